@@ -1,0 +1,61 @@
+# Build helpers shared by every folder: platform libraries, the base and one call per component.
+
+# A shared library of the platform layer: default visibility, output into lib/.
+function(talvane_platform_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} SHARED ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+  target_precompile_headers(${name} PRIVATE <QString> <vector> <memory> <functional>)
+endfunction()
+
+# One component library: build/components/<Library>.so, registered inside the build tree through its
+# own DllRegisterServer and entered in the catalogue. Usage:
+#   talvane_component(JovSum SOURCES JovSum.cpp [LIBS extra])
+function(talvane_component name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} MODULE ${ARG_SOURCES})
+  set_target_properties(${name} PROPERTIES
+    PREFIX ""
+    LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/components
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON
+    BUILD_RPATH "$ORIGIN/../lib")
+  target_link_libraries(${name} PRIVATE talvane_base ${ARG_LIBS})
+  target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  target_precompile_headers(${name} REUSE_FROM talvane_base_pch)
+  add_custom_command(TARGET ${name} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E env TALVANE_ROOT=${CMAKE_BINARY_DIR}
+            $<TARGET_FILE:talvane-regsvr> register $<TARGET_FILE:${name}>
+    COMMENT "Registering ${name}"
+    VERBATIM)
+  add_dependencies(${name} talvane-regsvr)
+  set_property(GLOBAL APPEND PROPERTY TALVANE_COMPONENTS ${name})
+endfunction()
+
+# Assembles build/scada/_LibInfo.xml from the entries that registration wrote.
+function(talvane_finish_catalogue)
+  if(NOT TARGET talvane-regsvr)
+    return()
+  endif()
+  get_property(components GLOBAL PROPERTY TALVANE_COMPONENTS)
+  add_custom_target(catalogue ALL
+    COMMAND ${CMAKE_COMMAND} -E env TALVANE_ROOT=${CMAKE_BINARY_DIR}
+            $<TARGET_FILE:talvane-regsvr> catalogue
+    COMMENT "Assembling the component catalogue"
+    VERBATIM)
+  if(components)
+    add_dependencies(catalogue ${components})
+  endif()
+endfunction()
+
+# A GoogleTest executable run by CTest inside the build tree, never touching the user's own folders.
+function(talvane_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main ${ARG_LIBS})
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "TALVANE_ROOT=${CMAKE_BINARY_DIR};QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-home/config;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-home/data;XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/test-home/cache;HOME=${CMAKE_BINARY_DIR}/test-home"
+    TIMEOUT 300)
+endfunction()
