@@ -1,0 +1,78 @@
+# Steps that the project's scripts share: packages, configuring, building and a display for tests.
+# Sourced by scripts/run, scripts/test, scripts/bench and .ci/run; it moves the shell to the repo root.
+# Everything these steps print goes to standard error, so a script's standard output stays its own.
+
+TALVANE_REPO="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+TALVANE_SCRIPT="$(basename "$0")"
+cd "$TALVANE_REPO"
+
+say() {
+    printf '%s: %s\n' "$TALVANE_SCRIPT" "$*" >&2
+}
+
+die() {
+    say "$*"
+    exit 1
+}
+
+# The package names in scripts/packages.txt, without comments and blank lines.
+wanted_packages() {
+    sed -e 's/#.*//' -e 's/[[:space:]]\+//g' -e '/^$/d' "$TALVANE_REPO/scripts/packages.txt"
+}
+
+# Installs whatever scripts/packages.txt lists and the machine lacks; silent when nothing is missing.
+ensure_packages() {
+    local missing=() package
+    while read -r package; do
+        if [[ "$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null)" != *"ok installed"* ]]; then
+            missing+=("$package")
+        fi
+    done < <(wanted_packages)
+    ((${#missing[@]} == 0)) && return 0
+
+    local as_root=()
+    if ((EUID != 0)); then
+        command -v sudo >/dev/null || die "missing packages (${missing[*]}) and no sudo to install them; install them as root"
+        as_root=(sudo)
+    fi
+    say "installing missing packages: ${missing[*]}"
+    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q >&2 ||
+        die "apt-get update failed"
+    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}" >&2 ||
+        die "could not install: ${missing[*]}"
+}
+
+# Configures a preset from CMakePresets.json; cheap enough with Ninja to do every time.
+configure() {
+    local preset="$1"
+    cmake --preset "$preset" >&2 || die "configuring preset '$preset' failed"
+}
+
+# Builds a preset, or some of its targets, on all cores unless JOBS says otherwise.
+build() {
+    local preset="$1"
+    shift
+    local targets=() jobs
+    (($# > 0)) && targets=(--target "$@")
+    jobs="$(jobs_count)"
+    cmake --build --preset "$preset" --parallel "$jobs" "${targets[@]}" >&2 ||
+        die "building preset '$preset' failed"
+}
+
+jobs_count() {
+    if [[ -n "${JOBS:-}" ]]; then
+        [[ "$JOBS" =~ ^[1-9][0-9]*$ ]] || die "JOBS must be a positive number, not '$JOBS'"
+        echo "$JOBS"
+    else
+        nproc
+    fi
+}
+
+# Runs a command on the current display, or on a private virtual one when there is none.
+with_display() {
+    if [[ -n "${DISPLAY:-}" ]]; then
+        "$@"
+    else
+        xvfb-run -a -s "-screen 0 1920x1080x24" "$@"
+    fi
+}
