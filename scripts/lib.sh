@@ -3,7 +3,8 @@
 # Everything these steps print goes to standard error, so a script's standard output stays its own.
 
 TALVANE_REPO="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-TALVANE_SCRIPT="$(basename "$0")"
+TALVANE_SCRIPT="$(cd "$(dirname "$0")" && pwd)/$(basename "$0")"
+TALVANE_SCRIPT="${TALVANE_SCRIPT#"$TALVANE_REPO"/}"
 cd "$TALVANE_REPO"
 
 say() {
