@@ -1,0 +1,162 @@
+// The numbers that host and components agree on: pin types, pin sides, value kinds, event ids, window messages and
+// palette groups. Stored projects and peers rely on every value here.
+#pragma once
+
+#include "platform/automation/dispatch.h"
+#include "platform/window/messages.h"
+
+#include <cstdint>
+
+namespace jov {
+
+enum class PinType : std::int32_t {
+    OUT_SIGNAL = 1,
+    IN_SIGNAL = 2,
+    OUT_BOOL = 3,
+    IN_BOOL = 4,
+    OUT_POLYSIGNAL = 5,
+    IN_POLYSIGNAL = 6,
+    OUT_CONTROLS = 7,
+    IN_CONTROLS = 8,
+    OUT_POWER = 9,
+    IN_POWER = 10,
+    OUT_ALL = 11,
+    IN_ALL = 12,
+    OUT_STRING = 13,
+    IN_STRING = 14,
+    OUT_PARRAY = 17,
+    IN_PARRAY = 18,
+    OUT_MANAGE = 19,
+    IN_MANAGE = 20,
+    OUT_PARRAY_STRING = 21,
+    IN_PARRAY_STRING = 22,
+    OUT_EXCEL_INTERFACE = 23,
+    IN_EXCEL_INTERFACE = 24,
+    OUT_DOUBLE = 25,
+    IN_DOUBLE = 26,
+    OUT_STRUCTURE = 27,
+    IN_STRUCTURE = 28,
+};
+
+inline constexpr bool IsOutput(PinType type) { return (static_cast<std::int32_t>(type) & 1) != 0; }
+
+enum class PinSide : std::int32_t { Left = 1, Right = 2, Top = 5, Bottom = 6 };
+
+// The kind that travels with every value.
+namespace kind {
+inline constexpr std::int32_t kInteger = 0;
+inline constexpr std::int32_t kFloat = 1;
+inline constexpr std::int32_t kManager = 3;
+inline constexpr std::int32_t kText = 4;
+inline constexpr std::int32_t kLabelledText = 5;
+inline constexpr std::int32_t kFloat7 = 7;
+inline constexpr std::int32_t kFloat8 = 8;
+inline constexpr std::int32_t kDispatch = 13;
+inline constexpr std::int32_t kDouble = 14;
+inline constexpr std::int32_t kElementRecord = 18;
+inline constexpr std::int32_t kAlignedSet = 24;
+inline constexpr std::int32_t kStructure = 26;
+inline constexpr std::int32_t kFloatArray = 101;
+inline constexpr std::int32_t kStringArray = 104;
+
+inline constexpr bool IsFloat(std::int32_t k) { return k == kFloat || k == kFloat7 || k == kFloat8; }
+}  // namespace kind
+
+// Every host buffer holds this many elements, and no sender sends more.
+inline constexpr std::int32_t kArrayCapacity = 500000;
+
+// Control events that components fire to the host.
+namespace event {
+inline constexpr tv::DispId kCreateConnector = 101;
+inline constexpr tv::DispId kPlaceConnector = 102;
+inline constexpr tv::DispId kDefineView = 103;
+inline constexpr tv::DispId kShowProperties = 104;
+inline constexpr tv::DispId kMouseNearContact = 105;
+inline constexpr tv::DispId kConnectorPoint = 107;
+inline constexpr tv::DispId kComponentGeometry = 108;
+inline constexpr tv::DispId kGetJovIDispatch = 109;
+inline constexpr tv::DispId kRequestType = 111;
+inline constexpr tv::DispId kMessageFromComponent = 112;
+inline constexpr tv::DispId kSetPageGrid = 114;
+inline constexpr tv::DispId kSetPageForeColor = 115;
+inline constexpr tv::DispId kSetPageBackColor = 116;
+inline constexpr tv::DispId kSetPageName = 117;
+inline constexpr tv::DispId kRequestChannels = 118;
+inline constexpr tv::DispId kConnectToServer = 119;
+inline constexpr tv::DispId kGetMaxQuanDac = 120;
+inline constexpr tv::DispId kServerCurrentTime = 121;
+inline constexpr tv::DispId kServerGetData = 122;
+inline constexpr tv::DispId kServerKeepChannelInUse = 123;
+inline constexpr tv::DispId kRegistration = 139;
+inline constexpr tv::DispId kGetFloatBuffer = 140;
+inline constexpr tv::DispId kGetCompPropertyBool = 141;
+inline constexpr tv::DispId kGetCompPropertyLong = 142;
+inline constexpr tv::DispId kGetCompPropertyFloat = 143;
+inline constexpr tv::DispId kGetCompPropertyBstr = 144;
+inline constexpr tv::DispId kGetProjectName = 145;
+inline constexpr tv::DispId kGetGuid = 146;
+inline constexpr tv::DispId kGetComponentInfo = 147;
+inline constexpr tv::DispId kGetStringBuffer = 148;
+inline constexpr tv::DispId kContactPinInformation = 149;
+inline constexpr tv::DispId kRefreshStandardSize = 150;
+inline constexpr tv::DispId kChangeGenParam = 151;
+inline constexpr tv::DispId kShowScadaConsole = 152;
+inline constexpr tv::DispId kHideScadaConsole = 153;
+inline constexpr tv::DispId kPrintScadaConsole = 154;
+inline constexpr tv::DispId kShowPage = 157;
+inline constexpr tv::DispId kGetDoubleBuffer = 158;
+inline constexpr tv::DispId kGetScrollPosition = 159;
+inline constexpr tv::DispId kPinValueFloat = 161;
+inline constexpr tv::DispId kPinValueInt = 162;
+inline constexpr tv::DispId kPinValueText = 163;
+inline constexpr tv::DispId kPinValueArray = 164;
+inline constexpr tv::DispId kGetViewOffsets = 178;
+}  // namespace event
+
+// Window messages between host and components.
+namespace message {
+inline constexpr tv::Message kPeerClosed = tv::UserMessage(205);
+inline constexpr tv::Message kPublishPins = tv::UserMessage(211);
+inline constexpr tv::Message kRunMode = tv::UserMessage(215);
+inline constexpr tv::Message kReportMode = tv::UserMessage(217);
+inline constexpr tv::Message kOpenSettings = tv::UserMessage(226);
+inline constexpr tv::Message kUnlinkPeer = tv::UserMessage(227);
+inline constexpr tv::Message kCaptionChanged = tv::UserMessage(228);
+inline constexpr tv::Message kBackColor = tv::UserMessage(252);
+inline constexpr tv::Message kToggleWidth = tv::UserMessage(259);
+inline constexpr tv::Message kDeviceAdded = tv::UserMessage(262);
+inline constexpr tv::Message kDeviceRemoved = tv::UserMessage(263);
+inline constexpr tv::Message kConfigurationChanged = tv::UserMessage(268);
+inline constexpr tv::Message kServiceMode = tv::UserMessage(269);
+inline constexpr tv::Message kUserLevel = tv::UserMessage(300);
+}  // namespace message
+
+// Palette groups, one for each family, in palette order.
+enum class Group : std::int32_t {
+    Scalar = 1,
+    Array,
+    Indicator,
+    Control,
+    Text,
+    Chart,
+    Channel,
+    Unit,
+    Analysis,
+    Structure,
+    Detector,
+    Seismic,
+    Sensor,
+    Device,
+    Instrument,
+    Network,
+    Report,
+    Script,
+    Database,
+    Service,
+};
+
+const char* GroupName(Group group);
+// The tile colour of a group's icons, 0xRRGGBB.
+std::uint32_t GroupColor(Group group);
+
+}  // namespace jov

@@ -1,0 +1,315 @@
+// The base of every component control: identity and geometry, pins and link ends, the senders and receivers of
+// values, the host's events and messages, the channel and device lists, script names and the persistence of the
+// common properties. It is compiled into every component library, so its module-wide state is per library.
+#pragma once
+
+#include "base/contract.h"
+#include "base/records.h"
+#include "platform/automation/control.h"
+#include "platform/automation/members.h"
+
+#include <QString>
+#include <QUuid>
+
+#include <memory>
+#include <span>
+#include <vector>
+
+class CJovBasicOle : public tv::Control, public tv::ValueReceiver, protected tv::ControlSite {
+public:
+    CJovBasicOle();
+    ~CJovBasicOle() override;
+
+    // The base's dispatch members, the same ids in every component.
+    template <class T>
+    static void DescribeBase(tv::Members<T>& m);
+
+    tv::ValueReceiver* QueryReceiver() override { return this; }
+
+    // Receivers (the component overrides them, selects the input by pin and calls the base last).
+    void RefreshData(const tv::Arrival& in) override;
+    void RefreshData2(const tv::ArrayArrival& in) override;
+    void RefreshData5(const tv::DoubleArrival& in) override;
+    void RefreshDataU(const tv::TypedArrival& in) override;
+    void GetUncertainData(tv::WindowHandle requester, std::int32_t requesterPin, std::int32_t outputPin) override;
+
+    // Dispatch methods of the base.
+    virtual std::int32_t connectionInfo(std::int32_t ownWindow, std::int32_t ownPin, std::int32_t peerWindow,
+                                        std::int32_t peerPin);
+    QString ContactCaption(std::int32_t pin);
+    virtual void PostRunFromScada(std::int32_t unused);
+    virtual std::int32_t OnChangeGenParam(std::int32_t parameter, float value, QString text);
+    std::int32_t fillChannels(std::int32_t id, QString name, QString unit, float frequency, float fifthValue,
+                              std::int32_t type);
+    std::int32_t removeAllChannels();
+    void applyChannels();
+    std::int32_t fillDevices(std::int32_t type, std::int32_t number, std::int32_t idHighWord);
+    std::int32_t ResetMemoryLeak() { return 0; }
+    std::int32_t GetMemoryLeak() { return 0; }
+    std::int32_t GetMethodsDisp() { return 0; }
+    void AboutBox();
+
+    // State that components and tests read.
+    bool IsOperatorInstance() const { return operatorInstance_; }
+    bool RunFlag() const { return running_; }
+    bool ReportFlag() const { return reporting_; }
+    const QString& HelpString() const { return helpString_; }
+    const QString& CaptionText() const { return caption_; }
+    std::int32_t UniqueIdent() const { return uniqueIdent_; }
+    std::span<const jov::PinRecord> Pins() const { return pins_; }
+    std::span<const jov::LinkRecord> Links() const { return links_; }
+    std::span<const jov::ScriptObjectRecord> ScriptObjects() const { return scriptObjects_; }
+    const jov::ChannelDeviceLists& ChannelLists() const { return lists_; }
+    std::uint32_t BaseBackColor() const { return backColor_; }
+    std::int32_t QueOnRun() const { return queOnRun_; }
+    tv::Control* InnerControl() const { return inner_.get(); }
+
+    // Property accessors (the dispatch table binds them; components call them too).
+    std::int32_t GetCompWidth() const { return width_; }
+    void SetCompWidth(std::int32_t v) { width_ = v; }
+    std::int32_t GetCompHeight() const { return height_; }
+    void SetCompHeight(std::int32_t v) { height_ = v; }
+    std::int32_t GetLeftX() const { return left_; }
+    void SetLeftX(std::int32_t v) { left_ = v; }
+    std::int32_t GetLeftY() const { return top_; }
+    void SetLeftY(std::int32_t v) { top_ = v; }
+    std::int32_t GetuniqueIdent() const { return uniqueIdent_; }
+    void SetuniqueIdent(std::int32_t v);
+    std::int32_t GetSecondIdent() const { return secondIdent_; }
+    void SetSecondIdent(std::int32_t v);
+    QString GetCaption() const { return caption_; }
+    void SetCaption(QString caption);
+    QString GetsHelpString() const { return helpString_; }
+    void SetsHelpString(QString text);
+    QString GetConfiguration() const { return configuration_; }
+    void SetConfiguration(QString text);
+    std::int32_t GethasLeftOffset() const { return borderLeft_; }
+    std::int32_t GethasRightOffset() const { return borderRight_; }
+    void SetIgnoredMarkModified(std::int32_t) { SetModifiedFlag(); }
+    std::int32_t GetZero() const { return 0; }
+    std::int32_t GetIdentModify() const { return IsModified() ? 1 : 0; }
+    void SetIdentModify(std::int32_t v) { SetModifiedFlag(v != 0); }
+    void SetIsSource(std::int32_t v);
+    tv::VBool GetIsVisibleAtRunTime() const { return tv::VBool::FromRaw(static_cast<std::int16_t>(visibleAtRunTime_)); }
+    void SetIsVisibleAtRunTime(tv::VBool v);
+    std::int32_t Getqueue() const { return queue_; }
+    void Setqueue(std::int32_t v);
+    tv::DispatchRef GetmeDispatch() { return meDispatch_; }
+    void SetmeDispatch(tv::DispatchRef) { SetModifiedFlag(); }
+    std::uint32_t GetWidth() const { return static_cast<std::uint32_t>(width_); }
+    void SetWidth(std::uint32_t v);
+    std::uint32_t GetHeight() const { return static_cast<std::uint32_t>(height_); }
+    void SetHeight(std::uint32_t v);
+    std::uint32_t GetLeft() const { return static_cast<std::uint32_t>(left_); }
+    void SetLeft(std::uint32_t v);
+    std::uint32_t GetTop() const { return static_cast<std::uint32_t>(top_); }
+    void SetTop(std::uint32_t v);
+    std::int32_t GetQueOnRun() const { return queOnRun_; }
+    void SetQueOnRun(std::int32_t v);
+
+protected:
+    // The component's part of WM_CREATE, after the base's (which makes the instance a scheme or an operator
+    // instance): caption, pins, buffers, inner controls, and last AddPropertyManagerPin.
+    virtual void OnCreate() {}
+    // The component's own properties, after ExchangeBaseProperties.
+    void DoPropExchange(tv::PropExchange& exchange) override;
+    // Events of the controls that this component hosts (an inner control, a suite client).
+    virtual void OnChildEvent(tv::Control& child, tv::DispId event, std::span<tv::Variant> args);
+
+    // Creation and closing.
+    void EnableConnectToServer() { serverClient_ = true; }
+    void SetNumberedCaption(const QString& baseName);
+    void SetDefaultCaption(const QString& text);
+    void SetCaptionText(const QString& text) { caption_ = text; }
+    std::int32_t SetBorderFlags(std::uint8_t left, std::uint8_t right, std::uint8_t top, std::uint8_t bottom);
+    bool CreateInnerControl(const QString& classIdText, bool enable, const QString& unused = {});
+    void SetComponentSize(std::int32_t width, std::int32_t height);
+    void ApplyStandardSize(std::int32_t schemeWidth, std::int32_t schemeHeight, std::int32_t operatorWidth,
+                           std::int32_t operatorHeight, bool remember);
+    void ExchangeBaseProperties(tv::PropExchange& exchange, std::uint32_t defaultVersion);
+    std::uint32_t LoadedVersion() const { return loadedVersion_; }
+    std::uint32_t DefaultVersion() const { return defaultVersion_; }
+    void ClearExchangeBaseFlag() { exchangeBase_ = false; }
+    void OnClose() override;
+
+    // Pins.
+    void AddPin(std::int32_t number, const QString& shortName, const QString& description, float x, float y,
+                jov::PinSide side, jov::PinType type, std::int32_t kind, bool flagA, bool flagB);
+    void AddPin(const jov::PinSpec& pin);
+    void AddPropertyManagerPin();
+    // Pins rebuilt at any time: the list is emptied; the links stay with their pin numbers.
+    void RemoveAllPins() { pins_.clear(); }
+    jov::PinRecord* PinAt(std::size_t index) { return index < pins_.size() ? &pins_[index] : nullptr; }
+    virtual void PublishPins();
+    virtual void UnlinkPeer(tv::WindowHandle peer, std::int32_t ownPin);
+
+    // Run and report mode.
+    virtual void SetRunMode(bool run);
+    virtual void SetReportMode(bool on) { reporting_ = on; }
+    void ShowForRunMode(bool run);
+
+    // Senders; each skips dead, null and vanished peers and ignores their results.
+    void SendValue(std::int32_t pin, const QString& label, std::int32_t value, std::int32_t kind);
+    void SendValue(std::int32_t pin, const QString& label, float value);
+    void SendArray(std::int32_t pin, const QString& label, const tv::ArrayView& array, std::int32_t count,
+                   std::int32_t kind);
+    void SendTypedValue(std::int32_t pin, const QString& label, const tv::TypedValue* value);
+    void SendDouble(std::int32_t pin, const QString& label, std::int32_t kind, double value);
+    void SendDoubleValue(std::int32_t pin, const QString& label, std::int32_t kind, double value) {
+        SendDouble(pin, label, kind, value);
+    }
+    void SendTypedString(const QString& text);
+    void FireFloatValue(float value, tv::WindowHandle hostWindow, std::int32_t pin);
+    void FireTextValue(tv::WindowHandle hostWindow, std::int32_t pin, const QString& text);
+
+    // Last values of pins, by index in the pin list.
+    void StorePinFloat(std::uint32_t index, const QString& label, float value);
+    void StorePinDouble(std::uint32_t index, const QString& label, double value);
+    void StorePinInt(std::uint32_t index, std::int32_t value, const QString& label);
+    void StorePinTexts(std::uint32_t index, const QString& text, const QString& label);
+    void StoreFirstPinFloat(const QString& label, float value) { StorePinFloat(0, label, value); }
+    void StoreFirstPinInt(std::int32_t value, const QString& label) { StorePinInt(0, value, label); }
+
+    // Resend protocol.
+    void RequestResend(std::int32_t ownPin, std::size_t linkIndex);
+    void RequestPinRefresh(std::size_t pinIndex);
+
+    // Channels.
+    QString GetChannelNameById(std::int32_t id) const;
+    virtual std::int32_t OnChannelsAdded(std::int32_t, std::int32_t) { return 0; }
+    virtual std::int32_t OnChannelsRemoved(std::int32_t, std::int32_t) { return 0; }
+    void OnChannelTimer(std::uint32_t id);
+
+    // Script objects.
+    bool ScriptMode() const { return scriptMode_; }
+    void SetScriptMode(bool on) { scriptMode_ = on; }
+    QString CaptionToScriptName(const QString& caption) const;
+    QString AddScriptObject(const QString& name, tv::DispatchRef dispatch);
+    QString AddScriptControl(const QString& name, tv::Control* control);
+
+    // Event wrappers.
+    void FireComponentGeometry(std::int32_t id, std::int32_t left, std::int32_t top, std::int32_t width,
+                               std::int32_t height);
+    void FireMessageFromComponent(const QString& text, std::int32_t value);
+
+    // Geometry and colour fields for components that draw.
+    std::int32_t width_ = 0, height_ = 0, left_ = 0, top_ = 0;
+    std::int32_t standardWidth_ = 0, standardHeight_ = 0;
+    std::uint32_t backColor_ = 0xC0C0C0;
+    std::int32_t queOnRun_ = 3;
+
+    // The window messages and timers of the base; components route their own and call these for the rest.
+    tv::LResult WindowProc(tv::Message message, tv::WParam wParam, tv::LParam lParam) override;
+    void OnSize(int type, int cx, int cy) override;
+    void OnTimer(std::uint32_t id) override { OnChannelTimer(id); }
+    void OnWindowPosChanging(tv::WindowPos& pos) override;
+    virtual tv::LResult OnBackColor(std::uint32_t color);
+    virtual tv::LResult OnToggleWidth();
+
+private:
+    int OnCreateWindow() final;
+    int OnCreateBase();
+    void OnControlEvent(tv::Control& sender, tv::DispId event, std::span<tv::Variant> args) final {
+        OnChildEvent(sender, event, args);
+    }
+    void Report(std::int32_t pin, std::int32_t value, std::int32_t kind, const QString& text);
+    void ReportArray(std::int32_t pin, std::int32_t count, const tv::ArrayView& array);
+    void ReportTyped(std::int32_t pin, const tv::TypedValue* value);
+    void LayoutInnerControl();
+    std::int32_t HostWindow() const { return static_cast<std::int32_t>(hostWindow_); }
+    std::int32_t OwnWindow() const { return static_cast<std::int32_t>(ownWindow_); }
+
+    // Dispatch adapters of the receivers.
+    std::int32_t DispRefreshData(std::int32_t sender, std::int32_t pin, QString text, std::int32_t value,
+                                 std::int32_t kind);
+    std::int32_t DispRefreshData2(std::int32_t sender, std::int32_t pin, QString text, tv::ArrayView array,
+                                  std::int32_t count, std::int32_t kind);
+    std::int32_t DispRefreshData3(std::int32_t, std::int32_t, QString, std::int64_t, std::int32_t, std::int32_t) {
+        return 0;
+    }
+    std::int32_t DispRefreshData5(std::int32_t sender, std::int32_t pin, QString text, double value,
+                                  std::int32_t kind);
+    std::int32_t DispRefreshDataU(std::int32_t sender, std::int32_t pin, QString text, tv::TypedValue value);
+    std::int32_t DispRefreshDataArray1(std::int32_t, tv::Variant, tv::Variant) { return 0; }
+    std::int32_t DispGetUncertainData(std::int32_t requester, std::int32_t requesterPin, std::int32_t outputPin);
+
+    std::int32_t secondIdent_ = 0;
+    std::int32_t uniqueIdent_ = 0;
+    std::int32_t visibleAtRunTime_ = 1;
+    std::int32_t borderLeft_ = 0, borderRight_ = 0, borderTop_ = 0, borderBottom_ = 0;
+    QString caption_;
+    tv::WindowHandle hostWindow_ = 0;
+    tv::WindowHandle ownWindow_ = 0;
+    std::vector<jov::LinkRecord> links_;
+    double channelUniqueId_ = 0.0;
+    QString channelName_;
+    QString helpString_;
+    QString configuration_ = QStringLiteral("Release");
+    bool serverClient_ = false;
+    std::vector<jov::PinRecord> pins_;
+    QUuid innerClassId_;
+    std::unique_ptr<tv::Control> inner_;
+    std::int32_t innerFailure_ = 1;
+    bool operatorInstance_ = false;
+    std::int32_t queue_ = 20;
+    std::vector<jov::ScriptObjectRecord> scriptObjects_;
+    bool scriptMode_ = false;
+    bool running_ = false;
+    bool reporting_ = false;
+    bool innerCreated_ = false;
+    bool exchangeBase_ = true;
+    tv::DispatchRef meDispatch_;
+    jov::ChannelDeviceLists lists_;
+    std::int32_t borderThickness_ = 2;
+    std::uint32_t defaultVersion_ = 0;
+    std::uint32_t loadedVersion_ = 0;
+};
+
+template <class T>
+void CJovBasicOle::DescribeBase(tv::Members<T>& m) {
+    using B = CJovBasicOle;
+    m.SetInherited(true);
+    m.Property(206, "CompWidth", "Ширина компонента", &B::GetCompWidth, &B::SetCompWidth);
+    m.Property(207, "CompHeight", "Высота компонента", &B::GetCompHeight, &B::SetCompHeight);
+    m.Property(208, "LeftX", "Левая координата", &B::GetLeftX, &B::SetLeftX);
+    m.Property(209, "LeftY", "Верхняя координата", &B::GetLeftY, &B::SetLeftY);
+    m.Property(210, "Caption", "Название компонента", &B::GetCaption, &B::SetCaption);
+    m.Property(211, "uniqueIdent", "Идентификатор", &B::GetuniqueIdent, &B::SetuniqueIdent);
+    m.Property(212, "SecondIdent", "Идентификатор двойника", &B::GetSecondIdent, &B::SetSecondIdent);
+    m.Property(213, "hasLeftOffset", "Левый отступ", &B::GethasLeftOffset, &B::SetIgnoredMarkModified);
+    m.Property(219, "savedHwnd", "", &B::GetZero, &B::SetIgnoredMarkModified);
+    m.Property(221, "LabelHWND", "", &B::GetZero, &B::SetIgnoredMarkModified);
+    m.Property(222, "hasRightOffset", "Правый отступ", &B::GethasRightOffset, &B::SetIgnoredMarkModified);
+    m.Property(223, "IdentModify", "Признак изменения", &B::GetIdentModify, &B::SetIdentModify);
+    m.Property(226, "IsSource", "", &B::GetZero, &B::SetIsSource);
+    m.Property(230, "IsVisibleAtRunTime", "Видимость при исполнении", &B::GetIsVisibleAtRunTime,
+               &B::SetIsVisibleAtRunTime);
+    m.Property(231, "sHelpString", "Подсказка", &B::GetsHelpString, &B::SetsHelpString);
+    m.Property(232, "queue", "Порядковый номер загрузки", &B::Getqueue, &B::Setqueue);
+    m.Property(233, "meDispatch", "", &B::GetmeDispatch, &B::SetmeDispatch);
+    m.Property(236, "Width", "Ширина", &B::GetWidth, &B::SetWidth);
+    m.Property(237, "Height", "Высота", &B::GetHeight, &B::SetHeight);
+    m.Property(238, "Left", "Левая граница", &B::GetLeft, &B::SetLeft);
+    m.Property(239, "Top", "Верхняя граница", &B::GetTop, &B::SetTop);
+    m.Property(248, "Configuration", "Конфигурация", &B::GetConfiguration, &B::SetConfiguration);
+    m.Property(252, "QueOnRun", "Группа запуска", &B::GetQueOnRun, &B::SetQueOnRun);
+    m.Method(225, "GetMethodsDisp", "", &B::GetMethodsDisp);
+    m.Method(227, "RefreshData", "Приём значения", &B::DispRefreshData);
+    m.Method(228, "connectionInfo", "Подключение связи", &B::connectionInfo);
+    m.Method(229, "ContactCaption", "Подпись контакта", &B::ContactCaption);
+    m.Method(235, "RefreshDataArray1", "", &B::DispRefreshDataArray1);
+    m.Method(240, "fillChannels", "Добавить канал", &B::fillChannels);
+    m.Method(241, "removeAllChannels", "Очистить каналы", &B::removeAllChannels);
+    m.Method(242, "applyChannels", "Применить каналы", &B::applyChannels);
+    m.Method(244, "RefreshData2", "Приём массива", &B::DispRefreshData2);
+    m.Method(245, "fillDevices", "Добавить устройство", &B::fillDevices);
+    m.Method(246, "OnChangeGenParam", "Параметр генератора", &B::OnChangeGenParam);
+    m.Method(247, "RefreshData3", "", &B::DispRefreshData3);
+    m.Method(250, "PostRunFromScada", "Запрос значений после пуска", &B::PostRunFromScada);
+    m.Method(251, "GetUncertainData", "Запрос повторной отправки", &B::DispGetUncertainData);
+    m.Method(253, "RefreshData5", "Приём значения двойной точности", &B::DispRefreshData5);
+    m.Method(254, "ResetMemoryLeak", "", &B::ResetMemoryLeak);
+    m.Method(255, "GetMemoryLeak", "", &B::GetMemoryLeak);
+    m.Method(256, "RefreshDataU", "Приём типизированного значения", &B::DispRefreshDataU);
+    m.SetInherited(false);
+}

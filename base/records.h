@@ -1,0 +1,131 @@
+// The records the base keeps: pins, link ends, script objects, channels and devices.
+#pragma once
+
+#include "base/contract.h"
+#include "platform/automation/receiver.h"
+#include "platform/automation/variant.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+namespace jov {
+
+struct PinRecord {
+    float x = 0;  // fraction of the block width, 0 left
+    float y = 0;  // fraction of the block height, 0 top
+    PinSide side = PinSide::Left;
+    bool connected = false;
+    std::int32_t number = 0;
+    QString shortName;
+    QString description;
+    PinType type = PinType::IN_SIGNAL;
+    bool flagA = false;
+    bool flagB = false;
+    std::int32_t reserved = 0xFFFF;
+    std::int32_t kind = 0;
+    bool linkedToAnotherPage = false;
+    // The last value, as it was sent or received.
+    float lastFloat = 0;
+    double lastDouble = 0;
+    std::int32_t lastInt = 0;
+    QString lastText;
+    QString label;
+    bool hasValue = false;
+
+    bool IsInput() const { return side == PinSide::Left; }
+};
+
+// One end of a link, in the order of wiring. The receiver was resolved when the link was wired.
+struct LinkRecord {
+    tv::WindowHandle peerWindow = 0;
+    tv::DispatchRef peerDispatch;
+    std::int32_t ownPin = 0;
+    std::int32_t peerPin = 0;
+    tv::ValueReceiver* receiver = nullptr;
+
+    // A peer that can still be called: it has a window, a dispatch interface, and the window lives.
+    bool IsLive() const { return peerWindow != 0 && peerDispatch.object != nullptr && tv::IsWindow(peerWindow); }
+};
+
+struct ScriptObjectRecord {
+    QString name;
+    tv::DispatchRef dispatch;
+    tv::WindowHandle window = 0;
+};
+
+struct ChannelRecord {
+    QString name;
+    std::int32_t id = 0;  // its high 16 bits identify the device
+    float frequency = 1.0f;
+    QString unit;
+    float fifthValue = 0.1f;
+    std::int32_t type = 0;
+};
+
+struct DeviceRecord {
+    std::int32_t type = 0;
+    std::int32_t number = 0;
+    std::int32_t idHighWord = 0;
+    bool operator==(const DeviceRecord&) const = default;
+};
+
+struct ChannelDeviceLists {
+    std::vector<ChannelRecord> newChannels, previousChannels, removedChannels, addedChannels;
+    std::vector<DeviceRecord> newDevices, previousDevices, removedDevices, addedDevices;
+};
+
+// A pin as a component declares it. Input() and Output() give the usual placement and flags; the setters adjust.
+struct PinSpec {
+    std::int32_t number;
+    QString shortName;
+    QString description;
+    float x;
+    float y;
+    PinSide side;
+    PinType type;
+    std::int32_t kind;
+    bool flagA;
+    bool flagB;
+
+    PinSpec& At(float fy) {
+        y = fy;
+        return *this;
+    }
+    PinSpec& At(float fx, float fy) {
+        x = fx;
+        y = fy;
+        return *this;
+    }
+    PinSpec& Kind(std::int32_t k) {
+        kind = k;
+        return *this;
+    }
+    PinSpec& Flags(bool a, bool b) {
+        flagA = a;
+        flagB = b;
+        return *this;
+    }
+    PinSpec& Side(PinSide s) {
+        side = s;
+        return *this;
+    }
+};
+
+// The value kind that usually travels on a pin type.
+std::int32_t DefaultKind(PinType type);
+
+// An input on the left edge, centred, flags (1, 0).
+inline PinSpec Input(std::int32_t number, PinType type, const char* shortName, const char* description) {
+    return {number, QString::fromUtf8(shortName), QString::fromUtf8(description), 0.0f, 0.5f, PinSide::Left,
+            type,   DefaultKind(type),            true,                           false};
+}
+
+// An output on the right edge, centred, flags (1, 1).
+inline PinSpec Output(std::int32_t number, PinType type, const char* shortName, const char* description) {
+    return {number, QString::fromUtf8(shortName), QString::fromUtf8(description), 1.0f, 0.5f, PinSide::Right,
+            type,   DefaultKind(type),            true,                           true};
+}
+
+}  // namespace jov

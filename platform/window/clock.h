@@ -1,0 +1,33 @@
+// The one clock of the process: "now", wall time and every timer go through it, so that a test can step time.
+#pragma once
+
+#include <QDateTime>
+
+#include <cstdint>
+#include <functional>
+
+namespace tv {
+
+class Clock {
+public:
+    using Ms = std::int64_t;
+    using TimerId = std::uint64_t;
+
+    // Milliseconds on a steady scale with an arbitrary origin.
+    static Ms Now();
+    static double NowSeconds() { return static_cast<double>(Now()) / 1000.0; }
+    // Wall time; in manual mode it moves only with Advance.
+    static QDateTime WallNow();
+
+    // Timers run on the GUI thread. A repeating timer keeps its period; a one-shot one fires once.
+    static TimerId Start(Ms interval, bool repeat, std::function<void()> callback);
+    static void Stop(TimerId id);
+
+    // Manual mode for tests: time stands still until Advance moves it, firing due timers in order and delivering
+    // posted messages between them.
+    static void SetManual(bool manual);
+    static bool IsManual();
+    static void Advance(Ms ms);
+};
+
+}  // namespace tv

@@ -1,0 +1,70 @@
+// The posted-message queue. In real mode the first post of a burst wakes the GUI thread through Qt's own queue.
+#include "platform/window/post.h"
+
+#include "platform/window/clock.h"
+#include "platform/window/window.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include <deque>
+#include <mutex>
+
+namespace tv {
+namespace {
+
+struct Posted {
+    WindowHandle target;
+    Message message;
+    WParam wParam;
+    LParam lParam;
+};
+
+struct Queue {
+    std::mutex mutex;
+    std::deque<Posted> items;
+    bool wakePending = false;
+};
+
+Queue& TheQueue() {
+    static Queue* queue = new Queue;
+    return *queue;
+}
+
+}  // namespace
+
+bool PostMessage(WindowHandle target, Message message, WParam wParam, LParam lParam) {
+    if (!IsWindow(target)) return false;
+    Queue& q = TheQueue();
+    bool wake = false;
+    {
+        std::lock_guard lock(q.mutex);
+        q.items.push_back({target, message, wParam, lParam});
+        if (!q.wakePending) wake = q.wakePending = true;
+    }
+    if (wake && !Clock::IsManual()) {
+        if (auto* app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(app, [] { DeliverPostedMessages(); }, Qt::QueuedConnection);
+    }
+    return true;
+}
+
+int DeliverPostedMessages() {
+    Queue& q = TheQueue();
+    std::deque<Posted> batch;
+    {
+        std::lock_guard lock(q.mutex);
+        batch.swap(q.items);
+        q.wakePending = false;
+    }
+    int delivered = 0;
+    for (const Posted& p : batch) {
+        if (Window* window = Window::FromHandle(p.target)) {
+            window->SendMessage(p.message, p.wParam, p.lParam);
+            ++delivered;
+        }
+    }
+    return delivered;
+}
+
+}  // namespace tv

@@ -1,0 +1,32 @@
+#include "platform/window/questions.h"
+
+#include <atomic>
+#include <cstdio>
+
+namespace tv {
+namespace {
+
+std::atomic<Questions*> installed{nullptr};
+
+}  // namespace
+
+Answer UnattendedQuestions::Message(WindowHandle, const QString& text, const QString& caption, Buttons buttons,
+                                    Icon) {
+    std::fprintf(stderr, "%s%s%s\n", qUtf8Printable(caption), caption.isEmpty() ? "" : ": ", qUtf8Printable(text));
+    switch (buttons) {
+        case Buttons::Ok: return Answer::Ok;
+        case Buttons::YesNo: return Answer::No;
+        case Buttons::AbortRetryIgnore: return Answer::Abort;
+        default: return Answer::Cancel;
+    }
+}
+
+Questions& Questions::Current() {
+    static UnattendedQuestions unattended;
+    Questions* q = installed.load();
+    return q != nullptr ? *q : unattended;
+}
+
+void Questions::Install(Questions* questions) { installed.store(questions); }
+
+}  // namespace tv

@@ -1,0 +1,63 @@
+// Questions to the user (message boxes, file and colour choices, pop-up menus) go through one service, so that a
+// program shows dialogs and a test answers them.
+#pragma once
+
+#include "platform/window/handle.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace tv {
+
+enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, AbortRetryIgnore };
+enum class Icon { None, Information, Warning, Error, Question };
+enum class Answer { Ok = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7 };
+
+struct FileQuestion {
+    QString title;
+    QString folder;
+    QString fileName;
+    QString filter;  // "Проекты (*.tpx);;Все файлы (*)"
+};
+
+struct MenuItem {
+    int id = 0;  // 0 makes a separator
+    QString text;
+    bool checked = false;
+    bool enabled = true;
+};
+
+class Questions {
+public:
+    virtual ~Questions() = default;
+    virtual Answer Message(WindowHandle owner, const QString& text, const QString& caption, Buttons buttons,
+                           Icon icon) = 0;
+    virtual std::optional<QString> OpenFile(WindowHandle owner, const FileQuestion& question) = 0;
+    virtual std::optional<QString> SaveFile(WindowHandle owner, const FileQuestion& question) = 0;
+    // Colours are 0x00BBGGRR.
+    virtual std::optional<std::uint32_t> ChooseColor(WindowHandle owner, std::uint32_t initial) = 0;
+    // Answers the chosen item's id, 0 when none. The point is in screen pixels.
+    virtual int PopupMenu(WindowHandle owner, const std::vector<MenuItem>& items, int x, int y) = 0;
+
+    // The service in use. Until one is installed, questions get the unattended answer: the safe choice (Cancel, No),
+    // or Ok where that is the only button, and the text is written to standard error.
+    static Questions& Current();
+    // Installs a service (not owned); null restores the unattended one.
+    static void Install(Questions* questions);
+};
+
+// The unattended answers, also useful as a base for services that answer only some questions.
+class UnattendedQuestions : public Questions {
+public:
+    Answer Message(WindowHandle owner, const QString& text, const QString& caption, Buttons buttons,
+                   Icon icon) override;
+    std::optional<QString> OpenFile(WindowHandle, const FileQuestion&) override { return std::nullopt; }
+    std::optional<QString> SaveFile(WindowHandle, const FileQuestion&) override { return std::nullopt; }
+    std::optional<std::uint32_t> ChooseColor(WindowHandle, std::uint32_t) override { return std::nullopt; }
+    int PopupMenu(WindowHandle, const std::vector<MenuItem>&, int, int) override { return 0; }
+};
+
+}  // namespace tv

@@ -1,0 +1,119 @@
+#include "platform/window/window.h"
+
+#include <algorithm>
+
+namespace tv {
+
+Window::~Window() { DestroyWindow(); }
+
+bool Window::CreateWindowAs(Window* parent, int controlId, Rect rect, bool visible) {
+    if (handle_ != 0) return false;
+    handle_ = handles::Allocate(this);
+    if (handle_ == 0) return false;
+    parent_ = parent;
+    if (parent_ != nullptr) parent_->children_.push_back(this);
+    controlId_ = controlId;
+    rect_ = rect;
+    if (OnCreateWindow() == -1) {
+        DestroyWindow();
+        return false;
+    }
+    if (visible && handle_ != 0) ShowWindow(true);
+    return handle_ != 0;
+}
+
+void Window::DestroyWindow() {
+    if (handle_ == 0) return;
+    while (!children_.empty()) children_.back()->DestroyWindow();
+    OnDestroy();
+    for (auto& [id, timer] : timers_) Clock::Stop(timer);
+    timers_.clear();
+    handles::Retire(handle_);
+    handle_ = 0;
+    if (parent_ != nullptr) std::erase(parent_->children_, this);
+    parent_ = nullptr;
+    visible_ = false;
+    Notify(WindowObserver::Change::Destroyed);
+}
+
+void Window::MoveWindow(int x, int y, int width, int height, bool repaint) {
+    if (handle_ == 0) return;
+    const Rect old = rect_;
+    WindowPos pos{Rect::FromSize(x, y, width, height)};
+    OnWindowPosChanging(pos);
+    rect_ = pos.rect;
+    if (rect_ != old) Notify(WindowObserver::Change::Geometry);
+    if (rect_.Width() != old.Width() || rect_.Height() != old.Height())
+        SendMessage(msg::kSize, 0, (static_cast<LParam>(rect_.Height()) << 16) | (rect_.Width() & 0xFFFF));
+    if (repaint) Invalidate();
+}
+
+void Window::ShowWindow(bool show) {
+    if (handle_ == 0) return;
+    WindowPos pos{rect_, show, !show};
+    OnWindowPosChanging(pos);
+    const bool target = pos.show ? true : (pos.hide ? false : visible_);
+    if (target == visible_) return;
+    OnShowWindow(target);
+    visible_ = target;
+    Notify(WindowObserver::Change::Visibility);
+}
+
+void Window::EnableWindow(bool enable) {
+    if (handle_ == 0 || enabled_ == enable) return;
+    enabled_ = enable;
+    Notify(WindowObserver::Change::Enabled);
+}
+
+void Window::Invalidate() { Notify(WindowObserver::Change::Invalidated); }
+
+LResult Window::SendMessage(Message message, WParam wParam, LParam lParam) {
+    if (handle_ == 0) return 0;
+    return WindowProc(message, wParam, lParam);
+}
+
+LResult Window::SendMessage(WindowHandle target, Message message, WParam wParam, LParam lParam) {
+    Window* window = FromHandle(target);
+    return window == nullptr ? 0 : window->WindowProc(message, wParam, lParam);
+}
+
+void Window::SetTimer(std::uint32_t id, Clock::Ms interval) {
+    if (handle_ == 0) return;
+    KillTimer(id);
+    const WindowHandle self = handle_;
+    timers_[id] = Clock::Start(interval, true, [self, id] { SendMessage(self, msg::kTimer, id, 0); });
+}
+
+void Window::KillTimer(std::uint32_t id) {
+    auto it = timers_.find(id);
+    if (it == timers_.end()) return;
+    Clock::Stop(it->second);
+    timers_.erase(it);
+}
+
+LResult Window::WindowProc(Message message, WParam wParam, LParam lParam) {
+    switch (message) {
+        case msg::kSize:
+            OnSize(static_cast<int>(wParam), static_cast<int>(lParam & 0xFFFF), static_cast<int>((lParam >> 16) & 0xFFFF));
+            return 0;
+        case msg::kTimer:
+            OnTimer(static_cast<std::uint32_t>(wParam));
+            return 0;
+        case msg::kClose:
+            DestroyWindow();
+            return 0;
+        default:
+            return 0;
+    }
+}
+
+void Window::OnSize(int, int, int) {}
+void Window::OnTimer(std::uint32_t) {}
+void Window::OnWindowPosChanging(WindowPos&) {}
+void Window::OnShowWindow(bool) {}
+
+void Window::Notify(WindowObserver::Change change) {
+    if (observer_ != nullptr) observer_->OnWindowChanged(*this, change);
+}
+
+}  // namespace tv
