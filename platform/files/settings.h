@@ -27,7 +27,7 @@ public:
     bool Contains(const QString& name) const;
 
     void SetValue(const QString& name, const QVariant& value);
-    void Remove(const QString& name);  // a value, or a sub key with everything below it
+    void Remove(const QString& name);  // a value, or a sub key with all below it; "" empties this key
 
     QStringList Names() const;    // the values held directly in this key
     QStringList SubKeys() const;  // the keys directly below

@@ -1,5 +1,5 @@
-// Reading and writing the system's text files byte for byte: UTF-8 with or without a byte-order mark, code page
-// 1251 for 8-bit text, CR LF line ends.
+// The system's text files: UTF-8 with or without a byte-order mark, code page 1251 for 8-bit text, CR LF line ends.
+// Readers see the lines as text mode gives them, CR LF as LF with a lone CR kept; writers put the bytes back exactly.
 #include "platform/files/text_files.h"
 
 #include "platform/files/cp1251.h"

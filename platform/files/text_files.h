@@ -1,5 +1,5 @@
-// Reading and writing the system's text files byte for byte: UTF-8 with or without a byte-order mark, code page
-// 1251 for 8-bit text, CR LF line ends.
+// The system's text files: UTF-8 with or without a byte-order mark, code page 1251 for 8-bit text, CR LF line ends.
+// Readers see the lines as text mode gives them, CR LF as LF with a lone CR kept; writers put the bytes back exactly.
 #pragma once
 
 #include <QByteArray>
@@ -8,8 +8,6 @@
 #include <optional>
 
 namespace tv {
-
-// Reads as text mode does: CR LF becomes LF, a lone CR stays.
 
 // The whole file as UTF-8 (a UTF-8 or UTF-16 LE byte-order mark is honoured and dropped); nothing when the path
 // does not exist, is a folder or cannot be opened.
