@@ -93,8 +93,8 @@ TEST_F(ResolvedInFolder, MakeResultFilePathAddsTheExtensionUnlessTheNameHoldsIt)
     };
     for (const auto& [name, expected] : cases)
         EXPECT_EQ(MakeResultFilePath(name), expected) << name.toStdString();
-    EXPECT_EQ(MakeGrammaFilePath("spec"), At("A/B/C/spec.gru"));
-    EXPECT_EQ(MakeGrammaFilePath("spec.gru"), At("A/B/C/spec.gru"));
+    EXPECT_EQ(MakeGrammaFilePath("curve"), At("A/B/C/curve.gru"));
+    EXPECT_EQ(MakeGrammaFilePath("curve.gru"), At("A/B/C/curve.gru"));
 }
 
 TEST_F(ResolvedInFolder, AnExtensionInAFolderNameDoesNotCount) {
