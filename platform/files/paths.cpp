@@ -1,0 +1,97 @@
+// File names as users type them and stored projects hold them, turned into paths of this system.
+#include "platform/files/paths.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace tv {
+namespace {
+
+bool IsSeparator(QChar c) {
+    return c == u'/' || c == u'\\';
+}
+
+bool IsDriveForm(const QString& name) {
+    return name.size() >= 3 && name[0].isLetter() && name[0].unicode() < 128 && name[1] == u':' && IsSeparator(name[2]);
+}
+
+// Cuts the folder after its (levels)-th separator, counting the root as the first; the whole folder goes when it has
+// fewer separators than that.
+QString KeepLevels(const QString& folder, qsizetype levels) {
+    qsizetype seen = 0;
+    for (qsizetype i = 0; i < folder.size(); ++i) {
+        if (folder[i] == u'/' && ++seen == levels) return folder.left(i + 1);
+    }
+    return {};
+}
+
+QString WithExtension(QString path, QStringView extension) {
+    if (path.isEmpty()) return path;
+    const QStringView fileName = QStringView(path).mid(path.lastIndexOf(u'/') + 1);
+    if (!fileName.contains(extension)) path += extension;
+    return path;
+}
+
+}  // namespace
+
+QString NativePath(const QString& name) {
+    QString path;
+    path.reserve(name.size());
+    const qsizetype start = IsDriveForm(name) ? 2 : 0;
+    for (qsizetype i = start; i < name.size(); ++i) {
+        if (!IsSeparator(name[i])) {
+            path += name[i];
+        } else if (path.isEmpty() || path.back() != u'/') {
+            path += u'/';
+        }
+    }
+    return path;
+}
+
+bool IsAbsolutePath(const QString& name) {
+    return IsDriveForm(name) || (!name.isEmpty() && IsSeparator(name[0]));
+}
+
+QString JoinPath(const QString& folder, const QString& name) {
+    const QString tail = NativePath(name);
+    if (folder.isEmpty() || IsAbsolutePath(name)) return tail;
+    QString path = NativePath(folder);
+    if (!path.endsWith(u'/')) path += u'/';
+    return path + tail;
+}
+
+QString CurrentFolder() {
+    return QDir::currentPath();
+}
+
+bool FileExists(const QString& path) {
+    if (path.isEmpty()) return false;
+    const QFileInfo info(NativePath(path));
+    return info.exists() && !info.isDir();
+}
+
+QString MakeFullPath(const QString& name) {
+    QString path = NativePath(name);
+    if (path.isEmpty() || IsAbsolutePath(name)) return path;
+    const QString folder = CurrentFolder();
+    if (folder.isEmpty()) return path;
+    if (!path.contains(u'/')) return JoinPath(folder, path);
+
+    qsizetype climbs = 0;
+    while (path.startsWith(u"../")) {
+        path.remove(0, 3);
+        ++climbs;
+    }
+    const qsizetype levels = folder.count(u'/');
+    return KeepLevels(folder, climbs <= levels ? levels - climbs + 1 : 1) + path;
+}
+
+QString MakeResultFilePath(const QString& name) {
+    return WithExtension(MakeFullPath(name), u".dtu");
+}
+
+QString MakeGrammaFilePath(const QString& name) {
+    return WithExtension(MakeFullPath(name), u".gru");
+}
+
+}  // namespace tv

@@ -1,0 +1,35 @@
+// File names as users type them and stored projects hold them, turned into paths of this system.
+#pragma once
+
+#include <QString>
+
+namespace tv {
+
+// The one place that reads a typed or stored name as a path: `\` and `/` both separate, runs of separators become
+// one, and a drive form such as "C:\data" is taken from the root ("/data"). The case is never changed.
+QString NativePath(const QString& name);
+
+// A name that starts at the root once read by NativePath: "/...", "\..." or a drive form.
+bool IsAbsolutePath(const QString& name);
+
+// The folder and the name with exactly one separator between them; an absolute name stands for itself.
+QString JoinPath(const QString& folder, const QString& name);
+
+// The process's current folder, without a trailing separator except at the root; empty when it cannot be read.
+QString CurrentFolder();
+
+// True when the path names something that exists and is not a folder.
+bool FileExists(const QString& path);
+
+// Resolves a name typed into a file-name property against the current folder: an absolute name stays, a bare name
+// goes into the current folder, each leading "..\" climbs one folder (never above the root), and a name with a
+// folder inside but no leading "..\" stays relative. An empty name stays empty.
+QString MakeFullPath(const QString& name);
+
+// MakeFullPath, then ".dtu" appended unless the file name already holds ".dtu" somewhere (case-sensitive).
+QString MakeResultFilePath(const QString& name);
+
+// The same for gramma files, with ".gru".
+QString MakeGrammaFilePath(const QString& name);
+
+}  // namespace tv
