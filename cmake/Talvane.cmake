@@ -14,7 +14,11 @@ endfunction()
 #   talvane_component(JovSum SOURCES JovSum.cpp [LIBS extra])
 function(talvane_component name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-  add_library(${name} MODULE ${ARG_SOURCES})
+  # The library's name, compiled in without a macro so that every component shares one precompiled header.
+  set(name_source ${CMAKE_CURRENT_BINARY_DIR}/${name}_library_name.cpp)
+  file(GENERATE OUTPUT ${name_source} CONTENT
+    "#include \"base/module.h\"\nQString jov::module::LibraryName() { return QStringLiteral(\"${name}\"); }\n")
+  add_library(${name} MODULE ${ARG_SOURCES} ${name_source})
   set_target_properties(${name} PROPERTIES
     PREFIX ""
     LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/components

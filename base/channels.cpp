@@ -1,0 +1,84 @@
+// The copies of the server's channel and device lists that the host pushes, and the comparison one second after the
+// last push, which tells the component what appeared and what went.
+#include "base/jov_basic_ole.h"
+
+#include "platform/window/post.h"
+
+#include <algorithm>
+
+using namespace jov;
+
+namespace {
+constexpr std::uint32_t kChannelTimer = 100;
+}
+
+std::int32_t CJovBasicOle::removeAllChannels() {
+    lists_.newChannels.clear();
+    lists_.newDevices.clear();
+    return 0;
+}
+
+std::int32_t CJovBasicOle::fillChannels(std::int32_t id, QString name, QString unit, float frequency,
+                                        float fifthValue, std::int32_t type) {
+    lists_.newChannels.push_back({std::move(name), id, frequency, std::move(unit), fifthValue, type});
+    return 0;
+}
+
+std::int32_t CJovBasicOle::fillDevices(std::int32_t type, std::int32_t number, std::int32_t idHighWord) {
+    lists_.newDevices.push_back({type, number, idHighWord});
+    return 0;
+}
+
+void CJovBasicOle::applyChannels() {
+    KillTimer(kChannelTimer);
+    SetTimer(kChannelTimer, 1000);
+}
+
+QString CJovBasicOle::GetChannelNameById(std::int32_t id) const {
+    for (const ChannelRecord& c : lists_.newChannels)
+        if (c.id == id) return c.name;
+    return QStringLiteral("-.-");
+}
+
+void CJovBasicOle::OnChannelTimer(std::uint32_t id) {
+    if (id != kChannelTimer) return;
+    KillTimer(kChannelTimer);
+    auto& l = lists_;
+    if (!l.newChannels.empty() || !l.previousChannels.empty()) {
+        l.removedChannels.clear();
+        l.addedChannels.clear();
+        for (const ChannelRecord& channel : l.newChannels) {
+            bool matched = false;
+            if (!l.previousChannels.empty()) {
+                matched = std::erase_if(l.previousChannels, [&](const ChannelRecord& p) { return p.id == channel.id; }) > 0;
+            }
+            if (!matched) {
+                l.addedChannels.push_back(channel);
+                OnChannelsAdded(0, 0);
+            }
+        }
+        for (const ChannelRecord& gone : l.previousChannels) {
+            l.removedChannels.push_back(gone);
+            OnChannelsRemoved(0, 0);
+        }
+        l.previousChannels = l.newChannels;
+    }
+    if (!l.newDevices.empty() || !l.previousDevices.empty()) {
+        l.removedDevices.clear();
+        l.addedDevices.clear();
+        auto valid = [](const DeviceRecord& d) { return d.type >= 0 && d.number >= 0; };
+        for (const DeviceRecord& device : l.newDevices) {
+            const bool matched = std::erase(l.previousDevices, device) > 0;
+            if (!matched && valid(device)) {
+                l.addedDevices.push_back(device);
+                tv::PostMessage(Handle(), message::kDeviceAdded);
+            }
+        }
+        for (const DeviceRecord& gone : l.previousDevices) {
+            if (!valid(gone)) continue;
+            l.removedDevices.push_back(gone);
+            tv::PostMessage(Handle(), message::kDeviceRemoved);
+        }
+        l.previousDevices = l.newDevices;
+    }
+}

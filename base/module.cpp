@@ -1,0 +1,10 @@
+#include "base/module.h"
+
+namespace jov::module {
+
+std::vector<InstanceEntry>& Instances() {
+    static std::vector<InstanceEntry> instances;
+    return instances;
+}
+
+}  // namespace jov::module

@@ -1,0 +1,135 @@
+// The rig hosts any registered component as the program would: it creates the instance (or the twin pair) from the
+// real shared object, answers its events, links every pin to a peer of its own, records what leaves, feeds inputs,
+// steps the clock and delivers what was posted. Tests and talvane-probe drive components only through it.
+#pragma once
+
+#include "platform/automation/control.h"
+#include "platform/automation/variant.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace rig {
+
+// One value that a component sent on one of its pins, as its linked peer received it.
+struct Sent {
+    enum class Route { Value, Array, Double, Typed };
+    Route route = Route::Value;
+    std::int32_t pin = 0;  // the component's own pin
+    std::int32_t kind = 0;
+    QString label;
+    std::uint32_t bits = 0;  // Value: the 32 raw bits
+    double value = 0;        // Double: the value
+    tv::ArrayView array;     // Array: the view, and the count as sent
+    std::int32_t count = 0;
+    std::optional<tv::TypedValue> typed;  // Typed: a deep copy
+
+    float AsFloat() const;
+    std::int32_t AsInt() const { return static_cast<std::int32_t>(bits); }
+    std::vector<float> Floats() const;  // Array: the first `count` elements (at least 0)
+};
+
+// One event that the component fired to its host.
+struct Event {
+    tv::DispId id = 0;
+    std::vector<tv::Variant> args;  // by-reference arguments as the rig answered them
+    bool fromOperator = false;
+};
+
+// A pin as the scheme instance published it.
+struct PublishedPin {
+    std::int32_t number = 0;
+    QString shortName, description;
+    float x = 0, y = 0;
+    std::int32_t side = 0, type = 0, kind = 0;
+    bool flagA = false, flagB = false;
+};
+
+class Rig;
+
+// One component under test: its scheme instance, its operator twin when it has one, and the rig's peers on its pins.
+class Instance {
+public:
+    tv::Control& Scheme() const;
+    tv::Control* Operator() const;  // null without a twin
+    // The instance that requests go to: the operator twin when the rig was asked for it, else the scheme instance.
+    tv::Control& Target() const;
+
+    // Properties and methods by name, as scripts and the host call them.
+    tv::HResult Set(QStringView name, tv::Variant value);
+    std::optional<tv::Variant> Get(QStringView name);
+    std::optional<tv::Variant> Call(QStringView name, std::vector<tv::Variant> args = {});
+    tv::HResult Invoke(tv::DispId id, tv::InvokeKind kind, std::vector<tv::Variant> args, tv::Variant* result);
+
+    // Inputs, sent by the rig's peer linked to that pin, with the given label.
+    void Send(std::int32_t pin, float value, const QString& label = {});
+    void SendInt(std::int32_t pin, std::int32_t value, std::int32_t kind = 0, const QString& label = {});
+    void SendBits(std::int32_t pin, std::uint32_t bits, std::int32_t kind, const QString& label = {});
+    void SendDouble(std::int32_t pin, double value, std::int32_t kind = 14, const QString& label = {});
+    void SendText(std::int32_t pin, const QString& text, const QString& label = {});  // a typed value of kind 4
+    void SendFloats(std::int32_t pin, const std::vector<float>& values, const QString& label = {});
+    void SendTexts(std::int32_t pin, const std::vector<QString>& values, const QString& label = {});
+    // The peer on `pin` asks the component to resend that output.
+    void RequestResend(std::int32_t pin);
+
+    // What left on a pin so far, oldest first; Last is null when nothing did.
+    const std::vector<Sent>& SentOn(std::int32_t pin) const;
+    const Sent* Last(std::int32_t pin) const;
+    void ClearSent();
+
+    // Pins as published (WM_USER+211) and every event fired so far.
+    const std::vector<PublishedPin>& Pins() const;
+    const std::vector<Event>& Events() const;
+    std::vector<const Event*> EventsOf(tv::DispId id) const;
+
+    // Answers the peer on `pin` gives when the component asks it to resend (the value is sent back on that pin).
+    void AnswerResend(std::int32_t pin, float value);
+
+    // Links the peer on `pin` again after the component rebuilt its pins; the rig links new pins itself.
+    void RelinkPins();
+
+private:
+    friend class Rig;
+    struct Impl;
+    explicit Instance(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+
+public:
+    ~Instance();
+};
+
+class Rig {
+public:
+    // A rig with a design view and a run view, a stepped clock and unattended questions.
+    Rig();
+    ~Rig();
+    Rig(const Rig&) = delete;
+    Rig& operator=(const Rig&) = delete;
+
+    // Creates the component from its shared object by ProgID (or class id text), publishes and links its pins.
+    // With `withOperator`, the operator twin is made as well (before the scheme instance, as loading does) and
+    // becomes the target of requests. Null with `error` set when the component cannot be created.
+    Instance* Create(QStringView progIdOrClassId, bool withOperator = false, QString* error = nullptr);
+
+    // Run mode as the host does it: WM_USER+215 to every instance, then PostRunFromScada by group 3, 2, 1.
+    void Run(bool run);
+    // Steps the clock and delivers what was posted.
+    void Wait(std::int64_t ms);
+    // Closes and destroys one instance (both twins).
+    void Destroy(Instance* instance);
+
+    // Links an output of one instance to an input of another, as the host wires a link (connectionInfo on both ends,
+    // for every pairing of their instances).
+    void Connect(Instance& from, std::int32_t outPin, Instance& to, std::int32_t inPin);
+    void Disconnect(Instance& from, std::int32_t outPin, Instance& to, std::int32_t inPin);
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace rig
