@@ -189,10 +189,10 @@ struct Rig::Impl final : tv::ControlSite {
     std::unordered_map<const tv::Control*, Instance::Impl*> owners;
     std::vector<tv::ArrayView> buffers;  // owned by the design view, as the program's are, until it closes
 
+    // Also finds instances still being created.
     Instance::Impl* OwnerOf(tv::WindowHandle handle) const {
-        for (const auto& i : instances)
-            for (tv::Control* c : {i->impl_->scheme.get(), i->impl_->op.get()})
-                if (c != nullptr && c->HasWindow() && c->Handle() == handle) return i->impl_.get();
+        for (const auto& [control, owner] : owners)
+            if (control->HasWindow() && control->Handle() == handle) return owner;
         return nullptr;
     }
 
