@@ -6,7 +6,7 @@
 
 #include "base/jov_basic_ole.h"
 #include "base/module.h"
-#include "platform/automation/registry.h"
+#include "platform/automation/library.h"
 
 namespace jov {
 
@@ -28,81 +28,43 @@ struct LibraryInfo {
     QString library;
 };
 
-QUuid ClassIdOf(const ComponentInfo& info);
-
+// A component's table: the base's members, then the component's own, which hide base members of the same id.
 template <class T>
-class ComponentFactory final : public tv::ClassFactory {
-public:
-    explicit ComponentFactory(const ComponentInfo& info) : info_(info), classId_(ClassIdOf(info)) {}
-
-    tv::ClassIdentity Identity() const override { return {classId_, QString::fromUtf8(info_.progId)}; }
-
-    std::unique_ptr<tv::Control> CreateInstance() override {
-        auto object = std::make_unique<T>();
-        object->Bind(&Table(), Identity(), static_cast<void*>(object.get()));
-        return object;
+struct DescribeComponent {
+    static void Describe(tv::Members<T>& members) {
+        CJovBasicOle::DescribeBase(members);
+        if constexpr (requires { T::Describe(members); }) T::Describe(members);
     }
-
-    static const tv::DispatchTable& Table() {
-        static const tv::DispatchTable table = [] {
-            tv::DispatchTable t;
-            {
-                tv::Members<T> members(t);
-                CJovBasicOle::DescribeBase(members);
-                if constexpr (requires { T::Describe(members); }) T::Describe(members);
-            }
-            t.Seal();
-            return t;
-        }();
-        return table;
-    }
-
-    const ComponentInfo& Info() const { return info_; }
-    const QUuid& ClassId() const { return classId_; }
-
-private:
-    ComponentInfo info_;
-    QUuid classId_;
 };
 
-// The library's exports, written once for all libraries.
-std::int32_t RegisterLibrary(const tv::ClassFactory& factory, const tv::DispatchTable& table, const void* anchor);
-std::int32_t UnregisterLibrary();
+template <class T>
+using ComponentFactory = tv::ControlFactory<T, DescribeComponent<T>>;
 
 }  // namespace jov
 
-#define JOV_EXPORT extern "C" __attribute__((visibility("default")))
-
 #define JOV_COMPONENT(Class, ...)                                                                                \
     namespace {                                                                                                  \
+    const ::jov::ComponentInfo& TheComponentInfo() {                                                             \
+        static const ::jov::ComponentInfo info __VA_ARGS__;                                                      \
+        return info;                                                                                             \
+    }                                                                                                            \
     ::jov::ComponentFactory<Class>& TheFactory() {                                                               \
-        static ::jov::ComponentFactory<Class> factory(::jov::ComponentInfo __VA_ARGS__);                         \
+        static ::jov::ComponentFactory<Class> factory(TheComponentInfo().progId, TheComponentInfo().classId);    \
         return factory;                                                                                          \
     }                                                                                                            \
     }                                                                                                            \
-    JOV_EXPORT std::int32_t DllGetClassObject(const QUuid* classId, ::tv::ClassFactory** factory) {              \
-        if (classId == nullptr || factory == nullptr || *classId != TheFactory().ClassId())                      \
-            return static_cast<std::int32_t>(::tv::HResult::ClassNotRegistered);                                 \
-        *factory = &TheFactory();                                                                                \
-        return 0;                                                                                                \
-    }                                                                                                            \
-    JOV_EXPORT std::int32_t DllRegisterServer() {                                                                \
-        return ::jov::RegisterLibrary(TheFactory(), ::jov::ComponentFactory<Class>::Table(),                     \
-                                      reinterpret_cast<const void*>(&DllRegisterServer));                        \
-    }                                                                                                            \
-    JOV_EXPORT std::int32_t DllUnregisterServer() { return ::jov::UnregisterLibrary(); }                         \
-    JOV_EXPORT std::int32_t DllCanUnloadNow() { return 1; }                                                      \
-    JOV_EXPORT std::int32_t GetCompInfo(QString* progId, QString* name, std::int32_t* scheme,                    \
-                                        std::int32_t* operatorView) {                                            \
-        const ::jov::ComponentInfo& info = TheFactory().Info();                                                  \
+    TV_LIBRARY_EXPORTS(TheFactory, ::jov::ComponentFactory<Class>::Table())                                      \
+    TV_EXPORT std::int32_t GetCompInfo(QString* progId, QString* name, std::int32_t* scheme,                     \
+                                       std::int32_t* operatorView) {                                             \
+        const ::jov::ComponentInfo& info = TheComponentInfo();                                                   \
         if (progId != nullptr) *progId = QString::fromUtf8(info.progId);                                         \
         if (name != nullptr) *name = QString::fromUtf8(info.name);                                               \
         if (scheme != nullptr) *scheme = info.inDesign ? 1 : 0;                                                  \
         if (operatorView != nullptr) *operatorView = info.inOperate ? 1 : 0;                                     \
         return 0;                                                                                                \
     }                                                                                                            \
-    JOV_EXPORT const ::jov::LibraryInfo* TalvaneLibraryInfo() {                                                  \
-        static const ::jov::LibraryInfo info{TheFactory().Info(), TheFactory().ClassId(),                        \
-                                             ::jov::module::LibraryName()};                                      \
+    TV_EXPORT const ::jov::LibraryInfo* TalvaneLibraryInfo() {                                                   \
+        static const ::jov::LibraryInfo info{TheComponentInfo(), TheFactory().Identity().classId,                \
+                                             ::tv::ThisLibraryName()};                                           \
         return &info;                                                                                            \
     }

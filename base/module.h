@@ -1,6 +1,7 @@
 // State that is one per component library: the list of scheme instances ever created here and the library's name.
 #pragma once
 
+#include "platform/automation/library.h"
 #include "platform/window/handle.h"
 
 #include <QString>
@@ -16,7 +17,6 @@ struct InstanceEntry {
 };
 
 std::vector<InstanceEntry>& Instances();
-// Defined once in each library by its component declaration.
-QString LibraryName();
+inline QString LibraryName() { return tv::ThisLibraryName(); }
 
 }  // namespace jov::module

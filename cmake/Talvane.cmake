@@ -9,32 +9,45 @@ function(talvane_platform_library name)
   target_precompile_headers(${name} PRIVATE <QString> <vector> <memory> <functional>)
 endfunction()
 
-# One component library: build/components/<Library>.so, registered inside the build tree through its
-# own DllRegisterServer and entered in the catalogue. Usage:
-#   talvane_component(JovSum SOURCES JovSum.cpp [LIBS extra])
-function(talvane_component name)
+# A registered control library: build/<folder>/<Library>.so, registered inside the build tree through its own
+# DllRegisterServer. Components are entered in the catalogue as well.
+function(talvane_control_library name folder)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-  # The library's name, compiled in without a macro so that every component shares one precompiled header.
+  # The library's name, compiled in without a macro so that every library shares one precompiled header.
   set(name_source ${CMAKE_CURRENT_BINARY_DIR}/${name}_library_name.cpp)
   file(GENERATE OUTPUT ${name_source} CONTENT
-    "#include \"base/module.h\"\nQString jov::module::LibraryName() { return QStringLiteral(\"${name}\"); }\n")
+    "#include \"platform/automation/library.h\"\nQString tv::ThisLibraryName() { return QStringLiteral(\"${name}\"); }\n")
   add_library(${name} MODULE ${ARG_SOURCES} ${name_source})
   set_target_properties(${name} PROPERTIES
     PREFIX ""
-    LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/components
+    LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/${folder}
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON
     BUILD_RPATH "$ORIGIN/../lib")
-  target_link_libraries(${name} PRIVATE talvane_base ${ARG_LIBS})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_options(${name} PRIVATE -Wl,--no-undefined)
-  target_precompile_headers(${name} REUSE_FROM talvane_base_pch)
   add_custom_command(TARGET ${name} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E env TALVANE_ROOT=${CMAKE_BINARY_DIR}
             $<TARGET_FILE:talvane-regsvr> register $<TARGET_FILE:${name}>
     COMMENT "Registering ${name}"
     VERBATIM)
   add_dependencies(${name} talvane-regsvr)
+endfunction()
+
+# One component library: build/components/<Library>.so, registered and entered in build/scada/_LibInfo.xml.
+#   talvane_component(JovSum SOURCES JovSum/JovSum.cpp [LIBS extra])
+function(talvane_component name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  talvane_control_library(${name} components SOURCES ${ARG_SOURCES} LIBS talvane_base ${ARG_LIBS})
+  target_precompile_headers(${name} REUSE_FROM talvane_base_pch)
   set_property(GLOBAL APPEND PROPERTY TALVANE_COMPONENTS ${name})
+endfunction()
+
+# A control of the measurement suite's stand-ins: build/suite/<Library>.so, registered by its fixed class id.
+function(talvane_suite_control name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  talvane_control_library(${name} suite SOURCES ${ARG_SOURCES} LIBS talvane_automation ${ARG_LIBS})
 endfunction()
 
 # Assembles build/scada/_LibInfo.xml from the entries that registration wrote.

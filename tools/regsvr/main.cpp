@@ -1,5 +1,6 @@
 // Registers component libraries inside the program's tree and assembles the palette catalogue from them.
-//   talvane-regsvr register <library.so>     calls the library's DllRegisterServer and keeps its catalogue entry
+//   talvane-regsvr register <library.so>     calls the library's DllRegisterServer and, for a component, keeps its
+//                                            catalogue entry
 //   talvane-regsvr unregister <library.so>   calls DllUnregisterServer and drops the entry
 //   talvane-regsvr catalogue                 writes scada/_LibInfo.xml from every entry
 #include "base/component.h"
@@ -33,9 +34,10 @@ int Register(const QString& path, bool add) {
     const char* exportName = add ? tv::exports::kRegisterServer : tv::exports::kUnregisterServer;
     auto server = reinterpret_cast<tv::exports::RegisterServerFn>(library->Symbol(exportName));
     auto infoFn = reinterpret_cast<const jov::LibraryInfo* (*)()>(library->Symbol(tv::exports::kLibraryInfo));
-    if (server == nullptr || infoFn == nullptr) return Fail(path + QStringLiteral(" is not a component library"));
+    if (server == nullptr) return Fail(path + QStringLiteral(" is not a control library"));
     const std::int32_t hr = server();
     if (hr != 0) return Fail(QStringLiteral("%1 failed with 0x%2").arg(path).arg(static_cast<std::uint32_t>(hr), 8, 16));
+    if (infoFn == nullptr) return 0;  // a control of the suite: registered, but not in the palette
     const jov::LibraryInfo& info = *infoFn();
     const QString entry = EntriesFolder() + u'/' + info.library + QStringLiteral(".json");
     if (!add) {
