@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/automation/control.h"
+#include "platform/automation/receiver.h"
 #include "platform/automation/variant.h"
 
 #include <QString>
@@ -74,6 +75,8 @@ public:
     void SendTexts(std::int32_t pin, const std::vector<QString>& values, const QString& label = {});
     // The peer on `pin` asks the component to resend that output.
     void RequestResend(std::int32_t pin);
+    // How often the component asked the peer on `pin` to send its value again.
+    int ResendRequests(std::int32_t pin) const;
 
     // What left on a pin so far, oldest first; Last is null when nothing did.
     const std::vector<Sent>& SentOn(std::int32_t pin) const;
@@ -88,12 +91,16 @@ public:
     // Answers the peer on `pin` gives when the component asks it to resend (the value is sent back on that pin).
     void AnswerResend(std::int32_t pin, float value);
 
-    // Links the peer on `pin` again after the component rebuilt its pins; the rig links new pins itself.
+    // Links every peer again (connectionInfo once more) after the component rebuilt its pins; the rig links new pins
+    // itself.
     void RelinkPins();
+
+    const QString& ProgId() const;
+
+    struct Impl;
 
 private:
     friend class Rig;
-    struct Impl;
     explicit Instance(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> impl_;
 

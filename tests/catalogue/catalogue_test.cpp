@@ -1,0 +1,141 @@
+// Walks every library of the catalogue: each loads, is created by ProgID and by class id, publishes its pins, tells
+// its flags through GetCompInfo, lets every property be read, runs, stops and goes away cleanly.
+#include "tests/support/rig.h"
+
+#include "platform/automation/registry.h"
+#include "platform/window/handle.h"
+
+#include <QFile>
+#include <QXmlStreamReader>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Entry {
+    QString progId;
+    QString name;
+    bool inDesign = false;
+    bool inOperate = false;
+};
+
+std::vector<Entry> ReadCatalogue() {
+    std::vector<Entry> entries;
+    QFile file(tv::ProgramRoot() + QStringLiteral("/scada/_LibInfo.xml"));
+    if (!file.open(QIODevice::ReadOnly)) return entries;
+    QXmlStreamReader xml(&file);
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+        if (xml.name() == u"Component") {
+            Entry entry;
+            entry.progId = xml.attributes().value(QStringLiteral("ProgID")).toString();
+            entry.name = xml.attributes().value(QStringLiteral("name")).toString();
+            entries.push_back(entry);
+        } else if (xml.name() == u"Property" && !entries.empty()) {
+            entries.back().inDesign = xml.attributes().value(QStringLiteral("InDesign")) == u"True";
+            entries.back().inOperate = xml.attributes().value(QStringLiteral("inOperate")) == u"True";
+        }
+    }
+    return entries;
+}
+
+const std::vector<Entry>& Catalogue() {
+    static const std::vector<Entry> entries = ReadCatalogue();
+    return entries;
+}
+
+std::string TestName(const testing::TestParamInfo<Entry>& info) {
+    std::string name = info.param.progId.toStdString();
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return name;
+}
+
+TEST(Catalogue, ListsComponents) {
+    EXPECT_FALSE(Catalogue().empty());
+}
+
+class Component : public testing::TestWithParam<Entry> {
+protected:
+    const Entry& entry() const { return GetParam(); }
+    rig::Rig rig;
+};
+
+TEST_P(Component, IsCreatedByProgIdAndByClassId) {
+    const auto classId = tv::classes::ClassIdFromProgId(entry().progId);
+    ASSERT_TRUE(classId.has_value());
+    const auto registration = tv::classes::Find(*classId);
+    ASSERT_TRUE(registration.has_value());
+    EXPECT_EQ(registration->progId, entry().progId);
+
+    QString error;
+    for (const QString& name : {entry().progId, classId->toString()}) {
+        rig::Instance* instance = rig.Create(name, false, &error);
+        ASSERT_NE(instance, nullptr) << qPrintable(name) << ": " << qPrintable(error);
+        EXPECT_EQ(instance->Scheme().ProgId(), entry().progId);
+        EXPECT_EQ(instance->Scheme().ClassId(), *classId);
+    }
+}
+
+TEST_P(Component, PublishesItsPinsWithThePropertyManagerLast) {
+    rig::Instance* instance = rig.Create(entry().progId);
+    ASSERT_NE(instance, nullptr);
+    const auto& pins = instance->Pins();
+    ASSERT_FALSE(pins.empty());
+    EXPECT_EQ(pins.back().type, 20);
+    EXPECT_EQ(pins.back().side, 6);
+    for (std::size_t i = 0; i < pins.size(); ++i)
+        EXPECT_EQ(pins[i].number, static_cast<std::int32_t>(i + 1));
+}
+
+TEST_P(Component, AnswersGetCompInfoAsCatalogued) {
+    const auto classId = tv::classes::ClassIdFromProgId(entry().progId);
+    ASSERT_TRUE(classId.has_value());
+    const auto registration = tv::classes::Find(*classId);
+    ASSERT_TRUE(registration.has_value());
+    QString error;
+    tv::Library* library = tv::Library::Open(registration->library, &error);
+    ASSERT_NE(library, nullptr) << qPrintable(error);
+    auto getCompInfo = reinterpret_cast<tv::exports::GetCompInfoFn>(library->Symbol(tv::exports::kGetCompInfo));
+    ASSERT_NE(getCompInfo, nullptr);
+    QString progId, name;
+    std::int32_t scheme = -1, operatorView = -1;
+    ASSERT_EQ(getCompInfo(&progId, &name, &scheme, &operatorView), 0);
+    EXPECT_EQ(progId, entry().progId);
+    EXPECT_EQ(name, entry().name);
+    EXPECT_EQ(scheme, entry().inDesign ? 1 : 0);
+    EXPECT_EQ(operatorView, entry().inOperate ? 1 : 0);
+}
+
+TEST_P(Component, LetsEveryPropertyBeRead) {
+    rig::Instance* instance = rig.Create(entry().progId, entry().inOperate);
+    ASSERT_NE(instance, nullptr);
+    std::vector<tv::Control*> controls{&instance->Scheme()};
+    if (instance->Operator() != nullptr) controls.push_back(instance->Operator());
+    for (tv::Control* control : controls) {
+        const auto variables = control->GetTypeInfo().Variables();
+        EXPECT_FALSE(variables.empty());
+        for (const tv::VarInfo& v : variables) {
+            tv::Variant value;
+            EXPECT_EQ(control->GetProperty(v.id, value), tv::HResult::Ok) << qPrintable(v.name);
+        }
+    }
+}
+
+TEST_P(Component, RunsStopsAndGoesAway) {
+    rig::Instance* instance = rig.Create(entry().progId, entry().inOperate);
+    ASSERT_NE(instance, nullptr);
+    const tv::WindowHandle scheme = instance->Scheme().Handle();
+    ASSERT_TRUE(tv::IsWindow(scheme));
+    rig.Run(true);
+    rig.Wait(2000);
+    rig.Run(false);
+    rig.Wait(2000);
+    rig.Destroy(instance);
+    rig.Wait(100);
+    EXPECT_FALSE(tv::IsWindow(scheme));
+}
+
+INSTANTIATE_TEST_SUITE_P(Every, Component, testing::ValuesIn(Catalogue()), TestName);
+
+}  // namespace
