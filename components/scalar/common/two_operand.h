@@ -42,12 +42,13 @@ inline bool NearlyEqual(float x, float y) {
 class CTwoInputCtrl : public CJovBasicOle {
 protected:
     // Asks the sources of connected, unfilled inputs to resend; then, when both inputs hold values, sends the result
-    // recorded on pin 3, with its label, on the output the request names.
+    // recorded on pin 3, with its label, on the output the request names. A result never computed (an operand not
+    // finite, or both reactions off) is not made up as 0.
     void ResendRecordedResult(std::int32_t outputPin) {
         if (Pins().size() < 3) return;
         for (std::uint32_t i : {0u, 1u})
             if (Pins()[i].connected && !Pins()[i].hasValue) RequestPinRefresh(i);
-        if (Pins()[0].hasValue && Pins()[1].hasValue)
+        if (Pins()[0].hasValue && Pins()[1].hasValue && Pins()[2].hasValue)
             SendValue(outputPin, Pins()[2].label, Pins()[2].lastInt, kind::kInteger);
     }
 };
