@@ -79,6 +79,15 @@ TEST_F(ScalarTest, LogicPairResendsItsRecordedResult) {
     EXPECT_EQ(logic.Last(3)->AsInt(), 2);
     EXPECT_EQ(logic.Last(3)->label, HelpString(logic));
 
+    // With both flags off the inputs are recorded but nothing is computed, so nothing is resent.
+    rig::Instance& off = Make("JOV.LogicalOr.1");
+    off.Set(u"FirstReaction", false);
+    off.Set(u"SecondReaction", false);
+    off.SendInt(1, 1);
+    off.SendInt(2, 0);
+    off.RequestResend(3);
+    EXPECT_EQ(Count(off, 3), 0u);
+
     rig_.Run(true);
     logic.ClearSent();
     logic.AnswerResend(1, 1);  // the rig answers with float bits; AND takes them as an integer

@@ -232,6 +232,13 @@ TEST_F(ScalarTest, ComparisonResendsItsRecordedResult) {
     EXPECT_EQ(cmp.Last(3)->kind, 0);
     EXPECT_EQ(cmp.Last(3)->label, HelpString(cmp));
 
+    // Inputs recorded but no result computed: nothing is resent rather than a 0.
+    rig::Instance& silent = Make("JOV.Comparison.1");
+    silent.Send(1, kNaN);
+    silent.Send(2, 1);
+    silent.RequestResend(3);
+    EXPECT_EQ(Count(silent, 3), 0u);
+
     rig::Instance& div = Make("JOV.Division.1");
     div.Send(1, 3);
     div.Send(2, 2);
