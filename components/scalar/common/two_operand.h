@@ -34,12 +34,29 @@ struct TwoOperandSpec {
 };
 
 // The tolerance rule of the system: |x − y| ≤ 5e-5 · |x + y|.
-inline bool NearlyEqual(float x, float y) { return std::fabs(x - y) <= 5e-5f * std::fabs(x + y); }
+inline bool NearlyEqual(float x, float y) {
+    return std::fabs(x - y) <= 5e-5f * std::fabs(x + y);
+}
+
+// What every component with two inputs (pins 1 and 2) and one output (pin 3) shares.
+class CTwoInputCtrl : public CJovBasicOle {
+protected:
+    // Asks the sources of connected, unfilled inputs to resend; then, when both inputs hold values, sends the result
+    // recorded on pin 3, with its label, on the output the request names. A result never computed (an operand not
+    // finite, or both reactions off) is not made up as 0.
+    void ResendRecordedResult(std::int32_t outputPin) {
+        if (Pins().size() < 3) return;
+        for (std::uint32_t i : {0u, 1u})
+            if (Pins()[i].connected && !Pins()[i].hasValue) RequestPinRefresh(i);
+        if (Pins()[0].hasValue && Pins()[1].hasValue && Pins()[2].hasValue)
+            SendValue(outputPin, Pins()[2].label, Pins()[2].lastInt, kind::kInteger);
+    }
+};
 
 // The shared implementation. `Member` gives `static constexpr const TwoOperandSpec& Spec()` and
 // `static Result Compute(float a, float b)`, where Result is float or std::int32_t.
 template <class Member>
-class CTwoOperandCtrl : public CJovBasicOle {
+class CTwoOperandCtrl : public CTwoInputCtrl {
 public:
     CTwoOperandCtrl() {
         // Members that persist nothing start with both reactions on.
@@ -113,7 +130,9 @@ protected:
 
     void GetUncertainData(tv::WindowHandle requester, std::int32_t requesterPin, std::int32_t outputPin) override {
         switch (spec().resend) {
-            case Resend::Base: CJovBasicOle::GetUncertainData(requester, requesterPin, outputPin); return;
+            case Resend::Base:
+                CJovBasicOle::GetUncertainData(requester, requesterPin, outputPin);
+                return;
             case Resend::Recompute:
                 for (std::uint32_t i : {0u, 1u})
                     if (!Pins()[i].hasValue) RequestPinRefresh(i);
@@ -131,10 +150,7 @@ protected:
                     if (!Pins()[i].hasValue) RequestPinRefresh(i);
                 return;
             case Resend::RecordedResult:
-                for (std::uint32_t i : {0u, 1u})
-                    if (Pins()[i].connected && !Pins()[i].hasValue) RequestPinRefresh(i);
-                if (Pins()[0].hasValue && Pins()[1].hasValue)
-                    SendValue(outputPin, Pins()[2].label, Pins()[2].lastInt, kind::kInteger);
+                ResendRecordedResult(outputPin);
                 return;
         }
     }
@@ -145,8 +161,7 @@ private:
 
     void Compute() {
         result_ = std::bit_cast<std::uint32_t>(Member::Compute(first_, second_));
-        if (spec().resend == Resend::RecordedResult)
-            StorePinInt(2, std::bit_cast<std::int32_t>(result_), HelpString());
+        if (spec().resend == Resend::RecordedResult) StorePinInt(2, std::bit_cast<std::int32_t>(result_), HelpString());
     }
 
     void SendResult(std::int32_t pin) {
@@ -159,8 +174,11 @@ private:
     void SetOperand(std::uint32_t index, float value) {
         (index == 0 ? first_ : second_) = value;
         switch (spec().setter) {
-            case Setter::StoreOnly: break;
-            case Setter::Record: StorePinFloat(index, HelpString(), value); break;
+            case Setter::StoreOnly:
+                break;
+            case Setter::Record:
+                StorePinFloat(index, HelpString(), value);
+                break;
             case Setter::RecordAndSendWhileRunning:
                 StorePinFloat(index, HelpString(), value);
                 [[fallthrough]];

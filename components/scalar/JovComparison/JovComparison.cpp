@@ -1,0 +1,35 @@
+// Comparison: 1 when the first operand is at least the second, else 0; silent while an operand is not finite.
+#include "components/scalar/common/two_operand.h"
+
+namespace jov::scalar {
+
+struct Comparison {
+    static const TwoOperandSpec& Spec() {
+        static const TwoOperandSpec spec{
+            .caption = "Сравнение",
+            .first = Input(1, PinType::IN_SIGNAL, "Вход 1", "На вход подается первый операнд").At(1.0f / 3),
+            .second = Input(2, PinType::IN_SIGNAL, "Вход 2", "На вход подается второй операнд").At(2.0f / 3),
+            .output = Output(3, PinType::OUT_BOOL, "Выход", "На выходе результат сравнения чисел")
+                          .Kind(kind::kInteger)
+                          .Flags(true, false),
+            .recording = Recording::SenderLabel,
+            .resend = Resend::RecordedResult,
+            .setter = Setter::RecordAndSendWhileRunning,
+            .integerResult = true,
+            .needsFinite = true,
+            .queOnRun = 2,
+        };
+        return spec;
+    }
+    static std::int32_t Compute(float a, float b) { return a >= b ? 1 : 0; }
+};
+
+}  // namespace jov::scalar
+
+class CJovComparisonCtrl final : public jov::scalar::CTwoOperandCtrl<jov::scalar::Comparison> {};
+
+JOV_COMPONENT(CJovComparisonCtrl, {.progId = "JOV.Comparison.1",
+                                   .name = "Сравнение",
+                                   .group = jov::Group::Scalar,
+                                   .icon = "≥",
+                                   .help = "Проверяет, что первый операнд не меньше второго"})

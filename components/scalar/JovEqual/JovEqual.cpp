@@ -1,0 +1,31 @@
+// Equality: 1 when the operands are equal by the tolerance rule, else 0.
+#include "components/scalar/common/two_operand.h"
+
+namespace jov::scalar {
+
+struct Equality {
+    static const TwoOperandSpec& Spec() {
+        static const TwoOperandSpec spec{
+            .caption = "Сравнение",
+            .first = Input(1, PinType::IN_SIGNAL, "Вход 1", "На вход подается первый операнд").At(1.0f / 3),
+            .second = Input(2, PinType::IN_SIGNAL, "Вход 2", "На вход подается второй операнд").At(2.0f / 3),
+            .output = Output(3, PinType::OUT_BOOL, "Выход", "На выходе результат сравнения чисел")
+                          .Kind(kind::kInteger)
+                          .Flags(true, false),
+            .setter = Setter::SendWhileRunning,
+            .integerResult = true,
+        };
+        return spec;
+    }
+    static std::int32_t Compute(float a, float b) { return NearlyEqual(a, b) ? 1 : 0; }
+};
+
+}  // namespace jov::scalar
+
+class CJovEqualCtrl final : public jov::scalar::CTwoOperandCtrl<jov::scalar::Equality> {};
+
+JOV_COMPONENT(CJovEqualCtrl, {.progId = "JOV.Equal.1",
+                              .name = "Сравнение",
+                              .group = jov::Group::Scalar,
+                              .icon = "=",
+                              .help = "Проверяет равенство двух операндов с допуском"})

@@ -1,0 +1,34 @@
+// A rig with helpers for the scalar components: creation that fails the test loudly, and the last value on a pin.
+#pragma once
+
+#include "tests/support/rig.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace scalar_test {
+
+inline constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+inline constexpr float kInf = std::numeric_limits<float>::infinity();
+
+class ScalarTest : public ::testing::Test {
+protected:
+    rig::Instance& Make(const char* progId) {
+        QString error;
+        rig::Instance* instance = rig_.Create(QString::fromUtf8(progId), false, &error);
+        if (instance == nullptr) ADD_FAILURE() << progId << ": " << error.toStdString();
+        return *instance;
+    }
+
+    static QString HelpString(rig::Instance& c) { return c.Get(u"sHelpString")->ToText().value_or(QString()); }
+    static float GetFloat(rig::Instance& c, QStringView name) { return c.Get(name)->ToFloat().value_or(kNaN); }
+    static std::int32_t GetInt(rig::Instance& c, QStringView name) { return c.Get(name)->ToInt32().value_or(-999); }
+    static std::size_t Count(rig::Instance& c, std::int32_t pin) { return c.SentOn(pin).size(); }
+
+    rig::Rig rig_;
+};
+
+}  // namespace scalar_test
