@@ -323,7 +323,7 @@ std::unique_ptr<tv::Control> Rig::Impl::MakeControl(const QUuid& classId, Instan
 // A new instance as the program finishes it: geometry for an operator instance, its identifier, its pins.
 void Rig::Impl::Update(tv::Control& control, bool operatorView) {
     if (operatorView) {
-        control.SendMessage(message::kBackColor, kRunViewColor, 0);
+        control.SendMessage(message::kBackColor, tv::WParam{kRunViewColor}, tv::LParam{0});
         tv::Variant width, height;
         control.GetProperty(kCompWidth, width);
         control.GetProperty(kCompHeight, height);
@@ -645,8 +645,8 @@ void Rig::Connect(Instance& from, std::int32_t outPin, Instance& to, std::int32_
 void Rig::Disconnect(Instance& from, std::int32_t outPin, Instance& to, std::int32_t inPin) {
     for (tv::Control* a : from.impl_->Live()) {
         for (tv::Control* b : to.impl_->Live()) {
-            a->SendMessage(message::kUnlinkPeer, b->Handle(), outPin);
-            b->SendMessage(message::kUnlinkPeer, a->Handle(), inPin);
+            a->SendMessage(message::kUnlinkPeer, tv::WParam{b->Handle()}, tv::LParam{outPin});
+            b->SendMessage(message::kUnlinkPeer, tv::WParam{a->Handle()}, tv::LParam{inPin});
         }
     }
     impl_->LinkNewPins();
