@@ -124,7 +124,10 @@ struct Instance::Impl {
     Peer& PeerOn(std::int32_t pin);
     void Link(Peer& peer);
     void LinkNewPins();
-    void Record(Sent sent) { this->sent[sent.pin].push_back(std::move(sent)); }
+    void Record(tv::WindowHandle from, Sent sent) {
+        sent.fromOperator = op != nullptr && op->HasWindow() && op->Handle() == from;
+        this->sent[sent.pin].push_back(std::move(sent));
+    }
     void StorePin(PublishedPin pin) {
         auto it = std::find_if(pins.begin(), pins.end(), [&](const PublishedPin& p) { return p.number == pin.number; });
         if (it != pins.end())
@@ -144,20 +147,22 @@ void Peer::Feed(Deliver&& deliver) {
 }
 
 void Peer::RefreshData(const tv::Arrival& in) {
-    owner_.Record({.route = Sent::Route::Value, .pin = pin_, .kind = in.kind, .label = in.label, .bits = in.bits});
+    owner_.Record(in.sender,
+                  {.route = Sent::Route::Value, .pin = pin_, .kind = in.kind, .label = in.label, .bits = in.bits});
 }
 
 void Peer::RefreshData2(const tv::ArrayArrival& in) {
-    owner_.Record({.route = Sent::Route::Array,
-                   .pin = pin_,
-                   .kind = in.kind,
-                   .label = in.label,
-                   .array = in.array,
-                   .count = in.count});
+    owner_.Record(in.sender, {.route = Sent::Route::Array,
+                              .pin = pin_,
+                              .kind = in.kind,
+                              .label = in.label,
+                              .array = in.array,
+                              .count = in.count});
 }
 
 void Peer::RefreshData5(const tv::DoubleArrival& in) {
-    owner_.Record({.route = Sent::Route::Double, .pin = pin_, .kind = in.kind, .label = in.label, .value = in.value});
+    owner_.Record(in.sender,
+                  {.route = Sent::Route::Double, .pin = pin_, .kind = in.kind, .label = in.label, .value = in.value});
 }
 
 void Peer::RefreshDataU(const tv::TypedArrival& in) {
@@ -166,7 +171,7 @@ void Peer::RefreshDataU(const tv::TypedArrival& in) {
         s.kind = in.value->kind;
         s.typed = in.value->DeepCopy();
     }
-    owner_.Record(std::move(s));
+    owner_.Record(in.sender, std::move(s));
 }
 
 void Peer::GetUncertainData(tv::WindowHandle, std::int32_t, std::int32_t) {
