@@ -104,9 +104,15 @@ struct SumChain {
 };
 
 void HopSum(benchmark::State& state) {
+    const std::uint64_t beforeSetup = allocations.load();
     SumChain chain;
     if (chain.sums.size() != kChain) {
         state.SkipWithError(qPrintable(chain.error));
+        return;
+    }
+    // Creating components allocates; seeing none would mean the count misses the libraries' allocations.
+    if (allocations.load() == beforeSetup) {
+        state.SkipWithError("allocations inside the component libraries are not counted");
         return;
     }
     tv::ValueReceiver* first = chain.sums.front()->QueryReceiver();
