@@ -217,7 +217,7 @@ void Rig::Impl::OnControlEvent(tv::Control& sender, tv::DispId id, std::span<tv:
     auto owner = owners.find(&sender);
     if (owner == owners.end()) return;
     Answer(sender, id, args);
-    Event e{.id = id, .fromOperator = &sender == owner->second->op.get()};
+    Event e{.id = id, .fromOperator = sender.Parent() == &runView};
     e.args.reserve(args.size());
     for (const tv::Variant& a : args)
         e.args.push_back(a.Deref());

@@ -9,7 +9,7 @@
 namespace {
 
 constexpr std::int32_t kFirst = 1, kSecond = 2, kOutput = 3;
-constexpr tv::DispId kDefineView = 103, kContactPinInformation = 149;
+constexpr tv::DispId kDefineView = 103, kContactPinInformation = 149, kSecondIdent = 212;
 
 TEST(Rig, FeedsInputsAndRecordsOutputsWithTheSendersLabel) {
     rig::Rig rig;
@@ -60,6 +60,28 @@ TEST(Rig, ConnectsAndDisconnectsTwoInstances) {
     b->ClearSent();
     a->Send(kFirst, 2.0f);
     EXPECT_EQ(b->Last(kOutput), nullptr);
+}
+
+TEST(Rig, MakesTwinsThatNameEachOther) {
+    rig::Rig rig;
+    rig::Instance* sum = rig.Create(u"JOV.Sum.1", true);
+    ASSERT_NE(sum, nullptr);
+    ASSERT_NE(sum->Operator(), nullptr);
+    EXPECT_EQ(&sum->Target(), sum->Operator());
+    tv::Variant schemeTwin, operatorTwin;
+    sum->Scheme().GetProperty(kSecondIdent, schemeTwin);
+    sum->Operator()->GetProperty(kSecondIdent, operatorTwin);
+    EXPECT_EQ(schemeTwin.ToInt32(), static_cast<std::int32_t>(sum->Operator()->Handle()));
+    EXPECT_EQ(operatorTwin.ToInt32(), static_cast<std::int32_t>(sum->Scheme().Handle()));
+    std::vector<std::pair<bool, std::int32_t>> views;
+    for (const rig::Event* e : sum->EventsOf(kDefineView))
+        views.emplace_back(e->fromOperator, *e->args[0].ToInt32());
+    EXPECT_EQ(views, (std::vector<std::pair<bool, std::int32_t>>{{true, 1}, {false, 0}}));
+
+    // The peer is linked to both twins, as the program links every pairing.
+    sum->Send(kFirst, 1.0f);
+    ASSERT_EQ(sum->SentOn(kOutput).size(), 2u);
+    EXPECT_NE(sum->SentOn(kOutput)[0].fromOperator, sum->SentOn(kOutput)[1].fromOperator);
 }
 
 TEST(Rig, TimeMovesOnlyWhenTheRigWaits) {
