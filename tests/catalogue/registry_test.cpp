@@ -80,9 +80,9 @@ TEST_P(BrokenRegistration, GivesNoObjectAndAReason) {
 
 INSTANTIATE_TEST_SUITE_P(Libraries, BrokenRegistration,
                          testing::Values(BadLibrary{"Missing", std::nullopt},
-                                         BadLibrary{"Garbage", QByteArray("\x7f"
-                                                                          "ELF\x02\x01 not really a library",
-                                                                          30)},
+                                         BadLibrary{"Garbage",
+                                                    QByteArray("\x7f"
+                                                               "ELF\x02\x01 but no library after the magic")},
                                          BadLibrary{"Noise", QByteArray(4096, '\xA5')}),
                          [](const auto& info) { return std::string(info.param.name); });
 

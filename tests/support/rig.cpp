@@ -124,7 +124,10 @@ struct Instance::Impl {
     Peer& PeerOn(std::int32_t pin);
     void Link(Peer& peer);
     void LinkNewPins();
-    void Record(Sent sent) { this->sent[sent.pin].push_back(std::move(sent)); }
+    void Record(tv::WindowHandle from, Sent sent) {
+        sent.fromOperator = op != nullptr && op->HasWindow() && op->Handle() == from;
+        this->sent[sent.pin].push_back(std::move(sent));
+    }
     void StorePin(PublishedPin pin) {
         auto it = std::find_if(pins.begin(), pins.end(), [&](const PublishedPin& p) { return p.number == pin.number; });
         if (it != pins.end())
@@ -144,20 +147,22 @@ void Peer::Feed(Deliver&& deliver) {
 }
 
 void Peer::RefreshData(const tv::Arrival& in) {
-    owner_.Record({.route = Sent::Route::Value, .pin = pin_, .kind = in.kind, .label = in.label, .bits = in.bits});
+    owner_.Record(in.sender,
+                  {.route = Sent::Route::Value, .pin = pin_, .kind = in.kind, .label = in.label, .bits = in.bits});
 }
 
 void Peer::RefreshData2(const tv::ArrayArrival& in) {
-    owner_.Record({.route = Sent::Route::Array,
-                   .pin = pin_,
-                   .kind = in.kind,
-                   .label = in.label,
-                   .array = in.array,
-                   .count = in.count});
+    owner_.Record(in.sender, {.route = Sent::Route::Array,
+                              .pin = pin_,
+                              .kind = in.kind,
+                              .label = in.label,
+                              .array = in.array,
+                              .count = in.count});
 }
 
 void Peer::RefreshData5(const tv::DoubleArrival& in) {
-    owner_.Record({.route = Sent::Route::Double, .pin = pin_, .kind = in.kind, .label = in.label, .value = in.value});
+    owner_.Record(in.sender,
+                  {.route = Sent::Route::Double, .pin = pin_, .kind = in.kind, .label = in.label, .value = in.value});
 }
 
 void Peer::RefreshDataU(const tv::TypedArrival& in) {
@@ -166,7 +171,7 @@ void Peer::RefreshDataU(const tv::TypedArrival& in) {
         s.kind = in.value->kind;
         s.typed = in.value->DeepCopy();
     }
-    owner_.Record(std::move(s));
+    owner_.Record(in.sender, std::move(s));
 }
 
 void Peer::GetUncertainData(tv::WindowHandle, std::int32_t, std::int32_t) {
@@ -212,7 +217,7 @@ void Rig::Impl::OnControlEvent(tv::Control& sender, tv::DispId id, std::span<tv:
     auto owner = owners.find(&sender);
     if (owner == owners.end()) return;
     Answer(sender, id, args);
-    Event e{.id = id, .fromOperator = &sender == owner->second->op.get()};
+    Event e{.id = id, .fromOperator = sender.Parent() == &runView};
     e.args.reserve(args.size());
     for (const tv::Variant& a : args)
         e.args.push_back(a.Deref());
@@ -323,7 +328,7 @@ std::unique_ptr<tv::Control> Rig::Impl::MakeControl(const QUuid& classId, Instan
 // A new instance as the program finishes it: geometry for an operator instance, its identifier, its pins.
 void Rig::Impl::Update(tv::Control& control, bool operatorView) {
     if (operatorView) {
-        control.SendMessage(message::kBackColor, kRunViewColor, 0);
+        control.SendMessage(message::kBackColor, tv::WParam{kRunViewColor}, tv::LParam{0});
         tv::Variant width, height;
         control.GetProperty(kCompWidth, width);
         control.GetProperty(kCompHeight, height);
@@ -645,8 +650,8 @@ void Rig::Connect(Instance& from, std::int32_t outPin, Instance& to, std::int32_
 void Rig::Disconnect(Instance& from, std::int32_t outPin, Instance& to, std::int32_t inPin) {
     for (tv::Control* a : from.impl_->Live()) {
         for (tv::Control* b : to.impl_->Live()) {
-            a->SendMessage(message::kUnlinkPeer, b->Handle(), outPin);
-            b->SendMessage(message::kUnlinkPeer, a->Handle(), inPin);
+            a->SendMessage(message::kUnlinkPeer, tv::WParam{b->Handle()}, tv::LParam{outPin});
+            b->SendMessage(message::kUnlinkPeer, tv::WParam{a->Handle()}, tv::LParam{inPin});
         }
     }
     impl_->LinkNewPins();

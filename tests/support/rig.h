@@ -27,6 +27,7 @@ struct Sent {
     tv::ArrayView array;     // Array: the view, and the count as sent
     std::int32_t count = 0;
     std::optional<tv::TypedValue> typed;  // Typed: a deep copy
+    bool fromOperator = false;            // sent by the operator twin rather than the scheme instance
 
     float AsFloat() const;
     std::int32_t AsInt() const { return static_cast<std::int32_t>(bits); }

@@ -142,11 +142,19 @@ QJsonObject Send(rig::Instance& instance, const QJsonObject& r) {
     return Ok();
 }
 
+// What the target instance sent; a twin's sends on the same pin are its own.
 QJsonObject Last(const rig::Instance& instance, std::int32_t pin) {
-    const auto& all = instance.SentOn(pin);
-    QJsonObject o{{QStringLiteral("count"), static_cast<qint64>(all.size())}};
-    if (all.empty()) return o;
-    const rig::Sent& s = all.back();
+    const bool fromOperator = &instance.Target() == instance.Operator();
+    const rig::Sent* last = nullptr;
+    qint64 count = 0;
+    for (const rig::Sent& s : instance.SentOn(pin)) {
+        if (s.fromOperator != fromOperator) continue;
+        ++count;
+        last = &s;
+    }
+    QJsonObject o{{QStringLiteral("count"), count}};
+    if (last == nullptr) return o;
+    const rig::Sent& s = *last;
     o.insert(u"kind", s.kind);
     o.insert(u"label", s.label);
     switch (s.route) {
