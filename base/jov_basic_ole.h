@@ -207,12 +207,18 @@ protected:
     virtual tv::LResult OnToggleWidth();
 
 private:
+    // Calls `deliver(receiver, peerPin)` for every live link end of `pin`. Links may change during the calls and the
+    // sender itself may go away; an exception in a receiver stays there.
+    template <class Deliver>
+    void DeliverToEnds(std::int32_t pin, Deliver&& deliver);
+
     int OnCreateWindow() final;
     int OnCreateBase();
     void OnControlEvent(tv::Control& sender, tv::DispId event, std::span<tv::Variant> args) final {
         OnChildEvent(sender, event, args);
     }
     void Report(std::int32_t pin, std::int32_t value, std::int32_t kind, const QString& text);
+    static void ReportReceiverFailure(std::int32_t peerPin);
     void ReportArray(std::int32_t pin, std::int32_t count, const tv::ArrayView& array);
     void ReportTyped(std::int32_t pin, const tv::TypedValue* value);
     void LayoutInnerControl();
@@ -264,6 +270,25 @@ private:
     std::uint32_t defaultVersion_ = 0;
     std::uint32_t loadedVersion_ = 0;
 };
+
+template <class Deliver>
+void CJovBasicOle::DeliverToEnds(std::int32_t pin, Deliver&& deliver) {
+    tv::SendScope scope;
+    if (!scope.Allowed()) return;
+    const tv::WindowHandle own = ownWindow_;
+    for (std::size_t i = 0; i < links_.size(); ++i) {
+        const jov::LinkRecord& end = links_[i];
+        if (end.ownPin != pin || end.receiver == nullptr || !end.IsLive()) continue;
+        tv::ValueReceiver& receiver = *end.receiver;
+        const std::int32_t peerPin = end.peerPin;
+        try {
+            deliver(receiver, peerPin);
+        } catch (...) {
+            ReportReceiverFailure(peerPin);
+        }
+        if (!tv::IsWindow(own)) return;
+    }
+}
 
 template <class T>
 void CJovBasicOle::DescribeBase(tv::Members<T>& m) {

@@ -11,40 +11,11 @@
 
 using namespace jov;
 
-namespace {
-
-// Calls `deliver` on the receiver of every live link end of `pin`. Links may change during the calls, and the
-// sender itself may go away; an exception in a receiver stays there.
-template <class Deliver>
-void ForEachLiveEnd(std::span<const LinkRecord> (*links)(const void*), const void* self, tv::WindowHandle own,
-                    std::int32_t pin, Deliver&& deliver) {
-    tv::SendScope scope;
-    if (!scope.Allowed()) return;
-    for (std::size_t i = 0;; ++i) {
-        const auto ends = links(self);
-        if (i >= ends.size()) break;
-        const LinkRecord end = ends[i];
-        if (end.ownPin != pin || end.receiver == nullptr || !end.IsLive()) continue;
-        try {
-            deliver(*end.receiver, end.peerPin);
-        } catch (...) {
-            qWarning("Talvane: a receiver failed on pin %d", static_cast<int>(end.peerPin));
-        }
-        if (!tv::IsWindow(own)) return;
-    }
-}
-
-}  // namespace
-
-#define TV_FOR_EACH_END(pin, body)                                                                               \
-    ForEachLiveEnd(                                                                                              \
-        [](const void* s) { return static_cast<const CJovBasicOle*>(s)->Links(); }, this, Handle(), pin, body)
-
 void CJovBasicOle::SendValue(std::int32_t pin, const QString& label, std::int32_t value, std::int32_t valueKind) {
     if (reporting_) Report(pin, value, valueKind, label);
-    const tv::WindowHandle own = Handle();
+    const tv::WindowHandle own = ownWindow_;
     const auto bits = static_cast<std::uint32_t>(value);
-    TV_FOR_EACH_END(pin, [&](tv::ValueReceiver& r, std::int32_t peerPin) {
+    DeliverToEnds(pin, [&](tv::ValueReceiver& r, std::int32_t peerPin) {
         r.RefreshData(tv::Arrival{own, peerPin, label, bits, valueKind});
     });
 }
@@ -57,23 +28,23 @@ void CJovBasicOle::SendArray(std::int32_t pin, const QString& label, const tv::A
                              std::int32_t valueKind) {
     count = std::min(count, kArrayCapacity);
     if (reporting_ && valueKind == kind::kFloatArray) ReportArray(pin, count, array);
-    const tv::WindowHandle own = Handle();
-    TV_FOR_EACH_END(pin, [&](tv::ValueReceiver& r, std::int32_t peerPin) {
+    const tv::WindowHandle own = ownWindow_;
+    DeliverToEnds(pin, [&](tv::ValueReceiver& r, std::int32_t peerPin) {
         r.RefreshData2(tv::ArrayArrival{own, peerPin, label, array, count, valueKind});
     });
 }
 
 void CJovBasicOle::SendTypedValue(std::int32_t pin, const QString& label, const tv::TypedValue* value) {
     if (reporting_) ReportTyped(pin, value);
-    const tv::WindowHandle own = Handle();
-    TV_FOR_EACH_END(pin, [&](tv::ValueReceiver& r, std::int32_t peerPin) {
+    const tv::WindowHandle own = ownWindow_;
+    DeliverToEnds(pin, [&](tv::ValueReceiver& r, std::int32_t peerPin) {
         r.RefreshDataU(tv::TypedArrival{own, peerPin, label, value});
     });
 }
 
 void CJovBasicOle::SendDouble(std::int32_t pin, const QString& label, std::int32_t valueKind, double value) {
-    const tv::WindowHandle own = Handle();
-    TV_FOR_EACH_END(pin, [&](tv::ValueReceiver& r, std::int32_t peerPin) {
+    const tv::WindowHandle own = ownWindow_;
+    DeliverToEnds(pin, [&](tv::ValueReceiver& r, std::int32_t peerPin) {
         r.RefreshData5(tv::DoubleArrival{own, peerPin, label, value, valueKind});
     });
 }
@@ -81,6 +52,10 @@ void CJovBasicOle::SendDouble(std::int32_t pin, const QString& label, std::int32
 void CJovBasicOle::SendTypedString(const QString& text) {
     const tv::TypedValue value = tv::TypedValue::FromText(text);
     SendTypedValue(2, helpString_, &value);
+}
+
+void CJovBasicOle::ReportReceiverFailure(std::int32_t peerPin) {
+    qWarning("Talvane: a receiver failed on pin %d", static_cast<int>(peerPin));
 }
 
 // --- reports to the host ----------------------------------------------------------------------------------------
@@ -163,10 +138,19 @@ std::int32_t CJovBasicOle::OnChangeGenParam(std::int32_t, float, QString) { retu
 
 // --- last values ------------------------------------------------------------------------------------------------
 
+namespace {
+
+// Most components record their own label with every value; sharing it already, the pin need not touch counts.
+void AssignLabel(PinRecord& pin, const QString& label) {
+    if (!pin.label.isSharedWith(label)) pin.label = label;
+}
+
+}  // namespace
+
 void CJovBasicOle::StorePinFloat(std::uint32_t index, const QString& label, float value) {
     if (PinRecord* pin = PinAt(index)) {
         pin->lastFloat = value;
-        pin->label = label;
+        AssignLabel(*pin, label);
         pin->hasValue = true;
     }
 }
@@ -174,7 +158,7 @@ void CJovBasicOle::StorePinFloat(std::uint32_t index, const QString& label, floa
 void CJovBasicOle::StorePinDouble(std::uint32_t index, const QString& label, double value) {
     if (PinRecord* pin = PinAt(index)) {
         pin->lastDouble = value;
-        pin->label = label;
+        AssignLabel(*pin, label);
         pin->hasValue = true;
     }
 }
@@ -182,7 +166,7 @@ void CJovBasicOle::StorePinDouble(std::uint32_t index, const QString& label, dou
 void CJovBasicOle::StorePinInt(std::uint32_t index, std::int32_t value, const QString& label) {
     if (PinRecord* pin = PinAt(index)) {
         pin->lastInt = value;
-        pin->label = label;
+        AssignLabel(*pin, label);
         pin->hasValue = true;
     }
 }

@@ -4,24 +4,12 @@
 
 #include <pthread.h>
 
-#include <cstddef>
-
 namespace tv {
-namespace {
 
-constexpr std::size_t kReserve = 512 * 1024;  // what must stay free below a send
+thread_local SendScope::State SendScope::state;
 
-struct ThreadState {
-    int depth = 0;
-    bool dropping = false;
-    std::uint64_t dropped = 0;
-    const char* stackLow = nullptr;
-};
-
-thread_local ThreadState state;
-
-const char* StackLow() {
-    if (state.stackLow == nullptr) {
+void SendScope::Check(State& s, const char* here) {
+    if (s.stackLow == nullptr) {
         pthread_attr_t attr;
         void* low = nullptr;
         std::size_t size = 0;
@@ -29,31 +17,18 @@ const char* StackLow() {
             pthread_attr_getstack(&attr, &low, &size);
             pthread_attr_destroy(&attr);
         }
-        state.stackLow = static_cast<const char*>(low);
+        // Without a known stack the guard measures from here, leaving a generous 8 MB.
+        s.stackLow = low != nullptr ? static_cast<const char*>(low) : here - 8 * 1024 * 1024;
     }
-    return state.stackLow;
-}
-
-}  // namespace
-
-SendScope::SendScope() {
-    ++state.depth;
-    if (!state.dropping) {
-        const char here = 0;
-        const char* low = StackLow();
-        if (low != nullptr && static_cast<std::size_t>(&here - low) < kReserve) {
-            state.dropping = true;
-            qWarning("Talvane: a loop of links was cut after %d nested sends", state.depth);
-        }
+    if (s.dropping) {
+        ++s.dropped;
+        return;
     }
-    allowed_ = !state.dropping;
-    if (!allowed_) ++state.dropped;
+    if (here - s.stackLow < kReserve) {
+        s.dropping = true;
+        ++s.dropped;
+        qWarning("Talvane: a loop of links was cut after %d nested sends", s.depth);
+    }
 }
-
-SendScope::~SendScope() {
-    if (--state.depth == 0) state.dropping = false;
-}
-
-std::uint64_t SendScope::DroppedOnThisThread() { return state.dropped; }
 
 }  // namespace tv

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 
 namespace tv {
@@ -68,16 +69,36 @@ protected:
 // low, every send is dropped until the outermost one has unwound; each such episode is logged once.
 class SendScope {
 public:
-    SendScope();
-    ~SendScope();
+    SendScope() {
+        State& s = state;
+        ++s.depth;
+        const char* here = static_cast<const char*>(__builtin_frame_address(0));
+        if (s.dropping || s.stackLow == nullptr || here - s.stackLow < kReserve) Check(s, here);
+        allowed_ = !s.dropping;
+    }
+    ~SendScope() {
+        if (--state.depth == 0) state.dropping = false;
+    }
     SendScope(const SendScope&) = delete;
     SendScope& operator=(const SendScope&) = delete;
     bool Allowed() const { return allowed_; }
 
     // Sends dropped on this thread since it started; for tests.
-    static std::uint64_t DroppedOnThisThread();
+    static std::uint64_t DroppedOnThisThread() { return state.dropped; }
+
+    struct State {
+        int depth = 0;
+        bool dropping = false;
+        std::uint64_t dropped = 0;
+        const char* stackLow = nullptr;
+    };
 
 private:
+    static constexpr std::ptrdiff_t kReserve = 512 * 1024;  // what must stay free below a send
+    // The slow path: finds the thread's stack on first use, starts or counts a dropping episode.
+    static void Check(State& s, const char* here);
+    // The program's threads know this library from the start, so the fast initial-exec model serves.
+    [[gnu::tls_model("initial-exec")]] static thread_local State state;
     bool allowed_;
 };
 

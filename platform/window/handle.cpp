@@ -10,17 +10,7 @@
 namespace tv::handles {
 namespace {
 
-constexpr std::uint32_t kFirst = 0x10000;  // keeps handles apart from small numbers such as control ids
-constexpr std::uint32_t kChunkBits = 12;
-constexpr std::uint32_t kChunkSize = 1u << kChunkBits;
-constexpr std::uint32_t kChunkCount = 1u << 12;
-
-struct Chunk {
-    std::array<std::atomic<Window*>, kChunkSize> cells{};
-};
-
 struct Table {
-    std::array<std::atomic<Chunk*>, kChunkCount> chunks{};
     std::mutex allocation;
     std::uint32_t next = 0;
 };
@@ -32,13 +22,16 @@ Table& TheTable() {
 
 }  // namespace
 
+// Zero-initialised before any dynamic initialisation, so handles work during static construction too.
+std::array<std::atomic<Chunk*>, kChunkCount> chunks{};
+
 WindowHandle Allocate(Window* window) {
     Table& table = TheTable();
     std::lock_guard lock(table.allocation);
     const std::uint32_t index = table.next;
     if (index >= kChunkSize * kChunkCount) return 0;
     ++table.next;
-    auto& chunkSlot = table.chunks[index >> kChunkBits];
+    auto& chunkSlot = chunks[index >> kChunkBits];
     Chunk* chunk = chunkSlot.load(std::memory_order_relaxed);
     if (chunk == nullptr) {
         chunk = new Chunk;
@@ -48,21 +41,11 @@ WindowHandle Allocate(Window* window) {
     return kFirst + index;
 }
 
-static std::atomic<Window*>* SlotOf(WindowHandle handle) {
-    if (handle < kFirst) return nullptr;
-    const std::uint32_t index = handle - kFirst;
-    if (index >= kChunkSize * kChunkCount) return nullptr;
-    Chunk* chunk = TheTable().chunks[index >> kChunkBits].load(std::memory_order_acquire);
-    return chunk == nullptr ? nullptr : &chunk->cells[index & (kChunkSize - 1)];
-}
-
 void Retire(WindowHandle handle) {
-    if (auto* slot = SlotOf(handle)) slot->store(nullptr, std::memory_order_release);
-}
-
-Window* Lookup(WindowHandle handle) {
-    auto* slot = SlotOf(handle);
-    return slot == nullptr ? nullptr : slot->load(std::memory_order_acquire);
+    const std::uint32_t index = handle - kFirst;
+    if (handle < kFirst || index >= kChunkSize * kChunkCount) return;
+    if (Chunk* chunk = chunks[index >> kChunkBits].load(std::memory_order_acquire))
+        chunk->cells[index & (kChunkSize - 1)].store(nullptr, std::memory_order_release);
 }
 
 }  // namespace tv::handles

@@ -72,7 +72,7 @@ LResult Window::SendMessage(Message message, WParam wParam, LParam lParam) {
     return WindowProc(message, wParam, lParam);
 }
 
-LResult Window::SendMessage(WindowHandle target, Message message, WParam wParam, LParam lParam) {
+LResult Window::SendTo(WindowHandle target, Message message, WParam wParam, LParam lParam) {
     Window* window = FromHandle(target);
     return window == nullptr ? 0 : window->WindowProc(message, wParam, lParam);
 }
@@ -81,7 +81,7 @@ void Window::SetTimer(std::uint32_t id, Clock::Ms interval) {
     if (handle_ == 0) return;
     KillTimer(id);
     const WindowHandle self = handle_;
-    timers_[id] = Clock::Start(interval, true, [self, id] { SendMessage(self, msg::kTimer, id, 0); });
+    timers_[id] = Clock::Start(interval, true, [self, id] { SendTo(self, msg::kTimer, id, 0); });
 }
 
 void Window::KillTimer(std::uint32_t id) {

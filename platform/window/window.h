@@ -70,7 +70,8 @@ public:
 
     // Synchronous and re-entrant; a message to a dead handle is dropped and answers 0.
     LResult SendMessage(Message message, WParam wParam = 0, LParam lParam = 0);
-    static LResult SendMessage(WindowHandle target, Message message, WParam wParam = 0, LParam lParam = 0);
+    // To a window known only by its handle. A separate name, so that a handle is never taken for a message number.
+    static LResult SendTo(WindowHandle target, Message message, WParam wParam = 0, LParam lParam = 0);
 
     // Window timers deliver WM_TIMER with the id on the GUI thread. Setting an id again restarts it.
     void SetTimer(std::uint32_t id, Clock::Ms interval);

@@ -91,7 +91,9 @@ public:
 
 protected:
     enum Pin { kFirst = 1, kSecond, kOutput };
-    static constexpr const TwoOperandSpec& spec() { return Member::Spec(); }
+    // Read once when the library loads, so that the hot path pays no initialisation guard.
+    static inline const TwoOperandSpec& kSpec = Member::Spec();
+    static const TwoOperandSpec& spec() { return kSpec; }
 
     void OnCreate() override {
         if (spec().queOnRun != 0) SetQueOnRun(spec().queOnRun);
