@@ -16,7 +16,7 @@ namespace probe {
 
 using jov::PinType;
 
-enum Pin { kIn = 1, kOut, kFlag, kText, kDouble, kManageIn, kManager };
+enum Pin { kIn = 1, kOut, kFlag, kTextOut, kDoubleOut, kManageIn, kManager };
 
 class Probe : public CJovBasicOle {
 public:
@@ -40,6 +40,7 @@ public:
     using CJovBasicOle::ApplyStandardSize;
     using CJovBasicOle::CaptionToScriptName;
     using CJovBasicOle::CreateInnerControl;
+    using CJovBasicOle::GetChannelNameById;
     using CJovBasicOle::RequestPinRefresh;
     using CJovBasicOle::SendArray;
     using CJovBasicOle::SendDouble;
@@ -76,8 +77,8 @@ protected:
         AddPin(jov::Input(kIn, PinType::IN_SIGNAL, "Вход", "Входное значение"));
         AddPin(jov::Output(kOut, PinType::OUT_SIGNAL, "Выход", "Выходное значение"));
         AddPin(jov::Output(kFlag, PinType::OUT_BOOL, "Флаг", "Логический выход"));
-        AddPin(jov::Output(kText, PinType::OUT_STRING, "Текст", "Текстовый выход"));
-        AddPin(jov::Output(kDouble, PinType::OUT_DOUBLE, "Точно", "Выход двойной точности"));
+        AddPin(jov::Output(kTextOut, PinType::OUT_STRING, "Текст", "Текстовый выход"));
+        AddPin(jov::Output(kDoubleOut, PinType::OUT_DOUBLE, "Точно", "Выход двойной точности"));
         AddPin(jov::Input(kManageIn, PinType::IN_MANAGE, "Упр", "Управляющий вход"));
         AddPropertyManagerPin();
     }
