@@ -227,8 +227,7 @@ private:
     std::int32_t DispRefreshData3(std::int32_t, std::int32_t, QString, std::int64_t, std::int32_t, std::int32_t) {
         return 0;
     }
-    std::int32_t DispRefreshData5(std::int32_t sender, std::int32_t pin, QString text, double value,
-                                  std::int32_t kind);
+    std::int32_t DispRefreshData5(std::int32_t sender, std::int32_t pin, QString text, double value, std::int32_t kind);
     std::int32_t DispRefreshDataU(std::int32_t sender, std::int32_t pin, QString text, tv::TypedValue value);
     std::int32_t DispRefreshDataArray1(std::int32_t, tv::Variant, tv::Variant) { return 0; }
     std::int32_t DispGetUncertainData(std::int32_t requester, std::int32_t requesterPin, std::int32_t outputPin);
@@ -241,6 +240,7 @@ private:
     tv::WindowHandle hostWindow_ = 0;
     tv::WindowHandle ownWindow_ = 0;
     std::vector<jov::LinkRecord> links_;
+    std::uint64_t lastLinkSerial_ = 0;
     double channelUniqueId_ = 0.0;
     QString channelName_;
     QString helpString_;

@@ -13,17 +13,29 @@ using namespace jov;
 
 namespace {
 
-// Calls `deliver` on the receiver of every live link end of `pin`. Links may change during the calls, and the
-// sender itself may go away; an exception in a receiver stays there.
+// Calls `deliver` on the receiver of every live link end of `pin`. Links may change during the calls: an end removed
+// before its turn is not called, one wired during the send waits for the next send, and no remaining end is skipped.
+// The sender itself may go away; an exception in a receiver stays there.
 template <class Deliver>
 void ForEachLiveEnd(std::span<const LinkRecord> (*links)(const void*), const void* self, tv::WindowHandle own,
                     std::int32_t pin, Deliver&& deliver) {
     tv::SendScope scope;
     if (!scope.Allowed()) return;
-    for (std::size_t i = 0;; ++i) {
+    const auto initial = links(self);
+    if (initial.empty()) return;
+    const std::uint64_t last = initial.back().serial;
+    std::uint64_t done = 0;  // serial of the end served last
+    for (std::size_t i = 0;;) {
         const auto ends = links(self);
-        if (i >= ends.size()) break;
-        const LinkRecord end = ends[i];
+        // Removals shift the list; serials rise along it, so the next end is the first one above `done`.
+        i = std::min(i, ends.size());
+        while (i > 0 && ends[i - 1].serial > done)
+            --i;
+        while (i < ends.size() && ends[i].serial <= done)
+            ++i;
+        if (i >= ends.size() || ends[i].serial > last) break;
+        const LinkRecord end = ends[i++];
+        done = end.serial;
         if (end.ownPin != pin || end.receiver == nullptr || !end.IsLive()) continue;
         try {
             deliver(*end.receiver, end.peerPin);
@@ -36,9 +48,9 @@ void ForEachLiveEnd(std::span<const LinkRecord> (*links)(const void*), const voi
 
 }  // namespace
 
-#define TV_FOR_EACH_END(pin, body)                                                                               \
-    ForEachLiveEnd(                                                                                              \
-        [](const void* s) { return static_cast<const CJovBasicOle*>(s)->Links(); }, this, Handle(), pin, body)
+#define TV_FOR_EACH_END(pin, body)                                                                                  \
+    ForEachLiveEnd([](const void* s) { return static_cast<const CJovBasicOle*>(s)->Links(); }, this, Handle(), pin, \
+                   body)
 
 void CJovBasicOle::SendValue(std::int32_t pin, const QString& label, std::int32_t value, std::int32_t valueKind) {
     if (reporting_) Report(pin, value, valueKind, label);
@@ -118,8 +130,7 @@ void CJovBasicOle::RefreshData(const tv::Arrival& in) {
 }
 
 void CJovBasicOle::RefreshData2(const tv::ArrayArrival& in) {
-    if (reporting_ && in.kind == kind::kFloatArray)
-        ReportArray(in.pin, std::min(in.count, kArrayCapacity), in.array);
+    if (reporting_ && in.kind == kind::kFloatArray) ReportArray(in.pin, std::min(in.count, kArrayCapacity), in.array);
 }
 
 void CJovBasicOle::RefreshData5(const tv::DoubleArrival&) {}
@@ -130,13 +141,13 @@ void CJovBasicOle::RefreshDataU(const tv::TypedArrival& in) {
 
 std::int32_t CJovBasicOle::DispRefreshData(std::int32_t sender, std::int32_t pin, QString text, std::int32_t value,
                                            std::int32_t valueKind) {
-    RefreshData(tv::Arrival{static_cast<tv::WindowHandle>(sender), pin, text, static_cast<std::uint32_t>(value),
-                            valueKind});
+    RefreshData(
+        tv::Arrival{static_cast<tv::WindowHandle>(sender), pin, text, static_cast<std::uint32_t>(value), valueKind});
     return 0;
 }
 
-std::int32_t CJovBasicOle::DispRefreshData2(std::int32_t sender, std::int32_t pin, QString text,
-                                            tv::ArrayView array, std::int32_t count, std::int32_t valueKind) {
+std::int32_t CJovBasicOle::DispRefreshData2(std::int32_t sender, std::int32_t pin, QString text, tv::ArrayView array,
+                                            std::int32_t count, std::int32_t valueKind) {
     RefreshData2(tv::ArrayArrival{static_cast<tv::WindowHandle>(sender), pin, text, array, count, valueKind});
     return 0;
 }
@@ -147,8 +158,7 @@ std::int32_t CJovBasicOle::DispRefreshData5(std::int32_t sender, std::int32_t pi
     return 0;
 }
 
-std::int32_t CJovBasicOle::DispRefreshDataU(std::int32_t sender, std::int32_t pin, QString text,
-                                            tv::TypedValue value) {
+std::int32_t CJovBasicOle::DispRefreshDataU(std::int32_t sender, std::int32_t pin, QString text, tv::TypedValue value) {
     RefreshDataU(tv::TypedArrival{static_cast<tv::WindowHandle>(sender), pin, text, &value});
     return 0;
 }
@@ -159,7 +169,9 @@ std::int32_t CJovBasicOle::DispGetUncertainData(std::int32_t requester, std::int
     return 0;
 }
 
-std::int32_t CJovBasicOle::OnChangeGenParam(std::int32_t, float, QString) { return 0; }
+std::int32_t CJovBasicOle::OnChangeGenParam(std::int32_t, float, QString) {
+    return 0;
+}
 
 // --- last values ------------------------------------------------------------------------------------------------
 
