@@ -280,7 +280,7 @@ void CJovBasicOle::ExchangeBaseProperties(tv::PropExchange& px, std::uint32_t de
 tv::LResult CJovBasicOle::WindowProc(tv::Message msg, tv::WParam wParam, tv::LParam lParam) {
     switch (msg) {
         case message::kPublishPins: PublishPins(); return 0;
-        case message::kRunMode: SetRunMode(wParam == 1); return 0;
+        case message::kRunMode: SetRunMode(wParam != 0); return 0;
         case message::kReportMode: SetReportMode(lParam != 0); return 0;
         case message::kUnlinkPeer:
             UnlinkPeer(static_cast<tv::WindowHandle>(wParam), static_cast<std::int32_t>(lParam));

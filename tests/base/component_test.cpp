@@ -123,6 +123,8 @@ TEST_F(Component, RunModeHidesAnOperatorInstanceOnlyWhenAskedTo) {
     EXPECT_FALSE(op.IsWindowVisible());
     Send(op, jov::message::kRunMode, 0);
     EXPECT_TRUE(op.IsWindowVisible());
+    Send(op, jov::message::kRunMode, 2);  // any nonzero wParam runs
+    EXPECT_TRUE(op.RunFlag());
 }
 
 TEST_F(Component, SavesTheCommonPropertiesInOrderWithZeroPlaceholders) {
