@@ -116,8 +116,10 @@ void CJovBasicOle::UnlinkPeer(tv::WindowHandle peer, std::int32_t ownPin) {
         // The pin stays connected while another link end remains on it.
         const bool stillLinked =
             std::any_of(links_.begin(), links_.end(), [&](const LinkRecord& l) { return l.ownPin == ownPin; });
-        if (!stillLinked && ownPin >= 1 && static_cast<std::size_t>(ownPin) <= pins_.size())
-            pins_[static_cast<std::size_t>(ownPin) - 1].connected = false;
+        // By number, as connectionInfo sets it: rebuilt pins need not follow their numbers.
+        if (!stillLinked)
+            for (PinRecord& pin : pins_)
+                if (pin.number == ownPin) pin.connected = false;
     }
     for (std::size_t i = scriptObjects_.size(); i-- > 0;) {
         if (scriptObjects_[i].window == peer) {

@@ -58,6 +58,19 @@ TEST_F(Links, LinkEndsAndTheConnectedFlag) {
     EXPECT_FALSE(a.Pins()[kOut - 1].connected);
 }
 
+TEST_F(Links, RebuiltPinsAreFoundByNumber) {
+    Probe& a = Scheme();
+    Probe& b = Scheme();
+    a.RemoveAllPins();
+    a.AddPin(jov::Output(kOut, PinType::OUT_SIGNAL, "Выход", ""));
+    a.AddPin(jov::Input(kIn, PinType::IN_SIGNAL, "Вход", ""));
+    Link(b, kOut, a, kIn);
+    EXPECT_TRUE(a.Pins()[1].connected);
+    Send(a, kUnlinkPeer, b.Handle(), kIn);
+    EXPECT_FALSE(a.Pins()[1].connected);
+    EXPECT_FALSE(a.Pins()[0].connected);
+}
+
 TEST_F(Links, MarksLinksToAnotherPage) {
     Probe& a = Scheme();
     Probe& near = Scheme();

@@ -36,11 +36,13 @@ public:
     bool forward = false;                 // passes pin 1 on to pin 2
     std::function<void(Probe&)> onValue;  // runs after a value is recorded
 
+    using CJovBasicOle::AddPin;
     using CJovBasicOle::AddScriptObject;
     using CJovBasicOle::ApplyStandardSize;
     using CJovBasicOle::CaptionToScriptName;
     using CJovBasicOle::CreateInnerControl;
     using CJovBasicOle::GetChannelNameById;
+    using CJovBasicOle::RemoveAllPins;
     using CJovBasicOle::RequestPinRefresh;
     using CJovBasicOle::SendArray;
     using CJovBasicOle::SendDouble;
