@@ -233,8 +233,7 @@ private:
     std::int32_t DispRefreshData3(std::int32_t, std::int32_t, QString, std::int64_t, std::int32_t, std::int32_t) {
         return 0;
     }
-    std::int32_t DispRefreshData5(std::int32_t sender, std::int32_t pin, QString text, double value,
-                                  std::int32_t kind);
+    std::int32_t DispRefreshData5(std::int32_t sender, std::int32_t pin, QString text, double value, std::int32_t kind);
     std::int32_t DispRefreshDataU(std::int32_t sender, std::int32_t pin, QString text, tv::TypedValue value);
     std::int32_t DispRefreshDataArray1(std::int32_t, tv::Variant, tv::Variant) { return 0; }
     std::int32_t DispGetUncertainData(std::int32_t requester, std::int32_t requesterPin, std::int32_t outputPin);
@@ -247,6 +246,7 @@ private:
     tv::WindowHandle hostWindow_ = 0;
     tv::WindowHandle ownWindow_ = 0;
     std::vector<jov::LinkRecord> links_;
+    std::uint64_t lastLinkSerial_ = 0;
     double channelUniqueId_ = 0.0;
     QString channelName_;
     QString helpString_;
@@ -274,10 +274,19 @@ private:
 template <class Deliver>
 void CJovBasicOle::DeliverToEnds(std::int32_t pin, Deliver&& deliver) {
     tv::SendScope scope;
-    if (!scope.Allowed()) return;
+    if (!scope.Allowed() || links_.empty()) return;
     const tv::WindowHandle own = ownWindow_;
-    for (std::size_t i = 0; i < links_.size(); ++i) {
-        const jov::LinkRecord& end = links_[i];
+    // An end removed before its turn is not called, one wired during the send waits for the next send, and no
+    // remaining end is skipped: serials rise along the list, so the next end is the first one above `done`.
+    const std::uint64_t last = links_.back().serial;
+    std::uint64_t done = 0;
+    for (std::size_t i = 0;;) {
+        i = std::min(i, links_.size());
+        while (i > 0 && links_[i - 1].serial > done) --i;
+        while (i < links_.size() && links_[i].serial <= done) ++i;
+        if (i >= links_.size() || links_[i].serial > last) break;
+        const jov::LinkRecord& end = links_[i++];
+        done = end.serial;
         if (end.ownPin != pin || end.receiver == nullptr || !end.IsLive()) continue;
         tv::ValueReceiver& receiver = *end.receiver;
         const std::int32_t peerPin = end.peerPin;

@@ -8,25 +8,33 @@ using namespace jov;
 std::int32_t jov::DefaultKind(PinType type) {
     switch (type) {
         case PinType::OUT_SIGNAL:
-        case PinType::IN_SIGNAL: return kind::kFloat;
+        case PinType::IN_SIGNAL:
+            return kind::kFloat;
         case PinType::OUT_STRING:
-        case PinType::IN_STRING: return kind::kText;
+        case PinType::IN_STRING:
+            return kind::kText;
         case PinType::OUT_PARRAY:
-        case PinType::IN_PARRAY: return kind::kFloatArray;
+        case PinType::IN_PARRAY:
+            return kind::kFloatArray;
         case PinType::OUT_PARRAY_STRING:
-        case PinType::IN_PARRAY_STRING: return kind::kStringArray;
+        case PinType::IN_PARRAY_STRING:
+            return kind::kStringArray;
         case PinType::OUT_MANAGE:
-        case PinType::IN_MANAGE: return kind::kManager;
+        case PinType::IN_MANAGE:
+            return kind::kManager;
         case PinType::OUT_DOUBLE:
-        case PinType::IN_DOUBLE: return kind::kDouble;
+        case PinType::IN_DOUBLE:
+            return kind::kDouble;
         case PinType::OUT_STRUCTURE:
-        case PinType::IN_STRUCTURE: return kind::kStructure;
-        default: return kind::kInteger;
+        case PinType::IN_STRUCTURE:
+            return kind::kStructure;
+        default:
+            return kind::kInteger;
     }
 }
 
-void CJovBasicOle::AddPin(std::int32_t number, const QString& shortName, const QString& description, float x,
-                          float y, PinSide side, PinType type, std::int32_t kind, bool flagA, bool flagB) {
+void CJovBasicOle::AddPin(std::int32_t number, const QString& shortName, const QString& description, float x, float y,
+                          PinSide side, PinType type, std::int32_t kind, bool flagA, bool flagB) {
     PinRecord pin;
     pin.number = number;
     pin.shortName = shortName;
@@ -57,8 +65,8 @@ void CJovBasicOle::PublishPins() {
     }
     if (uniqueIdent_ == 0) return;
     for (const PinRecord& pin : pins_) {
-        tv::Fire(*this, event::kContactPinInformation, uniqueIdent_, pin.number, pin.shortName, pin.description,
-                 pin.x, pin.y, static_cast<std::int32_t>(pin.side), static_cast<std::int32_t>(pin.type), pin.kind,
+        tv::Fire(*this, event::kContactPinInformation, uniqueIdent_, pin.number, pin.shortName, pin.description, pin.x,
+                 pin.y, static_cast<std::int32_t>(pin.side), static_cast<std::int32_t>(pin.type), pin.kind,
                  tv::VBool(pin.flagA), tv::VBool(pin.flagB));
     }
     tv::Fire(*this, event::kRefreshStandardSize, uniqueIdent_, standardWidth_, standardHeight_, borderLeft_,
@@ -85,6 +93,7 @@ std::int32_t CJovBasicOle::connectionInfo(std::int32_t, std::int32_t ownPin, std
     link.peerDispatch = peer.object != nullptr ? peer : tv::DispatchRef{};
     link.ownPin = ownPin;
     link.peerPin = peerPin;
+    link.serial = ++lastLinkSerial_;
     if (tv::IDispatch* d = link.peerDispatch.Get()) link.receiver = d->QueryReceiver();
     links_.push_back(link);
 
@@ -107,8 +116,10 @@ void CJovBasicOle::UnlinkPeer(tv::WindowHandle peer, std::int32_t ownPin) {
         // The pin stays connected while another link end remains on it.
         const bool stillLinked =
             std::any_of(links_.begin(), links_.end(), [&](const LinkRecord& l) { return l.ownPin == ownPin; });
-        if (!stillLinked && ownPin >= 1 && static_cast<std::size_t>(ownPin) <= pins_.size())
-            pins_[static_cast<std::size_t>(ownPin) - 1].connected = false;
+        // By number, as connectionInfo sets it: rebuilt pins need not follow their numbers.
+        if (!stillLinked)
+            for (PinRecord& pin : pins_)
+                if (pin.number == ownPin) pin.connected = false;
     }
     for (std::size_t i = scriptObjects_.size(); i-- > 0;) {
         if (scriptObjects_[i].window == peer) {
@@ -131,9 +142,9 @@ namespace {
 
 // Latin forms of the lower-case Cyrillic letters а to я, and ё.
 const char* Transliterate(QChar c) {
-    static constexpr std::array<const char*, 32> kTable = {
-        "a", "b", "v", "g", "d", "e", "zh", "z", "i",  "i",  "k", "l", "m", "n",  "o",  "p",
-        "r", "s", "t", "u", "f", "h", "ts", "ch", "sh", "sh", "",  "i", "",  "e", "yu", "ya"};
+    static constexpr std::array<const char*, 32> kTable = {"a",  "b",  "v",  "g",  "d", "e", "zh", "z", "i",  "i", "k",
+                                                           "l",  "m",  "n",  "o",  "p", "r", "s",  "t", "u",  "f", "h",
+                                                           "ts", "ch", "sh", "sh", "",  "i", "",   "e", "yu", "ya"};
     const char16_t u = c.unicode();
     if (u >= u'а' && u <= u'я') return kTable[u - u'а'];
     if (u == u'ё') return "e";

@@ -44,6 +44,8 @@ struct LinkRecord {
     std::int32_t ownPin = 0;
     std::int32_t peerPin = 0;
     tv::ValueReceiver* receiver = nullptr;
+    // Rises in the order of wiring, so that a send can follow the list while its receivers change it.
+    std::uint64_t serial = 0;
 
     // A peer that can still be called: it has a window, a dispatch interface, and the window lives.
     bool IsLive() const { return peerWindow != 0 && peerDispatch.object != nullptr && tv::IsWindow(peerWindow); }
@@ -118,14 +120,30 @@ std::int32_t DefaultKind(PinType type);
 
 // An input on the left edge, centred, flags (1, 0).
 inline PinSpec Input(std::int32_t number, PinType type, const char* shortName, const char* description) {
-    return {number, QString::fromUtf8(shortName), QString::fromUtf8(description), 0.0f, 0.5f, PinSide::Left,
-            type,   DefaultKind(type),            true,                           false};
+    return {number,
+            QString::fromUtf8(shortName),
+            QString::fromUtf8(description),
+            0.0f,
+            0.5f,
+            PinSide::Left,
+            type,
+            DefaultKind(type),
+            true,
+            false};
 }
 
 // An output on the right edge, centred, flags (1, 1).
 inline PinSpec Output(std::int32_t number, PinType type, const char* shortName, const char* description) {
-    return {number, QString::fromUtf8(shortName), QString::fromUtf8(description), 1.0f, 0.5f, PinSide::Right,
-            type,   DefaultKind(type),            true,                           true};
+    return {number,
+            QString::fromUtf8(shortName),
+            QString::fromUtf8(description),
+            1.0f,
+            0.5f,
+            PinSide::Right,
+            type,
+            DefaultKind(type),
+            true,
+            true};
 }
 
 }  // namespace jov

@@ -93,8 +93,7 @@ void CJovBasicOle::RefreshData(const tv::Arrival& in) {
 }
 
 void CJovBasicOle::RefreshData2(const tv::ArrayArrival& in) {
-    if (reporting_ && in.kind == kind::kFloatArray)
-        ReportArray(in.pin, std::min(in.count, kArrayCapacity), in.array);
+    if (reporting_ && in.kind == kind::kFloatArray) ReportArray(in.pin, std::min(in.count, kArrayCapacity), in.array);
 }
 
 void CJovBasicOle::RefreshData5(const tv::DoubleArrival&) {}
@@ -105,13 +104,13 @@ void CJovBasicOle::RefreshDataU(const tv::TypedArrival& in) {
 
 std::int32_t CJovBasicOle::DispRefreshData(std::int32_t sender, std::int32_t pin, QString text, std::int32_t value,
                                            std::int32_t valueKind) {
-    RefreshData(tv::Arrival{static_cast<tv::WindowHandle>(sender), pin, text, static_cast<std::uint32_t>(value),
-                            valueKind});
+    RefreshData(
+        tv::Arrival{static_cast<tv::WindowHandle>(sender), pin, text, static_cast<std::uint32_t>(value), valueKind});
     return 0;
 }
 
-std::int32_t CJovBasicOle::DispRefreshData2(std::int32_t sender, std::int32_t pin, QString text,
-                                            tv::ArrayView array, std::int32_t count, std::int32_t valueKind) {
+std::int32_t CJovBasicOle::DispRefreshData2(std::int32_t sender, std::int32_t pin, QString text, tv::ArrayView array,
+                                            std::int32_t count, std::int32_t valueKind) {
     RefreshData2(tv::ArrayArrival{static_cast<tv::WindowHandle>(sender), pin, text, array, count, valueKind});
     return 0;
 }
@@ -122,8 +121,7 @@ std::int32_t CJovBasicOle::DispRefreshData5(std::int32_t sender, std::int32_t pi
     return 0;
 }
 
-std::int32_t CJovBasicOle::DispRefreshDataU(std::int32_t sender, std::int32_t pin, QString text,
-                                            tv::TypedValue value) {
+std::int32_t CJovBasicOle::DispRefreshDataU(std::int32_t sender, std::int32_t pin, QString text, tv::TypedValue value) {
     RefreshDataU(tv::TypedArrival{static_cast<tv::WindowHandle>(sender), pin, text, &value});
     return 0;
 }
@@ -134,7 +132,9 @@ std::int32_t CJovBasicOle::DispGetUncertainData(std::int32_t requester, std::int
     return 0;
 }
 
-std::int32_t CJovBasicOle::OnChangeGenParam(std::int32_t, float, QString) { return 0; }
+std::int32_t CJovBasicOle::OnChangeGenParam(std::int32_t, float, QString) {
+    return 0;
+}
 
 // --- last values ------------------------------------------------------------------------------------------------
 
