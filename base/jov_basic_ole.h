@@ -246,6 +246,7 @@ private:
     tv::WindowHandle hostWindow_ = 0;
     tv::WindowHandle ownWindow_ = 0;
     std::vector<jov::LinkRecord> links_;
+    std::uint64_t linkChanges_ = 0;  // counts every change of links_, so that a send notices one
     std::uint64_t lastLinkSerial_ = 0;
     double channelUniqueId_ = 0.0;
     QString channelName_;
@@ -280,10 +281,14 @@ void CJovBasicOle::DeliverToEnds(std::int32_t pin, Deliver&& deliver) {
     // remaining end is skipped: serials rise along the list, so the next end is the first one above `done`.
     const std::uint64_t last = links_.back().serial;
     std::uint64_t done = 0;
+    std::uint64_t seen = linkChanges_;
     for (std::size_t i = 0;;) {
-        i = std::min(i, links_.size());
-        while (i > 0 && links_[i - 1].serial > done) --i;
-        while (i < links_.size() && links_[i].serial <= done) ++i;
+        if (linkChanges_ != seen) {
+            seen = linkChanges_;
+            i = std::min(i, links_.size());
+            while (i > 0 && links_[i - 1].serial > done) --i;
+            while (i < links_.size() && links_[i].serial <= done) ++i;
+        }
         if (i >= links_.size() || links_[i].serial > last) break;
         const jov::LinkRecord& end = links_[i++];
         done = end.serial;

@@ -96,6 +96,7 @@ std::int32_t CJovBasicOle::connectionInfo(std::int32_t, std::int32_t ownPin, std
     link.serial = ++lastLinkSerial_;
     if (tv::IDispatch* d = link.peerDispatch.Get()) link.receiver = d->QueryReceiver();
     links_.push_back(link);
+    ++linkChanges_;
 
     auto grandparent = [](const tv::Window* w) -> const tv::Window* {
         const tv::Window* parent = w != nullptr ? w->Parent() : nullptr;
@@ -113,6 +114,7 @@ void CJovBasicOle::UnlinkPeer(tv::WindowHandle peer, std::int32_t ownPin) {
     for (std::size_t i = links_.size(); i-- > 0;) {
         if (links_[i].peerWindow != peer || links_[i].ownPin != ownPin) continue;
         links_.erase(links_.begin() + static_cast<std::ptrdiff_t>(i));
+        ++linkChanges_;
         // The pin stays connected while another link end remains on it.
         const bool stillLinked =
             std::any_of(links_.begin(), links_.end(), [&](const LinkRecord& l) { return l.ownPin == ownPin; });
