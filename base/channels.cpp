@@ -18,8 +18,8 @@ std::int32_t CJovBasicOle::removeAllChannels() {
     return 0;
 }
 
-std::int32_t CJovBasicOle::fillChannels(std::int32_t id, QString name, QString unit, float frequency,
-                                        float fifthValue, std::int32_t type) {
+std::int32_t CJovBasicOle::fillChannels(std::int32_t id, QString name, QString unit, float frequency, float fifthValue,
+                                        std::int32_t type) {
     lists_.newChannels.push_back({std::move(name), id, frequency, std::move(unit), fifthValue, type});
     return 0;
 }
@@ -50,7 +50,8 @@ void CJovBasicOle::OnChannelTimer(std::uint32_t id) {
         for (const ChannelRecord& channel : l.newChannels) {
             bool matched = false;
             if (!l.previousChannels.empty()) {
-                matched = std::erase_if(l.previousChannels, [&](const ChannelRecord& p) { return p.id == channel.id; }) > 0;
+                matched =
+                    std::erase_if(l.previousChannels, [&](const ChannelRecord& p) { return p.id == channel.id; }) > 0;
             }
             if (!matched) {
                 l.addedChannels.push_back(channel);

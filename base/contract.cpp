@@ -4,26 +4,46 @@ namespace jov {
 
 const char* GroupName(Group group) {
     switch (group) {
-        case Group::Scalar: return "Вычисления и логика";
-        case Group::Array: return "Массивы";
-        case Group::Indicator: return "Индикаторы";
-        case Group::Control: return "Органы управления";
-        case Group::Text: return "Тексты и списки";
-        case Group::Chart: return "Графики и карты";
-        case Group::Channel: return "Каналы сервера";
-        case Group::Unit: return "Генераторы и юниты";
-        case Group::Analysis: return "Анализ и измерители";
-        case Group::Structure: return "Структуры";
-        case Group::Detector: return "Детекторы сигналов";
-        case Group::Seismic: return "Сейсмическая сеть";
-        case Group::Sensor: return "Интеллектуальные датчики";
-        case Group::Device: return "АЦП и ЦАП";
-        case Group::Instrument: return "Приборы и порты";
-        case Group::Network: return "Сеть и синхронизация";
-        case Group::Report: return "Отчёты";
-        case Group::Script: return "Скрипты и сценарии";
-        case Group::Database: return "Базы данных и доступ";
-        case Group::Service: return "Сервисные";
+        case Group::Scalar:
+            return "Вычисления и логика";
+        case Group::Array:
+            return "Массивы";
+        case Group::Indicator:
+            return "Индикаторы";
+        case Group::Control:
+            return "Органы управления";
+        case Group::Text:
+            return "Тексты и списки";
+        case Group::Chart:
+            return "Графики и карты";
+        case Group::Channel:
+            return "Каналы сервера";
+        case Group::Unit:
+            return "Генераторы и юниты";
+        case Group::Analysis:
+            return "Анализ и измерители";
+        case Group::Structure:
+            return "Структуры";
+        case Group::Detector:
+            return "Детекторы сигналов";
+        case Group::Seismic:
+            return "Сейсмическая сеть";
+        case Group::Sensor:
+            return "Интеллектуальные датчики";
+        case Group::Device:
+            return "АЦП и ЦАП";
+        case Group::Instrument:
+            return "Приборы и порты";
+        case Group::Network:
+            return "Сеть и синхронизация";
+        case Group::Report:
+            return "Отчёты";
+        case Group::Script:
+            return "Скрипты и сценарии";
+        case Group::Database:
+            return "Базы данных и доступ";
+        case Group::Service:
+            return "Сервисные";
     }
     return "";
 }

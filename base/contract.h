@@ -38,7 +38,9 @@ enum class PinType : std::int32_t {
     IN_STRUCTURE = 28,
 };
 
-inline constexpr bool IsOutput(PinType type) { return (static_cast<std::int32_t>(type) & 1) != 0; }
+inline constexpr bool IsOutput(PinType type) {
+    return (static_cast<std::int32_t>(type) & 1) != 0;
+}
 
 enum class PinSide : std::int32_t { Left = 1, Right = 2, Top = 5, Bottom = 6 };
 
@@ -59,7 +61,9 @@ inline constexpr std::int32_t kStructure = 26;
 inline constexpr std::int32_t kFloatArray = 101;
 inline constexpr std::int32_t kStringArray = 104;
 
-inline constexpr bool IsFloat(std::int32_t k) { return k == kFloat || k == kFloat7 || k == kFloat8; }
+inline constexpr bool IsFloat(std::int32_t k) {
+    return k == kFloat || k == kFloat7 || k == kFloat8;
+}
 }  // namespace kind
 
 // Every host buffer holds this many elements, and no sender sends more.

@@ -143,8 +143,7 @@ void CJovBasicOle::OnWindowPosChanging(tv::WindowPos& pos) {
 }
 
 void CJovBasicOle::AboutBox() {
-    tv::Questions::Current().Message(ownWindow_,
-                                     QStringLiteral("%1 Control, версия 1.0").arg(module::LibraryName()),
+    tv::Questions::Current().Message(ownWindow_, QStringLiteral("%1 Control, версия 1.0").arg(module::LibraryName()),
                                      QStringLiteral("О компоненте"), tv::Buttons::Ok, tv::Icon::Information);
 }
 
@@ -279,14 +278,23 @@ void CJovBasicOle::ExchangeBaseProperties(tv::PropExchange& px, std::uint32_t de
 
 tv::LResult CJovBasicOle::WindowProc(tv::Message msg, tv::WParam wParam, tv::LParam lParam) {
     switch (msg) {
-        case message::kPublishPins: PublishPins(); return 0;
-        case message::kRunMode: SetRunMode(wParam != 0); return 0;
-        case message::kReportMode: SetReportMode(lParam != 0); return 0;
+        case message::kPublishPins:
+            PublishPins();
+            return 0;
+        case message::kRunMode:
+            SetRunMode(wParam != 0);
+            return 0;
+        case message::kReportMode:
+            SetReportMode(lParam != 0);
+            return 0;
         case message::kUnlinkPeer:
             UnlinkPeer(static_cast<tv::WindowHandle>(wParam), static_cast<std::int32_t>(lParam));
             return 0;
-        case message::kBackColor: return OnBackColor(static_cast<std::uint32_t>(wParam));
-        case message::kToggleWidth: return OnToggleWidth();
-        default: return tv::Control::WindowProc(msg, wParam, lParam);
+        case message::kBackColor:
+            return OnBackColor(static_cast<std::uint32_t>(wParam));
+        case message::kToggleWidth:
+            return OnToggleWidth();
+        default:
+            return tv::Control::WindowProc(msg, wParam, lParam);
     }
 }

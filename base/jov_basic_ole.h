@@ -286,8 +286,10 @@ void CJovBasicOle::DeliverToEnds(std::int32_t pin, Deliver&& deliver) {
         if (linkChanges_ != seen) {
             seen = linkChanges_;
             i = std::min(i, links_.size());
-            while (i > 0 && links_[i - 1].serial > done) --i;
-            while (i < links_.size() && links_[i].serial <= done) ++i;
+            while (i > 0 && links_[i - 1].serial > done)
+                --i;
+            while (i < links_.size() && links_[i].serial <= done)
+                ++i;
         }
         if (i >= links_.size() || links_[i].serial > last) break;
         const jov::LinkRecord& end = links_[i++];

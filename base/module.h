@@ -17,6 +17,8 @@ struct InstanceEntry {
 };
 
 std::vector<InstanceEntry>& Instances();
-inline QString LibraryName() { return tv::ThisLibraryName(); }
+inline QString LibraryName() {
+    return tv::ThisLibraryName();
+}
 
 }  // namespace jov::module

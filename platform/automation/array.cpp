@@ -25,9 +25,13 @@ const QString& EmptyText() {
 }  // namespace
 
 FloatStorage::FloatStorage(std::size_t size) : data_(CallocArray<float>(size)), size_(size) {}
-FloatStorage::~FloatStorage() { std::free(data_); }
+FloatStorage::~FloatStorage() {
+    std::free(data_);
+}
 DoubleStorage::DoubleStorage(std::size_t size) : data_(CallocArray<double>(size)), size_(size) {}
-DoubleStorage::~DoubleStorage() { std::free(data_); }
+DoubleStorage::~DoubleStorage() {
+    std::free(data_);
+}
 
 StringStorage::StringStorage(std::size_t size) : size_(size), chunks_((size + kChunk - 1) / kChunk) {}
 
@@ -100,9 +104,15 @@ ArrayView ArrayView::Sub(std::size_t offset, std::size_t count) const {
     return ArrayView(storage_, start, std::min(count, offset_ + count_ - start));
 }
 
-ArrayView ArrayView::NewFloats(std::size_t size) { return ArrayView(std::make_shared<FloatStorage>(size)); }
-ArrayView ArrayView::NewDoubles(std::size_t size) { return ArrayView(std::make_shared<DoubleStorage>(size)); }
-ArrayView ArrayView::NewStrings(std::size_t size) { return ArrayView(std::make_shared<StringStorage>(size)); }
+ArrayView ArrayView::NewFloats(std::size_t size) {
+    return ArrayView(std::make_shared<FloatStorage>(size));
+}
+ArrayView ArrayView::NewDoubles(std::size_t size) {
+    return ArrayView(std::make_shared<DoubleStorage>(size));
+}
+ArrayView ArrayView::NewStrings(std::size_t size) {
+    return ArrayView(std::make_shared<StringStorage>(size));
+}
 
 ArrayView ArrayView::FromFloats(std::span<const float> values) {
     ArrayView view = NewFloats(values.size());
@@ -129,11 +139,23 @@ void WriteLE(std::span<std::uint8_t> bytes, std::size_t offset, T value) {
 
 }  // namespace
 
-std::int32_t Block::ReadInt32(std::size_t offset) const { return ReadLE<std::int32_t>(Bytes(), offset); }
-float Block::ReadFloat(std::size_t offset) const { return ReadLE<float>(Bytes(), offset); }
-double Block::ReadDouble(std::size_t offset) const { return ReadLE<double>(Bytes(), offset); }
-void Block::WriteInt32(std::size_t offset, std::int32_t value) const { WriteLE(Bytes(), offset, value); }
-void Block::WriteFloat(std::size_t offset, float value) const { WriteLE(Bytes(), offset, value); }
-void Block::WriteDouble(std::size_t offset, double value) const { WriteLE(Bytes(), offset, value); }
+std::int32_t Block::ReadInt32(std::size_t offset) const {
+    return ReadLE<std::int32_t>(Bytes(), offset);
+}
+float Block::ReadFloat(std::size_t offset) const {
+    return ReadLE<float>(Bytes(), offset);
+}
+double Block::ReadDouble(std::size_t offset) const {
+    return ReadLE<double>(Bytes(), offset);
+}
+void Block::WriteInt32(std::size_t offset, std::int32_t value) const {
+    WriteLE(Bytes(), offset, value);
+}
+void Block::WriteFloat(std::size_t offset, float value) const {
+    WriteLE(Bytes(), offset, value);
+}
+void Block::WriteDouble(std::size_t offset, double value) const {
+    WriteLE(Bytes(), offset, value);
+}
 
 }  // namespace tv

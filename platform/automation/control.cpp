@@ -49,7 +49,9 @@ void Control::Close() {
     DestroyWindow();
 }
 
-const TypeInfo& Control::GetTypeInfo() const { return (table_ != nullptr ? *table_ : EmptyTable()).GetTypeInfo(); }
+const TypeInfo& Control::GetTypeInfo() const {
+    return (table_ != nullptr ? *table_ : EmptyTable()).GetTypeInfo();
+}
 
 HResult Control::Invoke(DispId id, InvokeKind kind, std::span<Variant> args, Variant* result) {
     if (table_ == nullptr) return HResult::MemberNotFound;

@@ -35,7 +35,9 @@ enum class HResult : std::uint32_t {
     InvalidArg = 0x80070057,
 };
 
-inline bool Succeeded(HResult hr) { return static_cast<std::int32_t>(hr) >= 0; }
+inline bool Succeeded(HResult hr) {
+    return static_cast<std::int32_t>(hr) >= 0;
+}
 
 // One function of the type information: a method, or an accessor of an indexed property.
 struct FuncInfo {
@@ -62,8 +64,12 @@ public:
     TypeInfo(std::vector<FuncInfo> functions, std::vector<VarInfo> variables);
 
     // Indexed access, as the readers walk it; null past the end.
-    const FuncInfo* Function(std::size_t index) const { return index < functions_.size() ? &functions_[index] : nullptr; }
-    const VarInfo* Variable(std::size_t index) const { return index < variables_.size() ? &variables_[index] : nullptr; }
+    const FuncInfo* Function(std::size_t index) const {
+        return index < functions_.size() ? &functions_[index] : nullptr;
+    }
+    const VarInfo* Variable(std::size_t index) const {
+        return index < variables_.size() ? &variables_[index] : nullptr;
+    }
     std::span<const FuncInfo> Functions() const { return functions_; }
     std::span<const VarInfo> Variables() const { return variables_; }
 

@@ -71,27 +71,31 @@ std::int32_t UnregisterControlLibrary(const QString& libraryName);
 #define TV_EXPORT extern "C" __attribute__((visibility("default")))
 
 // The exports of a library whose one factory is returned by `factoryFn()` and whose table is `TableExpr`.
-#define TV_LIBRARY_EXPORTS(factoryFn, TableExpr)                                                                 \
-    TV_EXPORT std::int32_t DllGetClassObject(const QUuid* classId, ::tv::ClassFactory** factory) {              \
-        if (classId == nullptr || factory == nullptr || *classId != factoryFn().Identity().classId)              \
-            return static_cast<std::int32_t>(::tv::HResult::ClassNotRegistered);                                 \
-        *factory = &factoryFn();                                                                                 \
-        return 0;                                                                                                \
-    }                                                                                                            \
-    TV_EXPORT std::int32_t DllRegisterServer() {                                                                 \
-        return ::tv::RegisterControlLibrary(::tv::ThisLibraryName(), factoryFn(), TableExpr,                     \
-                                            reinterpret_cast<const void*>(&DllRegisterServer));                  \
-    }                                                                                                            \
-    TV_EXPORT std::int32_t DllUnregisterServer() { return ::tv::UnregisterControlLibrary(::tv::ThisLibraryName()); } \
-    TV_EXPORT std::int32_t DllCanUnloadNow() { return 1; }
+#define TV_LIBRARY_EXPORTS(factoryFn, TableExpr)                                                    \
+    TV_EXPORT std::int32_t DllGetClassObject(const QUuid* classId, ::tv::ClassFactory** factory) {  \
+        if (classId == nullptr || factory == nullptr || *classId != factoryFn().Identity().classId) \
+            return static_cast<std::int32_t>(::tv::HResult::ClassNotRegistered);                    \
+        *factory = &factoryFn();                                                                    \
+        return 0;                                                                                   \
+    }                                                                                               \
+    TV_EXPORT std::int32_t DllRegisterServer() {                                                    \
+        return ::tv::RegisterControlLibrary(::tv::ThisLibraryName(), factoryFn(), TableExpr,        \
+                                            reinterpret_cast<const void*>(&DllRegisterServer));     \
+    }                                                                                               \
+    TV_EXPORT std::int32_t DllUnregisterServer() {                                                  \
+        return ::tv::UnregisterControlLibrary(::tv::ThisLibraryName());                             \
+    }                                                                                               \
+    TV_EXPORT std::int32_t DllCanUnloadNow() {                                                      \
+        return 1;                                                                                   \
+    }
 
 // A library of one plain control class.
-#define TV_CONTROL_LIBRARY(Class, ...)                                                                           \
-    namespace {                                                                                                  \
-    ::tv::ControlFactory<Class>& TheControlFactory() {                                                           \
-        static const ::tv::ControlInfo info __VA_ARGS__;                                                         \
-        static ::tv::ControlFactory<Class> factory(info.progId, info.classId);                                   \
-        return factory;                                                                                          \
-    }                                                                                                            \
-    }                                                                                                            \
+#define TV_CONTROL_LIBRARY(Class, ...)                                         \
+    namespace {                                                                \
+    ::tv::ControlFactory<Class>& TheControlFactory() {                         \
+        static const ::tv::ControlInfo info __VA_ARGS__;                       \
+        static ::tv::ControlFactory<Class> factory(info.progId, info.classId); \
+        return factory;                                                        \
+    }                                                                          \
+    }                                                                          \
     TV_LIBRARY_EXPORTS(TheControlFactory, ::tv::ControlFactory<Class>::Table())

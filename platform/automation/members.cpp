@@ -25,7 +25,9 @@ void DispatchTable::Seal() {
         if (!e.secondName.isEmpty()) byName_.insert(e.secondName.toCaseFolded(), e.id);
         const QString& shown = e.secondName.isEmpty() ? e.name : e.secondName;
         switch (e.shape) {
-            case Shape::Property: variables.push_back({e.id, shown, e.doc, e.type, e.readOnly}); break;
+            case Shape::Property:
+                variables.push_back({e.id, shown, e.doc, e.type, e.readOnly});
+                break;
             case Shape::IndexedProperty: {
                 functions.push_back({e.id, shown, e.doc, InvokeKind::PropertyGet, e.type, e.params});
                 std::vector<VarType> put = e.params;
@@ -33,7 +35,9 @@ void DispatchTable::Seal() {
                 functions.push_back({e.id, shown, e.doc, InvokeKind::PropertyPut, VarType::Void, std::move(put)});
                 break;
             }
-            case Shape::Method: functions.push_back({e.id, shown, e.doc, InvokeKind::Method, e.type, e.params}); break;
+            case Shape::Method:
+                functions.push_back({e.id, shown, e.doc, InvokeKind::Method, e.type, e.params});
+                break;
         }
     }
     typeInfo_ = TypeInfo(std::move(functions), std::move(variables));
@@ -50,8 +54,7 @@ std::optional<DispId> DispatchTable::IdOfName(QStringView name) const {
     return *it;
 }
 
-HResult DispatchTable::Invoke(void* self, DispId id, InvokeKind kind, std::span<Variant> args,
-                              Variant* result) const {
+HResult DispatchTable::Invoke(void* self, DispId id, InvokeKind kind, std::span<Variant> args, Variant* result) const {
     const Entry* entry = Find(id);
     if (entry == nullptr) return HResult::MemberNotFound;
     // A property asked for as a method without arguments answers its value, as late-bound callers expect.

@@ -24,10 +24,10 @@ public:
 
 template <class T>
 struct VarTypeOf;
-#define TV_VARTYPE(type, code)                              \
-    template <>                                             \
-    struct VarTypeOf<type> {                                \
-        static constexpr VarType value = VarType::code;    \
+#define TV_VARTYPE(type, code)                          \
+    template <>                                         \
+    struct VarTypeOf<type> {                            \
+        static constexpr VarType value = VarType::code; \
     }
 TV_VARTYPE(std::int16_t, I2);
 TV_VARTYPE(std::int32_t, I4);
@@ -138,8 +138,7 @@ public:
 
     // A property backed by a field. Putting it marks the object modified where the class supports that.
     template <class C, class F>
-        requires std::is_base_of_v<C, T>
-    Members& Property(DispId id, const char* name, const char* doc, F C::*field) {
+    requires std::is_base_of_v<C, T> Members& Property(DispId id, const char* name, const char* doc, F C::*field) {
         auto thunk = [field](void* self, InvokeKind kind, std::span<Variant> args, Variant* result) -> HResult {
             T& object = *static_cast<T*>(self);
             if (kind == InvokeKind::PropertyPut) {
@@ -185,8 +184,7 @@ public:
             if (result != nullptr) *result = std::move(v);
             return HResult::Ok;
         };
-        return AddEntry(id, name, doc, DispatchTable::Shape::Property, VarTypeOf<Value>::value, {}, kReadOnly,
-                        thunk);
+        return AddEntry(id, name, doc, DispatchTable::Shape::Property, VarTypeOf<Value>::value, {}, kReadOnly, thunk);
     }
 
     // A property that takes an index: getter(index) and setter(index, value).
@@ -255,7 +253,8 @@ private:
             ((std::get<I>(values) = detail::FromVariant<detail::Plain<A>>(args[I]),
               ok = ok && std::get<I>(values).has_value() && (!detail::kIsOut<A> || args[I].IsByRef())),
              ...);
-        }(std::index_sequence_for<A...>{});
+        }
+        (std::index_sequence_for<A...>{});
         if (!ok) return HResult::TypeMismatch;
         using R = typename detail::MemberFn<M>::Result;
         [&]<std::size_t... I>(std::index_sequence<I...>) {
@@ -265,18 +264,19 @@ private:
                 Variant v = detail::ToVariant(detail::Plain<R>((object.*method)(*std::get<I>(values)...)));
                 if (result != nullptr) *result = std::move(v);
             }
-            ((detail::kIsOut<A> ? void(args[I].Deref() = detail::ToVariant(std::move(*std::get<I>(values))))
-                                : void()),
+            ((detail::kIsOut<A> ? void(args[I].Deref() = detail::ToVariant(std::move(*std::get<I>(values)))) : void()),
              ...);
-        }(std::index_sequence_for<A...>{});
+        }
+        (std::index_sequence_for<A...>{});
         return HResult::Ok;
     }
 
     Members& AddEntry(DispId id, const char* name, const char* doc, DispatchTable::Shape shape, VarType type,
                       std::vector<VarType> params, bool readOnly, DispatchTable::Thunk thunk) {
         Flush();
-        pending_ = DispatchTable::Entry{id,    QString::fromUtf8(name), {}, QString::fromUtf8(doc), shape, type,
-                                        std::move(params), readOnly, inherited_, std::move(thunk)};
+        pending_ = DispatchTable::Entry{
+            id,         QString::fromUtf8(name), {}, QString::fromUtf8(doc), shape, type, std::move(params), readOnly,
+            inherited_, std::move(thunk)};
         return *this;
     }
 

@@ -43,16 +43,38 @@ bool PropExchange::Move(const QString& name, V& value, const V* defaultValue) {
     return false;
 }
 
-bool PropExchange::Exchange(const QString& n, std::int32_t& v, std::int32_t d) { return Move(n, v, &d); }
-bool PropExchange::Exchange(const QString& n, std::int16_t& v, std::int16_t d) { return Move(n, v, &d); }
-bool PropExchange::Exchange(const QString& n, std::uint32_t& v, std::uint32_t d) { return Move(n, v, &d); }
-bool PropExchange::Exchange(const QString& n, float& v, float d) { return Move(n, v, &d); }
-bool PropExchange::Exchange(const QString& n, double& v, double d) { return Move(n, v, &d); }
-bool PropExchange::Exchange(const QString& n, bool& v, bool d) { return Move(n, v, &d); }
-bool PropExchange::Exchange(const QString& n, QString& v, const QString& d) { return Move(n, v, &d); }
-bool PropExchange::Exchange(const QString& n, std::int32_t& v) { return Move<std::int32_t>(n, v, nullptr); }
-bool PropExchange::Exchange(const QString& n, float& v) { return Move<float>(n, v, nullptr); }
-bool PropExchange::Exchange(const QString& n, double& v) { return Move<double>(n, v, nullptr); }
-bool PropExchange::Exchange(const QString& n, QString& v) { return Move<QString>(n, v, nullptr); }
+bool PropExchange::Exchange(const QString& n, std::int32_t& v, std::int32_t d) {
+    return Move(n, v, &d);
+}
+bool PropExchange::Exchange(const QString& n, std::int16_t& v, std::int16_t d) {
+    return Move(n, v, &d);
+}
+bool PropExchange::Exchange(const QString& n, std::uint32_t& v, std::uint32_t d) {
+    return Move(n, v, &d);
+}
+bool PropExchange::Exchange(const QString& n, float& v, float d) {
+    return Move(n, v, &d);
+}
+bool PropExchange::Exchange(const QString& n, double& v, double d) {
+    return Move(n, v, &d);
+}
+bool PropExchange::Exchange(const QString& n, bool& v, bool d) {
+    return Move(n, v, &d);
+}
+bool PropExchange::Exchange(const QString& n, QString& v, const QString& d) {
+    return Move(n, v, &d);
+}
+bool PropExchange::Exchange(const QString& n, std::int32_t& v) {
+    return Move<std::int32_t>(n, v, nullptr);
+}
+bool PropExchange::Exchange(const QString& n, float& v) {
+    return Move<float>(n, v, nullptr);
+}
+bool PropExchange::Exchange(const QString& n, double& v) {
+    return Move<double>(n, v, nullptr);
+}
+bool PropExchange::Exchange(const QString& n, QString& v) {
+    return Move<QString>(n, v, nullptr);
+}
 
 }  // namespace tv

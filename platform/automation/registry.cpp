@@ -73,7 +73,9 @@ QString ProgramRoot() {
     return QDir::cleanPath(QFileInfo(exe.symLinkTarget()).absolutePath() + QStringLiteral("/.."));
 }
 
-QUuid ClassIdForProgId(QStringView progId) { return QUuid::createUuidV5(kNamespace, progId.toString()); }
+QUuid ClassIdForProgId(QStringView progId) {
+    return QUuid::createUuidV5(kNamespace, progId.toString());
+}
 
 Library* Library::Open(const QString& path, QString* error) {
     State& s = TheState();
@@ -90,11 +92,15 @@ Library* Library::Open(const QString& path, QString* error) {
     return library;
 }
 
-void* Library::Symbol(const char* name) const { return dlsym(handle_, name); }
+void* Library::Symbol(const char* name) const {
+    return dlsym(handle_, name);
+}
 
 namespace classes {
 
-QString RegistryFolder() { return ProgramRoot() + QStringLiteral("/registry"); }
+QString RegistryFolder() {
+    return ProgramRoot() + QStringLiteral("/registry");
+}
 
 void RegisterFactory(ClassFactory* factory) {
     State& s = TheState();
@@ -209,7 +215,8 @@ bool WriteRegistration(const QString& libraryName, const std::vector<Registratio
     }
     QSaveFile file(RegistryFolder() + u'/' + libraryName + QStringLiteral(".json"));
     if (!file.open(QIODevice::WriteOnly)) return false;
-    file.write(QJsonDocument(QJsonObject{{QStringLiteral("library"), library}, {QStringLiteral("classes"), list}}).toJson());
+    file.write(
+        QJsonDocument(QJsonObject{{QStringLiteral("library"), library}, {QStringLiteral("classes"), list}}).toJson());
     const bool ok = file.commit();
     Reload();
     return ok;

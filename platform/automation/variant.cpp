@@ -14,19 +14,30 @@ namespace {
 // The numeric value of a variant, when it has one.
 std::optional<double> NumberOf(const Variant& v) {
     switch (v.Type()) {
-        case VarType::Empty: return 0.0;
-        case VarType::I2: return *v.Get<std::int16_t>();
+        case VarType::Empty:
+            return 0.0;
+        case VarType::I2:
+            return *v.Get<std::int16_t>();
         case VarType::I4:
-        case VarType::Int: return *v.Get<std::int32_t>();
+        case VarType::Int:
+            return *v.Get<std::int32_t>();
         case VarType::UI4:
-        case VarType::UInt: return *v.Get<std::uint32_t>();
-        case VarType::R4: return *v.Get<float>();
-        case VarType::R8: return *v.Get<double>();
-        case VarType::Bool: return v.Get<VBool>()->raw != 0 ? -1.0 : 0.0;
-        case VarType::UI1: return *v.Get<std::uint8_t>();
-        case VarType::UI2: return *v.Get<std::uint16_t>();
-        case VarType::I8: return static_cast<double>(*v.Get<std::int64_t>());
-        case VarType::UI8: return static_cast<double>(*v.Get<std::uint64_t>());
+        case VarType::UInt:
+            return *v.Get<std::uint32_t>();
+        case VarType::R4:
+            return *v.Get<float>();
+        case VarType::R8:
+            return *v.Get<double>();
+        case VarType::Bool:
+            return v.Get<VBool>()->raw != 0 ? -1.0 : 0.0;
+        case VarType::UI1:
+            return *v.Get<std::uint8_t>();
+        case VarType::UI2:
+            return *v.Get<std::uint16_t>();
+        case VarType::I8:
+            return static_cast<double>(*v.Get<std::int64_t>());
+        case VarType::UI8:
+            return static_cast<double>(*v.Get<std::uint64_t>());
         case VarType::BStr: {
             const QString text = v.Get<QString>()->trimmed();
             bool ok = false;
@@ -36,7 +47,8 @@ std::optional<double> NumberOf(const Variant& v) {
             if (text.compare(u"False", Qt::CaseInsensitive) == 0) return 0.0;
             return std::nullopt;
         }
-        default: return std::nullopt;
+        default:
+            return std::nullopt;
     }
 }
 
@@ -52,12 +64,18 @@ std::optional<T> Integral(double d) {
 
 QString TextOf(const Variant& v) {
     switch (v.Type()) {
-        case VarType::Bool: return v.Get<VBool>()->raw != 0 ? QStringLiteral("True") : QStringLiteral("False");
-        case VarType::R4: return QString::number(*v.Get<float>(), 'g', 7);
-        case VarType::R8: return QString::number(*v.Get<double>(), 'g', 15);
-        case VarType::I8: return QString::number(*v.Get<std::int64_t>());
-        case VarType::UI8: return QString::number(*v.Get<std::uint64_t>());
-        default: return QString::number(static_cast<std::int64_t>(*NumberOf(v)));
+        case VarType::Bool:
+            return v.Get<VBool>()->raw != 0 ? QStringLiteral("True") : QStringLiteral("False");
+        case VarType::R4:
+            return QString::number(*v.Get<float>(), 'g', 7);
+        case VarType::R8:
+            return QString::number(*v.Get<double>(), 'g', 15);
+        case VarType::I8:
+            return QString::number(*v.Get<std::int64_t>());
+        case VarType::UI8:
+            return QString::number(*v.Get<std::uint64_t>());
+        default:
+            return QString::number(static_cast<std::int64_t>(*NumberOf(v)));
     }
 }
 
@@ -67,8 +85,8 @@ std::optional<Variant> Variant::ChangeType(VarType type) const {
     const Variant& v = Deref();
     if (v.type_ == type) return v;
     if (type == VarType::Variant) return v;
-    const bool structured = v.type_ == VarType::Dispatch || v.type_ == VarType::Array ||
-                            v.type_ == VarType::Typed || v.type_ == VarType::Block || v.type_ == VarType::Null;
+    const bool structured = v.type_ == VarType::Dispatch || v.type_ == VarType::Array || v.type_ == VarType::Typed ||
+                            v.type_ == VarType::Block || v.type_ == VarType::Null;
     if (structured) return std::nullopt;
     if (type == VarType::BStr) {
         if (v.type_ == VarType::Empty) return Variant(QString());
@@ -110,9 +128,12 @@ std::optional<Variant> Variant::ChangeType(VarType type) const {
         case VarType::R4:
             if (std::isfinite(*n) && std::fabs(*n) > std::numeric_limits<float>::max()) return std::nullopt;
             return Variant(static_cast<float>(*n));
-        case VarType::R8: return Variant(*n);
-        case VarType::Bool: return Variant(VBool(*n != 0.0));
-        default: return std::nullopt;
+        case VarType::R8:
+            return Variant(*n);
+        case VarType::Bool:
+            return Variant(VBool(*n != 0.0));
+        default:
+            return std::nullopt;
     }
 }
 
@@ -144,8 +165,8 @@ bool Variant::operator==(const Variant& other) const {
     return std::visit(
         [&](const auto& x) {
             using T = std::decay_t<decltype(x)>;
-            if constexpr (std::is_same_v<T, ArrayView> || std::is_same_v<T, TypedValue> ||
-                          std::is_same_v<T, Block> || std::is_same_v<T, Variant*>)
+            if constexpr (std::is_same_v<T, ArrayView> || std::is_same_v<T, TypedValue> || std::is_same_v<T, Block> ||
+                          std::is_same_v<T, Variant*>)
                 return false;
             else
                 return x == std::get<T>(b.value_);
@@ -155,21 +176,36 @@ bool Variant::operator==(const Variant& other) const {
 
 QString TypeNameOfVarType(VarType type) {
     switch (type) {
-        case VarType::I2: return QStringLiteral("short");
-        case VarType::I4: return QStringLiteral("long");
-        case VarType::R4: return QStringLiteral("float");
-        case VarType::R8: return QStringLiteral("double");
-        case VarType::BStr: return QStringLiteral("LPCOLESTR");
-        case VarType::Bool: return QStringLiteral("VARIANT_BOOL");
-        case VarType::UI2: return QStringLiteral("WORD");
-        case VarType::UI4: return QStringLiteral("DWORD");
-        case VarType::I8: return QStringLiteral("LONGLONG");
-        case VarType::UI8: return QStringLiteral("ULONGLONG");
-        case VarType::Int: return QStringLiteral("int");
-        case VarType::UInt: return QStringLiteral("UINT");
-        case VarType::LpStr: return QStringLiteral("VT_LPSTR");
-        case VarType::LpWStr: return QStringLiteral("VT_LPWSTR");
-        default: return {};
+        case VarType::I2:
+            return QStringLiteral("short");
+        case VarType::I4:
+            return QStringLiteral("long");
+        case VarType::R4:
+            return QStringLiteral("float");
+        case VarType::R8:
+            return QStringLiteral("double");
+        case VarType::BStr:
+            return QStringLiteral("LPCOLESTR");
+        case VarType::Bool:
+            return QStringLiteral("VARIANT_BOOL");
+        case VarType::UI2:
+            return QStringLiteral("WORD");
+        case VarType::UI4:
+            return QStringLiteral("DWORD");
+        case VarType::I8:
+            return QStringLiteral("LONGLONG");
+        case VarType::UI8:
+            return QStringLiteral("ULONGLONG");
+        case VarType::Int:
+            return QStringLiteral("int");
+        case VarType::UInt:
+            return QStringLiteral("UINT");
+        case VarType::LpStr:
+            return QStringLiteral("VT_LPSTR");
+        case VarType::LpWStr:
+            return QStringLiteral("VT_LPWSTR");
+        default:
+            return {};
     }
 }
 

@@ -124,9 +124,9 @@ public:
     bool operator==(const Variant& other) const;
 
 private:
-    using Storage = std::variant<std::monostate, std::int16_t, std::int32_t, float, double, QString, VBool,
-                                 DispatchRef, std::uint8_t, std::uint16_t, std::uint32_t, std::int64_t,
-                                 std::uint64_t, ArrayView, TypedValue, Block, Variant*>;
+    using Storage = std::variant<std::monostate, std::int16_t, std::int32_t, float, double, QString, VBool, DispatchRef,
+                                 std::uint8_t, std::uint16_t, std::uint32_t, std::int64_t, std::uint64_t, ArrayView,
+                                 TypedValue, Block, Variant*>;
     template <class T>
     Variant(VarType type, T v) : type_(type), value_(std::move(v)) {}
 

@@ -142,7 +142,8 @@ void Clock::SetManual(bool manual) {
         if (manual) s.manualNow = steady;
         if (shift != 0) {
             std::multimap<Ms, TimerId> moved;
-            for (auto& [due, id] : s.deadlines) moved.emplace(due + shift, id);
+            for (auto& [due, id] : s.deadlines)
+                moved.emplace(due + shift, id);
             s.deadlines.swap(moved);
         }
         s.manual = manual;

@@ -40,6 +40,8 @@ inline Window* Lookup(WindowHandle handle) {
 
 }  // namespace handles
 
-inline bool IsWindow(WindowHandle handle) { return handles::Lookup(handle) != nullptr; }
+inline bool IsWindow(WindowHandle handle) {
+    return handles::Lookup(handle) != nullptr;
+}
 
 }  // namespace tv

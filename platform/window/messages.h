@@ -23,6 +23,8 @@ inline constexpr Message kTimer = 0x0113;
 inline constexpr Message kUser = 0x0400;
 }  // namespace msg
 
-constexpr Message UserMessage(int n) { return msg::kUser + static_cast<Message>(n); }
+constexpr Message UserMessage(int n) {
+    return msg::kUser + static_cast<Message>(n);
+}
 
 }  // namespace tv

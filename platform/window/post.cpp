@@ -44,7 +44,8 @@ bool PostMessage(WindowHandle target, Message message, WParam wParam, LParam lPa
     }
     if (wake && !Clock::IsManual()) {
         if (auto* app = QCoreApplication::instance())
-            QMetaObject::invokeMethod(app, [] { DeliverPostedMessages(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                app, [] { DeliverPostedMessages(); }, Qt::QueuedConnection);
     }
     return true;
 }

@@ -10,14 +10,17 @@ std::atomic<Questions*> installed{nullptr};
 
 }  // namespace
 
-Answer UnattendedQuestions::Message(WindowHandle, const QString& text, const QString& caption, Buttons buttons,
-                                    Icon) {
+Answer UnattendedQuestions::Message(WindowHandle, const QString& text, const QString& caption, Buttons buttons, Icon) {
     std::fprintf(stderr, "%s%s%s\n", qUtf8Printable(caption), caption.isEmpty() ? "" : ": ", qUtf8Printable(text));
     switch (buttons) {
-        case Buttons::Ok: return Answer::Ok;
-        case Buttons::YesNo: return Answer::No;
-        case Buttons::AbortRetryIgnore: return Answer::Abort;
-        default: return Answer::Cancel;
+        case Buttons::Ok:
+            return Answer::Ok;
+        case Buttons::YesNo:
+            return Answer::No;
+        case Buttons::AbortRetryIgnore:
+            return Answer::Abort;
+        default:
+            return Answer::Cancel;
     }
 }
 
@@ -27,6 +30,8 @@ Questions& Questions::Current() {
     return q != nullptr ? *q : unattended;
 }
 
-void Questions::Install(Questions* questions) { installed.store(questions); }
+void Questions::Install(Questions* questions) {
+    installed.store(questions);
+}
 
 }  // namespace tv

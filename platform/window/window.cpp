@@ -4,7 +4,9 @@
 
 namespace tv {
 
-Window::~Window() { DestroyWindow(); }
+Window::~Window() {
+    DestroyWindow();
+}
 
 bool Window::CreateWindowAs(Window* parent, int controlId, Rect rect, bool visible) {
     if (handle_ != 0) return false;
@@ -24,9 +26,11 @@ bool Window::CreateWindowAs(Window* parent, int controlId, Rect rect, bool visib
 
 void Window::DestroyWindow() {
     if (handle_ == 0) return;
-    while (!children_.empty()) children_.back()->DestroyWindow();
+    while (!children_.empty())
+        children_.back()->DestroyWindow();
     OnDestroy();
-    for (auto& [id, timer] : timers_) Clock::Stop(timer);
+    for (auto& [id, timer] : timers_)
+        Clock::Stop(timer);
     timers_.clear();
     handles::Retire(handle_);
     handle_ = 0;
@@ -65,7 +69,9 @@ void Window::EnableWindow(bool enable) {
     Notify(WindowObserver::Change::Enabled);
 }
 
-void Window::Invalidate() { Notify(WindowObserver::Change::Invalidated); }
+void Window::Invalidate() {
+    Notify(WindowObserver::Change::Invalidated);
+}
 
 LResult Window::SendMessage(Message message, WParam wParam, LParam lParam) {
     if (handle_ == 0) return 0;
@@ -94,7 +100,8 @@ void Window::KillTimer(std::uint32_t id) {
 LResult Window::WindowProc(Message message, WParam wParam, LParam lParam) {
     switch (message) {
         case msg::kSize:
-            OnSize(static_cast<int>(wParam), static_cast<int>(lParam & 0xFFFF), static_cast<int>((lParam >> 16) & 0xFFFF));
+            OnSize(static_cast<int>(wParam), static_cast<int>(lParam & 0xFFFF),
+                   static_cast<int>((lParam >> 16) & 0xFFFF));
             return 0;
         case msg::kTimer:
             OnTimer(static_cast<std::uint32_t>(wParam));

@@ -2,10 +2,11 @@
 
 namespace tv {
 
-ControlClient::~ControlClient() { Destroy(); }
+ControlClient::~ControlClient() {
+    Destroy();
+}
 
-bool ControlClient::Create(Window* parent, ControlSite* site, int controlId, Rect rect, bool visible,
-                           QString* error) {
+bool ControlClient::Create(Window* parent, ControlSite* site, int controlId, Rect rect, bool visible, QString* error) {
     Destroy();
     auto control = classes::Create(classId_, error);
     if (control == nullptr) return false;

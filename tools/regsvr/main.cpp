@@ -20,7 +20,9 @@
 
 namespace {
 
-QString EntriesFolder() { return tv::ProgramRoot() + QStringLiteral("/scada/entries"); }
+QString EntriesFolder() {
+    return tv::ProgramRoot() + QStringLiteral("/scada/entries");
+}
 
 int Fail(const QString& text) {
     std::fprintf(stderr, "talvane-regsvr: %s\n", qUtf8Printable(text));
@@ -36,7 +38,8 @@ int Register(const QString& path, bool add) {
     auto infoFn = reinterpret_cast<const jov::LibraryInfo* (*)()>(library->Symbol(tv::exports::kLibraryInfo));
     if (server == nullptr) return Fail(path + QStringLiteral(" is not a control library"));
     const std::int32_t hr = server();
-    if (hr != 0) return Fail(QStringLiteral("%1 failed with 0x%2").arg(path).arg(static_cast<std::uint32_t>(hr), 8, 16));
+    if (hr != 0)
+        return Fail(QStringLiteral("%1 failed with 0x%2").arg(path).arg(static_cast<std::uint32_t>(hr), 8, 16));
     if (infoFn == nullptr) return 0;  // a control of the suite: registered, but not in the palette
     const jov::LibraryInfo& info = *infoFn();
     const QString entry = EntriesFolder() + u'/' + info.library + QStringLiteral(".json");
@@ -62,7 +65,8 @@ int Register(const QString& path, bool add) {
 
 int Catalogue() {
     std::map<int, std::vector<QJsonObject>> groups;
-    for (const QFileInfo& f : QDir(EntriesFolder()).entryInfoList({QStringLiteral("*.json")}, QDir::Files, QDir::Name)) {
+    for (const QFileInfo& f :
+         QDir(EntriesFolder()).entryInfoList({QStringLiteral("*.json")}, QDir::Files, QDir::Name)) {
         QFile file(f.filePath());
         if (!file.open(QIODevice::ReadOnly)) continue;
         const QJsonObject o = QJsonDocument::fromJson(file.readAll()).object();
@@ -74,8 +78,9 @@ int Catalogue() {
     xml.writeStartDocument();
     xml.writeStartElement(QStringLiteral("Library"));
     for (auto& [group, entries] : groups) {
-        std::sort(entries.begin(), entries.end(),
-                  [](const QJsonObject& a, const QJsonObject& b) { return a.value(u"name").toString() < b.value(u"name").toString(); });
+        std::sort(entries.begin(), entries.end(), [](const QJsonObject& a, const QJsonObject& b) {
+            return a.value(u"name").toString() < b.value(u"name").toString();
+        });
         xml.writeStartElement(QStringLiteral("Page"));
         xml.writeAttribute(QStringLiteral("root"), QString::fromUtf8(jov::GroupName(static_cast<jov::Group>(group))));
         xml.writeAttribute(QStringLiteral("icon"), QString::number(group));
