@@ -25,7 +25,9 @@ struct State {
     std::mutex mutex;
     bool manual = false;
     Clock::Ms manualNow = 0;
-    Clock::Ms wallOffset = 0;  // wall time moved by Advance
+    Clock::Ms wallOffset = 0;       // wall time moved by Advance
+    Clock::Ms manualWallStart = 0;  // wall time (ms since the epoch) and manual "now" when manual mode began
+    Clock::Ms manualStart = 0;
     Clock::TimerId nextId = 1;
     std::multimap<Clock::Ms, Clock::TimerId> deadlines;
     std::unordered_map<Clock::TimerId, Entry> timers;
@@ -102,6 +104,7 @@ Clock::Ms Clock::Now() {
 QDateTime Clock::WallNow() {
     State& s = TheState();
     std::lock_guard lock(s.mutex);
+    if (s.manual) return QDateTime::fromMSecsSinceEpoch(s.manualWallStart + (s.manualNow - s.manualStart));
     return QDateTime::currentDateTime().addMSecs(s.wallOffset);
 }
 
@@ -139,7 +142,11 @@ void Clock::SetManual(bool manual) {
         const Ms steady = SteadyMs();
         // Deadlines keep their distance from "now" across the switch.
         const Ms shift = manual ? 0 : steady - s.manualNow;
-        if (manual) s.manualNow = steady;
+        if (manual) {
+            s.manualNow = steady;
+            s.manualStart = steady;
+            s.manualWallStart = QDateTime::currentMSecsSinceEpoch() + s.wallOffset;
+        }
         if (shift != 0) {
             std::multimap<Ms, TimerId> moved;
             for (auto& [due, id] : s.deadlines)

@@ -1,0 +1,45 @@
+// The event log's store: a UTF-8 file of bounded size, one line a record (see log_record.h). The program's log
+// control and the components write to it; readers list its records. Appends are safe from any thread; when a record
+// would take the file over its bound, the oldest half of the file is dropped first, written aside and renamed.
+#pragma once
+
+#include "suite/log/log_record.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace tv {
+
+class LogStore {
+public:
+    static constexpr qint64 kDefaultBound = 2 * 1024 * 1024;
+    static constexpr qint64 kSmallestBound = 256;
+
+    // The store in `path`; the file and its folder are made with the first record. A bound below the smallest is
+    // raised to it.
+    explicit LogStore(QString path, qint64 bound = kDefaultBound);
+
+    // The user's event log, in the user's data folder.
+    static QString DefaultPath();
+
+    // Appends a record stamped with the clock's wall time. A text too long for half the bound is cut and ends in
+    // "…". Answers the record's number, or nothing when the file could not be written.
+    std::optional<std::uint64_t> Append(std::int32_t type, std::uint32_t flags, const QString& source,
+                                        const QString& text);
+
+    // Every record of the file, oldest first. Lines that are not records (a hand edit, a line cut off by a crash)
+    // are passed over.
+    std::vector<LogRecord> Records() const;
+
+    const QString& Path() const { return path_; }
+    qint64 Bound() const { return bound_; }
+
+private:
+    QString path_;
+    qint64 bound_;
+};
+
+}  // namespace tv
