@@ -1,0 +1,23 @@
+// The FFTW plans behind every FFT spec: made once per problem for the whole process, under one lock.
+#pragma once
+
+#include <fftw3.h>
+
+#include <compare>
+
+namespace jov::ipp {
+
+// One transform problem. Split plans compute the forward transform only: the inverse swaps real and imaginary parts.
+struct PlanKey {
+    int order = 0;
+    int sign = FFTW_FORWARD;
+    bool split = false;
+    bool inPlace = false;
+    bool aligned = true;  // every array on FFTW's SIMD alignment
+    auto operator<=>(const PlanKey&) const = default;
+};
+
+// The plan for `key`, or null if FFTW cannot make one. Executing it on new arrays of the same kind is thread-safe.
+fftwf_plan CachedPlan(const PlanKey& key);
+
+}  // namespace jov::ipp
