@@ -2,6 +2,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <new>
 
 #include "suite/ipp/checks.h"
@@ -31,13 +32,12 @@ public:
     int Length() const { return 1 << order_; }
 
     // The plan for this length, looked up once per kind of call and then kept here.
-    fftwf_plan Plan(Direction direction, bool split, bool inPlace, bool aligned) const {
-        const int sign = direction == Direction::kForward || split ? FFTW_FORWARD : FFTW_BACKWARD;
-        std::atomic<fftwf_plan>& slot =
-            plans_[(sign == FFTW_FORWARD ? 0 : 1) + (split ? 2 : 0) + (inPlace ? 4 : 0) + (aligned ? 8 : 0)];
+    fftwf_plan Plan(Direction direction, bool inPlace, bool aligned) const {
+        const int sign = direction == Direction::kForward ? FFTW_FORWARD : FFTW_BACKWARD;
+        std::atomic<fftwf_plan>& slot = plans_[(sign == FFTW_FORWARD ? 0 : 1) + (inPlace ? 2 : 0) + (aligned ? 4 : 0)];
         fftwf_plan plan = slot.load(std::memory_order_acquire);
         if (plan == nullptr) {
-            plan = CachedPlan({.order = order_, .sign = sign, .split = split, .inPlace = inPlace, .aligned = aligned});
+            plan = CachedPlan({.order = order_, .sign = sign, .inPlace = inPlace, .aligned = aligned});
             slot.store(plan, std::memory_order_release);
         }
         return plan;
@@ -61,7 +61,7 @@ private:
     std::uint32_t magic_ = kSpecMagic;
     int order_;
     int flag_;
-    mutable std::atomic<fftwf_plan> plans_[16] = {};
+    mutable std::atomic<fftwf_plan> plans_[8] = {};
 };
 
 bool Aligned(const void* p) {
@@ -72,6 +72,21 @@ void ScaleBy(float factor, float* values, int count) {
     if (factor == 1.0f) return;
     for (int i = 0; i < count; ++i)
         values[i] *= factor;
+}
+
+struct FftwDeleter {
+    void operator()(void* p) const { fftwf_free(p); }
+};
+
+// A buffer of at least n aligned complex values, kept by the calling thread for its next transforms.
+Ipp32fc* Scratch(int n) {
+    thread_local std::unique_ptr<Ipp32fc[], FftwDeleter> buffer;
+    thread_local int capacity = 0;
+    if (capacity < n) {
+        buffer.reset(static_cast<Ipp32fc*>(fftwf_malloc(sizeof(Ipp32fc) * static_cast<std::size_t>(n))));
+        capacity = buffer ? n : 0;
+    }
+    return buffer.get();
 }
 
 template <typename Public>
@@ -106,7 +121,7 @@ IppStatus Interleaved(const Ipp32fc* src, Ipp32fc* dst, const IppsFFTSpec_C_32fc
     if (AnyNull(src, dst, pSpec)) return ippStsNullPtrErr;
     const FftSpec* spec = Live(pSpec);
     if (spec == nullptr) return ippStsContextMatchErr;
-    const fftwf_plan plan = spec->Plan(direction, false, src == dst, Aligned(src) && Aligned(dst));
+    const fftwf_plan plan = spec->Plan(direction, src == dst, Aligned(src) && Aligned(dst));
     if (plan == nullptr) return ippStsNoMemErr;
     auto* in = reinterpret_cast<fftwf_complex*>(const_cast<Ipp32fc*>(src));  // out of place, FFTW keeps the input
     fftwf_execute_dft(plan, in, reinterpret_cast<fftwf_complex*>(dst));
@@ -114,26 +129,26 @@ IppStatus Interleaved(const Ipp32fc* src, Ipp32fc* dst, const IppsFFTSpec_C_32fc
     return ippStsNoErr;
 }
 
+// FFTW executes a split plan on new arrays only if their real and imaginary parts lie as far apart as the planner's
+// did, which a caller's arrays never promise; so split values go through an interleaved buffer of the thread's own.
 IppStatus Split(const Ipp32f* srcRe, const Ipp32f* srcIm, Ipp32f* dstRe, Ipp32f* dstIm, const IppsFFTSpec_C_32f* pSpec,
                 Direction direction) {
     if (AnyNull(srcRe, srcIm, dstRe, dstIm, pSpec)) return ippStsNullPtrErr;
     const FftSpec* spec = Live(pSpec);
     if (spec == nullptr) return ippStsContextMatchErr;
-    // The split plans are made on two halves of one array, which are on the SIMD alignment from four points up.
-    const bool aligned = spec->Length() >= 4 && Aligned(srcRe) && Aligned(srcIm) && Aligned(dstRe) && Aligned(dstIm);
-    const bool inPlace = srcRe == dstRe && srcIm == dstIm;
-    const fftwf_plan plan = spec->Plan(direction, true, inPlace, aligned);
-    if (plan == nullptr) return ippStsNoMemErr;
-    auto* re = const_cast<Ipp32f*>(srcRe);
-    auto* im = const_cast<Ipp32f*>(srcIm);
-    // The inverse transform is the forward one with real and imaginary parts exchanged on both sides.
-    if (direction == Direction::kForward)
-        fftwf_execute_split_dft(plan, re, im, dstRe, dstIm);
-    else
-        fftwf_execute_split_dft(plan, im, re, dstIm, dstRe);
+    const int n = spec->Length();
+    Ipp32fc* work = Scratch(n);
+    const fftwf_plan plan = spec->Plan(direction, true, true);
+    if (work == nullptr || plan == nullptr) return ippStsNoMemErr;
+    for (int i = 0; i < n; ++i)
+        work[i] = {srcRe[i], srcIm[i]};
+    auto* values = reinterpret_cast<fftwf_complex*>(work);
+    fftwf_execute_dft(plan, values, values);
     const float factor = spec->Scale(direction);
-    ScaleBy(factor, dstRe, spec->Length());
-    ScaleBy(factor, dstIm, spec->Length());
+    for (int i = 0; i < n; ++i) {
+        dstRe[i] = work[i].re * factor;
+        dstIm[i] = work[i].im * factor;
+    }
     return ippStsNoErr;
 }
 

@@ -44,16 +44,11 @@ private:
         const Floats in(static_cast<float*>(fftwf_malloc(floats * sizeof(float))));
         const Floats out(key.inPlace ? nullptr : static_cast<float*>(fftwf_malloc(floats * sizeof(float))));
         if (!in || (!key.inPlace && !out)) return nullptr;
-        float* const source = in.get() + shift;
-        float* const target = key.inPlace ? source : out.get() + shift;
+        auto* const source = reinterpret_cast<fftwf_complex*>(in.get() + shift);
+        auto* const target = key.inPlace ? source : reinterpret_cast<fftwf_complex*>(out.get() + shift);
         unsigned flags = key.order <= kMaxMeasuredOrder ? FFTW_MEASURE : FFTW_ESTIMATE;
         if (!key.aligned) flags |= FFTW_UNALIGNED;
-        if (!key.split)
-            return fftwf_plan_dft_1d(n, reinterpret_cast<fftwf_complex*>(source),
-                                     reinterpret_cast<fftwf_complex*>(target), key.sign, flags);
-        // Real parts in the first half of each array, imaginary parts in the second.
-        const fftw_iodim dim{.n = n, .is = 1, .os = 1};
-        return fftwf_plan_guru_split_dft(1, &dim, 0, nullptr, source, source + n, target, target + n, flags);
+        return fftwf_plan_dft_1d(n, source, target, key.sign, flags);
     }
 
     std::mutex mutex_;

@@ -7,11 +7,10 @@
 
 namespace jov::ipp {
 
-// One transform problem. Split plans compute the forward transform only: the inverse swaps real and imaginary parts.
+// One transform problem, on interleaved complex values.
 struct PlanKey {
     int order = 0;
     int sign = FFTW_FORWARD;
-    bool split = false;
     bool inPlace = false;
     bool aligned = true;  // every array on FFTW's SIMD alignment
     auto operator<=>(const PlanKey&) const = default;
