@@ -4,6 +4,7 @@
 #include <cmath>
 #include <complex>
 #include <numbers>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -151,6 +152,34 @@ TEST(Fft, ParsevalHolds) {
     for (int i = 0; i < n; ++i)
         time += std::norm(x[i]), frequency += std::norm(spectrum[i]);
     EXPECT_NEAR(frequency / n, time, 1e-5 * time);
+}
+
+TEST(Fft, ThreadsPlanningTheSameSizesAtOnceAllGetTheirTone) {
+    // Orders no other test uses, so that the plans are made here, by racing threads.
+    std::vector<int> errors(8);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([t, &errors] {
+            const int order = 7 + t % 2;
+            const int n = 1 << order;
+            IppsFFTSpec_C_32fc* spec = nullptr;
+            if (ippsFFTInitAlloc_C_32fc(&spec, order, IPP_FFT_DIV_FWD_BY_N, ippAlgHintNone) != ippStsNoErr) {
+                ++errors[t];
+                return;
+            }
+            std::vector<Ipp32fc> x(n), spectrum(n);
+            for (int i = 0; i < n; ++i)
+                x[i] = {static_cast<Ipp32f>(std::cos(2 * std::numbers::pi * 5 * i / n)), 0};
+            if (ippsFFTFwd_CToC_32fc(x.data(), spectrum.data(), spec, nullptr) != ippStsNoErr) ++errors[t];
+            for (int k = 0; k < n; ++k) {
+                const double want = k == 5 || k == n - 5 ? 0.5 : 0;
+                if (std::abs(spectrum[k].re - want) > 1e-5 || std::abs(spectrum[k].im) > 1e-5) ++errors[t];
+            }
+            ippsFFTFree_C_32fc(spec);
+        });
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(errors, std::vector<int>(8, 0));
 }
 
 TEST(Fft, RefusesBadOrdersAndFlags) {

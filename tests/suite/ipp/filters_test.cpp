@@ -37,8 +37,7 @@ TEST(CrossCorr, SumsProductsAtEachLag) {
 }
 
 TEST(CrossCorr, PeaksAtTheDelay) {
-    constexpr int n = 256;
-    for (const int delay : {-37, 0, 5, 100}) {
+    for (const auto& [n, delay] : {std::pair{256, -37}, {256, 0}, {256, 100}, {4096, 5}, {4096, -1234}}) {
         Floats signal(n), delayed(n);
         for (int i = 0; i < n; ++i)
             signal[i] = std::sin(0.05f * i * i) + std::cos(0.3f * i);
@@ -48,6 +47,18 @@ TEST(CrossCorr, PeaksAtTheDelay) {
         EXPECT_EQ(ippsCrossCorr_32f(signal.data(), n, delayed.data(), n, dst.data(), 2 * n, -n), ippStsNoErr);
         const auto peak = std::max_element(dst.begin(), dst.end()) - dst.begin();
         EXPECT_EQ(peak - n, delay);
+    }
+}
+
+TEST(CrossCorr, OfTwoLongRunsOfOnesIsATriangle) {
+    // Long enough to be computed through transforms: the overlap at lag m is n - |m| ones.
+    constexpr int n = 3000;
+    const Floats ones(n, 1);
+    Floats dst(2 * n + 10, -1);
+    EXPECT_EQ(ippsCrossCorr_32f(ones.data(), n, ones.data(), n, dst.data(), 2 * n + 10, -n - 5), ippStsNoErr);
+    for (int i = 0; i < 2 * n + 10; ++i) {
+        const int lag = i - n - 5;
+        ASSERT_NEAR(dst[i], std::max(0, n - std::abs(lag)), 2e-2) << lag;
     }
 }
 
