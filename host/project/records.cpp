@@ -1,0 +1,101 @@
+// Contact slots of a component record and the value texts of contacts.
+#include "host/project/records.h"
+
+#include "platform/files/numbers.h"
+
+namespace tv {
+
+bool CompRecord::SetContact(int pin, const QString& shortName, const QString& description, float x, float y, int side,
+                            int type, int kind, bool flagA, bool flagB) {
+    if (pin < 1 || pin > kMaxPins) return false;
+    if (static_cast<int>(contacts_.size()) < pin) contacts_.resize(pin);
+    ContactSlot& slot = contacts_[pin - 1];
+    slot.number = pin;
+    slot.shortName = shortName;
+    slot.description = description;
+    slot.flagA = flagA;
+    slot.flagB = flagB;
+    slot.side = side;
+    slot.pinType = type;
+    slot.valueKind = kind;
+    slot.x = x;
+    slot.y = 1 - y;
+    slot.connected = false;
+
+    // The hit area of the contact inside the instance rectangle, from the published position.
+    const Rect& r = instanceRect;
+    const int w = r.Width(), h = r.Height();
+    const auto at = [](int size, float fraction) { return static_cast<int>(static_cast<float>(size) * fraction); };
+    Rect c;
+    switch (side) {
+        case 1:
+            c = {0, at(h, y) - 4, 10, at(h, y) + 4};
+            break;
+        case 2:
+            c = {at(w, x) - 10, at(h, y) - 4, at(w, x), at(h, y) + 4};
+            break;
+        case 5:
+            c = {at(w, x) - 4, 0, at(w, x) + 4, 10};
+            break;
+        case 6:
+            c = {at(w, x) - 4, at(h, y) - 10, at(w, x) + 4, at(h, y)};
+            break;
+        default:
+            break;
+    }
+    slot.contactRect = {c.left + r.left, c.top + r.top, c.right + r.left, c.bottom + r.top};
+
+    const ContactLook look = ContactLookOf(type);
+    slot.mark = QString::fromLatin1(look.mark);
+    slot.linkColor = look.linkColor;
+    slot.fillColor = look.fillColor;
+    slot.currentColor = look.fillColor;
+    slot.present = side != 0 || type != 0;
+    return true;
+}
+
+const ContactSlot* CompRecord::Contact(int pin) const {
+    if (pin < 1 || pin > static_cast<int>(contacts_.size())) return nullptr;
+    return &contacts_[pin - 1];
+}
+
+ContactSlot* CompRecord::Contact(int pin) {
+    return const_cast<ContactSlot*>(static_cast<const CompRecord*>(this)->Contact(pin));
+}
+
+QString FormatContactValue(const ContactSlot& slot) {
+    const auto asBool = [&] { return slot.lastInteger == 1 ? QStringLiteral("TRUE") : QStringLiteral("FALSE"); };
+    switch (slot.pinType) {
+        case 1:
+        case 2:
+            return FormatFixed(slot.lastFloat);
+        case 5:
+        case 6:
+        case 13:
+        case 14:
+            return slot.lastText;
+        case 11:
+        case 12:
+            switch (slot.valueKind) {
+                case 1:
+                    return FormatFixed(slot.lastFloat);
+                case 4:
+                    return slot.lastText;
+                case 0:
+                    return asBool();
+                default:
+                    return QStringLiteral("---");
+            }
+        case 3:
+        case 4:
+            return asBool();
+        default:
+            return QStringLiteral("---");
+    }
+}
+
+QString NewPageName(int pageCount) {
+    return QString::asprintf("Страница %2d", pageCount);
+}
+
+}  // namespace tv

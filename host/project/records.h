@@ -1,0 +1,153 @@
+// The records of the project model: a component instance with its contact slots, a link, a page. They hold no
+// widgets; an instance is reached through its control's window handle, which the views fill in.
+#pragma once
+
+#include "host/project/pin_types.h"
+#include "platform/window/handle.h"
+#include "platform/window/window.h"
+
+#include <QString>
+#include <QUuid>
+
+#include <vector>
+
+namespace tv {
+
+class Control;
+
+// Pin numbers that a record can hold: slot k describes pin k + 1.
+inline constexpr int kMaxPins = 100;
+inline constexpr const char* kGroupBoxProgId = "GroupBox";
+
+// One pin as the host knows it.
+struct ContactSlot {
+    bool connected = false;
+    bool flagA = false;
+    bool flagB = false;
+    bool present = false;
+    int side = 0;  // 1 left, 2 right, 5 top, 6 bottom
+    int number = 0;
+    int valueKind = 0;  // the declared kind, then the kind of the last reported value
+    int pinType = 0;
+    float x = 0;
+    float y = 0;  // 1 minus the published y
+    QString shortName;
+    QString description;
+    QString mark;
+    ColorRef linkColor = 0;
+    ColorRef fillColor = 0;
+    ColorRef currentColor = 0;
+    Rect contactRect;
+    float lastFloat = 0;
+    int lastInteger = 0;
+    QString lastText;
+};
+
+// The value text of a contact for the watch pane.
+QString FormatContactValue(const ContactSlot& slot);
+
+// What a record knows of the instance's control. A window object may exist while its control failed to come up; a
+// deleted or never-created instance has neither.
+struct InstanceRef {
+    bool exists = false;
+    WindowHandle window = 0;
+    Control* control = nullptr;  // valid only while `window` lives
+
+    bool IsLive() const { return window != 0 && IsWindow(window); }
+    Control* LiveControl() const { return IsLive() ? control : nullptr; }
+};
+
+class CCommon;
+
+// One component instance. The GUID, the identifier and the instance are indexed by the model, so only the model
+// changes them (CCommon::SetGuid, SetIdentifier, SetInstance).
+class CompRecord {
+public:
+    CompRecord() : guid_(QUuid::createUuid()) {}
+    explicit CompRecord(const QUuid& guid) : guid_(guid) {}
+
+    const QUuid& Guid() const { return guid_; }
+    int Identifier() const { return identifier_; }
+    const InstanceRef& Instance() const { return instance_; }
+    bool HasWindowObject() const { return instance_.exists; }
+    bool HasLiveWindow() const { return instance_.IsLive(); }
+    bool HasGuid(const QUuid& guid) const { return guid_ == guid; }
+    bool SameIdent(const CompRecord& other) const { return identifier_ == other.identifier_; }
+    bool IsGroupBox() const { return progId == QLatin1String(kGroupBoxProgId); }
+
+    // Stores a published pin; pin numbers outside 1 to kMaxPins are ignored (false). Slots grow to the pins.
+    bool SetContact(int pin, const QString& shortName, const QString& description, float x, float y, int side, int type,
+                    int kind, bool flagA, bool flagB);
+    // The slot of a pin number, or null outside the range or when nothing was published there.
+    const ContactSlot* Contact(int pin) const;
+    ContactSlot* Contact(int pin);
+    const std::vector<ContactSlot>& Contacts() const { return contacts_; }
+
+    WindowHandle twinWindow = 0;
+    int page = -1;  // the page whose view holds the instance; -1 when it is in no view
+    Rect instanceRect;
+    Rect blockRect;
+    Rect hitRect;
+    Rect dragRect;
+    QString progId;
+    QUuid classId;  // the class the instance was created from
+    int leftOffset = 0, topOffset = 0, rightOffset = 0, bottomOffset = 0;
+    QString caption;
+    bool selected = false;
+    bool isDebug = false;
+    bool isOperatorView = false;
+    bool labelVisible = true;
+    bool wideBlock = false;
+    int sortIndex = 0;
+    int loadOrder = 20;
+    ColorRef color = 0xFFFFFF;
+
+private:
+    friend class CCommon;
+    QUuid guid_;
+    int identifier_ = 0;
+    InstanceRef instance_;
+    std::vector<ContactSlot> contacts_;
+};
+
+// One link, drawn from a first end to a second end. The component indexes of its ends are indexed by the model
+// and change only through CCommon::SetLinkEnds.
+class ConnLinkRecord {
+public:
+    int FirstIndex() const { return firstIndex_; }
+    int SecondIndex() const { return secondIndex_; }
+
+    bool active = false;
+    bool selected = false;
+    bool isVertical = false;
+    bool samePage = true;
+    int firstPin = 0;
+    int secondPin = 0;
+    int firstSide = 0, secondSide = 0;
+    ColorRef color = kDefaultLinkColor;
+    float startX = 0, startY = 0;
+    float endX = 0, endY = 0;
+    WindowHandle firstWindow = 0, secondWindow = 0;
+    QUuid firstGuid;
+    QUuid secondGuid;
+
+private:
+    friend class CCommon;
+    int firstIndex_ = -1;
+    int secondIndex_ = -1;
+};
+
+struct PageRecord {
+    Rect frameRect;
+    QString name;
+    WindowHandle frameWindow = 0;
+    ColorRef backColor = 0xFFFFFF;
+    ColorRef foreColor = 0;
+    bool startVisibility = false;
+    bool coordinateGrid = true;
+};
+
+// A new page's name: "Страница %2d" with the number of pages.
+QString NewPageName(int pageCount);
+
+}  // namespace tv

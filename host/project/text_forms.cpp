@@ -1,0 +1,144 @@
+// Text forms of attribute values, independent of the user's locale.
+#include "host/project/text_forms.h"
+
+#include "platform/files/numbers.h"
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+namespace tv {
+namespace {
+
+struct Leading {
+    bool negative = false;
+    std::uint64_t magnitude = 0;  // saturated at the largest 64-bit value
+};
+
+Leading ScanLeading(QStringView text) {
+    Leading result;
+    qsizetype i = 0;
+    while (i < text.size() && text[i].isSpace())
+        ++i;
+    if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) result.negative = text[i++] == u'-';
+    constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
+    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+        const std::uint64_t digit = text[i].unicode() - u'0';
+        result.magnitude = result.magnitude > (kMax - digit) / 10 ? kMax : result.magnitude * 10 + digit;
+    }
+    return result;
+}
+
+template <class T>
+T SignedFrom(const Leading& n) {
+    const auto max = static_cast<std::uint64_t>(std::numeric_limits<T>::max());
+    if (!n.negative) return static_cast<T>(std::min(n.magnitude, max));
+    if (n.magnitude > max) return std::numeric_limits<T>::lowest();
+    return static_cast<T>(-static_cast<T>(n.magnitude));
+}
+
+}  // namespace
+
+std::int32_t LeadingInt32(QStringView text) {
+    return SignedFrom<std::int32_t>(ScanLeading(text));
+}
+std::int64_t LeadingInt64(QStringView text) {
+    return SignedFrom<std::int64_t>(ScanLeading(text));
+}
+
+std::uint32_t LeadingUInt32(QStringView text) {
+    return static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(ScanLeading(text).magnitude, std::numeric_limits<std::uint32_t>::max()));
+}
+
+std::uint64_t LeadingUInt64(QStringView text) {
+    const Leading n = ScanLeading(text);
+    return n.negative ? std::uint64_t{0} - n.magnitude : n.magnitude;
+}
+
+double LeadingReal(QStringView text) {
+    const std::optional<ScannedNumber> n = ScanNumber(text);
+    return n ? n->value : 0.0;
+}
+
+QString RealText(double value, int digits) {
+    if (std::isnan(value)) return QStringLiteral("nan");
+    if (std::isinf(value)) return value < 0 ? QStringLiteral("-inf") : QStringLiteral("inf");
+    if (value == 0) return QStringLiteral("0");  // also for -0
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.*e", digits - 1, std::fabs(value));
+    // buffer: d.ddddde±XX; gather the significant digits without trailing zeros.
+    QByteArray significant;
+    const char* p = buffer;
+    for (; *p != 'e'; ++p)
+        if (*p != '.') significant += *p;
+    const int exponent = std::atoi(p + 1);
+    while (significant.size() > 1 && significant.endsWith('0'))
+        significant.chop(1);
+    const int n = static_cast<int>(significant.size());
+    const int plainDigits = exponent >= 0 ? std::max(exponent + 1, n) : n - exponent - 1;
+
+    QByteArray out = value < 0 ? "-" : "";
+    if (plainDigits <= digits) {
+        if (exponent >= 0) {
+            out += significant.left(exponent + 1);
+            if (n <= exponent) out.append(exponent + 1 - n, '0');
+            if (n > exponent + 1) out += '.' + significant.mid(exponent + 1);
+        } else {
+            out += "0.";
+            out.append(-exponent - 1, '0');
+            out += significant;
+        }
+    } else {
+        out += significant.left(1);
+        if (n > 1) out += '.' + significant.mid(1);
+        char tail[16];
+        std::snprintf(tail, sizeof tail, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
+        out += tail;
+    }
+    return QString::fromLatin1(out);
+}
+
+QString GuidText(const QUuid& guid) {
+    return guid.toString(QUuid::WithBraces).toUpper();
+}
+
+QUuid ReadGuid(QStringView text) {
+    return QUuid::fromString(text.trimmed());
+}
+
+std::optional<QString> AttributeText(const Variant& value) {
+    const Variant& v = value.Deref();
+    switch (v.Type()) {
+        case VarType::Empty:
+            return QString();
+        case VarType::Bool:
+            return FlagText(v.Get<VBool>()->raw != 0);
+        case VarType::I2:
+            return QString::number(*v.Get<std::int16_t>());
+        case VarType::I4:
+        case VarType::Int:
+            return QString::number(*v.Get<std::int32_t>());
+        case VarType::UI1:
+            return QString::number(*v.Get<std::uint8_t>());
+        case VarType::UI2:
+            return QString::number(*v.Get<std::uint16_t>());
+        case VarType::UI4:
+        case VarType::UInt:
+            return QString::number(*v.Get<std::uint32_t>());
+        case VarType::I8:
+            return QString::number(*v.Get<std::int64_t>());
+        case VarType::UI8:
+            return QString::number(*v.Get<std::uint64_t>());
+        case VarType::R4:
+            return RealText(*v.Get<float>(), 7);
+        case VarType::R8:
+            return RealText(*v.Get<double>(), 15);
+        case VarType::BStr:
+            return *v.Get<QString>();
+        default:
+            return std::nullopt;
+    }
+}
+
+}  // namespace tv

@@ -1,0 +1,79 @@
+// Text forms of attribute values: flags, leading integers, floating-point digits and GUIDs.
+#include "host/project/text_forms.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace tv {
+namespace {
+
+TEST(TextForms, FloatsKeepSevenDigitsAndSwitchToExponentWhenThePlainFormNeedsMore) {
+    const struct {
+        float value;
+        const char* text;
+    } cases[] = {{0.01f, "0.01"},
+                 {999.9902f, "999.9902"},
+                 {0.03411579f, "3.411579E-02"},
+                 {1000.0f, "1000"},
+                 {-2.25f, "-2.25"},
+                 {0.0f, "0"},
+                 {1234567.0f, "1234567"},
+                 {12345678.0f, "1.234568E+07"},
+                 {0.1234567f, "0.1234567"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(RealText(c.value, 7), QString::fromLatin1(c.text)) << c.text;
+}
+
+TEST(TextForms, DoublesKeepFifteenDigits) {
+    EXPECT_EQ(RealText(0.1, 15), "0.1");
+    EXPECT_EQ(RealText(1.0 / 3.0, 15), "0.333333333333333");
+    EXPECT_EQ(RealText(1e300, 15), "1E+300");
+}
+
+TEST(TextForms, IntegersReadAsTheLeadingNumberSaturatingAtTheirWidth) {
+    EXPECT_EQ(LeadingInt32(u"12abc"), 12);
+    EXPECT_EQ(LeadingInt32(u"abc"), 0);
+    EXPECT_EQ(LeadingInt32(u"  -7"), -7);
+    EXPECT_EQ(LeadingInt32(u"99999999999"), std::numeric_limits<std::int32_t>::max());
+    EXPECT_EQ(LeadingInt32(u"-99999999999"), std::numeric_limits<std::int32_t>::min());
+    EXPECT_EQ(LeadingInt64(u"5000000000"), 5000000000LL);
+    EXPECT_EQ(LeadingInt64(u"-9223372036854775808"), std::numeric_limits<std::int64_t>::min());
+    EXPECT_EQ(LeadingUInt32(u"3000000000"), 3000000000u);
+    EXPECT_EQ(LeadingUInt32(u"-5"), 5u);
+    EXPECT_EQ(LeadingUInt64(u"18446744073709551615"), std::numeric_limits<std::uint64_t>::max());
+    EXPECT_EQ(LeadingUInt64(u"99999999999999999999999"), std::numeric_limits<std::uint64_t>::max());
+}
+
+TEST(TextForms, RealsReadTheLeadingNumberInTheCLocale) {
+    EXPECT_EQ(LeadingReal(u"1e3"), 1000.0);
+    EXPECT_EQ(LeadingReal(u"3.411579E-02"), 0.03411579);
+    EXPECT_EQ(LeadingReal(u"abc"), 0.0);
+    EXPECT_EQ(LeadingReal(u"2.5V"), 2.5);
+}
+
+TEST(TextForms, OnlyTheExactTrueIsTrue) {
+    EXPECT_TRUE(ReadFlag(u"True"));
+    for (const char16_t* text : {u"true", u"TRUE", u"1", u"-1", u"", u"True "})
+        EXPECT_FALSE(ReadFlag(text));
+}
+
+TEST(TextForms, GuidsInRegistryFormWithUpperCaseDigits) {
+    const QUuid guid = QUuid::fromString(u"{0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0}");
+    EXPECT_EQ(GuidText(guid), "{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}");
+    EXPECT_EQ(ReadGuid(u"{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}"), guid);
+    EXPECT_TRUE(ReadGuid(u"not a guid").isNull());
+}
+
+TEST(TextForms, AttributeTextOfVariants) {
+    EXPECT_EQ(AttributeText(Variant(true)), "True");
+    EXPECT_EQ(AttributeText(Variant(std::int16_t{-3})), "-3");
+    EXPECT_EQ(AttributeText(Variant::UInt(4000000000u)), "4000000000");
+    EXPECT_EQ(AttributeText(Variant(std::uint64_t{18446744073709551615u})), "18446744073709551615");
+    EXPECT_EQ(AttributeText(Variant(0.03411579f)), "3.411579E-02");
+    EXPECT_EQ(AttributeText(Variant()), "");
+    EXPECT_FALSE(AttributeText(Variant(ArrayView{})).has_value());
+}
+
+}  // namespace
+}  // namespace tv
