@@ -49,6 +49,7 @@ public:
     }
 
     // The buffer's count is the caller's capacity: a longer block is cut to it, and nothing beyond it is written.
+    // Readers of this control read floats only, so a block of another type is taken and dropped.
     std::int32_t ReadResult(std::int32_t& count, tv::ArrayView buffer, std::int32_t& kind) {
         std::optional<UnitResult> result = host_.TakeNext();
         if (!result) return kNothingWaiting;
