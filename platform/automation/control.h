@@ -96,7 +96,7 @@ void Fire(Control& control, DispId event, A&&... args) {
     std::array<Variant, n == 0 ? 1 : n> holders;
     std::array<Variant, n == 0 ? 1 : n> passed;
     std::size_t i = 0;
-    auto put = [&](auto&& arg) {
+    [[maybe_unused]] auto put = [&](auto&& arg) {
         using Arg = std::remove_cvref_t<decltype(arg)>;
         if constexpr (detail::IsOut<Arg>::value) {
             holders[i] = Variant(arg.target);
@@ -109,7 +109,7 @@ void Fire(Control& control, DispId event, A&&... args) {
     (put(args), ...);
     control.FireEvent(event, std::span<Variant>(passed.data(), n));
     i = 0;
-    auto take = [&](auto&& arg) {
+    [[maybe_unused]] auto take = [&](auto&& arg) {
         using Arg = std::remove_cvref_t<decltype(arg)>;
         if constexpr (detail::IsOut<Arg>::value) {
             using T = std::remove_cvref_t<decltype(arg.target)>;

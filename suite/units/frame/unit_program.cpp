@@ -1,0 +1,158 @@
+// The worker hand-off of unit programs: one pending job, replaced by newer requests, results into a mailbox.
+#include "suite/units/frame/unit_program.h"
+
+#include "platform/window/post.h"
+
+namespace tv::units {
+namespace {
+
+// Programs with a computation waiting or running, for WaitForIdle.
+struct Activity {
+    std::mutex mutex;
+    std::condition_variable idle;
+    int busy = 0;
+};
+
+Activity& TheActivity() {
+    static Activity* activity = new Activity;
+    return *activity;
+}
+
+void CountBusy(int change) {
+    Activity& a = TheActivity();
+    std::lock_guard lock(a.mutex);
+    a.busy += change;
+    if (a.busy == 0) a.idle.notify_all();
+}
+
+}  // namespace
+
+void WaitForIdle() {
+    Activity& a = TheActivity();
+    std::unique_lock lock(a.mutex);
+    a.idle.wait(lock, [&] { return a.busy == 0; });
+}
+
+class UnitProgram::Mailbox final : public UnitOutput {
+public:
+    Mailbox(UnitProgram& program, std::stop_token stop) : program_(program), stop_(std::move(stop)) {}
+
+    void Post(UnitResult result) override {
+        bool first = false;
+        {
+            std::lock_guard lock(program_.mutex_);
+            if (stop_.stop_requested()) return;  // the owner is stopping and would drop it anyway
+            first = program_.arrived_.empty();
+            program_.arrived_.push_back(std::move(result));
+        }
+        // One message per burst: the owner takes everything that arrived when it handles it.
+        if (first) PostMessage(program_.owner_, kResultsArrived);
+    }
+
+private:
+    UnitProgram& program_;
+    std::stop_token stop_;
+};
+
+void UnitProgram::Start(WindowHandle owner) {
+    owner_ = owner;
+    started_ = true;
+    worker_.Start([this](std::stop_token stop) { Run(stop); });
+    OnStarted();
+}
+
+void UnitProgram::Stop() {
+    for (Clock::TimerId id : timers_)
+        Clock::Stop(id);
+    timers_.clear();
+    worker_.Stop();
+    started_ = false;
+    std::lock_guard lock(mutex_);
+    job_.reset();
+    computing_ = false;
+    arrived_.clear();
+    UpdateActivity();
+}
+
+bool UnitProgram::Running() const {
+    std::lock_guard lock(mutex_);
+    return started_ && !lost_;
+}
+
+void UnitProgram::SetValue(std::int32_t index, double value) {
+    parameters_.SetValue(index, value);
+    OnParameter(index);
+}
+
+void UnitProgram::SetText(std::int32_t index, QString text, double value) {
+    parameters_.SetText(index, std::move(text), value);
+    OnParameter(index);
+}
+
+std::vector<UnitResult> UnitProgram::TakeResults() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(arrived_, {});
+}
+
+bool UnitProgram::TakeLoss() {
+    std::lock_guard lock(mutex_);
+    if (!lost_ || lossReported_) return false;
+    lossReported_ = true;
+    return true;
+}
+
+void UnitProgram::RequestCompute() {
+    if (!started_) return;
+    std::lock_guard lock(mutex_);
+    if (lost_) return;
+    job_ = parameters_;
+    UpdateActivity();
+    wake_.notify_one();
+}
+
+void UnitProgram::ComputeEvery(Clock::Ms period) {
+    if (!started_) return;
+    timers_.push_back(Clock::Start(period, true, [this] { RequestCompute(); }));
+}
+
+void UnitProgram::Run(std::stop_token stop) {
+    Mailbox mailbox(*this, stop);
+    while (!stop.stop_requested()) {
+        UnitParameters parameters;
+        {
+            std::unique_lock lock(mutex_);
+            if (!wake_.wait(lock, stop, [this] { return job_.has_value(); }) || stop.stop_requested()) break;
+            parameters = std::move(*job_);
+            job_.reset();
+            computing_ = true;
+        }
+        bool failed = false;
+        try {
+            Compute(parameters, mailbox, stop);
+        } catch (...) {
+            failed = true;  // a program that cannot go on is lost; its owner restarts it if it wants
+        }
+        if (failed) {
+            {
+                std::lock_guard lock(mutex_);
+                lost_ = true;
+            }
+            // Told before the program counts as idle, so that whoever waits for idle finds the message posted.
+            PostMessage(owner_, kProgramLost);
+        }
+        std::lock_guard lock(mutex_);
+        computing_ = false;
+        if (failed) job_.reset();
+        UpdateActivity();
+        if (failed) return;
+    }
+}
+
+void UnitProgram::UpdateActivity() {
+    const bool busy = job_.has_value() || computing_;
+    if (busy == countedBusy_) return;
+    countedBusy_ = busy;
+    CountBusy(busy ? 1 : -1);
+}
+
+}  // namespace tv::units

@@ -1,0 +1,41 @@
+// Numbered parameters, and the items that -1 counts and -2 selects.
+#include "suite/units/frame/unit_parameters.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using tv::units::UnitParameters;
+
+TEST(UnitParameters, ValuesAndTextsByIndexWithFallbacks) {
+    UnitParameters p;
+    p.SetValue(10, 2.5);
+    p.SetText(19, QStringLiteral("Канал 1"));
+    EXPECT_EQ(p.Value(10), 2.5);
+    EXPECT_EQ(p.Value(11, -7), -7);
+    EXPECT_FALSE(p.Has(11));
+    EXPECT_EQ(p.Text(19), QStringLiteral("Канал 1"));
+    EXPECT_EQ(p.Value(19), 0);  // the number beside a text
+    EXPECT_EQ(p.Text(10), QString());
+}
+
+TEST(UnitParameters, MinusOneCountsItemsAndMinusTwoSelectsWhereWritesGo) {
+    UnitParameters p;
+    p.SetValue(UnitParameters::kItemCount, 3);
+    p.SetValue(0, 11);
+    p.SetValue(UnitParameters::kSelectItem, 2);
+    p.SetValue(0, 33);
+    p.SetText(1, QStringLiteral("b"));
+
+    EXPECT_EQ(p.ItemCount(), 3);
+    EXPECT_EQ(p.SelectedItem(), 2);
+    EXPECT_EQ(p.ItemValue(0, 0), 11);
+    EXPECT_EQ(p.ItemValue(2, 0), 33);
+    EXPECT_EQ(p.ItemText(2, 1), QStringLiteral("b"));
+    EXPECT_FALSE(p.Has(UnitParameters::kItemCount));  // the count and the selection are no parameters of their own
+
+    p.SetValue(UnitParameters::kSelectItem, -5);  // nonsense selects item 0
+    EXPECT_EQ(p.Value(0), 11);
+}
+
+}  // namespace
