@@ -43,7 +43,8 @@ void CJovBasicOle::OnClose() {
 }
 
 void CJovBasicOle::SetNumberedCaption(const QString& baseName) {
-    SetCaption(QStringLiteral("%1_%2").arg(baseName).arg(module::Instances().size()));
+    // Named while it is being created: the host reads the caption afterwards and needs no notice of it.
+    caption_ = QStringLiteral("%1_%2").arg(baseName).arg(module::Instances().size());
     SetsHelpString(caption_);
     SetModifiedFlag();
 }

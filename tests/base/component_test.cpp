@@ -25,6 +25,38 @@ TEST_F(Component, SchemeInstancesNumberTheirCaptionsAndOperatorInstancesDoNot) {
     EXPECT_EQ(Operator().CaptionText(), QStringLiteral("Проба_%1").arg(before + 2));
 }
 
+// A view that counts the caption notices posted to it.
+class NoticeView final : public tv::Window {
+public:
+    int captionNotices = 0;
+
+protected:
+    tv::LResult WindowProc(tv::Message message, tv::WParam wParam, tv::LParam lParam) override {
+        if (message == jov::message::kCaptionChanged) ++captionNotices;
+        return tv::Window::WindowProc(message, wParam, lParam);
+    }
+};
+
+class Notices : public Scene {
+protected:
+    void SetUp() override {
+        Scene::SetUp();
+        view.CreateWindowAs(&frame, 3, tv::Rect::FromSize(0, 0, 1000, 800), true);
+    }
+    NoticeView view;
+};
+
+// The numbered caption is given during creation without a notice; a caption set later is announced.
+TEST_F(Notices, OnlyACaptionSetAfterCreationIsAnnounced) {
+    Probe& c = Scheme(&view);
+    tv::DeliverPostedMessages();
+    EXPECT_EQ(view.captionNotices, 0);
+    EXPECT_TRUE(c.IsModified());
+    c.PutProperty(210, Variant(QStringLiteral("Датчик")));
+    tv::DeliverPostedMessages();
+    EXPECT_EQ(view.captionNotices, 1);
+}
+
 TEST_F(Component, SchemeInstanceNeverShows) {
     Probe& scheme = Scheme();  // created with the visible style
     EXPECT_FALSE(scheme.IsWindowVisible());

@@ -34,7 +34,7 @@ private:
 
     void DoPropExchange(tv::PropExchange& px) override {
         ExchangeBaseProperties(px, 0x30000);
-        if (LoadedVersion() >= 0x30000) px.Exchange(QStringLiteral("Значение константы"), value_, 0.0f);
+        if (LoadedVersion() >= 0x10000) px.Exchange(QStringLiteral("Значение константы"), value_, 0.0f);
         ClearExchangeBaseFlag();
         SetModifiedFlag();
     }

@@ -46,6 +46,13 @@ TEST_F(ScalarTest, ConstantValueSurvivesSaveAndLoad) {
     EXPECT_EQ(GetFloat(loaded, u"Value"), 0);
     loaded.Scheme().Load(stream);
     EXPECT_EQ(GetFloat(loaded, u"Value"), -2.5f);
+
+    // A stream of an earlier version holds the value as well.
+    ASSERT_EQ(stream.entries.front().name, u"_Version");
+    stream.entries.front().value = tv::Variant(std::uint32_t{0x10000});
+    rig::Instance& older = Make("JOV.Const.1");
+    older.Scheme().Load(stream);
+    EXPECT_EQ(GetFloat(older, u"Value"), -2.5f);
 }
 
 TEST_F(ScalarTest, DifferenceOfSuccessiveInputs) {
