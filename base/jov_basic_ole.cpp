@@ -200,40 +200,31 @@ void CJovBasicOle::SetQueOnRun(std::int32_t v) {
     SetModifiedFlag();
 }
 
+// The four geometry properties act only on a change: a new size is applied as the standard size of both views
+// (without remembering it), a new position moves the window; then the host hears of the new geometry.
+void CJovBasicOle::ChangeGeometry(std::int32_t& field, std::uint32_t value, bool isSize) {
+    const auto v = static_cast<std::int32_t>(value);
+    if (v == field) return;
+    field = v;
+    if (isSize)
+        ApplyStandardSize(width_, height_, width_, height_, false);
+    else
+        MoveWindow(left_, top_, width_, height_, true);
+    FireComponentGeometry(uniqueIdent_, left_, top_, width_, height_);
+    SetModifiedFlag();
+}
+
 void CJovBasicOle::SetWidth(std::uint32_t v) {
-    const auto w = static_cast<std::int32_t>(v);
-    if (w == width_) return;
-    width_ = w;
-    ApplyStandardSize(width_, height_, width_, height_, false);
-    FireComponentGeometry(uniqueIdent_, left_, top_, width_, height_);
-    SetModifiedFlag();
+    ChangeGeometry(width_, v, true);
 }
-
 void CJovBasicOle::SetHeight(std::uint32_t v) {
-    const auto h = static_cast<std::int32_t>(v);
-    if (h == height_) return;
-    height_ = h;
-    ApplyStandardSize(width_, height_, width_, height_, false);
-    FireComponentGeometry(uniqueIdent_, left_, top_, width_, height_);
-    SetModifiedFlag();
+    ChangeGeometry(height_, v, true);
 }
-
 void CJovBasicOle::SetLeft(std::uint32_t v) {
-    const auto x = static_cast<std::int32_t>(v);
-    if (x == left_) return;
-    left_ = x;
-    MoveWindow(left_, top_, width_, height_, true);
-    FireComponentGeometry(uniqueIdent_, left_, top_, width_, height_);
-    SetModifiedFlag();
+    ChangeGeometry(left_, v, false);
 }
-
 void CJovBasicOle::SetTop(std::uint32_t v) {
-    const auto y = static_cast<std::int32_t>(v);
-    if (y == top_) return;
-    top_ = y;
-    MoveWindow(left_, top_, width_, height_, true);
-    FireComponentGeometry(uniqueIdent_, left_, top_, width_, height_);
-    SetModifiedFlag();
+    ChangeGeometry(top_, v, false);
 }
 
 void CJovBasicOle::FireComponentGeometry(std::int32_t id, std::int32_t left, std::int32_t top, std::int32_t width,

@@ -222,6 +222,7 @@ private:
     void ReportArray(std::int32_t pin, std::int32_t count, const tv::ArrayView& array);
     void ReportTyped(std::int32_t pin, const tv::TypedValue* value);
     void LayoutInnerControl();
+    void ChangeGeometry(std::int32_t& field, std::uint32_t value, bool isSize);
     std::int32_t HostWindow() const { return static_cast<std::int32_t>(hostWindow_); }
     std::int32_t OwnWindow() const { return static_cast<std::int32_t>(ownWindow_); }
 
