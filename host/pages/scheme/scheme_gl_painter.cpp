@@ -31,8 +31,8 @@ std::wstring Wide(QStringView text) {
 QString FindLabelFontFile() {
     FcConfig* config = FcInitLoadConfigAndFonts();
     if (config == nullptr) return {};
-    // The scheme's labels are Russian: ask for a face that covers it, Arial's metric twin where there is one.
-    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("Arial:lang=ru"));
+    // The labels are Russian and the pin mark is "Ʃ" (U+01A9): ask for a sans-serif face that covers both.
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("Arial:lang=ru:charset=1a9"));
     FcConfigSubstitute(config, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
