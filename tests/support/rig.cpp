@@ -468,9 +468,13 @@ void Instance::SendDouble(std::int32_t pin, double value, std::int32_t kind, con
 }
 
 void Instance::SendText(std::int32_t pin, const QString& text, const QString& label) {
-    Peer& peer = impl_->PeerOn(pin);
     const tv::TypedValue value = tv::TypedValue::FromText(text, jov::kind::kText);
-    peer.Feed([&](tv::ValueReceiver& r) { r.RefreshDataU(tv::TypedArrival{peer.Handle(), pin, label, &value}); });
+    SendTyped(pin, &value, label);
+}
+
+void Instance::SendTyped(std::int32_t pin, const tv::TypedValue* value, const QString& label) {
+    Peer& peer = impl_->PeerOn(pin);
+    peer.Feed([&](tv::ValueReceiver& r) { r.RefreshDataU(tv::TypedArrival{peer.Handle(), pin, label, value}); });
     impl_->rig->LinkNewPins();
 }
 

@@ -73,6 +73,7 @@ public:
     void SendBits(std::int32_t pin, std::uint32_t bits, std::int32_t kind, const QString& label = {});
     void SendDouble(std::int32_t pin, double value, std::int32_t kind = 14, const QString& label = {});
     void SendText(std::int32_t pin, const QString& text, const QString& label = {});  // a typed value of kind 4
+    void SendTyped(std::int32_t pin, const tv::TypedValue* value, const QString& label = {});  // null passes none
     void SendFloats(std::int32_t pin, const std::vector<float>& values, const QString& label = {});
     void SendTexts(std::int32_t pin, const std::vector<QString>& values, const QString& label = {});
     // The peer on `pin` asks the component to resend that output.
