@@ -16,8 +16,9 @@ QApplication& App() {
     static int argc = 1;
     static char name[] = "talvane-surface-test";
     static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
+    // Never destroyed: the platform's plugins are gone by the time statics are torn down.
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
 }
 
 class Lamp final : public tv::Control {
