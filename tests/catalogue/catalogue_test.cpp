@@ -88,7 +88,9 @@ TEST_P(Component, PublishesItsPinsNumberedInOrderWithOnePropertyManagerPin) {
     const auto manager = std::count_if(pins.begin(), pins.end(), [](const auto& p) { return p.type == 20; });
     EXPECT_LE(manager, 1);
     for (const auto& p : pins) {
-        if (p.type == 20) EXPECT_EQ(p.side, 6);
+        if (p.type == 20) {
+            EXPECT_EQ(p.side, 6);
+        }
     }
     for (std::size_t i = 0; i < pins.size(); ++i)
         EXPECT_EQ(pins[i].number, static_cast<std::int32_t>(i + 1));
