@@ -3,11 +3,15 @@
 #pragma once
 
 #include "platform/automation/dispatch.h"
+#include "platform/automation/input.h"
 #include "platform/automation/members.h"
 #include "platform/automation/prop_exchange.h"
 #include "platform/window/window.h"
 
 #include <span>
+
+class QPainter;
+class QWidget;
 
 namespace tv {
 
@@ -61,6 +65,22 @@ public:
 
     // Fires an event to the site; nothing happens without one.
     void FireEvent(DispId event, std::span<Variant> args);
+
+    // The appearance. Only a control that is seen has one; a view then binds a widget to its window, which calls
+    // OnDraw to paint and hands it the input. The control itself owns no widget and includes no widget header:
+    // a control that draws includes <QPainter> from QtGui.
+    virtual bool HasAppearance() const { return false; }
+    // Paints the whole picture; `bounds` is the client rectangle (0, 0, width, height) in logical pixels. The painter
+    // draws into an off-screen buffer at the screen's pixel ratio, antialiased.
+    virtual void OnDraw(QPainter&, const Rect&) {}
+    // Input while the window is enabled; answers whether the control used it.
+    virtual bool OnMouse(const MouseInput&) { return false; }
+    virtual bool OnKey(const KeyInput&) { return false; }
+    // Whether a click or Tab gives the window the keyboard focus.
+    virtual bool TakesFocus() const { return false; }
+    // A real widget in place of the drawing (an edit field, a list), made once as a child of `parent`, which owns
+    // it and keeps it to the window's size. Null for a drawn control.
+    virtual QWidget* CreateChildWidget(QWidget* /*parent*/) { return nullptr; }
 
 protected:
     virtual void DoPropExchange(PropExchange& exchange);

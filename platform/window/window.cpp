@@ -20,6 +20,7 @@ bool Window::CreateWindowAs(Window* parent, int controlId, Rect rect, bool visib
         DestroyWindow();
         return false;
     }
+    if (parent_ != nullptr && handle_ != 0) parent_->Notify(WindowObserver::Change::Children);
     if (visible && handle_ != 0) ShowWindow(true);
     return handle_ != 0;
 }
@@ -34,10 +35,12 @@ void Window::DestroyWindow() {
     timers_.clear();
     handles::Retire(handle_);
     handle_ = 0;
+    Window* parent = parent_;
     if (parent_ != nullptr) std::erase(parent_->children_, this);
     parent_ = nullptr;
     visible_ = false;
     Notify(WindowObserver::Change::Destroyed);
+    if (parent != nullptr && parent->handle_ != 0) parent->Notify(WindowObserver::Change::Children);
 }
 
 void Window::MoveWindow(int x, int y, int width, int height, bool repaint) {

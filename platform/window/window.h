@@ -33,7 +33,8 @@ class Window;
 // Follows a window for whoever draws it. Every call comes on the GUI thread.
 class WindowObserver {
 public:
-    enum class Change { Geometry, Visibility, Enabled, Invalidated, Destroyed };
+    // Children: a child window was created or destroyed (told to the parent's observer).
+    enum class Change { Geometry, Visibility, Enabled, Invalidated, Destroyed, Children };
     virtual void OnWindowChanged(Window& window, Change change) = 0;
 
 protected:
@@ -58,6 +59,8 @@ public:
     Window* Parent() const { return parent_; }
     WindowHandle ParentHandle() const { return parent_ != nullptr ? parent_->handle_ : 0; }
     int ControlId() const { return controlId_; }
+    // The live child windows, in creation order.
+    const std::vector<Window*>& Children() const { return children_; }
     static Window* FromHandle(WindowHandle handle) { return handles::Lookup(handle); }
 
     Rect WindowRect() const { return rect_; }

@@ -4,11 +4,15 @@
 
 #include "base/contract.h"
 #include "platform/automation/registry.h"
+#include "platform/surface/control_widget.h"
 #include "platform/window/clock.h"
 #include "platform/window/post.h"
 #include "platform/window/questions.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <bit>
@@ -30,14 +34,33 @@ constexpr tv::DispId kConnectionInfo = 228, kPostRunFromScada = 250, kQueOnRun =
 constexpr tv::DispId kRemoveAllChannels = 241, kApplyChannels = 242, kOnChangeGenParam = 246;
 constexpr std::uint32_t kRunViewColor = 0xFFFFFF;
 
-// Some code reads the application object (paths, settings); tests and the probe need not make one. It lives for the
-// rest of the process, as the program's own does.
+// Some code reads the application object (paths, settings), and appearances need the widget one; tests and the
+// probe need not make it. It lives for the rest of the process, as the program's own does.
 void EnsureApplication() {
     if (QCoreApplication::instance() != nullptr) return;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
     static char name[] = "talvane-rig";
     static char* argv[] = {name, nullptr};
-    new QCoreApplication(argc, argv);
+    new QApplication(argc, argv);
+}
+
+Qt::MouseButtons QtButtons(std::uint32_t bits) {
+    Qt::MouseButtons buttons;
+    if (bits & tv::button::kLeft) buttons |= Qt::LeftButton;
+    if (bits & tv::button::kRight) buttons |= Qt::RightButton;
+    if (bits & tv::button::kMiddle) buttons |= Qt::MiddleButton;
+    return buttons;
+}
+
+Qt::KeyboardModifiers QtModifiers(std::uint32_t bits) {
+    Qt::KeyboardModifiers modifiers;
+    if (bits & tv::modifier::kShift) modifiers |= Qt::ShiftModifier;
+    if (bits & tv::modifier::kControl) modifiers |= Qt::ControlModifier;
+    if (bits & tv::modifier::kAlt) modifiers |= Qt::AltModifier;
+    return modifiers;
 }
 
 tv::Control* ControlOf(tv::WindowHandle handle) {
@@ -113,6 +136,14 @@ struct Instance::Impl {
     std::map<std::int32_t, std::unique_ptr<Peer>> peers;
     std::map<std::int32_t, std::vector<Sent>> sent;
     bool pinsChanged = false;
+    std::unique_ptr<tv::ControlWidget> widget;  // the operator twin's, made at the first shot or input
+    Qt::MouseButtons held;
+
+    tv::ControlWidget* Widget() {
+        if (widget == nullptr && op != nullptr && op->HasWindow()) widget = std::make_unique<tv::ControlWidget>(*op);
+        return widget != nullptr && widget->Bound() != nullptr ? widget.get() : nullptr;
+    }
+    void Mouse(QEvent::Type type, int x, int y, Qt::MouseButton button, std::uint32_t modifiers);
 
     std::vector<tv::Control*> Live() const {
         std::vector<tv::Control*> live;
@@ -437,9 +468,13 @@ void Instance::SendDouble(std::int32_t pin, double value, std::int32_t kind, con
 }
 
 void Instance::SendText(std::int32_t pin, const QString& text, const QString& label) {
-    Peer& peer = impl_->PeerOn(pin);
     const tv::TypedValue value = tv::TypedValue::FromText(text, jov::kind::kText);
-    peer.Feed([&](tv::ValueReceiver& r) { r.RefreshDataU(tv::TypedArrival{peer.Handle(), pin, label, &value}); });
+    SendTyped(pin, &value, label);
+}
+
+void Instance::SendTyped(std::int32_t pin, const tv::TypedValue* value, const QString& label) {
+    Peer& peer = impl_->PeerOn(pin);
+    peer.Feed([&](tv::ValueReceiver& r) { r.RefreshDataU(tv::TypedArrival{peer.Handle(), pin, label, value}); });
     impl_->rig->LinkNewPins();
 }
 
@@ -517,6 +552,82 @@ void Instance::RelinkPins() {
     }
     impl_->pinsChanged = true;
     impl_->rig->LinkNewPins();
+}
+
+// --- appearance and input ------------------------------------------------------------------------------------
+
+QImage Instance::Shot(qreal ratio) {
+    tv::ControlWidget* widget = impl_->Widget();
+    return widget != nullptr ? widget->Render(ratio).copy() : QImage();
+}
+
+void Instance::Impl::Mouse(QEvent::Type type, int x, int y, Qt::MouseButton button, std::uint32_t modifiers) {
+    tv::ControlWidget* w = Widget();
+    if (w == nullptr) return;
+    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) held |= button;
+    if (type == QEvent::MouseButtonRelease) held &= ~Qt::MouseButtons(button);
+    const QPointF local(x, y);
+    QMouseEvent event(type, local, w->mapToGlobal(local), button, held, QtModifiers(modifiers));
+    QCoreApplication::sendEvent(w, &event);
+    rig->LinkNewPins();
+}
+
+static Qt::MouseButton OneButton(std::uint32_t bits) {
+    const Qt::MouseButtons b = QtButtons(bits);
+    if (b & Qt::LeftButton) return Qt::LeftButton;
+    if (b & Qt::RightButton) return Qt::RightButton;
+    if (b & Qt::MiddleButton) return Qt::MiddleButton;
+    return Qt::NoButton;
+}
+
+void Instance::Press(int x, int y, std::uint32_t button, std::uint32_t modifiers) {
+    impl_->Mouse(QEvent::MouseButtonPress, x, y, OneButton(button), modifiers);
+}
+void Instance::Release(int x, int y, std::uint32_t button, std::uint32_t modifiers) {
+    impl_->Mouse(QEvent::MouseButtonRelease, x, y, OneButton(button), modifiers);
+}
+void Instance::Click(int x, int y, std::uint32_t button, std::uint32_t modifiers) {
+    Press(x, y, button, modifiers);
+    Release(x, y, button, modifiers);
+}
+// The order a pointer gives: press, release, then the second press arrives as a double click, and its release.
+void Instance::DoubleClick(int x, int y, std::uint32_t button, std::uint32_t modifiers) {
+    Click(x, y, button, modifiers);
+    impl_->Mouse(QEvent::MouseButtonDblClick, x, y, OneButton(button), modifiers);
+    Release(x, y, button, modifiers);
+}
+void Instance::Move(int x, int y, std::uint32_t buttons, std::uint32_t modifiers) {
+    impl_->held = QtButtons(buttons);
+    impl_->Mouse(QEvent::MouseMove, x, y, Qt::NoButton, modifiers);
+}
+
+void Instance::Wheel(int x, int y, int delta, std::uint32_t modifiers) {
+    tv::ControlWidget* w = impl_->Widget();
+    if (w == nullptr) return;
+    const QPointF local(x, y);
+    QWheelEvent event(local, w->mapToGlobal(local), QPoint(), QPoint(0, delta), impl_->held, QtModifiers(modifiers),
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(w, &event);
+    impl_->rig->LinkNewPins();
+}
+
+void Instance::KeyPress(int qtKey, const QString& text, std::uint32_t modifiers) {
+    tv::ControlWidget* w = impl_->Widget();
+    if (w == nullptr) return;
+    QKeyEvent event(QEvent::KeyPress, qtKey, QtModifiers(modifiers), text);
+    QCoreApplication::sendEvent(w, &event);
+    impl_->rig->LinkNewPins();
+}
+void Instance::KeyRelease(int qtKey, const QString& text, std::uint32_t modifiers) {
+    tv::ControlWidget* w = impl_->Widget();
+    if (w == nullptr) return;
+    QKeyEvent event(QEvent::KeyRelease, qtKey, QtModifiers(modifiers), text);
+    QCoreApplication::sendEvent(w, &event);
+    impl_->rig->LinkNewPins();
+}
+void Instance::Key(int qtKey, const QString& text, std::uint32_t modifiers) {
+    KeyPress(qtKey, text, modifiers);
+    KeyRelease(qtKey, text, modifiers);
 }
 
 // --- Rig --------------------------------------------------------------------------------------------------------
@@ -626,6 +737,7 @@ void Rig::Destroy(Instance* instance) {
                            [&](const auto& i) { return i.get() == instance; });
     if (it == impl_->instances.end()) return;
     Instance::Impl& impl = *instance->impl_;
+    impl.widget.reset();
     for (auto* control : {&impl.op, &impl.scheme}) {
         if (*control == nullptr) continue;
         (*control)->Close();

@@ -7,6 +7,7 @@
 #include "platform/automation/receiver.h"
 #include "platform/automation/variant.h"
 
+#include <QImage>
 #include <QString>
 
 #include <memory>
@@ -72,6 +73,7 @@ public:
     void SendBits(std::int32_t pin, std::uint32_t bits, std::int32_t kind, const QString& label = {});
     void SendDouble(std::int32_t pin, double value, std::int32_t kind = 14, const QString& label = {});
     void SendText(std::int32_t pin, const QString& text, const QString& label = {});  // a typed value of kind 4
+    void SendTyped(std::int32_t pin, const tv::TypedValue* value, const QString& label = {});  // null passes none
     void SendFloats(std::int32_t pin, const std::vector<float>& values, const QString& label = {});
     void SendTexts(std::int32_t pin, const std::vector<QString>& values, const QString& label = {});
     // The peer on `pin` asks the component to resend that output.
@@ -98,6 +100,22 @@ public:
 
     const QString& ProgId() const;
 
+    // The operator twin's appearance, painted through the widget that a run view binds to it; a null image without
+    // a twin. `ratio` is the device pixel ratio of the screen it stands for.
+    QImage Shot(qreal ratio = 1.0);
+    // Mouse and keys, delivered as Qt events to that widget (so they reach the twin only while its window is
+    // enabled, that is while running). Coordinates are the twin's own; buttons and modifiers are tv::button and
+    // tv::modifier bits, keys Qt's key numbers.
+    void Press(int x, int y, std::uint32_t button = 1, std::uint32_t modifiers = 0);
+    void Release(int x, int y, std::uint32_t button = 1, std::uint32_t modifiers = 0);
+    void Click(int x, int y, std::uint32_t button = 1, std::uint32_t modifiers = 0);
+    void DoubleClick(int x, int y, std::uint32_t button = 1, std::uint32_t modifiers = 0);
+    void Move(int x, int y, std::uint32_t buttons = 0, std::uint32_t modifiers = 0);
+    void Wheel(int x, int y, int delta, std::uint32_t modifiers = 0);
+    void KeyPress(int qtKey, const QString& text = {}, std::uint32_t modifiers = 0);
+    void KeyRelease(int qtKey, const QString& text = {}, std::uint32_t modifiers = 0);
+    void Key(int qtKey, const QString& text = {}, std::uint32_t modifiers = 0);
+
     struct Impl;
 
 private:
@@ -111,7 +129,8 @@ public:
 
 class Rig {
 public:
-    // A rig with a design view and a run view, a stepped clock and unattended questions.
+    // A rig with a design view and a run view, a stepped clock and unattended questions. It makes the widget
+    // application when the process has none (under Qt's offscreen platform when there is no display).
     Rig();
     ~Rig();
     Rig(const Rig&) = delete;

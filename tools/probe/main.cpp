@@ -4,7 +4,7 @@
 
 #include "platform/automation/dispatch.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -188,6 +188,20 @@ QJsonObject Last(const rig::Instance& instance, std::int32_t pin) {
     return o;
 }
 
+// Saves the operator twin's appearance; "ratio" gives the device pixel ratio (1 by default).
+QJsonObject Shot(rig::Instance& instance, const QJsonObject& r) {
+    if (&instance.Target() != instance.Operator()) return Error(QStringLiteral("shot needs --operator"));
+    const double ratio = r.value(u"ratio").toDouble(1.0);
+    if (!(ratio > 0 && ratio <= 8)) return Error(QStringLiteral("\"ratio\" must lie in (0, 8]"));
+    const QImage image = instance.Shot(ratio);
+    if (image.isNull()) return Error(QStringLiteral("no appearance"));
+    const QString file = r.value(u"shot").toString();
+    if (!image.save(file, "PNG")) return Error(QStringLiteral("cannot write %1").arg(file));
+    return {{QStringLiteral("ok"), true},
+            {QStringLiteral("width"), image.width()},
+            {QStringLiteral("height"), image.height()}};
+}
+
 QJsonObject Handle(rig::Rig& rig, rig::Instance& instance, const QJsonObject& r) {
     if (r.contains(u"describe")) return Describe(instance);
     if (r.contains(u"set")) {
@@ -218,14 +232,18 @@ QJsonObject Handle(rig::Rig& rig, rig::Instance& instance, const QJsonObject& r)
     }
     if (r.contains(u"send")) return Send(instance, r);
     if (r.contains(u"last")) return Last(instance, r.value(u"last").toInt());
-    if (r.contains(u"shot")) return Error(QStringLiteral("no appearance"));
+    if (r.contains(u"shot")) return Shot(instance, r);
     return Error(QStringLiteral("unknown request"));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    // Shots need no screen: without a display the offscreen platform draws the same pixels.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 2 || args.size() > 3 || (args.size() == 3 && args[2] != u"--operator")) {
         std::fprintf(stderr, "usage: talvane-probe PROGID [--operator]\n");

@@ -1,0 +1,40 @@
+// Font styles by name, darkened colours and the indicators' text font.
+#include "components/indicators/common/look.h"
+
+#include <array>
+#include <utility>
+
+namespace jov::indicators {
+
+std::int32_t FontStyleFromName(const QString& name) {
+    static const std::array<std::pair<QString, std::int32_t>, 6> kStyles{{
+        {QStringLiteral("FontStyleRegular"), font_style::kRegular},
+        {QStringLiteral("FontStyleBold"), font_style::kBold},
+        {QStringLiteral("FontStyleItalic"), font_style::kItalic},
+        {QStringLiteral("FontStyleBoldItalic"), font_style::kBoldItalic},
+        {QStringLiteral("FontStyleUnderline"), font_style::kUnderline},
+        {QStringLiteral("FontStyleStrikeout"), font_style::kStrikeout},
+    }};
+    for (const auto& [text, style] : kStyles)
+        if (name == text) return style;
+    return font_style::kRegular;
+}
+
+std::uint32_t DarkenColor(std::uint32_t colorRef, std::uint8_t percent) {
+    auto darken = [percent](std::uint32_t c) { return (c - c * percent / 100) & 0xFF; };
+    return darken(colorRef & 0xFF) | (darken((colorRef >> 8) & 0xFF) << 8) | (darken((colorRef >> 16) & 0xFF) << 16);
+}
+
+QFont IndicatorFont(double points, std::int32_t style) {
+    QFont font(QStringLiteral("Arial"));
+    // Where no Arial is installed, the font system's substitute for it (or the plain sans-serif face) serves.
+    font.setStyleHint(QFont::SansSerif);
+    if (points > 0) font.setPointSizeF(points);
+    font.setBold((style & font_style::kBold) != 0);
+    font.setItalic((style & font_style::kItalic) != 0);
+    font.setUnderline((style & font_style::kUnderline) != 0);
+    font.setStrikeOut((style & font_style::kStrikeout) != 0);
+    return font;
+}
+
+}  // namespace jov::indicators

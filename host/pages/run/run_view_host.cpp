@@ -1,0 +1,77 @@
+// The widget side of a page's run view.
+#include "host/pages/run/run_view_host.h"
+
+#include <QScrollBar>
+
+#include <algorithm>
+
+#include <vector>
+
+namespace tv::pages {
+
+RunViewHost::RunViewHost(Window& view, QWidget* parent) : QScrollArea(parent), view_(&view), screen_(new QWidget) {
+    screen_->setFixedSize(kExtent, kExtent);
+    screen_->setAutoFillBackground(true);
+    setWidget(screen_);
+    setWidgetResizable(false);
+    horizontalScrollBar()->setSingleStep(kLineStep);
+    verticalScrollBar()->setSingleStep(kLineStep);
+    SetBackground(Qt::white);
+    view.SetObserver(this);
+    Sync();
+}
+
+RunViewHost::~RunViewHost() {
+    widgets_.clear();  // before the screen they sit on
+    if (view_ != nullptr) view_->SetObserver(nullptr);
+}
+
+void RunViewHost::SetBackground(const QColor& color) {
+    QPalette palette = screen_->palette();
+    palette.setColor(QPalette::Window, color);
+    screen_->setPalette(palette);
+}
+
+QPoint RunViewHost::ScrollPosition() const {
+    return {horizontalScrollBar()->value(), verticalScrollBar()->value()};
+}
+
+void RunViewHost::ScrollTo(QPoint position) {
+    horizontalScrollBar()->setValue(position.x());
+    verticalScrollBar()->setValue(position.y());
+}
+
+ControlWidget* RunViewHost::WidgetOf(const Window& window) const {
+    auto it = widgets_.find(&window);
+    return it != widgets_.end() ? it->second.get() : nullptr;
+}
+
+void RunViewHost::Sync() {
+    std::erase_if(widgets_, [](const auto& entry) { return entry.second->Bound() == nullptr; });
+    if (view_ == nullptr) {
+        widgets_.clear();
+        return;
+    }
+    std::vector<const Window*> live;
+    for (Window* child : view_->Children()) {
+        live.push_back(child);
+        auto* control = dynamic_cast<Control*>(child);
+        if (control == nullptr || !control->HasAppearance() || widgets_.contains(child)) continue;
+        widgets_.emplace(child, std::make_unique<ControlWidget>(*control, screen_));
+    }
+    std::erase_if(widgets_,
+                  [&](const auto& entry) { return std::find(live.begin(), live.end(), entry.first) == live.end(); });
+    for (const Window* child : live)
+        if (ControlWidget* widget = WidgetOf(*child)) widget->raise();
+}
+
+void RunViewHost::OnWindowChanged(Window&, Change change) {
+    if (change == Change::Destroyed) {
+        view_ = nullptr;
+        widgets_.clear();
+        return;
+    }
+    if (change == Change::Children) Sync();
+}
+
+}  // namespace tv::pages

@@ -1,0 +1,48 @@
+// The widget side of a page's run view: a scroll area over the page's operator screen that shows one control widget
+// for every operator window that is a child of the run view's window, in their stacking order. Scheme instances and
+// hidden clients among those children have no appearance and get no widget.
+//
+// The run view's model (its window, the answers to the components' events, the layout) lives elsewhere; it hands
+// its window to this host and asks it for the scroll position.
+#pragma once
+
+#include "platform/surface/control_widget.h"
+
+#include <QScrollArea>
+
+#include <memory>
+#include <unordered_map>
+
+namespace tv::pages {
+
+class RunViewHost final : public QScrollArea, private WindowObserver {
+public:
+    // The operator screen's extent and the step of one scroll line, in logical pixels.
+    static constexpr int kExtent = 6500;
+    static constexpr int kLineStep = 5;
+
+    // Follows `view`'s children from now on, taking its observer slot, until the host or the window goes.
+    explicit RunViewHost(Window& view, QWidget* parent = nullptr);
+    ~RunViewHost() override;
+
+    // The page background behind the operator windows.
+    void SetBackground(const QColor& color);
+    // The top-left point of the screen that is in view, as the components' scroll-position questions want it.
+    QPoint ScrollPosition() const;
+    void ScrollTo(QPoint position);
+
+    // The widget of one child window, or null (a scheme instance, a hidden client, an unknown window).
+    ControlWidget* WidgetOf(const Window& window) const;
+    // Brings the widgets in line with the children: new operator windows get one, gone ones lose theirs, and the
+    // stacking follows the children's order (later ones on top). Runs on every change of the children by itself.
+    void Sync();
+
+private:
+    void OnWindowChanged(Window& window, Change change) override;
+
+    Window* view_;
+    QWidget* screen_;
+    std::unordered_map<const Window*, std::unique_ptr<ControlWidget>> widgets_;
+};
+
+}  // namespace tv::pages

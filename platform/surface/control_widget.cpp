@@ -1,0 +1,174 @@
+// The widget of one control that is seen: window following, double-buffered painting and input translation.
+#include "platform/surface/control_widget.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
+
+#include <cmath>
+
+namespace tv {
+
+namespace {
+
+std::uint32_t ButtonsOf(Qt::MouseButtons buttons) {
+    std::uint32_t bits = 0;
+    if (buttons & Qt::LeftButton) bits |= button::kLeft;
+    if (buttons & Qt::RightButton) bits |= button::kRight;
+    if (buttons & Qt::MiddleButton) bits |= button::kMiddle;
+    return bits;
+}
+
+std::uint32_t ModifiersOf(Qt::KeyboardModifiers modifiers) {
+    std::uint32_t bits = 0;
+    if (modifiers & Qt::ShiftModifier) bits |= modifier::kShift;
+    if (modifiers & Qt::ControlModifier) bits |= modifier::kControl;
+    if (modifiers & Qt::AltModifier) bits |= modifier::kAlt;
+    return bits;
+}
+
+int Rounded(qreal v) {
+    return static_cast<int>(std::floor(v));
+}
+
+}  // namespace
+
+ControlWidget::ControlWidget(Control& control, QWidget* parent) : QWidget(parent), control_(&control) {
+    setAttribute(Qt::WA_NoSystemBackground);
+    setMouseTracking(true);
+    setFocusPolicy(control.TakesFocus() ? Qt::StrongFocus : Qt::NoFocus);
+    control.SetObserver(this);
+    child_ = control.CreateChildWidget(this);
+    FollowGeometry();
+    setEnabled(control.IsWindowEnabled());
+    FollowVisibility();
+}
+
+ControlWidget::~ControlWidget() {
+    if (control_ != nullptr) control_->SetObserver(nullptr);
+}
+
+void ControlWidget::OnWindowChanged(Window&, Change change) {
+    switch (change) {
+        case Change::Geometry:
+            FollowGeometry();
+            return;
+        case Change::Visibility:
+            FollowVisibility();
+            return;
+        case Change::Enabled:
+            setEnabled(control_->IsWindowEnabled());
+            return;
+        case Change::Invalidated:
+            update();
+            return;
+        case Change::Destroyed:
+            // The control may be half destroyed already: touch nothing of it.
+            control_ = nullptr;
+            hide();
+            return;
+        case Change::Children:
+            return;
+    }
+}
+
+void ControlWidget::FollowGeometry() {
+    const Rect r = control_->WindowRect();
+    setGeometry(r.left, r.top, std::max(r.Width(), 0), std::max(r.Height(), 0));
+}
+
+void ControlWidget::FollowVisibility() {
+    if (parentWidget() != nullptr) setVisible(control_ != nullptr && control_->IsWindowVisible());
+}
+
+QImage ControlWidget::Render(qreal ratio) const {
+    const QSize logical = size();
+    const QSize device(static_cast<int>(std::ceil(logical.width() * ratio)),
+                       static_cast<int>(std::ceil(logical.height() * ratio)));
+    if (buffer_.size() != device || buffer_.devicePixelRatio() != ratio) {
+        buffer_ = QImage(device, QImage::Format_ARGB32_Premultiplied);
+        buffer_.setDevicePixelRatio(ratio);
+    }
+    buffer_.fill(Qt::transparent);
+    if (control_ != nullptr && control_->HasAppearance() && !logical.isEmpty()) {
+        QPainter painter(&buffer_);
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+        control_->OnDraw(painter, Rect::FromSize(0, 0, logical.width(), logical.height()));
+    }
+    return buffer_;
+}
+
+void ControlWidget::paintEvent(QPaintEvent*) {
+    if (child_ != nullptr) return;
+    const QImage& picture = Render(devicePixelRatioF());
+    QPainter painter(this);
+    painter.drawImage(QPoint(0, 0), picture);
+}
+
+void ControlWidget::resizeEvent(QResizeEvent*) {
+    if (child_ != nullptr) child_->setGeometry(rect());
+}
+
+MouseInput ControlWidget::ToMouseInput(const QMouseEvent& event, MouseInput::Type type) {
+    const QPointF p = event.position();
+    return MouseInput{.type = type,
+                      .x = Rounded(p.x()),
+                      .y = Rounded(p.y()),
+                      .button = ButtonsOf(event.button()),
+                      .buttons = ButtonsOf(event.buttons()),
+                      .modifiers = ModifiersOf(event.modifiers())};
+}
+
+KeyInput ControlWidget::ToKeyInput(const QKeyEvent& event, KeyInput::Type type) {
+    return KeyInput{.type = type,
+                    .key = VirtualKeyOf(event.key(), event.modifiers() & Qt::KeypadModifier),
+                    .text = event.text(),
+                    .modifiers = ModifiersOf(event.modifiers()),
+                    .autoRepeat = event.isAutoRepeat()};
+}
+
+void ControlWidget::Mouse(QMouseEvent* event, MouseInput::Type type) {
+    if (control_ == nullptr || !control_->OnMouse(ToMouseInput(*event, type))) event->ignore();
+}
+
+void ControlWidget::mousePressEvent(QMouseEvent* event) {
+    Mouse(event, MouseInput::Type::Press);
+}
+void ControlWidget::mouseReleaseEvent(QMouseEvent* event) {
+    Mouse(event, MouseInput::Type::Release);
+}
+void ControlWidget::mouseDoubleClickEvent(QMouseEvent* event) {
+    Mouse(event, MouseInput::Type::DoubleClick);
+}
+void ControlWidget::mouseMoveEvent(QMouseEvent* event) {
+    Mouse(event, MouseInput::Type::Move);
+}
+
+void ControlWidget::wheelEvent(QWheelEvent* event) {
+    const QPointF p = event->position();
+    const MouseInput in{.type = MouseInput::Type::Wheel,
+                        .x = Rounded(p.x()),
+                        .y = Rounded(p.y()),
+                        .buttons = ButtonsOf(event->buttons()),
+                        .modifiers = ModifiersOf(event->modifiers()),
+                        .wheel = event->angleDelta().y()};
+    if (control_ == nullptr || !control_->OnMouse(in)) event->ignore();
+}
+
+void ControlWidget::leaveEvent(QEvent*) {
+    if (control_ != nullptr) control_->OnMouse(MouseInput{.type = MouseInput::Type::Leave});
+}
+
+void ControlWidget::Key(QKeyEvent* event, KeyInput::Type type) {
+    if (control_ == nullptr || !control_->OnKey(ToKeyInput(*event, type))) event->ignore();
+}
+
+void ControlWidget::keyPressEvent(QKeyEvent* event) {
+    Key(event, KeyInput::Type::Press);
+}
+void ControlWidget::keyReleaseEvent(QKeyEvent* event) {
+    Key(event, KeyInput::Type::Release);
+}
+
+}  // namespace tv

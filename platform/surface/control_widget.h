@@ -1,0 +1,58 @@
+// The widget of one control that is seen: it follows the control's window (geometry, visibility, enabled state,
+// repaint requests, destruction), paints the control's drawing through an off-screen buffer at the screen's pixel
+// ratio, and hands Qt's mouse, wheel and key events to the control as its own input structs.
+#pragma once
+
+#include "platform/automation/control.h"
+
+#include <QImage>
+#include <QWidget>
+
+namespace tv {
+
+class ControlWidget final : public QWidget, private WindowObserver {
+public:
+    // Binds to `control`'s window, taking its observer slot. Placed in `parent` at the window's rectangle, so the
+    // parent widget stands for the parent window; it shows and hides with the window. Without a parent it stays
+    // hidden, as a buffer to render from.
+    explicit ControlWidget(Control& control, QWidget* parent = nullptr);
+    ~ControlWidget() override;
+
+    // The control, or null once its window is gone. The widget's owner deletes it then.
+    Control* Bound() const { return control_; }
+
+    // The whole picture as a paint makes it, at `ratio` device pixels per logical pixel.
+    QImage Render(qreal ratio) const;
+
+    // Input as Qt delivers it to this widget; tests and the rig call these with synthetic events.
+    static MouseInput ToMouseInput(const QMouseEvent& event, MouseInput::Type type);
+    static KeyInput ToKeyInput(const QKeyEvent& event, KeyInput::Type type);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+
+private:
+    void OnWindowChanged(Window& window, Change change) override;
+    void FollowGeometry();
+    void FollowVisibility();
+    void Mouse(QMouseEvent* event, MouseInput::Type type);
+    void Key(QKeyEvent* event, KeyInput::Type type);
+
+    Control* control_;
+    QWidget* child_ = nullptr;
+    mutable QImage buffer_;  // kept between paints, so that a repaint allocates nothing
+};
+
+// The virtual-key number of a Qt key, 0 for a key without one.
+int VirtualKeyOf(int qtKey, bool keypad);
+
+}  // namespace tv
