@@ -1,0 +1,20 @@
+// Start-up of the program: the screen test, the application with its Russian translations and high-DPI settings,
+// the answerer of questions, and the main frame's creation.
+#pragma once
+
+#include <QString>
+
+namespace tv {
+class CCommon;
+}
+
+namespace tv::shell {
+
+// Why the program cannot show a window under this environment, or empty when it can try. Qt's platforms that need
+// no screen (offscreen, minimal, vnc) always can.
+QString MissingScreenReason(const QString& platform, const QString& display, const QString& waylandDisplay);
+
+// Runs the program on the model; the process's exit status.
+int RunApplication(CCommon& model, int argc, char** argv);
+
+}  // namespace tv::shell

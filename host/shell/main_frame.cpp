@@ -1,0 +1,231 @@
+// The main frame's construction, create step, title, status line, timers and close.
+#include "host/shell/main_frame.h"
+
+#include "host/project/common.h"
+#include "host/shell/looks.h"
+#include "host/shell/ribbon.h"
+#include "host/shell/splash_window.h"
+#include "platform/files/settings.h"
+#include "platform/window/questions.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QScopeGuard>
+#include <QStatusBar>
+#include <QUrl>
+
+namespace tv::shell {
+namespace {
+
+bool gGridLinkage = false;
+
+const QString kTitle = QStringLiteral("SCADA-system TALVANE");
+
+}  // namespace
+
+// The frame's own window: the parent of the outside controls and of the pages' windows, and the owner of its timers.
+class CMainFrame::FrameWnd final : public Window {
+public:
+    explicit FrameWnd(CMainFrame& frame) : frame_(frame) {}
+
+protected:
+    void OnTimer(std::uint32_t id) override { frame_.OnTimer(id); }
+
+private:
+    CMainFrame& frame_;
+};
+
+CMainFrame::CMainFrame(CCommon& model, MainFrameOptions options)
+    : model_(model),
+      options_(std::move(options)),
+      windowOwner_(std::make_unique<FrameWnd>(*this)),
+      window_(*windowOwner_),
+      commands_(this) {
+    setObjectName(QStringLiteral("mainFrame"));
+    applicationLook_ = StoredLook();
+    resize(1360, 860);
+}
+
+CMainFrame::~CMainFrame() {
+    if (pages_ != nullptr) pages_->CloseAllPages();
+    outside_.Path().Destroy();
+    outside_.Log().Destroy();
+    window_.DestroyWindow();
+    if (model_.mainFrameWindow == window_.Handle()) model_.mainFrameWindow = 0;
+}
+
+bool CMainFrame::OnCreate() {
+    // 1. The frame's own window.
+    if (!window_.CreateWindowAs(nullptr, 0, Rect::FromSize(0, 0, width(), height()), true)) return false;
+
+    // 2, 3. The log control, then the path control and the folders it names.
+    outside_.Create(window_, site_);
+
+    // 4. The splash, unless the program was started for automation.
+    if (options_.showSplash && !options_.embedded) {
+        splash_ = std::make_unique<CSplashWnd>(options_.programFile);
+        splash_->Show(kSplashTime);
+    }
+
+    // 5. The frame's window is the one that the model's messages go to.
+    model_.mainFrameWindow = window_.Handle();
+
+    // 6. The default look, whatever is stored; pages as tabs.
+    ApplyLookToApplication(LookFor(kLookWindows7));
+    pages_ = new PageArea(model_, window_, this);
+    setCentralWidget(pages_);
+    setDockNestingEnabled(true);
+    setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks | QMainWindow::AllowNestedDocks);
+
+    // 7. The ribbon and its commands.
+    BindCommands();
+    BuildRibbon();
+    ribbon_->SetColors(LookFor(kLookWindows7).ribbon);
+
+    // 8. The status bar with its progress and base text.
+    auto* bar = new QStatusBar(this);
+    bar->setSizeGripEnabled(true);
+    setStatusBar(bar);
+    status_.Attach(bar);
+    status_.SetInfinite(false);
+    status_.SetText(QStringLiteral("Строка состояния"), true, false);
+    connect(&commands_, &CommandTable::notYetAvailable, this, &CMainFrame::ShowMessage);
+
+    // 10. The panes.
+    if (!panes_.CreatePanes(*this)) return false;
+
+    // 18. The title with an empty path.
+    UpdateTitle(QString());
+
+    // 19. The status line's timer.
+    window_.SetTimer(kStatusTimer, kStatusPeriod);
+
+    // 21. The scroll-bar and grid switches start off at every start.
+    {
+        Settings settings;
+        settings.SetValue(QStringLiteral("bScrollLines"), scrollLines_ ? 1 : 0);
+        settings.SetValue(QStringLiteral("bGridLinkage"), gridLinkage_ ? 1 : 0);
+        settings.Sync();
+    }
+
+    BindUpdates();
+    recent_.Read();
+    RefreshRecentList();
+    commands_.UpdateAll();
+    connect(pages_, &PageArea::pagesChanged, &commands_, &CommandTable::UpdateAll);
+    return true;
+}
+
+void CMainFrame::UpdateTitle(const QString& path) {
+    const QString title = kTitle + u' ' + path;
+    if (windowTitle() != title) setWindowTitle(title);
+}
+
+void CMainFrame::SetSchemeCounts(int components, int links) {
+    schemeComponents_ = components;
+    schemeLinks_ = links;
+}
+
+void CMainFrame::RefreshStatusLine() {
+    if (cxEdit_ == nullptr || cyEdit_ == nullptr) return;
+    const QSize client = centralWidget() != nullptr ? centralWidget()->size() : size();
+    status_.SetText(QStringLiteral("Количество компонентов = %1; соединительных линий = %2. cx = %3; cy = %4")
+                        .arg(schemeComponents_)
+                        .arg(schemeLinks_)
+                        .arg(client.width())
+                        .arg(client.height()),
+                    true, false);
+}
+
+void CMainFrame::OnTimer(std::uint32_t id) {
+    if (id == kStatusTimer) commands_.UpdateAll();
+    RefreshStatusLine();
+}
+
+void CMainFrame::OnApplicationLook(int id) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    applicationLook_ = id;
+    const Look look = LookFor(id);
+    ApplyLookToApplication(look);
+    if (ribbon_ != nullptr) ribbon_->SetColors(look.ribbon);
+    StoreLook(id);
+    QApplication::restoreOverrideCursor();
+}
+
+void CMainFrame::ApplyStoredLook() {
+    OnApplicationLook(applicationLook_);
+}
+
+bool CMainFrame::GridLinkage() {
+    return gGridLinkage;
+}
+
+void CMainFrame::SetGridLinkage(bool on) {
+    gGridLinkage = on;
+}
+
+QString CMainFrame::HelpTopic() const {
+    for (int index : model_.selectedComponents) {
+        if (!model_.IsComponentIndex(index)) continue;
+        return QString(model_.Component(index).progId).replace(u'.', u'_');
+    }
+    return QStringLiteral("1_About");
+}
+
+QString CMainFrame::HelpPath() const {
+    return outside_.Folders().scada + QStringLiteral("Help/") + HelpTopic() + QStringLiteral(".htm");
+}
+
+void CMainFrame::OnHelp() {
+    const QString path = HelpPath();
+    if (outside_.Folders().scada.isEmpty() || !QFileInfo(path).isFile()) {
+        ShowMessage(QStringLiteral("Раздел справки «%1» не найден.").arg(HelpTopic()));
+        return;
+    }
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+void CMainFrame::ShowMessage(const QString& text) {
+    if (statusBar() != nullptr) statusBar()->showMessage(text, 6000);
+}
+
+void CMainFrame::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    // The splash goes once the frame itself is seen.
+    if (splash_ != nullptr && splash_->isVisible()) {
+        QMetaObject::invokeMethod(splash_.get(), &QWidget::close, Qt::QueuedConnection);
+    }
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+    // A close request that arrives while one is being handled (its prompt open) is ignored, so prompts never nest.
+    if (handlingClose_ || model_.busy) {
+        event->ignore();
+        return;
+    }
+    handlingClose_ = true;
+    const auto done = qScopeGuard([this] { handlingClose_ = false; });
+    if (model_.IsModified() && model_.ComponentCount() > 1 && pages_->PageCount() > 0) {
+        const Answer answer =
+            Questions::Current().Message(window_.Handle(), QStringLiteral("Сохранить изменения в TALVANE программе?"),
+                                         QStringLiteral("Внимание"), Buttons::YesNoCancel, Icon::Question);
+        if (answer != Answer::Yes && answer != Answer::No) {
+            event->ignore();
+            return;
+        }
+        // The program stays open when the save did not happen, so that nothing is lost.
+        if (answer == Answer::Yes && !(save_ && save_())) {
+            ShowMessage(QStringLiteral("Проект не сохранён; программа остаётся открытой."));
+            event->ignore();
+            return;
+        }
+    }
+    pages_->CloseAllPages();
+    if (splash_ != nullptr) splash_->close();
+    event->accept();
+}
+
+}  // namespace tv::shell

@@ -1,0 +1,151 @@
+// Maps the questions' buttons, icons and colours onto Qt's dialogs.
+#include "host/shell/qt_questions.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QMenu>
+#include <QMessageBox>
+
+namespace tv::shell {
+namespace {
+
+QPointer<QWidget>& ScopedOwner() {
+    static QPointer<QWidget> owner;
+    return owner;
+}
+
+QMessageBox::StandardButtons ButtonsOf(Buttons buttons) {
+    switch (buttons) {
+        case Buttons::Ok:
+            return QMessageBox::Ok;
+        case Buttons::OkCancel:
+            return QMessageBox::Ok | QMessageBox::Cancel;
+        case Buttons::YesNo:
+            return QMessageBox::Yes | QMessageBox::No;
+        case Buttons::YesNoCancel:
+            return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+        case Buttons::RetryCancel:
+            return QMessageBox::Retry | QMessageBox::Cancel;
+        case Buttons::AbortRetryIgnore:
+            return QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore;
+    }
+    return QMessageBox::Ok;
+}
+
+QMessageBox::Icon IconOf(Icon icon) {
+    switch (icon) {
+        case Icon::None:
+            return QMessageBox::NoIcon;
+        case Icon::Information:
+            return QMessageBox::Information;
+        case Icon::Warning:
+            return QMessageBox::Warning;
+        case Icon::Error:
+            return QMessageBox::Critical;
+        case Icon::Question:
+            return QMessageBox::Question;
+    }
+    return QMessageBox::NoIcon;
+}
+
+// What closing the box without a button counts as: the safe choice, as the box's Escape gives.
+Answer EscapeAnswer(Buttons buttons) {
+    switch (buttons) {
+        case Buttons::Ok:
+            return Answer::Ok;
+        case Buttons::YesNo:
+            return Answer::No;
+        case Buttons::AbortRetryIgnore:
+            return Answer::Abort;
+        default:
+            return Answer::Cancel;
+    }
+}
+
+Answer AnswerOf(int button, Buttons buttons) {
+    switch (button) {
+        case QMessageBox::Ok:
+            return Answer::Ok;
+        case QMessageBox::Cancel:
+            return Answer::Cancel;
+        case QMessageBox::Yes:
+            return Answer::Yes;
+        case QMessageBox::No:
+            return Answer::No;
+        case QMessageBox::Retry:
+            return Answer::Retry;
+        case QMessageBox::Abort:
+            return Answer::Abort;
+        case QMessageBox::Ignore:
+            return Answer::Ignore;
+        default:
+            return EscapeAnswer(buttons);
+    }
+}
+
+}  // namespace
+
+QtQuestions::OwnerScope::OwnerScope(QWidget* owner) : previous_(ScopedOwner()) {
+    ScopedOwner() = owner;
+}
+
+QtQuestions::OwnerScope::~OwnerScope() {
+    ScopedOwner() = previous_;
+}
+
+QWidget* QtQuestions::Owner() const {
+    if (ScopedOwner() != nullptr) return ScopedOwner();
+    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+    return mainWindow_;
+}
+
+Answer QtQuestions::Message(WindowHandle, const QString& text, const QString& caption, Buttons buttons, Icon icon) {
+    QMessageBox box(IconOf(icon), caption, text, ButtonsOf(buttons), Owner());
+    if (buttons == Buttons::YesNo) box.setEscapeButton(QMessageBox::No);
+    box.setWindowModality(Qt::ApplicationModal);
+    return AnswerOf(box.exec(), buttons);
+}
+
+std::optional<QString> QtQuestions::OpenFile(WindowHandle, const FileQuestion& question) {
+    const QString path = QFileDialog::getOpenFileName(
+        Owner(), question.title,
+        question.fileName.isEmpty() ? question.folder : question.folder + u'/' + question.fileName, question.filter);
+    if (path.isEmpty()) return std::nullopt;
+    return path;
+}
+
+std::optional<QString> QtQuestions::SaveFile(WindowHandle, const FileQuestion& question) {
+    const QString path = QFileDialog::getSaveFileName(
+        Owner(), question.title,
+        question.fileName.isEmpty() ? question.folder : question.folder + u'/' + question.fileName, question.filter);
+    if (path.isEmpty()) return std::nullopt;
+    return path;
+}
+
+std::optional<std::uint32_t> QtQuestions::ChooseColor(WindowHandle, std::uint32_t initial) {
+    const QColor start(initial & 0xFF, (initial >> 8) & 0xFF, (initial >> 16) & 0xFF);
+    const QColor chosen = QColorDialog::getColor(start, Owner());
+    if (!chosen.isValid()) return std::nullopt;
+    return static_cast<std::uint32_t>(chosen.red()) | (static_cast<std::uint32_t>(chosen.green()) << 8) |
+           (static_cast<std::uint32_t>(chosen.blue()) << 16);
+}
+
+int QtQuestions::PopupMenu(WindowHandle, const std::vector<MenuItem>& items, int x, int y) {
+    QMenu menu(Owner());
+    for (const MenuItem& item : items) {
+        if (item.id == 0) {
+            menu.addSeparator();
+            continue;
+        }
+        QAction* action = menu.addAction(item.text);
+        action->setData(item.id);
+        action->setEnabled(item.enabled);
+        action->setCheckable(item.checked);
+        action->setChecked(item.checked);
+    }
+    QAction* chosen = menu.exec(QPoint(x, y));
+    return chosen != nullptr ? chosen->data().toInt() : 0;
+}
+
+}  // namespace tv::shell

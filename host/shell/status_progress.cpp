@@ -1,0 +1,77 @@
+// The status progress's texts and bar.
+#include "host/shell/status_progress.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QStatusBar>
+
+namespace tv::shell {
+
+void StatusProgress::Attach(QStatusBar* bar) {
+    bar_ = bar;
+    label_ = new QLabel(bar);
+    label_->setObjectName(QStringLiteral("statusText"));
+    label_->setTextInteractionFlags(Qt::NoTextInteraction);
+    progress_ = new QProgressBar(bar);
+    progress_->setObjectName(QStringLiteral("statusProgress"));
+    progress_->setAccessibleName(QStringLiteral("Прогресс бар"));
+    progress_->setToolTip(QStringLiteral("Прогресс бар"));
+    progress_->setFixedWidth(160);
+    progress_->setMaximumHeight(14);
+    progress_->setTextVisible(false);
+    progress_->setRange(0, 100);
+    progress_->setValue(0);
+    bar->addWidget(label_, 1);
+    bar->addPermanentWidget(progress_);
+}
+
+void StatusProgress::SetRange(int minimum, int maximum) {
+    if (progress_ == nullptr) return;
+    minimum_ = minimum;
+    maximum_ = maximum;
+    progress_->setRange(minimum, maximum);
+    range_ = maximum - minimum;
+    RefreshText();
+}
+
+void StatusProgress::SetPos(int position) {
+    if (progress_ == nullptr) return;
+    progress_->setValue(position);
+    position_ = position;
+    RefreshText();
+}
+
+void StatusProgress::SetText(const QString& text, bool redraw, bool keepBase) {
+    if (!keepBase) baseText_ = text;
+    if (label_ == nullptr) return;
+    label_->setText(text);
+    if (redraw) label_->repaint();
+}
+
+void StatusProgress::SetInfinite(bool on) {
+    if (progress_ == nullptr) return;
+    // A busy indicator is a bar whose range is empty.
+    if (on) {
+        progress_->setRange(0, 0);
+    } else {
+        progress_->setRange(minimum_, maximum_ > minimum_ ? maximum_ : minimum_ + 100);
+    }
+    progress_->update();
+}
+
+void StatusProgress::RefreshText() {
+    if (label_ == nullptr) return;
+    // Without a range there is no share to show, also while a position is set; the base text stands alone then.
+    if (range_ == 0) {
+        SetText(baseText_, true, true);
+        return;
+    }
+    const double percent = position_ * 100.0 / range_;
+    SetText(QString::asprintf("%0.1f | ", percent) + baseText_, true, true);
+}
+
+QString StatusProgress::ShownText() const {
+    return label_ != nullptr ? label_->text() : QString();
+}
+
+}  // namespace tv::shell

@@ -1,0 +1,40 @@
+// The status bar's progress: a progress bar and a text label, with a base text that a percentage is put before.
+#pragma once
+
+#include <QString>
+
+class QLabel;
+class QProgressBar;
+class QStatusBar;
+
+namespace tv::shell {
+
+class StatusProgress {
+public:
+    // Adds the bar and the label to the status bar; until then every operation but SetText does nothing.
+    void Attach(QStatusBar* bar);
+
+    void SetRange(int minimum, int maximum);
+    void SetPos(int position);
+    // Unless `keepBase`, the text becomes the base text. `redraw` repaints at once.
+    void SetText(const QString& text, bool redraw = true, bool keepBase = false);
+    void SetInfinite(bool on);
+    // The base text, or "%0.1f | " with the percentage before it while a range and a position are set.
+    void RefreshText();
+
+    const QString& BaseText() const { return baseText_; }
+    QString ShownText() const;
+    QProgressBar* Bar() const { return progress_; }
+
+private:
+    QStatusBar* bar_ = nullptr;
+    QProgressBar* progress_ = nullptr;
+    QLabel* label_ = nullptr;
+    QString baseText_;
+    int range_ = 0;
+    int position_ = 0;
+    int minimum_ = 0;
+    int maximum_ = 0;
+};
+
+}  // namespace tv::shell

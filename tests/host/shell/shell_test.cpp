@@ -1,0 +1,294 @@
+// The shell end to end: the real main frame with its ribbon, commands, pages, looks, status line and close prompt,
+// and the splash's digest and version line.
+#include "host/project/common.h"
+#include "host/shell/application.h"
+#include "host/shell/commands.h"
+#include "host/shell/file_md5.h"
+#include "host/shell/looks.h"
+#include "host/shell/main_frame.h"
+#include "host/shell/ribbon.h"
+#include "host/shell/splash_window.h"
+#include "platform/window/questions.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+namespace tv::shell {
+namespace {
+
+QApplication& App() {
+    static int argc = 1;
+    static char name[] = "talvane_shell_test";
+    static char* argv[] = {name, nullptr};
+    static QApplication app(argc, argv);
+    return app;
+}
+
+// Answers every message box with one answer and counts the questions.
+class Answering final : public UnattendedQuestions {
+public:
+    explicit Answering(Answer answer) : answer_(answer) { Questions::Install(this); }
+    ~Answering() override { Questions::Install(nullptr); }
+    Answer Message(WindowHandle, const QString& text, const QString&, Buttons, Icon) override {
+        texts.append(text);
+        return answer_;
+    }
+    QStringList texts;
+
+private:
+    Answer answer_;
+};
+
+class ShellTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        App();
+        frame = std::make_unique<CMainFrame>(model, MainFrameOptions{.showSplash = false});
+        ASSERT_TRUE(frame->OnCreate());
+        frame->show();
+    }
+    void TearDown() override { frame.reset(); }
+
+    CCommon model;
+    std::unique_ptr<CMainFrame> frame;
+};
+
+TEST_F(ShellTest, EveryCommandHasItsTextShortcutAndOwnIcon) {
+    const struct {
+        int id;
+        const char* text;
+        const char* keys;
+    } expected[] = {
+        {kFileNew, "&Новая страница", "Ctrl+N"},
+        {kFileOpen, "&Открыть...", "Ctrl+O"},
+        {kFileSave, "&Сохранить", "Ctrl+S"},
+        {kFileSaveAs, "Сохранить &Как...", ""},
+        {kCloseAllWindows, "Закрыть все окна", ""},
+        {kAppExit, "В&ыйти из программы", ""},
+        {kPaste, "&Вставить", "Ctrl+V; Shift+Ins"},
+        {kCopy, "Копировать", "Ctrl+C; Ctrl+Ins"},
+        {kCut, "Вырезать", "Shift+Del; Ctrl+X"},
+        {kUndo, "Отменить", "Alt+Backspace; Ctrl+Z"},
+        {kRunProject, "Запустить проект", "F5"},
+        {kOperatorInterface, "Интерфейс оператора", "F6"},
+        {kCompileProgram, "Cкомпилировать в *.EXE", ""},
+        {kSaveConfigOnClose, "Автосохранение параметов", ""},
+        {kAlignLeft, "По левому краю", "Ctrl+T"},
+        {kAlignVerticalCentre, "По центру вертикально", "Ctrl+G"},
+        {kAlignRight, "По правому краю", "Ctrl+B"},
+        {kAlignTop, "По верхней кромке", "Ctrl+U"},
+        {kAlignHorizontalCentre, "По центру горизонтально", "Ctrl+J"},
+        {kAlignBottom, "По нижней кромке", "Ctrl+M"},
+        {kSameWidth, "По ширине", "Ctrl+I"},
+        {kSameHeight, "По высоте", "Ctrl+K"},
+        {kGridLinkage, "Включить привязку  к сетке", ""},
+        {kPrint, "Печать...", "Ctrl+P"},
+        {kNextPane, "Следующая область", "F10"},
+        {kPreviousPane, "Предыдущая область", "F9"},
+        {kNextPage, "Следующая страница", "Tab"},
+        {kHelp, "Справка", "F1"},
+        {kLookOfficeSilver, "Office 2007 (&Серебристый цвет)", ""},
+    };
+    for (const auto& command : expected) {
+        SCOPED_TRACE(command.text);
+        QAction* action = frame->Commands().Action(command.id);
+        ASSERT_NE(action, nullptr);
+        EXPECT_EQ(action->text(), QString::fromUtf8(command.text));
+        QStringList keys;
+        for (const QKeySequence& key : action->shortcuts())
+            keys.append(key.toString());
+        EXPECT_EQ(keys.join(QStringLiteral("; ")), QString::fromUtf8(command.keys));
+    }
+    QSet<QString> icons;
+    for (const CommandInfo& info : CommandInfos())
+        icons.insert(info.glyph + info.tile.name());
+    EXPECT_EQ(icons.size(), static_cast<qsizetype>(CommandInfos().size()));
+
+    QStringList categories;
+    for (RibbonCategory* category : frame->GetRibbon()->Categories())
+        categories.append(category->Name());
+    EXPECT_EQ(categories, (QStringList{"&Главная панель", "Рабочая среда", "Конфигурирование"}));
+    EXPECT_EQ(frame->GetRibbon()->ApplicationButton()->text(), QStringLiteral("Файл"));
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("SCADA-system TALVANE "));
+}
+
+TEST_F(ShellTest, PagesAreNamedAskedBeforeClosingAndHandCurrencyOn) {
+    PageArea& pages = frame->Pages();
+    ASSERT_TRUE(frame->Commands().Execute(kFileNew));
+    pages.NewPage();
+    CChildFrame* third = pages.NewPage();
+    ASSERT_EQ(model.Pages().size(), 3u);
+    EXPECT_EQ(model.Pages()[2].name, QStringLiteral("Страница  3"));
+    EXPECT_EQ(pages.Tabs()->tabText(2), QStringLiteral("Страница  3"));
+    EXPECT_EQ(model.Pages()[0].backColor, 0xF0FBFFu);
+
+    {
+        Answering decline(Answer::Cancel);
+        EXPECT_FALSE(pages.ClosePage(third));
+        EXPECT_EQ(decline.texts, QStringList{"Вы действительно хотите удалить страницу из проекта ?"});
+    }
+    model.running = true;
+    {
+        Answering confirm(Answer::Ok);
+        EXPECT_FALSE(pages.ClosePage(third));
+        EXPECT_TRUE(confirm.texts.isEmpty());
+    }
+    model.running = false;
+
+    // A component on the last page moves down with its page when an earlier page goes.
+    CompRecord onThird;
+    onThird.page = 2;
+    const int component = model.AddComponent(onThird);
+    Answering confirm(Answer::Ok);
+    CChildFrame* first = pages.Pages().first();
+    ASSERT_TRUE(pages.ClosePage(first));
+    EXPECT_EQ(model.Pages().size(), 2u);
+    EXPECT_EQ(model.Component(component).page, 1);
+    EXPECT_EQ(pages.CurrentPage(), pages.Pages().first());
+
+    ASSERT_TRUE(pages.ClosePage(third));
+    EXPECT_EQ(pages.CurrentPage(), pages.Pages().first());
+    ASSERT_TRUE(pages.ClosePage(pages.Pages().first()));
+    EXPECT_EQ(pages.CurrentPage(), nullptr);
+    EXPECT_TRUE(model.Pages().empty());
+    EXPECT_FALSE(frame->Commands().Action(kFileSave)->isEnabled());
+}
+
+TEST_F(ShellTest, ViewSwitchAndScreenshot) {
+    CChildFrame* page = frame->Pages().NewPage();
+    EXPECT_EQ(page->ViewName(), QStringLiteral("design"));
+    ASSERT_TRUE(frame->Commands().Execute(kOperatorInterface));
+    EXPECT_EQ(page->ViewName(), QStringLiteral("operate"));
+    EXPECT_TRUE(page->RunView()->Widget()->isVisibleTo(page));
+    frame->resize(1400, 860);
+    const QImage shot = frame->grab().toImage();
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_TRUE(shot.save(QDir::current().filePath(QStringLiteral("shell_main_frame.png"))));
+}
+
+TEST_F(ShellTest, RibbonChoicesFollowTheirRules) {
+    frame->Pages().NewPage();
+    CommandTable& commands = frame->Commands();
+    EXPECT_FALSE(frame->DialogWidthEdit()->isEnabled());
+    commands.Execute(kAsFullWindow);
+    commands.Execute(kAsDialog);
+    EXPECT_TRUE(frame->AsDialog());
+    EXPECT_FALSE(frame->AsFullWindow());
+    EXPECT_TRUE(commands.Action(kAsDialog)->isChecked());
+    EXPECT_FALSE(commands.Action(kAsFullWindow)->isChecked());
+    EXPECT_TRUE(frame->DialogWidthEdit()->isEnabled());
+
+    model.projectPath = QStringLiteral("/data/a.tpx");
+    commands.UpdateAll();
+    EXPECT_FALSE(commands.Action(kFileOpen)->isEnabled());
+
+    commands.Execute(kGridLinkage);
+    EXPECT_TRUE(CMainFrame::GridLinkage());
+    commands.Execute(kGridLinkage);
+    EXPECT_FALSE(CMainFrame::GridLinkage());
+
+    model.running = true;
+    const bool paletteShown = commands.Action(kShowPalette)->isChecked();
+    commands.UpdateAll();
+    EXPECT_FALSE(commands.Action(kShowPalette)->isEnabled());
+    EXPECT_EQ(commands.Action(kShowPalette)->isChecked(), paletteShown);
+    model.running = false;
+}
+
+TEST_F(ShellTest, LooksAreStoredAndUnknownOnesFallBack) {
+    ASSERT_TRUE(frame->Commands().Execute(kLookOfficeSilver));
+    EXPECT_EQ(StoredLook(), kLookOfficeSilver);
+    EXPECT_TRUE(frame->Commands().Action(kLookOfficeSilver)->isChecked());
+    EXPECT_FALSE(frame->Commands().Action(kLookWindows7)->isChecked());
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window),
+              LookFor(kLookOfficeSilver).palette.color(QPalette::Window));
+    EXPECT_EQ(LookFor(999).id, kLookWindows7);
+    EXPECT_NE(LookFor(kLookOfficeBlack).palette.color(QPalette::Window),
+              LookFor(kLookOfficeAqua).palette.color(QPalette::Window));
+    frame->Commands().Execute(kLookWindows7);
+}
+
+TEST_F(ShellTest, StatusProgressShowsShareBeforeBaseText) {
+    StatusProgress& status = frame->Status();
+    status.SetText(QStringLiteral("Загрузка"));
+    status.SetRange(0, 0);
+    status.SetPos(7);  // no range: no share to show
+    EXPECT_EQ(status.ShownText(), QStringLiteral("Загрузка"));
+    status.SetRange(0, 200);
+    status.SetPos(50);
+    EXPECT_EQ(status.ShownText(), QStringLiteral("25.0 | Загрузка"));
+    frame->SetSchemeCounts(3, 2);
+    frame->RefreshStatusLine();
+    EXPECT_TRUE(status.ShownText().startsWith(QStringLiteral("Количество компонентов = 3; соединительных линий = 2.")));
+}
+
+TEST_F(ShellTest, CloseAsksForUnsavedWorkAndStaysWhenNothingWasSaved) {
+    frame->Pages().NewPage();
+    model.AddComponent(CompRecord());
+    model.AddComponent(CompRecord());
+    model.SetModified(true);
+    {
+        Answering yes(Answer::Yes);
+        EXPECT_FALSE(frame->close());
+        EXPECT_EQ(yes.texts, QStringList{"Сохранить изменения в TALVANE программе?"});
+    }
+    {
+        Answering cancel(Answer::Cancel);
+        EXPECT_FALSE(frame->close());
+    }
+    bool saved = false;
+    frame->SetSaveHandler([&saved] { return saved = true; });
+    Answering yes(Answer::Yes);
+    EXPECT_TRUE(frame->close());
+    EXPECT_TRUE(saved);
+}
+
+TEST(SplashTest, DigestsTheProgramFileAndShowsTheVersionDate) {
+    App();
+    QTemporaryDir dir;
+    const QString program = dir.filePath(QStringLiteral("talvane"));
+    QFile file(program);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("abc");
+    file.close();
+    CSplashWnd splash(program, FileVersion{2015, 10, 15, 0});
+    EXPECT_EQ(splash.DigestLine(), QStringLiteral("md5 900150983cd24fb0d6963f7d28e17f72"));
+    EXPECT_EQ(splash.VersionText(), QStringLiteral("Version 15.10.2015"));
+    splash.resize(600, 290);
+    EXPECT_TRUE(splash.grab().toImage().save(QDir::current().filePath(QStringLiteral("shell_splash.png"))));
+
+    FileMd5 missing;
+    missing.AddFile(dir.filePath(QStringLiteral("absent")));
+    EXPECT_EQ(missing.Digest(), QStringLiteral("d41d8cd98f00b204e9800998ecf8427e"));
+}
+
+TEST(StartTest, WithoutAScreenTheProgramSaysWhy) {
+    const struct {
+        const char* platform;
+        const char* display;
+        const char* wayland;
+        bool canStart;
+    } cases[] = {
+        {"", "", "", false},         {"", ":0", "", true},
+        {"", "", "wayland-0", true}, {"xcb", "", "wayland-0", false},
+        {"offscreen", "", "", true}, {"wayland", "", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.platform);
+        EXPECT_EQ(MissingScreenReason(QString::fromLatin1(c.platform), QString::fromLatin1(c.display),
+                                      QString::fromLatin1(c.wayland))
+                      .isEmpty(),
+                  c.canStart);
+    }
+}
+
+}  // namespace
+}  // namespace tv::shell
