@@ -21,20 +21,24 @@ double BesselI0(double x) {
     return sum;
 }
 
-// Eight partial sums, so the compiler keeps them in vector registers.
+// Four vector accumulators of four lanes, loaded unaligned; this shape keeps the loop in vector registers.
 float Dot(const float* a, const float* b, std::size_t n) {
-    using F8 = float __attribute__((vector_size(32)));
-    F8 acc{};
+    using F4 = float __attribute__((vector_size(16)));
+    const auto load = [](const float* p) {
+        F4 v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    };
+    F4 acc0{}, acc1{}, acc2{}, acc3{};
     std::size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        F8 x, y;
-        std::memcpy(&x, a + i, sizeof x);
-        std::memcpy(&y, b + i, sizeof y);
-        acc += x * y;
+    for (; i + 16 <= n; i += 16) {
+        acc0 += load(a + i) * load(b + i);
+        acc1 += load(a + i + 4) * load(b + i + 4);
+        acc2 += load(a + i + 8) * load(b + i + 8);
+        acc3 += load(a + i + 12) * load(b + i + 12);
     }
-    float sum = 0;
-    for (int j = 0; j < 8; ++j)
-        sum += acc[j];
+    const F4 acc = (acc0 + acc1) + (acc2 + acc3);
+    float sum = (acc[0] + acc[1]) + (acc[2] + acc[3]);
     for (; i < n; ++i)
         sum += a[i] * b[i];
     return sum;

@@ -12,7 +12,8 @@ double GroupDelay(int k, double rate) {
     return delay;
 }
 
-Ring::Ring() : data_(new float[kHistoryLength]) {}
+// Committed at once, so that a channel's memory stays flat however long it runs.
+Ring::Ring() : data_(std::make_unique<float[]>(kHistoryLength)) {}
 
 std::int64_t Ring::Begin() const {
     return std::max(start_, end_ - kHistoryLength);

@@ -42,8 +42,8 @@ public:
     bool Copy(std::int64_t from, std::span<float> out) const;
 
 private:
-    std::unique_ptr<float[]> data_;  // pages are committed as they are first written
-    std::int64_t start_ = 0;         // first index since the last restart
+    std::unique_ptr<float[]> data_;
+    std::int64_t start_ = 0;  // first index since the last restart
     std::int64_t end_ = 0;
 };
 

@@ -324,6 +324,13 @@ bool Server::RemoveChannel(std::int32_t id) {
     return true;
 }
 
+std::int32_t Server::AddTestChannel(ChannelSpec spec, std::shared_ptr<const Source> source) {
+    std::int32_t device = DevicePosition(1, kTestDeviceType);
+    if (device < 0) device = AddDevice({QStringLiteral("Test device"), kTestDeviceType, 1, 0});
+    if (device < 0) device = DevicePosition(1, kTestDeviceType);  // added meanwhile by another thread
+    return AddChannel(device, std::move(spec), std::move(source));
+}
+
 std::int32_t Server::AddVirtualChannel(ChannelSpec spec) {
     std::int32_t id, count;
     {

@@ -31,6 +31,8 @@ constexpr std::int32_t MakeChannelId(std::int32_t serial, std::int32_t deviceTyp
 inline constexpr std::int32_t kFirstGeneratorNumber = 100;
 // The type code of the pseudo-device that holds the clients' virtual channels.
 inline constexpr std::int32_t kVirtualDeviceType = 98;
+// The type code of the device that AddTestChannel puts channels on.
+inline constexpr std::int32_t kTestDeviceType = 97;
 
 struct DeviceSpec {
     QString name;
@@ -110,6 +112,8 @@ public:
     // channel number or the spec is not valid (no name, a rate not above 0).
     std::int32_t AddChannel(std::int32_t device, ChannelSpec spec, std::shared_ptr<const Source> source);
     bool RemoveChannel(std::int32_t id);
+    // The same on the test device (type kTestDeviceType, serial 1), which is added when it is first needed.
+    std::int32_t AddTestChannel(ChannelSpec spec, std::shared_ptr<const Source> source);
 
     // The simulated device (docs/simulated-device.md), on by default.
     void SetSimulatedDevice(bool on);

@@ -41,10 +41,23 @@ double Uniform(std::uint64_t bits) {
 class ToneSource final : public Source {
 public:
     explicit ToneSource(Tone tone) : tone_(tone) {}
+    // The sine is rotated from sample to sample and taken exactly again every kExact samples, so the samples stay
+    // within a few ulps of the closed form at a fraction of the cost of one sine each.
     void Fill(std::int64_t first, double rate, std::span<float> out) const override {
-        for (std::size_t i = 0; i < out.size(); ++i) {
-            const double cycles = CyclePhase(tone_.frequency, first + static_cast<std::int64_t>(i), rate);
-            out[i] = static_cast<float>(tone_.offset + tone_.amplitude * std::sin(kTwoPi * cycles + tone_.phase));
+        constexpr std::size_t kExact = 64;
+        const double step = kTwoPi * CyclePhase(tone_.frequency, 1, rate);
+        const double stepSin = std::sin(step), stepCos = std::cos(step);
+        for (std::size_t block = 0; block < out.size(); block += kExact) {
+            const double angle =
+                kTwoPi * CyclePhase(tone_.frequency, first + static_cast<std::int64_t>(block), rate) + tone_.phase;
+            double s = std::sin(angle), c = std::cos(angle);
+            const std::size_t end = std::min(out.size(), block + kExact);
+            for (std::size_t i = block; i < end; ++i) {
+                out[i] = static_cast<float>(tone_.offset + tone_.amplitude * s);
+                const double next = s * stepCos + c * stepSin;
+                c = c * stepCos - s * stepSin;
+                s = next;
+            }
         }
     }
 

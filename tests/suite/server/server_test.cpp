@@ -165,16 +165,14 @@ TEST_F(ServerTest, DecimatedReadsAtTheChannelTimeAlwaysSucceed) {
     }
 }
 
-// A channel of the test's own with a tone, on a device of the test's own.
+// A channel of the test's own with a tone.
 std::shared_ptr<Channel> AddToneChannel(double rate, Tone tone) {
-    Server& s = Server::Instance();
-    std::int32_t device = s.DevicePosition(7, 42);
-    if (device < 0) device = s.AddDevice({QStringLiteral("Test device"), 42, 7, 0});
     ChannelSpec spec;
     spec.name = QStringLiteral("Test tone");
     spec.rate = rate;
-    const std::int32_t id = s.AddChannel(device, spec, MakeTone(tone));
-    return s.ChannelById(id);
+    const std::int32_t id = Server::Instance().AddTestChannel(spec, MakeTone(tone));
+    EXPECT_EQ((id >> 8) & 0xFF, kTestDeviceType);
+    return Server::Instance().ChannelById(id);
 }
 
 // The largest difference between the decimated read at level k and the closed form of the tone delayed by the
