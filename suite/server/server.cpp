@@ -405,6 +405,7 @@ void Server::Reset() {
         lastNowMs_ = 0;
         startTime_ = static_cast<double>(Clock::WallNow().toMSecsSinceEpoch()) / 1000.0;
         configNumber_ = 1;
+        connectResult_ = 0;
         AddSimulatedDeviceLocked();
         count = static_cast<std::int32_t>(channels_.size());
     }

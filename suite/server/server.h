@@ -140,6 +140,10 @@ public:
     std::int32_t SetIcpMode(std::int32_t device, std::int32_t channel, std::int32_t mode);
     std::int32_t IcpMode(std::int32_t device, std::int32_t channel);
 
+    // What Connect answers: 0, or one of the connection errors -1 to -8 that a test wants its component to meet.
+    std::int32_t ConnectResult() const { return connectResult_.load(); }
+    void SetConnectResult(std::int32_t result) { connectResult_.store(result); }
+
     std::int32_t ConfigNumber() const { return configNumber_.load(); }
     void SetConfigNumber(std::int32_t number) { configNumber_.store(number); }
 
@@ -175,6 +179,7 @@ private:
     std::atomic<std::int64_t> lastNowMs_{0};
     std::atomic<double> startTime_;  // seconds since 1970
     std::atomic<std::int32_t> configNumber_{1};
+    std::atomic<std::int32_t> connectResult_{0};
 
     std::mutex listenerMutex_;
     std::map<std::uint64_t, Listener> listeners_;

@@ -109,7 +109,7 @@ private:
         if (token_ != 0) server_.Unsubscribe(std::exchange(token_, 0));
     }
 
-    std::int32_t Connect() { return 0; }
+    std::int32_t Connect() { return server_.ConnectResult(); }
     std::int32_t Disconnect() { return 0; }
 
     template <class F, class R>
@@ -152,6 +152,8 @@ private:
     }
     std::int32_t GetChannelDeviceType(std::int32_t c) { return server_.DeviceTypeOf(c); }
     std::int32_t GetChannelDeviceNumber(std::int32_t c) { return server_.DeviceNumberOf(c); }
+    // -1 for a position without a channel. The host's watchdog asks for channel 0, so with no channel at all it takes
+    // the server for gone.
     std::int32_t KeepChannelInUse(std::int32_t c) { return server_.ChannelAt(c) != nullptr ? 0 : kGone; }
     double GetChannelTime(std::int32_t c) {
         return OfChannel(c, -1.0, [this](auto& ch) { return ch.Time(server_.NowMs()); });

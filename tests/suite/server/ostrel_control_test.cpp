@@ -138,6 +138,9 @@ TEST_F(OstrelTest, ChannelQueriesOfTheSimulatedDevice) {
     EXPECT_EQ(ostrel.GetPortLineCount(0), sim::kPortLines);
     EXPECT_EQ(ostrel.SetIcpMode(0, 1, 2), 0);
     EXPECT_GT(ostrel.GetServerStartTime(), 1.6e9);
+    server::Server::Instance().SetConnectResult(-5);
+    EXPECT_EQ(ostrel.Connect(), -5);
+    server::Server::Instance().SetConnectResult(0);
 }
 
 TEST_F(OstrelTest, ChannelsOutOfRangeAnswerGone) {
