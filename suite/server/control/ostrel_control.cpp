@@ -97,7 +97,8 @@ protected:
         if (message != kServerNotice) return Control::WindowProc(message, wParam, lParam);
         const double argument = std::bit_cast<double>(lParam);
         const auto event = static_cast<tv::DispId>(wParam);
-        if (event == 4)
+        // Events 1 to 3 carry an I4, event 4 an R4 (the meanings: tv::server::Notice).
+        if (event == static_cast<tv::DispId>(tv::server::Notice::TimeRestarted))
             tv::Fire(*this, event, static_cast<float>(argument));
         else
             tv::Fire(*this, event, static_cast<std::int32_t>(std::lround(argument)));
