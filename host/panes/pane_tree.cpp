@@ -105,6 +105,8 @@ QStandardItem* PaneTree::MakeRoot() {
 void PaneTree::FilterNow() {
     timer_.stop();
     filter_.SetFilter(filterEdit_->text().toLower());
+    // A filter pass shows its result at once; only the user's own clicks animate.
+    view_->setAnimated(false);
     if (filter_.Filter().isEmpty()) {
         // The whole tree again, with only its groups in sight.
         view_->collapseAll();
@@ -112,6 +114,7 @@ void PaneTree::FilterNow() {
     } else {
         view_->expandAll();
     }
+    view_->setAnimated(true);
 }
 
 }  // namespace tv

@@ -53,6 +53,8 @@ ColorEditor::ColorEditor(WindowHandle owner, QWidget* parent) : QWidget(parent),
     layout->setSpacing(5);
     swatch_ = new QLabel(this);
     swatch_->setFrameShape(QFrame::Box);
+    swatch_->setFixedSize(22, 14);
+    swatch_->setScaledContents(true);
     text_ = new QLabel(this);
     auto* more = BrowseButton(this, QStringLiteral("Другие цвета..."));
     layout->addWidget(swatch_);

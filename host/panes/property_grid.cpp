@@ -193,7 +193,7 @@ void PropertyGrid::Rebuild() {
             } else if (lower.contains(u"width")) {
                 if (!operatorView) continue;
                 subgroup = AddCategory(QStringLiteral("Линейные размеры"));
-                group->appendRow({subgroup, new QStandardItem()});
+                group->appendRow({subgroup, ValueCell({}, PropertyEditor::None)});
                 parent = subgroup;
                 value = SpinCell(shown, 2000);
             } else if (lower.contains(u"height") && previous.contains(u"width") && previousSubgroup != nullptr) {
@@ -202,7 +202,7 @@ void PropertyGrid::Rebuild() {
             } else if (lower.contains(u"left")) {
                 subgroup = AddCategory(operatorView ? QStringLiteral("Координата ЛВ угла")
                                                     : QStringLiteral("Координата ЛН угла"));
-                group->appendRow({subgroup, new QStandardItem()});
+                group->appendRow({subgroup, ValueCell({}, PropertyEditor::None)});
                 parent = subgroup;
                 value = SpinCell(shown, 2000);
             } else if (lower.contains(u"top") && previous.contains(u"left") && previousSubgroup != nullptr) {
@@ -224,9 +224,15 @@ void PropertyGrid::Rebuild() {
                 delete category;
                 continue;
             }
-            model_.appendRow({category, new QStandardItem()});
-            setFirstColumnSpanned(category->row(), QModelIndex(), true);
+            model_.appendRow({category, ValueCell({}, PropertyEditor::None)});
         }
+    }
+    // Headings span both columns: the categories and the geometry subgroups within them.
+    for (int row = 0; row < model_.rowCount(); ++row) {
+        QStandardItem* top = model_.item(row);
+        if (!top->data(kDescriptorRole).isValid()) setFirstColumnSpanned(row, QModelIndex(), true);
+        for (int child = 0; child < top->rowCount(); ++child)
+            if (top->child(child)->hasChildren()) setFirstColumnSpanned(child, top->index(), true);
     }
     expandAll();
     header()->setSectionResizeMode(0, QHeaderView::Interactive);
