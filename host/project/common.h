@@ -2,6 +2,7 @@
 // views, the frame, the panes and the project file share. It works without any window of its own.
 #pragma once
 
+#include "host/project/catalogue.h"
 #include "host/project/record_index.h"
 #include "host/project/records.h"
 #include "platform/window/messages.h"
@@ -97,6 +98,10 @@ public:
     bool running = false;
     bool createTwins = false;
     QString projectPath;
+
+    // The catalogue read at start-up, and the palette's drag in progress. Both outlive a project.
+    Catalogue catalogue;
+    PaletteDrag drag;
 
 private:
     std::vector<PageRecord> pages_;

@@ -1,0 +1,74 @@
+// The property grid: a two-column tree of categories and properties built from a property set, with an in-place
+// editor for each type name. It reports every committed edit; the pane writes the values back.
+#pragma once
+
+#include "host/project/property_set.h"
+
+#include <QStandardItemModel>
+#include <QTreeView>
+#include <functional>
+#include <map>
+#include <optional>
+
+namespace tv {
+
+// What the grid's choice lists are filled from; the main frame supplies the server and the pages.
+struct PropertyChoices {
+    // The first channel name of every input device of the measurement server.
+    std::function<QStringList()> serverInputs = [] { return QStringList(); };
+    // The sampling frequency of the server's channel 0; -101 without a server.
+    std::function<double()> samplingFrequency = [] { return -101.0; };
+    // "COM1", "COM2", ... for every serial port that can be opened at this moment.
+    std::function<QStringList()> openablePorts;
+    // The names of the pages that have a frame.
+    std::function<QStringList()> pageNames = [] { return QStringList(); };
+};
+
+// The serial ports that open for reading and writing now, by their conventional names.
+QStringList OpenableSerialPorts();
+
+class PropertyGrid final : public QTreeView {
+    Q_OBJECT
+public:
+    static inline const QString kCommonGroup = QStringLiteral("Общие свойства");
+    static inline const QString kOwnGroup = QStringLiteral("Частные свойства");
+
+    PropertyGrid(WindowHandle owner, QWidget* parent = nullptr);
+
+    // Replaces the items by those of the set's descriptors. `displayName` is the catalogue's name of the set's
+    // component ("" when it has none); `firstProgId` the ProgID of the first selected component; a scheme instance's
+    // geometry is the host's and shows its block's place only.
+    void Build(ComponentPropertySet& set, const QString& displayName, const QString& firstProgId, bool schemeInstance,
+               const PropertyChoices& choices);
+    // The value cell of a descriptor; null when the descriptor is not shown.
+    QStandardItem* ValueItem(int descriptor) const;
+    // The value of a descriptor's cell as the property set takes it; null when the descriptor is not shown.
+    std::optional<Variant> Value(int descriptor) const;
+    // Lists the properties alphabetically without categories, or by category again.
+    void SetAlphabetic(bool alphabetic);
+    bool IsAlphabetic() const { return alphabetic_; }
+    QStandardItemModel& Model() { return model_; }
+
+signals:
+    void edited();
+
+private:
+    void Rebuild();
+    QStandardItem* AddCategory(const QString& title);
+    void AddItem(QStandardItem* parent, int descriptor, const QString& name, const QString& description,
+                 QStandardItem* value);
+    void OnItemChanged(QStandardItem* item);
+    void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+    QStandardItemModel model_;
+    std::map<int, QStandardItem*> values_;
+    ComponentPropertySet* set_ = nullptr;
+    QString displayName_;
+    QString firstProgId_;
+    PropertyChoices choices_;
+    bool scheme_ = false;
+    bool alphabetic_ = false;
+    bool building_ = false;
+};
+
+}  // namespace tv

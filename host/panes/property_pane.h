@@ -1,0 +1,86 @@
+// The property pane: the properties of the first selected component, of a selected group element, or of the
+// active page, in the property grid; every edit is written into all selected components of the shown type. It also
+// aligns operator windows for the ribbon's alignment commands.
+#pragma once
+
+#include "host/panes/property_grid.h"
+#include "host/project/common.h"
+#include "host/project/property_set.h"
+
+#include <QLabel>
+#include <QWidget>
+
+class QToolButton;
+
+namespace tv {
+
+// The ribbon's alignment commands.
+enum class AlignCommand {
+    Left = 32857,
+    Top = 32858,
+    CenterHorizontally = 32859,
+    CenterVertically = 32860,
+    Right = 32861,
+    Bottom = 32862,
+    SameWidth = 32863,
+    SameHeight = 32864,
+    DistributeHorizontally = 32865,
+    DistributeVertically = 32866,
+};
+
+class PropertyPane : public QWidget {
+    Q_OBJECT
+public:
+    // `owner` is the window that message boxes of failed writes are shown on.
+    explicit PropertyPane(CCommon& model, WindowHandle owner = 0, QWidget* parent = nullptr);
+
+    ComponentPropertySet& Set() { return set_; }
+    PropertyGrid& Grid() { return *grid_; }
+    void SetChoices(PropertyChoices choices) { choices_ = std::move(choices); }
+    // The active page frame: its page index (-1 when there is none) and whether it shows its run view.
+    void SetActivePage(int page, bool operatorView);
+
+public slots:
+    // Fills the grid with the first selected component's properties (or a group element's).
+    void ShowProperties();
+    // Fills the grid with the active page's properties.
+    void ShowPageProperties();
+    // Forgets the shown component; the grid keeps its items until the next fill.
+    void ClearProperties();
+    // After an edit (command 0) or for an alignment command: writes the grid into the selected components of the
+    // shown type, or into the page or the group element.
+    void OnPropertyEdited(int command = 0);
+    // Reads the shown component's values again, without rebuilding the grid.
+    void ReloadProperties();
+    void ExpandAll();
+
+signals:
+    // The page's record took the grid's values; the frame hands name and colours to its views and redraws them.
+    void pageApplied(int page);
+    // A group element took its name and colour; the active frame is to be repainted.
+    void groupBoxApplied(int index);
+    // A component received the grid's values; its watch row is to be refreshed.
+    void componentApplied(int index);
+
+private:
+    enum class Mode { Component, Page };
+    void FillGrid(Mode mode);
+    void ApplyGridToComponent(WindowHandle window);
+    void ApplyGroupBox(int index);
+    void ApplyPageProperties(int page);
+    void Align(AlignCommand command);
+    void ShowDescription(const QModelIndex& index);
+
+    CCommon& model_;
+    ComponentPropertySet set_;
+    PropertyChoices choices_;
+    PropertyGrid* grid_ = nullptr;
+    QLabel* title_ = nullptr;
+    QLabel* description_ = nullptr;
+    QToolButton* alphabetic_ = nullptr;
+    int activePage_ = -1;
+    bool operatorView_ = false;
+    std::vector<std::pair<WindowHandle, int>> alignTargets_;
+};
+
+}  // namespace tv

@@ -1,0 +1,103 @@
+// Reading the component catalogue file into catalogue and palette entries.
+#include "host/project/catalogue.h"
+
+#include "host/project/xml_doc.h"
+#include "platform/automation/registry.h"
+
+#include <QFileInfo>
+
+namespace tv {
+
+namespace {
+
+QString Attribute(XmlNode element, const char* name) {
+    Variant value;
+    if (!CXmlDoc::GetAttribute(element, QString::fromLatin1(name), value)) return {};
+    return value.ToText().value_or(QString());
+}
+
+void ReadComponentProperty(XmlNode component, CatalogueEntry& entry) {
+    // Only a first child named Property carries the flags, the help text and the glyph.
+    XmlNode first = CXmlDoc::GetFirstChild(component);
+    while (first && first.type() != pugi::node_element)
+        first = CXmlDoc::GetNextSibling(first);
+    if (!first || CXmlDoc::GetNodeName(first) != QLatin1String("Property")) return;
+    entry.inOperate = Attribute(first, "inOperate") == QLatin1String("True");
+    entry.inDesign = Attribute(first, "InDesign") == QLatin1String("True");
+    entry.help = Attribute(first, "help");
+    entry.glyph = Attribute(first, "icon");
+}
+
+}  // namespace
+
+const PaletteEntry* Catalogue::FindByProgId(const QString& progId) const {
+    for (const PaletteEntry& entry : palette)
+        if (entry.progId == progId) return &entry;
+    return nullptr;
+}
+
+std::optional<QUuid> RegisteredClass(const QString& progId) {
+    auto classId = classes::ClassIdFromProgId(progId);
+    if (!classId || !classes::Find(*classId)) return std::nullopt;
+    return classId;
+}
+
+std::optional<Catalogue> ReadCatalogue(const QString& path, const RegistrationCheck& isRegistered) {
+    Catalogue catalogue;
+    if (!QFileInfo::exists(path)) return catalogue;
+    CXmlDoc doc;
+    if (!doc.Load(path)) return std::nullopt;
+
+    int groupCount = 0;
+    for (XmlNode page = doc.GetRootElement().first_child(); page; page = page.next_sibling()) {
+        if (page.type() != pugi::node_element || CXmlDoc::GetNodeName(page) != QLatin1String("Page")) continue;
+        Variant root;
+        if (!CXmlDoc::GetAttribute(page, QStringLiteral("root"), root)) continue;
+        CatalogueEntry group;
+        group.group = ++groupCount;
+        group.name = root.ToText().value_or(QString());
+        group.progId = QStringLiteral("ROOT");
+        group.icon = Attribute(page, "icon").toInt();
+        catalogue.entries.push_back(group);
+        catalogue.groups.push_back({group.group, group.name});
+        for (XmlNode component = page.first_child(); component; component = component.next_sibling()) {
+            if (component.type() != pugi::node_element || CXmlDoc::GetNodeName(component) != QLatin1String("Component"))
+                continue;
+            CatalogueEntry entry;
+            entry.group = group.group;
+            entry.name = Attribute(component, "name");
+            entry.progId = Attribute(component, "ProgID");
+            if (entry.name.isEmpty() || entry.progId.isEmpty()) continue;
+            ReadComponentProperty(component, entry);
+            catalogue.entries.push_back(entry);
+        }
+    }
+
+    for (const CatalogueEntry& entry : catalogue.entries) {
+        if (entry.IsGroup()) continue;
+        const CatalogueGroup* group = nullptr;
+        for (const CatalogueGroup& g : catalogue.groups)
+            if (g.number == entry.group) group = &g;
+        if (group == nullptr) continue;
+        const std::optional<QUuid> classId = isRegistered ? isRegistered(entry.progId) : std::nullopt;
+        if (!classId) {
+            catalogue.unregistered.push_back(entry.progId);
+            continue;
+        }
+        PaletteEntry item;
+        item.inOperate = entry.inOperate;
+        item.inDesign = entry.inDesign;
+        item.index = static_cast<int>(catalogue.palette.size());
+        item.group = entry.group;
+        item.name = entry.name;
+        item.groupName = group->name;
+        item.progId = entry.progId;
+        item.help = entry.help;
+        item.classId = *classId;
+        item.glyph = entry.glyph;
+        catalogue.palette.push_back(std::move(item));
+    }
+    return catalogue;
+}
+
+}  // namespace tv

@@ -1,0 +1,346 @@
+// The panes on their own: the palette from a catalogue file, its filter and drag, the project tree from a model,
+// and the property grid writing its edits into the selected components.
+#include "host/panes/palette_pane.h"
+#include "host/panes/project_tree_pane.h"
+#include "host/panes/property_editors.h"
+#include "host/panes/property_pane.h"
+#include "platform/automation/registry.h"
+#include "tests/host/project/fake_component.h"
+#include "tests/support/rig.h"
+
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+using tv::VarType;
+
+QApplication& App() {
+    static int argc = 1;
+    static char name[] = "talvane_panes_test";
+    static char* argv[] = {name, nullptr};
+    static QApplication app(argc, argv);
+    return app;
+}
+
+// Two pages with the same group name, a component without ProgID and one whose class is not registered.
+constexpr const char* kCatalogue = R"(<?xml version="1.0"?>
+<Library>
+  <Page root="Вычисления и логика" icon="1">
+    <Component name="Сложение" ProgID="JOV.Sum.1"><Property inOperate="False" InDesign="True" help="Сумма" icon="+"/></Component>
+    <Component name="Без класса"/>
+    <Component name="Чужой" ProgID="JOV.Unknown.1"/>
+    <Other name="Не компонент" ProgID="JOV.Other.1"/>
+  </Page>
+  <Page root="Вычисления и логика" icon="1">
+    <Component name="Константа" ProgID="JOV.Const.1"><Property help="Число" icon="C"/></Component>
+  </Page>
+  <Page root="Индикаторы" icon="3">
+    <Component name="Слайдер" ProgID="JOV.Slider.1"><Property inOperate="True" InDesign="True"/></Component>
+  </Page>
+</Library>)";
+
+tv::Catalogue TestCatalogue() {
+    QTemporaryDir dir;
+    QFile file(dir.filePath("_LibInfo.xml"));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(kCatalogue);
+    file.close();
+    auto catalogue = tv::ReadCatalogue(file.fileName(), [](const QString& progId) -> std::optional<QUuid> {
+        if (progId == u"JOV.Unknown.1") return std::nullopt;
+        return tv::ClassIdForProgId(progId);
+    });
+    EXPECT_TRUE(catalogue.has_value());
+    return catalogue.value_or(tv::Catalogue());
+}
+
+// The texts of the visible tree, depth first, indented by level.
+QStringList Visible(tv::PaneTree& pane, const QModelIndex& parent = {}, int depth = 0) {
+    QStringList lines;
+    const QAbstractItemModel* model = pane.View().model();
+    for (int row = 0; row < model->rowCount(parent); ++row) {
+        const QModelIndex index = model->index(row, 0, parent);
+        lines << QString(depth * 2, u' ') + index.data().toString();
+        lines += Visible(pane, index, depth + 1);
+    }
+    return lines;
+}
+
+TEST(Palette, ListsTheCatalogueByGroupsAndFiltersItByName) {
+    App();
+    tv::CCommon model;
+    model.catalogue = TestCatalogue();
+    ASSERT_EQ(model.catalogue.groups.size(), 3u);
+    EXPECT_EQ(model.catalogue.unregistered, std::vector<QString>{"JOV.Unknown.1"});
+    ASSERT_EQ(model.catalogue.palette.size(), 3u);
+    EXPECT_EQ(model.catalogue.palette[1].group, 2);  // the second page is a group of its own
+    EXPECT_EQ(model.catalogue.palette[2].inOperate, true);
+    EXPECT_EQ(model.catalogue.palette[0].help, QStringLiteral("Сумма"));
+
+    tv::PalettePane palette(model);
+    palette.Fill();
+    EXPECT_EQ(Visible(palette), QStringList({"Компоненты TALVANE", "  Вычисления и логика", "    Сложение",
+                                             "  Вычисления и логика", "    Константа", "  Индикаторы", "    Слайдер"}));
+
+    palette.FilterEdit().setText(QStringLiteral("КОН"));
+    EXPECT_TRUE(palette.IsFilterPending());
+    EXPECT_EQ(Visible(palette).size(), 7);  // nothing changes before the pause in typing
+    palette.FilterNow();
+    EXPECT_FALSE(palette.IsFilterPending());
+    EXPECT_EQ(Visible(palette), QStringList({"Компоненты TALVANE", "  Вычисления и логика", "    Константа"}));
+    EXPECT_TRUE(palette.View().isExpanded(palette.View().model()->index(0, 0)));
+
+    palette.FilterEdit().setText(QStringLiteral("индикаторы"));  // a group's own name keeps nothing of it
+    palette.FilterNow();
+    EXPECT_EQ(Visible(palette), QStringList());
+    palette.FilterEdit().clear();
+    palette.FilterNow();
+    EXPECT_EQ(Visible(palette).size(), 7);
+}
+
+TEST(Palette, ADragOfAComponentWritesTheModelsDragStateAndAGroupStartsNone) {
+    App();
+    tv::CCommon model;
+    model.catalogue = TestCatalogue();
+    tv::PalettePane palette(model);
+    palette.Fill();
+    int started = 0, dropped = 0;
+    QObject::connect(&palette, &tv::PalettePane::componentDragStarted, [&](int) { ++started; });
+    QObject::connect(&palette, &tv::PalettePane::componentDropped, [&](const QPoint&) { ++dropped; });
+
+    const QModelIndex root = palette.View().model()->index(0, 0);
+    const QModelIndex group = palette.View().model()->index(1, 0, root);
+    emit palette.View().dragBegun(root);
+    emit palette.View().dragBegun(group);
+    EXPECT_EQ(started, 0);
+    EXPECT_FALSE(model.drag.active);
+
+    emit palette.View().dragBegun(palette.View().model()->index(0, 0, group));
+    EXPECT_EQ(started, 1);
+    EXPECT_EQ(model.drag.kind, QStringLiteral("VI_COMPONENTS"));
+    EXPECT_EQ(model.drag.entry.progId, QStringLiteral("JOV.Const.1"));
+    EXPECT_TRUE(model.drag.active);
+    EXPECT_TRUE(model.drag.mouseDown);
+
+    // Released over a page view the drag stays for the view to finish; over the palette it is cancelled.
+    emit palette.View().dragReleased(QPoint(900, 300), false);
+    EXPECT_EQ(dropped, 1);
+    EXPECT_TRUE(model.drag.active);
+    EXPECT_FALSE(model.drag.mouseDown);
+    emit palette.View().dragReleased(QPoint(10, 10), true);
+    EXPECT_FALSE(model.drag.active);
+    EXPECT_EQ(dropped, 1);
+}
+
+int AddRecord(tv::CCommon& model, tv::WindowHandle window, const char* progId, const char* caption, bool op) {
+    tv::CompRecord record;
+    record.progId = QString::fromLatin1(progId);
+    record.caption = QString::fromUtf8(caption);
+    record.isOperatorView = op;
+    const int index = model.AddComponent(std::move(record));
+    model.SetInstance(index, tv::InstanceRef{.exists = window != 0, .window = window, .control = nullptr});
+    return index;
+}
+
+TEST(ProjectTree, ListsInstancesUnderTheirTypesWhateverThePaletteFilterAndForgetsDeletedOnes) {
+    App();
+    tvtest::FakeComponent a(tv::TypeInfo{}), b(tv::TypeInfo{}), c(tv::TypeInfo{}), d(tv::TypeInfo{});
+    tv::CCommon model;
+    model.catalogue = TestCatalogue();
+    AddRecord(model, a.Handle(), "JOV.Sum.1", "Сумма Б", false);
+    const int sumA = AddRecord(model, b.Handle(), "JOV.Sum.1", "Сумма А", false);
+    AddRecord(model, c.Handle(), "JOV.Slider.1", "Слайдер 1", false);
+    AddRecord(model, d.Handle(), "JOV.Slider.1", "Слайдер 1", true);  // its operator twin
+    AddRecord(model, 0, "JOV.Const.1", "Удалённая", false);
+    AddRecord(model, a.Handle(), "GroupBox", "Группа", false);
+
+    tv::PalettePane palette(model);
+    palette.Fill();
+    palette.FilterEdit().setText(QStringLiteral("слайдер"));
+    palette.FilterNow();
+
+    tv::ProjectTreePane tree(model);
+    tree.FillTree();
+    const QStringList full = {"Проект",        "  Вычисления и логика", "    Сложение",
+                              "      Сумма А", "      Сумма Б",         "  Индикаторы",
+                              "    Слайдер",   "      Слайдер 1",       "      Слайдер 1"};
+    EXPECT_EQ(Visible(tree), full);
+
+    tree.FilterEdit().setText(QStringLiteral("сумма а"));
+    tree.FilterNow();
+    EXPECT_EQ(Visible(tree), QStringList({"Проект", "  Вычисления и логика", "    Сложение", "      Сумма А"}));
+
+    tree.RemoveComponentItem(sumA);
+    EXPECT_EQ(Visible(tree), QStringList());
+    tree.FilterEdit().clear();
+    tree.FilterNow();
+    EXPECT_EQ(Visible(tree).filter(QStringLiteral("Сумма А")), QStringList());
+    EXPECT_EQ(Visible(tree).size(), full.size() - 1);
+}
+
+TEST(ProjectTree, ChoosingAnInstanceSelectsItAndAsksForItsPropertiesAndPlace) {
+    App();
+    tvtest::FakeComponent a(tv::TypeInfo{}), b(tv::TypeInfo{});
+    tv::CCommon model;
+    model.catalogue = TestCatalogue();
+    AddRecord(model, a.Handle(), "JOV.Slider.1", "Слайдер", false);
+    const int operatorView = AddRecord(model, b.Handle(), "JOV.Slider.1", "Слайдер", true);
+    model.selectedComponents = {0};
+    tv::ProjectTreePane tree(model);
+    tree.FillTree();
+    std::vector<std::pair<int, bool>> located;
+    std::vector<int> shown;
+    QObject::connect(&tree, &tv::ProjectTreePane::locateRequested, [&](int i, bool op) { located.push_back({i, op}); });
+    QObject::connect(&tree, &tv::ProjectTreePane::showPropertiesRequested, [&](int i) { shown.push_back(i); });
+
+    tree.View().setCurrentIndex(tree.Visible(tree.ItemOfComponent(operatorView)->index()));
+    EXPECT_EQ(model.selectedComponents, std::vector<int>{operatorView});
+    EXPECT_TRUE(model.Component(operatorView).selected);
+    EXPECT_FALSE(model.Component(0).selected);
+    EXPECT_EQ(located, (std::vector<std::pair<int, bool>>{{operatorView, true}}));
+    EXPECT_EQ(shown, (std::vector<int>{operatorView, operatorView}));
+
+    tree.View().setCurrentIndex(tree.Visible(tree.ItemOfComponent(operatorView)->parent()->index()));
+    EXPECT_EQ(located.size(), 1u);  // a type item is no instance
+}
+
+// A row of the grid by the name in its first column.
+QStandardItem* ValueOf(tv::PropertyGrid& grid, const QString& name, QStandardItem* parent = nullptr) {
+    if (parent == nullptr) parent = grid.Model().invisibleRootItem();
+    for (int row = 0; row < parent->rowCount(); ++row) {
+        if (parent->child(row, 0)->text() == name) return parent->child(row, 1);
+        if (QStandardItem* found = ValueOf(grid, name, parent->child(row, 0))) return found;
+    }
+    return nullptr;
+}
+
+TEST(PropertyPane, AnEditIsWrittenIntoEverySelectedComponentOfTheShownType) {
+    App();
+    rig::Rig rig;
+    rig::Instance* first = rig.Create(u"JOV.Sum.1");
+    rig::Instance* second = rig.Create(u"JOV.Sum.1");
+    rig::Instance* other = rig.Create(u"JOV.Subtraction.1");
+    ASSERT_TRUE(first && second && other);
+    tv::CCommon model;
+    model.catalogue = TestCatalogue();
+    const int a = AddRecord(model, first->Scheme().Handle(), "JOV.Sum.1", "", false);
+    const int b = AddRecord(model, second->Scheme().Handle(), "JOV.Sum.1", "", false);
+    const int c = AddRecord(model, other->Scheme().Handle(), "JOV.Subtraction.1", "", false);
+    ASSERT_EQ(first->Set(u"Second", 3.0f), tv::HResult::Ok);
+    model.selectedComponents = {a, b, c};
+
+    tv::PropertyPane pane(model);
+    pane.SetActivePage(0, false);
+    pane.ShowProperties();
+    tv::PropertyGrid& grid = pane.Grid();
+    EXPECT_EQ(grid.Model().item(0)->text(), QStringLiteral("Частные свойства"));  // no base properties for three
+    ASSERT_NE(ValueOf(grid, "First"), nullptr);
+    EXPECT_EQ(ValueOf(grid, "Caption"), nullptr);
+
+    ValueOf(grid, "First")->setText(QStringLiteral("1.5"));
+    for (rig::Instance* sum : {first, second}) {
+        EXPECT_EQ(sum->Get(u"First")->ToDouble(), 1.5);
+        EXPECT_EQ(sum->Get(u"Second")->ToDouble(), 3.0);  // every grid value, not only the edited one
+    }
+    EXPECT_NE(other->Get(u"First")->ToDouble(), 1.5);
+    EXPECT_TRUE(model.IsModified());
+    EXPECT_TRUE(ValueOf(grid, "First")->font().bold());
+
+    model.selectedComponents = {a};
+    pane.ShowProperties();
+    EXPECT_EQ(grid.Model().item(0)->text(), QStringLiteral("Общие свойства (Сложение)"));
+    EXPECT_NE(ValueOf(grid, "Caption"), nullptr);
+    EXPECT_EQ(ValueOf(grid, "Width"), nullptr);  // a scheme block's size is not the control's
+    EXPECT_NE(ValueOf(grid, "Left"), nullptr);
+}
+
+TEST(PropertyPane, ChoosesEditorsByTypeAndTextsByName) {
+    App();
+    tvtest::RecordingQuestions questions;
+    std::vector<tv::VarInfo> variables = {
+        tvtest::Var(1, "Mode", VarType::BStr, "Режим: один; два; три;"),
+        tvtest::Var(2, "Short", VarType::BStr, "Режим: один; два"),
+        tvtest::Var(3, "InputPort", VarType::BStr, "Порт"),
+        tvtest::Var(4, "IconFile", VarType::BStr, "Файл"),
+        tvtest::Var(5, "BackColor", VarType::I4, "Фон"),
+        tvtest::Var(6, "Visible", VarType::Bool, "Видимость"),
+        tvtest::Var(7, "Count", VarType::I4, "Число"),
+        tvtest::Var(8, "Steps", VarType::UI2, "Шаги"),
+        tvtest::Var(236, "Width", VarType::UI4, "Ширина"),
+        tvtest::Var(237, "Height", VarType::UI4, "Высота"),
+    };
+    tvtest::FakeComponent component(tv::TypeInfo({}, variables));
+    component.values[1] = tv::Variant(QStringLiteral("два"));
+    component.values[7] = tv::Variant(std::int32_t{5});
+    tv::CCommon model;
+    const int index = AddRecord(model, component.Handle(), "JOV.Fake.1", "", true);
+    model.selectedComponents = {index};
+    tv::PropertyPane pane(model);
+    tv::PropertyChoices choices;
+    choices.openablePorts = [] { return QStringList{"COM3"}; };
+    pane.SetChoices(choices);
+    pane.SetActivePage(0, true);
+    pane.ShowProperties();
+    tv::PropertyGrid& grid = pane.Grid();
+
+    using E = tv::PropertyEditor;
+    auto editor = [&](const char* name) {
+        QStandardItem* item = ValueOf(grid, QString::fromLatin1(name));
+        return item == nullptr ? E::None : static_cast<E>(item->data(tv::kEditorRole).toInt());
+    };
+    struct Row {
+        const char* name;
+        E editor;
+    } rows[] = {{"mode", E::Choice},     {"inputport", E::Choice}, {"IconFile", E::File},
+                {"BackColor", E::Color}, {"Visible", E::Boolean},  {"Count", E::Integer},
+                {"Steps", E::Spin},      {"Width", E::Spin},       {"Height", E::Spin}};
+    for (const Row& row : rows)
+        EXPECT_EQ(editor(row.name), row.editor) << row.name;
+    EXPECT_EQ(ValueOf(grid, "mode")->data(tv::kChoicesRole).toStringList(), QStringList({"один", "два", "три"}));
+    EXPECT_EQ(ValueOf(grid, "short")->data(tv::kChoicesRole).toStringList(), QStringList({"один"}));
+    EXPECT_EQ(ValueOf(grid, "inputport")->data(tv::kChoicesRole).toStringList(), QStringList({"COM3"}));
+    EXPECT_EQ(pane.Set().Properties()[0].description, QStringLiteral("Режим"));
+    EXPECT_NE(ValueOf(grid, "Линейные размеры"), nullptr);
+
+    // A text that is no number fails for a long property, and the user is told which one.
+    ValueOf(grid, "Count")->setText(QStringLiteral("много"));
+    ASSERT_EQ(questions.messages.size(), 1u);
+    EXPECT_EQ(questions.messages[0], QStringLiteral("Свойство не поддерживается: \n\tCount\n\tЧисло"));
+    EXPECT_EQ(component.values[7], tv::Variant(std::int32_t{5}));
+
+    ValueOf(grid, "Visible")->setCheckState(Qt::Checked);
+    EXPECT_EQ(component.values[6], tv::Variant(true));
+    EXPECT_EQ(component.values[1], tv::Variant(QStringLiteral("два")));
+}
+
+TEST(PropertyPane, AlignsOperatorWindowsToTheFirstSelected) {
+    App();
+    std::vector<tv::VarInfo> none;
+    tvtest::FakeComponent a(tv::TypeInfo{}), b(tv::TypeInfo{}), c(tv::TypeInfo{});
+    tv::CCommon model;
+    const int lefts[] = {10, 40, 100};
+    tvtest::FakeComponent* parts[] = {&a, &b, &c};
+    for (int i = 0; i < 3; ++i) {
+        parts[i]->values[236] = tv::Variant(std::uint32_t{20});
+        parts[i]->values[237] = tv::Variant(std::uint32_t{10});
+        parts[i]->values[238] = tv::Variant(std::uint32_t(lefts[i]));
+        parts[i]->values[239] = tv::Variant(std::uint32_t{0});
+        model.selectedComponents.push_back(AddRecord(model, parts[i]->Handle(), "JOV.Fake.1", "", true));
+    }
+    tv::PropertyPane pane(model);
+    pane.SetActivePage(0, true);
+    pane.OnPropertyEdited(int(tv::AlignCommand::DistributeHorizontally));
+    EXPECT_EQ(b.values[238], tv::Variant(std::uint32_t{47}));
+    EXPECT_EQ(c.values[238], tv::Variant(std::uint32_t{84}));
+    EXPECT_EQ(model.selectedComponents, (std::vector<int>{0, 1, 2}));
+
+    c.values[236] = tv::Variant(std::uint32_t{21});
+    a.values[238] = tv::Variant(std::uint32_t{100});
+    a.values[236] = tv::Variant(std::uint32_t{50});
+    pane.OnPropertyEdited(int(tv::AlignCommand::CenterVertically));
+    EXPECT_EQ(c.values[238], tv::Variant(std::uint32_t{115}));
+}
+
+}  // namespace
