@@ -115,7 +115,56 @@ inline constexpr tv::DispId kPinValueInt = 162;
 inline constexpr tv::DispId kPinValueText = 163;
 inline constexpr tv::DispId kPinValueArray = 164;
 inline constexpr tv::DispId kGetViewOffsets = 178;
+
+// Events that single families declare: property managers, the OPC input, the host's unit services.
+inline constexpr tv::DispId kSetCompPropertyBool = 125;
+inline constexpr tv::DispId kSetCompPropertyLong = 126;
+inline constexpr tv::DispId kSetCompPropertyFloat = 127;
+inline constexpr tv::DispId kSetCompPropertyBstr = 128;
+inline constexpr tv::DispId kInputDataChanged = 130;
+inline constexpr tv::DispId kFilterRegistration = 155;
+inline constexpr tv::DispId kSpare156 = 156;  // three integers; no one gives it a meaning
+inline constexpr tv::DispId kFormulaRegistration = 160;
+// The meter, synchronisation and spectrum services' registrations and settings span these ids, 178 excepted.
+inline constexpr tv::DispId kFirstUnitServiceEvent = 165;
+inline constexpr tv::DispId kLastUnitServiceEvent = 202;
+inline constexpr tv::DispId kAverageTime = 184;      // its last argument is a float
+inline constexpr tv::DispId kCalculationTime = 186;  // its last argument is a float
 }  // namespace event
+
+// Dispatch ids of the base, the same in every component.
+namespace dispid {
+inline constexpr tv::DispId kCompWidth = 206;
+inline constexpr tv::DispId kCompHeight = 207;
+inline constexpr tv::DispId kLeftX = 208;
+inline constexpr tv::DispId kLeftY = 209;
+inline constexpr tv::DispId kCaption = 210;
+inline constexpr tv::DispId kUniqueIdent = 211;
+inline constexpr tv::DispId kSecondIdent = 212;
+inline constexpr tv::DispId kIsVisibleAtRunTime = 230;
+inline constexpr tv::DispId kHelpString = 231;
+inline constexpr tv::DispId kQueue = 232;
+inline constexpr tv::DispId kMeDispatch = 233;
+inline constexpr tv::DispId kWidth = 236;
+inline constexpr tv::DispId kHeight = 237;
+inline constexpr tv::DispId kLeft = 238;
+inline constexpr tv::DispId kTop = 239;
+inline constexpr tv::DispId kConfiguration = 248;
+inline constexpr tv::DispId kQueOnRun = 252;
+inline constexpr tv::DispId kRefreshData = 227;
+inline constexpr tv::DispId kConnectionInfo = 228;
+inline constexpr tv::DispId kContactCaption = 229;
+inline constexpr tv::DispId kFillChannels = 240;
+inline constexpr tv::DispId kRemoveAllChannels = 241;
+inline constexpr tv::DispId kApplyChannels = 242;
+inline constexpr tv::DispId kRefreshData2 = 244;
+inline constexpr tv::DispId kFillDevices = 245;
+inline constexpr tv::DispId kOnChangeGenParam = 246;
+inline constexpr tv::DispId kPostRunFromScada = 250;
+inline constexpr tv::DispId kGetUncertainData = 251;
+inline constexpr tv::DispId kRefreshData5 = 253;
+inline constexpr tv::DispId kRefreshDataU = 256;
+}  // namespace dispid
 
 // Window messages between host and components.
 namespace message {

@@ -195,6 +195,9 @@ void CCommon::Clear() {
     linkBeingDrawn = kNoLink;
     selectedUnderMouse = kNoSelectedUnderMouse;
     underMouse = false;
+    serverClients.clear();
+    pollList.clear();
+    runLists_ = {};
 }
 
 }  // namespace tv

@@ -3,10 +3,15 @@
 #pragma once
 
 #include "host/project/catalogue.h"
+#include "host/project/channel_server.h"
+#include "host/project/instance_host.h"
 #include "host/project/record_index.h"
 #include "host/project/records.h"
+#include "host/project/run_order.h"
 #include "platform/window/messages.h"
 
+#include <functional>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -80,6 +85,73 @@ public:
     // rectangles, else the block rectangles. Marks the selected component under the mouse (10 pixels of margin).
     void BeginMoveSelection(int x, int y, int scrollX, int scrollY, bool run);
 
+    // Component instances and link wiring (instances.cpp). An instance's control id is kFirstControlId + its index.
+    static constexpr int kFirstControlId = 34000;
+    enum class UpdateMode { New, Update };
+
+    // Creates an instance of the component being created (creatingClassId) on the view, the scheme instance when
+    // `scheme` is set; with `update` false it is finished as a new one at (x, y). While createTwins is set, a scheme
+    // instance made right after another record becomes that record's twin. Answers the new record's index, or -1
+    // when none was made; a control that fails leaves its record without a window.
+    int CreateComponent(bool update, InstanceHost* view, int x, int y, bool scheme, int scrollX, int scrollY);
+    // Creation while loading or pasting, with the stored GUID; no twin is looked for.
+    int CreateComponentWithGuid(InstanceHost* view, bool operatorView, const QString& progId, const QUuid& guid,
+                                const QUuid& classId);
+    // Gives a new instance its place, colour and identifier, or places an existing one again; then asks it to
+    // publish its pins. `color` is the page colour for an operator instance.
+    void UpdateComponent(bool scheme, UpdateMode mode, int index, int x, int y, int identifier,
+                         std::optional<ColorRef> color, int scrollX, int scrollY);
+    // Reads the caption again and republishes the pins of an instance that lives in the view.
+    void RefreshComponent(int index, const InstanceHost* view, std::optional<ColorRef> color);
+    // Tells both ends of a link about each other (connectionInfo on each).
+    void ConnectPins(WindowHandle first, int firstPin, WindowHandle second, int secondPin);
+    // Wires a link between two components on every pairing of their instances that exists: first with second, first
+    // with the second's twin, the first's twin with the second's twin, the first's twin with second.
+    void ConnectInstances(int first, int firstPin, int second, int secondPin);
+    // PostRunFromScada on the scheme instances of one QueOnRun group.
+    void PostRunQueue(int group);
+    // The poll method (dispatch id 4) of a component of the poll list.
+    void PollComponent(WindowHandle window);
+
+    // The class of the component that the views are about to create.
+    QUuid creatingClassId;
+    // Instances of the filter and formula-channel components are announced to their unit services here.
+    std::function<void(const QString& progId, Control& control)> addToUnitService;
+
+    // The components that the frame polls.
+    std::vector<WindowHandle> pollList;
+
+    // Clients of the measurement server (server_clients.cpp), by window.
+    std::vector<WindowHandle> serverClients;
+    ChannelServer* server = nullptr;  // not owned; null while the program has none
+    // An announcement of a server client: state 1 adds the value, state 0 removes every entry equal to it.
+    void ConnectToServer(int state, int value);
+    // Pushes the server's channel and device lists into one component. Answers 0.
+    int SendChannelList(WindowHandle window);
+    // Pushes the lists when the window is a server client; true when it is one.
+    bool ServerClientRefresh(WindowHandle window);
+
+    // Value reports of components in report mode (value_reports.cpp): into the reporter's contact slot and, for an
+    // operator instance, its twin's. False when the record has no live window or the pin lies outside 1 to 100.
+    bool StoreReport(int index, int pin, const ValueReport& report);
+
+    // Running (run_order.cpp). StartRun and StopRun are the component part of the run command's start and stop.
+    void StartRun();
+    void StopRun();
+    // Builds the run lists and sends the run mode in order (start), or sends it again on the lists of the last start
+    // (stop): scripts after the others at the start and before them at the stop, each followed by the run groups.
+    void BuildRunLists(bool running);
+    const RunLists& RunEntries() const { return runLists_; }
+    // The run command with the compile box on never leaves the project running: the flag is on while `compile`
+    // works and off on every way out of it.
+    template <class Compile>
+    void CompileWithRunFlag(Compile&& compile);
+    // Fills the neighbour list of every assistant component with the components a user works with.
+    void SendComponentListToAssistants();
+
+    // The file name of the project, for components that ask.
+    QString ProjectName() const;
+
     // Empties every table and the state that refers to their indexes, for the next project.
     void Clear();
 
@@ -104,6 +176,14 @@ public:
     PaletteDrag drag;
 
 private:
+    struct ClearOnExit {
+        bool& flag;
+        ~ClearOnExit() { flag = false; }
+    };
+    void SendRunMode(const std::vector<RunEntry>& entries, bool on, bool groups);
+    void PostRunModeToInitialization(bool on);
+    Control* LiveControlOf(WindowHandle window) const;
+
     std::vector<PageRecord> pages_;
     std::vector<CompRecord> components_;
     std::vector<ConnLinkRecord> links_;
@@ -112,6 +192,15 @@ private:
     MultiIndex<QUuid, GuidHash> byGuid_;
     MultiIndex<int> linksByComponent_;
     bool modified_ = false;
+    int scrollX_ = 0, scrollY_ = 0;  // of the last CreateComponent
+    RunLists runLists_;
 };
+
+template <class Compile>
+void CCommon::CompileWithRunFlag(Compile&& compile) {
+    const ClearOnExit clear{running};
+    running = true;
+    compile();
+}
 
 }  // namespace tv

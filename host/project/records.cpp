@@ -7,9 +7,9 @@ namespace tv {
 
 bool CompRecord::SetContact(int pin, const QString& shortName, const QString& description, float x, float y, int side,
                             int type, int kind, bool flagA, bool flagB) {
-    if (pin < 1 || pin > kMaxPins) return false;
-    if (static_cast<int>(contacts_.size()) < pin) contacts_.resize(pin);
-    ContactSlot& slot = contacts_[pin - 1];
+    ContactSlot* found = SlotForValue(pin);
+    if (found == nullptr) return false;
+    ContactSlot& slot = *found;
     slot.number = pin;
     slot.shortName = shortName;
     slot.description = description;
@@ -61,6 +61,31 @@ const ContactSlot* CompRecord::Contact(int pin) const {
 
 ContactSlot* CompRecord::Contact(int pin) {
     return const_cast<ContactSlot*>(static_cast<const CompRecord*>(this)->Contact(pin));
+}
+
+ContactSlot* CompRecord::SlotForValue(int pin) {
+    if (pin < 1 || pin > kMaxPins) return nullptr;
+    if (static_cast<int>(contacts_.size()) < pin) contacts_.resize(pin);
+    return &contacts_[pin - 1];
+}
+
+void ValueReport::StoreInto(ContactSlot& slot) const {
+    slot.valueKind = kind;
+    switch (kind) {
+        case jov::kind::kInteger:
+            slot.lastInteger = intValue;
+            break;
+        case jov::kind::kText:
+            slot.lastText = text;
+            break;
+        case jov::kind::kFloatArray:
+            slot.lastFloat = floatValue;
+            slot.lastArray = array;
+            break;
+        default:
+            slot.lastFloat = floatValue;
+            break;
+    }
 }
 
 QString FormatContactValue(const ContactSlot& slot) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "host/project/pin_types.h"
+#include "platform/automation/array.h"
 #include "platform/window/handle.h"
 #include "platform/window/window.h"
 
@@ -38,9 +39,27 @@ struct ContactSlot {
     ColorRef fillColor = 0;
     ColorRef currentColor = 0;
     Rect contactRect;
-    float lastFloat = 0;
+    float lastFloat = 0;  // the last float, or the last array's count
     int lastInteger = 0;
     QString lastText;
+    ArrayView lastArray;
+};
+
+// One value that a component in report mode told the host of, with the kind that its contact slot takes.
+struct ValueReport {
+    int kind = 0;
+    float floatValue = 0;  // a float, or an array's count
+    int intValue = 0;
+    QString text;
+    ArrayView array;
+
+    static ValueReport Float(float value) { return {.kind = jov::kind::kFloat, .floatValue = value}; }
+    static ValueReport Int(int value) { return {.kind = jov::kind::kInteger, .intValue = value}; }
+    static ValueReport Text(QString text) { return {.kind = jov::kind::kText, .text = std::move(text)}; }
+    static ValueReport Array(int count, ArrayView array) {
+        return {.kind = jov::kind::kFloatArray, .floatValue = static_cast<float>(count), .array = std::move(array)};
+    }
+    void StoreInto(ContactSlot& slot) const;
 };
 
 // The value text of a contact for the watch pane.
@@ -81,6 +100,8 @@ public:
     // The slot of a pin number, or null outside the range or when nothing was published there.
     const ContactSlot* Contact(int pin) const;
     ContactSlot* Contact(int pin);
+    // The slot of a pin number for a value, made when the pin was never published; null outside 1 to kMaxPins.
+    ContactSlot* SlotForValue(int pin);
     const std::vector<ContactSlot>& Contacts() const { return contacts_; }
 
     WindowHandle twinWindow = 0;

@@ -1,0 +1,206 @@
+// Component instances: their controls made in a view, their place and identity, the links wired between them, and
+// the calls the frame makes of every instance (run groups, polling).
+#include "host/project/common.h"
+
+#include "base/contract.h"
+#include "host/project/component_calls.h"
+#include "platform/automation/registry.h"
+
+namespace tv {
+
+namespace dispid = jov::dispid;
+namespace message = jov::message;
+
+namespace {
+
+constexpr DispId kPollMethod = 4;
+constexpr int kBlockWidth = 62, kBlockHeight = 50;
+
+bool IsUnitServiceComponent(const QString& progId) {
+    return progId == u"JOV.Filter.1" || progId == u"JOV.FormulaChannel.1";
+}
+
+std::int32_t HandleArg(WindowHandle window) {
+    return static_cast<std::int32_t>(window);
+}
+
+// Makes the control of the record at `index` as a child of the view and hands it to the view. Null when the class
+// cannot be made or its control refuses its window; the record then keeps its window object without a window.
+Control* MakeControl(CCommon& model, int index, InstanceHost& view, const QUuid& classId) {
+    std::unique_ptr<Control> control;
+    try {
+        control = classes::Create(classId);
+        if (control == nullptr) return nullptr;
+        control->InitNew();
+        if (!control->CreateControl(&view, &view, CCommon::kFirstControlId + index, Rect{}, true)) return nullptr;
+    } catch (...) {
+        return nullptr;
+    }
+    Control* made = control.get();
+    model.SetInstance(index, {true, made->Handle(), made});
+    view.AdoptInstance(std::move(control));
+    return made;
+}
+
+}  // namespace
+
+Control* CCommon::LiveControlOf(WindowHandle window) const {
+    return dynamic_cast<Control*>(Window::FromHandle(window));
+}
+
+int CCommon::CreateComponent(bool update, InstanceHost* view, int x, int y, bool scheme, int scrollX, int scrollY) {
+    if (view == nullptr || !view->HasWindow()) return -1;
+    scrollX_ = scrollX;
+    scrollY_ = scrollY;
+    const QString progId = classes::ProgIdFromClassId(creatingClassId);
+    if (progId.isEmpty()) return -1;
+
+    // A scheme instance made right after the operator instance of a drop is its twin.
+    const bool twinned = createTwins && scheme && !components_.empty();
+    CompRecord record = twinned ? CompRecord(components_.back().guid_) : CompRecord();
+    const WindowHandle twin = twinned ? components_.back().instance_.window : 0;
+    record.twinWindow = twin;
+    record.progId = progId;
+    record.classId = creatingClassId;
+    const int index = AddComponent(std::move(record));
+    SetInstance(index, {.exists = true});
+
+    Control* control = MakeControl(*this, index, *view, creatingClassId);
+    if (control == nullptr) return index;
+    const WindowHandle window = control->Handle();
+    components_[index].page = view->PageIndex();
+    components_[index].isOperatorView = !scheme;
+    view->AddOwnWindow(window);
+    control->EnableWindow(false);
+
+    if (twinned) {
+        GuardedPut(*control, dispid::kSecondIdent, HandleArg(twin));
+        if (Control* other = LiveControlOf(twin)) GuardedPut(*other, dispid::kSecondIdent, HandleArg(window));
+    }
+    if (!update)
+        UpdateComponent(scheme, UpdateMode::New, index, x, y, HandleArg(window), view->BackgroundColor(), scrollX,
+                        scrollY);
+    if (IsUnitServiceComponent(progId) && addToUnitService)
+        if (Control* live = GetWindow(index)) addToUnitService(progId, *live);
+    return index;
+}
+
+int CCommon::CreateComponentWithGuid(InstanceHost* view, bool operatorView, const QString& progId, const QUuid& guid,
+                                     const QUuid& classId) {
+    CompRecord record(guid);
+    record.progId = progId;
+    record.classId = classId;
+    const int index = AddComponent(std::move(record));
+    SetInstance(index, {.exists = true});
+    if (view == nullptr || !view->HasWindow()) return index;
+
+    Control* control = MakeControl(*this, index, *view, classId);
+    if (control == nullptr) return index;
+    components_[index].page = view->PageIndex();
+    components_[index].isOperatorView = operatorView;
+    if (operatorView) view->AddOwnWindow(control->Handle());
+    control->EnableWindow(false);
+    if (IsUnitServiceComponent(progId) && addToUnitService) addToUnitService(progId, *control);
+    return index;
+}
+
+void CCommon::UpdateComponent(bool scheme, UpdateMode mode, int index, int x, int y, int identifier,
+                              std::optional<ColorRef> color, int scrollX, int scrollY) {
+    // Every call below may run component code, so the control is looked up again each time.
+    const auto live = [&] { return GetWindow(index); };
+    Control* control = live();
+    if (control == nullptr) return;
+    if (auto caption = ReadText(*control, dispid::kCaption)) components_[index].caption = *caption;
+    components_[index].labelVisible = !components_[index].isOperatorView;
+
+    if (mode == UpdateMode::New) {
+        // Scheme coordinates grow upwards.
+        const auto* view = dynamic_cast<const InstanceHost*>(control->Parent());
+        const bool operatorView = view == nullptr || !view->IsDesignView();
+        components_[index].isOperatorView = operatorView;
+        if (!operatorView) {
+            x += scrollX;
+            y = -(y + scrollY);
+        }
+        SetModified(true);
+        if (operatorView && color) {
+            components_[index].color = *color;
+            control->SendMessage(message::kBackColor, WParam{*color}, 0);
+        }
+        if ((control = live()) != nullptr) {
+            if (operatorView) {
+                const int width = ReadInt(*control, dispid::kCompWidth).value_or(0);
+                const int height = ReadInt(*control, dispid::kCompHeight).value_or(0);
+                if ((control = live()) != nullptr) {
+                    control->MoveWindow(x, y, width, height, true);
+                    const Rect moved = control->WindowRect();
+                    components_[index].instanceRect = {moved.left + scrollX_, moved.top + scrollY_,
+                                                       moved.right + scrollX_, moved.bottom + scrollY_};
+                    GuardedPut(*control, dispid::kLeftX, x);
+                    GuardedPut(*control, dispid::kLeftY, y);
+                }
+            }
+            if ((control = live()) != nullptr) {
+                GuardedPut(*control, dispid::kUniqueIdent, identifier);
+                SetIdentifier(index, identifier);
+                ServerClientRefresh(control->Handle());
+            }
+        }
+        CompRecord& r = components_[index];
+        r.blockRect = {x, y, x + kBlockWidth, y + kBlockHeight};
+        if (scheme) r.instanceRect = r.blockRect;
+    } else {
+        const CompRecord& r = components_[index];
+        const Rect& from = scheme ? r.instanceRect : r.blockRect;
+        x = from.left;
+        y = from.top;
+        if (!scheme && (control = live()) != nullptr) {
+            GuardedPut(*control, dispid::kLeftX, x);
+            GuardedPut(*control, dispid::kLeftY, y);
+            GuardedPut(*control, dispid::kCompWidth, 0);
+            GuardedPut(*control, dispid::kCompHeight, 0);
+        }
+    }
+    if ((control = live()) != nullptr) Window::SendTo(control->Handle(), message::kPublishPins, 0, 1);
+}
+
+void CCommon::RefreshComponent(int index, const InstanceHost* view, std::optional<ColorRef> color) {
+    const Control* control = GetWindow(index);
+    if (control == nullptr || view == nullptr || control->Parent() != view) return;
+    UpdateComponent(true, UpdateMode::Update, index, 0, 0, 0, color, 0, 0);
+}
+
+void CCommon::ConnectPins(WindowHandle first, int firstPin, WindowHandle second, int secondPin) {
+    if (LiveControlOf(first) == nullptr || LiveControlOf(second) == nullptr) return;
+    // Either end may run code when it hears of the link (a constant sends its value), so each is looked up anew.
+    if (Control* a = LiveControlOf(first))
+        GuardedCall(*a, dispid::kConnectionInfo, {HandleArg(first), firstPin, HandleArg(second), secondPin});
+    if (Control* b = LiveControlOf(second))
+        GuardedCall(*b, dispid::kConnectionInfo, {HandleArg(second), secondPin, HandleArg(first), firstPin});
+}
+
+void CCommon::ConnectInstances(int first, int firstPin, int second, int secondPin) {
+    const auto windowOf = [&](int index) { return HasWindow(index) ? components_[index].instance_.window : 0; };
+    const WindowHandle a = windowOf(first), b = windowOf(second);
+    const WindowHandle aTwin = windowOf(FindTwin(first)), bTwin = windowOf(FindTwin(second));
+    for (auto [from, to] : {std::pair{a, b}, std::pair{a, bTwin}, std::pair{aTwin, bTwin}, std::pair{aTwin, b}})
+        if (from != 0 && to != 0) ConnectPins(from, firstPin, to, secondPin);
+}
+
+void CCommon::PostRunQueue(int group) {
+    for (int i = 0; i < ComponentCount(); ++i) {
+        Control* control = GetWindow(i);
+        if (control == nullptr || components_[i].isOperatorView) continue;
+        const Window* parent = control->Parent();
+        if (parent == nullptr || !parent->HasWindow()) continue;
+        if (ReadInt(*control, dispid::kQueOnRun) != group) continue;
+        if ((control = GetWindow(i)) != nullptr) GuardedCall(*control, dispid::kPostRunFromScada, {std::int32_t{0}});
+    }
+}
+
+void CCommon::PollComponent(WindowHandle window) {
+    Variant dropped;
+    if (Control* control = LiveControlOf(window)) GuardedCall(*control, kPollMethod, {}, &dropped);
+}
+
+}  // namespace tv

@@ -1,0 +1,124 @@
+// Starting and stopping a project's components: the run mode in the order of their load order numbers, the scripts
+// after the others at the start and before them at the stop, and the run groups that ask for resends.
+#include "host/project/common.h"
+
+#include "base/contract.h"
+#include "host/project/component_calls.h"
+#include "platform/window/post.h"
+
+#include <QFileInfo>
+
+#include <array>
+
+namespace tv {
+
+namespace dispid = jov::dispid;
+namespace message = jov::message;
+
+namespace {
+
+constexpr const char* kInitializationProgId = "JOV.Initialization.1";
+constexpr const char* kScriptProgId = "JOV.Script.1";
+constexpr const char* kAssistantProgId = "JOV.Assistant.1";
+constexpr DispId kFillNeighbourList = 1;
+constexpr std::array kRunGroups{3, 2, 1};
+
+}  // namespace
+
+void SortRunEntries(std::vector<RunEntry>& entries) {
+    for (std::size_t gap = entries.size() / 2; gap > 0; gap /= 2)
+        for (std::size_t i = gap; i < entries.size(); ++i)
+            for (std::size_t j = i; j >= gap && entries[j].queue < entries[j - gap].queue; j -= gap)
+                std::swap(entries[j], entries[j - gap]);
+}
+
+void CCommon::StartRun() {
+    running = true;
+    PostRunModeToInitialization(true);
+    BuildRunLists(true);
+}
+
+void CCommon::StopRun() {
+    const ClearOnExit clear{running};
+    BuildRunLists(false);
+    PostRunModeToInitialization(false);
+}
+
+// The initialisation components hear of the run mode by a posted message, outside the run lists.
+void CCommon::PostRunModeToInitialization(bool on) {
+    for (int i = 0; i < ComponentCount(); ++i)
+        if (HasWindow(i) && components_[i].progId == QLatin1String(kInitializationProgId))
+            PostMessage(components_[i].instance_.window, message::kRunMode, on, on);
+}
+
+void CCommon::BuildRunLists(bool on) {
+    if (!on) {
+        SendRunMode(runLists_.scripts, false, false);
+        SendRunMode(runLists_.components, false, true);
+        return;
+    }
+    runLists_ = {};
+    for (int i = 0; i < ComponentCount(); ++i) {
+        Control* control = GetWindow(i);
+        if (control == nullptr || components_[i].progId == QLatin1String(kInitializationProgId)) continue;
+        if (auto queue = ReadInt(*control, dispid::kQueue)) components_[i].loadOrder = *queue;
+        const CompRecord& r = components_[i];
+        RunEntry entry{r.instance_.window, r.loadOrder, r.caption};
+        (r.progId == QLatin1String(kScriptProgId) ? runLists_.scripts : runLists_.components).push_back(entry);
+    }
+    SortRunEntries(runLists_.components);
+    SendRunMode(runLists_.components, true, true);
+    SendRunMode(runLists_.scripts, true, false);
+}
+
+void CCommon::SendRunMode(const std::vector<RunEntry>& entries, bool on, bool groups) {
+    const std::vector<RunEntry> order = entries;  // a component's run mode may start another round
+    for (const RunEntry& entry : order) {
+        Window* window = Window::FromHandle(entry.window);
+        if (window == nullptr) continue;
+        try {
+            window->EnableWindow(on);
+            Window::SendTo(entry.window, message::kRunMode, on, on);
+        } catch (...) {
+            // A failing component is skipped; the others still start or stop.
+        }
+    }
+    if (groups)
+        for (int group : kRunGroups)
+            PostRunQueue(group);
+}
+
+void CCommon::SendComponentListToAssistants() {
+    for (int a = 0; a < ComponentCount(); ++a) {
+        if (!HasWindow(a) || components_[a].progId != QLatin1String(kAssistantProgId)) continue;
+        const WindowHandle assistant = components_[a].instance_.window;
+        const auto call = [&](std::vector<Variant> args) {
+            if (Control* control = LiveControlOf(assistant))
+                return GuardedCall(*control, kFillNeighbourList, std::move(args));
+            return HResult::Fail;
+        };
+        call({std::int32_t{0}, QString(), DispatchRef{}});
+        for (int i = 0; i < ComponentCount(); ++i) {
+            Control* control = GetWindow(i);
+            const QString& progId = components_[i].progId;
+            if (control == nullptr || progId == u"JOV.JovConnLink.1" || progId == u"JOV.BlockCtrl.1" ||
+                components_[i].IsGroupBox())
+                continue;
+            const QString caption = ReadText(*control, dispid::kCaption).value_or(QString());
+            Variant dispatch;
+            if ((control = GetWindow(i)) == nullptr || !Succeeded(GuardedGet(*control, dispid::kMeDispatch, dispatch)))
+                continue;
+            const DispatchRef* ref = dispatch.Get<DispatchRef>();
+            if (caption.isEmpty() || caption == u"-.-" || ref == nullptr || !*ref) continue;
+            // A component with both instances is listed once, by its operator instance.
+            if (!components_[i].isOperatorView && FindTwin(i) >= 0) continue;
+            call({static_cast<std::int32_t>(components_[i].instance_.window), caption, *ref});
+        }
+    }
+}
+
+QString CCommon::ProjectName() const {
+    return projectPath.isEmpty() ? QString() : QFileInfo(projectPath).fileName();
+}
+
+}  // namespace tv
