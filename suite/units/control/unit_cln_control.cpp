@@ -90,16 +90,8 @@ public:
 
 protected:
     tv::LResult WindowProc(tv::Message message, tv::WParam wParam, tv::LParam lParam) override {
-        if (message == kResultsArrived) {
-            const tv::WindowHandle self = Handle();
-            for (std::size_t n = host_.CollectResults(); n > 0 && tv::IsWindow(self); --n)
-                tv::Fire(*this, 1);
-            return 0;
-        }
-        if (message == kProgramLost) {
-            if (host_.CollectLoss()) tv::Fire(*this, 2);
-            return 0;
-        }
+        // The ready event of this control carries no argument.
+        if (host_.Deliver(*this, message, [this] { tv::Fire(*this, 1); })) return 0;
         return Control::WindowProc(message, wParam, lParam);
     }
     void OnClose() override { host_.Stop(); }

@@ -61,16 +61,9 @@ public:
 
 protected:
     tv::LResult WindowProc(tv::Message message, tv::WParam wParam, tv::LParam lParam) override {
-        if (message == kResultsArrived) {
-            const tv::WindowHandle self = Handle();
-            for (std::size_t n = host_.CollectResults(); n > 0 && tv::IsWindow(self); --n)
-                tv::Fire(*this, 1, static_cast<std::int32_t>(host_.Waiting()));
-            return 0;
-        }
-        if (message == kProgramLost) {
-            if (host_.CollectLoss()) tv::Fire(*this, 2);
-            return 0;
-        }
+        // The ready event carries the number of blocks still waiting.
+        const auto ready = [this] { tv::Fire(*this, 1, static_cast<std::int32_t>(host_.Waiting())); };
+        if (host_.Deliver(*this, message, ready)) return 0;
         return Control::WindowProc(message, wParam, lParam);
     }
     void OnClose() override { host_.Stop(); }

@@ -47,6 +47,20 @@ std::size_t UnitHost::CollectResults() {
     return std::min(arrived.size(), kMaxWaiting);
 }
 
+bool UnitHost::Deliver(Control& control, Message message, const std::function<void()>& ready) {
+    if (message == kResultsArrived) {
+        const WindowHandle self = control.Handle();
+        for (std::size_t n = CollectResults(); n > 0 && IsWindow(self); --n)
+            ready();
+        return true;
+    }
+    if (message == kProgramLost) {
+        if (CollectLoss()) Fire(control, 2);
+        return true;
+    }
+    return false;
+}
+
 std::optional<UnitResult> UnitHost::TakeNext() {
     if (waiting_.empty()) return std::nullopt;
     UnitResult result = std::move(waiting_.front());

@@ -5,7 +5,10 @@
 
 #include "suite/units/frame/unit_registry.h"
 
+#include "platform/automation/control.h"
+
 #include <deque>
+#include <functional>
 #include <optional>
 
 namespace tv::units {
@@ -39,6 +42,10 @@ public:
     // For the owner's posted messages. Collect moves what arrived into the waiting blocks and answers how many came.
     std::size_t CollectResults();
     bool CollectLoss() { return program_ != nullptr && program_->TakeLoss(); }
+    // The program's posted messages, as the hosting control receives them: `ready` fires the ready event once for
+    // each block that arrived, for as long as the control's window lives; a lost program fires event 2 once. False
+    // for any other message.
+    bool Deliver(Control& control, Message message, const std::function<void()>& ready);
 
     const UnitResult* Next() const { return waiting_.empty() ? nullptr : &waiting_.front(); }
     std::optional<UnitResult> TakeNext();

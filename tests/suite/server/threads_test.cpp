@@ -14,7 +14,7 @@ TEST_F(ServerTest, ReadersOnSeveralThreadsWhileChannelsComeAndGo) {
     Clock::Advance(2000);
     const std::int32_t device = server().AddDevice({QStringLiteral("Churn"), 42, 11, 0});
     std::atomic<bool> stop{false};
-    std::atomic<int> reads{0}, wrong{0};
+    std::atomic<int> reads{0}, toneReads{0}, wrong{0};
 
     auto reader = [&] {
         std::vector<float> out(500);
@@ -25,9 +25,13 @@ TEST_F(ServerTest, ReadersOnSeveralThreadsWhileChannelsComeAndGo) {
                 if (channel == nullptr) continue;
                 const double time = channel->Time(server().NowMs());
                 const int k = p % 3;
-                if (channel->Read(k, time, 100, out, server().NowMs()) == kReadOk) ++reads;
-                // The simulated tone must be exactly itself whatever happens around it.
-                if (channel->Id() == MakeChannelId(sim::kSerial, sim::kDeviceType, sim::kInputTone50) && k == 0) {
+                const bool read = channel->Read(k, time, 100, out, server().NowMs()) == kReadOk;
+                if (read) ++reads;
+                // The simulated tone must be exactly itself whatever happens around it; a failed read left the
+                // buffer as the last channel filled it.
+                if (read && channel->Id() == MakeChannelId(sim::kSerial, sim::kDeviceType, sim::kInputTone50) &&
+                    k == 0) {
+                    ++toneReads;
                     const std::int64_t last = LastIndex(time, sim::kTone50Rate);
                     for (int i = 0; i < 100; ++i)
                         if (std::fabs(out[static_cast<std::size_t>(i)] -
@@ -80,6 +84,7 @@ TEST_F(ServerTest, ReadersOnSeveralThreadsWhileChannelsComeAndGo) {
     for (auto& t : threads)
         t.join();
     EXPECT_GT(reads.load(), 0);
+    EXPECT_GT(toneReads.load(), 0);
     EXPECT_EQ(wrong.load(), 0);
     // The churn left only what it did not remove; the virtual channels are all gone with their sessions.
     for (std::int32_t id : server().ChannelIds())
