@@ -43,7 +43,10 @@ private:
     }
 
     void RefreshData(const tv::Arrival& in) override {
-        if (in.pin == kPulse && in.bits == 1) SendValue(kOutput, HelpString(), Draw());
+        if (in.pin != kPulse) return CJovBasicOle::RefreshData(in);
+        // Recorded, so that a resend request no longer goes back to the source.
+        StorePinInt(0, in.AsInt(), in.label);
+        if (in.bits == 1) SendValue(kOutput, HelpString(), Draw());
         CJovBasicOle::RefreshData(in);
     }
 
