@@ -91,6 +91,13 @@ QImage ControlWidget::Render(qreal ratio) const {
         buffer_.setDevicePixelRatio(ratio);
     }
     buffer_.fill(Qt::transparent);
+    // A real child widget is the picture then; a hidden one gets its size only here.
+    if (child_ != nullptr && !logical.isEmpty()) {
+        child_->setGeometry(rect());
+        QPainter painter(&buffer_);
+        child_->render(&painter);
+        return buffer_;
+    }
     if (control_ != nullptr && control_->HasAppearance() && !logical.isEmpty()) {
         QPainter painter(&buffer_);
         painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
