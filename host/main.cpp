@@ -1,6 +1,8 @@
-// The design environment's program: the project model, then the application and its main frame.
+// The design environment's program: the project model, then the application and its main frame with the page
+// views and panes joined in.
 #include "host/project/common.h"
 #include "host/shell/application.h"
+#include "host/workbench/workbench.h"
 
 namespace {
 
@@ -10,5 +12,6 @@ tv::CCommon gModel;
 }  // namespace
 
 int main(int argc, char** argv) {
-    return tv::shell::RunApplication(gModel, argc, argv);
+    return tv::shell::RunApplication(gModel, argc, argv,
+                                     [](tv::shell::CMainFrame& frame) { new tv::workbench::Workbench(frame); });
 }

@@ -143,6 +143,18 @@ int CCommon::BeginNewLink() {
     return linkBeingDrawn;
 }
 
+void CCommon::EraseLink(int link) {
+    if (link < 0 || link >= LinkCount()) return;
+    SetLinkEnds(link, -1, -1);
+    if (link + 1 == LinkCount()) {
+        links_.pop_back();
+    } else {
+        links_[link] = ConnLinkRecord{};
+    }
+    if (linkBeingDrawn == link) linkBeingDrawn = kNoLink;
+    selectedLinks.erase(std::remove(selectedLinks.begin(), selectedLinks.end(), link), selectedLinks.end());
+}
+
 void CCommon::SetNewLinkColor() {
     if (linkBeingDrawn < 0 || linkBeingDrawn >= LinkCount()) return;
     ConnLinkRecord& l = links_[linkBeingDrawn];

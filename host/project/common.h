@@ -73,6 +73,8 @@ public:
     std::span<const int> LinksOf(int component) const { return linksByComponent_.Find(component); }
     // Appends an empty link and makes it the one being drawn.
     int BeginNewLink();
+    // Erases a link that was never completed: the last one leaves the table, any other keeps its place, emptied.
+    void EraseLink(int link);
     // Colours the link being drawn from the pin types of its two ends.
     void SetNewLinkColor();
 

@@ -65,7 +65,7 @@ QString MissingScreenReason(const QString& platform, const QString& display, con
     return {};
 }
 
-int RunApplication(CCommon& model, int argc, char** argv) {
+int RunApplication(CCommon& model, int argc, char** argv, const std::function<void(CMainFrame&)>& join) {
     const QString reason = MissingScreenReason(qEnvironmentVariable("QT_QPA_PLATFORM"), qEnvironmentVariable("DISPLAY"),
                                                qEnvironmentVariable("WAYLAND_DISPLAY"));
     if (!reason.isEmpty()) {
@@ -94,6 +94,7 @@ int RunApplication(CCommon& model, int argc, char** argv) {
             Questions::Install(nullptr);
             return 1;
         }
+        if (join) join(frame);
         frame.Pages().NewPage();
         const QStringList arguments = QCoreApplication::arguments().mid(1);
         if (!arguments.isEmpty()) {

@@ -4,17 +4,22 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace tv {
 class CCommon;
 }
 
 namespace tv::shell {
 
+class CMainFrame;
+
 // Why the program cannot show a window under this environment, or empty when it can try. Qt's platforms that need
 // no screen (offscreen, minimal, vnc) always can.
 QString MissingScreenReason(const QString& platform, const QString& display, const QString& waylandDisplay);
 
-// Runs the program on the model; the process's exit status.
-int RunApplication(CCommon& model, int argc, char** argv);
+// Runs the program on the model; the process's exit status. `join` puts the views and panes into the frame after
+// its create step and before its first page.
+int RunApplication(CCommon& model, int argc, char** argv, const std::function<void(CMainFrame&)>& join = {});
 
 }  // namespace tv::shell

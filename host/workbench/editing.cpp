@@ -1,0 +1,86 @@
+// Placing from the palette and deleting the selection.
+#include "host/workbench/editing.h"
+
+#include "host/workbench/link_wiring.h"
+
+#include <vector>
+
+namespace tv::workbench {
+namespace {
+
+// Where a scheme instance that came along with a run-view drop is put, and an operator instance with a design drop.
+constexpr int kCompanionX = 0, kCompanionY = 25;
+
+int CreateIn(CCommon& model, CBasic& view, bool scheme, int x, int y) {
+    const int index = model.CreateComponent(false, &view, x, y, scheme, view.ScrollX(), view.ScrollY());
+    if (index >= 0 && model.HasWindow(index)) model.RefreshComponent(index, &view, std::nullopt);
+    return index;
+}
+
+}  // namespace
+
+bool DropComponent(CCommon& model, PageViews views, bool designLayout, QPoint at) {
+    const PaletteEntry entry = model.drag.entry;
+    model.drag.active = false;
+    model.drag.mouseDown = false;
+    if (designLayout ? !entry.inDesign : !entry.inOperate) return false;
+    model.creatingClassId = entry.classId;
+    const QPoint operatorAt = designLayout ? QPoint(kCompanionX, kCompanionY) : at;
+    const bool withOperator = entry.inOperate;
+    if (withOperator) CreateIn(model, views.run, false, operatorAt.x(), operatorAt.y());
+    if (entry.inDesign) {
+        const QPoint schemeAt = designLayout ? at : QPoint(kCompanionX, kCompanionY);
+        // A scheme instance made right after the operator instance becomes its twin.
+        model.createTwins = withOperator;
+        CreateIn(model, views.design, true, schemeAt.x(), schemeAt.y());
+        model.createTwins = false;
+    }
+    model.SetModified(true);
+    return true;
+}
+
+void DeleteSelection(CCommon& model, const std::function<void(int index)>& removed) {
+    LinkWiring wiring(model);
+    std::vector<int>& selection = model.selectedComponents;
+    for (std::size_t position = 0; position < selection.size();) {
+        const int index = selection[position];
+        if (!model.IsComponentIndex(index)) {
+            ++position;
+            continue;
+        }
+        CompRecord& record = model.Component(index);
+        if (!model.HasWindow(index)) {
+            if (record.IsGroupBox()) {
+                record.progId.clear();
+                record.page = -1;
+            }
+            ++position;
+            continue;
+        }
+        // Cut the links while both instances of both ends still live, so that every pairing hears of it.
+        const std::span<const int> links = model.LinksOf(index);
+        for (int link : std::vector<int>(links.begin(), links.end()))
+            wiring.DeleteLink(link);
+        const int twin = model.FindTwin(index);
+        Control* control = model.GetWindow(index);
+        if (auto* view = dynamic_cast<CBasic*>(control->Parent())) {
+            view->DestroyInstance(control->Handle());
+        } else {
+            control->DestroyWindow();
+        }
+        model.ClearRecord(index);
+        if (removed) removed(index);
+        // The twin takes this position and goes next.
+        if (twin >= 0 && model.HasWindow(twin)) {
+            selection[position] = twin;
+        } else {
+            ++position;
+        }
+    }
+    for (int link : std::vector<int>(model.selectedLinks))
+        wiring.DeleteLink(link);
+    model.ClearSelection();
+    model.SetModified(true);
+}
+
+}  // namespace tv::workbench

@@ -1,0 +1,78 @@
+// The real views of a page: the design view is the model's design view under the link scheme, the run view the
+// model's run view under the operator screen. Each owns its model view, whose instances it closes before it goes.
+#pragma once
+
+#include "host/pages/design_view.h"
+#include "host/pages/run/run_view_host.h"
+#include "host/pages/run_view.h"
+#include "host/pages/scheme/scheme_camera.h"
+#include "host/shell/page_views.h"
+
+#include <QWidget>
+
+#include <memory>
+
+namespace tv::scheme {
+class SchemeWidget;
+}
+
+namespace tv::workbench {
+
+class SchemeEditor;
+
+class DesignPageView final : public QWidget, public shell::PageView {
+    Q_OBJECT
+public:
+    DesignPageView(CCommon& model, shell::CChildFrame& frame, QWidget* parent);
+    ~DesignPageView() override;
+
+    QWidget* Widget() override { return this; }
+    void DeleteSelection() override;
+
+    CTalvane2View& View() { return *view_; }
+    shell::CChildFrame& Frame() { return frame_; }
+    // Null where the screen has no OpenGL; the view then shows one sentence in its place.
+    scheme::SchemeWidget* Scheme() const { return scheme_; }
+    SchemeEditor* Editor() const { return editor_; }
+    // A window point of this widget in the model's design-view coordinates (x to the right, y downwards).
+    QPoint ToViewPoint(QPoint local);
+    void Redraw();
+
+signals:
+    void selectionChanged();
+    void selectionCleared();
+    // The components of the model changed (a drop or a deletion): the project tree follows.
+    void componentsChanged();
+    // A record lost its instance.
+    void componentRemoved(int index);
+
+private:
+    CCommon& model_;
+    shell::CChildFrame& frame_;
+    std::unique_ptr<CTalvane2View> view_;
+    scheme::SchemeWidget* scheme_ = nullptr;
+    SchemeEditor* editor_ = nullptr;
+    scheme::Camera fallback_;  // converts drop points where there is no scheme widget
+};
+
+class RunPageView final : public QWidget, public shell::PageView {
+    Q_OBJECT
+public:
+    RunPageView(CCommon& model, shell::CChildFrame& frame, QWidget* parent);
+    ~RunPageView() override;
+
+    QWidget* Widget() override { return this; }
+    CTalvane2ViewOperate& View() { return *view_; }
+    pages::RunViewHost& Host() { return *host_; }
+    // A window point of this widget in the run view's client coordinates, with the scroll position stored.
+    QPoint ToViewPoint(QPoint local);
+
+private:
+    std::unique_ptr<CTalvane2ViewOperate> view_;
+    pages::RunViewHost* host_ = nullptr;
+};
+
+// Views made of the page views above.
+shell::PageViewFactory MakePageViewFactory(CCommon& model);
+
+}  // namespace tv::workbench

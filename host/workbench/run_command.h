@@ -1,0 +1,37 @@
+// The run command: starting a project puts every page on its run view, hides the editing panes and the status bar
+// and sends the components their run mode in order; stopping does the reverse. The running flag is cleared on
+// every way out of a stop or of a compile.
+#pragma once
+
+#include "host/shell/main_frame.h"
+
+#include <array>
+#include <functional>
+
+namespace tv::workbench {
+
+class RunCommand {
+public:
+    explicit RunCommand(shell::CMainFrame& frame) : frame_(frame) {}
+
+    // Called around the switch of each page, so that the property pane forgets its component.
+    void SetClearProperties(std::function<void()> clear) { clearProperties_ = std::move(clear); }
+    // The interface switch of one page to its run view (true) or its design view.
+    void SetShowPage(std::function<void(shell::CChildFrame&, bool run)> show) { showPage_ = std::move(show); }
+
+    // F5 and the ribbon's run button.
+    void Toggle();
+    void Start();
+    void Stop();
+
+private:
+    void SetRunLayout(bool running);
+
+    shell::CMainFrame& frame_;
+    std::function<void()> clearProperties_;
+    std::function<void(shell::CChildFrame&, bool)> showPage_;
+    std::array<bool, 4> paneStates_{};  // palette, project tree, watch, properties, as the layout found them
+    bool statusBarShown_ = true;
+};
+
+}  // namespace tv::workbench

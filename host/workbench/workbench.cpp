@@ -1,0 +1,199 @@
+// Joining the frame, the page views and the panes.
+#include "host/workbench/workbench.h"
+
+#include "host/pages/scheme/scheme_widget.h"
+#include "host/panes/palette_pane.h"
+#include "host/panes/project_tree_pane.h"
+#include "host/panes/property_pane.h"
+#include "host/shell/child_frame.h"
+#include "host/workbench/editing.h"
+#include "host/workbench/page_views.h"
+#include "platform/automation/registry.h"
+
+namespace tv::workbench {
+namespace {
+
+// Drops on the run view land on the nearest multiple of this.
+constexpr int kRunSnap = 10;
+
+int SnapToGrid(int value) {
+    const int rest = ((value % kRunSnap) + kRunSnap) % kRunSnap;
+    return rest <= 5 ? value - rest : value - rest + kRunSnap;
+}
+
+bool Under(QWidget* widget, const QPoint& globalPos) {
+    return widget != nullptr && widget->isVisible() && widget->rect().contains(widget->mapFromGlobal(globalPos));
+}
+
+}  // namespace
+
+// What the page views hand on to the panes.
+class Workbench::Hooks final : public PageHooks {
+public:
+    explicit Hooks(Workbench& owner) : owner_(owner) {}
+    void ClearProperties() override { owner_.properties_->ClearProperties(); }
+    // The state transfer between twins is installed here by its own part; until then the twins keep their own.
+    void TransferStatesToTwins(CBasic&) override {}
+    void OnBlockGeometry(int) override { Redraw(); }
+    void OnValueReported(int) override {}
+
+    void Redraw() {
+        for (shell::CChildFrame* page : owner_.frame_.Pages().Pages())
+            if (DesignPageView* view = DesignOf(*page)) view->Redraw();
+    }
+
+private:
+    Workbench& owner_;
+};
+
+Workbench::Workbench(shell::CMainFrame& frame)
+    : QObject(&frame), frame_(frame), model_(frame.Model()), hooks_(std::make_unique<Hooks>(*this)), run_(frame) {
+    if (model_.catalogue.entries.empty()) {
+        if (auto catalogue = ReadCatalogue(ProgramRoot() + QStringLiteral("/scada/_LibInfo.xml")))
+            model_.catalogue = std::move(*catalogue);
+    }
+
+    palette_ = new PalettePane(model_);
+    palette_->Fill();
+    properties_ = new PropertyPane(model_, frame.FrameWindow().Handle());
+    tree_ = new ProjectTreePane(model_);
+    tree_->FillTree();
+    frame.Panes().SetPaneWidget(shell::Pane::Palette, palette_);
+    frame.Panes().SetPaneWidget(shell::Pane::Properties, properties_);
+    frame.Panes().SetPaneWidget(shell::Pane::ProjectTree, tree_);
+
+    connect(palette_, &PalettePane::componentDropped, this, [this](const QPoint& at) { DropAt(at); });
+    connect(tree_, &ProjectTreePane::showPropertiesRequested, this, [this](int) { ShowSelection(); });
+    connect(tree_, &ProjectTreePane::locateRequested, this, &Workbench::Locate);
+    connect(properties_, &PropertyPane::componentApplied, this, [this](int index) {
+        // A caption edited in the grid shows on the block and in the tree.
+        if (Control* control = model_.GetWindow(index))
+            if (auto* view = dynamic_cast<const InstanceHost*>(control->Parent()))
+                model_.RefreshComponent(index, view, std::nullopt);
+        hooks_->Redraw();
+        tree_->FillTree();
+    });
+
+    const shell::PageViewFactory views = MakePageViewFactory(model_);
+    frame.SetPageViewFactory({[this, views](shell::CChildFrame& page, QWidget* parent) {
+                                  shell::PageView* view = views.design(page, parent);
+                                  JoinDesignView(*static_cast<DesignPageView*>(view));
+                                  return view;
+                              },
+                              [this, views](shell::CChildFrame& page, QWidget* parent) {
+                                  shell::PageView* view = views.run(page, parent);
+                                  static_cast<RunPageView*>(view)->View().SetHooks(hooks_.get());
+                                  return view;
+                              }});
+    connect(&frame.Pages(), &shell::PageArea::pagesChanged, this, [this] {
+        shell::CChildFrame* page = frame_.Pages().ActivePage();
+        properties_->SetActivePage(page != nullptr ? page->PageIndex() : -1,
+                                   page != nullptr && page->ViewName() == QLatin1String("operate"));
+    });
+
+    run_.SetClearProperties([this] { properties_->ClearProperties(); });
+    run_.SetShowPage([this](shell::CChildFrame& page, bool toRun) { SwitchView(page, toRun); });
+    frame.Commands().OnCommand(shell::kRunProject, [this] { run_.Toggle(); });
+    frame.Commands().OnCommand(shell::kOperatorInterface, [this] {
+        if (model_.running) return;
+        if (shell::CChildFrame* page = frame_.Pages().ActivePage())
+            SwitchView(*page, page->ViewName() == QLatin1String("design"));
+    });
+}
+
+Workbench::~Workbench() = default;
+
+DesignPageView* Workbench::DesignOf(shell::CChildFrame& page) {
+    return dynamic_cast<DesignPageView*>(page.DesignView());
+}
+
+RunPageView* Workbench::RunOf(shell::CChildFrame& page) {
+    return dynamic_cast<RunPageView*>(page.RunView());
+}
+
+void Workbench::JoinDesignView(DesignPageView& view) {
+    view.View().SetHooks(hooks_.get());
+    connect(&view, &DesignPageView::selectionChanged, this, &Workbench::ShowSelection);
+    connect(&view, &DesignPageView::selectionCleared, properties_, &PropertyPane::ClearProperties);
+    connect(&view, &DesignPageView::componentRemoved, tree_, &ProjectTreePane::RemoveComponentItem);
+    connect(&view, &DesignPageView::componentsChanged, this, &Workbench::ComponentsChanged);
+}
+
+void Workbench::ShowSelection() {
+    if (model_.selectedComponents.empty()) {
+        properties_->ClearProperties();
+        return;
+    }
+    properties_->ShowProperties();
+}
+
+void Workbench::ComponentsChanged() {
+    tree_->FillTree();
+    hooks_->Redraw();
+}
+
+bool Workbench::DropAt(const QPoint& globalPos) {
+    if (model_.running || model_.drag.kind != QLatin1String(PaletteDrag::kComponentKind)) {
+        model_.drag.active = false;
+        return false;
+    }
+    for (shell::CChildFrame* page : frame_.Pages().Pages()) {
+        DesignPageView* design = DesignOf(*page);
+        RunPageView* run = RunOf(*page);
+        if (design == nullptr || run == nullptr) continue;
+        const PageViews views{design->View(), run->View()};
+        if (Under(design, globalPos)) {
+            const QPoint at = design->ToViewPoint(design->mapFromGlobal(globalPos));
+            if (!DropComponent(model_, views, true, at)) return false;
+            // The new block is selected and shows its properties.
+            model_.ClearSelection();
+            const int last = model_.ComponentCount() - 1;
+            if (model_.HasWindow(last)) {
+                model_.selectedComponents.push_back(last);
+                model_.Component(last).selected = true;
+            }
+            ComponentsChanged();
+            ShowSelection();
+            return true;
+        }
+        if (Under(run, globalPos)) {
+            const QPoint client = run->ToViewPoint(run->mapFromGlobal(globalPos));
+            const bool made = DropComponent(model_, views, false, {SnapToGrid(client.x()), SnapToGrid(client.y())});
+            ComponentsChanged();
+            return made;
+        }
+    }
+    model_.drag.active = false;
+    return false;
+}
+
+void Workbench::SwitchView(shell::CChildFrame& page, bool toRun) {
+    DesignPageView* design = DesignOf(page);
+    RunPageView* run = RunOf(page);
+    const bool showsRun = page.ViewName() == QLatin1String("operate");
+    if (design != nullptr && run != nullptr && showsRun != toRun) {
+        CBasic& from = showsRun ? static_cast<CBasic&>(run->View()) : design->View();
+        CBasic& to = toRun ? static_cast<CBasic&>(run->View()) : design->View();
+        from.HandOverTo(to, model_.running);
+        to.SetOperatorLayout(toRun);
+    }
+    page.ShowView(toRun ? QStringLiteral("operate") : QStringLiteral("design"));
+    properties_->SetActivePage(page.PageIndex(), toRun);
+    if (!toRun && design != nullptr) design->Redraw();
+}
+
+void Workbench::Locate(int index, bool operatorView) {
+    if (!model_.IsComponentIndex(index)) return;
+    const int pageIndex = model_.Component(index).page;
+    for (shell::CChildFrame* page : frame_.Pages().Pages()) {
+        if (page->PageIndex() != pageIndex) continue;
+        frame_.Pages().ActivatePage(page);
+        if (!model_.running) SwitchView(*page, operatorView);
+        CBasic* view = operatorView ? static_cast<CBasic*>(RunOf(*page) ? &RunOf(*page)->View() : nullptr)
+                                    : static_cast<CBasic*>(DesignOf(*page) ? &DesignOf(*page)->View() : nullptr);
+        if (view != nullptr) view->LocateComponent(index);
+        return;
+    }
+}
+
+}  // namespace tv::workbench

@@ -1,0 +1,264 @@
+// The program end to end: the real main frame with its views and panes, driven by mouse and keys. Components are
+// dragged from the palette onto the design view, their values typed into the property grid, linked on the scheme,
+// run with F5 and seen on the digital indicator.
+#include "host/pages/scheme/scheme_geometry.h"
+#include "host/pages/scheme/scheme_widget.h"
+#include "host/panes/palette_pane.h"
+#include "host/panes/project_tree_pane.h"
+#include "host/panes/property_pane.h"
+#include "host/project/common.h"
+#include "host/shell/child_frame.h"
+#include "host/shell/main_frame.h"
+#include "host/workbench/editing.h"
+#include "host/workbench/link_wiring.h"
+#include "host/workbench/page_views.h"
+#include "host/workbench/scheme_editor.h"
+#include "host/workbench/workbench.h"
+#include "platform/window/post.h"
+#include "platform/window/questions.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QDockWidget>
+#include <QLineEdit>
+#include <QStatusBar>
+#include <QTest>
+
+namespace tv::workbench {
+namespace {
+
+QApplication& App() {
+    static int argc = 1;
+    static char name[] = "talvane_e2e_test";
+    static char* argv[] = {name, nullptr};
+    // Never destroyed: the component libraries stay loaded to the end and outlive any application object.
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
+
+class Program : public ::testing::Test {
+protected:
+    void SetUp() override {
+        App();
+        Questions::Install(&questions_);
+        MainFrameOptionsNoSplash();
+        frame_ = std::make_unique<shell::CMainFrame>(model_, options_);
+        ASSERT_TRUE(frame_->OnCreate());
+        bench_ = new Workbench(*frame_);
+        page_ = frame_->Pages().NewPage();
+        frame_->resize(1400, 900);
+        frame_->show();
+        QApplication::setActiveWindow(frame_.get());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame_.get()));
+        design_ = Workbench::DesignOf(*page_);
+        run_ = Workbench::RunOf(*page_);
+        ASSERT_NE(design_, nullptr);
+        ASSERT_NE(run_, nullptr);
+    }
+    void TearDown() override {
+        frame_.reset();
+        DeliverPostedMessages();
+        Questions::Install(nullptr);
+    }
+    void MainFrameOptionsNoSplash() { options_.showSplash = false; }
+
+    // Drags a palette entry by its ProgID onto a point of a widget, with the mouse.
+    void DragFromPalette(const QString& progId, QWidget* target, QPoint at) {
+        PalettePane& palette = bench_->Palette();
+        const PaletteEntry* entry = model_.catalogue.FindByProgId(progId);
+        ASSERT_NE(entry, nullptr) << progId.toStdString();
+        QStandardItem* item = palette.ItemOfEntry(entry->index);
+        ASSERT_NE(item, nullptr);
+        const QModelIndex visible = palette.Visible(item->index());
+        palette.View().scrollTo(visible);
+        QWidget* viewport = palette.View().viewport();
+        const QPoint from = palette.View().visualRect(visible).center();
+        QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+        QTest::mouseMove(viewport, from + QPoint(12, 0));
+        const QPoint over = viewport->mapFromGlobal(target->mapToGlobal(at));
+        QTest::mouseMove(viewport, over);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, over);
+    }
+
+    // The last record of the model and its twin, after a drop.
+    int LastScheme() const { return model_.ComponentCount() - 1; }
+
+    // Types a value into the property grid's row of that property name.
+    void TypeIntoGrid(const QString& name, const QString& text) {
+        PropertyGrid& grid = bench_->Properties().Grid();
+        const QModelIndexList found = grid.Model().match(grid.Model().index(0, 0), Qt::DisplayRole, name, 1,
+                                                         Qt::MatchRecursive | Qt::MatchExactly);
+        ASSERT_FALSE(found.isEmpty()) << name.toStdString();
+        const QModelIndex value = found.first().siblingAtColumn(1);
+        grid.scrollTo(value);
+        grid.setCurrentIndex(value);  // the grid opens its editor on the current cell
+        QWidget* editor = nullptr;
+        for (QWidget* child : grid.viewport()->findChildren<QWidget*>())
+            if (child->isVisible() && (qobject_cast<QLineEdit*>(child) || qobject_cast<QAbstractSpinBox*>(child)))
+                editor = child;
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, text);
+        QTest::keyClick(editor, Qt::Key_Return);
+    }
+
+    Variant Property(int index, QStringView name) const {
+        Control* control = model_.GetWindow(index);
+        Variant value;
+        if (control != nullptr) control->GetProperty(control->GetIdOfName(name).value_or(-1), value);
+        return value;
+    }
+
+    // A pin's point in the scheme widget's window.
+    QPoint PinPoint(int index, int pin) {
+        const CompRecord& r = model_.Component(index);
+        const ContactSlot* slot = r.Contact(pin);
+        EXPECT_NE(slot, nullptr);
+        if (slot == nullptr) return {};
+        return design_->Scheme()->GetCamera().ToWindow(scheme::LinkEnd(r, *slot)).toPoint();
+    }
+
+    // Links two pins: on the scheme with the mouse where it draws, else through the design view's wiring.
+    void Link(int from, int fromPin, int to, int toPin) {
+        scheme::SchemeWidget* scheme = design_->Scheme();
+        if (scheme == nullptr) {
+            LinkWiring wiring(model_);
+            ASSERT_TRUE(wiring.BeginAt(from, fromPin));
+            ASSERT_EQ(wiring.CompleteAt(to, toPin), LinkWiring::Result::Completed);
+            return;
+        }
+        QTest::mouseClick(scheme, Qt::LeftButton, {}, PinPoint(from, fromPin));
+        QTest::mouseMove(scheme, PinPoint(to, toPin));
+        QTest::mouseClick(scheme, Qt::LeftButton, {}, PinPoint(to, toPin));
+    }
+
+    CCommon model_;
+    shell::MainFrameOptions options_;
+    UnattendedQuestions questions_;
+    std::unique_ptr<shell::CMainFrame> frame_;
+    Workbench* bench_ = nullptr;
+    shell::CChildFrame* page_ = nullptr;
+    DesignPageView* design_ = nullptr;
+    RunPageView* run_ = nullptr;
+};
+
+bool HasGl() {
+    QString why;
+    const bool gl = scheme::SchemeWidget::IsOpenGLAvailable(&why);
+    if (!gl)
+        std::printf("[ SKIPPED  ] the scheme's mouse steps: %s Links are drawn through the wiring.\n", qPrintable(why));
+    return gl;
+}
+
+TEST_F(Program, TwoConstantsASumAndAnIndicatorRunFromTheMouseAndKeys) {
+    const bool gl = HasGl();
+    // Blocks in a row, each dropped where the previous one's right lies free.
+    DragFromPalette(QStringLiteral("JOV.Const.1"), design_, {200, 150});
+    const int a = LastScheme();
+    ASSERT_TRUE(model_.HasWindow(a));
+    EXPECT_EQ(model_.selectedComponents, std::vector<int>{a});
+    TypeIntoGrid(QStringLiteral("Value"), QStringLiteral("2.5"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Property(a, u"Value").ToFloat() == 2.5f; }, 2000));
+
+    DragFromPalette(QStringLiteral("JOV.Const.1"), design_, {200, 350});
+    const int b = LastScheme();
+    TypeIntoGrid(QStringLiteral("Value"), QStringLiteral("4"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Property(b, u"Value").ToFloat() == 4.0f; }, 2000));
+
+    DragFromPalette(QStringLiteral("JOV.Sum.1"), design_, {450, 250});
+    const int sum = LastScheme();
+    DragFromPalette(QStringLiteral("JOV.TableCtrl.1"), design_, {700, 250});
+    const int indicator = LastScheme();
+    const int indicatorOp = model_.FindTwin(indicator);
+    ASSERT_GE(indicatorOp, 0) << "the indicator has an operator instance, which the drop makes first";
+    EXPECT_TRUE(model_.Component(indicatorOp).isOperatorView);
+    EXPECT_EQ(model_.Component(indicator).Guid(), model_.Component(indicatorOp).Guid());
+    EXPECT_NE(bench_->Tree().ItemOfComponent(sum), nullptr);
+
+    if (gl) design_->Scheme()->repaint();
+    Link(a, 1, sum, 1);
+    Link(b, 1, sum, 2);
+    Link(sum, 3, indicator, 1);
+    EXPECT_EQ(model_.LinkCount(), 3);
+    for (int j = 0; j < model_.LinkCount(); ++j)
+        EXPECT_NE(model_.Link(j).secondWindow, 0u) << j;
+    EXPECT_TRUE(model_.IsModified());
+
+    QTest::keyClick(frame_.get(), Qt::Key_F5);
+    DeliverPostedMessages();
+    EXPECT_TRUE(model_.running);
+    EXPECT_EQ(page_->ViewName(), QStringLiteral("operate"));
+    EXPECT_FALSE(frame_->Panes().IsVisible(shell::Pane::Palette));
+    EXPECT_FLOAT_EQ(Property(indicatorOp, u"IndValue").ToFloat().value_or(-1), 6.5f);
+    ControlWidget* shown = run_->Host().WidgetOf(*model_.GetWindow(indicatorOp));
+    ASSERT_NE(shown, nullptr);
+    const QImage shot = shown->grab().toImage();
+    EXPECT_FALSE(shot.isNull());
+    shot.save(QStringLiteral("e2e-indicator.png"));
+
+    QTest::keyClick(frame_.get(), Qt::Key_F5);
+    EXPECT_FALSE(model_.running);
+    EXPECT_EQ(page_->ViewName(), QStringLiteral("design"));
+    EXPECT_TRUE(frame_->Panes().IsVisible(shell::Pane::Palette));
+}
+
+TEST_F(Program, LinksKeepTheirRulesAndDeletingAComponentUnlinksEveryPairing) {
+    DragFromPalette(QStringLiteral("JOV.Const.1"), design_, {200, 150});
+    const int c = LastScheme();
+    DragFromPalette(QStringLiteral("JOV.TableCtrl.1"), design_, {500, 150});
+    const int ind = LastScheme();
+    const int indOp = model_.FindTwin(ind);
+    ASSERT_GE(indOp, 0);
+
+    LinkWiring wiring(model_);
+    EXPECT_TRUE(PinTypesMatch(8, 3));   // a bool output feeds a controls input
+    EXPECT_FALSE(PinTypesMatch(4, 1));  // a signal output does not feed a bool input
+    EXPECT_FALSE(wiring.BeginAt(ind, 1)) << "a link starts at an output only";
+    ASSERT_TRUE(wiring.BeginAt(c, 1));
+    EXPECT_EQ(wiring.CompleteAt(c, 1), LinkWiring::Result::Ignored);
+    ASSERT_EQ(wiring.CompleteAt(ind, 1), LinkWiring::Result::Completed);
+    // The same link again is refused and the drawing goes on until Escape takes it away.
+    ASSERT_TRUE(wiring.BeginAt(c, 1));
+    EXPECT_EQ(wiring.CompleteAt(ind, 1), LinkWiring::Result::Refused);
+    EXPECT_TRUE(wiring.Drawing());
+    wiring.Cancel();
+    EXPECT_FALSE(wiring.Drawing());
+    EXPECT_EQ(model_.LinkCount(), 1);
+
+    ASSERT_EQ(model_.LinksOf(c).size(), 1u);
+    model_.SetModified(false);
+
+    model_.ClearSelection();
+    model_.selectedComponents = {ind};
+    model_.Component(ind).selected = true;
+    design_->DeleteSelection();
+    DeliverPostedMessages();
+    EXPECT_FALSE(model_.HasWindow(ind));
+    EXPECT_FALSE(model_.HasWindow(indOp)) << "the twin goes with its component";
+    EXPECT_TRUE(model_.IsModified());
+    EXPECT_EQ(model_.Link(0).firstWindow, 0u);
+    EXPECT_EQ(bench_->Tree().ItemOfComponent(ind), nullptr);
+    EXPECT_TRUE(model_.HasWindow(c));
+    EXPECT_TRUE(model_.LinksOf(c).empty());
+}
+
+TEST_F(Program, TheOperatorViewCommandSwitchesTheActivePageAndBack) {
+    EXPECT_TRUE(frame_->Commands().Execute(shell::kOperatorInterface));
+    EXPECT_EQ(page_->ViewName(), QStringLiteral("operate"));
+    DragFromPalette(QStringLiteral("JOV.TableCtrl.1"), run_, {123, 87});
+    const int op = model_.ComponentCount() - 2;
+    ASSERT_TRUE(model_.HasWindow(op));
+    EXPECT_TRUE(model_.Component(op).isOperatorView);
+    EXPECT_GE(model_.FindTwin(op), 0);
+    // A run-view drop lands on the nearest multiple of ten.
+    EXPECT_EQ(model_.Component(op).instanceRect.left % 10, 0);
+    EXPECT_EQ(model_.Component(op).instanceRect.top % 10, 0);
+    EXPECT_NE(run_->Host().WidgetOf(*model_.GetWindow(op)), nullptr);
+    EXPECT_TRUE(frame_->Commands().Execute(shell::kOperatorInterface));
+    EXPECT_EQ(page_->ViewName(), QStringLiteral("design"));
+}
+
+}  // namespace
+}  // namespace tv::workbench
