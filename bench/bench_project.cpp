@@ -1,5 +1,6 @@
 // Saving and loading a project of N linked components, a tenth of them with an operator twin, on pages without
-// widgets: a chain of sums from one constant, every tenth component a table fed by the chain.
+// widgets: blocks of ten, each a constant, a chain of eight sums and a table at its end. The chains are short, since
+// the run groups posted after a load make every component resend down its whole chain.
 #include "host/file/headless_pages.h"
 #include "host/file/project_loader.h"
 #include "host/file/project_saver.h"
@@ -30,11 +31,14 @@ int Create(CCommon& model, CBasic& view, const char* progId, bool scheme, int x,
 void BuildProject(CCommon& model, HeadlessPages& pages, int count) {
     ProjectPageFrame& frame = *pages.CreatePageFrame(QStringLiteral("Схема"));
     model.ReserveComponents(static_cast<std::size_t>(count + count / 10 + 1));
-    int previous = Create(model, frame.DesignView(), "JOV.Const.1", true, 0, 0);
+    int previous = -1;
     int previousPin = kConstOut;
-    for (int i = 1; i < count; ++i) {
+    for (int i = 0; i < count; ++i) {
         const int x = (i % 100) * 80, y = (i / 100) * 60;
         if (i % 10 == 0) {
+            previous = Create(model, frame.DesignView(), "JOV.Const.1", true, x, y);
+            previousPin = kConstOut;
+        } else if (i % 10 == 9) {
             Create(model, frame.RunView(), "JOV.TableCtrl.1", false, x, y);
             model.createTwins = true;
             const int table = Create(model, frame.DesignView(), "JOV.TableCtrl.1", true, x, y);
