@@ -23,6 +23,13 @@ bool WriteFileSafely(const QString& path, const std::function<bool(QIODevice&)>&
         file.cancelWriting();
         return fail(reason);
     }
+    // The commit's own flush does not report a short write (a full disk, a size limit) and would rename the cut
+    // file over the old one, so the buffer is flushed and tested first.
+    if (!file.flush()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        return fail(reason);
+    }
     if (!file.commit()) return fail(file.errorString());
     return true;
 }

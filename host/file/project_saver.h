@@ -1,0 +1,25 @@
+// Saving the project: the twins take the state of their pages' current views, and the writer puts the model into
+// the file. A failed write leaves the previous file whole.
+#pragma once
+
+#include "host/file/project_pages.h"
+#include "host/project/project_writer.h"
+
+namespace tv {
+
+struct SaveSettings {
+    CompileParams compile;  // its GUID is kept in a compiled program and drawn anew for each save otherwise
+    bool compiled = false;
+    bool checkConfiguration = false;
+    std::function<void(CXmlDoc&, XmlNode)> fillConfiguration;
+};
+
+// The values the writer asks of a live component: its standard properties 230 and 231 and its own properties.
+ComponentValues ReadComponentValues(CCommon& model, int index);
+
+// Writes the project to the path after the writer's extension rules; true when the file was written. `writtenPath`
+// receives the path used.
+bool SaveProject(CCommon& model, ProjectPageFrames& pages, const QString& path, const SaveSettings& settings,
+                 ProjectMessages& messages, QString* writtenPath = nullptr);
+
+}  // namespace tv

@@ -1,0 +1,114 @@
+// The file commands of the main frame.
+#include "host/shell/file_commands.h"
+
+#include "host/shell/commands.h"
+#include "platform/files/settings.h"
+#include "platform/window/questions.h"
+
+namespace tv::shell {
+
+namespace {
+
+const QString kLastPath = QStringLiteral("LastPath");
+constexpr const char* kProjectExtension = ".tpx";
+
+bool IsProjectFile(const QString& path) {
+    // Plain case-sensitive substring tests, as stored command lines and snapshots rely on.
+    return path.contains(u".tpx") || path.contains(u".tmp") || path.contains(u".tcfg");
+}
+
+void StoreLastPath(const QString& path) {
+    Settings settings;
+    settings.SetValue(kLastPath, path);
+    settings.Sync();
+}
+
+}  // namespace
+
+void FileCommands::Deliver(const ProjectMessages& messages) const {
+    // Message boxes were shown while they arose; log records go to the frame's log.
+    for (const ProjectMessage& m : messages)
+        if (m.kind == ProjectMessage::Kind::Log && frame_.writeLog) frame_.writeLog(m.text);
+}
+
+bool FileCommands::OpenProject(const QString& path) {
+    const bool blank = model_.Pages().size() == 1 && model_.ComponentCount() == 0;
+    if (!IsProjectFile(path)) return false;
+    // A file that cannot be read leaves the project as it was, the blank one included.
+    ReadResult read = ReadProjectFile(path);
+    if (read.status == ReadStatus::Ok && blank && frame_.closeProject) frame_.closeProject();
+    LoadOutcome outcome = LoadProjectContent(model_, pages_, std::move(read), path, frame_.load);
+    Deliver(outcome.messages);
+    if (!outcome.loaded) return false;
+    if (frame_.applyLoaded) frame_.applyLoaded(outcome.content);
+    return true;
+}
+
+void FileCommands::OnFileOpen() {
+    Settings settings;
+    QString folder = settings.Text(kLastPath);
+    if (folder.isEmpty()) folder = frame_.dataFolder + QStringLiteral("Projects/");
+    const std::optional<QString> chosen =
+        Questions::Current().OpenFile(frame_.owner, {.title = QStringLiteral("Открытие файла"),
+                                                     .folder = folder,
+                                                     .fileName = {},
+                                                     .filter = QStringLiteral("TALVANE 3.2(*.tpx)")});
+    if (!chosen || chosen->isEmpty()) return;
+    StoreLastPath(*chosen);
+    // A project of a single record is replaced without a prompt, as it always was.
+    if (model_.ComponentCount() == 1 && frame_.closeProject) frame_.closeProject();
+    if (frame_.autosave) frame_.autosave(false);
+    const bool loaded = OpenProject(*chosen);
+    if (frame_.autosave) frame_.autosave(true);
+    if (!loaded) return;
+    model_.projectPath = *chosen;
+    if (frame_.updateTitle) frame_.updateTitle(model_.projectPath);
+    model_.SetModified(false);
+}
+
+bool FileCommands::SaveProjectTo(const QString& path) {
+    ProjectMessages messages;
+    const SaveSettings settings = frame_.saveSettings ? frame_.saveSettings() : SaveSettings{};
+    const bool saved = SaveProject(model_, pages_, path, settings, messages);
+    Deliver(messages);
+    return saved;
+}
+
+bool FileCommands::OnFileSave() {
+    if (model_.projectPath.isEmpty()) return OnFileSaveAs();
+    if (!SaveProjectTo(model_.projectPath)) return false;
+    model_.SetModified(false);
+    return true;
+}
+
+bool FileCommands::OnFileSaveAs() {
+    // The proposal: the project path without its extension, split into folder and name.
+    const QString path = model_.projectPath;
+    const QString stem = path.left(std::max<qsizetype>(0, path.size() - 4));
+    const qsizetype cut = std::max(stem.lastIndexOf(u'/'), stem.lastIndexOf(u'\\'));
+    const QString folder = cut >= 0 ? stem.left(cut) : QString();
+    const QString name = cut >= 0 ? stem.mid(cut + 1) : stem;
+    const QString proposed = folder.isEmpty() ? name : folder + u'/' + name;
+    const std::optional<QString> chosen =
+        Questions::Current().SaveFile(frame_.owner, {.title = QStringLiteral("Сохранение файла"),
+                                                     .folder = folder,
+                                                     .fileName = proposed,
+                                                     .filter = QStringLiteral("Файл проекта TALVANE 3.2 (*.tpx)")});
+    if (!chosen || chosen->isEmpty()) return false;
+    StoreLastPath(*chosen);
+    QString target = *chosen;
+    if (!target.contains(QLatin1String(kProjectExtension))) target += QLatin1String(kProjectExtension);
+    if (!SaveProjectTo(target)) return false;
+    model_.projectPath = target;
+    if (frame_.updateTitle) frame_.updateTitle(target);
+    model_.SetModified(false);
+    return true;
+}
+
+void FileCommands::Bind(CommandTable& table) {
+    table.OnCommand(kFileOpen, [this] { OnFileOpen(); });
+    table.OnCommand(kFileSave, [this] { OnFileSave(); });
+    table.OnCommand(kFileSaveAs, [this] { OnFileSaveAs(); });
+}
+
+}  // namespace tv::shell

@@ -1,0 +1,60 @@
+// The Open, Save and Save As commands: they choose the file, keep the project path, and call the loader or the
+// saver. A cancelled dialog changes nothing; the project path is taken only once a load or a save has succeeded,
+// and the modified flag is cleared only then.
+#pragma once
+
+#include "host/file/project_loader.h"
+#include "host/file/project_saver.h"
+
+#include <functional>
+
+namespace tv::shell {
+
+class CommandTable;
+
+class FileCommands {
+public:
+    // What the commands need of the frame.
+    struct Frame {
+        WindowHandle owner = 0;
+        // The default folder of the dialogs when no LastPath is stored: the program's data folder.
+        QString dataFolder;
+        // Empties the project (pages, components, links) before another replaces it.
+        std::function<void()> closeProject;
+        std::function<void(const QString& path)> updateTitle;
+        // A log record of the frame (type 1, failure).
+        std::function<void(const QString& text)> writeLog;
+        // The frame's settings that a save writes, and those that a load gives back.
+        std::function<SaveSettings()> saveSettings;
+        std::function<void(const ProjectContent&)> applyLoaded;
+        // The autosave timer stops while a project opens.
+        std::function<void(bool)> autosave;
+        LoadOptions load;
+    };
+
+    FileCommands(CCommon& model, ProjectPageFrames& pages, Frame frame)
+        : model_(model), pages_(pages), frame_(std::move(frame)) {}
+
+    void OnFileOpen();
+    // True when the project was written.
+    bool OnFileSave();
+    bool OnFileSaveAs();
+
+    // Opens a file named by the user, the command line or a snapshot: the blank start project goes first, and
+    // only project files are read. True when the file was loaded.
+    bool OpenProject(const QString& path);
+    // Saves to the path; true when the file was written.
+    bool SaveProjectTo(const QString& path);
+
+    // The commands' handlers in the frame's command table.
+    void Bind(CommandTable& table);
+
+private:
+    void Deliver(const ProjectMessages& messages) const;
+
+    CCommon& model_;
+    ProjectPageFrames& pages_;
+    Frame frame_;
+};
+
+}  // namespace tv::shell

@@ -1,0 +1,149 @@
+// The Open, Save and Save As commands: the dialogs, the project path, the modified flag and a failed write.
+#include "tests/host/file/file_fixture.h"
+
+#include "host/shell/file_commands.h"
+#include "platform/files/settings.h"
+
+#include <sys/resource.h>
+
+#include <csignal>
+
+namespace tv {
+namespace {
+
+using shell::FileCommands;
+
+// Writing beyond a small size fails for every user, the superuser too, as a full disk would.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        rlimit limited = saved_;
+        limited.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &saved_); }
+
+private:
+    rlimit saved_{};
+};
+
+QByteArray Contents(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class FileCommandsTest : public FileTest {
+protected:
+    void SetUp() override {
+        FileTest::SetUp();
+        Settings().Remove(QStringLiteral("LastPath"));
+        pages->CreatePageFrame({});
+        Drop("JOV.Const.1", 0);
+        Drop("JOV.Sum.1", 0);
+        model.SetModified(true);
+    }
+    FileCommands Commands(CCommon& m, HeadlessPages& p) {
+        FileCommands::Frame frame;
+        frame.writeLog = [this](const QString& text) { log.push_back(text); };
+        frame.updateTitle = [this](const QString& path) { title = path; };
+        frame.closeProject = [&p] { p.CloseAll(); };
+        return FileCommands(m, p, frame);
+    }
+    std::vector<QString> log;
+    QString title;
+};
+
+TEST_F(FileCommandsTest, CancelledDialogsChangeNothing) {
+    model.projectPath = PathOf(QStringLiteral("kept.tpx"));
+    FileCommands commands = Commands(model, *pages);
+    EXPECT_FALSE(commands.OnFileSaveAs());
+    commands.OnFileOpen();
+    EXPECT_EQ(questions.dialogs, 2);
+    EXPECT_TRUE(model.IsModified());
+    EXPECT_EQ(model.projectPath, PathOf(QStringLiteral("kept.tpx")));
+    EXPECT_EQ(model.ComponentCount(), 2);
+    EXPECT_FALSE(QFile::exists(model.projectPath));
+    EXPECT_FALSE(Settings().Contains(QStringLiteral("LastPath")));
+}
+
+TEST_F(FileCommandsTest, SaveAsTakesThePathWithTheExtensionAndSaveWritesThere) {
+    FileCommands commands = Commands(model, *pages);
+    questions.saveAnswer = PathOf(QStringLiteral("named"));
+    // Save of a new project asks for the file.
+    ASSERT_TRUE(commands.OnFileSave());
+    const QString written = PathOf(QStringLiteral("named.tpx"));
+    EXPECT_EQ(model.projectPath, written);
+    EXPECT_EQ(title, written);
+    EXPECT_FALSE(model.IsModified());
+    EXPECT_EQ(Settings().Text(QStringLiteral("LastPath")), PathOf(QStringLiteral("named")));
+    ASSERT_TRUE(QFile::exists(written));
+
+    // The next Save writes the same file without a dialog.
+    model.SetModified(true);
+    ASSERT_TRUE(commands.OnFileSave());
+    EXPECT_EQ(questions.dialogs, 1);
+    EXPECT_FALSE(model.IsModified());
+}
+
+TEST_F(FileCommandsTest, FailedSaveKeepsTheOldFileAndTheModifiedFlag) {
+    FileCommands commands = Commands(model, *pages);
+    model.projectPath = PathOf(QStringLiteral("old.tpx"));
+    ASSERT_TRUE(commands.OnFileSave());
+    const QByteArray before = Contents(model.projectPath);
+    ASSERT_FALSE(before.isEmpty());
+
+    model.SetModified(true);
+    Drop("JOV.Sum.1", 0);
+    {
+        const FileSizeLimit limit(64);
+        EXPECT_FALSE(commands.OnFileSave());
+    }
+    EXPECT_TRUE(model.IsModified());
+    EXPECT_EQ(Contents(model.projectPath), before);
+    EXPECT_EQ(log, std::vector<QString>{QStringLiteral("Невозможно сохранить файл проекта!")});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("old.tpx")});
+
+    // Save As to a new name that fails keeps the old path too.
+    questions.saveAnswer = PathOf(QStringLiteral("other.tpx"));
+    {
+        const FileSizeLimit limit(64);
+        EXPECT_FALSE(commands.OnFileSaveAs());
+    }
+    EXPECT_EQ(model.projectPath, PathOf(QStringLiteral("old.tpx")));
+    EXPECT_TRUE(model.IsModified());
+}
+
+TEST_F(FileCommandsTest, OpenTakesThePathOnlyAfterASuccessfulLoad) {
+    FileCommands saver = Commands(model, *pages);
+    questions.saveAnswer = PathOf(QStringLiteral("good.tpx"));
+    ASSERT_TRUE(saver.OnFileSaveAs());
+    QFile newer(PathOf(QStringLiteral("newer.tpx")));
+    ASSERT_TRUE(newer.open(QIODevice::WriteOnly));
+    newer.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Project ProjectXMLVersion=\"1.3\"/>\r\n");
+    newer.close();
+
+    // A fresh program: the blank start project, modified by a user's page colour.
+    loadedPages->CreatePageFrame({});
+    loaded.SetModified(true);
+    FileCommands commands = Commands(loaded, *loadedPages);
+    questions.openAnswer = newer.fileName();
+    commands.OnFileOpen();
+    EXPECT_TRUE(loaded.projectPath.isEmpty());
+    EXPECT_TRUE(loaded.IsModified());
+    EXPECT_EQ(loaded.Pages().size(), 1u);
+    EXPECT_EQ(questions.messages.size(), 1u);
+
+    // The good file replaces the blank page.
+    questions.openAnswer = PathOf(QStringLiteral("good.tpx"));
+    commands.OnFileOpen();
+    EXPECT_EQ(loaded.projectPath, PathOf(QStringLiteral("good.tpx")));
+    EXPECT_FALSE(loaded.IsModified());
+    EXPECT_EQ(loaded.Pages().size(), 1u);
+    EXPECT_EQ(loaded.ComponentCount(), 2);
+    EXPECT_EQ(Settings().Text(QStringLiteral("LastPath")), PathOf(QStringLiteral("good.tpx")));
+}
+
+}  // namespace
+}  // namespace tv

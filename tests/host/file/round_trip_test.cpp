@@ -1,0 +1,131 @@
+// A project of real components saved and opened again: pages, records, properties, links, twins and the state
+// transfer between twins.
+#include "tests/host/file/file_fixture.h"
+
+#include "base/contract.h"
+#include "host/file/twin_transfer.h"
+#include "platform/window/post.h"
+
+#include <map>
+
+namespace tv {
+namespace {
+
+constexpr const char* kConst = "JOV.Const.1";
+constexpr const char* kSum = "JOV.Sum.1";
+constexpr const char* kTable = "JOV.TableCtrl.1";
+enum Pins { kConstOut = 1, kSumIn1 = 1, kSumOut = 3, kTableIn = 1 };
+
+class RoundTripTest : public FileTest {
+protected:
+    // A constant into a sum's first operand, a second constant alone on the first page, the sum into a table (with its
+    // operator twin) on the second.
+    void Build() {
+        pages->CreatePageFrame(QStringLiteral("Схема"));
+        pages->CreatePageFrame(QStringLiteral("Экран"));
+        model.Pages()[1].backColor = 0x112233;
+        a = Drop(kConst, 0, false, 10, 20);
+        b = Drop(kConst, 0, false, 10, 120);
+        sum = Drop(kSum, 0, false, 200, 60);
+        table = Drop(kTable, 1, true, 300, 40);
+        Set(a.scheme, u"Value", 2.5f);
+        Set(b.scheme, u"Value", 4.0f);
+        Set(sum.scheme, u"First", 1.0f);
+        Set(sum.scheme, u"Second", 2.0f);
+        Set(table.op, u"TextSize", std::int32_t{17});
+        Link(a.scheme, kConstOut, sum.scheme, kSumIn1);
+        Link(sum.scheme, kSumOut, table.scheme, kTableIn);
+    }
+    Dropped a, b, sum, table;
+};
+
+TEST_F(RoundTripTest, KeepsPagesRecordsPropertiesLinksAndTwins) {
+    Build();
+    const QString path = PathOf(QStringLiteral("project.tpx"));
+    ASSERT_TRUE(Save(path));
+    const LoadOutcome outcome = Open(path);
+    ASSERT_TRUE(outcome.loaded);
+    EXPECT_TRUE(outcome.messages.empty());
+
+    ASSERT_EQ(loaded.Pages().size(), 2u);
+    EXPECT_EQ(loaded.Pages()[0].name, u"Схема");
+    EXPECT_EQ(loaded.Pages()[1].name, u"Экран");
+    EXPECT_EQ(loaded.Pages()[1].backColor, 0x112233u);
+
+    // Every record comes back with its GUID, kind, page, caption and rectangle.
+    ASSERT_EQ(loaded.ComponentCount(), model.ComponentCount());
+    for (int i = 0; i < model.ComponentCount(); ++i) {
+        const CompRecord& original = model.Component(i);
+        const int index = Loaded(original.Guid(), original.isOperatorView);
+        ASSERT_GE(index, 0) << original.progId.toStdString();
+        const CompRecord& back = loaded.Component(index);
+        EXPECT_EQ(back.progId, original.progId);
+        EXPECT_EQ(back.page, original.page);
+        EXPECT_EQ(back.caption, original.caption) << original.progId.toStdString() << original.isOperatorView;
+        EXPECT_EQ(back.instanceRect, original.instanceRect) << original.progId.toStdString();
+    }
+
+    const auto loadedOf = [&](int index) { return Loaded(model.Component(index).Guid(), false); };
+    EXPECT_EQ(Get(loaded, loadedOf(a.scheme), u"Value").ToFloat(), 2.5f);
+    EXPECT_EQ(Get(loaded, loadedOf(b.scheme), u"Value").ToFloat(), 4.0f);
+    EXPECT_EQ(Get(loaded, loadedOf(sum.scheme), u"Second").ToFloat(), 2.0f);
+
+    // The twins know each other's window, and the run view's state reached the scheme instance at the save.
+    const int tableScheme = loadedOf(table.scheme);
+    const int tableOp = Loaded(model.Component(table.op).Guid(), true);
+    ASSERT_GE(tableOp, 0);
+    EXPECT_EQ(loaded.FindTwin(tableScheme), tableOp);
+    EXPECT_EQ(Get(loaded, tableScheme, u"SecondIdent").ToInt32(),
+              static_cast<std::int32_t>(loaded.Component(tableOp).Instance().window));
+    EXPECT_EQ(Get(loaded, tableOp, u"SecondIdent").ToInt32(),
+              static_cast<std::int32_t>(loaded.Component(tableScheme).Instance().window));
+
+    // The links, by their ends' GUIDs and pins.
+    using End = std::tuple<QString, int, QString, int>;
+    const auto ends = [](const CCommon& m) {
+        std::multiset<End> result;
+        for (int i = 0; i < m.LinkCount(); ++i)
+            result.insert({m.Link(i).firstGuid.toString(), m.Link(i).firstPin, m.Link(i).secondGuid.toString(),
+                           m.Link(i).secondPin});
+        return result;
+    };
+    EXPECT_EQ(ends(loaded), ends(model));
+
+    // Values flow on every pairing: the sum of the constants reaches the table's operator instance.
+    loaded.StartRun();
+    DeliverPostedMessages();
+    EXPECT_EQ(Get(loaded, loadedOf(sum.scheme), u"First").ToFloat(), 2.5f);
+    EXPECT_EQ(Get(loaded, tableOp, u"IndValue").ToFloat(), 4.5f);
+    loaded.StopRun();
+}
+
+TEST_F(RoundTripTest, SavingHandsTheCurrentViewsStateToTheTwins) {
+    Build();
+    // The second page shows its run view, the first its design view.
+    pages->ShowRunView(1, true);
+    Set(table.op, u"TextSize", std::int32_t{23});
+    Set(table.op, u"sHelpString", QStringLiteral("подсказка"));
+    model.Component(table.op).caption = QStringLiteral("Табло 7");
+    const Variant schemeLeft = Get(table.scheme, u"Left");
+    ASSERT_TRUE(Save(PathOf(QStringLiteral("twins.tpx"))));
+    EXPECT_EQ(Get(table.scheme, u"TextSize").ToInt32(), 23);
+    EXPECT_EQ(Get(table.scheme, u"sHelpString").ToText(), u"подсказка");
+    EXPECT_EQ(Get(table.scheme, u"Caption").ToText(), u"Табло 7");
+    // The geometry stays with each instance.
+    EXPECT_EQ(Get(table.scheme, u"Left").ToInt32(), schemeLeft.ToInt32());
+}
+
+TEST_F(RoundTripTest, TransferSkipsComponentsWithoutTwinAndClearsTheirTwinWindow) {
+    Build();
+    model.Component(sum.scheme).twinWindow = 12345;
+    ComponentStateTransfer transfer(model);
+    transfer.Collect(pages->FrameOf(0)->DesignView());
+    EXPECT_TRUE(transfer.Entries().empty());
+    EXPECT_EQ(model.Component(sum.scheme).twinWindow, 0u);
+    transfer.Collect(pages->FrameOf(1)->DesignView());
+    ASSERT_EQ(transfer.Entries().size(), 1u);
+    EXPECT_EQ(transfer.Entries()[0].twinIndex, table.op);
+}
+
+}  // namespace
+}  // namespace tv
