@@ -143,8 +143,9 @@ void Clock::SetManual(bool manual) {
         // Deadlines keep their distance from "now" across the switch.
         const Ms shift = manual ? 0 : steady - s.manualNow;
         if (manual) {
-            s.manualNow = steady;
-            s.manualStart = steady;
+            // A steady scale never goes back, also when a later manual session starts behind an earlier one's end.
+            s.manualNow = std::max(steady, s.manualNow);
+            s.manualStart = s.manualNow;
             s.manualWallStart = QDateTime::currentMSecsSinceEpoch() + s.wallOffset;
         }
         if (shift != 0) {
