@@ -49,20 +49,6 @@ QMessageBox::Icon IconOf(Icon icon) {
     return QMessageBox::NoIcon;
 }
 
-// What closing the box without a button counts as: the safe choice, as the box's Escape gives.
-Answer EscapeAnswer(Buttons buttons) {
-    switch (buttons) {
-        case Buttons::Ok:
-            return Answer::Ok;
-        case Buttons::YesNo:
-            return Answer::No;
-        case Buttons::AbortRetryIgnore:
-            return Answer::Abort;
-        default:
-            return Answer::Cancel;
-    }
-}
-
 Answer AnswerOf(int button, Buttons buttons) {
     switch (button) {
         case QMessageBox::Ok:
@@ -80,7 +66,7 @@ Answer AnswerOf(int button, Buttons buttons) {
         case QMessageBox::Ignore:
             return Answer::Ignore;
         default:
-            return EscapeAnswer(buttons);
+            return SafeAnswer(buttons);
     }
 }
 

@@ -10,8 +10,7 @@ std::atomic<Questions*> installed{nullptr};
 
 }  // namespace
 
-Answer UnattendedQuestions::Message(WindowHandle, const QString& text, const QString& caption, Buttons buttons, Icon) {
-    std::fprintf(stderr, "%s%s%s\n", qUtf8Printable(caption), caption.isEmpty() ? "" : ": ", qUtf8Printable(text));
+Answer SafeAnswer(Buttons buttons) {
     switch (buttons) {
         case Buttons::Ok:
             return Answer::Ok;
@@ -22,6 +21,11 @@ Answer UnattendedQuestions::Message(WindowHandle, const QString& text, const QSt
         default:
             return Answer::Cancel;
     }
+}
+
+Answer UnattendedQuestions::Message(WindowHandle, const QString& text, const QString& caption, Buttons buttons, Icon) {
+    std::fprintf(stderr, "%s%s%s\n", qUtf8Printable(caption), caption.isEmpty() ? "" : ": ", qUtf8Printable(text));
+    return SafeAnswer(buttons);
 }
 
 Questions& Questions::Current() {

@@ -49,6 +49,10 @@ public:
     static void Install(Questions* questions);
 };
 
+// The safe answer to a message with these buttons: Cancel or No, Abort, or Ok where that is the only button. It is
+// what an unattended question gets, and what closing a box without choosing counts as.
+Answer SafeAnswer(Buttons buttons);
+
 // The unattended answers, also useful as a base for services that answer only some questions.
 class UnattendedQuestions : public Questions {
 public:
