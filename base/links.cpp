@@ -1,6 +1,7 @@
 // Pins, link ends and script objects.
 #include "base/jov_basic_ole.h"
 
+#include <algorithm>
 #include <array>
 
 using namespace jov;
@@ -46,6 +47,8 @@ void CJovBasicOle::AddPin(std::int32_t number, const QString& shortName, const Q
     pin.kind = kind;
     pin.flagA = flagA;
     pin.flagB = flagB;
+    // A pin rebuilt under a number that still has links is connected, as it was before the rebuild.
+    pin.connected = std::any_of(links_.begin(), links_.end(), [&](const LinkRecord& l) { return l.ownPin == number; });
     pins_.push_back(std::move(pin));
 }
 
