@@ -42,6 +42,8 @@ private:
             px.Exchange(QStringLiteral("Количество выходов"), count_, 1);
             px.Exchange(QStringLiteral("Состояние"), address_, 1);
             count_ = std::min(count_, kMaxOutputs);
+            // A live instance that loads a project gets the pins of the loaded count.
+            if (px.IsLoading() && !Pins().empty()) RebuildPins();
         }
         ClearExchangeBaseFlag();
         SetModifiedFlag();

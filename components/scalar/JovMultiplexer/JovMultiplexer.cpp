@@ -47,6 +47,8 @@ private:
             px.Exchange(QStringLiteral("Количество входов"), count_, 1);
             px.Exchange(QStringLiteral("Состояние"), address_, 1);
             count_ = std::min(count_, kMaxInputs);
+            // A live instance that loads a project gets the pins of the loaded count.
+            if (px.IsLoading() && !Pins().empty()) RebuildPins();
         }
         ClearExchangeBaseFlag();
         SetModifiedFlag();
@@ -78,7 +80,10 @@ private:
         SetModifiedFlag();
     }
 
-    CarriedValue* Slot(std::int32_t input) { return input >= 1 && input <= count_ ? &slots_[input - 1] : nullptr; }
+    CarriedValue* Slot(std::int32_t input) {
+        return input >= 1 && input <= count_ && input <= static_cast<std::int32_t>(slots_.size()) ? &slots_[input - 1]
+                                                                                                  : nullptr;
+    }
 
     void RouteSelected() {
         if (CarriedValue* slot = Slot(address_)) Forward(kOutput, *slot, Pass::Own);

@@ -251,3 +251,33 @@ TEST_F(CarrierTest, VariableResendsTheLastValueInItsKind) {
 
 }  // namespace
 }  // namespace scalar_test
+
+namespace scalar_test {
+namespace {
+
+// The count and the address survive saving and opening, and the loaded count has its pins.
+TEST_F(CarrierTest, RouterSettingsSurviveSaveAndLoad) {
+    for (const char* progId : {"JOV.Multiplexer.1", "JOV.Demultiplexer.1"}) {
+        const bool mux = QString::fromUtf8(progId).contains(u"Multi");
+        const char16_t* count = mux ? u"Input" : u"Output";
+        rig::Instance& saved = Make(progId);
+        saved.Set(count, 4);
+        saved.Set(u"State", 3);
+        tv::PropertyStream stream;
+        saved.Scheme().Save(stream);
+        rig::Instance& loaded = Make(progId);
+        loaded.Scheme().Load(stream);
+        EXPECT_EQ(GetInt(loaded, count), 4) << progId;
+        EXPECT_EQ(GetInt(loaded, u"State"), 3) << progId;
+        if (mux) {
+            loaded.Send(5, 8.5f);  // input 3
+            EXPECT_EQ(loaded.Last(2)->AsFloat(), 8.5f);
+        } else {
+            loaded.Send(2, 8.5f);
+            EXPECT_EQ(loaded.Last(5)->AsFloat(), 8.5f);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace scalar_test
