@@ -92,6 +92,21 @@ TEST_F(BitMaskTest, BitSetterChangesOnlyBitsOfTheMask) {
     EXPECT_EQ(mask.Last(3)->AsInt(), 6);
 }
 
+TEST_F(BitMaskTest, SettingsSurviveSaveAndLoad) {
+    rig::Instance& saved = Mask(6, 41);
+    saved.Set(u"TrueValue", u"да"_qs);
+    tv::PropertyStream stream;
+    saved.Target().Save(stream);  // the operator twin, which the settings went to
+    rig::Instance& loaded = Make("JOV.BitMask.1");
+    EXPECT_EQ(GetInt(loaded, u"Mask"), 1);  // the defaults of a new mask
+    EXPECT_EQ(loaded.Get(u"BitsName")->ToText(), u"Биты"_qs);
+    loaded.Scheme().Load(stream);
+    EXPECT_EQ(GetInt(loaded, u"Mask"), 41);
+    EXPECT_EQ(GetInt(loaded, u"BitQuantity"), 6);
+    EXPECT_EQ(loaded.Get(u"TrueValue")->ToText(), u"да"_qs);
+    EXPECT_EQ(loaded.Get(u"ValuesName")->ToText(), u"З"_qs);
+}
+
 TEST_F(BitMaskTest, GridEditsInPlace) {
     QWidget parent;
     parent.resize(300, 100);
