@@ -68,9 +68,8 @@ inline constexpr bool IsFloat(std::int32_t k) {
 
 // Every host buffer holds this many elements, and no sender sends more.
 inline constexpr std::int32_t kArrayCapacity = 500000;
-
-// The host keeps the records of pin numbers 1 to this for one component; higher numbers never reach it.
-inline constexpr std::int32_t kMaxPinNumber = 100;
+// The host keeps records for pin numbers 1 to this and no more, so no component builds a pin beyond it.
+inline constexpr std::int32_t kMaxPins = 100;
 
 // Control events that components fire to the host.
 namespace event {

@@ -2,6 +2,7 @@
 // widgets; an instance is reached through its control's window handle, which the views fill in.
 #pragma once
 
+#include "base/contract.h"
 #include "host/project/pin_types.h"
 #include "platform/automation/array.h"
 #include "platform/window/handle.h"
@@ -17,7 +18,7 @@ namespace tv {
 class Control;
 
 // Pin numbers that a record can hold: slot k describes pin k + 1.
-inline constexpr int kMaxPins = 100;
+inline constexpr int kMaxPins = jov::kMaxPins;
 inline constexpr const char* kGroupBoxProgId = "GroupBox";
 
 // One pin as the host knows it.

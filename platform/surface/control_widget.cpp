@@ -103,6 +103,11 @@ QImage ControlWidget::Render(qreal ratio) const {
         painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
         control_->OnDraw(painter, Rect::FromSize(0, 0, logical.width(), logical.height()));
     }
+    // A control shown by a real widget is that widget: the picture has it on top of the drawing.
+    if (child_ != nullptr && !logical.isEmpty()) {
+        QPainter painter(&buffer_);
+        child_->render(&painter, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    }
     return buffer_;
 }
 

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QResizeEvent>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -561,14 +562,30 @@ QImage Instance::Shot(qreal ratio) {
     return widget != nullptr ? widget->Render(ratio).copy() : QImage();
 }
 
+// Widgets that were never shown keep their resizes pending, so their children are not laid out yet; a screen would
+// have shown them before any click.
+static void SendPendingResizes(QWidget* w) {
+    if (w->testAttribute(Qt::WA_PendingResizeEvent)) {
+        w->setAttribute(Qt::WA_PendingResizeEvent, false);
+        QResizeEvent resize(w->size(), QSize());
+        QCoreApplication::sendEvent(w, &resize);
+    }
+    for (QWidget* child : w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        SendPendingResizes(child);
+}
+
 void Instance::Impl::Mouse(QEvent::Type type, int x, int y, Qt::MouseButton button, std::uint32_t modifiers) {
     tv::ControlWidget* w = Widget();
     if (w == nullptr) return;
     if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) held |= button;
     if (type == QEvent::MouseButtonRelease) held &= ~Qt::MouseButtons(button);
-    const QPointF local(x, y);
-    QMouseEvent event(type, local, w->mapToGlobal(local), button, held, QtModifiers(modifiers));
-    QCoreApplication::sendEvent(w, &event);
+    // A control shown by a real widget gets the mouse in the innermost widget under the point, as on a screen.
+    SendPendingResizes(w);
+    QWidget* target = w->childAt(x, y);
+    if (target == nullptr) target = w;
+    const QPointF local = target->mapFrom(w, QPointF(x, y));
+    QMouseEvent event(type, local, w->mapToGlobal(QPointF(x, y)), button, held, QtModifiers(modifiers));
+    QCoreApplication::sendEvent(target, &event);
     rig->LinkNewPins();
 }
 

@@ -21,7 +21,7 @@ public:
 
 protected:
     // The largest number of inputs (or outputs) beside one pin of the other side that the host can hold.
-    static constexpr std::int32_t kMaxRows = kMaxPinNumber - 1;
+    static constexpr std::int32_t kMaxRows = kMaxPins - 1;
 
     // The pins for `count`, in their order.
     virtual void AddPinsFor(std::int32_t count) = 0;

@@ -98,15 +98,15 @@ TEST_F(PinCountTest, AdderPinsFollowTheCount) {
 TEST_F(PinCountTest, CountsStayWithinTheHostsPins) {
     rig::Instance& adder = Make("JOV.Adder.1");
     adder.Set(u"Input", 1000);
-    EXPECT_EQ(GetInt(adder, u"Input"), jov::kMaxPinNumber - 1);
-    EXPECT_EQ(adder.Pins().back().number, jov::kMaxPinNumber);
+    EXPECT_EQ(GetInt(adder, u"Input"), jov::kMaxPins - 1);
+    EXPECT_EQ(adder.Pins().back().number, jov::kMaxPins);
     adder.Set(u"Input", -5);
     adder.Send(2, 1);
     EXPECT_EQ(Count(adder, 1), 0u);
 
     rig::Instance& logicalAnd = Make("JOV.LogicalAndPoly.1");
     logicalAnd.Set(u"Input", 1000);
-    EXPECT_EQ(GetInt(logicalAnd, u"Input"), jov::kMaxPinNumber - 1);
+    EXPECT_EQ(GetInt(logicalAnd, u"Input"), jov::kMaxPins - 1);
     logicalAnd.Set(u"Input", 1);
     EXPECT_EQ(GetInt(logicalAnd, u"Input"), 2);
 

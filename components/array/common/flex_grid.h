@@ -1,0 +1,82 @@
+// A grid of text cells with fixed heading rows and columns, as table components show and edit them: the cells live
+// here, and a Qt table view shows them once a component that is seen asks for it, with editing in place.
+#pragma once
+
+#include <QPoint>
+#include <QPointer>
+#include <QString>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QStandardItemModel;
+class QTableView;
+class QWidget;
+
+namespace jov::array {
+
+class CMSFlexGrid {
+public:
+    CMSFlexGrid();
+    ~CMSFlexGrid();
+    CMSFlexGrid(const CMSFlexGrid&) = delete;
+    CMSFlexGrid& operator=(const CMSFlexGrid&) = delete;
+
+    // The view, made as a child of `parent`, which owns it; the cells stay here and work without a view.
+    QWidget* Create(QWidget* parent);
+    QTableView* View() const;
+    // The view follows the run mode: editable while running.
+    void SetEnabled(bool enabled);
+
+    int Rows() const;
+    void SetRows(int rows);
+    int Cols() const;
+    void SetCols(int cols);
+    int FixedRows() const { return fixedRows_; }
+    int FixedCols() const { return fixedCols_; }
+    // The current cell.
+    int Row() const { return row_; }
+    int Col() const { return col_; }
+    void SetCurrent(int row, int col);
+
+    QString GetTextMatrix(int row, int col) const;  // empty outside the grid
+    void SetTextMatrix(int row, int col, const QString& text);
+    // Widths in twips, as stored tables give them; a column never set has the grid's default.
+    int ColWidth(int col) const;
+    void SetColWidth(int col, int twips);
+    void SetColAlignment(int col, Qt::Alignment alignment);
+
+    // Opens the editor on a cell: none on a heading row; on a heading column it only commits an open editor.
+    // Opening on another cell first writes the open editor's text back.
+    void BeginCellEdit(int row, int col);
+    // Writes an open editor's text into its cell and closes it; nothing without one.
+    void EndCellEdit();
+    bool Editing() const;
+
+    // A right-button release over a cell, with the point in screen pixels.
+    std::function<void(int row, int col, QPoint screen)> onRightRelease;
+    // A cell whose text the user edited.
+    std::function<void(int row, int col)> onEdited;
+
+    // Twips per pixel at a horizontal resolution: the integer part of 1440 / dpi (15 at 96 dpi).
+    static int TwipsPerPixel(int dpi) { return dpi > 0 ? std::max(1, 1440 / dpi) : 15; }
+
+private:
+    class GridView;
+    class Editor;
+    void ApplyLook();
+    void ApplyWidths();
+    int Dpi() const;
+
+    std::unique_ptr<QStandardItemModel> model_;
+    QPointer<QTableView> view_;
+    std::vector<int> widths_;  // twips; 0 for the default
+    int fixedRows_ = 1;
+    int fixedCols_ = 1;
+    int row_ = 1;
+    int col_ = 1;
+};
+
+}  // namespace jov::array

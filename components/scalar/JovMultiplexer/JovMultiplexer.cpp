@@ -1,0 +1,139 @@
+// Multiplexer: passes the last value of the input that the address selects on to its one output, whatever its kind.
+#include "components/scalar/common/carried_value.h"
+#include "components/scalar/common/truncate.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace jov::scalar {
+
+class CJovMultiplexerCtrl final : public CCarrierCtrl {
+public:
+    static void Describe(tv::Members<CJovMultiplexerCtrl>& m) {
+        using C = CJovMultiplexerCtrl;
+        m.Method(-552, "AboutBox", "О компоненте", &CJovBasicOle::AboutBox);
+        m.Property(1, "Input", "Количество входов", &C::GetInput, &C::SetInput);
+        m.Property(2, "State", "Номер входа, передаваемого на выход", &C::GetState, &C::SetState);
+    }
+
+    std::int32_t GetInput() const { return count_; }
+    void SetInput(std::int32_t n) {
+        count_ = std::min(n, kMaxInputs);
+        RebuildPins();
+    }
+    std::int32_t GetState() const { return address_; }
+    void SetState(std::int32_t address) {
+        if (address != address_) {
+            address_ = address;
+            RouteSelected();
+        }
+        SetModifiedFlag();
+    }
+
+private:
+    enum Pin { kAddress = 1, kOutput, kFirstInput };
+    // Two pins besides the inputs, and the host holds no more than its limit.
+    static constexpr std::int32_t kMaxInputs = kMaxPins - 2;
+
+    void OnCreate() override {
+        SetNumberedCaption(QStringLiteral("Мультиплексор"));
+        AddPins(QStringLiteral("Адрес коммутации линии"));
+        built_ = count_;
+    }
+
+    void DoPropExchange(tv::PropExchange& px) override {
+        ExchangeBaseProperties(px, 0x30000);
+        if (LoadedVersion() >= 0x10000 && DefaultVersion() >= 0x10000) {
+            px.Exchange(QStringLiteral("Количество входов"), count_, 1);
+            px.Exchange(QStringLiteral("Состояние"), address_, 1);
+            count_ = std::min(count_, kMaxInputs);
+            // A live instance that loads a project gets the pins of the loaded count.
+            if (px.IsLoading() && !Pins().empty()) RebuildPins();
+        }
+        ClearExchangeBaseFlag();
+        SetModifiedFlag();
+    }
+
+    void AddPins(const QString& addressDescription) {
+        const std::int32_t n = std::max(count_, 0);
+        const float rows = static_cast<float>(n + 2);
+        AddPin(Input(kAddress, PinType::IN_ALL, "Адрес", "").At(1.0f / rows).Kind(kind::kFloat));
+        PinAt(0)->description = addressDescription;
+        AddPin(Output(kOutput, PinType::OUT_ALL, "Выход", "Выход мультиплексора").Kind(kind::kInteger));
+        for (std::int32_t k = 1; k <= n; ++k)
+            AddPin(PinSpec{k + 2, QStringLiteral("Вход %1").arg(k), QStringLiteral("Вход мультиплексора"), 0.0f,
+                           static_cast<float>(k + 1) / rows, PinSide::Left, PinType::IN_ALL, kind::kInteger, false,
+                           false});
+        if (slots_.size() < static_cast<std::size_t>(n)) slots_.resize(n);  // values survive a change of the count
+    }
+
+    void RebuildPins() {
+        RemoveAllPins();
+        AddPins(QStringLiteral("Состояние мультиплексора"));
+        SetHeight(count_ >= 1 ? 16 * count_ + 36 : 40);
+        if (built_ > count_)
+            for (std::int32_t p = std::max(count_, 1); p <= built_ + 2; ++p)
+                FireVanishedPin(*this, p);
+        PublishPins();
+        built_ = count_;
+        FireComponentGeometry(UniqueIdent(), left_, top_, width_, height_);
+        SetModifiedFlag();
+    }
+
+    CarriedValue* Slot(std::int32_t input) {
+        return input >= 1 && input <= count_ && input <= static_cast<std::int32_t>(slots_.size()) ? &slots_[input - 1]
+                                                                                                  : nullptr;
+    }
+
+    void RouteSelected() {
+        if (CarriedValue* slot = Slot(address_)) Forward(kOutput, *slot, Pass::Own);
+    }
+
+    // Keeps the value of an input and routes it when that input is selected.
+    template <class In>
+    void Take(const In& in) {
+        CarriedValue* slot = Slot(in.pin - 2);
+        if (slot == nullptr) return;
+        *slot = CarriedValue::Of(in);
+        Record(in.pin - 1, *slot, in.label);
+        if (in.pin - 2 == address_) Forward(kOutput, *slot, Pass::Own);
+    }
+
+    void RefreshData(const tv::Arrival& in) override {
+        if (in.pin == kAddress) {
+            if (in.kind == kind::kFloat) address_ = TruncToInt32(in.AsFloat());
+            if (in.kind == kind::kInteger) address_ = in.AsInt();
+            StorePinInt(0, address_, in.label);
+            RouteSelected();
+        } else {
+            Take(in);
+        }
+        CJovBasicOle::RefreshData(in);
+    }
+    void RefreshData2(const tv::ArrayArrival& in) override { Take(in); }
+    void RefreshData5(const tv::DoubleArrival& in) override {
+        if (IsDoubleKind(in.kind)) Take(in);
+    }
+    void RefreshDataU(const tv::TypedArrival& in) override {
+        if (RunFlag() && in.value != nullptr && in.value->kind == kind::kText && in.value->Text() != nullptr) Take(in);
+        CJovBasicOle::RefreshDataU(in);
+    }
+
+    void GetUncertainData(tv::WindowHandle, std::int32_t, std::int32_t) override {
+        for (std::size_t i = 0; i < Pins().size(); ++i)
+            if (i != kOutput - 1 && !Pins()[i].hasValue) RequestPinRefresh(i);
+    }
+
+    std::int32_t count_ = 1;
+    std::int32_t built_ = 0;
+    std::int32_t address_ = 1;
+    std::vector<CarriedValue> slots_;
+};
+
+}  // namespace jov::scalar
+
+JOV_COMPONENT(jov::scalar::CJovMultiplexerCtrl, {.progId = "JOV.Multiplexer.1",
+                                                 .name = "Мультиплексор",
+                                                 .group = jov::Group::Scalar,
+                                                 .icon = "⋺",
+                                                 .help = "Передаёт на выход значение входа, выбранного адресом"})
