@@ -50,7 +50,8 @@ function(talvane_suite_control name)
   talvane_control_library(${name} suite SOURCES ${ARG_SOURCES} LIBS talvane_automation ${ARG_LIBS})
 endfunction()
 
-# Assembles build/scada/_LibInfo.xml from the entries that registration wrote.
+# Assembles build/scada/_LibInfo.xml from the entries that registration wrote, then the help pages in
+# build/scada/help/ from the components themselves.
 function(talvane_finish_catalogue)
   if(NOT TARGET talvane-regsvr)
     return()
@@ -63,6 +64,21 @@ function(talvane_finish_catalogue)
     VERBATIM)
   if(components)
     add_dependencies(catalogue ${components})
+  endif()
+  # The help pages, written again whenever a component library or the generator changes.
+  if(TARGET talvane-helpgen)
+    set(libraries)
+    foreach(component IN LISTS components)
+      list(APPEND libraries $<TARGET_FILE:${component}>)
+    endforeach()
+    add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/scada/help/index.html
+      COMMAND ${CMAKE_COMMAND} -E env TALVANE_ROOT=${CMAKE_BINARY_DIR} QT_QPA_PLATFORM=offscreen
+              $<TARGET_FILE:talvane-helpgen>
+      DEPENDS talvane-helpgen ${libraries}
+      COMMENT "Writing the help pages"
+      VERBATIM)
+    add_custom_target(help_pages ALL DEPENDS ${CMAKE_BINARY_DIR}/scada/help/index.html)
+    add_dependencies(help_pages catalogue)
   endif()
 endfunction()
 
