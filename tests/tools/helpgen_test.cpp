@@ -1,0 +1,74 @@
+// talvane-helpgen as the build runs it: a component's page from the component itself, and a page for one that
+// cannot be created.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Generated {
+    int exitCode = -1;
+    QString page;
+    QString index;
+};
+
+Generated Generate(const QString& progId, const QString& root = {}) {
+    QTemporaryDir out;
+    QProcess process;
+    if (!root.isEmpty()) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TALVANE_ROOT"), root);
+        process.setProcessEnvironment(env);
+    }
+    process.start(QStringLiteral(TALVANE_HELPGEN), {QStringLiteral("--out"), out.path(), progId});
+    process.waitForFinished(120000);
+    Generated run;
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    const auto read = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    run.page = read(out.filePath(progId + QStringLiteral(".html")));
+    run.index = read(out.filePath(QStringLiteral("index.html")));
+    return run;
+}
+
+TEST(HelpPages, DescribeTheComponentFromItsPinsAndProperties) {
+    const Generated run = Generate(QStringLiteral("JOV.Sum.1"));
+    ASSERT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.page.contains(u"<h1>Сложение</h1>"));
+    EXPECT_TRUE(run.page.contains(u"Складывает два операнда"));
+    // Pins as the instance published them, with their types by name.
+    EXPECT_TRUE(run.page.contains(u"<td>Вход 1</td><td><code>IN_SIGNAL</code>"));
+    EXPECT_TRUE(run.page.contains(u"<td>Вход 2</td><td><code>IN_SIGNAL</code>"));
+    EXPECT_TRUE(run.page.contains(u"<td>Выход</td><td><code>OUT_SIGNAL</code>"));
+    // Properties with their types and the values a new instance has.
+    EXPECT_TRUE(
+        run.page.contains(u"<td><code>FirstReaction</code></td><td><code>VARIANT_BOOL</code></td><td>True</td>"));
+    EXPECT_TRUE(run.page.contains(u"<td><code>First</code></td><td><code>float</code></td><td>1</td>"));
+    EXPECT_TRUE(run.page.contains(u"<td><code>Second</code></td>"));
+    EXPECT_TRUE(run.index.contains(u"<a href=\"JOV.Sum.1.html\">Сложение</a>"));
+}
+
+TEST(HelpPages, SayWhenAComponentCannotBeCreated) {
+    QTemporaryDir root;
+    QDir(root.path()).mkpath(QStringLiteral("scada"));
+    QFile catalogue(root.filePath(QStringLiteral("scada/_LibInfo.xml")));
+    ASSERT_TRUE(catalogue.open(QIODevice::WriteOnly));
+    catalogue.write(R"(<?xml version="1.0"?>
+<Library><Page root="Прочее" icon="1"><Component name="Пропавший" ProgID="JOV.Gone.1">
+<Property inOperate="False" InDesign="True" help="Уже не поставляется" icon="?"/></Component></Page></Library>
+)");
+    catalogue.close();
+    const Generated run = Generate(QStringLiteral("JOV.Gone.1"), root.path());
+    ASSERT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.page.contains(u"<h1>Пропавший</h1>"));
+    EXPECT_TRUE(run.page.contains(u"Компонент не удалось создать"));
+    EXPECT_FALSE(run.page.contains(u"<h2>Контакты</h2>"));
+}
+
+}  // namespace
