@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QScopeGuard>
@@ -170,19 +171,24 @@ void CMainFrame::SetGridLinkage(bool on) {
 QString CMainFrame::HelpTopic() const {
     for (int index : model_.selectedComponents) {
         if (!model_.IsComponentIndex(index)) continue;
-        return QString(model_.Component(index).progId).replace(u'.', u'_');
+        return model_.Component(index).progId;
     }
-    return QStringLiteral("1_About");
+    return QStringLiteral("index");
 }
 
 QString CMainFrame::HelpPath() const {
-    return outside_.Folders().scada + QStringLiteral("Help/") + HelpTopic() + QStringLiteral(".htm");
+    return outside_.Folders().scada + QStringLiteral("help/") + HelpTopic() + QStringLiteral(".html");
 }
 
 void CMainFrame::OnHelp() {
     const QString path = HelpPath();
     if (outside_.Folders().scada.isEmpty() || !QFileInfo(path).isFile()) {
-        ShowMessage(QStringLiteral("Раздел справки «%1» не найден.").arg(HelpTopic()));
+        const QString topic = HelpTopic() == u"index" ? QStringLiteral("компонентам")
+                                                      : QStringLiteral("компоненту «%1»").arg(HelpTopic());
+        Questions::Current().Message(
+            window_.Handle(),
+            QStringLiteral("Справка по %1 не найдена: нет файла %2.").arg(topic, QDir::toNativeSeparators(path)),
+            QStringLiteral("Справка"), Buttons::Ok, Icon::Information);
         return;
     }
     QDesktopServices::openUrl(QUrl::fromLocalFile(path));

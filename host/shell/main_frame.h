@@ -80,7 +80,7 @@ public:
     void ApplyStoredLook();
     int ApplicationLookId() const { return applicationLook_; }
 
-    // Help: the topic of the first selected component, or the program's own.
+    // Help: the generated page of the first selected component (its ProgID), or the index of all components.
     QString HelpTopic() const;
     QString HelpPath() const;
 
