@@ -4,7 +4,10 @@
 #include "components/scalar/JOVPIDRegulatorFromTable/table_view.h"
 #include "components/scalar/common/pid_regulator.h"
 
+#include <QImage>
 #include <QPainter>
+
+#include <cmath>
 
 using jov::scalar::SetPointTable;
 
@@ -22,6 +25,7 @@ public:
 
     tv::VBool GetProcessVisible() const { return tv::VBool(processVisible_); }
     void SetProcessVisible(tv::VBool v) {
+        DropTrace();
         processVisible_ = static_cast<bool>(v);
         Invalidate();
         SetModifiedFlag();
@@ -32,12 +36,26 @@ public:
     void OnDraw(QPainter& painter, const tv::Rect& bounds) override {
         const std::uint32_t ref = BaseBackColor();
         const QRgb background = qRgb(ref & 0xFF, (ref >> 8) & 0xFF, (ref >> 16) & 0xFF);
-        jov::scalar::PaintTableView(painter, bounds,
-                                    {.background = background,
-                                     .processVisible = processVisible_,
-                                     .table = table_,
-                                     .elapsedMs = elapsedMs_,
-                                     .measured = measured_});
+        if (!processVisible_) {
+            jov::scalar::PaintBackground(painter, bounds, background);
+            return;
+        }
+        if (!running_) DropTrace();
+        const qreal ratio = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
+        const QSize size(static_cast<int>(std::ceil(bounds.Width() * ratio)),
+                         static_cast<int>(std::ceil(bounds.Height() * ratio)));
+        if (trace_.size() != size || trace_.devicePixelRatio() != ratio) {
+            trace_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
+            trace_.setDevicePixelRatio(ratio);
+            QPainter panel(&trace_);
+            jov::scalar::PaintTablePanel(panel, bounds, background);
+        }
+        {
+            QPainter process(&trace_);
+            jov::scalar::PaintTableProcess(process, bounds,
+                                           {.table = table_, .elapsedMs = elapsedMs_, .measured = measured_});
+        }
+        painter.drawImage(QPointF(0, 0), trace_);
     }
 
 private:
@@ -69,8 +87,20 @@ private:
 
     void OnSize(int type, int cx, int cy) override {
         CPidRegulatorCtrl::OnSize(type, cx, cy);
+        DropTrace();
         Invalidate();
     }
+
+    tv::LResult WindowProc(tv::Message message, tv::WParam wParam, tv::LParam lParam) override {
+        const tv::LResult result = CPidRegulatorCtrl::WindowProc(message, wParam, lParam);
+        if (message == tv::msg::kMove) {
+            DropTrace();
+            Invalidate();
+        }
+        return result;
+    }
+
+    void OnEnabledChanged() override { DropTrace(); }
 
     void RefreshData(const tv::Arrival& in) override {
         if (enabled_) {
@@ -109,7 +139,10 @@ private:
         const tv::ArrayView rows = in.array.WithCount(static_cast<std::size_t>(in.count));
         if (in.pin == kValues) table_.SetValues(rows);
         if (in.pin == kTimes) table_.SetTimes(rows);
-        if ((in.pin == kValues || in.pin == kTimes) && table_.Complete()) Invalidate();
+        if ((in.pin == kValues || in.pin == kTimes) && table_.Complete()) {
+            DropTrace();
+            Invalidate();
+        }
     }
 
     void OnTimer(std::uint32_t id) override {
@@ -159,12 +192,18 @@ private:
             running_ = false;
     }
 
+    // The next paint starts again from the bare panel.
+    void DropTrace() { trace_ = QImage(); }
+
     SetPointTable table_;
     float setPoint_ = 0.0f;
     std::int32_t elapsedMs_ = 0;
     bool firstStep_ = true;
     std::int32_t segment_ = 1;
     bool processVisible_ = false;
+    // The picture of the current run: each paint draws over it, until a stop, a new table, a move or a change of the
+    // view drops it.
+    QImage trace_;
 };
 
 JOV_COMPONENT(CJOVPIDRegulatorFromTableCtrl, {.progId = "JOV.PIDRegulatorFromTable.1",

@@ -1,5 +1,6 @@
 // The table regulator's operator view, drawn antialiased: a black panel with the table's curve in green, a progress
-// track below it and the measured value as a red dot over the track's end.
+// track below it and the measured value as a red dot over the track's end. A run draws over its own earlier pictures,
+// so the dots leave the measured values' trace.
 #include "components/scalar/JOVPIDRegulatorFromTable/table_view.h"
 
 #include <QLinearGradient>
@@ -77,12 +78,19 @@ private:
 
 }  // namespace
 
-void PaintTableView(QPainter& painter, const tv::Rect& bounds, const TableViewState& state) {
-    const int w = bounds.Width(), h = bounds.Height();
-    painter.fillRect(QRect(0, 0, w, h), QColor(state.background));
-    if (!state.processVisible) return;
+void PaintBackground(QPainter& painter, const tv::Rect& bounds, QRgb background) {
+    painter.fillRect(QRect(0, 0, bounds.Width(), bounds.Height()), QColor(background));
+}
+
+void PaintTablePanel(QPainter& painter, const tv::Rect& bounds, QRgb background) {
+    PaintBackground(painter, bounds, background);
     painter.setRenderHint(QPainter::Antialiasing);
-    FillRounded(painter, QRectF(0, 0, w - 1, h - 1), 8, QColor(kPanel));
+    FillRounded(painter, QRectF(0, 0, bounds.Width() - 1, bounds.Height() - 1), 8, QColor(kPanel));
+}
+
+void PaintTableProcess(QPainter& painter, const tv::Rect& bounds, const TableViewState& state) {
+    const int h = bounds.Height();
+    painter.setRenderHint(QPainter::Antialiasing);
     const SetPointTable& table = state.table;
     if (!table.Complete()) return;
 

@@ -11,13 +11,16 @@ class QPainter;
 namespace jov::scalar {
 
 struct TableViewState {
-    QRgb background;
-    bool processVisible;
     const SetPointTable& table;
     std::int32_t elapsedMs;
     float measured;
 };
 
-void PaintTableView(QPainter& painter, const tv::Rect& bounds, const TableViewState& state);
+// The page colour alone: the view of a hidden process.
+void PaintBackground(QPainter& painter, const tv::Rect& bounds, QRgb background);
+// The black panel on the page colour, which a run is drawn over.
+void PaintTablePanel(QPainter& painter, const tv::Rect& bounds, QRgb background);
+// The table's curve, the progress and the measured value, drawn over what the panel already shows.
+void PaintTableProcess(QPainter& painter, const tv::Rect& bounds, const TableViewState& state);
 
 }  // namespace jov::scalar

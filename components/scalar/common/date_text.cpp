@@ -55,7 +55,10 @@ QDate ShiftedDate(const QDate& date, int months, int years) {
 
 QString FormatDate(double value, bool withDate, double precision) {
     const QString invalid = QStringLiteral("Invalid DateTime");
-    if (!std::isfinite(value) || value < kFirstDay || value >= kLastDay + 1) return invalid;
+    if (!std::isfinite(value)) return invalid;
+    if (withDate && (value < kFirstDay || value >= kLastDay + 1)) return invalid;
+    // Without the date only the time of day counts, also for a day beyond the calendar.
+    const double magnitude = withDate ? std::fabs(value) : std::fmod(std::fabs(value), 1.0);
 
     // Everything is counted in units of the precision's last decimal, so that rounding happens once and the split
     // into days, hours, minutes, seconds and the fraction is exact.
@@ -65,7 +68,7 @@ QString FormatDate(double value, bool withDate, double precision) {
     const std::int64_t stepUnits =
         fractional ? std::max<std::int64_t>(1, std::llround(precision * static_cast<double>(unitsPerSecond))) : 1;
     const double stepDays = static_cast<double>(stepUnits) / static_cast<double>(unitsPerSecond * kSecondsPerDay);
-    const std::int64_t steps = std::llround(std::fabs(value) / stepDays);
+    const std::int64_t steps = std::llround(magnitude / stepDays);
     const std::int64_t units = steps * stepUnits;
     const std::int64_t unitsPerDay = unitsPerSecond * kSecondsPerDay;
 

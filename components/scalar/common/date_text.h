@@ -19,8 +19,8 @@ QDate ShiftedDate(const QDate& date, int months, int years);
 // The value (days since 1899-12-30, the fraction the time of day) rounded once to whole steps of `precision`
 // seconds (a step of one second unless 0 < precision < 1) and written "dd.mm.yyyy hh:mm:ss" with as many decimals
 // as the precision has; without `withDate` the date and its blank are left out. Before 1899-12-30 the whole part
-// counts the days back and the fraction is still the time of that day, as OLE dates have it. A value outside the
-// dates 0100-01-01 ... 9999-12-31, or not finite, gives "Invalid DateTime".
+// counts the days back and the fraction is still the time of that day, as OLE dates have it. A value that is not
+// finite, or with `withDate` one outside the dates 0100-01-01 ... 9999-12-31, gives "Invalid DateTime".
 QString FormatDate(double value, bool withDate, double precision);
 
 }  // namespace jov::dates

@@ -78,6 +78,7 @@ public:
     tv::VBool GetEnabled() const { return tv::VBool(enabled_); }
     void SetEnabled(tv::VBool v) {
         enabled_ = static_cast<bool>(v);
+        OnEnabledChanged();
         Invalidate();
         SetModifiedFlag();
     }
@@ -97,6 +98,9 @@ public:
 
 protected:
     explicit CPidRegulatorCtrl(double integralLimit) : law_(integralLimit) {}
+
+    // The table regulator's view starts again from its bare panel.
+    virtual void OnEnabledChanged() {}
 
     // Neither regulator persists a property of its own.
     void DoPropExchange(tv::PropExchange& px) override {

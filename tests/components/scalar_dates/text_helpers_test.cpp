@@ -87,6 +87,8 @@ TEST(DateText, RoundsOnceToTheStep) {
         {OleDate(QDate(2014, 12, 31), 23, 59, 59.996), true, 0.01, "01.01.2015 00:00:00.00"},
         // Before the epoch the fraction is still the time of that day.
         {-1.25, true, 1.0, "29.12.1899 06:00:00"},
+        // Without the date, a day beyond the calendar still has its time.
+        {3e6 + 0.5, false, 0.01, "12:00:00.00"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(jov::dates::FormatDate(c.value, c.withDate, c.precision), QString::fromUtf8(c.expected))
@@ -95,8 +97,10 @@ TEST(DateText, RoundsOnceToTheStep) {
 
 TEST(DateText, ValuesWithoutADateAreInvalid) {
     const QString invalid = QStringLiteral("Invalid DateTime");
-    for (double v : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), 1e300, -1e7})
+    for (double v : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()})
         EXPECT_EQ(jov::dates::FormatDate(v, false, 0.01), invalid) << v;
+    for (double v : {1e300, 3e6, -1e7})
+        EXPECT_EQ(jov::dates::FormatDate(v, true, 0.01), invalid) << v;
 }
 
 TEST(NumberText, WritesNumbersAndWholeNumbersInTheRadix) {

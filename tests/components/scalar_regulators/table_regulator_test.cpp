@@ -185,5 +185,23 @@ TEST_F(TableRegulatorTest, OperatorViewShowsTableProgressAndMeasuredValue) {
     EXPECT_GT(shot.pixelColor(40, 45).green(), 150);
 }
 
+// Each paint of a run draws over the last one, so the measured values leave a trace until the run ends.
+TEST_F(TableRegulatorTest, OperatorViewKeepsTheTraceOfARun) {
+    rig::Instance& pid = Regulator({0, 100}, {0, 10});
+    pid.Set(u"ProcessVisible", tv::VBool(true));
+    Start(pid);
+    At(2000);
+    pid.Send(kControl, 90);
+    pid.Shot();
+    At(6000);
+    pid.Send(kControl, 10);
+    // m = 14 on a 102-pixel track: 90 at 2 s was a dot at (34, 18), 10 at 6 s is one at (75, 51).
+    const QImage during = pid.Shot();
+    EXPECT_GT(during.pixelColor(34, 18).red(), 150);
+    EXPECT_GT(during.pixelColor(75, 51).red(), 150);
+    pid.SendInt(kPulse, 0);
+    EXPECT_LT(pid.Shot().pixelColor(34, 18).red(), 20);
+}
+
 }  // namespace
 }  // namespace scalar_test
