@@ -5,6 +5,8 @@
 #include "host/project/common.h"
 #include "host/workbench/workbench.h"
 
+#include <QLineEdit>
+
 namespace tv::workbench {
 
 void Workbench::BindFiles() {
@@ -16,10 +18,23 @@ void Workbench::BindFiles() {
     files.writeLog = [this](const QString& text) { frame_.Outside().WriteLog(1, 0, text); };
     files.saveSettings = [this] {
         SaveSettings settings;
+        settings.compile.asDialog = frame_.AsDialog();
+        settings.compile.asFullWindowMax = frame_.AsFullWindow();
+        settings.compile.saveConfigOnClose = frame_.SaveConfigOnClose();
+        bool ok = false;
+        if (QLineEdit* edit = frame_.DialogWidthEdit(); edit != nullptr && (edit->text().toInt(&ok), ok))
+            settings.compile.cx = edit->text().toInt();
+        if (QLineEdit* edit = frame_.DialogHeightEdit(); edit != nullptr && (edit->text().toInt(&ok), ok))
+            settings.compile.cy = edit->text().toInt();
         settings.checkConfiguration = frame_.CheckConfiguration();
         return settings;
     };
-    files.applyLoaded = [this](const ProjectContent&) {
+    files.applyLoaded = [this](const ProjectContent& content) {
+        // The dialog size of a compiled program is shown as the file gives it.
+        if (QLineEdit* edit = frame_.DialogWidthEdit(); edit != nullptr && content.cx)
+            edit->setText(QString::number(*content.cx));
+        if (QLineEdit* edit = frame_.DialogHeightEdit(); edit != nullptr && content.cy)
+            edit->setText(QString::number(*content.cy));
         // The loaded pages show their design views with nothing selected, and the panes list what came.
         model_.ClearSelection();
         properties_->ClearProperties();
