@@ -28,7 +28,7 @@ int WireStoredLink(CCommon& model, int first, int firstPin, int second, int seco
     }
 
     ConnLinkRecord link;
-    link.active = true;
+    link.active = false;  // a stored link is complete; only the one being drawn follows the mouse
     link.firstPin = firstPin;
     link.secondPin = secondPin;
     link.firstSide = from->side;

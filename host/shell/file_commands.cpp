@@ -86,7 +86,10 @@ bool FileCommands::OnFileSaveAs() {
     const QString path = model_.projectPath;
     const QString stem = path.left(std::max<qsizetype>(0, path.size() - 4));
     const qsizetype cut = std::max(stem.lastIndexOf(u'/'), stem.lastIndexOf(u'\\'));
-    const QString folder = cut >= 0 ? stem.left(cut) : QString();
+    // A new project starts in the program's project folder, as Open does.
+    const QString folder =
+        cut >= 0 ? stem.left(cut)
+                 : (frame_.dataFolder.isEmpty() ? QString() : frame_.dataFolder + QStringLiteral("Projects"));
     const QString name = cut >= 0 ? stem.mid(cut + 1) : stem;
     const QString proposed = folder.isEmpty() ? name : folder + u'/' + name;
     const std::optional<QString> chosen =

@@ -18,6 +18,8 @@
 #include <QStatusBar>
 #include <QUrl>
 
+#include <tuple>
+
 namespace tv::shell {
 namespace {
 
@@ -132,6 +134,7 @@ void CMainFrame::SetSchemeCounts(int components, int links) {
 
 void CMainFrame::RefreshStatusLine() {
     if (cxEdit_ == nullptr || cyEdit_ == nullptr) return;
+    if (schemeCounter_) std::tie(schemeComponents_, schemeLinks_) = schemeCounter_();
     const QSize client = centralWidget() != nullptr ? centralWidget()->size() : size();
     status_.SetText(QStringLiteral("Количество компонентов = %1; соединительных линий = %2. cx = %3; cy = %4")
                         .arg(schemeComponents_)

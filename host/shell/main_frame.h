@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 class QLineEdit;
 class QMenu;
@@ -71,6 +72,8 @@ public:
     void UpdateTitle(const QString& path);
     // The counts of the last drawing of the link scheme, for the status line.
     void SetSchemeCounts(int components, int links);
+    // Where the status line takes its counts at every refresh, once the views can count.
+    void SetSchemeCounter(std::function<std::pair<int, int>()> counter) { schemeCounter_ = std::move(counter); }
     // The status line after every timer tick.
     void RefreshStatusLine();
 
@@ -136,6 +139,7 @@ private:
     OutsideControls outside_;
     RecentFiles recent_;
     std::function<bool()> save_;
+    std::function<std::pair<int, int>()> schemeCounter_;
 
     int applicationLook_ = kLookWindows7;
     int schemeComponents_ = 0;

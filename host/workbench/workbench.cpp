@@ -1,6 +1,7 @@
 // Joining the frame, the page views and the panes.
 #include "host/workbench/workbench.h"
 
+#include "host/file/twin_transfer.h"
 #include "host/pages/scheme/scheme_widget.h"
 #include "host/panes/palette_pane.h"
 #include "host/panes/project_tree_pane.h"
@@ -32,8 +33,12 @@ class Workbench::Hooks final : public PageHooks {
 public:
     explicit Hooks(Workbench& owner) : owner_(owner) {}
     void ClearProperties() override { owner_.properties_->ClearProperties(); }
-    // The state transfer between twins is installed here by its own part; until then the twins keep their own.
-    void TransferStatesToTwins(CBasic&) override {}
+    // The view that was shown hands its components' state to their twins on the view about to be shown.
+    void TransferStatesToTwins(CBasic& from) override {
+        ComponentStateTransfer transfer(owner_.model_);
+        transfer.Collect(from);
+        transfer.ApplyToTwins(from);
+    }
     void OnBlockGeometry(int) override { Redraw(); }
     void OnValueReported(int) override {}
 
@@ -47,7 +52,12 @@ private:
 };
 
 Workbench::Workbench(shell::CMainFrame& frame)
-    : QObject(&frame), frame_(frame), model_(frame.Model()), hooks_(std::make_unique<Hooks>(*this)), run_(frame) {
+    : QObject(&frame),
+      frame_(frame),
+      model_(frame.Model()),
+      hooks_(std::make_unique<Hooks>(*this)),
+      run_(frame),
+      pages_(frame.Pages()) {
     if (model_.catalogue.entries.empty()) {
         if (auto catalogue = ReadCatalogue(ProgramRoot() + QStringLiteral("/scada/_LibInfo.xml")))
             model_.catalogue = std::move(*catalogue);
@@ -99,6 +109,7 @@ Workbench::Workbench(shell::CMainFrame& frame)
         if (shell::CChildFrame* page = frame_.Pages().ActivePage())
             SwitchView(*page, page->ViewName() == QLatin1String("design"));
     });
+    BindFiles();
 }
 
 Workbench::~Workbench() = default;
@@ -130,6 +141,7 @@ void Workbench::ShowSelection() {
 void Workbench::ComponentsChanged() {
     tree_->FillTree();
     hooks_->Redraw();
+    frame_.RefreshStatusLine();
 }
 
 bool Workbench::DropAt(const QPoint& globalPos) {

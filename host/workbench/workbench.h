@@ -1,11 +1,14 @@
 // The design environment put together: the main frame gets the real page views, the palette, the property pane
 // and the project tree in its docks, and the commands that need them (the interface switch, run and stop). It
-// routes the palette's drops to the page view under the mouse and keeps the panes in step with the selection.
+// routes the palette's drops to the page view under the mouse, keeps the panes in step with the selection, and
+// opens and saves the project over the window's pages, with the title and status line following it.
 #pragma once
 
 #include "host/pages/page_hooks.h"
+#include "host/shell/file_commands.h"
 #include "host/shell/main_frame.h"
 #include "host/workbench/run_command.h"
+#include "host/workbench/window_pages.h"
 
 #include <QObject>
 
@@ -31,6 +34,8 @@ public:
     PropertyPane& Properties() const { return *properties_; }
     ProjectTreePane& Tree() const { return *tree_; }
     RunCommand& Run() { return run_; }
+    shell::FileCommands& Files() { return *files_; }
+    WindowPages& ProjectPages() { return pages_; }
 
     static DesignPageView* DesignOf(shell::CChildFrame& page);
     static RunPageView* RunOf(shell::CChildFrame& page);
@@ -39,6 +44,8 @@ public:
     bool DropAt(const QPoint& globalPos);
     // The operator-view command on one page: the shown view hands over to the other, which is then shown.
     void SwitchView(shell::CChildFrame& page, bool toRun);
+    // Empties the project, its pages with it, before another replaces it.
+    void CloseProject();
 
 private:
     class Hooks;
@@ -46,6 +53,8 @@ private:
     void ShowSelection();
     void ComponentsChanged();
     void Locate(int index, bool operatorView);
+    void BindFiles();
+    std::pair<int, int> SchemeCounts() const;
 
     shell::CMainFrame& frame_;
     CCommon& model_;
@@ -54,6 +63,8 @@ private:
     PropertyPane* properties_ = nullptr;
     ProjectTreePane* tree_ = nullptr;
     RunCommand run_;
+    WindowPages pages_;
+    std::unique_ptr<shell::FileCommands> files_;
 };
 
 }  // namespace tv::workbench

@@ -1,6 +1,6 @@
 // The program end to end: the real main frame with its views and panes, driven by mouse and keys. Components are
 // dragged from the palette onto the design view, their values typed into the property grid, linked on the scheme,
-// run with F5 and seen on the digital indicator.
+// run with F5 and seen on the digital indicator, saved, and opened again in a fresh window.
 #include "host/pages/scheme/scheme_geometry.h"
 #include "host/pages/scheme/scheme_widget.h"
 #include "host/panes/palette_pane.h"
@@ -21,10 +21,15 @@
 
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QDir>
 #include <QDockWidget>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <deque>
 
 namespace tv::workbench {
 namespace {
@@ -38,6 +43,36 @@ QApplication& App() {
     return *app;
 }
 
+// Answers the file dialogs and message boxes from prepared lists, the unattended way once a list runs dry, and
+// records the text of every message box.
+class RecordingQuestions final : public UnattendedQuestions {
+public:
+    Answer Message(WindowHandle owner, const QString& text, const QString& caption, Buttons buttons,
+                   Icon icon) override {
+        messages.append(text);
+        if (answers.empty()) return UnattendedQuestions::Message(owner, text, caption, buttons, icon);
+        const Answer answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    std::optional<QString> OpenFile(WindowHandle, const FileQuestion&) override { return Take(openPaths); }
+    std::optional<QString> SaveFile(WindowHandle, const FileQuestion&) override { return Take(savePaths); }
+
+    std::deque<Answer> answers;
+    std::deque<std::optional<QString>> openPaths, savePaths;
+    QStringList messages;
+
+private:
+    static std::optional<QString> Take(std::deque<std::optional<QString>>& from) {
+        if (from.empty()) return std::nullopt;
+        std::optional<QString> path = from.front();
+        from.pop_front();
+        return path;
+    }
+};
+
+const QString kSavePrompt = QStringLiteral("Сохранить изменения в TALVANE программе?");
+
 class Program : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -45,13 +80,9 @@ protected:
         Questions::Install(&questions_);
         MainFrameOptionsNoSplash();
         frame_ = std::make_unique<shell::CMainFrame>(model_, options_);
-        ASSERT_TRUE(frame_->OnCreate());
-        bench_ = new Workbench(*frame_);
-        page_ = frame_->Pages().NewPage();
-        frame_->resize(1400, 900);
-        frame_->show();
-        QApplication::setActiveWindow(frame_.get());
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame_.get()));
+        bench_ = ShowFrame(*frame_);
+        page_ = frame_->Pages().ActivePage();
+        ASSERT_NE(page_, nullptr);
         design_ = Workbench::DesignOf(*page_);
         run_ = Workbench::RunOf(*page_);
         ASSERT_NE(design_, nullptr);
@@ -63,6 +94,27 @@ protected:
         Questions::Install(nullptr);
     }
     void MainFrameOptionsNoSplash() { options_.showSplash = false; }
+
+    // A main window as the program makes it: the frame, the workbench, one blank page, shown and active.
+    Workbench* ShowFrame(shell::CMainFrame& frame) {
+        EXPECT_TRUE(frame.OnCreate());
+        auto* bench = new Workbench(frame);
+        frame.Pages().NewPage();
+        frame.resize(1400, 900);
+        frame.show();
+        QApplication::setActiveWindow(&frame);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&frame));
+        return bench;
+    }
+
+    // The first record of a ProgID on the given view, or -1.
+    static int FindRecord(const CCommon& model, const QString& progId, bool operatorView) {
+        for (int i = 0; i < model.ComponentCount(); ++i) {
+            const CompRecord& r = model.Component(i);
+            if (r.HasLiveWindow() && r.progId == progId && r.isOperatorView == operatorView) return i;
+        }
+        return -1;
+    }
 
     // Drags a palette entry by its ProgID onto a point of a widget, with the mouse.
     void DragFromPalette(const QString& progId, QWidget* target, QPoint at) {
@@ -136,7 +188,7 @@ protected:
 
     CCommon model_;
     shell::MainFrameOptions options_;
-    UnattendedQuestions questions_;
+    RecordingQuestions questions_;
     std::unique_ptr<shell::CMainFrame> frame_;
     Workbench* bench_ = nullptr;
     shell::CChildFrame* page_ = nullptr;
@@ -202,6 +254,79 @@ TEST_F(Program, TwoConstantsASumAndAnIndicatorRunFromTheMouseAndKeys) {
     EXPECT_FALSE(model_.running);
     EXPECT_EQ(page_->ViewName(), QStringLiteral("design"));
     EXPECT_TRUE(frame_->Panes().IsVisible(shell::Pane::Palette));
+    frame_->RefreshStatusLine();
+    EXPECT_TRUE(frame_->Status().BaseText().startsWith(
+        QStringLiteral("Количество компонентов = 4; соединительных линий = 3. cx = ")))
+        << frame_->Status().BaseText().toStdString();
+
+    // Ctrl+S on a new project asks where to save; a name typed without extension gets one.
+    const QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("sum")) + QStringLiteral(".tpx");
+    questions_.savePaths.push_back(dir.filePath(QStringLiteral("sum")));
+    QTest::keyClick(frame_.get(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(questions_.savePaths.empty());
+    EXPECT_TRUE(QFileInfo(path).isFile());
+    EXPECT_EQ(model_.projectPath, path);
+    EXPECT_FALSE(model_.IsModified());
+    EXPECT_EQ(frame_->windowTitle(), QStringLiteral("SCADA-system TALVANE ") + path);
+    frame_.reset();
+    model_.Clear();
+
+    // A fresh window opens the file over its blank page and runs it to the same sum.
+    CCommon reopened;
+    shell::CMainFrame second(reopened, options_);
+    Workbench* secondBench = ShowFrame(second);
+    questions_.openPaths.push_back(path);
+    QTest::keyClick(&second, Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(reopened.projectPath, path);
+    EXPECT_EQ(second.windowTitle(), QStringLiteral("SCADA-system TALVANE ") + path);
+    EXPECT_FALSE(reopened.IsModified());
+    ASSERT_EQ(second.Pages().PageCount(), 1);
+    EXPECT_EQ(reopened.LinkCount(), 3);
+    const int reopenedOp = FindRecord(reopened, QStringLiteral("JOV.TableCtrl.1"), true);
+    ASSERT_GE(reopenedOp, 0);
+    EXPECT_NE(secondBench->Tree().ItemOfComponent(FindRecord(reopened, QStringLiteral("JOV.Sum.1"), false)), nullptr);
+    QTest::keyClick(&second, Qt::Key_F5);
+    DeliverPostedMessages();
+    ASSERT_TRUE(reopened.running);
+    Control* op = reopened.GetWindow(reopenedOp);
+    ASSERT_NE(op, nullptr);
+    Variant shownValue;
+    op->GetProperty(op->GetIdOfName(u"IndValue").value_or(-1), shownValue);
+    EXPECT_FLOAT_EQ(shownValue.ToFloat().value_or(-1), 6.5f);
+    QTest::keyClick(&second, Qt::Key_F5);
+    EXPECT_FALSE(reopened.running);
+    // Neither the twins' transfer at the view switches nor the save and the load had anything to ask.
+    EXPECT_TRUE(questions_.messages.isEmpty()) << questions_.messages.join(u'|').toStdString();
+}
+
+TEST_F(Program, ClosingAModifiedProjectAsksAndStaysOpenUnlessItWasSaved) {
+    DragFromPalette(QStringLiteral("JOV.Const.1"), design_, {200, 150});
+    DragFromPalette(QStringLiteral("JOV.Sum.1"), design_, {450, 150});
+    ASSERT_TRUE(model_.IsModified());
+
+    // Cancel keeps everything; Yes with a cancelled file dialog, or a write that fails, keeps the window open.
+    const QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("taken.tpx")));
+    questions_.answers = {Answer::Cancel, Answer::Yes, Answer::Yes};
+    questions_.savePaths = {std::nullopt, dir.filePath(QStringLiteral("taken.tpx"))};
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        EXPECT_FALSE(frame_->close()) << attempt;
+        EXPECT_TRUE(frame_->isVisible());
+        EXPECT_TRUE(model_.IsModified());
+        EXPECT_TRUE(model_.projectPath.isEmpty());
+    }
+    EXPECT_EQ(questions_.messages.count(kSavePrompt), 3);
+
+    // Yes with a good file saves and closes.
+    const QString path = dir.filePath(QStringLiteral("kept.tpx"));
+    questions_.answers = {Answer::Yes};
+    questions_.savePaths = {path};
+    EXPECT_TRUE(frame_->close());
+    EXPECT_TRUE(QFileInfo(path).isFile());
+    EXPECT_EQ(model_.projectPath, path);
 }
 
 TEST_F(Program, LinksKeepTheirRulesAndDeletingAComponentUnlinksEveryPairing) {

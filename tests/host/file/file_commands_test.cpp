@@ -46,6 +46,7 @@ protected:
     }
     FileCommands Commands(CCommon& m, HeadlessPages& p) {
         FileCommands::Frame frame;
+        frame.dataFolder = PathOf(QStringLiteral("data/"));
         frame.writeLog = [this](const QString& text) { log.push_back(text); };
         frame.updateTitle = [this](const QString& path) { title = path; };
         frame.closeProject = [&p] { p.CloseAll(); };
@@ -71,8 +72,9 @@ TEST_F(FileCommandsTest, CancelledDialogsChangeNothing) {
 TEST_F(FileCommandsTest, SaveAsTakesThePathWithTheExtensionAndSaveWritesThere) {
     FileCommands commands = Commands(model, *pages);
     questions.saveAnswer = PathOf(QStringLiteral("named"));
-    // Save of a new project asks for the file.
+    // Save of a new project asks for the file, starting in the program's project folder.
     ASSERT_TRUE(commands.OnFileSave());
+    EXPECT_EQ(questions.lastSave.folder, PathOf(QStringLiteral("data/Projects")));
     const QString written = PathOf(QStringLiteral("named.tpx"));
     EXPECT_EQ(model.projectPath, written);
     EXPECT_EQ(title, written);
@@ -80,11 +82,14 @@ TEST_F(FileCommandsTest, SaveAsTakesThePathWithTheExtensionAndSaveWritesThere) {
     EXPECT_EQ(Settings().Text(QStringLiteral("LastPath")), PathOf(QStringLiteral("named")));
     ASSERT_TRUE(QFile::exists(written));
 
-    // The next Save writes the same file without a dialog.
+    // The next Save writes the same file without a dialog; Save As then starts at the project's own file.
     model.SetModified(true);
     ASSERT_TRUE(commands.OnFileSave());
     EXPECT_EQ(questions.dialogs, 1);
     EXPECT_FALSE(model.IsModified());
+    questions.saveAnswer.reset();
+    EXPECT_FALSE(commands.OnFileSaveAs());
+    EXPECT_EQ(questions.lastSave.fileName, PathOf(QStringLiteral("named")));
 }
 
 TEST_F(FileCommandsTest, FailedSaveKeepsTheOldFileAndTheModifiedFlag) {

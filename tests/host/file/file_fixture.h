@@ -19,13 +19,17 @@ struct FileQuestions final : UnattendedQuestions {
     std::vector<QString> messages;
     std::optional<QString> openAnswer, saveAnswer;
     int dialogs = 0;
+    FileQuestion lastSave;
     Answer Message(WindowHandle owner, const QString& text, const QString& caption, Buttons buttons,
                    Icon icon) override {
         messages.push_back(text);
         return UnattendedQuestions::Message(owner, text, caption, buttons, icon);
     }
     std::optional<QString> OpenFile(WindowHandle, const FileQuestion&) override { return ++dialogs, openAnswer; }
-    std::optional<QString> SaveFile(WindowHandle, const FileQuestion&) override { return ++dialogs, saveAnswer; }
+    std::optional<QString> SaveFile(WindowHandle, const FileQuestion& question) override {
+        lastSave = question;
+        return ++dialogs, saveAnswer;
+    }
 };
 
 struct Dropped {

@@ -90,6 +90,9 @@ TEST_F(RoundTripTest, KeepsPagesRecordsPropertiesLinksAndTwins) {
         return result;
     };
     EXPECT_EQ(ends(loaded), ends(model));
+    // Loaded links are complete: none is taken for the one being drawn, which the scheme ends at the mouse.
+    for (int i = 0; i < loaded.LinkCount(); ++i)
+        EXPECT_FALSE(loaded.Link(i).active) << i;
 
     // Values flow on every pairing: the sum of the constants reaches the table's operator instance.
     loaded.StartRun();

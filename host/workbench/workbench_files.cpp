@@ -1,0 +1,78 @@
+// The workbench's project files: Open, Save and Save As over the window's pages, closing the project before another
+// replaces it, and the title and status line that follow the project.
+#include "host/panes/project_tree_pane.h"
+#include "host/panes/property_pane.h"
+#include "host/project/common.h"
+#include "host/workbench/workbench.h"
+
+#include <QLineEdit>
+
+namespace tv::workbench {
+
+void Workbench::BindFiles() {
+    shell::FileCommands::Frame files;
+    files.owner = frame_.FrameWindow().Handle();
+    files.dataFolder = frame_.Outside().Folders().appData;
+    files.closeProject = [this] { CloseProject(); };
+    files.updateTitle = [this](const QString& path) { frame_.UpdateTitle(path); };
+    files.writeLog = [this](const QString& text) { frame_.Outside().WriteLog(1, 0, text); };
+    files.saveSettings = [this] {
+        SaveSettings settings;
+        settings.compile.asDialog = frame_.AsDialog();
+        settings.compile.asFullWindowMax = frame_.AsFullWindow();
+        settings.compile.saveConfigOnClose = frame_.SaveConfigOnClose();
+        bool ok = false;
+        if (QLineEdit* edit = frame_.DialogWidthEdit(); edit != nullptr && (edit->text().toInt(&ok), ok))
+            settings.compile.cx = edit->text().toInt();
+        if (QLineEdit* edit = frame_.DialogHeightEdit(); edit != nullptr && (edit->text().toInt(&ok), ok))
+            settings.compile.cy = edit->text().toInt();
+        settings.checkConfiguration = frame_.CheckConfiguration();
+        return settings;
+    };
+    files.applyLoaded = [this](const ProjectContent& content) {
+        // The dialog size of a compiled program is shown as the file gives it.
+        if (QLineEdit* edit = frame_.DialogWidthEdit(); edit != nullptr && content.cx)
+            edit->setText(QString::number(*content.cx));
+        if (QLineEdit* edit = frame_.DialogHeightEdit(); edit != nullptr && content.cy)
+            edit->setText(QString::number(*content.cy));
+        // The loaded pages show their design views with nothing selected, and the panes list what came.
+        model_.ClearSelection();
+        properties_->ClearProperties();
+        ComponentsChanged();
+    };
+    files_ = std::make_unique<shell::FileCommands>(model_, pages_, std::move(files));
+    files_->Bind(frame_.Commands());
+    // The close prompt's Yes saves as the Save command does.
+    frame_.SetSaveHandler([this] { return files_->OnFileSave(); });
+    frame_.SetSchemeCounter([this] { return SchemeCounts(); });
+}
+
+void Workbench::CloseProject() {
+    const QString closed = model_.projectPath;
+    model_.ClearSelection();
+    properties_->ClearProperties();
+    frame_.Pages().CloseAllPages();
+    model_.Clear();
+    if (!closed.isEmpty()) {
+        frame_.Recent().Add(closed);
+        frame_.Recent().Write();
+    }
+    ComponentsChanged();
+}
+
+std::pair<int, int> Workbench::SchemeCounts() const {
+    // What the link scheme draws: a block for each live scheme instance, a line for each link with a live end.
+    int components = 0;
+    for (int i = 0; i < model_.ComponentCount(); ++i) {
+        const CompRecord& r = model_.Component(i);
+        if (r.HasLiveWindow() && !r.isOperatorView) ++components;
+    }
+    int links = 0;
+    for (int j = 0; j < model_.LinkCount(); ++j) {
+        const ConnLinkRecord& link = model_.Link(j);
+        if (link.firstWindow != 0 || link.secondWindow != 0) ++links;
+    }
+    return {components, links};
+}
+
+}  // namespace tv::workbench
