@@ -64,6 +64,8 @@ private:
                        .Flags(false, false));
     }
     std::int32_t FirstBlankedPin(std::int32_t count) const override { return count - 1; }
+    // The block keeps its size whatever the count.
+    std::optional<std::int32_t> HeightFor(std::int32_t) const override { return std::nullopt; }
     void OnPinsRebuilt() override { aligner_.SetInputCount(static_cast<std::uint32_t>(count_)); }
 
     void DoPropExchange(tv::PropExchange& px) override {

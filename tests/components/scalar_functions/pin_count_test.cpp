@@ -59,22 +59,23 @@ TEST_F(PinCountTest, FewerPinsAreToldGoneBeforeThePinsArePublished) {
         const char* property;
         std::int32_t from, to;
         std::vector<std::pair<std::int32_t, bool>> notices;
-        std::uint32_t height;
+        std::optional<std::int32_t> height;  // none: the block keeps its height
     } cases[] = {
         {"JOV.Adder.1", "Input", 4, 2, Notices({4, 5}, 3), 52},
         {"JOV.LogicalAndPoly.1", "Input", 5, 3, Notices({2, 3, 4, 5, 6}, 4), 68},
         {"JOV.LogicalOrPoly.1", "Input", 5, 3, Notices({2, 3, 4, 5, 6}, 4), 68},
-        {"JOV.JovMinMax.1", "NumberInput", 5, 3, Notices({2, 3, 4, 5, 6}, 4), 68},
+        {"JOV.JovMinMax.1", "NumberInput", 5, 3, Notices({2, 3, 4, 5, 6}, 4), std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.progId);
         rig::Instance& component = Make(c.progId);
+        const std::int32_t created = GetInt(component, u"Height");
         component.Set(QString::fromUtf8(c.property), c.from);
         const std::size_t mark = component.Events().size();
         const std::size_t geometry = GeometryEvents(component);
         component.Set(QString::fromUtf8(c.property), c.to);
         EXPECT_EQ(PinNotices(component, mark), c.notices);
-        EXPECT_EQ(GetInt(component, u"Height"), static_cast<std::int32_t>(c.height));
+        EXPECT_EQ(GetInt(component, u"Height"), c.height.value_or(created));
         EXPECT_GT(GeometryEvents(component), geometry);
     }
 }
