@@ -228,5 +228,26 @@ TEST_F(PinCountTest, MinMaxSettingsWhileRunningAndItsWindow) {
     EXPECT_EQ(minMax.Last(1)->AsFloat(), 2);
 }
 
+// Only the setter raises a count to two: a stored count of one is built as it stands, and then every value is its own
+// extreme.
+TEST_F(PinCountTest, MinMaxBuildsAStoredCountOfOne) {
+    rig::Instance& saved = Make("JOV.JovMinMax.1");
+    tv::PropertyStream stream;
+    saved.Scheme().Save(stream);
+    const auto count = std::find_if(stream.entries.begin(), stream.entries.end(),
+                                    [](const auto& e) { return e.name == u"Количество входов"; });
+    ASSERT_NE(count, stream.entries.end());
+    count->value = tv::Variant(std::int32_t{1});
+
+    rig::Instance& loaded = Make("JOV.JovMinMax.1");
+    loaded.Scheme().Load(stream);
+    loaded.RelinkPins();
+    EXPECT_EQ(GetInt(loaded, u"NumberInput"), 1);
+    rig_.Run(true);
+    loaded.Send(2, 4);
+    ASSERT_FALSE(loaded.SentOn(1).empty());
+    EXPECT_EQ(loaded.Last(1)->AsFloat(), 4);
+}
+
 }  // namespace
 }  // namespace scalar_test
