@@ -47,7 +47,9 @@ private:
         }
     }
     std::int32_t FirstBlankedPin(std::int32_t count) const override { return count; }
-    std::int32_t HeightFor(std::int32_t count) const override { return count >= 2 ? 16 * (count + 1) : 40; }
+    std::optional<std::int32_t> HeightFor(std::int32_t count) const override {
+        return count >= 2 ? 16 * (count + 1) : 40;
+    }
 
     void DoPropExchange(tv::PropExchange& px) override {
         ExchangeBaseProperties(px, 0x30001);

@@ -64,15 +64,22 @@ private:
                        .Flags(false, false));
     }
     std::int32_t FirstBlankedPin(std::int32_t count) const override { return count - 1; }
-    void OnPinsRebuilt() override { aligner_.SetInputCount(static_cast<std::uint32_t>(count_)); }
+    // The block keeps its size whatever the count.
+    std::optional<std::int32_t> HeightFor(std::int32_t) const override { return std::nullopt; }
+    // A count of no inputs leaves no queues, so nothing is released.
+    void OnPinsRebuilt() override {
+        if (!aligner_.SetInputCount(static_cast<std::uint32_t>(std::max(count_, 0))))
+            aligner_ = Aligner(aligner_.Window());
+    }
 
     void DoPropExchange(tv::PropExchange& px) override {
         std::uint32_t own = 0x10000;
         px.ExchangeVersion(own, 0x10000, true);
         ExchangeBaseProperties(px, 0x10000);
         if (own >= 0x10000 && LoadedVersion() >= 0x10000) {
+            // Only the setter raises a count to two; a stored one is taken up to what the aligner holds.
             px.Exchange(QStringLiteral("Количество входов"), count_, 3);
-            count_ = std::clamp(count_, 2, static_cast<std::int32_t>(Aligner::kMaxInputs));
+            count_ = std::min(count_, static_cast<std::int32_t>(Aligner::kMaxInputs));
         }
         ClearExchangeBaseFlag();
         SetModifiedFlag();

@@ -6,6 +6,7 @@
 #include "base/component.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace jov::scalar {
 
@@ -27,7 +28,10 @@ protected:
     virtual void AddPinsFor(std::int32_t count) = 0;
     // The first pin number that is told gone when the count falls; notices up to the old last pin follow.
     virtual std::int32_t FirstBlankedPin(std::int32_t count) const = 0;
-    virtual std::int32_t HeightFor(std::int32_t count) const { return count >= 2 ? 16 * count + 20 : 40; }
+    // The block's height for `count`; none keeps the height as it is.
+    virtual std::optional<std::int32_t> HeightFor(std::int32_t count) const {
+        return count >= 2 ? 16 * count + 20 : 40;
+    }
     // What the component keeps per pin (queues, slots) is made again here.
     virtual void OnPinsRebuilt() {}
 
@@ -40,9 +44,10 @@ protected:
         const std::int32_t old = built_;
         RemoveAllPins();
         AddPinsFor(count_);
-        const std::int32_t height = HeightFor(count_);
-        SetHeight(static_cast<std::uint32_t>(height));
-        standardHeight_ = height;
+        if (const std::optional<std::int32_t> height = HeightFor(count_)) {
+            SetHeight(static_cast<std::uint32_t>(*height));
+            standardHeight_ = *height;
+        }
         if (old > count_) {
             for (std::int32_t number = std::max(FirstBlankedPin(count_), 1); number <= old + 1; ++number)
                 BlankPin(number);

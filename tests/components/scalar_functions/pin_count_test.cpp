@@ -59,22 +59,23 @@ TEST_F(PinCountTest, FewerPinsAreToldGoneBeforeThePinsArePublished) {
         const char* property;
         std::int32_t from, to;
         std::vector<std::pair<std::int32_t, bool>> notices;
-        std::uint32_t height;
+        std::optional<std::int32_t> height;  // none: the block keeps its height
     } cases[] = {
         {"JOV.Adder.1", "Input", 4, 2, Notices({4, 5}, 3), 52},
         {"JOV.LogicalAndPoly.1", "Input", 5, 3, Notices({2, 3, 4, 5, 6}, 4), 68},
         {"JOV.LogicalOrPoly.1", "Input", 5, 3, Notices({2, 3, 4, 5, 6}, 4), 68},
-        {"JOV.JovMinMax.1", "NumberInput", 5, 3, Notices({2, 3, 4, 5, 6}, 4), 68},
+        {"JOV.JovMinMax.1", "NumberInput", 5, 3, Notices({2, 3, 4, 5, 6}, 4), std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.progId);
         rig::Instance& component = Make(c.progId);
+        const std::int32_t created = GetInt(component, u"Height");
         component.Set(QString::fromUtf8(c.property), c.from);
         const std::size_t mark = component.Events().size();
         const std::size_t geometry = GeometryEvents(component);
         component.Set(QString::fromUtf8(c.property), c.to);
         EXPECT_EQ(PinNotices(component, mark), c.notices);
-        EXPECT_EQ(GetInt(component, u"Height"), static_cast<std::int32_t>(c.height));
+        EXPECT_EQ(GetInt(component, u"Height"), c.height.value_or(created));
         EXPECT_GT(GeometryEvents(component), geometry);
     }
 }
@@ -225,6 +226,27 @@ TEST_F(PinCountTest, MinMaxSettingsWhileRunningAndItsWindow) {
     minMax.Send(3, -100);
     minMax.Send(4, -100);
     EXPECT_EQ(minMax.Last(1)->AsFloat(), 2);
+}
+
+// Only the setter raises a count to two: a stored count of one is built as it stands, and then every value is its own
+// extreme.
+TEST_F(PinCountTest, MinMaxBuildsAStoredCountOfOne) {
+    rig::Instance& saved = Make("JOV.JovMinMax.1");
+    tv::PropertyStream stream;
+    saved.Scheme().Save(stream);
+    const auto count = std::find_if(stream.entries.begin(), stream.entries.end(),
+                                    [](const auto& e) { return e.name == u"Количество входов"; });
+    ASSERT_NE(count, stream.entries.end());
+    count->value = tv::Variant(std::int32_t{1});
+
+    rig::Instance& loaded = Make("JOV.JovMinMax.1");
+    loaded.Scheme().Load(stream);
+    loaded.RelinkPins();
+    EXPECT_EQ(GetInt(loaded, u"NumberInput"), 1);
+    rig_.Run(true);
+    loaded.Send(2, 4);
+    ASSERT_FALSE(loaded.SentOn(1).empty());
+    EXPECT_EQ(loaded.Last(1)->AsFloat(), 4);
 }
 
 }  // namespace
