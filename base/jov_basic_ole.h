@@ -223,6 +223,7 @@ private:
     void ReportTyped(std::int32_t pin, const tv::TypedValue* value);
     void LayoutInnerControl();
     void ChangeGeometry(std::int32_t& field, std::uint32_t value, bool isSize);
+    void DropBlankLinks();
     std::int32_t HostWindow() const { return static_cast<std::int32_t>(hostWindow_); }
     std::int32_t OwnWindow() const { return static_cast<std::int32_t>(ownWindow_); }
 
@@ -247,8 +248,8 @@ private:
     tv::WindowHandle hostWindow_ = 0;
     tv::WindowHandle ownWindow_ = 0;
     std::vector<jov::LinkRecord> links_;
-    std::uint64_t linkChanges_ = 0;  // counts every change of links_, so that a send notices one
-    std::uint64_t lastLinkSerial_ = 0;
+    int sending_ = 0;          // sends of this component in progress, nested ones included
+    bool blankLinks_ = false;  // ends unlinked during a send, left blank until it is over
     double channelUniqueId_ = 0.0;
     QString channelName_;
     QString helpString_;
@@ -276,25 +277,14 @@ private:
 template <class Deliver>
 void CJovBasicOle::DeliverToEnds(std::int32_t pin, Deliver&& deliver) {
     tv::SendScope scope;
-    if (!scope.Allowed() || links_.empty()) return;
+    if (!scope.Allowed()) return;
     const tv::WindowHandle own = ownWindow_;
-    // An end removed before its turn is not called, one wired during the send waits for the next send, and no
-    // remaining end is skipped: serials rise along the list, so the next end is the first one above `done`.
-    const std::uint64_t last = links_.back().serial;
-    std::uint64_t done = 0;
-    std::uint64_t seen = linkChanges_;
-    for (std::size_t i = 0;;) {
-        if (linkChanges_ != seen) {
-            seen = linkChanges_;
-            i = std::min(i, links_.size());
-            while (i > 0 && links_[i - 1].serial > done)
-                --i;
-            while (i < links_.size() && links_[i].serial <= done)
-                ++i;
-        }
-        if (i >= links_.size() || links_[i].serial > last) break;
-        const jov::LinkRecord& end = links_[i++];
-        done = end.serial;
+    // Ends wired during the send wait for the next one; ends unlinked during it stay in place as blanks until the
+    // outermost send of this component is over, so that no remaining end is skipped.
+    const std::size_t count = links_.size();
+    ++sending_;
+    for (std::size_t i = 0; i < count; ++i) {
+        const jov::LinkRecord& end = links_[i];
         if (end.ownPin != pin || end.receiver == nullptr || !end.IsLive()) continue;
         tv::ValueReceiver& receiver = *end.receiver;
         const std::int32_t peerPin = end.peerPin;
@@ -305,6 +295,7 @@ void CJovBasicOle::DeliverToEnds(std::int32_t pin, Deliver&& deliver) {
         }
         if (!tv::IsWindow(own)) return;
     }
+    if (--sending_ == 0 && blankLinks_) DropBlankLinks();
 }
 
 template <class T>

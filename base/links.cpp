@@ -96,10 +96,8 @@ std::int32_t CJovBasicOle::connectionInfo(std::int32_t, std::int32_t ownPin, std
     link.peerDispatch = peer.object != nullptr ? peer : tv::DispatchRef{};
     link.ownPin = ownPin;
     link.peerPin = peerPin;
-    link.serial = ++lastLinkSerial_;
     if (tv::IDispatch* d = link.peerDispatch.Get()) link.receiver = d->QueryReceiver();
     links_.push_back(link);
-    ++linkChanges_;
 
     auto grandparent = [](const tv::Window* w) -> const tv::Window* {
         const tv::Window* parent = w != nullptr ? w->Parent() : nullptr;
@@ -116,8 +114,12 @@ std::int32_t CJovBasicOle::connectionInfo(std::int32_t, std::int32_t ownPin, std
 void CJovBasicOle::UnlinkPeer(tv::WindowHandle peer, std::int32_t ownPin) {
     for (std::size_t i = links_.size(); i-- > 0;) {
         if (links_[i].peerWindow != peer || links_[i].ownPin != ownPin) continue;
-        links_.erase(links_.begin() + static_cast<std::ptrdiff_t>(i));
-        ++linkChanges_;
+        if (sending_ > 0) {
+            links_[i] = LinkRecord{};  // a blank, so that the send in progress keeps its places
+            blankLinks_ = true;
+        } else {
+            links_.erase(links_.begin() + static_cast<std::ptrdiff_t>(i));
+        }
         // The pin stays connected while another link end remains on it.
         const bool stillLinked =
             std::any_of(links_.begin(), links_.end(), [&](const LinkRecord& l) { return l.ownPin == ownPin; });
@@ -132,6 +134,11 @@ void CJovBasicOle::UnlinkPeer(tv::WindowHandle peer, std::int32_t ownPin) {
             break;
         }
     }
+}
+
+void CJovBasicOle::DropBlankLinks() {
+    std::erase_if(links_, [](const LinkRecord& l) { return l.IsBlank(); });
+    blankLinks_ = false;
 }
 
 QString CJovBasicOle::ContactCaption(std::int32_t pinNumber) {

@@ -44,9 +44,9 @@ struct LinkRecord {
     std::int32_t ownPin = 0;
     std::int32_t peerPin = 0;
     tv::ValueReceiver* receiver = nullptr;
-    // Rises in the order of wiring, so that a send can follow the list while its receivers change it.
-    std::uint64_t serial = 0;
 
+    // An end unlinked while a send walks the list: it stays in place, empty, until the send is over.
+    bool IsBlank() const { return peerWindow == 0 && ownPin == 0; }
     // A peer that can still be called: it has a window, a dispatch interface, and the window lives.
     bool IsLive() const { return peerWindow != 0 && peerDispatch.object != nullptr && tv::IsWindow(peerWindow); }
 };
