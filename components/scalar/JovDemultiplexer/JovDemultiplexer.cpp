@@ -80,8 +80,10 @@ private:
     void Take(const In& in, bool route) {
         if (in.pin != kInput || !Selects()) return;
         slot_ = CarriedValue::Of(in);
-        Record(kInput - 1, slot_, in.label);
-        if (route) Forward(address_ + 2, slot_, Pass::Own);
+        if (route) {
+            Record(kInput - 1, slot_, in.label);
+            Forward(address_ + 2, slot_, Pass::Own);
+        }
     }
 
     void RefreshData(const tv::Arrival& in) override {
@@ -90,15 +92,15 @@ private:
             if (in.kind == kind::kInteger) address_ = in.AsInt();
             StorePinInt(0, address_, in.label);
         } else {
-            // Texts that come as labels are kept but not routed: projects read the demultiplexer's texts as typed.
-            Take(in, in.kind != kind::kText);
+            // Only numbers and labelled values are recorded and routed; texts that come as labels, and other kinds,
+            // are kept but not passed on: projects read the demultiplexer's texts as typed.
+            Take(in, in.kind == kind::kInteger || in.kind == kind::kLabelledText || kind::IsFloat(in.kind));
         }
         CJovBasicOle::RefreshData(in);
     }
     void RefreshData2(const tv::ArrayArrival& in) override { Take(in, true); }
-    void RefreshData5(const tv::DoubleArrival& in) override {
-        if (IsDoubleKind(in.kind)) Take(in, true);
-    }
+    // Any kind takes the slot; only doubles are recorded and sent.
+    void RefreshData5(const tv::DoubleArrival& in) override { Take(in, true); }
     void RefreshDataU(const tv::TypedArrival& in) override {
         if (RunFlag() && in.value != nullptr && in.value->kind == kind::kText && in.value->Text() != nullptr)
             Take(in, true);

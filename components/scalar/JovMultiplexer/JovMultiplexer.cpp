@@ -86,7 +86,8 @@ private:
     }
 
     void RouteSelected() {
-        if (CarriedValue* slot = Slot(address_)) Forward(kOutput, *slot, Pass::Own);
+        if (CarriedValue* slot = Slot(address_); slot != nullptr && !Unrouted(*slot))
+            Forward(kOutput, *slot, Pass::Own);
     }
 
     // Keeps the value of an input and routes it when that input is selected.
@@ -95,9 +96,12 @@ private:
         CarriedValue* slot = Slot(in.pin - 2);
         if (slot == nullptr) return;
         *slot = CarriedValue::Of(in);
-        Record(in.pin - 1, *slot, in.label);
-        if (in.pin - 2 == address_) Forward(kOutput, *slot, Pass::Own);
+        if (!Unrouted(*slot)) Record(in.pin - 1, *slot, in.label);
+        if (in.pin - 2 == address_) RouteSelected();
     }
+
+    // Integer kinds beyond 0 and 5 are kept in the slot but neither recorded nor sent.
+    static bool Unrouted(const CarriedValue& v) { return v.channel == Channel::Value && v.kind >= 10 && v.kind <= 12; }
 
     void RefreshData(const tv::Arrival& in) override {
         if (in.pin == kAddress) {
@@ -111,9 +115,8 @@ private:
         CJovBasicOle::RefreshData(in);
     }
     void RefreshData2(const tv::ArrayArrival& in) override { Take(in); }
-    void RefreshData5(const tv::DoubleArrival& in) override {
-        if (IsDoubleKind(in.kind)) Take(in);
-    }
+    // Any kind takes the slot; only doubles are recorded and sent.
+    void RefreshData5(const tv::DoubleArrival& in) override { Take(in); }
     void RefreshDataU(const tv::TypedArrival& in) override {
         if (RunFlag() && in.value != nullptr && in.value->kind == kind::kText && in.value->Text() != nullptr) Take(in);
         CJovBasicOle::RefreshDataU(in);

@@ -35,6 +35,8 @@ private:
         SetModifiedFlag();
     }
 
+    static bool Latches(std::int32_t k) { return k == kind::kInteger || (k >= 10 && k <= 12) || kind::IsFloat(k); }
+
     // The output goes out with the kind of the last scalar data value.
     void Latch(CarriedValue v, const QString& label) {
         Record(kData - 1, v, label);
@@ -45,9 +47,18 @@ private:
 
     void RefreshData(const tv::Arrival& in) override {
         if (in.pin == kData) {
-            Latch(CarriedValue::Of(in), in.label);
-            // A text that comes as a label is latched as the text sent at the pulse.
-            if (in.kind == kind::kText) latched_ = CarriedValue::Text(in.label, in.label);
+            if (in.kind == kind::kText) {
+                // A text that comes as a label is latched as the text sent at the pulse.
+                PinAt(kOutput - 1)->kind = in.kind;
+                StorePinTexts(kData - 1, in.label + HelpString(), HelpString());
+                latched_ = CarriedValue::Text(in.label, in.label);
+            } else if (Latches(in.kind)) {
+                Latch(CarriedValue::Of(in), in.label);
+            } else {
+                // Another kind is only noted: it gives the output its kind, and a pulse then sends nothing.
+                PinAt(kOutput - 1)->kind = in.kind;
+                latched_ = CarriedValue{};
+            }
         } else if (in.pin == kSync && in.kind == kind::kInteger) {
             StorePinInt(kSync - 1, in.AsInt(), in.label);
             if (in.AsInt() == 1) Synchro();

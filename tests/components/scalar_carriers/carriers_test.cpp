@@ -119,6 +119,22 @@ TEST_F(CarrierTest, DemultiplexerSendsOnTheSelectedOutputOnly) {
     EXPECT_EQ(Count(demux, 3), 1u);
 }
 
+// Kinds the routers do not route replace what the slot held, and then nothing goes out.
+TEST_F(CarrierTest, RoutersSendNothingOfKindsTheyDoNotRoute) {
+    rig::Instance& mux = Mux(2, 1);
+    mux.SendBits(3, 9, 10);
+    EXPECT_EQ(Count(mux, 2), 0u);
+    mux.Send(4, 1.5f);
+    mux.SendDouble(4, 0.5, 3);
+    mux.Set(u"State", 2);
+    EXPECT_EQ(Count(mux, 2), 0u);
+
+    rig::Instance& demux = Make("JOV.Demultiplexer.1");
+    demux.SendBits(2, 9, 11);
+    demux.SendBits(2, 0, 4, u"текст"_qs);
+    EXPECT_EQ(Count(demux, 3), 0u);
+}
+
 TEST_F(CarrierTest, DFlipFlopSendsTheLatchOnEachPulse) {
     rig::Instance& d = Make("JOV.DTrigger.1");
     d.SendInt(2, 1);  // nothing latched yet: a float 0 with the output's declared kind
@@ -150,6 +166,16 @@ TEST_F(CarrierTest, DFlipFlopSendsTheLatchOnEachPulse) {
     d.SendTexts(1, {u"x"_qs, u"y"_qs});
     d.SendInt(2, 1);
     EXPECT_EQ(d.Last(3)->kind, 104);
+}
+
+// A kind the flip-flop does not latch is only noted: the next pulse sends nothing.
+TEST_F(CarrierTest, DFlipFlopLatchesNothingOfAnUnknownKind) {
+    rig::Instance& d = Make("JOV.DTrigger.1");
+    d.SendInt(1, 7);
+    d.SendBits(1, 42, 5, u"abc"_qs);
+    d.ClearSent();
+    d.SendInt(2, 1);
+    EXPECT_EQ(Count(d, 3), 0u);
 }
 
 // A structure is latched as a copy: the sender may reuse its record after the call.

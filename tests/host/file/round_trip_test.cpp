@@ -102,6 +102,47 @@ TEST_F(RoundTripTest, KeepsPagesRecordsPropertiesLinksAndTwins) {
     loaded.StopRun();
 }
 
+// Pins made by a count property: a link to a raised count's last input comes back and carries values; a link to a
+// pin that a lowered count took away is not wired again.
+TEST_F(FileTest, RebuiltPinsKeepTheirLinksThroughSavingAndOpening) {
+    pages->CreatePageFrame(QStringLiteral("Схема"));
+    constexpr const char* kAdder = "JOV.Adder.1";
+    enum { kAdderOut = 1, kAdderIn4 = 5 };
+    const auto adderWithFourInputs = [&](int y, Dropped& into) {
+        const Dropped adder = Drop(kAdder, 0, false, 200, y);
+        Set(adder.scheme, u"Input", std::int32_t{4});
+        into = Drop(kSum, 0, false, 400, y);
+        Set(into.scheme, u"First", 0.0f);
+        Link(adder.scheme, kAdderOut, into.scheme, kSumIn1);
+        for (int k = 1; k <= 4; ++k) {
+            const Dropped constant = Drop(kConst, 0, false, 10, y + 30 * k);
+            Set(constant.scheme, u"Value", static_cast<float>(1 << (k - 1)));
+            Link(constant.scheme, kConstOut, adder.scheme, kAdderIn4 - 4 + k);
+        }
+        return adder;
+    };
+    Dropped raisedSum, loweredSum;
+    adderWithFourInputs(20, raisedSum);
+    const Dropped lowered = adderWithFourInputs(300, loweredSum);
+    Set(lowered.scheme, u"Input", std::int32_t{3});
+
+    ASSERT_TRUE(Save(PathOf(QStringLiteral("counts.tpx"))));
+    ASSERT_TRUE(Open(PathOf(QStringLiteral("counts.tpx"))).loaded);
+    const int loweredAdder = Loaded(model.Component(lowered.scheme).Guid(), false);
+    ASSERT_GE(loweredAdder, 0);
+    EXPECT_EQ(Get(loaded, loweredAdder, u"Input").ToInt32(), 3);
+    for (int i = 0; i < loaded.LinkCount(); ++i) {
+        const ConnLinkRecord& link = loaded.Link(i);
+        EXPECT_FALSE(link.secondGuid == loaded.Component(loweredAdder).Guid() && link.secondPin == kAdderIn4) << i;
+    }
+
+    loaded.StartRun();
+    DeliverPostedMessages();
+    EXPECT_EQ(Get(loaded, Loaded(model.Component(raisedSum.scheme).Guid(), false), u"First").ToFloat(), 15.0f);
+    EXPECT_EQ(Get(loaded, Loaded(model.Component(loweredSum.scheme).Guid(), false), u"First").ToFloat(), 7.0f);
+    loaded.StopRun();
+}
+
 TEST_F(RoundTripTest, SavingHandsTheCurrentViewsStateToTheTwins) {
     Build();
     // The second page shows its run view, the first its design view.
