@@ -8,45 +8,14 @@
 #include <QObject>
 #include <QString>
 
+#include "bench/allocation_count.h"
+
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <bit>
 #include <cstdlib>
 #include <new>
-
-// Every allocation of the process is counted, so that a benchmark can show that its loop allocates nothing.
-namespace {
-std::atomic<std::uint64_t> allocations{0};
-}
-
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    return operator new(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size == 0 ? 1 : size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
-    return operator new(size, tag);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -104,14 +73,14 @@ struct SumChain {
 };
 
 void HopSum(benchmark::State& state) {
-    const std::uint64_t beforeSetup = allocations.load();
+    const std::uint64_t beforeSetup = bench::AllocationCount();
     SumChain chain;
     if (chain.sums.size() != kChain) {
         state.SkipWithError(qPrintable(chain.error));
         return;
     }
     // Creating components allocates; seeing none would mean the count misses the libraries' allocations.
-    if (allocations.load() == beforeSetup) {
+    if (bench::AllocationCount() == beforeSetup) {
         state.SkipWithError("allocations inside the component libraries are not counted");
         return;
     }
@@ -119,10 +88,10 @@ void HopSum(benchmark::State& state) {
     const QString label = QStringLiteral("bench");
     const std::uint32_t bits = std::bit_cast<std::uint32_t>(0.5f);
     first->RefreshData(tv::Arrival{0, kInput, label, bits, kFloatKind});  // warms every link once
-    const std::uint64_t before = allocations.load();
+    const std::uint64_t before = bench::AllocationCount();
     for (auto _ : state)
         first->RefreshData(tv::Arrival{0, kInput, label, bits, kFloatKind});
-    const std::uint64_t after = allocations.load();
+    const std::uint64_t after = bench::AllocationCount();
 
     tv::Variant last;
     chain.sums.back()->GetProperty(kFirst, last);
@@ -164,10 +133,10 @@ void HopQtSignal(benchmark::State& state) {
                          chain[static_cast<std::size_t>(i) + 1].get(), &SignalSum::Receive, Qt::DirectConnection);
     const QString label = QStringLiteral("bench");
     SignalSum& first = *chain.front();
-    const std::uint64_t before = allocations.load();
+    const std::uint64_t before = bench::AllocationCount();
     for (auto _ : state)
         first.Receive(label, 0.5f);
-    const std::uint64_t after = allocations.load();
+    const std::uint64_t after = bench::AllocationCount();
     if (chain.back()->last != 0.5f + (kChain - 1)) state.SkipWithError("the chain computed a wrong sum");
     state.counters["allocations"] =
         benchmark::Counter(static_cast<double>(after - before) / static_cast<double>(state.iterations()));

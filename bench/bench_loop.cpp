@@ -6,43 +6,13 @@
 #include "platform/window/messages.h"
 #include "platform/window/post.h"
 
+#include "bench/allocation_count.h"
+
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <new>
-
-namespace {
-std::atomic<std::uint64_t> allocations{0};
-}
-
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    return operator new(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size == 0 ? 1 : size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
-    return operator new(size, tag);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -123,9 +93,9 @@ void ForLoopMillionSteps(benchmark::State& state) {
     loop->RefreshData(tv::Arrival{0, kStart, label, std::bit_cast<std::uint32_t>(0.0f), 1});  // warms every link
     std::uint64_t allocated = 0;
     for (auto _ : state) {
-        const std::uint64_t before = allocations.load();
+        const std::uint64_t before = bench::AllocationCount();
         loop->RefreshData(tv::Arrival{0, kStart, label, std::bit_cast<std::uint32_t>(0.0f), 1});
-        allocated += allocations.load() - before;
+        allocated += bench::AllocationCount() - before;
     }
     tv::Variant last, ended;
     scheme.lastStep->GetProperty(kValueFloat, last);
