@@ -59,20 +59,12 @@ private:
         ++counter_;
         awaiting_ = false;
         variable_ += increment_;
-        if (counter_ < quantity_) {
-            awaiting_ = true;
-            ScheduleStep();
-        } else {
-            active_ = false;
-            SendEnd(1);
-        }
+        NextStepOrEnd(counter_ < quantity_);
     }
 
     void StopLoop() {
         variable_ = 0;
-        active_ = awaiting_ = false;
-        CancelStep();
-        SendEnd(1);
+        EndLoop();
     }
 
     void RefreshData(const tv::Arrival& in) override {

@@ -52,20 +52,12 @@ private:
 
     void ContinueOrEnd(float v) {
         const bool goOn = stop_ == kAbove ? v < threshold_ : v > threshold_;
-        if (goOn) {
-            awaiting_ = true;
-            ScheduleStep();
-        } else {
-            active_ = false;
-            SendEnd(1);
-        }
+        NextStepOrEnd(goOn);
     }
 
     void StopLoop() {
         last_ = 0;
-        active_ = awaiting_ = false;
-        CancelStep();
-        SendEnd(1);
+        EndLoop();
     }
 
     void RefreshData(const tv::Arrival& in) override {

@@ -59,6 +59,24 @@ protected:
 
     void SendEnd(std::int32_t value) { SendValue(kEnd, HelpString(), value, kind::kInteger); }
 
+    // After a step: schedule the next one while the loop goes on, else end it with the pulse 1.
+    void NextStepOrEnd(bool goOn) {
+        if (goOn) {
+            awaiting_ = true;
+            ScheduleStep();
+        } else {
+            active_ = false;
+            SendEnd(1);
+        }
+    }
+
+    // Stops the loop at once and sends its end pulse.
+    void EndLoop() {
+        active_ = awaiting_ = false;
+        CancelStep();
+        SendEnd(1);
+    }
+
     void OnTimer(std::uint32_t id) override {
         if (id != kStepTimer) return CJovBasicOle::OnTimer(id);
         KillTimer(kStepTimer);
