@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 #include <functional>
 #include <optional>
@@ -59,6 +60,21 @@ struct Catalogue {
     std::vector<QString> unregistered;  // ProgIDs that the registration check refused, in file order
     const PaletteEntry* FindByProgId(const QString& progId) const;
 };
+
+// One entry of the ignore file: components that the project loader skips.
+struct IgnoreEntry {
+    int number = 0;
+    QString first;
+    QString progId;
+    QString third;
+};
+
+// At most this many entries are taken from an ignore file.
+inline constexpr int kMostIgnoreEntries = 1000;
+
+// The entries of an ignore file's text: each is "<begin>", four fields in angle brackets (number, first text,
+// ProgID, third text) and "<end>"; further fields are ignored and an entry without a first text is dropped.
+std::vector<IgnoreEntry> ParseIgnoreList(QString content);
 
 // The class of a ProgID when it is registered; null otherwise.
 using RegistrationCheck = std::function<std::optional<QUuid>(const QString& progId)>;

@@ -57,11 +57,9 @@ Workbench::Workbench(shell::CMainFrame& frame)
       model_(frame.Model()),
       hooks_(std::make_unique<Hooks>(*this)),
       run_(frame),
-      pages_(frame.Pages()) {
-    if (model_.catalogue.entries.empty()) {
-        if (auto catalogue = ReadCatalogue(ProgramRoot() + QStringLiteral("/scada/_LibInfo.xml")))
-            model_.catalogue = std::move(*catalogue);
-    }
+      pages_(frame.Pages()),
+      progress_(frame.Status()) {
+    LoadCatalogue();
 
     palette_ = new PalettePane(model_);
     palette_->Fill();
