@@ -5,6 +5,10 @@
 #include "host/project/xml_doc.h"
 #include "platform/automation/registry.h"
 
+#include "platform/window/questions.h"
+
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace tv {
@@ -125,6 +129,39 @@ std::optional<Catalogue> ReadCatalogue(const QString& path, const RegistrationCh
         item.glyph = entry.glyph;
         catalogue.palette.push_back(std::move(item));
     }
+    return catalogue;
+}
+
+QStringList ReadIgnoreFile(const QString& folder, WindowHandle owner) {
+    const QString path = folder + QStringLiteral("_IgnoreInfo.inf");
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
+        Questions::Current().Message(owner, QDir::toNativeSeparators(path) + QStringLiteral(": Файл не найден"),
+                                     QString(), Buttons::Ok, Icon::None);
+        return {};
+    }
+    QString content = QString::fromUtf8(file.readAll());
+    // The file's final line break is not part of its content.
+    content.chop(1);
+    QStringList progIds;
+    for (const IgnoreEntry& entry : ParseIgnoreList(std::move(content)))
+        progIds.append(entry.progId);
+    return progIds;
+}
+
+std::optional<Catalogue> LoadCatalogue(const QString& folder, WindowHandle owner,
+                                       const std::function<void(const QString&)>& notice,
+                                       const RegistrationCheck& isRegistered) {
+    std::optional<Catalogue> catalogue = ReadCatalogue(folder + QStringLiteral("_LibInfo.xml"), isRegistered);
+    if (!catalogue) {
+        Questions::Current().Message(owner,
+                                     QStringLiteral("Ошибка открытия библиотеки компонентов. Ошибка открытия XML"),
+                                     QString(), Buttons::Ok, Icon::None);
+        return std::nullopt;
+    }
+    if (notice)
+        for (const QString& progId : catalogue->unregistered)
+            notice(QStringLiteral("Внимание. Компонент не зарегистрирован: ") + progId);
     return catalogue;
 }
 

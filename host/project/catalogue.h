@@ -2,6 +2,8 @@
 // components that can be created, and the drag state that the palette hands to the page views.
 #pragma once
 
+#include "platform/window/handle.h"
+
 #include <QString>
 #include <QStringList>
 #include <QUuid>
@@ -85,5 +87,15 @@ std::optional<QUuid> RegisteredClass(const QString& progId);
 // Reads the catalogue file. A missing file gives an empty catalogue; a file that cannot be parsed gives null.
 // Components whose class is not registered are left out of the palette and named in `unregistered`.
 std::optional<Catalogue> ReadCatalogue(const QString& path, const RegistrationCheck& isRegistered = RegisteredClass);
+
+// The ProgIDs of the ignore file "_IgnoreInfo.inf" of the system folder. A missing file is said in a message box
+// and skips nothing.
+QStringList ReadIgnoreFile(const QString& folder, WindowHandle owner);
+
+// The catalogue "_LibInfo.xml" of the system folder, as the palette is filled from it: a file that cannot be read is
+// said in a message box (null), and each component whose class is not registered is named to `notice`.
+std::optional<Catalogue> LoadCatalogue(const QString& folder, WindowHandle owner,
+                                       const std::function<void(const QString&)>& notice,
+                                       const RegistrationCheck& isRegistered = RegisteredClass);
 
 }  // namespace tv

@@ -33,6 +33,7 @@ void CMainFrame::CloseProject(bool addToRecent) {
     // Whole-project closing: the pages go without asking, and their views close every instance on them.
     pages_->CloseAllPages();
     model_.Clear();
+    model_.SetModified(false);
     if (hooks_.projectClosed) hooks_.projectClosed();
     if (!addToRecent) return;
     if (!closed.isEmpty()) {

@@ -59,7 +59,7 @@ Workbench::Workbench(shell::CMainFrame& frame)
       run_(frame),
       pages_(frame.Pages()),
       progress_(frame.Status()) {
-    LoadCatalogue();
+    ReadCatalogueFiles();
 
     palette_ = new PalettePane(model_);
     palette_->Fill();

@@ -55,7 +55,7 @@ private:
     void ComponentsChanged();
     void Locate(int index, bool operatorView);
     void BindFiles();
-    void LoadCatalogue();
+    void ReadCatalogueFiles();
     std::pair<int, int> SchemeCounts() const;
 
     shell::CMainFrame& frame_;

@@ -6,11 +6,7 @@
 #include "host/workbench/workbench.h"
 
 #include "platform/automation/registry.h"
-#include "platform/window/questions.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QLineEdit>
 
 namespace tv::workbench {
@@ -78,38 +74,18 @@ void Workbench::BindFiles() {
     frame_.SetProjectHooks(std::move(hooks));
 }
 
-void Workbench::LoadCatalogue() {
+void Workbench::ReadCatalogueFiles() {
     // The catalogue and the ignore file live in the program's system folder.
     QString folder = frame_.Outside().Folders().scada;
     if (folder.isEmpty()) folder = ProgramRoot() + QStringLiteral("/scada/");
     const WindowHandle owner = frame_.FrameWindow().Handle();
-
-    const QString ignorePath = folder + QStringLiteral("_IgnoreInfo.inf");
-    QString content;
-    if (QFile file(ignorePath); !QFileInfo(ignorePath).isFile() || !file.open(QIODevice::ReadOnly)) {
-        Questions::Current().Message(owner, QDir::toNativeSeparators(ignorePath) + QStringLiteral(": Файл не найден"),
-                                     QString(), Buttons::Ok, Icon::None);
-    } else {
-        content = QString::fromUtf8(file.readAll());
-        // The file's final line break is not part of its content.
-        content.chop(1);
-    }
-    ignored_.clear();
-    for (const IgnoreEntry& entry : ParseIgnoreList(content))
-        ignored_.append(entry.progId);
-
+    ignored_ = ReadIgnoreFile(folder, owner);
     if (!model_.catalogue.entries.empty()) return;
-    std::optional<Catalogue> catalogue = ReadCatalogue(folder + QStringLiteral("_LibInfo.xml"));
-    if (!catalogue) {
-        Questions::Current().Message(owner,
-                                     QStringLiteral("Ошибка открытия библиотеки компонентов. Ошибка открытия XML"),
-                                     QString(), Buttons::Ok, Icon::None);
-        return;
-    }
-    for (const QString& progId : catalogue->unregistered)
-        frame_.Outside().WriteLog(logrecord::kWarning, logrecord::kFailureFlags,
-                                  QStringLiteral("Внимание. Компонент не зарегистрирован: ") + progId);
-    model_.catalogue = std::move(*catalogue);
+    auto notice = [this](const QString& text) {
+        frame_.Outside().WriteLog(logrecord::kWarning, logrecord::kFailureFlags, text);
+    };
+    if (std::optional<Catalogue> catalogue = tv::LoadCatalogue(folder, owner, notice))
+        model_.catalogue = std::move(*catalogue);
 }
 
 std::pair<int, int> Workbench::SchemeCounts() const {
