@@ -197,7 +197,8 @@ void CMainFrame::OnLoadProject() {
 
 void CMainFrame::OnShowComponentProperties(int index, int mode) {
     if (index < 0 || index >= model_.ComponentCount()) {
-        if (hooks_.showProperties) hooks_.showProperties(false);
+        // The selection was cleared when this was posted; one made since then stays shown.
+        if (model_.selectedComponents.empty() && hooks_.showProperties) hooks_.showProperties(false);
         return;
     }
     const CompRecord& record = model_.Component(index);

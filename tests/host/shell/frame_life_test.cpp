@@ -438,6 +438,12 @@ TEST_F(FrameLife, TheFrameAnswersItsMessages) {
         {-1, 0, {false}, false}, {99, 1, {false}, false},  {dead, 0, {}, false},     {index, 1, {}, false},
         {index, 3, {}, false},   {index, 0, {true}, true}, {index, 2, {true}, true},
     };
+    // A clearing that a newer selection has overtaken shows nothing.
+    model.selectedComponents = {index};
+    PostMessage(self, CMainFrame::kShowComponentPropertiesMessage, static_cast<WParam>(-1), 0);
+    DeliverPostedMessages();
+    EXPECT_TRUE(shown.empty());
+    model.selectedComponents.clear();
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.index << " mode " << c.mode);
         shown.clear();
