@@ -93,6 +93,9 @@ void StatusProgressReport::SetLabel(const QString& label) {
 
 void StatusProgressReport::End(bool completed) {
     if (completed) status_.SetText(QString::fromUtf8(kIdleText), true, false);
+    // The bar comes back empty rather than full of the last step.
+    status_.SetPos(0);
+    status_.SetRange(0, 0);
     status_.SetInfinite(false);
 }
 
