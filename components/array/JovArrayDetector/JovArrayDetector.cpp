@@ -163,6 +163,7 @@ private:
             Reset();
         } else {
             detector_.Clear();
+            MirrorThresholds();
             SendFlag(kDetecting, false);
         }
     }
@@ -183,11 +184,14 @@ private:
         const bool floats = !in.array.IsNull() && in.array.Kind() == tv::ElementKind::Float && in.count > 0;
         if (RunFlag() && enabled_ && floats) {
             if (in.pin == kData) {
-                Report(detector_.Data(jov::array::FloatsOf(in.array, in.count, scratch_)));
+                const DetectorStep step = detector_.Data(jov::array::FloatsOf(in.array, in.count, scratch_));
+                if (detector_.Length() != mirrored_) MirrorThresholds();  // a new length, zeroed
+                Report(step);
             } else if (in.pin == kThresholdsIn) {
-                if (detector_.Thresholds(jov::array::FloatsOf(in.array, in.count, scratch_)) ==
-                    EventDetector::ThresholdArrival::Reset)
-                    SendFlag(kDetecting, false);
+                const EventDetector::ThresholdArrival taken =
+                    detector_.Thresholds(jov::array::FloatsOf(in.array, in.count, scratch_));
+                if (taken != EventDetector::ThresholdArrival::Ignored) MirrorThresholds();
+                if (taken == EventDetector::ThresholdArrival::Reset) SendFlag(kDetecting, false);
             }
         }
         FinishArrival(in, jov::array::CountRule::AsReceived);
@@ -195,6 +199,7 @@ private:
 
     void Reset() {
         detector_.Reset();
+        MirrorThresholds();
         SendFlag(kDetecting, false);
     }
 
@@ -220,12 +225,19 @@ private:
         }
     }
 
-    void SendThresholds() {
+    // The host buffer holds the thresholds in use at all times, as receivers may read a view they kept.
+    void MirrorThresholds() {
         const std::span<const float> thresholds = detector_.CurrentThresholds();
         const std::span<float> buffer = thresholdBuffer_.WritableFloats();
         const std::size_t count = std::min(thresholds.size(), buffer.size());
         std::copy_n(thresholds.begin(), count, buffer.begin());
-        SendFloats(kThresholds, thresholdBuffer_, count);
+        if (mirrored_ > count) std::fill(buffer.begin() + count, buffer.begin() + mirrored_, 0.0f);
+        mirrored_ = count;
+    }
+
+    void SendThresholds() {
+        MirrorThresholds();
+        SendFloats(kThresholds, thresholdBuffer_, mirrored_);
     }
 
     void SendFlag(std::int32_t pin, bool on) { SendValue(pin, HelpString(), on ? 1 : 0, jov::kind::kInteger); }
@@ -234,6 +246,7 @@ private:
     EventDetector detector_;
     bool enabled_ = false;
     tv::ArrayView thresholdBuffer_;
+    std::size_t mirrored_ = 0;  // thresholds written to the host buffer
     std::vector<float> scratch_;
 };
 

@@ -41,7 +41,7 @@ void CArrayTransformCtrl::RefreshData2(const tv::ArrayArrival& in) {
     FinishArrival(in, CountRule::Raised);
 }
 
-std::span<const float> CArrayTransformCtrl::Input(std::size_t index, std::int32_t minimum) {
+std::span<const float> CArrayTransformCtrl::Kept(std::size_t index, std::int32_t minimum) {
     const KeptArray& kept = kept_[index];
     if (!kept.Holds(minimum)) return {};
     return FloatsOf(kept.array, kept.count, scratch_[index]);
@@ -57,16 +57,16 @@ void CArrayTransformCtrl::ComputeAndSend() {
     std::size_t count = 0;
     switch (spec_.transform) {
         case Transform::Forward:
-            count = ForwardFourier(Input(0, 2), first, second);
+            count = ForwardFourier(Kept(0, 2), first, second);
             break;
         case Transform::Envelope:
-            count = Envelope(Input(0, 11), first);
+            count = Envelope(Kept(0, 11), first);
             break;
         case Transform::Inverse:
         case Transform::CartesianToPolar:
         case Transform::PolarToCartesian: {
-            const std::span<const float> a = Input(0, 1);
-            const std::span<const float> b = Input(1, 1);
+            const std::span<const float> a = Kept(0, 1);
+            const std::span<const float> b = Kept(1, 1);
             if (a.empty() || b.empty()) return;
             if (spec_.transform == Transform::Inverse) {
                 count = InverseFourier(a, b, first);

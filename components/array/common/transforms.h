@@ -43,7 +43,7 @@ private:
     void SetRunMode(bool run) override;
     void ComputeAndSend();
     // The kept input as floats, or an empty span when it does not hold `minimum` elements.
-    std::span<const float> Input(std::size_t index, std::int32_t minimum);
+    std::span<const float> Kept(std::size_t index, std::int32_t minimum);
 
     const TransformSpec& spec_;
     std::size_t inputs_ = 0;

@@ -207,10 +207,13 @@ TEST_F(DetectorComponentTest, LearnsThenDetects) {
     EXPECT_EQ(detector.SentOn(kThresholds).size(), 101u);
     EXPECT_EQ(detector.Last(kThresholds)->Floats(), (std::vector<float>{1, 3}));
 
-    // Reset returns to learning; stopping ends everything.
+    // Reset returns to learning and zeroes the thresholds, also for a receiver that kept the array.
+    const rig::Sent kept = *detector.Last(kThresholds);
     detector.SendInt(kReset, 1);
+    EXPECT_EQ(kept.Floats(), (std::vector<float>{0, 0}));
     detector.SendFloats(kData, {4, 4});
     EXPECT_EQ(detector.Last(kThresholds)->Floats(), (std::vector<float>{4, 4}));
+    // Stopping ends everything.
     rig_.Run(false);
     EXPECT_EQ(detector.Last(kDetecting)->AsInt(), 0);
     detector.ClearSent();
