@@ -18,5 +18,5 @@ class CJovArrayAnalyzerEnvelopeCtrl final : public jov::array::CTransformCtrl<kS
 JOV_COMPONENT(CJovArrayAnalyzerEnvelopeCtrl, {.progId = "JOV.ArrayAnalyzerEnvelope.1",
                                               .name = "Огибающая",
                                               .group = jov::Group::Array,
-                                              .icon = "⌒",
+                                              .icon = "◠",
                                               .help = "Огибающая входного массива по его аналитическому сигналу"})
