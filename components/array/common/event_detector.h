@@ -20,8 +20,6 @@ struct DetectorSettings {
     std::int32_t waitNumber = 40;     // arrays from the first excess on until the event is declared
     std::int32_t resetNumber = 6;     // consecutive arrays without excess that end an event
     float minExcess = 0.0f;           // share of exceeding elements, in percent, that counts as an excess
-
-    bool operator==(const DetectorSettings&) const = default;
 };
 
 // What one data array did, for the outputs to report in this order.
