@@ -222,15 +222,15 @@ TEST_F(DetectorComponentTest, LearnsThenDetects) {
 }
 
 TEST_F(DetectorComponentTest, SavedSettingsWorkFromTheRunStart) {
-    rig::Instance& original = Make("JOV.ArrayDetector.1");
-    original.Set(u"ArrayNumbers", std::int32_t{2});
-    original.Set(u"Coefficient", 0.0f);
-    original.Set(u"ThresholdType", "Средний");
-    original.Set(u"WaitNumber", std::int32_t{1});
-    original.Set(u"ResetNumber", std::int32_t{1});
-    original.Set(u"MinExcess", 20.0f);
+    rig::Instance& saved = Make("JOV.ArrayDetector.1");
+    saved.Set(u"ArrayNumbers", std::int32_t{2});
+    saved.Set(u"Coefficient", 0.0f);
+    saved.Set(u"ThresholdType", "Средний");
+    saved.Set(u"WaitNumber", std::int32_t{1});
+    saved.Set(u"ResetNumber", std::int32_t{1});
+    saved.Set(u"MinExcess", 20.0f);
     tv::PropertyStream stream;
-    original.Scheme().Save(stream);
+    saved.Scheme().Save(stream);
 
     rig::Instance& loaded = Make("JOV.ArrayDetector.1");
     loaded.Scheme().Load(stream);
