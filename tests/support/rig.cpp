@@ -489,6 +489,19 @@ void Instance::SendFloats(std::int32_t pin, const std::vector<float>& values, co
     impl_->rig->LinkNewPins();
 }
 
+void Instance::SendArray(std::int32_t pin, const tv::ArrayView& array, std::int32_t count, std::int32_t kind,
+                         const QString& label) {
+    Peer& peer = impl_->PeerOn(pin);
+    peer.Feed([&](tv::ValueReceiver& r) {
+        r.RefreshData2(tv::ArrayArrival{peer.Handle(), pin, label, array, count, kind});
+    });
+    impl_->rig->LinkNewPins();
+}
+
+void Instance::SetReportMode(bool on) {
+    Scheme().SendMessage(jov::message::kReportMode, tv::WParam{0}, tv::LParam{on ? 1 : 0});
+}
+
 void Instance::SendTexts(std::int32_t pin, const std::vector<QString>& values, const QString& label) {
     Peer& peer = impl_->PeerOn(pin);
     const tv::ArrayView array = tv::ArrayView::NewStrings(values.size());

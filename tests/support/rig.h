@@ -76,6 +76,11 @@ public:
     void SendTyped(std::int32_t pin, const tv::TypedValue* value, const QString& label = {});  // null passes none
     void SendFloats(std::int32_t pin, const std::vector<float>& values, const QString& label = {});
     void SendTexts(std::int32_t pin, const std::vector<QString>& values, const QString& label = {});
+    // An array as a sender hands it on: any view (null too), any count, any kind.
+    void SendArray(std::int32_t pin, const tv::ArrayView& array, std::int32_t count, std::int32_t kind,
+                   const QString& label = {});
+    // Report mode, in which the component copies what it receives and sends to the host (WM_USER+217).
+    void SetReportMode(bool on);
     // The peer on `pin` asks the component to resend that output.
     void RequestResend(std::int32_t pin);
     // How often the component asked the peer on `pin` to send its value again.
