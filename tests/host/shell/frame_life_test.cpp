@@ -14,8 +14,11 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDropEvent>
 #include <QFile>
+#include <QMimeData>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <deque>
 
@@ -347,6 +350,19 @@ TEST_F(FrameLife, ANamedFileBecomesTheProjectOnlyOnceItLoaded) {
     EXPECT_EQ(frame->Recent().Paths().value(0), QStringLiteral("/projects/good.tpx"));
     // The page that the project shows at start is on top.
     EXPECT_EQ(frame->Pages().ActivePage()->Title(), QStringLiteral("Вторая"));
+}
+
+TEST_F(FrameLife, ADroppedFileOpensAsANamedOneDoes) {
+    QMimeData data;
+    data.setUrls({QUrl(QStringLiteral("https://example.org/a.tpx")), QUrl::fromLocalFile(QStringLiteral("/p/b.tpx"))});
+    QWidget* target = frame->centralWidget();
+    QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    DeliverPostedMessages();
+    EXPECT_EQ(opened, QStringList{"/p/b.tpx"});
+    EXPECT_EQ(model.projectPath, QStringLiteral("/p/b.tpx"));
 }
 
 TEST_F(FrameLife, AutosaveWritesBesideTheConfigurationUnlessRunningOrBusy) {
