@@ -91,6 +91,8 @@ int RunApplication(CCommon& model, int argc, char** argv, const std::function<vo
         CMainFrame frame(model, options);
         questions.SetMainWindow(&frame);
         if (!frame.OnCreate()) {
+            // The event log holds the reason (a control of the suite that could not be made).
+            std::fprintf(stderr, "talvane: the main window could not be created; the event log says why.\n");
             Questions::Install(nullptr);
             return 1;
         }
