@@ -251,6 +251,7 @@ private:
     bool asFullWindow_ = false;
     bool saveConfigOnClose_ = false;
     bool handlingClose_ = false;
+    bool asking_ = false;  // the save prompt (or the save it started) is open
     bool closePromptAnswered_ = false;
     bool wasMinimized_ = false;
     bool everShown_ = false;

@@ -52,6 +52,9 @@ bool CMainFrame::NeedsSavePrompt() const {
 
 bool CMainFrame::AskToSave() {
     if (!NeedsSavePrompt()) return true;
+    // While the prompt and the save it may start are open, further requests to close or to load wait.
+    asking_ = true;
+    const auto done = qScopeGuard([this] { asking_ = false; });
     const Answer answer = Questions::Current().Message(window_.Handle(), kSavePrompt, QStringLiteral("Внимание"),
                                                        Buttons::YesNoCancel, Icon::Question);
     if (answer != Answer::Yes && answer != Answer::No) return false;
@@ -76,7 +79,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     event->ignore();
     // A close request that arrives while one is being handled (its prompt open) is ignored, so prompts never
     // nest; one that arrives while a project is loaded or saved is refused, and the next one tries again.
-    if (handlingClose_ || model_.busy) return;
+    if (handlingClose_ || asking_ || model_.busy) return;
     handlingClose_ = true;
     const auto done = qScopeGuard([this] { handlingClose_ = false; });
 
@@ -119,7 +122,7 @@ void CMainFrame::Restart() {
 }
 
 void CMainFrame::OnCloseAllWindows() {
-    if (model_.running || model_.busy) return;
+    if (model_.running || model_.busy || asking_) return;
     // Unsaved work is offered for saving before anything closes; Cancel keeps the program as it is.
     if (!AskToSave()) return;
     CloseProject(true);

@@ -162,7 +162,7 @@ void CMainFrame::OnOpenDocument(const QString& path) {
 }
 
 void CMainFrame::OnLoadProject() {
-    if (model_.busy || model_.loading || handlingClose_) {
+    if (model_.busy || model_.loading || handlingClose_ || asking_) {
         // Another project operation is under way (its message boxes deliver messages): the file waits for its end.
         Clock::Stop(retryOpen_);
         retryOpen_ = Clock::Start(kOpenRetryDelay, false, [this] {

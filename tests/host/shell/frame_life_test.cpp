@@ -237,11 +237,19 @@ TEST_F(FrameLife, TheWatchdogClosesOnALostServerAndItsRequestsNeverNestPrompts) 
     EXPECT_FALSE(Closed());
     EXPECT_FALSE(frame->ClosePromptAnswered());
 
+    // The same holds for the prompt of a file about to be opened.
+    answers.queue = {Answer::Cancel};
+    frame->OnOpenDocument(QStringLiteral("/projects/next.tpx"));
+    DeliverPostedMessages();
+    EXPECT_EQ(answers.texts, (QStringList{kSavePrompt, kSavePrompt}));
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_FALSE(Closed());
+
     answers.whileOpen = 0;
     answers.queue = {Answer::No};
     Clock::Advance(20);
     server::Server::Instance().SetSimulatedDevice(true);
-    EXPECT_EQ(answers.texts.size(), 2);
+    EXPECT_EQ(answers.texts.size(), 3);
     EXPECT_TRUE(Closed());
     EXPECT_TRUE(frame->ClosePromptAnswered());
     EXPECT_FALSE(frame->WatchdogRunning());
