@@ -30,6 +30,7 @@ namespace jov::array {
 namespace {
 
 constexpr int kMaxCount = 500000;
+constexpr int kRowHeight = 20;  // pixels
 
 float NumberOf(const QString& text) {
     const auto scanned = tv::ScanNumber(text);
@@ -76,8 +77,10 @@ public:
         layout->addLayout(countRow);
         grid_.SetCols(3);
         QWidget* view = grid_.Create(this);
-        // Rows keep their height and scroll, however many there are.
+        // Rows keep their height and scroll, however many there are; Y takes the width that is left.
         grid_.View()->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        grid_.View()->verticalHeader()->setDefaultSectionSize(kRowHeight);
+        grid_.View()->horizontalHeader()->setStretchLastSection(true);
         layout->addWidget(view, 1);
         Fill();
         QDialogButtonBox* buttons = OkCancel(this);
@@ -107,6 +110,8 @@ private:
     }
     void Fill() {
         grid_.SetRows(count_ + 1);
+        for (int r = 0; r <= count_; ++r)
+            grid_.View()->setRowHeight(r, kRowHeight);
         grid_.SetColWidth(0, 480);  // half a column
         grid_.SetColWidth(1, 1800);
         grid_.SetColWidth(2, 1800);
