@@ -64,6 +64,17 @@ bool IsTabularResultText(QStringView text) {
     return tabular;
 }
 
+bool IsTabularResultFile(const QString& path) {
+    const std::optional<QString> text = tv::ReadTextFileUtf8(path);
+    return !text || IsTabularResultText(*text);
+}
+
+std::optional<QString> ConvertToTabularFileText(const QString& path) {
+    const std::optional<QString> text = tv::ReadTextFileUtf8(path);
+    if (!text) return std::nullopt;
+    return ConvertToTabularText(*text);
+}
+
 QString ConvertToTabularText(QStringView text) {
     QString out;
     out.reserve(text.size() + text.size() / 4);

@@ -23,9 +23,14 @@ bool IsResultDataLine(QStringView line);
 // Every data line holds a tab and no header line follows the first data line. Lines are whole lines.
 bool IsTabularResultText(QStringView text);
 
+// The same test made on a file; a file that cannot be read counts as tabular (reading it then yields nothing).
+bool IsTabularResultFile(const QString& path);
+
 // A text that is not tabular, rewritten so that it is: a data line without tabs becomes rows of a running number k
 // (from 1), a tab and the value, one row for each blank-separated value; other lines stay as they are.
 QString ConvertToTabularText(QStringView text);
+// The same for a file; nothing when it cannot be read.
+std::optional<QString> ConvertToTabularFileText(const QString& path);
 
 // Fills x and y from the data lines of the text, in order, and answers how many were taken (at most the room in
 // both spans). Y is field `column` of a line that has more fields than that, else field 1; a Y that is not a

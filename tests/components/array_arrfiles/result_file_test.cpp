@@ -112,6 +112,12 @@ TEST_F(ResultFileTest, NothingToRead) {
     EXPECT_FALSE(Read(Write(QStringLiteral("empty.dtu"), "")));
     EXPECT_FALSE(Read(Write(QStringLiteral("header.dtu"), "title\n x\t1\n")));
     EXPECT_EQ(x_, std::vector<float>(16, 7));
+    // The file forms of the test and the conversion.
+    EXPECT_TRUE(IsTabularResultFile(dir_.filePath(QStringLiteral("missing.dtu"))));
+    EXPECT_FALSE(ConvertToTabularFileText(dir_.filePath(QStringLiteral("missing.dtu"))));
+    const QString column = Write(QStringLiteral("column.dtu"), "x\n4\n");
+    EXPECT_FALSE(IsTabularResultFile(column));
+    EXPECT_EQ(ConvertToTabularFileText(column), QStringLiteral("x\n1\t4\n"));
 }
 
 TEST_F(ResultFileTest, WritesAsReadersExpect) {
