@@ -99,10 +99,10 @@ private:
         SetModifiedFlag();
     }
 
-    // Arrays are kept, not copied, and not reported to the host.
+    // Arrays are kept, not copied, and not reported to the host. An array of texts is no column of numbers.
     void RefreshData2(const tv::ArrayArrival& in) override {
         Input* input = in.pin == kY ? &y_ : in.pin == kX ? &x_ : nullptr;
-        if (input == nullptr) return;
+        if (input == nullptr || (!in.array.IsNull() && in.array.Kind() != tv::ElementKind::Float)) return;
         input->kept.array = in.array;
         input->kept.count = std::max(in.count, 1);
         input->label = in.label;

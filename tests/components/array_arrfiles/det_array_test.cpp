@@ -1,19 +1,18 @@
 // The deterministic array, through the real library: formulas, the table, file reads and the settings sheet.
 #include "tests/components/array/array_fixture.h"
+#include "tests/components/array_arrfiles/temp_files.h"
 
 #include "platform/window/questions.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
-#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QtEndian>
 
@@ -59,16 +58,9 @@ protected:
             reading.push_back(s.AsInt());
         return reading;
     }
-    QString Write(const QString& name, const QByteArray& bytes) {
-        const QString path = dir_.filePath(name);
-        QDir().mkpath(QFileInfo(path).path());
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return path;
-    }
+    QString Write(const QString& name, const QByteArray& bytes) { return files_.Write(name, bytes); }
 
-    QTemporaryDir dir_;
+    files_test::TempFiles files_;
 };
 
 TEST_F(DetArrayTest, FormulasMakeTheirArrays) {
@@ -183,28 +175,12 @@ TEST_F(DetArrayTest, TableRows) {
     EXPECT_EQ(Last(d, 3), std::vector<float>{5});
 }
 
-QByteArray LittleEndian(const std::vector<float>& values) {
-    QByteArray bytes(static_cast<qsizetype>(values.size() * 4), '\0');
-    for (std::size_t i = 0; i < values.size(); ++i)
-        qToLittleEndian(values[i], bytes.data() + i * 4);
-    return bytes;
-}
-
+// A 16-bit WAV holding these samples.
 QByteArray Wave16(int channels, int rate, const std::vector<std::int16_t>& samples) {
-    QByteArray h(44, '\0');
-    h.replace(0, 4, "RIFF");
-    h.replace(8, 8, "WAVEfmt ");
-    qToLittleEndian<std::uint16_t>(1, h.data() + 20);
-    qToLittleEndian<std::uint16_t>(static_cast<std::uint16_t>(channels), h.data() + 22);
-    qToLittleEndian<std::uint32_t>(static_cast<std::uint32_t>(rate), h.data() + 24);
-    qToLittleEndian<std::uint16_t>(16, h.data() + 34);
-    h.replace(36, 4, "data");
-    for (const std::int16_t s : samples) {
-        char le[2];
-        qToLittleEndian(s, le);
-        h.append(le, 2);
-    }
-    return h;
+    QByteArray bytes = files_test::WaveHeader(1, channels, rate, 16, static_cast<qsizetype>(samples.size() * 2));
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        qToLittleEndian(samples[i], bytes.data() + 44 + i * 2);
+    return bytes;
 }
 
 TEST_F(DetArrayTest, FileReads) {
@@ -231,7 +207,7 @@ TEST_F(DetArrayTest, FileReads) {
          2},
         {"column", Write(QStringLiteral("r3.dtu"), "1\t2\t3\n4\t5\t6\n"), "Channel 1", 2, {1, 4}, {3, 6}, 2},
         {"archive",
-         Write(QStringLiteral("s.ana"), LittleEndian(archive)),
+         Write(QStringLiteral("s.ana"), files_test::LittleEndianFloats(archive)),
          "Channel 1",
          1,
          {0, 0.001f, 0.002f},
@@ -271,10 +247,10 @@ TEST_F(DetArrayTest, FileReads) {
     // A read that fails says so on pin 4 and sends no arrays; a missing file or no name does nothing at all.
     rig::Instance& d = DetArray();
     Set(d, u"FormType", tv::Variant(QStringLiteral("File")));
-    Set(d, u"FileName", tv::Variant(Write(QStringLiteral("bad.ana"), LittleEndian({1, 2}))));
+    Set(d, u"FileName", tv::Variant(Write(QStringLiteral("bad.ana"), files_test::LittleEndianFloats({1, 2}))));
     EXPECT_EQ(Read(d), (std::vector<std::int32_t>{1, 0}));
     EXPECT_TRUE(d.SentOn(2).empty());
-    for (const QString& name : {dir_.filePath(QStringLiteral("missing.dtu")), QString(), dir_.path()}) {
+    for (const QString& name : {files_.Path(QStringLiteral("missing.dtu")), QString(), files_.Folder()}) {
         Set(d, u"FileName", tv::Variant(name));
         d.ClearSent();
         d.SendInt(1, 1);

@@ -1,11 +1,11 @@
 // The array recorder, through the real library, writing into a folder of its own.
 #include "tests/components/array/array_fixture.h"
+#include "tests/components/array_arrfiles/temp_files.h"
 
 #include "platform/window/questions.h"
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <chrono>
 #include <thread>
@@ -16,7 +16,7 @@ namespace {
 
 class RecorderTest : public ArrayTest {
 protected:
-    RecorderTest() : previous_(QDir::currentPath()) { QDir::setCurrent(dir_.path()); }
+    RecorderTest() : previous_(QDir::currentPath()) { QDir::setCurrent(files_.Folder()); }
     ~RecorderTest() override { QDir::setCurrent(previous_); }
 
     rig::Instance& Recorder(const QString& fileName) {
@@ -38,9 +38,9 @@ protected:
         EXPECT_EQ(lines.takeLast(), QString());  // the last line ends with CR LF too
         return lines.mid(3);
     }
-    QString Path(const char* name) const { return dir_.filePath(QString::fromUtf8(name)); }
+    QString Path(const char* name) const { return files_.Path(QString::fromUtf8(name)); }
 
-    QTemporaryDir dir_;
+    files_test::TempFiles files_;
     QString previous_;
 };
 
@@ -146,7 +146,7 @@ TEST_F(RecorderTest, AnEmptyNameIsAskedForEachWrite) {
     rig_.Run(true);
     cancelled.SendInt(3, 1);
     rig_.Destroy(&cancelled);
-    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), QStringList{"chosen.dtu"});
+    EXPECT_EQ(QDir(files_.Folder()).entryList(QDir::Files), QStringList{"chosen.dtu"});
     tv::Questions::Install(nullptr);
 }
 

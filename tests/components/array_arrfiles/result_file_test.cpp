@@ -1,9 +1,6 @@
 // Reading and writing result files, on files made here.
 #include "components/array/common/result_file.h"
-
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
+#include "tests/components/array_arrfiles/temp_files.h"
 
 #include <gtest/gtest.h>
 
@@ -15,13 +12,7 @@ namespace {
 
 class ResultFileTest : public ::testing::Test {
 protected:
-    QString Write(const QString& name, const QByteArray& bytes) {
-        const QString path = dir_.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return path;
-    }
+    QString Write(const QString& name, const QByteArray& bytes) { return files_.Write(name, bytes); }
     // Reads into buffers of `room` elements, prefilled with 7 so that an element left alone shows.
     std::optional<std::size_t> Read(const QString& path, ResultFileKind kind = ResultFileKind::Dtu, int column = 1,
                                     std::size_t room = 16) {
@@ -32,7 +23,7 @@ protected:
     std::vector<float> X(std::size_t n) const { return {x_.begin(), x_.begin() + static_cast<std::ptrdiff_t>(n)}; }
     std::vector<float> Y(std::size_t n) const { return {y_.begin(), y_.begin() + static_cast<std::ptrdiff_t>(n)}; }
 
-    QTemporaryDir dir_;
+    files_test::TempFiles files_;
     std::vector<float> x_, y_;
 };
 
@@ -107,14 +98,14 @@ TEST_F(ResultFileTest, LimitsOfRoomAndOfDtn) {
 }
 
 TEST_F(ResultFileTest, NothingToRead) {
-    EXPECT_FALSE(Read(dir_.filePath(QStringLiteral("missing.dtu"))));
-    EXPECT_FALSE(Read(dir_.path()));
+    EXPECT_FALSE(Read(files_.Path(QStringLiteral("missing.dtu"))));
+    EXPECT_FALSE(Read(files_.Folder()));
     EXPECT_FALSE(Read(Write(QStringLiteral("empty.dtu"), "")));
     EXPECT_FALSE(Read(Write(QStringLiteral("header.dtu"), "title\n x\t1\n")));
     EXPECT_EQ(x_, std::vector<float>(16, 7));
     // The file forms of the test and the conversion.
-    EXPECT_TRUE(IsTabularResultFile(dir_.filePath(QStringLiteral("missing.dtu"))));
-    EXPECT_FALSE(ConvertToTabularFileText(dir_.filePath(QStringLiteral("missing.dtu"))));
+    EXPECT_TRUE(IsTabularResultFile(files_.Path(QStringLiteral("missing.dtu"))));
+    EXPECT_FALSE(ConvertToTabularFileText(files_.Path(QStringLiteral("missing.dtu"))));
     const QString column = Write(QStringLiteral("column.dtu"), "x\n4\n");
     EXPECT_FALSE(IsTabularResultFile(column));
     EXPECT_EQ(ConvertToTabularFileText(column), QStringLiteral("x\n1\t4\n"));
@@ -128,7 +119,7 @@ TEST_F(ResultFileTest, WritesAsReadersExpect) {
     text += QStringLiteral("X\tY\n");
     AppendResultRow(text, std::vector<double>{-1.5, 0.25});
     AppendResultRow(text, std::vector<double>{2, 1e6});
-    const QString path = dir_.filePath(QStringLiteral("w.dtu"));
+    const QString path = files_.Path(QStringLiteral("w.dtu"));
     ASSERT_TRUE(WriteResultFile(path, text));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -141,9 +132,9 @@ TEST_F(ResultFileTest, WritesAsReadersExpect) {
 
     // A folder that is not there, or a folder in the way, is a failed write.
     QString error;
-    EXPECT_FALSE(WriteResultFile(dir_.filePath(QStringLiteral("no/such/w.dtu")), text, &error));
+    EXPECT_FALSE(WriteResultFile(files_.Path(QStringLiteral("no/such/w.dtu")), text, &error));
     EXPECT_FALSE(error.isEmpty());
-    EXPECT_FALSE(WriteResultFile(dir_.path(), text));
+    EXPECT_FALSE(WriteResultFile(files_.Folder(), text));
 }
 
 }  // namespace

@@ -1,12 +1,10 @@
 // The signal archive and WAV reading. The WAV files are made by sox at test time from a closed form.
 #include "components/array/common/signal_archive.h"
 #include "components/array/common/wave_file.h"
+#include "tests/components/array_arrfiles/temp_files.h"
 
-#include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
-#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -20,28 +18,14 @@ namespace {
 
 class SignalFilesTest : public ::testing::Test {
 protected:
-    QString Write(const QString& name, const QByteArray& bytes) {
-        const QString path = dir_.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return path;
-    }
-    static QByteArray Floats(std::initializer_list<float> values) {
-        QByteArray bytes;
-        for (const float v : values) {
-            char le[4];
-            qToLittleEndian(v, le);
-            bytes.append(le, 4);
-        }
-        return bytes;
-    }
+    QString Write(const QString& name, const QByteArray& bytes) { return files_.Write(name, bytes); }
+    static QByteArray Floats(const std::vector<float>& values) { return files_test::LittleEndianFloats(values); }
     void Fill(std::size_t room = 8) {
         x_.assign(room, 7);
         y_.assign(room, 7);
     }
 
-    QTemporaryDir dir_;
+    files_test::TempFiles files_;
     std::vector<float> x_, y_;
 };
 
@@ -98,7 +82,7 @@ TEST_F(SignalFilesTest, ArchiveFailuresTouchNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QFile::remove(dir_.filePath(QStringLiteral("f.anp")));
+        QFile::remove(files_.Path(QStringLiteral("f.anp")));
         if (c.params != nullptr) Write(QStringLiteral("f.anp"), c.params);
         ArchiveParams params;
         params.format = QStringLiteral("f2");  // left from an earlier archive
@@ -109,7 +93,7 @@ TEST_F(SignalFilesTest, ArchiveFailuresTouchNothing) {
         EXPECT_EQ(y_, std::vector<float>(8, 7));
     }
     ArchiveParams params;
-    EXPECT_FALSE(ReadSignalArchive(dir_.filePath(QStringLiteral("missing.ana")), params, x_, y_));
+    EXPECT_FALSE(ReadSignalArchive(files_.Path(QStringLiteral("missing.ana")), params, x_, y_));
 }
 
 // A WAV made by sox: `vol` times a sine of each channel's frequency from phase 0, without dither.
@@ -133,7 +117,7 @@ TEST_F(SignalFilesTest, WaveSamplesMadeBySox) {
     for (const Wave& w : waves) {
         const int channels = static_cast<int>(w.frequencies.size());
         SCOPED_TRACE(testing::Message() << w.bits << " bits, " << channels << " channels, " << w.rate << " Hz");
-        const QString path = dir_.filePath(QStringLiteral("w%1.wav").arg(++file));
+        const QString path = files_.Path(QStringLiteral("w%1.wav").arg(++file));
         QStringList args{"-D",
                          "-r",
                          QString::number(w.rate),
@@ -173,43 +157,32 @@ TEST_F(SignalFilesTest, WaveSamplesMadeBySox) {
     }
 }
 
-// A canonical header with the given fields, then `data` bytes of samples.
-QByteArray Header(int tag, int channels, int rate, int bits, qsizetype data) {
-    QByteArray h(44, '\0');
-    h.replace(0, 4, "RIFF");
-    h.replace(8, 8, "WAVEfmt ");
-    qToLittleEndian<std::uint16_t>(static_cast<std::uint16_t>(tag), h.data() + 20);
-    qToLittleEndian<std::uint16_t>(static_cast<std::uint16_t>(channels), h.data() + 22);
-    qToLittleEndian<std::uint32_t>(static_cast<std::uint32_t>(rate), h.data() + 24);
-    qToLittleEndian<std::uint16_t>(static_cast<std::uint16_t>(bits), h.data() + 34);
-    h.replace(36, 4, "data");
-    return h + QByteArray(data, '\0');
-}
+using files_test::WaveHeader;
 
 TEST_F(SignalFilesTest, WaveLimitsAndRefusals) {
     // 16-bit mono of 4,000,044 bytes: 2,000,000 samples in the file, 500,000 read.
     Fill(600000);
-    QByteArray big = Header(1, 1, 1000, 16, 4000000);
+    QByteArray big = WaveHeader(1, 1, 1000, 16, 4000000);
     qToLittleEndian<std::int16_t>(16384, big.data() + 44);
     ASSERT_EQ(ReadWaveFile(Write(QStringLiteral("big.wav"), big), 1, x_, y_), 500000u);
     EXPECT_EQ(y_[0], 0.25f);  // 16,384 / 65,536, the same scale as with several channels
     EXPECT_EQ(y_[500000], 7);
     // Stereo 16-bit of 2,044 bytes: 500 frames.
     Fill(1000);
-    EXPECT_EQ(ReadWaveFile(Write(QStringLiteral("st.wav"), Header(1, 2, 1000, 16, 2000)), 2, x_, y_), 500u);
+    EXPECT_EQ(ReadWaveFile(Write(QStringLiteral("st.wav"), WaveHeader(1, 2, 1000, 16, 2000)), 2, x_, y_), 500u);
 
     struct Case {
         const char* name;
         QByteArray bytes;
     } cases[] = {
-        {"float", Header(3, 1, 8000, 32, 8)},
-        {"24 bits", Header(1, 1, 8000, 24, 9)},
-        {"7 channels", Header(1, 7, 8000, 16, 28)},
-        {"0 channels", Header(1, 0, 8000, 16, 8)},
-        {"rate 0", Header(1, 1, 0, 16, 8)},
-        {"no data tag", Header(1, 1, 8000, 16, 8).replace(36, 4, "LIST")},
-        {"short", Header(1, 1, 8000, 16, 0).left(43)},
-        {"no samples", Header(1, 1, 8000, 16, 1)},
+        {"float", WaveHeader(3, 1, 8000, 32, 8)},
+        {"24 bits", WaveHeader(1, 1, 8000, 24, 9)},
+        {"7 channels", WaveHeader(1, 7, 8000, 16, 28)},
+        {"0 channels", WaveHeader(1, 0, 8000, 16, 8)},
+        {"rate 0", WaveHeader(1, 1, 0, 16, 8)},
+        {"no data tag", WaveHeader(1, 1, 8000, 16, 8).replace(36, 4, "LIST")},
+        {"short", WaveHeader(1, 1, 8000, 16, 0).left(43)},
+        {"no samples", WaveHeader(1, 1, 8000, 16, 1)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -221,7 +194,7 @@ TEST_F(SignalFilesTest, WaveLimitsAndRefusals) {
 
 TEST_F(SignalFilesTest, RandomAndTruncatedFilesStayInBounds) {
     QRandomGenerator random(7);
-    const QByteArray good = Header(1, 2, 8000, 16, 400);
+    const QByteArray good = WaveHeader(1, 2, 8000, 16, 400);
     Write(QStringLiteral("r.anp"), "FRQ  100\nFORMAT f2\n");
     for (int i = 0; i < 300; ++i) {
         QByteArray bytes(static_cast<qsizetype>(random.bounded(120)), '\0');
