@@ -273,6 +273,35 @@ TEST_F(DetArrayTest, GoingAwayDuringARead) {
     rig_.Wait(0);
 }
 
+TEST_F(DetArrayTest, OneReadAtATimeAndWhatTheRecorderWroteReadsBack) {
+    // The recorder writes a table with negative X; the deterministic array reads its rows, and nothing else.
+    rig::Instance& recorder = Make("JOV.ArrayRecorder.1");
+    recorder.Set(u"FileName", tv::Variant(files_.Path(QStringLiteral("rec"))));
+    recorder.SendFloats(2, {-2.5f, -1, 0, 1.25f}, QStringLiteral("Время"));
+    recorder.SendFloats(1, {4, -3, 2, -1}, QStringLiteral("Сигнал"));
+    rig_.Run(true);
+    recorder.SendInt(3, 1);
+    rig_.Destroy(&recorder);  // which waits for the write
+
+    rig::Instance& d = DetArray();
+    Set(d, u"FormType", tv::Variant(QStringLiteral("File")));
+    Set(d, u"FileName", tv::Variant(files_.Path(QStringLiteral("rec.dtu"))));
+    d.ClearSent();
+    d.SendInt(1, 1);
+    d.SendInt(1, 1);  // while the first read goes on
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (d.SentOn(4).size() < 2 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        rig_.Wait(0);
+    }
+    ASSERT_EQ(d.SentOn(4).size(), 2u);
+    EXPECT_EQ(d.SentOn(4)[0].AsInt(), 1);
+    EXPECT_EQ(d.SentOn(4)[1].AsInt(), 0);
+    ASSERT_EQ(d.SentOn(2).size(), 1u);
+    EXPECT_EQ(Last(d, 3), (std::vector<float>{-2.5f, -1, 0, 1.25f}));
+    EXPECT_EQ(Last(d, 2), (std::vector<float>{4, -3, 2, -1}));
+}
+
 TEST_F(DetArrayTest, SettingsSurviveSavingAndOpening) {
     rig::Instance& d = DetArray();
     const struct {
