@@ -12,7 +12,6 @@
 #include "platform/window/post.h"
 #include "platform/window/worker.h"
 
-#include <QApplication>
 #include <QFileInfo>
 
 #include <array>
@@ -296,7 +295,7 @@ private:
     void ShowSettings() {
         if (form_ == FormType::Table) rows_ = jov::array::ParseTableText(tableArray_);
         jov::array::DetArraySettings s{form_, tableSize_, rows_, fileName_, formula_};
-        const auto confirmed = jov::array::EditDetArraySettings(QApplication::activeWindow(), s, Handle());
+        const auto confirmed = jov::array::EditDetArraySettings(s, Handle());
         if (!confirmed) return;
         form_ = confirmed->form;
         tableSize_ = confirmed->tableSize;

@@ -6,6 +6,7 @@
 #include "platform/files/paths.h"
 #include "platform/window/questions.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -352,9 +353,8 @@ private:
 
 }  // namespace
 
-std::optional<DetArraySettings> EditDetArraySettings(QWidget* parent, const DetArraySettings& settings,
-                                                     tv::WindowHandle owner) {
-    SettingsSheet sheet(settings, owner, parent);
+std::optional<DetArraySettings> EditDetArraySettings(const DetArraySettings& settings, tv::WindowHandle owner) {
+    SettingsSheet sheet(settings, owner, QApplication::activeWindow());
     if (sheet.exec() != QDialog::Accepted) return std::nullopt;
     return sheet.Result();
 }

@@ -10,8 +10,6 @@
 #include <optional>
 #include <vector>
 
-class QWidget;
-
 namespace jov::array {
 
 // What the sheet shows and changes.
@@ -23,8 +21,8 @@ struct DetArraySettings {
     Formula formula;  // its form is unused; `form` holds it
 };
 
-// Shows the sheet modally; the settings as confirmed, or nothing when it is cancelled. `owner` asks the questions.
-std::optional<DetArraySettings> EditDetArraySettings(QWidget* parent, const DetArraySettings& settings,
-                                                     tv::WindowHandle owner);
+// Shows the sheet modally over the active window; the settings as confirmed, or nothing when it is cancelled.
+// `owner` asks the questions.
+std::optional<DetArraySettings> EditDetArraySettings(const DetArraySettings& settings, tv::WindowHandle owner);
 
 }  // namespace jov::array
