@@ -81,6 +81,8 @@ public:
         // Rows keep their height and scroll, however many there are; Y takes the width that is left.
         grid_.View()->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
         grid_.View()->verticalHeader()->setDefaultSectionSize(kRowHeight);
+        for (int r = 0; r < grid_.Rows(); ++r)
+            grid_.View()->setRowHeight(r, kRowHeight);  // rows made before; later ones take the default
         grid_.View()->horizontalHeader()->setStretchLastSection(true);
         layout->addWidget(view, 1);
         Fill();
@@ -111,9 +113,10 @@ private:
     }
     void Fill() {
         grid_.SetRows(count_ + 1);
-        for (int r = 0; r <= count_; ++r)
-            grid_.View()->setRowHeight(r, kRowHeight);
-        grid_.SetColWidth(0, 480);  // half a column
+        // Half a column, or what the largest row number needs.
+        const QTableView* view = grid_.View();
+        const int numberWidth = view->fontMetrics().horizontalAdvance(QString::number(count_)) + 10;
+        grid_.SetColWidth(0, std::max(480, numberWidth * CMSFlexGrid::TwipsPerPixel(view->logicalDpiX())));
         grid_.SetColWidth(1, 1800);
         grid_.SetColWidth(2, 1800);
         for (int c = 0; c < 3; ++c)
