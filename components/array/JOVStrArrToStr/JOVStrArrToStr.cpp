@@ -13,5 +13,5 @@ JOV_COMPONENT(CJOVStrArrToStrCtrl,
               {.progId = "JOV.StrArrToStr.1",
                .name = "Конвертер (стр. мас. - строка)",
                .group = jov::Group::Array,
-               .icon = "{a}→a",
+               .icon = "{a}→",
                .help = "Соединяет элементы строкового массива в одну строку, ставя разделитель после каждого"})

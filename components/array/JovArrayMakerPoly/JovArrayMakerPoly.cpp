@@ -123,11 +123,14 @@ private:
         if (out.empty() || way_ < 0 || way_ >= std::ssize(kWays)) return;
         const auto x1 = Elements(first_, scratch1_);
         const auto x2 = Elements(second_, scratch2_);
-        // Through a work array, since an input may be this component's own output.
-        work_.resize(out.size());
-        const auto count = jov::array::Combine(static_cast<Combination>(way_), x1, x2, work_);
+        // An input that is this component's own output goes through a work array, so that the result does not
+        // overwrite elements still to be read.
+        const bool ownOutput = first_.array.SameStorage(output_) || second_.array.SameStorage(output_);
+        if (ownOutput) work_.resize(out.size());
+        const std::span<float> target = ownOutput ? std::span<float>(work_) : out;
+        const auto count = jov::array::Combine(static_cast<Combination>(way_), x1, x2, target);
         if (!count) return;
-        std::copy_n(work_.begin(), *count, out.begin());
+        if (ownOutput) std::copy_n(work_.begin(), *count, out.begin());
         resultCount_ = static_cast<std::int32_t>(*count);
         SendFloats(kOutput, output_, *count);
     }

@@ -113,5 +113,5 @@ private:
 JOV_COMPONENT(CJovArrayPassCtrl, {.progId = "JOV.ArrayPass.1",
                                   .name = "Проход_по_массиву",
                                   .group = jov::Group::Array,
-                                  .icon = "{…}▸",
+                                  .icon = "{▸}",
                                   .help = "Проходит по массиву, посылая номер и значение каждого элемента по очереди"})

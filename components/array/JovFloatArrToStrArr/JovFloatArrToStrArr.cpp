@@ -13,5 +13,5 @@ JOV_COMPONENT(CJovFloatArrToStrArrCtrl,
               {.progId = "JOV.FloatArrToStrArr.1",
                .name = "Конвертер (числ. мас. - стр. мас.)",
                .group = jov::Group::Array,
-               .icon = "{1→a}",
+               .icon = "1→a",
                .help = "Превращает числовой массив в строковый: числа текстом или символы по кодам"})

@@ -13,5 +13,5 @@ JOV_COMPONENT(CJovStrArrToFloatArrCtrl,
               {.progId = "JOV.StrArrToFloatArr.1",
                .name = "Конвертер (стр. мас. - числ. мас.)",
                .group = jov::Group::Array,
-               .icon = "{a→1}",
+               .icon = "a→1",
                .help = "Читает числа из элементов строкового массива и посылает числовой массив"})

@@ -128,6 +128,16 @@ TEST_F(ArrayMakerPolyTest, JoinOfFullArraysIsCutAtTheBuffer) {
     EXPECT_EQ(poly.Call(u"GetValueFromIndex", {tv::Variant(500000)})->ToFloat(), 199999.0f);
 }
 
+TEST_F(ArrayMakerPolyTest, ItsOwnOutputAsAnInput) {
+    rig::Instance& poly = Make(kPoly);
+    poly.Set(u"FirstReaction", tv::Variant(false));
+    rig_.Connect(poly, kOutput, poly, kFirst);
+    poly.SendFloats(kSecond, {10, 20, 30});
+    poly.Set(u"FormType", tv::Variant(QStringLiteral("Sample index")));
+    poly.SendFloats(kSecond, {2, 1, 0});
+    EXPECT_EQ(LastFloats(poly, kOutput), (Floats{30, 20, 10}));
+}
+
 TEST_F(ArrayMakerPolyTest, SettingsSurviveSavingAndOpening) {
     rig::Instance& poly = Make(kPoly);
     poly.Set(u"FormType", tv::Variant(QStringLiteral("Sample index")));
