@@ -138,6 +138,17 @@ TEST_F(ArrayMakerPolyTest, ItsOwnOutputAsAnInput) {
     EXPECT_EQ(LastFloats(poly, kOutput), (Floats{30, 20, 10}));
 }
 
+TEST_F(ArrayMakerPolyTest, AKeptArrayOutlivesItsSender) {
+    rig::Instance& poly = Make(kPoly);
+    rig::Instance* maker = &Make("JOV.ArrayMaker.1");
+    rig_.Connect(*maker, 2, poly, kFirst);
+    maker->Send(1, 1);
+    maker->Send(1, 2);
+    rig_.Destroy(maker);
+    poly.SendFloats(kSecond, {3});
+    EXPECT_EQ(LastFloats(poly, kOutput), (Floats{1, 2, 3}));
+}
+
 TEST_F(ArrayMakerPolyTest, SettingsSurviveSavingAndOpening) {
     rig::Instance& poly = Make(kPoly);
     poly.Set(u"FormType", tv::Variant(QStringLiteral("Sample index")));
