@@ -23,6 +23,10 @@ TEST_F(MakersTest, NumbersGrowToTheTopLimitThenSlide) {
     // The limit starts at the buffer's size, and reading it changes nothing.
     EXPECT_EQ(maker.Get(u"TopLimit")->ToInt32(), 500000);
     EXPECT_EQ(maker.Get(u"TopLimit")->ToInt32(), 500000);
+    maker.Send(kInput, 8);
+    EXPECT_EQ(LastFloats(maker, kOutput), (Floats{8}));
+    maker.Call(u"ClearArray");
+    maker.ClearSent();
     maker.Set(u"TopLimit", tv::Variant(3));
     const std::vector<Floats> expected{{1}, {1, 2}, {1, 2, 3}, {2, 3, 4}, {3, 4, 5}};
     for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -99,22 +103,12 @@ TEST_F(MakersTest, NumbersResetAndRun) {
     EXPECT_EQ(LastFloats(maker, kOutput), (Floats{6}));
 }
 
-TEST_F(MakersTest, GrowingArraysStopAtTheBuffer) {
-    // Numbers slide at the buffer's end; texts stop being appended.
-    rig::Instance& numbers = Make(kNumbers);
+TEST_F(MakersTest, GrowingTextsStopAtTheBuffer) {
     rig::Instance& texts = Make(kTexts);
     for (int i = 0; i < 500000; ++i) {
-        numbers.Call(u"AddValueToArr", {tv::Variant(static_cast<float>(i))});
         texts.SendText(kInput, QStringLiteral("t"));
-        if (i % 10000 == 0) {
-            numbers.ClearSent();
-            texts.ClearSent();
-        }
+        if (i % 10000 == 0) texts.ClearSent();
     }
-    numbers.Send(kInput, -1);
-    EXPECT_EQ(numbers.Last(kOutput)->count, 500000);
-    EXPECT_EQ(numbers.Call(u"GetValueFromIndex", {tv::Variant(0)})->ToFloat(), 1.0f);
-    EXPECT_EQ(numbers.Call(u"GetValueFromIndex", {tv::Variant(499999)})->ToFloat(), -1.0f);
     texts.SendText(kInput, QStringLiteral("past the end"));
     EXPECT_EQ(texts.Last(kOutput)->count, 500000);
     EXPECT_EQ(texts.Last(kOutput)->array.StringAt(499999), QStringLiteral("t"));
