@@ -1,6 +1,6 @@
 // The array makers: numbers, texts and times collected into growing or windowed arrays.
 #include "platform/window/clock.h"
-#include "tests/components/array_arrtext/arrtext_fixture.h"
+#include "tests/components/array_text/arrtext_fixture.h"
 
 #include <bit>
 

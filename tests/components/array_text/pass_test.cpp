@@ -1,5 +1,5 @@
 // The array pass: a walk through the last array, one element a step, with delayed signals and an end pulse.
-#include "tests/components/array_arrtext/arrtext_fixture.h"
+#include "tests/components/array_text/arrtext_fixture.h"
 
 using namespace array_test;
 using namespace arrtext_test;

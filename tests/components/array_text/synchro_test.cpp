@@ -1,6 +1,6 @@
 // Edges of an array: pulse widths, front lengths and front counts, and the component that sends them.
 #include "components/array/common/synchro_math.h"
-#include "tests/components/array_arrtext/arrtext_fixture.h"
+#include "tests/components/array_text/arrtext_fixture.h"
 
 using namespace array_test;
 using namespace arrtext_test;

@@ -1,6 +1,6 @@
 // Two arrays made into one: the ways of combining, and the component that keeps the inputs and sends the result.
 #include "components/array/common/array_combine.h"
-#include "tests/components/array_arrtext/arrtext_fixture.h"
+#include "tests/components/array_text/arrtext_fixture.h"
 
 #include <cmath>
 #include <optional>
