@@ -1,12 +1,12 @@
 // Two arrays made into one: the ways of combining, and the component that keeps the inputs and sends the result.
 #include "components/array/common/array_combine.h"
-#include "tests/components/array_text/arrtext_fixture.h"
+#include "tests/components/array_text/text_fixture.h"
 
 #include <cmath>
 #include <optional>
 
 using namespace array_test;
-using namespace arrtext_test;
+using namespace text_array_test;
 using jov::array::Combination;
 
 namespace {

@@ -1,11 +1,11 @@
 // The array makers: numbers, texts and times collected into growing or windowed arrays.
 #include "platform/window/clock.h"
-#include "tests/components/array_text/arrtext_fixture.h"
+#include "tests/components/array_text/text_fixture.h"
 
 #include <bit>
 
 using namespace array_test;
-using namespace arrtext_test;
+using namespace text_array_test;
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The array pass: a walk through the last array, one element a step, with delayed signals and an end pulse.
-#include "tests/components/array_text/arrtext_fixture.h"
+#include "tests/components/array_text/text_fixture.h"
 
 using namespace array_test;
-using namespace arrtext_test;
+using namespace text_array_test;
 
 namespace {
 

@@ -1,9 +1,9 @@
 // Edges of an array: pulse widths, front lengths and front counts, and the component that sends them.
 #include "components/array/common/synchro_math.h"
-#include "tests/components/array_text/arrtext_fixture.h"
+#include "tests/components/array_text/text_fixture.h"
 
 using namespace array_test;
-using namespace arrtext_test;
+using namespace text_array_test;
 using jov::array::Edge;
 using jov::array::EdgeMeasure;
 using jov::array::EdgeSettings;

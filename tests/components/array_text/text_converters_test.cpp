@@ -1,9 +1,9 @@
 // The text array converters: splitting, joining, numbers to texts and back, an element and the size.
 #include "components/array/common/text_arrays.h"
-#include "tests/components/array_text/arrtext_fixture.h"
+#include "tests/components/array_text/text_fixture.h"
 
 using namespace array_test;
-using namespace arrtext_test;
+using namespace text_array_test;
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-namespace arrtext_test {
+namespace text_array_test {
 
 using Texts = std::vector<QString>;
 using Floats = std::vector<float>;
@@ -46,4 +46,4 @@ inline rig::Instance& Reopened(rig::Rig& rig, rig::Instance& c) {
     return *loaded;
 }
 
-}  // namespace arrtext_test
+}  // namespace text_array_test
