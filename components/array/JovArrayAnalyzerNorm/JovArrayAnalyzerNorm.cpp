@@ -1,0 +1,24 @@
+// Normalisation of an array by its maximum (the signed maximum, not the largest magnitude).
+#include "components/array/common/shaping_math.h"
+#include "components/array/common/transform.h"
+
+namespace {
+
+constexpr jov::array::TransformSpec kSpec{.caption = "Нормализация массива"};
+
+}  // namespace
+
+class CJovArrayAnalyzerNormCtrl final : public jov::array::CArrayTransformCtrl {
+public:
+    CJovArrayAnalyzerNormCtrl() : CArrayTransformCtrl(kSpec) {}
+    static void Describe(tv::Members<CJovArrayAnalyzerNormCtrl>& m) { DescribeAbout(m); }
+
+private:
+    void Transform(std::span<const float> x) override { SendOut(jov::array::NormaliseByMaximum(x, Out())); }
+};
+
+JOV_COMPONENT(CJovArrayAnalyzerNormCtrl, {.progId = "JOV.ArrayAnalyzerNorm.1",
+                                          .name = "Нормализация массива",
+                                          .group = jov::Group::Array,
+                                          .icon = "y/max",
+                                          .help = "Элементы массива, делённые на его максимум"})
