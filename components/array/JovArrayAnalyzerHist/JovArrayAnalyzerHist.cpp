@@ -84,5 +84,5 @@ private:
 JOV_COMPONENT(CJovArrayAnalyzerHistCtrl, {.progId = "JOV.ArrayAnalyzerHist.1",
                                           .name = "Гистограмма",
                                           .group = jov::Group::Array,
-                                          .icon = "▁▃▅",
+                                          .icon = "▃▇▅",
                                           .help = "Число элементов массива в равных полосах и центры полос"})

@@ -20,5 +20,5 @@ private:
 JOV_COMPONENT(CJovArrayAnalyzerNormCtrl, {.progId = "JOV.ArrayAnalyzerNorm.1",
                                           .name = "Нормализация массива",
                                           .group = jov::Group::Array,
-                                          .icon = "y/max",
+                                          .icon = "y/m",
                                           .help = "Элементы массива, делённые на его максимум"})
