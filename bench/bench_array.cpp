@@ -100,6 +100,46 @@ struct Page {
     }
 };
 
+// Resident memory of the process in bytes.
+double ResidentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    double size = 0, resident = 0;
+    statm >> size >> resident;
+    return resident * static_cast<double>(sysconf(_SC_PAGESIZE));
+}
+
+// Registered first, so that it runs in a fresh process. 1,000 idle array components on one page, a mix of those with
+// one, two and no host buffers.
+void IdleComponents(benchmark::State& state) {
+    static const char* const kMix[] = {
+        "JOV.ArrayAnalyzerCtrlAbs.1",   "JOV.ArrayAnalyzerConst.1",  "JOV.ArrayAnalyzerCtrlRMS.1",
+        "JOV.ArrayAnalyzerHist.1",      "JOV.ArrayAnalyzerMedian.1", "JOV.ArrayAnalyzerSort.1",
+        "JOV.ArrayAnalyzerTrim.1",      "JOV.ArrayAnalyzerInteg.1",  "JOV.ArrayMakerByElement.1",
+        "JOV.ArrayAnalyzerCtrlValue.1",
+    };
+    constexpr int kCount = 1000;
+    double most = 0;  // the largest growth of any iteration: later ones reuse what earlier pages freed
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto page = std::make_unique<Page>();
+        // One of each first, so that loading the libraries is not counted.
+        for (const char* progId : kMix)
+            Create(page->model, *page->view, progId);
+        DeliverPostedMessages();
+        const double before = ResidentBytes();
+        state.ResumeTiming();
+        for (int i = 0; i < kCount; ++i)
+            if (Create(page->model, *page->view, kMix[i % std::size(kMix)]) < 0) state.SkipWithError("not created");
+        DeliverPostedMessages();
+        state.PauseTiming();
+        most = std::max(most, ResidentBytes() - before);
+        page.reset();
+        state.ResumeTiming();
+    }
+    state.counters["added MB"] = most / 1e6;
+}
+BENCHMARK(IdleComponents)->Name("Array/Idle1000")->Unit(benchmark::kMillisecond)->Iterations(3);
+
 void ArrayComponent(benchmark::State& state) {
     Page page;
     CCommon& model = page.model;
@@ -152,43 +192,6 @@ void ArrayPlainLoops(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kElements));
 }
 BENCHMARK(ArrayPlainLoops)->Name("Array/PlainLoops")->Unit(benchmark::kMicrosecond);
-
-// Resident memory of the process in bytes.
-double ResidentBytes() {
-    std::ifstream statm("/proc/self/statm");
-    double size = 0, resident = 0;
-    statm >> size >> resident;
-    return resident * static_cast<double>(sysconf(_SC_PAGESIZE));
-}
-
-// 1,000 idle array components on one page, a mix of those with one, two and no host buffers.
-void IdleComponents(benchmark::State& state) {
-    static const char* const kMix[] = {
-        "JOV.ArrayAnalyzerCtrlAbs.1",   "JOV.ArrayAnalyzerConst.1",  "JOV.ArrayAnalyzerCtrlRMS.1",
-        "JOV.ArrayAnalyzerHist.1",      "JOV.ArrayAnalyzerMedian.1", "JOV.ArrayAnalyzerSort.1",
-        "JOV.ArrayAnalyzerTrim.1",      "JOV.ArrayAnalyzerInteg.1",  "JOV.ArrayMakerByElement.1",
-        "JOV.ArrayAnalyzerCtrlValue.1",
-    };
-    constexpr int kCount = 1000;
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto page = std::make_unique<Page>();
-        // One of each first, so that loading the libraries is not counted.
-        for (const char* progId : kMix)
-            Create(page->model, *page->view, progId);
-        DeliverPostedMessages();
-        const double before = ResidentBytes();
-        state.ResumeTiming();
-        for (int i = 0; i < kCount; ++i)
-            if (Create(page->model, *page->view, kMix[i % std::size(kMix)]) < 0) state.SkipWithError("not created");
-        DeliverPostedMessages();
-        state.PauseTiming();
-        state.counters["added MB"] = (ResidentBytes() - before) / 1e6;
-        page.reset();
-        state.ResumeTiming();
-    }
-}
-BENCHMARK(IdleComponents)->Name("Array/Idle1000")->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The sliding median over 500,000 floats: the time per element grows with log w, not with w.
 void Median(benchmark::State& state) {
