@@ -274,4 +274,18 @@ TEST_F(ShapingTest, SettingsSurviveSavingAndOpening) {
     }
 }
 
+TEST_F(ShapingTest, AKeptArrayOutlivesItsSender) {
+    rig::Instance* abs = &Make("JOV.ArrayAnalyzerCtrlAbs.1");
+    rig::Instance& trim = Make("JOV.ArrayAnalyzerTrim.1");
+    rig_.Connect(*abs, 2, trim, 1);
+    rig_.Run(true);
+    abs->SendFloats(1, {-1, -2, -3, -4});
+    rig_.Destroy(abs);
+    // The trimmer still holds the dead sender's result, and computes from it again.
+    trim.Set(u"CutSize", std::int32_t{1});
+    trim.Set(u"CutType", QStringLiteral("Left"));
+    EXPECT_EQ(LastArray(trim), (std::vector<float>{2, 3, 4}));
+    EXPECT_EQ(trim.Call(u"GetValueFromIndex", {std::int32_t{2}})->ToFloat(), 4.0f);
+}
+
 }  // namespace
