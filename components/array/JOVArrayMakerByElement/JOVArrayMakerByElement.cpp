@@ -5,6 +5,7 @@
 #include "components/scalar/common/input_aligner.h"
 
 #include <algorithm>
+#include <bit>
 #include <limits>
 #include <optional>
 

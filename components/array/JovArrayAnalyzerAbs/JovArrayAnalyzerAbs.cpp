@@ -1,21 +1,21 @@
 // Absolute value of each element of an array.
+#include "components/array/common/array_to_array.h"
 #include "components/array/common/shaping_math.h"
-#include "components/array/common/transform.h"
 
 namespace {
 
-constexpr jov::array::TransformSpec kSpec{
+constexpr jov::array::ArrayToArraySpec kSpec{
     .caption = "Взятие модуля", .outputName = "Модуль{ Y }", .forgetOnRunMode = false};
 
 }  // namespace
 
-class CJovArrayAnalyzerAbsCtrl final : public jov::array::CArrayTransformCtrl {
+class CJovArrayAnalyzerAbsCtrl final : public jov::array::CArrayToArrayCtrl {
 public:
-    CJovArrayAnalyzerAbsCtrl() : CArrayTransformCtrl(kSpec) {}
+    CJovArrayAnalyzerAbsCtrl() : CArrayToArrayCtrl(kSpec) {}
     static void Describe(tv::Members<CJovArrayAnalyzerAbsCtrl>& m) { DescribeAbout(m); }
 
 private:
-    void Transform(std::span<const float> x) override { SendOut(jov::array::Absolute(x, Out())); }
+    void ComputeFrom(std::span<const float> x) override { SendOut(jov::array::Absolute(x, Out())); }
 };
 
 JOV_COMPONENT(CJovArrayAnalyzerAbsCtrl, {.progId = "JOV.ArrayAnalyzerCtrlAbs.1",

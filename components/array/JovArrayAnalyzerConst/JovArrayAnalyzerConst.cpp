@@ -1,6 +1,6 @@
 // An arithmetic operation of each element of an array with a constant, which a pin can also set.
+#include "components/array/common/array_to_array.h"
 #include "components/array/common/shaping_math.h"
-#include "components/array/common/transform.h"
 
 #include <array>
 
@@ -8,7 +8,7 @@ namespace {
 
 using jov::array::ConstantOperation;
 
-constexpr jov::array::TransformSpec kSpec{.caption = "Операция с константой"};
+constexpr jov::array::ArrayToArraySpec kSpec{.caption = "Операция с константой"};
 
 // The words of the operations, by stored number.
 constexpr std::array<const char16_t*, 7> kOperationWords{
@@ -23,9 +23,9 @@ constexpr std::array<const char16_t*, 7> kOperationWords{
 
 }  // namespace
 
-class CJovArrayAnalyzerConstCtrl final : public jov::array::CArrayTransformCtrl {
+class CJovArrayAnalyzerConstCtrl final : public jov::array::CArrayToArrayCtrl {
 public:
-    CJovArrayAnalyzerConstCtrl() : CArrayTransformCtrl(kSpec) {}
+    CJovArrayAnalyzerConstCtrl() : CArrayToArrayCtrl(kSpec) {}
 
     static void Describe(tv::Members<CJovArrayAnalyzerConstCtrl>& m) {
         using C = CJovArrayAnalyzerConstCtrl;
@@ -72,10 +72,10 @@ private:
             constant_ = in.AsFloat();
             Compute();
         }
-        CArrayTransformCtrl::RefreshData(in);
+        CArrayToArrayCtrl::RefreshData(in);
     }
 
-    void Transform(std::span<const float> x) override {
+    void ComputeFrom(std::span<const float> x) override {
         SendOut(jov::array::ApplyConstant(x, Out(), jov::array::ConstantOperationOf(operation_), constant_));
     }
 

@@ -1,16 +1,16 @@
 // Level of each element of an array in decibels against a reference.
+#include "components/array/common/array_to_array.h"
 #include "components/array/common/shaping_math.h"
-#include "components/array/common/transform.h"
 
 namespace {
 
-constexpr jov::array::TransformSpec kSpec{.caption = "Расчет уровня в дБ"};
+constexpr jov::array::ArrayToArraySpec kSpec{.caption = "Расчет уровня в дБ"};
 
 }  // namespace
 
-class CJovArrayAnalyzerDBCtrl final : public jov::array::CArrayTransformCtrl {
+class CJovArrayAnalyzerDBCtrl final : public jov::array::CArrayToArrayCtrl {
 public:
-    CJovArrayAnalyzerDBCtrl() : CArrayTransformCtrl(kSpec) {}
+    CJovArrayAnalyzerDBCtrl() : CArrayToArrayCtrl(kSpec) {}
 
     static void Describe(tv::Members<CJovArrayAnalyzerDBCtrl>& m) {
         using C = CJovArrayAnalyzerDBCtrl;
@@ -32,7 +32,9 @@ public:
     }
 
 private:
-    void Transform(std::span<const float> x) override { SendOut(jov::array::Decibels(x, Out(), reference_, factor_)); }
+    void ComputeFrom(std::span<const float> x) override {
+        SendOut(jov::array::Decibels(x, Out(), reference_, factor_));
+    }
 
     void ExchangeOwn(tv::PropExchange& px) override {
         px.Exchange(QStringLiteral("Значение для расчета уровня в дБ"), reference_, 0.001f);

@@ -1,21 +1,21 @@
 // First difference of an array: each element less the one before it, without division by a time step.
+#include "components/array/common/array_to_array.h"
 #include "components/array/common/shaping_math.h"
-#include "components/array/common/transform.h"
 
 namespace {
 
-constexpr jov::array::TransformSpec kSpec{
+constexpr jov::array::ArrayToArraySpec kSpec{
     .caption = "Дифференцирование массива", .rule = jov::array::CountRule::AsReceived, .minimum = 2};
 
 }  // namespace
 
-class CJovArrayAnalyzerDiffCtrl final : public jov::array::CArrayTransformCtrl {
+class CJovArrayAnalyzerDiffCtrl final : public jov::array::CArrayToArrayCtrl {
 public:
-    CJovArrayAnalyzerDiffCtrl() : CArrayTransformCtrl(kSpec) {}
+    CJovArrayAnalyzerDiffCtrl() : CArrayToArrayCtrl(kSpec) {}
     static void Describe(tv::Members<CJovArrayAnalyzerDiffCtrl>& m) { DescribeAbout(m); }
 
 private:
-    void Transform(std::span<const float> x) override { SendOut(jov::array::FirstDifference(x, Out())); }
+    void ComputeFrom(std::span<const float> x) override { SendOut(jov::array::FirstDifference(x, Out())); }
 };
 
 JOV_COMPONENT(CJovArrayAnalyzerDiffCtrl, {.progId = "JOV.ArrayAnalyzerDiff.1",

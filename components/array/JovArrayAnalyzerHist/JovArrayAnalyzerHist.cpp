@@ -1,16 +1,16 @@
 // Histogram of an array: the counts of its elements in equal bands on pin 2 and the band centres on pin 3.
+#include "components/array/common/array_to_array.h"
 #include "components/array/common/reorder_math.h"
-#include "components/array/common/transform.h"
 
 namespace {
 
-constexpr jov::array::TransformSpec kSpec{.caption = "Гистограмма", .rule = jov::array::CountRule::AsReceived};
+constexpr jov::array::ArrayToArraySpec kSpec{.caption = "Гистограмма", .rule = jov::array::CountRule::AsReceived};
 
 }  // namespace
 
-class CJovArrayAnalyzerHistCtrl final : public jov::array::CArrayTransformCtrl {
+class CJovArrayAnalyzerHistCtrl final : public jov::array::CArrayToArrayCtrl {
 public:
-    CJovArrayAnalyzerHistCtrl() : CArrayTransformCtrl(kSpec) {}
+    CJovArrayAnalyzerHistCtrl() : CArrayToArrayCtrl(kSpec) {}
 
     static void Describe(tv::Members<CJovArrayAnalyzerHistCtrl>& m) {
         using C = CJovArrayAnalyzerHistCtrl;
@@ -59,7 +59,7 @@ private:
         second_ = RequestFloatBuffer();
     }
 
-    void Transform(std::span<const float> x) override {
+    void ComputeFrom(std::span<const float> x) override {
         const std::size_t bands =
             jov::array::Histogram(x, start_, finish_, quantity_, norm_ != 0, Out(), second_.WritableFloats());
         if (bands == 0) return;

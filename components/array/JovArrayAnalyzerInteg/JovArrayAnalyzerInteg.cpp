@@ -1,16 +1,16 @@
 // Trapezoid integration of an array with a fixed time step, optionally less the integral's mean.
+#include "components/array/common/array_to_array.h"
 #include "components/array/common/shaping_math.h"
-#include "components/array/common/transform.h"
 
 namespace {
 
-constexpr jov::array::TransformSpec kSpec{.caption = "Интегрирование массива", .outputY = 1.0f / 3};
+constexpr jov::array::ArrayToArraySpec kSpec{.caption = "Интегрирование массива", .outputY = 1.0f / 3};
 
 }  // namespace
 
-class CJovArrayAnalyzerIntegCtrl final : public jov::array::CArrayTransformCtrl {
+class CJovArrayAnalyzerIntegCtrl final : public jov::array::CArrayToArrayCtrl {
 public:
-    CJovArrayAnalyzerIntegCtrl() : CArrayTransformCtrl(kSpec) {}
+    CJovArrayAnalyzerIntegCtrl() : CArrayToArrayCtrl(kSpec) {}
 
     static void Describe(tv::Members<CJovArrayAnalyzerIntegCtrl>& m) {
         DescribeAbout(m);
@@ -33,7 +33,9 @@ public:
     }
 
 private:
-    void Transform(std::span<const float> x) override { SendOut(jov::array::Integrate(x, Out(), dt_, subtractMean_)); }
+    void ComputeFrom(std::span<const float> x) override {
+        SendOut(jov::array::Integrate(x, Out(), dt_, subtractMean_));
+    }
 
     float dt_ = 1.0f;
     bool subtractMean_ = false;

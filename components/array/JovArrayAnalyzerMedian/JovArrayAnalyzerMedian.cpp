@@ -1,18 +1,18 @@
 // Median filter of an array: each element replaced by the median of a sliding window around it.
+#include "components/array/common/array_to_array.h"
 #include "components/array/common/reorder_math.h"
-#include "components/array/common/transform.h"
 
 #include <algorithm>
 
 namespace {
 
-constexpr jov::array::TransformSpec kSpec{.caption = "Медианный фильтр"};
+constexpr jov::array::ArrayToArraySpec kSpec{.caption = "Медианный фильтр"};
 
 }  // namespace
 
-class CJovArrayAnalyzerMedianCtrl final : public jov::array::CArrayTransformCtrl {
+class CJovArrayAnalyzerMedianCtrl final : public jov::array::CArrayToArrayCtrl {
 public:
-    CJovArrayAnalyzerMedianCtrl() : CArrayTransformCtrl(kSpec) {}
+    CJovArrayAnalyzerMedianCtrl() : CArrayToArrayCtrl(kSpec) {}
 
     static void Describe(tv::Members<CJovArrayAnalyzerMedianCtrl>& m) {
         using C = CJovArrayAnalyzerMedianCtrl;
@@ -30,7 +30,7 @@ public:
 
 private:
     // The window must be shorter than the array.
-    void Transform(std::span<const float> x) override {
+    void ComputeFrom(std::span<const float> x) override {
         if (static_cast<std::size_t>(std::max(window_, 0)) >= x.size()) return;
         const std::span<float> y = Out();
         jov::array::MedianFilter(x, y, window_);

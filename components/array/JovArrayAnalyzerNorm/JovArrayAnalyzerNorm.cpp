@@ -1,20 +1,20 @@
 // Normalisation of an array by its maximum (the signed maximum, not the largest magnitude).
+#include "components/array/common/array_to_array.h"
 #include "components/array/common/shaping_math.h"
-#include "components/array/common/transform.h"
 
 namespace {
 
-constexpr jov::array::TransformSpec kSpec{.caption = "Нормализация массива"};
+constexpr jov::array::ArrayToArraySpec kSpec{.caption = "Нормализация массива"};
 
 }  // namespace
 
-class CJovArrayAnalyzerNormCtrl final : public jov::array::CArrayTransformCtrl {
+class CJovArrayAnalyzerNormCtrl final : public jov::array::CArrayToArrayCtrl {
 public:
-    CJovArrayAnalyzerNormCtrl() : CArrayTransformCtrl(kSpec) {}
+    CJovArrayAnalyzerNormCtrl() : CArrayToArrayCtrl(kSpec) {}
     static void Describe(tv::Members<CJovArrayAnalyzerNormCtrl>& m) { DescribeAbout(m); }
 
 private:
-    void Transform(std::span<const float> x) override { SendOut(jov::array::NormaliseByMaximum(x, Out())); }
+    void ComputeFrom(std::span<const float> x) override { SendOut(jov::array::NormaliseByMaximum(x, Out())); }
 };
 
 JOV_COMPONENT(CJovArrayAnalyzerNormCtrl, {.progId = "JOV.ArrayAnalyzerNorm.1",

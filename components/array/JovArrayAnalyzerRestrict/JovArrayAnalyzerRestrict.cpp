@@ -1,16 +1,16 @@
 // Limiting of an array to a band around a level; clipped elements take the bound or, by choice, the level.
+#include "components/array/common/array_to_array.h"
 #include "components/array/common/shaping_math.h"
-#include "components/array/common/transform.h"
 
 namespace {
 
-constexpr jov::array::TransformSpec kSpec{.caption = "Ограничение массива"};
+constexpr jov::array::ArrayToArraySpec kSpec{.caption = "Ограничение массива"};
 
 }  // namespace
 
-class CJovArrayAnalyzerRestrictCtrl final : public jov::array::CArrayTransformCtrl {
+class CJovArrayAnalyzerRestrictCtrl final : public jov::array::CArrayToArrayCtrl {
 public:
-    CJovArrayAnalyzerRestrictCtrl() : CArrayTransformCtrl(kSpec) {}
+    CJovArrayAnalyzerRestrictCtrl() : CArrayToArrayCtrl(kSpec) {}
 
     static void Describe(tv::Members<CJovArrayAnalyzerRestrictCtrl>& m) {
         using C = CJovArrayAnalyzerRestrictCtrl;
@@ -38,7 +38,7 @@ public:
     }
 
 private:
-    void Transform(std::span<const float> x) override {
+    void ComputeFrom(std::span<const float> x) override {
         SendOut(jov::array::LimitToBand(x, Out(), level_, width_, changeType_ != 0));
     }
 

@@ -1,18 +1,18 @@
 // Sorting of an array in ascending or descending order.
+#include "components/array/common/array_to_array.h"
 #include "components/array/common/reorder_math.h"
-#include "components/array/common/transform.h"
 
 #include <algorithm>
 
 namespace {
 
-constexpr jov::array::TransformSpec kSpec{.caption = "Сортировка массива"};
+constexpr jov::array::ArrayToArraySpec kSpec{.caption = "Сортировка массива"};
 
 }  // namespace
 
-class CJovArrayAnalyzerSortCtrl final : public jov::array::CArrayTransformCtrl {
+class CJovArrayAnalyzerSortCtrl final : public jov::array::CArrayToArrayCtrl {
 public:
-    CJovArrayAnalyzerSortCtrl() : CArrayTransformCtrl(kSpec) {}
+    CJovArrayAnalyzerSortCtrl() : CArrayToArrayCtrl(kSpec) {}
 
     static void Describe(tv::Members<CJovArrayAnalyzerSortCtrl>& m) {
         DescribeAbout(m);
@@ -28,7 +28,7 @@ public:
     }
 
 private:
-    void Transform(std::span<const float> x) override {
+    void ComputeFrom(std::span<const float> x) override {
         const std::span<float> y = Out().first(std::min(x.size(), Out().size()));
         std::copy_n(x.begin(), y.size(), y.begin());
         jov::array::SortFloats(y, ascending_ == 1);

@@ -1,17 +1,17 @@
 // Trimming of an array: drops elements from its right or left end. Nothing is copied: the part kept is sent as a
 // view of the received buffer.
+#include "components/array/common/array_to_array.h"
 #include "components/array/common/shaping_math.h"
-#include "components/array/common/transform.h"
 
 namespace {
 
-constexpr jov::array::TransformSpec kSpec{.caption = "Сокращение массива"};
+constexpr jov::array::ArrayToArraySpec kSpec{.caption = "Сокращение массива"};
 
 }  // namespace
 
-class CJovArrayAnalyzerTrimCtrl final : public jov::array::CArrayTransformCtrl {
+class CJovArrayAnalyzerTrimCtrl final : public jov::array::CArrayToArrayCtrl {
 public:
-    CJovArrayAnalyzerTrimCtrl() : CArrayTransformCtrl(kSpec) {}
+    CJovArrayAnalyzerTrimCtrl() : CArrayToArrayCtrl(kSpec) {}
 
     static void Describe(tv::Members<CJovArrayAnalyzerTrimCtrl>& m) {
         DescribeAbout(m);
@@ -44,7 +44,7 @@ private:
 
     void RequestBuffers() override {}
 
-    void Transform(std::span<const float>) override {
+    void ComputeFrom(std::span<const float>) override {
         const jov::array::KeptArray& kept = Kept();
         const auto cut = jov::array::CutOf(kept.count, cutSize_, cutType_ == kLeft);
         if (!cut) return;

@@ -11,7 +11,7 @@
 
 namespace jov::array {
 
-struct TransformSpec {
+struct ArrayToArraySpec {
     const char* caption;                // the caption base of new instances
     const char* outputName = "A{ Y }";  // short name of pin 2
     CountRule rule = CountRule::Raised;
@@ -20,11 +20,11 @@ struct TransformSpec {
     float outputY = 0.5f;         // where pin 2 sits
 };
 
-class CArrayTransformCtrl : public CArrayComponent {
+class CArrayToArrayCtrl : public CArrayComponent {
 protected:
     enum Pin { kInput = 1, kOutput };
 
-    explicit CArrayTransformCtrl(const TransformSpec& spec) : spec_(spec) {}
+    explicit CArrayToArrayCtrl(const ArrayToArraySpec& spec) : spec_(spec) {}
 
     template <class T>
     static void DescribeAbout(tv::Members<T>& m) {
@@ -33,7 +33,7 @@ protected:
 
     // The library's computation over the taken elements of the kept array (at least the minimum); it sends itself.
     // The elements never share storage with the component's own outputs.
-    virtual void Transform(std::span<const float> x) = 0;
+    virtual void ComputeFrom(std::span<const float> x) = 0;
     // Pins 1 and 2 as most libraries have them; the property-manager pin follows whatever this adds.
     virtual void AddPins();
     virtual void RequestBuffers() { output_ = RequestFloatBuffer(); }
@@ -61,7 +61,7 @@ private:
     void RefreshData2(const tv::ArrayArrival& in) override;
     void SetRunMode(bool run) override;
 
-    const TransformSpec& spec_;
+    const ArrayToArraySpec& spec_;
     KeptArray kept_;
     std::vector<float> scratch_;
 };
