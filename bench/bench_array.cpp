@@ -80,10 +80,20 @@ float PlainLoops(std::span<const float> x, std::span<float> a, std::span<float> 
     }
     std::ptrdiff_t length = last - first, from = first;
     if (length <= static_cast<std::ptrdiff_t>(n / 3)) from = 0, length = static_cast<std::ptrdiff_t>(n);
-    float sum = 0;
-    for (std::ptrdiff_t i = from; i < from + length; ++i)
-        sum += b[static_cast<std::size_t>(i)] * b[static_cast<std::size_t>(i)];
-    return static_cast<float>(std::sqrt(static_cast<double>(sum / static_cast<float>(length))));
+    // Eight partial sums in double, so that the sum is not one long chain of dependent additions.
+    double partial[8] = {};
+    std::ptrdiff_t i = from;
+    for (; i + 8 <= from + length; i += 8)
+        for (int k = 0; k < 8; ++k) {
+            const float v = b[static_cast<std::size_t>(i + k)];
+            partial[k] += v * v;
+        }
+    for (; i < from + length; ++i)
+        partial[0] += b[static_cast<std::size_t>(i)] * b[static_cast<std::size_t>(i)];
+    double sum = 0;
+    for (const double p : partial)
+        sum += p;
+    return static_cast<float>(std::sqrt(static_cast<double>(static_cast<float>(sum) / static_cast<float>(length))));
 }
 
 struct Page {
