@@ -262,14 +262,14 @@ TEST_F(ShapingTest, SettingsSurviveSavingAndOpening) {
     };
     for (const auto& [progId, settings] : cases) {
         SCOPED_TRACE(progId);
-        rig::Instance& original = Make(progId);
-        Apply(original, settings);
+        rig::Instance& saved = Make(progId);
+        Apply(saved, settings);
         tv::PropertyStream stream;
-        original.Scheme().Save(stream);
+        saved.Scheme().Save(stream);
         rig::Instance& loaded = Make(progId);
         loaded.Scheme().Load(stream);
         for (const auto& [name, value] : settings)
-            EXPECT_EQ(loaded.Get(name)->ToText(), original.Get(name)->ToText())
+            EXPECT_EQ(loaded.Get(name)->ToText(), saved.Get(name)->ToText())
                 << QString::fromUtf16(name).toStdString();
     }
 }
