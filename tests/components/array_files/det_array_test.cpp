@@ -1,6 +1,6 @@
 // The deterministic array, through the real library: formulas, the table, file reads and the settings sheet.
 #include "tests/components/array/array_fixture.h"
-#include "tests/components/array_arrfiles/temp_files.h"
+#include "tests/components/array_files/temp_files.h"
 
 #include "platform/window/questions.h"
 

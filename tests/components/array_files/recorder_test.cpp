@@ -1,6 +1,6 @@
 // The array recorder, through the real library, writing into a folder of its own.
 #include "tests/components/array/array_fixture.h"
-#include "tests/components/array_arrfiles/temp_files.h"
+#include "tests/components/array_files/temp_files.h"
 
 #include "platform/window/questions.h"
 

@@ -1,6 +1,6 @@
 // Reading and writing result files, on files made here.
 #include "components/array/common/result_file.h"
-#include "tests/components/array_arrfiles/temp_files.h"
+#include "tests/components/array_files/temp_files.h"
 
 #include <gtest/gtest.h>
 

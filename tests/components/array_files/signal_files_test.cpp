@@ -1,7 +1,7 @@
 // The signal archive and WAV reading. The WAV files are made by sox at test time from a closed form.
 #include "components/array/common/signal_archive.h"
 #include "components/array/common/wave_file.h"
-#include "tests/components/array_arrfiles/temp_files.h"
+#include "tests/components/array_files/temp_files.h"
 
 #include <QProcess>
 #include <QRandomGenerator>
