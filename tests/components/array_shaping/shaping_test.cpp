@@ -269,8 +269,7 @@ TEST_F(ShapingTest, SettingsSurviveSavingAndOpening) {
         rig::Instance& loaded = Make(progId);
         loaded.Scheme().Load(stream);
         for (const auto& [name, value] : settings)
-            EXPECT_EQ(loaded.Get(name)->ToText(), saved.Get(name)->ToText())
-                << QString::fromUtf16(name).toStdString();
+            EXPECT_EQ(loaded.Get(name)->ToText(), saved.Get(name)->ToText()) << QString::fromUtf16(name).toStdString();
     }
 }
 
