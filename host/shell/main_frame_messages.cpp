@@ -8,6 +8,7 @@
 #include "platform/window/post.h"
 #include "platform/window/questions.h"
 
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -187,7 +188,12 @@ void CMainFrame::OnLoadProject() {
     }
     UpdateTitle(model_.projectPath);
     update();
-    if (!loaded) return;
+    if (!loaded) {
+        // The window is left as a fresh start leaves it, with the reason in the status bar.
+        if (pages_->PageCount() == 0) pages_->NewPage();
+        ShowMessage(QStringLiteral("Проект «%1» не открыт.").arg(QDir::toNativeSeparators(path)));
+        return;
+    }
     // The pages that the project shows at start come to the top, in page order.
     for (CChildFrame* page : pages_->Pages()) {
         const int index = page->PageIndex();

@@ -17,6 +17,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QMimeData>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -342,6 +343,9 @@ TEST_F(FrameLife, ANamedFileBecomesTheProjectOnlyOnceItLoaded) {
     EXPECT_TRUE(model.projectPath.isEmpty());
     EXPECT_EQ(frame->windowTitle(), QStringLiteral("SCADA-system TALVANE "));
     EXPECT_FALSE(frame->Recent().Paths().contains(QStringLiteral("/projects/broken.tpx")));
+    // The window is left as a fresh start leaves it, and says what did not open.
+    EXPECT_EQ(frame->Pages().PageCount(), 1);
+    EXPECT_EQ(frame->statusBar()->currentMessage(), QStringLiteral("Проект «/projects/broken.tpx» не открыт."));
 
     // While a load or a save is under way the file waits for its end.
     openSucceeds = true;
