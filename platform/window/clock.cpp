@@ -178,7 +178,9 @@ void Clock::Advance(Ms ms) {
         {
             std::lock_guard lock(s.mutex);
             const bool due = !s.deadlines.empty() && s.deadlines.begin()->first <= target;
-            step = due ? std::max(s.manualNow, s.deadlines.begin()->first) : target;
+            // A nested Advance (a question answered while time passes) may have gone beyond the target already;
+            // time never runs back.
+            step = std::max(s.manualNow, due ? s.deadlines.begin()->first : target);
             s.wallOffset += step - s.manualNow;
             s.manualNow = step;
             if (!due) break;
