@@ -4,6 +4,7 @@
 #include "components/indicators/common/look.h"
 #include "platform/drawing/drawing.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 
 #include <algorithm>
@@ -56,6 +57,12 @@ void CentredText(QPainter& p, QPointF at, const QString& text) {
     p.drawText(QRectF(at, QSizeF(0, 0)), Qt::AlignCenter | Qt::TextDontClip | Qt::TextSingleLine, text);
 }
 
+// On a face too small for its text, labels would only pile up over each other: the face goes without them.
+bool TextFits(QPainter& p, const Geometry& g, const AnalogLook& look) {
+    const QFontMetricsF metrics(IndicatorFont(look.textPoints, look.textStyle), p.device());
+    return g.s >= 4 * metrics.height();
+}
+
 void PaintUnder(QPainter& p, const tv::Rect& bounds, const AnalogLook& look) {
     const Geometry g(bounds);
     PaintSunkenPanel(p, bounds, look.background);
@@ -78,6 +85,7 @@ void PaintUnder(QPainter& p, const tv::Rect& bounds, const AnalogLook& look) {
     p.setBrush(Argb(WithAlpha(look.needle, 190)));
     p.drawEllipse(QRectF(g.cx - 2 * w, g.cy - 2 * w, 4 * w, 4 * w));
 
+    if (!TextFits(p, g, look)) return;
     p.setFont(IndicatorFont(look.textPoints, look.textStyle));
     p.setPen(Argb(0xFF000000));
     CentredText(p, QPointF(g.cx, g.cy - g.s / 4), QStringLiteral("x %1").arg(look.amplification));
@@ -101,6 +109,7 @@ void PaintOver(QPainter& p, const tv::Rect& bounds, const AnalogLook& look) {
         p.drawLine(tick);
     }
 
+    if (!TextFits(p, g, look)) return;
     p.setFont(IndicatorFont(look.textPoints, look.textStyle));
     const int halfWidth = look.needleWidth / 2;
     for (std::int32_t i = 0; i <= n; ++i) {

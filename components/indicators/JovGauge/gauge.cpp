@@ -258,10 +258,12 @@ void Dial::Draw(QPainter& target) {
             m.inset = 8;
     }
 
-    if (zoneType != static_cast<std::int32_t>(Zones::None) && angleTo != angleFrom) DrawZones(p);
-    if (scale) {
-        DrawTicksAndDigits(p, m);
-    }
+    // On a dial too small for its ticks they would cross the centre: it goes without zones and scale.
+    const int ticksEnd = digitsPosition == 0 ? std::max(bigTickLength, littleTickLength) + 2
+                                             : m.inset + 2 + m.TicksStart() + bigTickLength;
+    const bool fits = ticksEnd < c && d * 0.6 - 8 > zoneLineWidth;
+    if (fits && zoneType != static_cast<std::int32_t>(Zones::None) && angleTo != angleFrom) DrawZones(p);
+    if (fits && scale) DrawTicksAndDigits(p, m);
 
     if (underlineVisible && angleTo != angleFrom) {
         QPen pen = Pen(underlineColor, underlineWidth);
@@ -623,6 +625,8 @@ void Gauge::Draw(QPainter& p) {
     };
     const auto drawBody = [&] {
         p.save();
+        // A needle longer than the gauge stays within its bezel.
+        p.setClipPath(Ellipse(0, 0, bezel->diameter + 1, bezel->diameter + 1));
         p.translate(0.5 + u / 2, 0.5 + u / 2);
         p.rotate(angle);
         p.translate(-(u / 2) + needle->x, -(u / 2) + needle->y);
