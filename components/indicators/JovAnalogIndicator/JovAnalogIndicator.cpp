@@ -24,10 +24,6 @@ constexpr float kApproach = 2.5f;
 // Grey for the face and the needle of an inactive indicator.
 constexpr QRgb kInactiveFace = 0xFFD2D2D2, kInactiveNeedle = 0xFFC0C0C0;
 
-const std::array<QString, 7> kDigitsTexts{
-    QStringLiteral("1"),      QStringLiteral("0.1"),     QStringLiteral("0.01"),    QStringLiteral("0.001"),
-    QStringLiteral("0.0001"), QStringLiteral("0.00001"), QStringLiteral("0.000001")};
-
 }  // namespace
 
 class CJovAnalogIndicatorCtrl final : public CJovBasicOle {
@@ -69,10 +65,9 @@ public:
         enabled_ = v.raw != 0;
         SetModifiedFlag();
     }
-    QString GetDigits() const { return digits_ >= 1 && digits_ <= 6 ? kDigitsTexts[digits_] : kDigitsTexts[0]; }
+    QString GetDigits() const { return digits_ >= 1 && digits_ <= 6 ? DecimalsTexts()[digits_] : DecimalsTexts()[0]; }
     void SetDigits(QString v) {
-        const auto* found = std::find(kDigitsTexts.begin(), kDigitsTexts.end(), v);
-        if (found != kDigitsTexts.end()) digits_ = static_cast<std::int32_t>(found - kDigitsTexts.begin());
+        if (auto decimals = DecimalsFromText(v)) digits_ = *decimals;
         Changed();
     }
     std::int32_t GetArrowColor() const { return static_cast<std::int32_t>(needleColor_); }

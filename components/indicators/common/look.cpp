@@ -3,6 +3,7 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -36,6 +37,20 @@ void Line(QPainter& p, int x1, int y1, int x2, int y2) {
 }
 
 }  // namespace
+
+const std::array<QString, 7>& DecimalsTexts() {
+    static const std::array<QString, 7> kTexts{
+        QStringLiteral("1"),      QStringLiteral("0.1"),     QStringLiteral("0.01"),    QStringLiteral("0.001"),
+        QStringLiteral("0.0001"), QStringLiteral("0.00001"), QStringLiteral("0.000001")};
+    return kTexts;
+}
+
+std::optional<std::int32_t> DecimalsFromText(const QString& text) {
+    const auto& texts = DecimalsTexts();
+    const auto* found = std::find(texts.begin(), texts.end(), text);
+    if (found == texts.end()) return std::nullopt;
+    return static_cast<std::int32_t>(found - texts.begin());
+}
 
 void PaintSunkenPanel(QPainter& p, const tv::Rect& bounds, QRgb background) {
     const int l = bounds.left, t = bounds.top, r = bounds.right, b = bounds.bottom;

@@ -8,7 +8,9 @@
 #include <QRgb>
 #include <QString>
 
+#include <array>
 #include <cstdint>
+#include <optional>
 
 class QPainter;
 
@@ -40,6 +42,11 @@ constexpr QRgb ArgbFromColorRef(std::uint32_t colorRef, std::uint8_t alpha = 0xF
 constexpr std::uint32_t ColorRefFromArgb(QRgb argb) {
     return ((argb >> 16) & 0xFF) | (argb & 0xFF00) | ((argb & 0xFF) << 16);
 }
+
+// The texts of a choice of decimals, by their number: "1" (none), "0.1" ... "0.000001" (six).
+const std::array<QString, 7>& DecimalsTexts();
+// The number of decimals a text names exactly; none for any other text.
+std::optional<std::int32_t> DecimalsFromText(const QString& text);
 
 // The sunken panel under a face: `background` over the whole client rectangle, a shadowed edge inside it and lit
 // bottom and right edges.
