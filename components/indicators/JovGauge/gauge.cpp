@@ -572,19 +572,29 @@ void Gauge::Layout(int x, int y, int width, int height) {
     needle->Set(needle->hubDiameter, std::max(inner - 20, 0) / 5);
     needle->Invalidate();
     glass_.reset();
+    face_.reset();
 }
 
 void Gauge::BuildGlass(QPainter& target) {
     const int D = bezel->diameter, g = dial->x, e = dial->diameter, r = e / 2, m = D / 2, n = needle->hubDiameter;
+    const int u = std::min(width_, height_) - 2;
     const qreal ratio = RatioOf(target);
     glass_ = std::make_shared<QImage>();
+    glassAt_ = {};
     if (D <= 0 || e <= 0) return;
-    QImage image(QSize(D, D) * ratio, QImage::Format_ARGB32_Premultiplied);
+    QImage image(QSize(D + 1, D + 1) * ratio, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(ratio);
     image.fill(Qt::transparent);
     QPainter p(&image);
     BeginPicture(p);
-    p.setClipPath(tv::draw::Pie(QRectF(g, g, e, e), 180, 180));
+    // The three-dimensional gauge tilts its glass by 20 degrees against the clock.
+    if (style_ == 1) {
+        p.translate(u / 2, u / 2);
+        p.rotate(-20);
+        p.translate(-(u / 2), -(u / 2));
+    }
+    const QPainterPath upperHalf = tv::draw::Pie(QRectF(g, g, e, e), 180, 180);
+    p.setClipPath(upperHalf);
 
     // A crescent over the upper half of the face: the rim's curve above, a flatter curve through the hub's top below.
     const QPointF left(g, m - n / 3), right(g + e, m - n / 4);
@@ -599,8 +609,14 @@ void Gauge::BuildGlass(QPainter& target) {
     tv::draw::AddCurve(path, lower, 0.65f);
     path.closeSubpath();
     p.fillPath(path, tv::draw::LinearGradient(QRectF(g, g, e, e), Argb(0x00FFFFFF), Argb(0x64FFFFFF), 90));
+    // Only the part that the glass covers is kept, so that a paint blends no more than it must.
+    const QRect box = p.transform().mapRect(upperHalf.boundingRect()).toAlignedRect().adjusted(-1, -1, 1, 1) &
+                      QRect(0, 0, D + 1, D + 1);
     p.end();
-    *glass_ = std::move(image);
+    if (box.isEmpty()) return;
+    *glass_ = image.copy(QRect(box.topLeft() * ratio, box.size() * ratio));
+    glass_->setDevicePixelRatio(ratio);
+    glassAt_ = box.topLeft();
 }
 
 void Gauge::Draw(QPainter& p) {
@@ -609,13 +625,25 @@ void Gauge::Draw(QPainter& p) {
     p.save();
     p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
 
+    // Background, bezel and dial change only with their settings and the layout: one picture of them serves paints.
     const QRgb background = background_.value_or(defaultBackground_);
-    if (qAlpha(background) != 0) p.fillRect(QRect(0, 0, w + 1, h + 1), Argb(background));
-
-    for (CircleObject* element : {static_cast<CircleObject*>(bezel.get()), static_cast<CircleObject*>(dial.get())}) {
-        if (!Fresh(element->picture, ratio)) element->Draw(p);
-        if (!element->picture->isNull()) p.drawImage(QPointF(element->x, element->y), *element->picture);
+    if (!Fresh(bezel->picture, ratio) || !Fresh(dial->picture, ratio) || !Fresh(face_, ratio) ||
+        faceBackground_ != background) {
+        face_ = std::make_shared<QImage>(QSize(w + 1, h + 1) * ratio, QImage::Format_ARGB32_Premultiplied);
+        face_->setDevicePixelRatio(ratio);
+        face_->fill(qAlpha(background) != 0 ? Argb(background) : QColor(Qt::transparent));
+        faceBackground_ = background;
+        QPainter q(face_.get());
+        for (CircleObject* element :
+             {static_cast<CircleObject*>(bezel.get()), static_cast<CircleObject*>(dial.get())}) {
+            if (!Fresh(element->picture, ratio)) element->Draw(p);
+            if (!element->picture->isNull()) q.drawImage(QPointF(element->x, element->y), *element->picture);
+        }
     }
+    // An opaque face replaces what lies below it, which is a copy rather than a blend.
+    if (qAlpha(background) == 255) p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.drawImage(QPointF(0, 0), *face_);
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
 
     // The needle, turned about the middle of the square.
     if (!Fresh(needle->picture, ratio)) needle->Draw(p);
@@ -626,7 +654,8 @@ void Gauge::Draw(QPainter& p) {
     const auto drawBody = [&] {
         p.save();
         // A needle longer than the gauge stays within its bezel.
-        p.setClipPath(Ellipse(0, 0, bezel->diameter + 1, bezel->diameter + 1));
+        const int reach = std::max(needle->length, needle->hubDiameter);
+        if (reach + 2 >= bezel->diameter / 2) p.setClipPath(Ellipse(0, 0, bezel->diameter + 1, bezel->diameter + 1));
         p.translate(0.5 + u / 2, 0.5 + u / 2);
         p.rotate(angle);
         p.translate(-(u / 2) + needle->x, -(u / 2) + needle->y);
@@ -642,14 +671,7 @@ void Gauge::Draw(QPainter& p) {
     }
 
     if (!Fresh(glass_, ratio)) BuildGlass(p);
-    if (!glass_->isNull()) {
-        if (style_ == 1) {
-            p.translate(u / 2, u / 2);
-            p.rotate(-20);
-            p.translate(-(u / 2), -(u / 2));
-        }
-        p.drawImage(QRectF(0, 0, u, u), *glass_);
-    }
+    if (!glass_->isNull()) p.drawImage(QPointF(glassAt_), *glass_);
     p.restore();
 }
 

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPoint>
 #include <QRgb>
 #include <QString>
 
@@ -157,7 +158,10 @@ public:
 private:
     void BuildGlass(QPainter& target);
 
-    Picture glass_;
+    Picture glass_;   // the glass as it lies over the face
+    QPoint glassAt_;  // where its picture goes
+    Picture face_;    // background, bezel and dial together
+    QRgb faceBackground_ = 0;
     int x_ = 0, y_ = 0, width_ = 0, height_ = 0;
     int style_ = 1;
     std::optional<QRgb> background_;
