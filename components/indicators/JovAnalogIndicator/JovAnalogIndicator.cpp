@@ -186,9 +186,10 @@ private:
         if (displayed_ == target_ || displayed_ == before) StopStepping();
     }
 
-    // A running timer keeps its phase: values that come faster than the steps must not put the next one off.
+    // A running timer keeps its phase: values that come faster than the steps must not put the next one off. Only
+    // the operator instance shows the needle, so only it steps.
     void StartStepping() {
-        if (stepping_) return;
+        if (stepping_ || !IsOperatorInstance()) return;
         stepping_ = true;
         SetTimer(kStepTimer, kStepPeriod);
     }
