@@ -101,10 +101,10 @@ private:
             spectrum[i] = static_cast<float>(srs.Spectrum()[i]);
             frequencies[i] = static_cast<float>(srs.Frequencies()[i]);
         }
-        // Trailing values that are not finite are not sent; the first value is sent whatever it is.
+        // Trailing values that are not finite as floats are not sent; the first value is sent whatever it is.
         std::size_t count = n;
         for (std::size_t i = n - 1; i >= 1; --i) {
-            if (std::isfinite(srs.Spectrum()[i])) {
+            if (std::isfinite(spectrum[i])) {
                 count = i + 1;
                 break;
             }
