@@ -99,5 +99,5 @@ private:
 JOV_COMPONENT(CJOVArrayAnalyzerInterpolationCtrl, {.progId = "JOV.ArrayAnalyzerInterpolation.1",
                                                    .name = "Интерполяция",
                                                    .group = jov::Group::Array,
-                                                   .icon = "⌒",
+                                                   .icon = "y(x)",
                                                    .help = "Значения таблично заданной функции в новых точках X2"})

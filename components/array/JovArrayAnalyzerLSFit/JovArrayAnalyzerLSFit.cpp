@@ -116,5 +116,5 @@ private:
 JOV_COMPONENT(CJovArrayAnalyzerLSFitCtrl, {.progId = "JOV.ArrayAnalyzerLSFit.1",
                                            .name = "Метод наименьших квадратов",
                                            .group = jov::Group::Array,
-                                           .icon = "kx+b",
+                                           .icon = "МНК",
                                            .help = "Приближает зависимость Y от X методом наименьших квадратов"})
