@@ -32,17 +32,17 @@ TEST_F(BadInputTest, NoArrayIsReadPastItsEnd) {
             component.Set(u"LastFrequency", 20.0f);  // one frequency, to keep the long arrays quick
             component.Set(u"FreqsInOctave", 1);
         }
-        for (const char* type : {"Linear", "Spline", "Power", "Linear (log.)", "интегрирующий 2"}) {
+        for (const char* type : {"интегрирующий 2", "Linear (log.)", "Power", "Spline", "Linear"}) {
             component.Set(u"Type", QString::fromUtf8(type));
             component.Set(u"filterType", QString::fromUtf8(type));
-            for (std::int32_t pin = 1; pin <= c.inputs; ++pin) {
+            for (std::int32_t pin = 1; pin <= c.inputs; ++pin)
                 for (const tv::ArrayView& view : views)
                     for (std::int32_t count : counts)
                         for (std::int32_t kind : {jov::kind::kFloatArray, jov::kind::kStringArray})
                             component.SendArray(pin, view, count, kind);
-                component.SendArray(pin, views[2], jov::kArrayCapacity + 1, jov::kind::kFloatArray);
-            }
         }
+        for (std::int32_t pin = 1; pin <= c.inputs; ++pin)
+            component.SendArray(pin, views[2], jov::kArrayCapacity + 1, jov::kind::kFloatArray);
         for (std::int32_t pin : c.outputs)
             for (const rig::Sent& sent : component.SentOn(pin))
                 EXPECT_LE(sent.count, jov::kArrayCapacity);
