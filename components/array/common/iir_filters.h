@@ -7,7 +7,8 @@
 // owns, at every design, so a changed rate takes effect at the next design or Reset.
 //
 // The family is a template on the sample type; `Rules` holds what a precision's designs differ in (the lowest
-// cut-off, the automatic order). The single-precision family is the one with the plain names below.
+// cut-off, the automatic order, the integrators' taps). The single-precision family is the one with the plain names
+// below; another set of rules instantiates the templates of iir_filters_impl.h in a source of its own.
 #pragma once
 
 #include <cstddef>
@@ -35,6 +36,8 @@ inline constexpr int kNone = 20;
 // The design rules of the single-precision family.
 struct SinglePrecisionIirRules {
     static constexpr int kMaxOrder = 10;
+    // b0 and b1 of the trapezoid integrators of kinds 4, 5 and 6, before their division by the rate.
+    static constexpr float kIntegrators[3][2] = {{0.5f, 0.5f}, {4903.5f, 4903.5f}, {500.0f, 500.0f}};
     // The lowest cut-off a low-pass or high-pass is designed for, which is also its distance below half the rate.
     template <class T>
     static T LowestCutoff(T fs) {

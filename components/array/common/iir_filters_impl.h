@@ -153,9 +153,10 @@ bool CIirFiltrInternalT<Sample, Rules>::SetFilter(int kind, Sample f) {
     const Sample r = f / fs;
     order_ = automaticOrder_ ? Rules::Order(r) : 2;
 
-    // A rate that is not above 0 is no rate: the clamps above would otherwise land a negative one near half of it.
     std::array<double, 2 * Rules::kMaxOrder + 2> designed{};
     const auto generate = kind == iir::kLowPass ? ippsIIRGenLowpass_64f : ippsIIRGenHighpass_64f;
+    // A rate that is not above 0 is no rate: the clamps above would otherwise put a negative one's cut-off near
+    // half of it, which designs.
     this->valid_ =
         fs > 0 && generate(static_cast<double>(r), 0.0, order_, designed.data(), ippButterworth) == ippStsNoErr;
     if (this->valid_) {
@@ -175,7 +176,6 @@ bool CIirFiltrSimpleT<Sample, Rules>::SetFilter(int kind, Sample) {
     // b0..bN then a0..aN.
     std::array<Sample, 6> taps{};
     int order = 1;
-    const auto integral = [&](Sample b0) { taps = {b0 / fs, b0 / fs, 1, -1}; };
     switch (kind) {
         case iir::kPassThrough:
             taps = {1, 0, 1, 0};
@@ -189,14 +189,12 @@ bool CIirFiltrSimpleT<Sample, Rules>::SetFilter(int kind, Sample) {
             taps = {fs * fs, -2 * fs * fs, fs * fs, 1, 0, 0};
             break;
         case iir::kIntegral:
-            integral(Sample(0.5f));
-            break;
         case iir::kIntegral9807:
-            integral(Sample(4903.5f));
+        case iir::kIntegral1000: {
+            const auto& b = Rules::kIntegrators[kind - iir::kIntegral];
+            taps = {Sample(b[0]) / fs, Sample(b[1]) / fs, 1, -1};
             break;
-        case iir::kIntegral1000:
-            integral(Sample(500));
-            break;
+        }
         default:
             this->valid_ = false;
             return false;
