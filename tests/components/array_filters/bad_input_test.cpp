@@ -1,7 +1,7 @@
 // Every input of the four components under arrays they cannot use: no view, another element kind, counts past the
 // sender's elements, below 1 and past the host's capacity. Nothing may be read or written out of bounds (the asan
 // build runs this too), and what is sent never holds more than the host's buffers.
-#include "tests/components/array_arrdsp/dsp_fixture.h"
+#include "tests/components/array_filters/dsp_fixture.h"
 
 using namespace dsp_test;
 

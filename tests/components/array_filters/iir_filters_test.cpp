@@ -1,7 +1,7 @@
 // The IIR filter family against closed forms: Butterworth responses, the fixed recurrences, the DC remover's
 // sections and the integration chain; in single and double samples.
 #include "components/array/common/iir_filters.h"
-#include "tests/components/array_arrdsp/dsp_fixture.h"
+#include "tests/components/array_filters/dsp_fixture.h"
 
 #include <gtest/gtest.h>
 

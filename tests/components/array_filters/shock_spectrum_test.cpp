@@ -1,7 +1,7 @@
 // The shock response spectrum: its frequency series, the spectrum of a half-sine pulse against the closed form of
 // the undamped oscillator, and the component.
 #include "components/array/common/shock_spectrum.h"
-#include "tests/components/array_arrdsp/dsp_fixture.h"
+#include "tests/components/array_filters/dsp_fixture.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // Interpolation: the three interpolators against values worked by hand, the natural spline's defining properties,
 // and the component.
 #include "components/array/common/interpolation.h"
-#include "tests/components/array_arrdsp/dsp_fixture.h"
+#include "tests/components/array_filters/dsp_fixture.h"
 
 using namespace dsp_test;
 using namespace jov::array;

@@ -1,6 +1,6 @@
 // Least-squares fits: each model recovering known coefficients, and the component that wires them.
 #include "components/array/common/least_squares.h"
-#include "tests/components/array_arrdsp/dsp_fixture.h"
+#include "tests/components/array_filters/dsp_fixture.h"
 
 #include <functional>
 

@@ -1,5 +1,5 @@
 // The array frequency filter through the real library: its band, its integration, its memory across arrays.
-#include "tests/components/array_arrdsp/dsp_fixture.h"
+#include "tests/components/array_filters/dsp_fixture.h"
 
 #include <algorithm>
 
