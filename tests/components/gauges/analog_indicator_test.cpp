@@ -105,6 +105,35 @@ TEST_F(AnalogIndicator, TheNeedleClosesOnTheValueStepByStepAndLands) {
     EXPECT_TRUE(looksAt(7));
 }
 
+// Repaints asked of a window.
+struct RepaintCounter : tv::WindowObserver {
+    void OnWindowChanged(tv::Window&, Change change) override { count += change == Change::Invalidated ? 1 : 0; }
+    int count = 0;
+};
+
+// The steps are a timer that runs only while the needle moves: it ends on landing, and where the needle only creeps
+// towards 0 (which it never lands on), once a step no longer changes it.
+TEST(AnalogIndicatorSteps, EndWhenTheNeedleNoLongerMoves) {
+    RepaintCounter repaints;  // outlives the rig's windows
+    rig::Rig rig;
+    rig::Instance* indicator = rig.Create(u"JOV.AnalogIndicator.1", true);
+    ASSERT_NE(indicator, nullptr);
+    rig.Run(true);
+    indicator->Operator()->SetObserver(&repaints);
+    indicator->Send(kInput, 5.0f);
+    rig.Wait(800);
+    EXPECT_EQ(repaints.count, 8) << "one repaint for each of the eight steps";
+    rig.Wait(5000);
+    EXPECT_EQ(repaints.count, 8);
+
+    indicator->Send(kInput, 0.0f);
+    rig.Wait(60000);
+    repaints.count = 0;
+    rig.Wait(5000);
+    EXPECT_EQ(repaints.count, 0);
+    indicator->Operator()->SetObserver(nullptr);
+}
+
 TEST_F(AnalogIndicator, TakesOnlyNumbersWhileRunningAndActiveAndKeepsThemOnTheScale) {
     const struct {
         float in;
