@@ -136,8 +136,9 @@ bool HasAnalogScale(const AnalogLook& look) {
 QString AnalogLabel(const AnalogLook& look, std::int32_t i) {
     const float value = static_cast<float>(i) * look.maximum / static_cast<float>(look.divisions) /
                         static_cast<float>(std::max(look.amplification, 1));
-    if (look.digits <= 0) return QString::number(std::trunc(static_cast<double>(value)), 'f', 0);
-    return QString::number(static_cast<double>(value), 'f', std::min(look.digits, 6));
+    // A stored number outside 1 to 6 reads back as "1", and shows as one too.
+    if (look.digits < 1 || look.digits > 6) return QString::number(std::trunc(static_cast<double>(value)), 'f', 0);
+    return QString::number(static_cast<double>(value), 'f', look.digits);
 }
 
 void AnalogFace::Paint(QPainter& p, const tv::Rect& bounds, const AnalogLook& look, float shown) {

@@ -42,8 +42,8 @@ struct AnalogLook {
 // finite maximum other than 0.
 bool HasAnalogScale(const AnalogLook& look);
 
-// The label of division `i`: its value i × maximum / divisions / amplification, with `digits` decimals (0: the
-// whole part).
+// The label of division `i`: its value i × maximum / divisions / amplification, with `digits` decimals (outside 1 to
+// 6: the whole part).
 QString AnalogLabel(const AnalogLook& look, std::int32_t i);
 
 class AnalogFace {

@@ -278,6 +278,8 @@ TEST(AnalogLabels, DivideTheMaximumAndShowTheChosenDecimals) {
     const AnalogLook whole{.maximum = 10, .divisions = 3, .digits = 0, .amplification = 1};
     EXPECT_EQ(AnalogLabel(whole, 1), QStringLiteral("3")) << "3.33 truncated";
     EXPECT_EQ(AnalogLabel(whole, 2), QStringLiteral("6"));
+    const AnalogLook tooMany{.maximum = 10, .divisions = 3, .digits = 9, .amplification = 1};
+    EXPECT_EQ(AnalogLabel(tooMany, 1), QStringLiteral("3")) << "as the decimals read back: \"1\"";
 }
 
 }  // namespace
