@@ -207,9 +207,7 @@ float Dial::AngleOf(float value) const {
 
 void Dial::Draw(QPainter& target) {
     QImage image = MakeElementPicture(target);
-    if (std::isnan(valueFrom) || std::isnan(valueTo)) {
-        scale.reset();
-    }
+    // The drawing puts reversed ends in order, and the settings keep that order.
     if (angleTo < angleFrom) std::swap(angleFrom, angleTo);
     if (valueFrom > valueTo) std::swap(valueFrom, valueTo);
     // A sweep of nothing has no scale.
@@ -258,12 +256,13 @@ void Dial::Draw(QPainter& target) {
             m.inset = 8;
     }
 
-    // On a dial too small for its ticks they would cross the centre: it goes without zones and scale.
+    // On a dial too small for its ticks they would cross the centre: it goes without scale and zones.
     const int ticksEnd = digitsPosition == 0 ? std::max(bigTickLength, littleTickLength) + 2
                                              : m.inset + 2 + m.TicksStart() + bigTickLength;
-    const bool fits = ticksEnd < c && d * 0.6 - 8 > zoneLineWidth;
-    if (fits && zoneType != static_cast<std::int32_t>(Zones::None) && angleTo != angleFrom) DrawZones(p);
-    if (fits && scale) DrawTicksAndDigits(p, m);
+    const bool ticksFit = ticksEnd < c;
+    const bool zonesFit = ticksFit && d * 0.6 - 8 > 0;
+    if (zonesFit && zoneType != static_cast<std::int32_t>(Zones::None) && angleTo != angleFrom) DrawZones(p);
+    if (ticksFit && scale) DrawTicksAndDigits(p, m);
 
     if (underlineVisible && angleTo != angleFrom) {
         QPen pen = Pen(underlineColor, underlineWidth);
