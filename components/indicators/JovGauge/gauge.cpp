@@ -465,9 +465,29 @@ void Needle::Draw(QPainter& target) {
         }
     }
     picture = std::make_shared<QImage>(std::move(image));
+
+    // The body's picture holds only the body's own box, turned into place by each paint.
+    body.reset();
+    bodyAt = {};
+    const QRect box = BodyPath().controlPointRect().toAlignedRect().adjusted(-2, -2, 3, 3);
+    const qreal ratio = RatioOf(target);
+    if (box.isEmpty() || static_cast<double>(box.width()) * box.height() > 4e6) {
+        body = std::make_shared<QImage>();
+        return;
+    }
+    QImage bodyImage(box.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    bodyImage.setDevicePixelRatio(ratio);
+    bodyImage.fill(Qt::transparent);
+    QPainter p(&bodyImage);
+    p.translate(-box.x(), -box.y());
+    BeginPicture(p);
+    DrawBody(p);
+    p.end();
+    body = std::make_shared<QImage>(std::move(bodyImage));
+    bodyAt = QPointF(box.topLeft()) - QPointF(0.5, 0.5);
 }
 
-void Needle::DrawBody(QPainter& p) const {
+QPainterPath Needle::BodyPath() const {
     const int c = diameter / 2, L = length, A = arrowWidth, hub = hubDiameter;
     const int h = hub / std::max(widthDivisor, 1);
     std::vector<QPointF> points;
@@ -499,7 +519,13 @@ void Needle::DrawBody(QPainter& p) const {
     QPainterPath body;
     body.setFillRule(Qt::WindingFill);
     tv::draw::AddClosedCurve(body, points, tension);
+    return body;
+}
 
+void Needle::DrawBody(QPainter& p) const {
+    const int c = diameter / 2, L = length, hub = hubDiameter;
+    const int h = hub / std::max(widthDivisor, 1);
+    const QPainterPath body = BodyPath();
     const QColor color = Argb(needleColor), white = Argb(kLight);
     QBrush brush(color);
     switch (needleStyle) {
@@ -658,7 +684,7 @@ void Gauge::Draw(QPainter& p) {
         p.translate(0.5 + u / 2, 0.5 + u / 2);
         p.rotate(angle);
         p.translate(-(u / 2) + needle->x, -(u / 2) + needle->y);
-        needle->DrawBody(p);
+        if (!needle->body->isNull()) p.drawImage(needle->bodyAt, *needle->body);
         p.restore();
     };
     if (needle->needleStyle == 1) {

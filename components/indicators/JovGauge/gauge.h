@@ -8,7 +8,9 @@
 #pragma once
 
 #include <QImage>
+#include <QPainterPath>
 #include <QPoint>
+#include <QPointF>
 #include <QRgb>
 #include <QString>
 
@@ -122,9 +124,10 @@ private:
 class Needle : public CircleObject {
 public:
     Needle();
-    // The hub's picture; the body is drawn straight onto the target, turned to the needle's angle.
+    // The pictures of the hub and of the body; a paint turns the body's to the needle's angle.
     void Draw(QPainter& target) override;
-    // The body, pointing left from the centre of the element's circle, on a painter already turned.
+    // The body, pointing left from the centre of the element's circle.
+    QPainterPath BodyPath() const;
     void DrawBody(QPainter& p) const;
     void Invalidate() { picture.reset(); }
 
@@ -134,6 +137,9 @@ public:
     int needleStyle = 1;  // 0 to 6
     int hubDiameter = 34;
     QRgb needleColor = 0xFFFA000A;
+    // Made with the hub's picture: the body's, and where in the element its top left lies.
+    Picture body;
+    QPointF bodyAt;
 };
 
 class Gauge {
