@@ -1,0 +1,185 @@
+// Vertical slider: the upright sibling of the horizontal one, with the upper bound at the top, a linear scale at
+// the left or right of the track and arrow buttons that step by the drag quantum or a hundredth of the range. A held
+// button moves the thumb by pixels, faster after the first second.
+#include "components/controls/common/slider.h"
+#include "components/indicators/common/look.h"
+
+#include <cmath>
+
+namespace {
+
+using namespace jov::controls;
+
+constexpr std::uint32_t kRepeatTimer = 1;
+// A held button moves the thumb after 500 ms, every 10 ms: 2 pixels during the first second, then 5.
+constexpr tv::Clock::Ms kRepeatDelay = 500, kRepeatPeriod = 10, kRepeatPoll = 20, kSlowTime = 1000;
+constexpr int kSlowPixels = 2, kFastPixels = 5;
+
+}  // namespace
+
+class CJOVVertSliderCtrl final : public CJovSliderCtrl {
+public:
+    CJOVVertSliderCtrl() : CJovSliderCtrl(Orientation::Vertical) {}
+
+    static void Describe(tv::Members<CJOVVertSliderCtrl>& m) {
+        using C = CJOVVertSliderCtrl;
+        m.Method(-552, "AboutBox", "О компоненте", &CJovBasicOle::AboutBox);
+        m.Property(1, "Размер текста надписей", "Размер шрифта подписей шкалы, не меньше 5", &C::GetTextSize,
+                   &C::SetTextSize)
+            .Alias("TextSize");
+        m.Property(2, "Стиль текста надписей", "Начертание подписей: FontStyleRegular, FontStyleBold ...",
+                   &C::GetTextStyle, &C::SetTextStyle)
+            .Alias("TextStyle");
+        m.Property(3, "Текущее значение", "Значение: ставит движок, на выход не отправляется", &C::GetCurrentValue,
+                   &C::SetCurrentValue)
+            .Alias("CurrentValue");
+        m.Property(4, "Начальное значение", "Значение у нижнего края шкалы", &C::GetDigitFrom, &C::SetDigitFrom)
+            .Alias("DigitFrom");
+        m.Property(5, "Конечное значение", "Значение у верхнего края шкалы", &C::GetDigitTo, &C::SetDigitTo)
+            .Alias("DigitTo");
+        m.Property(6, "Шаг курсора", "Шаг значения кнопок и перетаскивания, 0 - сотая диапазона", &C::GetScrollStep,
+                   &C::SetScrollStep)
+            .Alias("ScrollStep");
+        m.Property(7, "Точность", "Точность подписей: 1, 0.1 ... 0.000001", &C::GetAccuracy, &C::SetAccuracy)
+            .Alias("Accuracy");
+        m.Property(8, "LinearGap", "Зазор между полосой и шкалой, пикселей", &C::GetLinearGap, &C::SetLinearGap);
+        m.Property(9, "LinearsHeight", "Длина крупной метки шкалы, пикселей", &C::GetLinearsHeight,
+                   &C::SetLinearsHeight);
+        m.Property(10, "LinearsUnderline", "Линия основания шкалы", &C::GetLinearsUnderline, &C::SetLinearsUnderline);
+        m.Property(11, "ScrollerWidth", "Высота движка, пикселей", &C::GetScrollerWidth, &C::SetScrollerWidth);
+        m.Property(12, "WidthSideRects", "Высота кнопок со стрелками, пикселей", &C::GetWidthSideRects,
+                   &C::SetWidthSideRects);
+        m.Property(14, "TextColor", "Цвет подписей", &C::GetTextColor, &C::SetTextColor);
+        m.Property(15, "BackColorUp", "Цвет краёв полосы", &C::GetBackColorUp, &C::SetBackColorUp);
+        m.Property(16, "BackColorDown", "Цвет середины полосы", &C::GetBackColorDown, &C::SetBackColorDown);
+        m.Property(17, "SideRectsUpColor", "Цвет середины кнопок со стрелками", &C::GetSideRectsUpColor,
+                   &C::SetSideRectsUpColor);
+        m.Property(18, "SideRectsDownColor", "Цвет краёв кнопок со стрелками", &C::GetSideRectsDownColor,
+                   &C::SetSideRectsDownColor);
+        m.Property(19, "CursorUpColor", "Цвет середины движка", &C::GetCursorUpColor, &C::SetCursorUpColor);
+        m.Property(20, "CursorDownColor", "Цвет краёв движка", &C::GetCursorDownColor, &C::SetCursorDownColor);
+        m.Property(21, "CursorForm", "Форма движка: Стрелка, Эллипс, Прямоугольник, Треугольник", &C::GetCursorForm,
+                   &C::SetCursorForm);
+        m.Property(22, "LinearVisible", "Показывать шкалу", &C::GetLinearVisible, &C::SetLinearVisible);
+        m.Property(23, "LinearOrientation", "Шкала слева от полосы (left) или справа (right)", &C::GetLinearOrientation,
+                   &C::SetLinearOrientation);
+        m.Property(24, "Enabled", "Доступность: выключенная прокрутка серая и не отвечает мыши", &C::GetEnabled,
+                   &C::SetEnabled);
+    }
+
+private:
+    enum class Phase { Idle, Delay, Step, Paused, Poll };
+
+    void OnCreate() override {
+        SetNumberedCaption(QStringLiteral("Вертикальная прокрутка"));
+        ApplyStandardSize(115, 45, 55, 500, true);
+        AddSliderPins();
+    }
+
+    // The track is narrowed by the scale and by the widest label, that of the larger bound's magnitude.
+    int TrackThickness() const override {
+        if (!scaleVisible_) return width_ - 10;
+        const double magnitude = std::max(std::abs(from_), std::abs(to_));
+        const int label = SliderLabelWidth(SliderLabel(magnitude, accuracy_), textSize_,
+                                           jov::indicators::FontStyleFromName(textStyle_));
+        return width_ - markLength_ - gap_ - label - 4;
+    }
+
+    // A button steps toward its end by the quantum, or by a hundredth of the range without one.
+    void StepToward(float end) {
+        const double step = quantum_ != 0 ? quantum_ : std::abs(static_cast<double>(to_) - from_) / 100;
+        SetAndSend(end >= value_ ? value_ + step : value_ - step);
+    }
+    void OnFirstButton() override {
+        StepToward(to_);
+        firstAlpha_ = kButtonDown;
+        firstPressed_ = true;
+        StartRepeat();
+    }
+    void OnSecondButton() override {
+        StepToward(from_);
+        secondAlpha_ = kButtonDown;
+        secondPressed_ = true;
+        StartRepeat();
+    }
+
+    void StartRepeat() {
+        StopRepeats();
+        phase_ = Phase::Delay;
+        SetTimer(kRepeatTimer, kRepeatDelay);
+    }
+    void OnRepeat(std::uint32_t timer) override {
+        if (timer != kRepeatTimer) return;
+        switch (phase_) {
+            case Phase::Delay:
+                upward_ = firstPressed_;
+                lead_ = ThumbLead();
+                moved_ = 0;
+                break;
+            case Phase::Step:
+                if (!Move()) return StopRepeats();
+                break;
+            case Phase::Poll:
+                break;
+            case Phase::Idle:
+            case Phase::Paused:
+                return;
+        }
+        NextMove();
+    }
+    void NextMove() {
+        if (!(upward_ ? firstPressed_ : secondPressed_)) return StopRepeats();
+        if (AlphaOf(upward_) != kButtonDown) {
+            phase_ = Phase::Paused;
+            KillTimer(kRepeatTimer);
+            return;
+        }
+        phase_ = Phase::Step;
+        SetTimer(kRepeatTimer, kRepeatPeriod);
+    }
+    void OnButtonRegained() override {
+        if (phase_ != Phase::Paused) return;
+        phase_ = Phase::Poll;
+        SetTimer(kRepeatTimer, kRepeatPoll);
+    }
+    // Moves the thumb by a few pixels toward the end; false once it is there.
+    bool Move() {
+        moved_ += kRepeatPeriod;
+        const int d = moved_ < kSlowTime ? kSlowPixels : kFastPixels;
+        const SliderGeometry g = Geometry();
+        const int c = g.C(), half = g.thumb / 2;
+        const int bottom = g.length - g.button - g.margin - 2;
+        bool atEnd = false;
+        if (upward_) {
+            if (c > lead_ - half - d)
+                lead_ = c - half;
+            else
+                lead_ -= d;
+            atEnd = c >= lead_ - half;
+        } else {
+            if (lead_ + half + d > bottom)
+                lead_ = bottom - half;
+            else
+                lead_ += d;
+            atEnd = lead_ + half >= bottom;
+        }
+        SetAndSend(Axis().ValueAt(lead_ + half));
+        return !atEnd;
+    }
+    void StopRepeats() override {
+        phase_ = Phase::Idle;
+        KillTimer(kRepeatTimer);
+    }
+
+    Phase phase_ = Phase::Idle;
+    bool upward_ = true;
+    int lead_ = 0;  // the moving thumb's top edge
+    tv::Clock::Ms moved_ = 0;
+};
+
+JOV_COMPONENT(CJOVVertSliderCtrl, {.progId = "JOV.VertSliderCtrl.1",
+                                   .name = "Вертикальная прокрутка",
+                                   .group = jov::Group::Control,
+                                   .icon = "⇕",
+                                   .inOperate = true,
+                                   .help = "Вертикальный ползунок, которым оператор задаёт значение на выходе"})

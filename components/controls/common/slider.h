@@ -1,0 +1,155 @@
+// What the two sliders share in behaviour: their settings, the layout along and across the track, the thumb dragged
+// by the mouse, the arrow buttons' pressed state and the one output pin. The horizontal and the vertical slider add
+// their own steps and repeats; the operator twin draws and takes the mouse.
+#pragma once
+
+#include "base/component.h"
+#include "components/controls/common/slider_face.h"
+
+namespace jov::controls {
+
+class CJovSliderCtrl : public CJovBasicOle {
+public:
+    enum class Orientation { Horizontal, Vertical };
+
+    // The properties both sliders have; the components bind them under their own names.
+    std::int16_t GetTextSize() const { return textSize_; }
+    void SetTextSize(std::int16_t v);
+    QString GetTextStyle() const { return textStyle_; }
+    void SetTextStyle(QString v);
+    float GetCurrentValue() const { return value_; }
+    virtual void SetCurrentValue(float v);
+    float GetDigitFrom() const { return from_; }
+    virtual void SetDigitFrom(float v);
+    float GetDigitTo() const { return to_; }
+    virtual void SetDigitTo(float v);
+    float GetScrollStep() const { return quantum_; }
+    virtual void SetScrollStep(float v);
+    QString GetAccuracy() const;
+    void SetAccuracy(QString v);
+    std::int16_t GetLinearGap() const { return gap_; }
+    void SetLinearGap(std::int16_t v) { Changed(gap_ = v); }
+    std::int16_t GetLinearsHeight() const { return markLength_; }
+    void SetLinearsHeight(std::int16_t v) { Changed(markLength_ = v); }
+    tv::VBool GetLinearsUnderline() const { return tv::VBool(underline_); }
+    void SetLinearsUnderline(tv::VBool v) { Changed(underline_ = v.raw != 0); }
+    std::int16_t GetScrollerWidth() const { return thumbLength_; }
+    void SetScrollerWidth(std::int16_t v) { Changed(thumbLength_ = v); }
+    std::int16_t GetWidthSideRects() const { return buttonLength_; }
+    void SetWidthSideRects(std::int16_t v) { Changed(buttonLength_ = v); }
+    std::int32_t GetTextColor() const { return static_cast<std::int32_t>(textColor_); }
+    void SetTextColor(std::int32_t v) { Changed(textColor_ = static_cast<std::uint32_t>(v)); }
+    std::int32_t GetBackColorUp() const { return static_cast<std::int32_t>(trackEdge_); }
+    void SetBackColorUp(std::int32_t v) { Changed(trackEdge_ = static_cast<std::uint32_t>(v)); }
+    std::int32_t GetBackColorDown() const { return static_cast<std::int32_t>(trackMiddle_); }
+    void SetBackColorDown(std::int32_t v) { Changed(trackMiddle_ = static_cast<std::uint32_t>(v)); }
+    std::int32_t GetSideRectsUpColor() const { return static_cast<std::int32_t>(buttonMiddle_); }
+    void SetSideRectsUpColor(std::int32_t v) { Changed(buttonMiddle_ = static_cast<std::uint32_t>(v)); }
+    std::int32_t GetSideRectsDownColor() const { return static_cast<std::int32_t>(buttonEdge_); }
+    void SetSideRectsDownColor(std::int32_t v) { Changed(buttonEdge_ = static_cast<std::uint32_t>(v)); }
+    std::int32_t GetCursorUpColor() const { return static_cast<std::int32_t>(thumbMiddle_); }
+    void SetCursorUpColor(std::int32_t v) { Changed(thumbMiddle_ = static_cast<std::uint32_t>(v)); }
+    std::int32_t GetCursorDownColor() const { return static_cast<std::int32_t>(thumbEdge_); }
+    void SetCursorDownColor(std::int32_t v) { Changed(thumbEdge_ = static_cast<std::uint32_t>(v)); }
+    QString GetCursorForm() const;
+    void SetCursorForm(QString v);
+    tv::VBool GetLinearVisible() const { return tv::VBool(scaleVisible_); }
+    void SetLinearVisible(tv::VBool v) { Changed(scaleVisible_ = v.raw != 0); }
+    QString GetLinearOrientation() const;
+    void SetLinearOrientation(QString v);
+    tv::VBool GetEnabled() const { return tv::VBool(enabled_); }
+    void SetEnabled(tv::VBool v) { Changed(enabled_ = v.raw != 0); }
+
+    bool HasAppearance() const override { return IsOperatorInstance(); }
+    bool TakesFocus() const override { return true; }
+    Qt::CursorShape Cursor() const override { return hand_ ? Qt::PointingHandCursor : Qt::ArrowCursor; }
+    void OnDraw(QPainter& painter, const tv::Rect& bounds) override;
+    bool OnMouse(const tv::MouseInput& in) override;
+    void OnFocus(bool gained) override;
+
+protected:
+    enum Pin { kOutput = 1 };
+    enum class Part { Thumb, FirstButton, SecondButton, Track };
+
+    explicit CJovSliderCtrl(Orientation orientation);
+
+    // Pin 1 and the property manager's; the standard sizes are the component's.
+    void AddSliderPins();
+    void DoPropExchange(tv::PropExchange& px) override;
+    void OnClose() override;
+    void OnTimer(std::uint32_t id) override;
+
+    // What the two sliders do differently.
+    virtual void OnFirstButton() = 0;   // pressed on the left or upper arrow button
+    virtual void OnSecondButton() = 0;  // pressed on the right or lower one
+    virtual void OnTrackPress() {}
+    virtual void OnDoubleClick(int /*along*/, int /*across*/) {}
+    virtual void OnWheel(int /*delta*/) {}
+    virtual void OnRepeat(std::uint32_t /*timer*/) {}
+    virtual void StopRepeats() {}
+    // The pressed button came back under the pointer: a paused repeat goes on.
+    virtual void OnButtonRegained() {}
+    virtual bool Hovering() const { return true; }
+    virtual void SetHover(bool) {}
+    virtual std::optional<QString> ValueText() const { return std::nullopt; }
+    // The track's thickness across, before it is held to at least 5.
+    virtual int TrackThickness() const = 0;
+
+    // Layout, along and across the track.
+    SliderGeometry Geometry() const;
+    SliderAxis Axis() const;
+    int ThumbLead() const;  // the thumb's near edge along the track, from the value
+    // The part under a point; the thumb lies over the buttons unless `thumbFirst` is false.
+    Part PartAt(int along, int across, bool thumbFirst = true) const;
+    double Low() const { return std::min(from_, to_); }
+    double High() const { return std::max(from_, to_); }
+    float Clamped(double v) const;
+    // Stores a value, held within the bounds, and sends it on pin 1.
+    void SetAndSend(double v);
+    void Changed() {
+        Invalidate();
+        SetModifiedFlag();
+    }
+    template <class T>
+    void Changed(const T&) {
+        Changed();
+    }
+    std::uint8_t& AlphaOf(bool first) { return first ? firstAlpha_ : secondAlpha_; }
+    void ReleaseButtons();
+
+    const Orientation orientation_;
+    std::int16_t textSize_ = 8;
+    QString textStyle_ = QStringLiteral("FontStyleItalic");
+    float value_ = 0, from_ = 0, to_ = 10, quantum_ = 0;
+    std::int32_t accuracy_ = 1;
+    std::int16_t gap_ = 4, markLength_ = 7;
+    bool underline_ = true;
+    std::int16_t thumbLength_ = 20, buttonLength_ = 25;
+    std::uint32_t textColor_ = 0, trackEdge_ = 0, trackMiddle_ = 0x808080;
+    std::uint32_t buttonMiddle_ = 0xF4, buttonEdge_ = 0x7F, thumbMiddle_ = 0xFFF400, thumbEdge_ = 0xFF7F00;
+    ThumbForm form_ = ThumbForm::Arrow;
+    bool scaleVisible_ = true;
+    bool scaleNear_ = true;  // "Up" or "left"
+    bool enabled_ = true;
+    bool logarithmic_ = false;
+
+    // The mouse.
+    bool held_ = false;
+    bool dragging_ = false;
+    bool firstPressed_ = false, secondPressed_ = false;
+    std::uint8_t firstAlpha_ = 255, secondAlpha_ = 255;
+    int pointer_ = 0;  // the pointer's last position along the track
+    bool hand_ = false;
+
+private:
+    void OnMove(int along, int across);
+    void Drag(int along);
+    void OnPress(int along, int across);
+
+    SliderFace face_;
+};
+
+// Alphas of an arrow button: drawn full, or see-through while it is pressed under the pointer.
+inline constexpr std::uint8_t kButtonUp = 255, kButtonDown = 100;
+
+}  // namespace jov::controls
