@@ -79,7 +79,10 @@ public:
 
     // A put sends the value, also an unchanged one.
     void SetCurrentValue(float v) override {
-        if (!std::isnan(v)) SetAndSend(v);
+        if (!std::isnan(v)) {
+            SetAndSend(v);
+            PutValue(v);
+        }
         SetModifiedFlag();
     }
     void SetDigitFrom(float v) override {
@@ -131,6 +134,7 @@ private:
         if (!std::isfinite(v) || v == bound) return false;
         bound = logarithmic_ && v <= 0 ? kLogFloor : v;
         FitQuantum();
+        BoundsChanged();
         return true;
     }
     // A quantum too fine for floats of the bounds' size grows by tens.

@@ -40,19 +40,29 @@ void CJovSliderCtrl::SetTextStyle(QString v) {
 }
 
 void CJovSliderCtrl::SetCurrentValue(float v) {
-    if (std::isnan(v)) return;
-    value_ = Clamped(v);
+    if (!std::isnan(v)) PutValue(v);
     Changed();
 }
 
 void CJovSliderCtrl::SetDigitFrom(float v) {
     if (std::isfinite(v)) from_ = v;
+    BoundsChanged();
     Changed();
 }
 
 void CJovSliderCtrl::SetDigitTo(float v) {
     if (std::isfinite(v)) to_ = v;
+    BoundsChanged();
     Changed();
+}
+
+void CJovSliderCtrl::PutValue(float v) {
+    value_ = Clamped(v);
+    put_ = value_ != v ? v : std::numeric_limits<float>::quiet_NaN();
+}
+
+void CJovSliderCtrl::BoundsChanged() {
+    if (!std::isnan(put_)) PutValue(put_);
 }
 
 void CJovSliderCtrl::SetScrollStep(float v) {
@@ -165,6 +175,7 @@ float CJovSliderCtrl::Clamped(double v) const {
 
 void CJovSliderCtrl::SetAndSend(double v) {
     value_ = Clamped(v);
+    put_ = std::numeric_limits<float>::quiet_NaN();
     SendValue(kOutput, HelpString(), value_);
     Invalidate();
 }
@@ -266,6 +277,7 @@ void CJovSliderCtrl::Drag(int along) {
         value = v;
     }
     value_ = Clamped(value);
+    put_ = std::numeric_limits<float>::quiet_NaN();
     SendValue(kOutput, HelpString(), value_);
     if (ThumbLead() != before) Invalidate();
 }

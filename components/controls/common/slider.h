@@ -6,6 +6,8 @@
 #include "base/component.h"
 #include "components/controls/common/slider_face.h"
 
+#include <limits>
+
 namespace jov::controls {
 
 class CJovSliderCtrl : public CJovBasicOle {
@@ -106,6 +108,10 @@ protected:
     float Clamped(double v) const;
     // Stores a value, held within the bounds, and sends it on pin 1.
     void SetAndSend(double v);
+    // A put value that the bounds of the time held in: a project sets its value before its bounds, so a bound put
+    // soon after takes the value as it was put. Any other change of the value forgets it.
+    void PutValue(float v);
+    void BoundsChanged();
     void Changed() {
         Invalidate();
         SetModifiedFlag();
@@ -139,6 +145,7 @@ protected:
     bool firstPressed_ = false, secondPressed_ = false;
     std::uint8_t firstAlpha_ = 255, secondAlpha_ = 255;
     int pointer_ = 0;  // the pointer's last position along the track
+    float put_ = std::numeric_limits<float>::quiet_NaN();
     bool hand_ = false;
 
 private:

@@ -8,10 +8,11 @@ namespace jov::controls {
 
 namespace {
 
-// A pixel from a computed position: truncated toward zero, far values held to a range that an int carries.
+// A pixel from a computed position: truncated toward zero, far values held to a range that an int carries. A
+// position a rounding error short of a whole pixel counts as that pixel.
 int Truncated(double p, int fallback) {
     if (std::isnan(p)) return fallback;
-    return static_cast<int>(std::trunc(std::clamp(p, -1e7, 1e7)));
+    return static_cast<int>(std::trunc(std::clamp(p + (p >= 0 ? 1e-6 : -1e-6), -1e7, 1e7)));
 }
 
 double Lerp(double a, double b, double t) {
