@@ -76,12 +76,15 @@ private:
         AddSliderPins();
     }
 
-    // The track is narrowed by the scale and by the widest label, that of the larger bound's magnitude.
+    // The track is narrowed by the scale and by the widest label: that of the larger bound's magnitude, or of a
+    // negative bound with its sign, which would otherwise be cut at the edge.
     int TrackThickness() const override {
         if (!scaleVisible_) return width_ - 10;
-        const double magnitude = std::max(std::abs(from_), std::abs(to_));
-        const int label = SliderLabelWidth(SliderLabel(magnitude, accuracy_), textSize_,
-                                           jov::indicators::FontStyleFromName(textStyle_));
+        const std::int32_t style = jov::indicators::FontStyleFromName(textStyle_);
+        int label =
+            SliderLabelWidth(SliderLabel(std::max(std::abs(from_), std::abs(to_)), accuracy_), textSize_, style);
+        for (const float bound : {from_, to_})
+            label = std::max(label, SliderLabelWidth(SliderLabel(bound, accuracy_), textSize_, style));
         return width_ - markLength_ - gap_ - label - 4;
     }
 

@@ -173,14 +173,16 @@ void PaintScale(QPainter& p, const SliderLook& look, const QTransform& toWindow)
     };
     auto lengthOf = [&](const Label& label) { return look.vertical ? label.size.height() : label.size.width(); };
     const Label lastLabel = labelOf(marks.divisions.back());
-    const qreal lastLow = last - lengthOf(lastLabel) / 2;
+    // Labels side by side keep a space between them.
+    const qreal space = look.vertical ? 0 : metrics.horizontalAdvance(u' ');
+    const qreal lastLow = last - lengthOf(lastLabel) / 2 - space;
     qreal previousHigh = 0;
     for (const ScaleMark& mark : marks.divisions) {
         if (!mark.major) continue;
         const Label label = mark.last ? lastLabel : labelOf(mark);
         const qreal low = mark.pixel - lengthOf(label) / 2, high = low + lengthOf(label);
         if (!mark.last && (low < previousHigh || high > lastLow)) continue;
-        previousHigh = high;
+        previousHigh = high + space;
         QPointF topLeft;
         if (look.vertical) {
             const qreal x =

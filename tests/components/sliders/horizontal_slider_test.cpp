@@ -269,8 +269,13 @@ TEST_F(HorSlider, AHeldArrowButtonStopsAtTheEnd) {
 }
 
 TEST_F(HorSlider, AHeldTrackPagesTowardThePointer) {
-    slider->Focus(true);
     Range(0, 100, 50);
+    slider->Press(kC + 1, kRow);
+    rig.Wait(2000);
+    slider->Release(kC + 1, kRow);
+    EXPECT_EQ(Sends(), 0u) << "no paging without the focus";
+
+    slider->Focus(true);
     slider->Press(kC + 1, kRow);  // at 0.225
     EXPECT_EQ(Sends(), 0u);
     rig.Wait(200);
