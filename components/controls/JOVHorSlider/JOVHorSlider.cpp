@@ -29,52 +29,15 @@ public:
     CJOVHorSliderCtrl() : CJovSliderCtrl(Orientation::Horizontal) {}
 
     static void Describe(tv::Members<CJOVHorSliderCtrl>& m) {
-        using C = CJOVHorSliderCtrl;
-        m.Method(-552, "AboutBox", "О компоненте", &CJovBasicOle::AboutBox);
-        m.Property(1, "Размер текста надписей", "Размер шрифта подписей шкалы, не меньше 5", &C::GetTextSize,
-                   &C::SetTextSize)
-            .Alias("TextSize");
-        m.Property(2, "Стиль текста надписей", "Начертание подписей: FontStyleRegular, FontStyleBold ...",
-                   &C::GetTextStyle, &C::SetTextStyle)
-            .Alias("TextStyle");
-        m.Property(3, "Текущее значение", "Значение: ставит движок и отправляет значение на выход", &C::GetCurrentValue,
-                   &C::SetCurrentValue)
-            .Alias("CurrentValue");
-        m.Property(4, "Начальное значение", "Значение у левого края шкалы", &C::GetDigitFrom, &C::SetDigitFrom)
-            .Alias("DigitFrom");
-        m.Property(5, "Конечное значение", "Значение у правого края шкалы", &C::GetDigitTo, &C::SetDigitTo)
-            .Alias("DigitTo");
-        m.Property(6, "Шаг курсора", "Шаг значения при перетаскивании движка, 0 - без шага", &C::GetScrollStep,
-                   &C::SetScrollStep)
-            .Alias("ScrollStep");
-        m.Property(7, "Точность", "Точность подписей: 1, 0.1 ... 0.000001", &C::GetAccuracy, &C::SetAccuracy)
-            .Alias("Accuracy");
-        m.Property(8, "LinearGap", "Зазор между полосой и шкалой, пикселей", &C::GetLinearGap, &C::SetLinearGap);
-        m.Property(9, "LinearsHeight", "Длина крупной метки шкалы, пикселей", &C::GetLinearsHeight,
-                   &C::SetLinearsHeight);
-        m.Property(10, "LinearsUnderline", "Линия основания шкалы", &C::GetLinearsUnderline, &C::SetLinearsUnderline);
-        m.Property(11, "ScrollerWidth", "Ширина движка, пикселей", &C::GetScrollerWidth, &C::SetScrollerWidth);
-        m.Property(12, "WidthSideRects", "Ширина кнопок со стрелками, пикселей", &C::GetWidthSideRects,
-                   &C::SetWidthSideRects);
-        m.Property(13, "CurrentValVisible", "Показывать текущее значение текстом", &C::GetCurrentValVisible,
-                   &C::SetCurrentValVisible);
-        m.Property(14, "TextColor", "Цвет подписей и текста значения", &C::GetTextColor, &C::SetTextColor);
-        m.Property(15, "backColorUp", "Цвет краёв полосы", &C::GetBackColorUp, &C::SetBackColorUp);
-        m.Property(16, "backColorDown", "Цвет середины полосы", &C::GetBackColorDown, &C::SetBackColorDown);
-        m.Property(17, "SideRectsUpColor", "Цвет середины кнопок со стрелками", &C::GetSideRectsUpColor,
-                   &C::SetSideRectsUpColor);
-        m.Property(18, "SideRectsDownColor", "Цвет краёв кнопок со стрелками", &C::GetSideRectsDownColor,
-                   &C::SetSideRectsDownColor);
-        m.Property(19, "CursorUpColor", "Цвет середины движка", &C::GetCursorUpColor, &C::SetCursorUpColor);
-        m.Property(20, "CursorDownColor", "Цвет краёв движка", &C::GetCursorDownColor, &C::SetCursorDownColor);
-        m.Property(21, "CursorForm", "Форма движка: Стрелка, Эллипс, Прямоугольник, Треугольник", &C::GetCursorForm,
-                   &C::SetCursorForm);
-        m.Property(22, "LinearVisible", "Показывать шкалу", &C::GetLinearVisible, &C::SetLinearVisible);
-        m.Property(23, "LinearOrientation", "Шкала над полосой (Up) или под ней (Down)", &C::GetLinearOrientation,
-                   &C::SetLinearOrientation);
-        m.Property(24, "Enabled", "Доступность: выключенная прокрутка серая и не отвечает мыши", &C::GetEnabled,
-                   &C::SetEnabled);
-        m.Property(25, "Scale", "Шкала: Линейный или Логарифмический", &C::GetScale, &C::SetScale);
+        DescribeSlider(m, {.currentValue = "Значение: ставит движок и отправляет значение на выход",
+                           .from = "Значение у левого края шкалы",
+                           .to = "Значение у правого края шкалы",
+                           .quantum = "Шаг значения при перетаскивании движка, 0 - без шага",
+                           .thumbLength = "Ширина движка, пикселей",
+                           .buttonLength = "Ширина кнопок со стрелками, пикселей",
+                           .trackEdge = "backColorUp",
+                           .trackMiddle = "backColorDown",
+                           .orientation = "Шкала над полосой (Up) или под ней (Down)"});
     }
 
     // A put sends the value, also an unchanged one.

@@ -22,49 +22,15 @@ public:
     CJOVVertSliderCtrl() : CJovSliderCtrl(Orientation::Vertical) {}
 
     static void Describe(tv::Members<CJOVVertSliderCtrl>& m) {
-        using C = CJOVVertSliderCtrl;
-        m.Method(-552, "AboutBox", "О компоненте", &CJovBasicOle::AboutBox);
-        m.Property(1, "Размер текста надписей", "Размер шрифта подписей шкалы, не меньше 5", &C::GetTextSize,
-                   &C::SetTextSize)
-            .Alias("TextSize");
-        m.Property(2, "Стиль текста надписей", "Начертание подписей: FontStyleRegular, FontStyleBold ...",
-                   &C::GetTextStyle, &C::SetTextStyle)
-            .Alias("TextStyle");
-        m.Property(3, "Текущее значение", "Значение: ставит движок, на выход не отправляется", &C::GetCurrentValue,
-                   &C::SetCurrentValue)
-            .Alias("CurrentValue");
-        m.Property(4, "Начальное значение", "Значение у нижнего края шкалы", &C::GetDigitFrom, &C::SetDigitFrom)
-            .Alias("DigitFrom");
-        m.Property(5, "Конечное значение", "Значение у верхнего края шкалы", &C::GetDigitTo, &C::SetDigitTo)
-            .Alias("DigitTo");
-        m.Property(6, "Шаг курсора", "Шаг значения кнопок и перетаскивания, 0 - сотая диапазона", &C::GetScrollStep,
-                   &C::SetScrollStep)
-            .Alias("ScrollStep");
-        m.Property(7, "Точность", "Точность подписей: 1, 0.1 ... 0.000001", &C::GetAccuracy, &C::SetAccuracy)
-            .Alias("Accuracy");
-        m.Property(8, "LinearGap", "Зазор между полосой и шкалой, пикселей", &C::GetLinearGap, &C::SetLinearGap);
-        m.Property(9, "LinearsHeight", "Длина крупной метки шкалы, пикселей", &C::GetLinearsHeight,
-                   &C::SetLinearsHeight);
-        m.Property(10, "LinearsUnderline", "Линия основания шкалы", &C::GetLinearsUnderline, &C::SetLinearsUnderline);
-        m.Property(11, "ScrollerWidth", "Высота движка, пикселей", &C::GetScrollerWidth, &C::SetScrollerWidth);
-        m.Property(12, "WidthSideRects", "Высота кнопок со стрелками, пикселей", &C::GetWidthSideRects,
-                   &C::SetWidthSideRects);
-        m.Property(14, "TextColor", "Цвет подписей", &C::GetTextColor, &C::SetTextColor);
-        m.Property(15, "BackColorUp", "Цвет краёв полосы", &C::GetBackColorUp, &C::SetBackColorUp);
-        m.Property(16, "BackColorDown", "Цвет середины полосы", &C::GetBackColorDown, &C::SetBackColorDown);
-        m.Property(17, "SideRectsUpColor", "Цвет середины кнопок со стрелками", &C::GetSideRectsUpColor,
-                   &C::SetSideRectsUpColor);
-        m.Property(18, "SideRectsDownColor", "Цвет краёв кнопок со стрелками", &C::GetSideRectsDownColor,
-                   &C::SetSideRectsDownColor);
-        m.Property(19, "CursorUpColor", "Цвет середины движка", &C::GetCursorUpColor, &C::SetCursorUpColor);
-        m.Property(20, "CursorDownColor", "Цвет краёв движка", &C::GetCursorDownColor, &C::SetCursorDownColor);
-        m.Property(21, "CursorForm", "Форма движка: Стрелка, Эллипс, Прямоугольник, Треугольник", &C::GetCursorForm,
-                   &C::SetCursorForm);
-        m.Property(22, "LinearVisible", "Показывать шкалу", &C::GetLinearVisible, &C::SetLinearVisible);
-        m.Property(23, "LinearOrientation", "Шкала слева от полосы (left) или справа (right)", &C::GetLinearOrientation,
-                   &C::SetLinearOrientation);
-        m.Property(24, "Enabled", "Доступность: выключенная прокрутка серая и не отвечает мыши", &C::GetEnabled,
-                   &C::SetEnabled);
+        DescribeSlider(m, {.currentValue = "Значение: ставит движок, на выход не отправляется",
+                           .from = "Значение у нижнего края шкалы",
+                           .to = "Значение у верхнего края шкалы",
+                           .quantum = "Шаг значения кнопок и перетаскивания, 0 - сотая диапазона",
+                           .thumbLength = "Высота движка, пикселей",
+                           .buttonLength = "Высота кнопок со стрелками, пикселей",
+                           .trackEdge = "BackColorUp",
+                           .trackMiddle = "BackColorDown",
+                           .orientation = "Шкала слева от полосы (left) или справа (right)"});
     }
 
 private:

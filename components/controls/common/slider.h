@@ -14,6 +14,23 @@ class CJovSliderCtrl : public CJovBasicOle {
 public:
     enum class Orientation { Horizontal, Vertical };
 
+    // What the two sliders' tables say differently.
+    struct Texts {
+        const char* currentValue;
+        const char* from;
+        const char* to;
+        const char* quantum;
+        const char* thumbLength;
+        const char* buttonLength;
+        const char* trackEdge;  // the names of the track's colours
+        const char* trackMiddle;
+        const char* orientation;
+    };
+    // The properties, ids 1 to 25: the first seven under their Russian names with the type library's English ones
+    // as second names; the value text (13) and the scale (25) where the slider has them.
+    template <class T>
+    static void DescribeSlider(tv::Members<T>& m, const Texts& t);
+
     // The properties both sliders have; the components bind them under their own names.
     std::int16_t GetTextSize() const { return textSize_; }
     void SetTextSize(std::int16_t v);
@@ -155,6 +172,49 @@ private:
 
     SliderFace face_;
 };
+
+template <class T>
+void CJovSliderCtrl::DescribeSlider(tv::Members<T>& m, const Texts& t) {
+    using C = CJovSliderCtrl;
+    m.Method(-552, "AboutBox", "О компоненте", &CJovBasicOle::AboutBox);
+    m.Property(1, "Размер текста надписей", "Размер шрифта подписей шкалы, не меньше 5", &C::GetTextSize,
+               &C::SetTextSize)
+        .Alias("TextSize");
+    m.Property(2, "Стиль текста надписей", "Начертание подписей: FontStyleRegular, FontStyleBold ...", &C::GetTextStyle,
+               &C::SetTextStyle)
+        .Alias("TextStyle");
+    m.Property(3, "Текущее значение", t.currentValue, &C::GetCurrentValue, &C::SetCurrentValue).Alias("CurrentValue");
+    m.Property(4, "Начальное значение", t.from, &C::GetDigitFrom, &C::SetDigitFrom).Alias("DigitFrom");
+    m.Property(5, "Конечное значение", t.to, &C::GetDigitTo, &C::SetDigitTo).Alias("DigitTo");
+    m.Property(6, "Шаг курсора", t.quantum, &C::GetScrollStep, &C::SetScrollStep).Alias("ScrollStep");
+    m.Property(7, "Точность", "Точность подписей: 1, 0.1 ... 0.000001", &C::GetAccuracy, &C::SetAccuracy)
+        .Alias("Accuracy");
+    m.Property(8, "LinearGap", "Зазор между полосой и шкалой, пикселей", &C::GetLinearGap, &C::SetLinearGap);
+    m.Property(9, "LinearsHeight", "Длина крупной метки шкалы, пикселей", &C::GetLinearsHeight, &C::SetLinearsHeight);
+    m.Property(10, "LinearsUnderline", "Линия основания шкалы", &C::GetLinearsUnderline, &C::SetLinearsUnderline);
+    m.Property(11, "ScrollerWidth", t.thumbLength, &C::GetScrollerWidth, &C::SetScrollerWidth);
+    m.Property(12, "WidthSideRects", t.buttonLength, &C::GetWidthSideRects, &C::SetWidthSideRects);
+    if constexpr (requires { &T::GetCurrentValVisible; })
+        m.Property(13, "CurrentValVisible", "Показывать текущее значение текстом", &T::GetCurrentValVisible,
+                   &T::SetCurrentValVisible);
+    m.Property(14, "TextColor", "Цвет подписей", &C::GetTextColor, &C::SetTextColor);
+    m.Property(15, t.trackEdge, "Цвет краёв полосы", &C::GetBackColorUp, &C::SetBackColorUp);
+    m.Property(16, t.trackMiddle, "Цвет середины полосы", &C::GetBackColorDown, &C::SetBackColorDown);
+    m.Property(17, "SideRectsUpColor", "Цвет середины кнопок со стрелками", &C::GetSideRectsUpColor,
+               &C::SetSideRectsUpColor);
+    m.Property(18, "SideRectsDownColor", "Цвет краёв кнопок со стрелками", &C::GetSideRectsDownColor,
+               &C::SetSideRectsDownColor);
+    m.Property(19, "CursorUpColor", "Цвет середины движка", &C::GetCursorUpColor, &C::SetCursorUpColor);
+    m.Property(20, "CursorDownColor", "Цвет краёв движка", &C::GetCursorDownColor, &C::SetCursorDownColor);
+    m.Property(21, "CursorForm", "Форма движка: Стрелка, Эллипс, Прямоугольник, Треугольник", &C::GetCursorForm,
+               &C::SetCursorForm);
+    m.Property(22, "LinearVisible", "Показывать шкалу", &C::GetLinearVisible, &C::SetLinearVisible);
+    m.Property(23, "LinearOrientation", t.orientation, &C::GetLinearOrientation, &C::SetLinearOrientation);
+    m.Property(24, "Enabled", "Доступность: выключенная прокрутка серая и не отвечает мыши", &C::GetEnabled,
+               &C::SetEnabled);
+    if constexpr (requires { &T::GetScale; })
+        m.Property(25, "Scale", "Шкала: Линейный или Логарифмический", &T::GetScale, &T::SetScale);
+}
 
 // Alphas of an arrow button: drawn full, or see-through while it is pressed under the pointer.
 inline constexpr std::uint8_t kButtonUp = 255, kButtonDown = 100;
