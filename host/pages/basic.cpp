@@ -136,6 +136,20 @@ void CBasic::HandOverTo(CBasic& shown, bool running) {
         PostMessage(model_.mainFrameWindow, CCommon::kShowProperties, static_cast<WParam>(first), 0);
 }
 
+void CBasic::OnKeyUp(int virtualKey) {
+    const std::optional<bool> mode = serviceKeys_.Released(virtualKey, ServiceModeCodes::Stored());
+    if (!mode) return;
+    SetServiceMode(*mode ? 1 : 0);
+    hooks_->ShowUnitWindows(*mode);
+}
+
+void CBasic::SetServiceMode(int mode) {
+    const auto both = static_cast<WParam>(mode);
+    for (int i = 0; i < model_.ComponentCount(); ++i)
+        if (const Control* control = GetComponentWnd(i))
+            PostMessage(control->Handle(), jov::message::kServiceMode, both, static_cast<LParam>(mode));
+}
+
 LResult CBasic::WindowProc(Message message, WParam wParam, LParam lParam) {
     switch (message) {
         case kLocateComponent:

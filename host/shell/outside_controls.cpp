@@ -32,6 +32,13 @@ void OutsideControls::Create(Window& frame, ControlSite& site) {
     folders_.config = path_.GetPath(QStringLiteral("DirConfig"));
 }
 
+bool OutsideControls::CreateUnits(Window& frame, ControlSite& site) {
+    if (units_.Create(frame, site)) return true;
+    WriteLog(logrecord::kFailure, logrecord::kFailureFlags,
+             QStringLiteral("Невозможно создать ActiveX компонент Unit.ocx, программа TALVANE.exe закрыта."));
+    return false;
+}
+
 void OutsideControls::WriteLog(std::int32_t type, std::uint32_t flags, const QString& text) {
     tv::WriteLog(log_, type, flags, text);
 }

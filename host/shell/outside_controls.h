@@ -1,7 +1,8 @@
-// The outside controls that the main frame creates for the shell, the log and the path control, and the program's
-// folders that the path control names.
+// The outside controls that the main frame creates for the shell: the log and the path control with the program's
+// folders that it names, and the unit controls of the host's unit services.
 #pragma once
 
+#include "host/shell/unit_controls.h"
 #include "suite/clients/jov_path.h"
 #include "suite/clients/windowslog.h"
 
@@ -26,6 +27,8 @@ public:
     // The log control first, then the path control and, when it came up, the folders. Without the path control
     // the folders stay empty and the log says so.
     void Create(Window& frame, ControlSite& site);
+    // The unit controls, in their order; false, and a log record, when one cannot be made.
+    bool CreateUnits(Window& frame, ControlSite& site);
 
     void WriteLog(std::int32_t type, std::uint32_t flags, const QString& text);
     // The folder that the path control gives for a key.
@@ -34,10 +37,12 @@ public:
     const ProgramFolders& Folders() const { return folders_; }
     CDWindowslog& Log() { return log_; }
     CDJovPath& Path() { return path_; }
+    UnitControls& Units() { return units_; }
 
 private:
     CDWindowslog log_;
     CDJovPath path_;
+    UnitControls units_;
     ProgramFolders folders_;
 };
 

@@ -41,6 +41,7 @@ public:
     }
     void OnBlockGeometry(int) override { Redraw(); }
     void OnValueReported(int) override {}
+    void ShowUnitWindows(bool show) override { owner_.frame_.Outside().Units().ShowUnitWindows(show); }
 
     void Redraw() {
         for (shell::CChildFrame* page : owner_.frame_.Pages().Pages())
@@ -110,6 +111,8 @@ Workbench::Workbench(shell::CMainFrame& frame)
             SwitchView(*page, page->ViewName() == QLatin1String("design"));
     });
     BindFiles();
+    BindViewCommands();
+    restart_ = [this] { StartAnotherProgram(); };
 }
 
 Workbench::~Workbench() = default;

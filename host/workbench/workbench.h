@@ -12,11 +12,19 @@
 
 #include <QObject>
 
+#include <functional>
+
+class QPrinter;
+
 namespace tv {
 class PalettePane;
 class PropertyPane;
 class ProjectTreePane;
 }  // namespace tv
+
+namespace tv::scheme {
+class SchemeWidget;
+}
 
 namespace tv::workbench {
 
@@ -47,6 +55,17 @@ public:
     // Empties the project, its pages with it, before another replaces it.
     void CloseProject();
 
+    // Fits the active page's scheme into its view.
+    void AutoScale();
+    // Prints what the active page shows; false when there is nothing to print or the printer refused.
+    bool PrintActiveView(QPrinter& printer);
+    // Moves the keyboard focus to the next (1) or previous (-1) of the page area and the shown panes.
+    void FocusNextArea(int step);
+    // Offers to save, closes the project and the window, and starts the program afresh.
+    void CloseAllWindows();
+    // How the program starts afresh: another copy of itself, by default.
+    void SetRestart(std::function<void()> restart) { restart_ = std::move(restart); }
+
 private:
     class Hooks;
     void JoinDesignView(DesignPageView& view);
@@ -54,6 +73,9 @@ private:
     void ComponentsChanged();
     void Locate(int index, bool operatorView);
     void BindFiles();
+    void BindViewCommands();
+    scheme::SchemeWidget* ActiveScheme() const;
+    void StartAnotherProgram();
     std::pair<int, int> SchemeCounts() const;
 
     shell::CMainFrame& frame_;
@@ -65,6 +87,7 @@ private:
     RunCommand run_;
     WindowPages pages_;
     std::unique_ptr<shell::FileCommands> files_;
+    std::function<void()> restart_;
 };
 
 }  // namespace tv::workbench
