@@ -43,7 +43,9 @@ void StatusProgress::SetPos(int position) {
 
 void StatusProgress::SetText(const QString& text, bool redraw, bool keepBase) {
     if (!keepBase) baseText_ = text;
-    if (label_ == nullptr) return;
+    // A text that stands already is not drawn again: the frame refreshes its line twice a second, and every drawing
+    // of the window composes the scheme's picture anew.
+    if (label_ == nullptr || label_->text() == text) return;
     label_->setText(text);
     if (redraw) label_->repaint();
 }
