@@ -50,10 +50,12 @@ void CBasic::DestroyInstance(WindowHandle window) {
 
 void CBasic::CloseInstances() {
     // Closing tells the peers and the server list; the events reach this view while it is still whole.
+    // The last made goes first: each then leaves the end of its parent's list of children, so that closing a page
+    // of thousands of instances is not a walk of that list for each of them.
     std::vector<std::unique_ptr<Control>> closing = std::move(instances_);
     instances_.clear();
-    for (auto& control : closing)
-        control->Close();
+    for (auto control = closing.rbegin(); control != closing.rend(); ++control)
+        (*control)->Close();
 }
 
 void CBasic::SetScrollPosition(int x, int y) {

@@ -54,9 +54,7 @@ CMainFrame::CMainFrame(CCommon& model, MainFrameOptions options)
 
 CMainFrame::~CMainFrame() {
     if (pages_ != nullptr) pages_->CloseAllPages();
-    outside_.Path().Destroy();
-    outside_.Units().Destroy();
-    outside_.Log().Destroy();
+    outside_.Destroy();
     window_.DestroyWindow();
     if (model_.mainFrameWindow == window_.Handle()) model_.mainFrameWindow = 0;
 }
@@ -101,7 +99,7 @@ bool CMainFrame::OnCreate() {
     // 10. The panes.
     if (!panes_.CreatePanes(*this)) return false;
 
-    // 12. The unit controls; without them the program cannot serve its units and ends.
+    // 12. The unit controls; the program cannot work without them.
     if (!outside_.CreateUnits(window_, site_)) return false;
 
     // 18. The title with an empty path.
@@ -213,20 +211,6 @@ void CMainFrame::showEvent(QShowEvent* event) {
     }
 }
 
-bool CMainFrame::OfferToSave() {
-    if (!model_.IsModified() || model_.ComponentCount() <= 1 || pages_->PageCount() == 0) return true;
-    const Answer answer =
-        Questions::Current().Message(window_.Handle(), QStringLiteral("Сохранить изменения в TALVANE программе?"),
-                                     QStringLiteral("Внимание"), Buttons::YesNoCancel, Icon::Question);
-    if (answer != Answer::Yes && answer != Answer::No) return false;
-    // The program stays open when the save did not happen, so that nothing is lost.
-    if (answer == Answer::Yes && !(save_ && save_())) {
-        ShowMessage(QStringLiteral("Проект не сохранён; программа остаётся открытой."));
-        return false;
-    }
-    return true;
-}
-
 void CMainFrame::closeEvent(QCloseEvent* event) {
     // A close request that arrives while one is being handled (its prompt open) is ignored, so prompts never nest.
     if (handlingClose_ || model_.busy) {
@@ -235,9 +219,20 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     }
     handlingClose_ = true;
     const auto done = qScopeGuard([this] { handlingClose_ = false; });
-    if (!OfferToSave()) {
-        event->ignore();
-        return;
+    if (model_.IsModified() && model_.ComponentCount() > 1 && pages_->PageCount() > 0) {
+        const Answer answer =
+            Questions::Current().Message(window_.Handle(), QStringLiteral("Сохранить изменения в TALVANE программе?"),
+                                         QStringLiteral("Внимание"), Buttons::YesNoCancel, Icon::Question);
+        if (answer != Answer::Yes && answer != Answer::No) {
+            event->ignore();
+            return;
+        }
+        // The program stays open when the save did not happen, so that nothing is lost.
+        if (answer == Answer::Yes && !(save_ && save_())) {
+            ShowMessage(QStringLiteral("Проект не сохранён; программа остаётся открытой."));
+            event->ignore();
+            return;
+        }
     }
     pages_->CloseAllPages();
     if (splash_ != nullptr) splash_->close();

@@ -67,9 +67,6 @@ public:
     void SetPageViewFactory(PageViewFactory factory) { pages_->SetViewFactory(std::move(factory)); }
     // Saving, as the close prompt's Yes runs it; true when the project was written.
     void SetSaveHandler(std::function<bool()> save) { save_ = std::move(save); }
-    // The close prompt for a modified project: true when the work may go (No, or Yes and it was saved); false
-    // after Cancel or a save that did not happen.
-    bool OfferToSave();
 
     // "SCADA-system TALVANE" and the path; the window text changes only when it differs.
     void UpdateTitle(const QString& path);

@@ -1,6 +1,5 @@
 // The commands that the workbench answers for the page views and the window: fitting the scheme into its view,
-// printing the shown view, moving the keyboard between the page area and the panes, and closing every window to
-// start afresh.
+// printing the shown view, and moving the keyboard between the page area and the panes.
 #include "host/pages/scheme/scheme_widget.h"
 #include "host/project/common.h"
 #include "host/shell/child_frame.h"
@@ -12,7 +11,6 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QProcess>
 
 #include <limits>
 
@@ -31,7 +29,6 @@ void Workbench::BindViewCommands() {
     commands.OnUpdate(shell::kPrint, [this](QAction& a) { a.setEnabled(frame_.Pages().ActivePage() != nullptr); });
     commands.OnCommand(shell::kNextPane, [this] { FocusNextArea(1); });
     commands.OnCommand(shell::kPreviousPane, [this] { FocusNextArea(-1); });
-    commands.OnCommand(shell::kCloseAllWindows, [this] { CloseAllWindows(); });
     // Cut has no work of its own; nothing keeps an undo history.
     commands.OnCommand(shell::kCut, [] {});
     commands.OnUpdate(shell::kUndo, [](QAction& a) { a.setEnabled(false); });
@@ -102,25 +99,6 @@ void Workbench::FocusNextArea(int step) {
     target->setFocus(Qt::OtherFocusReason);
     if (QWidget* proxy = target->focusProxy()) proxy->setFocus(Qt::OtherFocusReason);
     if (!target->hasFocus()) target->nextInFocusChain()->setFocus(Qt::TabFocusReason);
-}
-
-void Workbench::CloseAllWindows() {
-    if (model_.running) return;
-    // A modified project is offered for saving first: Cancel, or a save that did not happen, keeps everything.
-    if (!frame_.OfferToSave()) return;
-    shell::UnitControls& units = frame_.Outside().Units();
-    units.Filter().Stop();
-    units.Formula().Stop();
-    CloseProject();
-    // The program starts afresh in its own folder, and this one ends.
-    if (restart_) restart_();
-    frame_.close();
-}
-
-void Workbench::StartAnotherProgram() {
-    const QString folder = frame_.Outside().Folders().install;
-    QProcess::startDetached(QCoreApplication::applicationFilePath(), {},
-                            folder.isEmpty() ? QCoreApplication::applicationDirPath() : folder);
 }
 
 }  // namespace tv::workbench

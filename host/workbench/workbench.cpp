@@ -7,6 +7,7 @@
 #include "host/panes/project_tree_pane.h"
 #include "host/panes/property_pane.h"
 #include "host/shell/child_frame.h"
+#include "host/shell/unit_windows.h"
 #include "host/workbench/editing.h"
 #include "host/workbench/page_views.h"
 #include "platform/automation/registry.h"
@@ -41,7 +42,7 @@ public:
     }
     void OnBlockGeometry(int) override { Redraw(); }
     void OnValueReported(int) override {}
-    void ShowUnitWindows(bool show) override { owner_.frame_.Outside().Units().ShowUnitWindows(show); }
+    void ShowUnitWindows(bool show) override { shell::ShowUnitWindows(owner_.frame_.Outside(), show); }
 
     void Redraw() {
         for (shell::CChildFrame* page : owner_.frame_.Pages().Pages())
@@ -112,7 +113,6 @@ Workbench::Workbench(shell::CMainFrame& frame)
     });
     BindFiles();
     BindViewCommands();
-    restart_ = [this] { StartAnotherProgram(); };
 }
 
 Workbench::~Workbench() = default;

@@ -12,8 +12,6 @@
 
 #include <QObject>
 
-#include <functional>
-
 class QPrinter;
 
 namespace tv {
@@ -61,10 +59,6 @@ public:
     bool PrintActiveView(QPrinter& printer);
     // Moves the keyboard focus to the next (1) or previous (-1) of the page area and the shown panes.
     void FocusNextArea(int step);
-    // Offers to save, closes the project and the window, and starts the program afresh.
-    void CloseAllWindows();
-    // How the program starts afresh: another copy of itself, by default.
-    void SetRestart(std::function<void()> restart) { restart_ = std::move(restart); }
 
 private:
     class Hooks;
@@ -75,7 +69,6 @@ private:
     void BindFiles();
     void BindViewCommands();
     scheme::SchemeWidget* ActiveScheme() const;
-    void StartAnotherProgram();
     std::pair<int, int> SchemeCounts() const;
 
     shell::CMainFrame& frame_;
@@ -87,7 +80,6 @@ private:
     RunCommand run_;
     WindowPages pages_;
     std::unique_ptr<shell::FileCommands> files_;
-    std::function<void()> restart_;
 };
 
 }  // namespace tv::workbench

@@ -51,6 +51,8 @@ void Workbench::CloseProject() {
     const QString closed = model_.projectPath;
     model_.ClearSelection();
     properties_->ClearProperties();
+    // The tree is built anew for the next project; emptied first, it has nothing to look up as the pages go.
+    tree_->Clear();
     frame_.Pages().CloseAllPages();
     model_.Clear();
     if (!closed.isEmpty()) {

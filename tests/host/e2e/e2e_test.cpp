@@ -403,41 +403,6 @@ TEST_F(Program, TheCommandsOfTheWindowAndTheViewsDoTheirWork) {
     EXPECT_FALSE(frame_->Commands().Action(shell::kUndo)->isEnabled());
 }
 
-TEST_F(Program, CloseAllWindowsOffersToSaveThenClosesAndStartsAfresh) {
-    int restarts = 0;
-    bench_->SetRestart([&] { ++restarts; });
-    DragFromPalette(QStringLiteral("JOV.Const.1"), design_, {200, 150});
-    DragFromPalette(QStringLiteral("JOV.Sum.1"), design_, {450, 150});
-    ASSERT_TRUE(model_.IsModified());
-    const int records = model_.ComponentCount();
-
-    // Cancel, or Yes whose file dialog is cancelled, keeps the project and the window.
-    questions_.answers = {Answer::Cancel, Answer::Yes};
-    questions_.savePaths = {std::nullopt};
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        EXPECT_TRUE(frame_->Commands().Execute(shell::kCloseAllWindows));
-        EXPECT_TRUE(frame_->isVisible()) << attempt;
-        EXPECT_EQ(model_.ComponentCount(), records) << attempt;
-        EXPECT_EQ(frame_->Pages().PageCount(), 1) << attempt;
-    }
-    EXPECT_EQ(restarts, 0);
-
-    // Yes with a file saves; the project goes, the window closes and another program starts.
-    const QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("closed.tpx"));
-    questions_.answers = {Answer::Yes};
-    questions_.savePaths = {path};
-    EXPECT_TRUE(frame_->Commands().Execute(shell::kCloseAllWindows));
-    EXPECT_TRUE(QFileInfo(path).isFile());
-    EXPECT_EQ(model_.ComponentCount(), 0);
-    EXPECT_EQ(frame_->Pages().PageCount(), 0);
-    EXPECT_FALSE(frame_->isVisible());
-    EXPECT_EQ(restarts, 1);
-    EXPECT_EQ(questions_.messages.count(kSavePrompt), 3);
-    // The closed project is the first of the recent files.
-    EXPECT_EQ(frame_->Recent().Paths().value(0), path);
-}
-
 TEST_F(Program, AutoScaleShowsEveryBlockOfThePage) {
     if (!HasGl()) {
         GTEST_SKIP() << "the scheme needs OpenGL";
@@ -520,7 +485,7 @@ protected:
 TEST_F(Program, TheServiceCodesTypedOnAPageSwitchTheUnitWindows) {
     const units::ProgramRegistration<WindowProgram> program(QStringLiteral("Test.ServiceWindow"));
     UnitWindowSwitches().clear();
-    ASSERT_EQ(frame_->Outside().Units().Filter().Start(QStringLiteral("Test.ServiceWindow")), 0);
+    ASSERT_EQ(frame_->Outside().FilterUnit().Start(QStringLiteral("Test.ServiceWindow")), 0);
 
     // The run view's screen, and the scheme where it draws; keys go to whichever has the focus.
     QWidget* runScreen = &run_->Host();
@@ -541,7 +506,7 @@ TEST_F(Program, TheServiceCodesTypedOnAPageSwitchTheUnitWindows) {
     EXPECT_TRUE(UnitWindowSwitches().empty());
     QTest::keyClicks(runScreen, QStringLiteral("VQ0"));
     EXPECT_EQ(UnitWindowSwitches(), std::vector<bool>{false});
-    frame_->Outside().Units().Filter().Stop();
+    frame_->Outside().FilterUnit().Stop();
 }
 
 }  // namespace

@@ -30,8 +30,9 @@ QApplication& App() {
     static int argc = 1;
     static char name[] = "talvane_shell_test";
     static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
+    // Never destroyed: the input devices that a processed event loop registers outlive any application object.
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
 }
 
 // Answers every message box with one answer and counts the questions.

@@ -1,5 +1,6 @@
-// The host's unit controls: made in their order with their ids, and switched by the hidden service mode.
-#include "host/shell/unit_controls.h"
+// The host's unit windows, switched by the hidden service mode.
+#include "host/shell/unit_windows.h"
+#include "host/shell/outside_controls.h"
 #include "platform/window/clock.h"
 #include "suite/units/frame/unit_registry.h"
 
@@ -25,7 +26,7 @@ protected:
     void Compute(const units::UnitParameters&, units::UnitOutput&, std::stop_token) override {}
 };
 
-class UnitControlsTest : public ::testing::Test, public ControlSite {
+class UnitWindowsTest : public ::testing::Test, public ControlSite {
 protected:
     void SetUp() override {
         Clock::SetManual(true);
@@ -35,37 +36,30 @@ protected:
     void OnControlEvent(Control&, DispId, std::span<Variant>) override {}
 
     Window frame;
-    UnitControls units;
+    OutsideControls outside;
 };
 
-TEST_F(UnitControlsTest, ServiceModeSwitchesEveryUnitWindowButTheWattmeters) {
-    ASSERT_TRUE(units.Create(frame, *this));
-    const std::pair<ControlClient*, int> ids[] = {
-        {&units.Filter(), 33998},          {&units.Formula(), 33997},    {&units.Wattmeter(), 33990},
-        {&units.DcVoltmeter(), 33995},     {&units.Vibrometer(), 33994}, {&units.AcVoltmeter(), 33993},
-        {&units.Synchronisation(), 33992}, {&units.Spectrum(), 33991},
-    };
-    for (const auto& [client, id] : ids) {
-        ASSERT_NE(client->GetControl(), nullptr);
-        EXPECT_EQ(client->GetControl()->ControlId(), id);
-    }
-
+TEST_F(UnitWindowsTest, ServiceModeSwitchesEveryUnitWindowButTheWattmeters) {
+    ASSERT_TRUE(outside.CreateUnits(frame, *this));
     // Every unit runs a program that notes its window switches under its control's id.
-    units::UnitRegistry::Register(QStringLiteral("Test.Window"), [] { return std::make_unique<WindowProgram>(); });
+    const units::ProgramRegistration<WindowProgram> registration(QStringLiteral("Test.Window"));
     const QString program = QStringLiteral("Test.Window");
-    for (CDUnit* unit : {&units.Filter(), &units.Formula(), &units.Vibrometer(), &units.Spectrum()}) {
+    const auto first = [&](MeterUnit unit) -> CDUnit& { return static_cast<CDUnit&>(outside.Meter(unit)); };
+    const auto second = [&](MeterUnit unit) -> CDUnitCln& { return static_cast<CDUnitCln&>(outside.Meter(unit)); };
+    for (CDUnit* unit :
+         {&outside.FilterUnit(), &outside.FormulaUnit(), &first(MeterUnit::Vibrometer), &first(MeterUnit::Spectrum)}) {
         ASSERT_EQ(unit->Start(program), 0);
         unit->SetParam(0, unit->GetControl()->ControlId());
     }
-    for (CDUnitCln* unit : {&units.Wattmeter(), &units.DcVoltmeter(), &units.AcVoltmeter(), &units.Synchronisation()}) {
+    for (CDUnitCln* unit : {&second(MeterUnit::Wattmeter), &second(MeterUnit::DcVoltmeter),
+                            &second(MeterUnit::AcVoltmeter), &second(MeterUnit::Synchronisation)}) {
         ASSERT_EQ(unit->Start(program), 0);
         unit->SetIntParam(0, unit->GetControl()->ControlId());
     }
 
-    units.ShowUnitWindows(true);
-    units.ShowUnitWindows(false);
-    units.Destroy();
-    units::UnitRegistry::Unregister(program);
+    ShowUnitWindows(outside, true);
+    ShowUnitWindows(outside, false);
+    outside.Destroy();
     const std::map<int, std::vector<bool>> expected = {
         {33991, {true, false}}, {33992, {true, false}}, {33993, {true, false}}, {33994, {true, false}},
         {33995, {true, false}}, {33997, {true, false}}, {33998, {true, false}},
@@ -73,9 +67,9 @@ TEST_F(UnitControlsTest, ServiceModeSwitchesEveryUnitWindowButTheWattmeters) {
     EXPECT_EQ(Switched(), expected);
 }
 
-TEST_F(UnitControlsTest, WithoutControlsNothingIsCalled) {
+TEST_F(UnitWindowsTest, WithoutControlsNothingIsCalled) {
     // Never created: the clients answer for themselves and nothing breaks.
-    units.ShowUnitWindows(true);
+    ShowUnitWindows(outside, true);
     EXPECT_TRUE(Switched().empty());
 }
 
