@@ -14,6 +14,7 @@
 #include "platform/window/questions.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -66,8 +67,12 @@ struct Project {
     ~Project() { pages.reset(); }
 };
 
+// The projects go to a temporary folder, or stay in BENCH_PROJECTS when it names one (bench/idle_cpu opens them).
 QString ProjectFile(int count) {
-    static QTemporaryDir dir;
+    static QTemporaryDir temporary;
+    const QString kept = qEnvironmentVariable("BENCH_PROJECTS");
+    const QDir dir(kept.isEmpty() ? temporary.path() : kept);
+    if (!kept.isEmpty()) dir.mkpath(QStringLiteral("."));
     return dir.filePath(QStringLiteral("bench-%1.tpx").arg(count));
 }
 
