@@ -180,7 +180,7 @@ struct ProgramWindow {
         DeliverPostedMessages();
     }
     bool Open(const QString& path) {
-        bench->CloseProject();
+        frame->CloseProject(true);
         const bool opened = bench->Files().OpenProject(path);
         Settle();
         return opened;
@@ -197,7 +197,7 @@ void FrameLoad(benchmark::State& state) {
     ProgramWindow& window = TheWindow();
     for (auto _ : state) {
         state.PauseTiming();
-        window.bench->CloseProject();
+        window.frame->CloseProject(true);
         ProgramWindow::Settle();
         state.ResumeTiming();
         if (!window.bench->Files().OpenProject(path)) state.SkipWithError("load failed");
@@ -235,7 +235,7 @@ void FrameClose(benchmark::State& state) {
         state.PauseTiming();
         if (!window.Open(path)) state.SkipWithError("load failed");
         state.ResumeTiming();
-        window.bench->CloseProject();
+        window.frame->CloseProject(true);
         ProgramWindow::Settle();
     }
 }

@@ -7,6 +7,7 @@
 #include "host/pages/page_hooks.h"
 #include "host/shell/file_commands.h"
 #include "host/shell/main_frame.h"
+#include "host/shell/status_progress.h"
 #include "host/workbench/run_command.h"
 #include "host/workbench/window_pages.h"
 
@@ -50,8 +51,8 @@ public:
     bool DropAt(const QPoint& globalPos);
     // The operator-view command on one page: the shown view hands over to the other, which is then shown.
     void SwitchView(shell::CChildFrame& page, bool toRun);
-    // Empties the project, its pages with it, before another replaces it.
-    void CloseProject();
+    // The ProgIDs of the ignore file, which loading skips.
+    const QStringList& IgnoredProgIds() const { return ignored_; }
 
     // Fits the active page's scheme into its view.
     void AutoScale();
@@ -69,6 +70,7 @@ private:
     void BindFiles();
     void BindViewCommands();
     scheme::SchemeWidget* ActiveScheme() const;
+    void ReadCatalogueFiles();
     std::pair<int, int> SchemeCounts() const;
 
     shell::CMainFrame& frame_;
@@ -80,6 +82,8 @@ private:
     RunCommand run_;
     WindowPages pages_;
     std::unique_ptr<shell::FileCommands> files_;
+    shell::StatusProgressReport progress_;
+    QStringList ignored_;
 };
 
 }  // namespace tv::workbench
