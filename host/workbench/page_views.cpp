@@ -2,10 +2,13 @@
 #include "host/workbench/page_views.h"
 
 #include "host/pages/scheme/scheme_widget.h"
+#include "host/panes/component_icons.h"
 #include "host/shell/child_frame.h"
 #include "host/workbench/editing.h"
 #include "host/workbench/scheme_editor.h"
+#include "platform/surface/control_widget.h"
 
+#include <QKeyEvent>
 #include <QVBoxLayout>
 
 namespace tv::workbench {
@@ -25,6 +28,15 @@ QColor ToQColor(ColorRef c) {
     return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF));
 }
 
+// A key released on a view's widget, after the widget's own handling, goes to the view; a held key's repeats are
+// not releases.
+void PassKeyRelease(QEvent* event, CBasic& view) {
+    if (event->type() != QEvent::KeyRelease) return;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->isAutoRepeat()) return;
+    view.OnKeyUp(VirtualKeyOf(key->key(), key->modifiers() & Qt::KeypadModifier));
+}
+
 }  // namespace
 
 DesignPageView::DesignPageView(CCommon& model, shell::CChildFrame& frame, QWidget* parent)
@@ -40,10 +52,22 @@ DesignPageView::DesignPageView(CCommon& model, shell::CChildFrame& frame, QWidge
     layout->addWidget(scheme);
     scheme_ = qobject_cast<scheme::SchemeWidget*>(scheme);
     if (scheme_ == nullptr) return;
+    // The blocks show the palette's tile of their component.
+    scheme_->SetIconProvider([&model](const QString& progId) {
+        const PaletteEntry* entry = model.catalogue.FindByProgId(progId);
+        if (entry == nullptr) return QImage();
+        return ComponentTileImage(entry->glyph, GroupTileColor(entry->groupName, entry->group), 64);
+    });
     editor_ = new SchemeEditor(model, *scheme_);
     connect(editor_, &SchemeEditor::selectionChanged, this, &DesignPageView::selectionChanged);
     connect(editor_, &SchemeEditor::selectionCleared, this, &DesignPageView::selectionCleared);
     connect(editor_, &SchemeEditor::deleteRequested, this, &DesignPageView::DeleteSelection);
+    scheme_->installEventFilter(this);
+}
+
+bool DesignPageView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == scheme_) PassKeyRelease(event, *view_);
+    return QWidget::eventFilter(watched, event);
 }
 
 DesignPageView::~DesignPageView() {
@@ -84,6 +108,12 @@ RunPageView::RunPageView(CCommon& model, shell::CChildFrame& frame, QWidget* par
     host_ = new pages::RunViewHost(*view_, this);
     host_->SetBackground(ToQColor(view_->BackgroundColor()));
     layout->addWidget(host_);
+    host_->installEventFilter(this);
+}
+
+bool RunPageView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == host_) PassKeyRelease(event, *view_);
+    return QWidget::eventFilter(watched, event);
 }
 
 RunPageView::~RunPageView() {

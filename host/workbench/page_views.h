@@ -46,6 +46,9 @@ signals:
     // A record lost its instance.
     void componentRemoved(int index);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     CCommon& model_;
     shell::CChildFrame& frame_;
@@ -66,6 +69,9 @@ public:
     pages::RunViewHost& Host() { return *host_; }
     // A window point of this widget in the run view's client coordinates, with the scroll position stored.
     QPoint ToViewPoint(QPoint local);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     std::unique_ptr<CTalvane2ViewOperate> view_;

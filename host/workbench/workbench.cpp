@@ -7,6 +7,7 @@
 #include "host/panes/project_tree_pane.h"
 #include "host/panes/property_pane.h"
 #include "host/shell/child_frame.h"
+#include "host/shell/unit_windows.h"
 #include "host/workbench/editing.h"
 #include "host/workbench/page_views.h"
 #include "platform/automation/registry.h"
@@ -43,6 +44,7 @@ public:
     }
     void OnBlockGeometry(int) override { Redraw(); }
     void OnValueReported(int) override {}
+    void ShowUnitWindows(bool show) override { shell::ShowUnitWindows(owner_.frame_.Outside(), show); }
 
     void Redraw() {
         for (shell::CChildFrame* page : owner_.frame_.Pages().Pages())
@@ -117,6 +119,7 @@ Workbench::Workbench(shell::CMainFrame& frame)
             SwitchView(*page, page->ViewName() == QLatin1String("design"));
     });
     BindFiles();
+    BindViewCommands();
 }
 
 Workbench::~Workbench() = default;

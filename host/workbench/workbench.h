@@ -13,11 +13,17 @@
 
 #include <QObject>
 
+class QPrinter;
+
 namespace tv {
 class PalettePane;
 class PropertyPane;
 class ProjectTreePane;
 }  // namespace tv
+
+namespace tv::scheme {
+class SchemeWidget;
+}
 
 namespace tv::workbench {
 
@@ -48,6 +54,13 @@ public:
     // The ProgIDs of the ignore file, which loading skips.
     const QStringList& IgnoredProgIds() const { return ignored_; }
 
+    // Fits the active page's scheme into its view.
+    void AutoScale();
+    // Prints what the active page shows; false when there is nothing to print or the printer refused.
+    bool PrintActiveView(QPrinter& printer);
+    // Moves the keyboard focus to the next (1) or previous (-1) of the page area and the shown panes.
+    void FocusNextArea(int step);
+
 private:
     class Hooks;
     void JoinDesignView(DesignPageView& view);
@@ -55,6 +68,8 @@ private:
     void ComponentsChanged();
     void Locate(int index, bool operatorView);
     void BindFiles();
+    void BindViewCommands();
+    scheme::SchemeWidget* ActiveScheme() const;
     void ReadCatalogueFiles();
     std::pair<int, int> SchemeCounts() const;
 

@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 namespace tv::pages {
 
@@ -43,6 +44,7 @@ private:
     Window* view_;
     QWidget* screen_;
     std::unordered_map<const Window*, std::unique_ptr<ControlWidget>> widgets_;
+    std::vector<WindowHandle> stacking_;  // the windows of the widgets in their stacking order, bottom first
 };
 
 }  // namespace tv::pages

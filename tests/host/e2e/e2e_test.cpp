@@ -16,6 +16,7 @@
 #include "host/workbench/workbench.h"
 #include "platform/window/post.h"
 #include "platform/window/questions.h"
+#include "suite/units/frame/unit_registry.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,7 @@
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPrinter>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -65,8 +67,9 @@ public:
 
 private:
     static std::optional<QString> Take(std::deque<std::optional<QString>>& from) {
-        if (from.empty()) return std::nullopt;
-        std::optional<QString> path = from.front();
+        std::optional<QString> path;
+        if (from.empty()) return path;
+        path.swap(from.front());
         from.pop_front();
         return path;
     }
@@ -427,6 +430,127 @@ TEST_F(Program, TheOperatorViewCommandSwitchesTheActivePageAndBack) {
     EXPECT_NE(run_->Host().WidgetOf(*model_.GetWindow(op)), nullptr);
     EXPECT_TRUE(frame_->Commands().Execute(shell::kOperatorInterface));
     EXPECT_EQ(page_->ViewName(), QStringLiteral("design"));
+}
+
+// --- the window's own commands -----------------------------------------------------------------------------------
+
+TEST_F(Program, TheCommandsOfTheWindowAndTheViewsDoTheirWork) {
+    QStringList notYet;
+    QObject::connect(&frame_->Commands(), &shell::CommandTable::notYetAvailable,
+                     [&](const QString& m) { notYet << m; });
+    for (int id : {shell::kCut, shell::kNextPane, shell::kPreviousPane, shell::kAutoScale})
+        frame_->Commands().Execute(id);
+    EXPECT_TRUE(notYet.isEmpty()) << notYet.join(u'|').toStdString();
+    // Nothing keeps an undo history, so the command is not offered.
+    frame_->Commands().UpdateAll();
+    EXPECT_FALSE(frame_->Commands().Execute(shell::kUndo));
+    EXPECT_FALSE(frame_->Commands().Action(shell::kUndo)->isEnabled());
+}
+
+TEST_F(Program, AutoScaleShowsEveryBlockOfThePage) {
+    if (!HasGl()) {
+        GTEST_SKIP() << "the scheme needs OpenGL";
+    }
+    DragFromPalette(QStringLiteral("JOV.Const.1"), design_, {200, 150});
+    const int a = LastScheme();
+    DragFromPalette(QStringLiteral("JOV.Sum.1"), design_, {450, 150});
+    const int b = LastScheme();
+    // Blocks far apart: 3000 by 1000 scene units between their outer edges.
+    for (const auto& [index, left, top] : {std::tuple{a, -1000, -400}, std::tuple{b, 1938, 540}}) {
+        CompRecord& r = model_.Component(index);
+        r.instanceRect = {left, top, left + 62, top + 60};
+        r.blockRect = r.instanceRect;
+    }
+    scheme::Camera& camera = design_->Scheme()->GetCamera();
+    EXPECT_TRUE(frame_->Commands().Execute(shell::kAutoScale));
+    // The greatest zoom step below the one at which the blocks would just fit.
+    const double fit = std::min(camera.Width() / 3000.0, camera.Height() / 1000.0);
+    float expected = scheme::kZoomLevels.front();
+    for (float zoom : scheme::kZoomLevels)
+        if (zoom < fit) expected = zoom;
+    EXPECT_FLOAT_EQ(camera.Zoom(), expected);
+    const QPointF centre = camera.ToScene({camera.Width() / 2.0, camera.Height() / 2.0});
+    EXPECT_NEAR(centre.x(), 500, 1);
+    EXPECT_NEAR(centre.y(), 100, 1);
+    // While the project runs the command is not offered.
+    model_.running = true;
+    frame_->Commands().UpdateAll();
+    EXPECT_FALSE(frame_->Commands().Execute(shell::kAutoScale));
+    model_.running = false;
+}
+
+TEST_F(Program, PrintingPutsTheShownViewOnAPage) {
+    DragFromPalette(QStringLiteral("JOV.Const.1"), design_, {200, 150});
+    const QTemporaryDir dir;
+    for (bool operate : {false, true}) {
+        if (operate) {
+            EXPECT_TRUE(frame_->Commands().Execute(shell::kOperatorInterface));
+        }
+        QPrinter printer;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        const QString path = dir.filePath(operate ? QStringLiteral("run.pdf") : QStringLiteral("design.pdf"));
+        printer.setOutputFileName(path);
+        EXPECT_TRUE(bench_->PrintActiveView(printer)) << operate;
+        EXPECT_GT(QFileInfo(path).size(), 1000) << operate;
+    }
+}
+
+TEST_F(Program, F10AndF9MoveTheKeyboardBetweenThePagesAndThePanes) {
+    QWidget* pages = &frame_->Pages();
+    pages->setFocus();
+    const auto inside = [](QWidget* area) {
+        QWidget* focus = QApplication::focusWidget();
+        return focus != nullptr && (focus == area || area->isAncestorOf(focus));
+    };
+    ASSERT_TRUE(inside(pages));
+    bench_->FocusNextArea(1);
+    EXPECT_TRUE(inside(&bench_->Palette()));
+    bench_->FocusNextArea(-1);
+    EXPECT_TRUE(inside(pages));
+    // Backwards from the pages comes the last pane that is shown: the property pane.
+    bench_->FocusNextArea(-1);
+    EXPECT_TRUE(inside(&bench_->Properties()));
+}
+
+// A unit program that notes when its window is switched.
+std::vector<bool>& UnitWindowSwitches() {
+    static std::vector<bool> switches;
+    return switches;
+}
+
+class WindowProgram final : public units::UnitProgram {
+public:
+    void OnShowWindow(bool show) override { UnitWindowSwitches().push_back(show); }
+
+protected:
+    void Compute(const units::UnitParameters&, units::UnitOutput&, std::stop_token) override {}
+};
+
+TEST_F(Program, TheServiceCodesTypedOnAPageSwitchTheUnitWindows) {
+    const units::ProgramRegistration<WindowProgram> program(QStringLiteral("Test.ServiceWindow"));
+    UnitWindowSwitches().clear();
+    ASSERT_EQ(frame_->Outside().FilterUnit().Start(QStringLiteral("Test.ServiceWindow")), 0);
+
+    // The run view's screen, and the scheme where it draws; keys go to whichever has the focus.
+    QWidget* runScreen = &run_->Host();
+    QWidget* scheme = design_->Scheme();
+    if (scheme != nullptr) {
+        scheme->setFocus();
+        QTest::keyClicks(scheme, QStringLiteral("vq1"));
+        EXPECT_EQ(UnitWindowSwitches(), std::vector<bool>{true});
+    }
+    EXPECT_TRUE(frame_->Commands().Execute(shell::kOperatorInterface));
+    runScreen->setFocus();
+    UnitWindowSwitches().clear();
+    QTest::keyClicks(runScreen, QStringLiteral("vq"));
+    QTest::keyClick(runScreen, Qt::Key_Shift);
+    QTest::keyClick(runScreen, Qt::Key_0);
+    QTest::keyClicks(runScreen, QStringLiteral("vq"));
+    QTest::keyClick(runScreen, Qt::Key_0, Qt::KeypadModifier);
+    EXPECT_TRUE(UnitWindowSwitches().empty());
+    QTest::keyClicks(runScreen, QStringLiteral("VQ0"));
+    EXPECT_EQ(UnitWindowSwitches(), std::vector<bool>{false});
+    frame_->Outside().FilterUnit().Stop();
 }
 
 }  // namespace
