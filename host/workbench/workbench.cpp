@@ -93,6 +93,7 @@ Workbench::Workbench(shell::CMainFrame& frame)
                               [this, views](shell::CChildFrame& page, QWidget* parent) {
                                   shell::PageView* view = views.run(page, parent);
                                   static_cast<RunPageView*>(view)->View().SetHooks(hooks_.get());
+                                  JoinRunView(page, *static_cast<RunPageView*>(view));
                                   return view;
                               }});
     connect(&frame.Pages(), &shell::PageArea::pagesChanged, this, [this] {
@@ -110,6 +111,7 @@ Workbench::Workbench(shell::CMainFrame& frame)
             SwitchView(*page, page->ViewName() == QLatin1String("design"));
     });
     BindFiles();
+    BindEditing();
 }
 
 Workbench::~Workbench() = default;
@@ -128,6 +130,8 @@ void Workbench::JoinDesignView(DesignPageView& view) {
     connect(&view, &DesignPageView::selectionCleared, properties_, &PropertyPane::ClearProperties);
     connect(&view, &DesignPageView::componentRemoved, tree_, &ProjectTreePane::RemoveComponentItem);
     connect(&view, &DesignPageView::componentsChanged, this, &Workbench::ComponentsChanged);
+    connect(&view, &DesignPageView::menuRequested, this,
+            [this, &view](QPoint local) { ShowMenus(view.Frame(), true, local); });
 }
 
 void Workbench::ShowSelection() {

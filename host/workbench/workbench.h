@@ -47,9 +47,20 @@ public:
     // Empties the project, its pages with it, before another replaces it.
     void CloseProject();
 
+    // The menus of a page view after a right click at a point of the view's widget: the component menu of the
+    // selection, or the view menu; the chosen command is carried out on that view.
+    void ShowMenus(shell::CChildFrame& page, bool designView, QPoint local);
+    void RunMenuCommand(shell::CChildFrame& page, bool designView, QPoint local, int command);
+    // The alignment commands of the ribbon on the active page's selection.
+    void Align(int command);
+
 private:
     class Hooks;
     void JoinDesignView(DesignPageView& view);
+    void JoinRunView(shell::CChildFrame& page, RunPageView& view);
+    void BindEditing();
+    void DeleteOnRunView(RunPageView& view);
+    void ShowDropFrame(const QPoint& globalPos, bool dragging);
     void ShowSelection();
     void ComponentsChanged();
     void Locate(int index, bool operatorView);
