@@ -57,11 +57,15 @@ void DeleteSelection(CCommon& model, const std::function<void(int index)>& remov
             ++position;
             continue;
         }
-        // Cut the links while both instances of both ends still live, so that every pairing hears of it.
-        const std::span<const int> links = model.LinksOf(index);
-        for (int link : std::vector<int>(links.begin(), links.end()))
-            wiring.DeleteLink(link);
+        // Cut the links while both instances of both ends still live, so that every pairing hears of it. A link is
+        // recorded on the instances it was drawn between, which may be this one's twin.
         const int twin = model.FindTwin(index);
+        for (int record : {index, twin}) {
+            if (record < 0) continue;
+            const std::span<const int> links = model.LinksOf(record);
+            for (int link : std::vector<int>(links.begin(), links.end()))
+                wiring.DeleteLink(link);
+        }
         Control* control = model.GetWindow(index);
         if (auto* view = dynamic_cast<CBasic*>(control->Parent())) {
             view->DestroyInstance(control->Handle());
