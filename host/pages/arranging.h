@@ -62,6 +62,8 @@ public:
     bool OnKeyUp(int key, bool* deleteRequested = nullptr);
     // Focus lost: Ctrl and Shift count as released.
     void ReleaseModifiers() { ctrl_ = shift_ = false; }
+    // The keys held as a mouse event tells them, for a press while the view had no keyboard focus.
+    void SetModifiers(bool ctrl, bool shift) { ctrl_ = ctrl, shift_ = shift; }
     bool CtrlHeld() const { return ctrl_; }
     bool ShiftHeld() const { return shift_; }
 

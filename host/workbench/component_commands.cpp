@@ -3,6 +3,7 @@
 
 #include "base/contract.h"
 #include "host/pages/arranging.h"
+#include "host/panes/component_icons.h"
 #include "host/project/component_calls.h"
 #include "platform/automation/registry.h"
 #include "platform/window/post.h"
@@ -37,11 +38,9 @@ MenuItem Popup(const QString& text, std::vector<MenuItem> items, const QString& 
     return item;
 }
 
-// The tile colour of a catalogue group in the menus: the same hue for every entry of one group.
-std::uint32_t GroupTile(int group) {
-    static constexpr std::uint32_t kTiles[] = {0x2E7D32, 0x1565C0, 0x6A1B9A, 0xC62828, 0xEF6C00,
-                                               0x00838F, 0x4E342E, 0x37474F, 0xAD1457, 0x558B2F};
-    return kTiles[static_cast<std::size_t>(std::max(group, 1) - 1) % std::size(kTiles)];
+// The tile colour of a catalogue group in the menus, as the palette shows the group.
+std::uint32_t GroupTile(const PaletteEntry& entry) {
+    return GroupTileColor(entry.groupName, entry.group).rgb() & 0xFFFFFF;
 }
 
 int Current(const CCommon& model) {
@@ -125,11 +124,11 @@ std::vector<MenuItem> ViewMenu(const CCommon& model, const CBasic& view, const s
                 const PaletteEntry& e = palette[i];
                 if (view.IsDesignView() ? !e.inDesign : !e.inOperate) continue;
                 entries.push_back(Item(kFirstInsert + static_cast<int>(i), e.name,
-                                       e.glyph.isEmpty() ? e.name.left(1) : e.glyph, GroupTile(group)));
+                                       e.glyph.isEmpty() ? e.name.left(1) : e.glyph, GroupTile(e)));
             }
             if (!entries.empty())
                 components.push_back(Popup(palette[start].groupName, std::move(entries),
-                                           palette[start].groupName.left(1), GroupTile(group)));
+                                           palette[start].groupName.left(1), GroupTile(palette[start])));
         }
         std::vector<MenuItem> pages;
         const int firstLink = FirstPageLinkCommand(model);

@@ -188,6 +188,7 @@ bool RunPageView::eventFilter(QObject* watched, QEvent* event) {
             }
             if (mouse->button() != Qt::LeftButton) return false;
             host_->Screen()->setFocus(Qt::MouseFocusReason);
+            arranger_->SetModifiers(mouse->modifiers() & Qt::ControlModifier, mouse->modifiers() & Qt::ShiftModifier);
             if (event->type() == QEvent::MouseButtonDblClick) {
                 const int current = arranger_->CurrentComponent();
                 if (!model_.running && view_->OperatorLayout() && model_.HasWindow(current))
@@ -213,6 +214,7 @@ bool RunPageView::eventFilter(QObject* watched, QEvent* event) {
             if (mouse->button() != Qt::LeftButton) return false;
             const QPoint at = mouse->position().toPoint();
             const bool wasDown = model_.arranging.buttonDown;
+            arranger_->SetModifiers(mouse->modifiers() & Qt::ControlModifier, mouse->modifiers() & Qt::ShiftModifier);
             arranger_->OnLButtonUp(at.x(), at.y());
             FollowCursor();
             host_->UpdateOverlay();
