@@ -69,10 +69,10 @@ bool SchemeEditor::eventFilter(QObject* watched, QEvent* event) {
 
 void SchemeEditor::OnPressed(scheme::PickName hit, QPointF scene, Qt::MouseButton button,
                              Qt::KeyboardModifiers modifiers) {
-    if (model_.running) return;
     if (button == Qt::RightButton) {
-        // While a link is drawn a right click picks its component's properties; then the view's menus.
-        if (wiring_.Drawing() &&
+        // While a link is drawn a right click picks its component's properties; then the view's menus, which a
+        // running project offers too.
+        if (!model_.running && wiring_.Drawing() &&
             (hit.kind == scheme::PickName::Kind::Body || hit.kind == scheme::PickName::Kind::Pin) &&
             model_.HasWindow(hit.index) && !model_.Component(hit.index).IsGroupBox() &&
             !model_.Component(hit.index).selected) {
@@ -83,7 +83,7 @@ void SchemeEditor::OnPressed(scheme::PickName hit, QPointF scene, Qt::MouseButto
         if (!dragging_ && resizing_ < 0) emit menuRequested(widget_.GetCamera().ToWindow(scene).toPoint());
         return;
     }
-    if (button != Qt::LeftButton) return;
+    if (model_.running || button != Qt::LeftButton) return;
     switch (hit.kind) {
         case scheme::PickName::Kind::None:
             emit selectionCleared();

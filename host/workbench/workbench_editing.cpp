@@ -69,6 +69,7 @@ void Workbench::ShowMenus(shell::CChildFrame& page, bool designView, QPoint loca
     if (design == nullptr || run == nullptr) return;
     QWidget* widget = designView ? static_cast<QWidget*>(design) : run;
     CBasic& view = designView ? static_cast<CBasic&>(design->View()) : run->View();
+    view.SetMenuPoint(local.x(), local.y());
     std::vector<MenuItem> items;
     if (!model_.running && !model_.selectedComponents.empty()) {
         // The current component becomes the first of the selection.
