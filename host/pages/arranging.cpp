@@ -360,26 +360,32 @@ std::vector<SelectionFrame> Arranger::SelectionFrames() const {
 
 // --- z-order ----------------------------------------------------------------------------------------------------
 
-bool BringToFront(CCommon& model, int index) {
+namespace {
+
+// One step beyond the other live components' sort indexes (past 0 at least), to the front or to the back.
+bool MoveBeyondOthers(CCommon& model, int index, bool front) {
     if (!model.HasWindow(index)) return false;
-    int greatest = 0;
-    for (int i = 0; i < model.ComponentCount(); ++i)
-        if (i != index && model.HasWindow(i)) greatest = std::max(greatest, model.Component(i).sortIndex);
+    int extreme = 0;
+    for (int i = 0; i < model.ComponentCount(); ++i) {
+        if (i == index || !model.HasWindow(i)) continue;
+        const int sort = model.Component(i).sortIndex;
+        extreme = front ? std::max(extreme, sort) : std::min(extreme, sort);
+    }
+    const int wanted = front ? extreme + 1 : extreme - 1;
     int& sort = model.Component(index).sortIndex;
-    if (sort == greatest + 1) return false;
-    sort = greatest + 1;
+    if (sort == wanted) return false;
+    sort = wanted;
     return true;
 }
 
+}  // namespace
+
+bool BringToFront(CCommon& model, int index) {
+    return MoveBeyondOthers(model, index, true);
+}
+
 bool SendToBack(CCommon& model, int index) {
-    if (!model.HasWindow(index)) return false;
-    int least = 0;
-    for (int i = 0; i < model.ComponentCount(); ++i)
-        if (i != index && model.HasWindow(i)) least = std::min(least, model.Component(i).sortIndex);
-    int& sort = model.Component(index).sortIndex;
-    if (sort == least - 1) return false;
-    sort = least - 1;
-    return true;
+    return MoveBeyondOthers(model, index, false);
 }
 
 void RestackBySortIndex(CCommon& model) {

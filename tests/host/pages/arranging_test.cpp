@@ -28,13 +28,6 @@ protected:
         arranger->ApplyWindowPosition(index);
         return index;
     }
-    void Select(std::vector<int> indexes) {
-        model.ClearSelection();
-        for (int i : indexes)
-            model.Component(i).selected = true;
-        model.selectedComponents = std::move(indexes);
-        model.selectedUnderMouse = 0;
-    }
     void Click(int x, int y) {
         arranger->OnLButtonDown(x, y);
         arranger->OnLButtonUp(x, y);

@@ -80,6 +80,14 @@ Dropped PageTest::Drop(const char* progId, int x, int y) {
     return dropped;
 }
 
+void PageTest::Select(std::vector<int> indexes) {
+    model.ClearSelection();
+    for (int i : indexes)
+        model.Component(i).selected = true;
+    model.selectedComponents = std::move(indexes);
+    model.selectedUnderMouse = 0;
+}
+
 Control& PageTest::ControlOf(int index) const {
     Control* control = model.GetWindow(index);
     if (control == nullptr) throw std::runtime_error("no live instance at that index");

@@ -48,6 +48,8 @@ protected:
     int Create(const char* progId, bool scheme, int x = 10, int y = 20);
     // Both instances where the component's library says it has both, else its scheme instance only.
     Dropped Drop(const char* progId, int x = 10, int y = 20);
+    // Makes these records the selection, in this order, the first one under the mouse.
+    void Select(std::vector<int> indexes);
     // The instance's control, which the test may call as the host does.
     Control& ControlOf(int index) const;
     template <class T>

@@ -74,13 +74,6 @@ protected:
         }
     }
     PageViews Views() { return {*design, *run}; }
-    void Select(std::vector<int> indexes) {
-        model.ClearSelection();
-        for (int i : indexes)
-            model.Component(i).selected = true;
-        model.selectedComponents = std::move(indexes);
-        model.selectedUnderMouse = 0;
-    }
     CJovBasicOle& Base(int index) { return As<CJovBasicOle>(index); }
 };
 
