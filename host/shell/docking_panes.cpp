@@ -16,9 +16,9 @@ struct PaneSpec {
 };
 
 constexpr PaneSpec kPanes[] = {
-    {Pane::Palette, "palettePane", Qt::LeftDockWidgetArea, 260, true},
-    {Pane::ProjectTree, "projectTreePane", Qt::LeftDockWidgetArea, 260, false},
-    {Pane::Watch, "watchPane", Qt::LeftDockWidgetArea, 260, false},
+    {Pane::Palette, "palettePane", Qt::LeftDockWidgetArea, 320, true},
+    {Pane::ProjectTree, "projectTreePane", Qt::LeftDockWidgetArea, 320, false},
+    {Pane::Watch, "watchPane", Qt::LeftDockWidgetArea, 320, false},
     {Pane::Properties, "propertiesPane", Qt::RightDockWidgetArea, 340, true},
 };
 
