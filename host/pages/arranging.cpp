@@ -284,8 +284,10 @@ void Arranger::ApplyWindowPosition(int index) {
 bool Arranger::OnKeyDown(int key) {
     if (key == kShift) shift_ = true;
     if (key == kControl) ctrl_ = true;
-    if (Model().running) return false;
-    if (key != kLeft && key != kRight && key != kUp && key != kDown) return key == kShift || key == kControl;
+    const bool arrow = key == kLeft || key == kRight || key == kUp || key == kDown;
+    // While the project runs the arrows do nothing, not even scroll.
+    if (Model().running) return arrow;
+    if (!arrow) return key == kShift || key == kControl;
     ArrowKey(key);
     return true;
 }

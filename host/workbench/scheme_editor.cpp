@@ -4,6 +4,7 @@
 #include "host/pages/arranging.h"
 #include "host/shell/main_frame.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -80,7 +81,8 @@ void SchemeEditor::OnPressed(scheme::PickName hit, QPointF scene, Qt::MouseButto
             SelectBody(hit.index, {});
         }
         widget_.update();
-        if (!dragging_ && resizing_ < 0) emit menuRequested(widget_.GetCamera().ToWindow(scene).toPoint());
+        if (!(QGuiApplication::mouseButtons() & Qt::LeftButton))
+            emit menuRequested(widget_.GetCamera().ToWindow(scene).toPoint());
         return;
     }
     if (model_.running || button != Qt::LeftButton) return;

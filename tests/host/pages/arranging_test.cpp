@@ -176,7 +176,7 @@ TEST_F(ArrangingTest, NothingIsArrangedWhileTheProjectRuns) {
     Select({w});
     model.running = true;
     Drag({150, 130}, {250, 230});
-    EXPECT_FALSE(arranger->OnKeyDown(Arranger::kLeft));
+    EXPECT_TRUE(arranger->OnKeyDown(Arranger::kLeft)) << "taken, so that nothing else handles it";
     arranger->OnKeyUp(Arranger::kLeft);
     EXPECT_EQ(WindowRect(w), (Rect{100, 100, 200, 160}));
     EXPECT_EQ(model.selectedComponents, std::vector<int>{w});
