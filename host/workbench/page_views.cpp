@@ -309,10 +309,9 @@ void RunPageView::PaintOverlay(QPainter& painter, const QRect&) {
 }
 
 QPoint RunPageView::ToViewPoint(QPoint local) {
-    const QPoint scroll = host_->ScrollPosition();
-    view_->SetScrollPosition(scroll.x(), scroll.y());
-    const QPoint client = host_->viewport()->mapFrom(this, local);
-    return client;
+    // The screen scrolls under its windows, which keep their places on it: a point of the screen is the point of the
+    // page, wherever the page is scrolled to, and the windows' rectangles are those of their records.
+    return host_->Screen()->mapFrom(this, local);
 }
 
 shell::PageViewFactory MakePageViewFactory(CCommon& model) {

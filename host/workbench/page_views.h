@@ -72,7 +72,7 @@ public:
     CTalvane2ViewOperate& View() { return *view_; }
     pages::RunViewHost& Host() { return *host_; }
     Arranger& Arranging() { return *arranger_; }
-    // A window point of this widget in the run view's client coordinates, with the scroll position stored.
+    // A window point of this widget on the run view's screen, where the operator windows and their records are.
     QPoint ToViewPoint(QPoint local);
     // The 30 by 30 frame where a palette drag would drop, at a client point snapped to ten; none hides it.
     void ShowDropFrame(std::optional<QPoint> client);

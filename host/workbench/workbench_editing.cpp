@@ -31,8 +31,8 @@ void Workbench::JoinRunView(shell::CChildFrame& page, RunPageView& view) {
         ShowSelection();
         frame_.Commands().UpdateAll();
     });
-    connect(&view, &RunPageView::menuRequested, this, [this, &page, &view](QPoint client, QPoint) {
-        ShowMenus(page, false, view.Host().Screen()->mapTo(&view, client));
+    connect(&view, &RunPageView::menuRequested, this, [this, &page, &view](QPoint onScreen, QPoint) {
+        ShowMenus(page, false, view.Host().Screen()->mapTo(&view, onScreen));
     });
     connect(&view, &RunPageView::editRequested, this, [this, &view](int index) {
         const CommandEffects effects = EditComponent(model_, index, false);
@@ -69,7 +69,7 @@ void Workbench::ShowMenus(shell::CChildFrame& page, bool designView, QPoint loca
     if (design == nullptr || run == nullptr) return;
     QWidget* widget = designView ? static_cast<QWidget*>(design) : run;
     CBasic& view = designView ? static_cast<CBasic&>(design->View()) : run->View();
-    view.SetMenuPoint(local.x(), local.y());
+    if (designView) view.SetMenuPoint(local.x(), local.y());
     std::vector<MenuItem> items;
     if (!model_.running && !model_.selectedComponents.empty()) {
         // The current component becomes the first of the selection.
@@ -100,8 +100,7 @@ void Workbench::RunMenuCommand(shell::CChildFrame& page, bool designView, QPoint
 
     // A component chosen in a menu lands at the menu point, snapped to ten.
     const auto insertPoint = [&] {
-        const QPoint snapped = SnapToTen(local);
-        return designView ? design->ToViewPoint(snapped) : run->ToViewPoint(snapped);
+        return designView ? design->ToViewPoint(SnapToTen(local)) : SnapToTen(run->ToViewPoint(local));
     };
     if (command >= kFirstInsert && command < kFirstInsert + paletteSize) {
         if (!model_.running) InsertComponent(model_, views, designView, command - kFirstInsert, insertPoint());
@@ -131,7 +130,7 @@ void Workbench::RunMenuCommand(shell::CChildFrame& page, bool designView, QPoint
             return;
         case kPasteHere: {
             // The run view pastes at its menu point, the design view at the scene point of its last right click.
-            QPoint at = local;
+            QPoint at = designView ? local : run->ToViewPoint(local);
             if (designView && design->Scheme() != nullptr) {
                 const QPointF scene = design->Scheme()->GetCamera().ToScene(design->Scheme()->mapFrom(design, local));
                 at = QPoint(static_cast<int>(scene.x()), static_cast<int>(scene.y()));

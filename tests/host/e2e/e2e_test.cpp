@@ -467,6 +467,21 @@ TEST_F(Program, OperatorWindowsAreSelectedMovedAlignedRestackedAndDeletedWithThe
     EXPECT_EQ(bench_->Tree().ItemOfComponent(firstTwin), nullptr);
 }
 
+TEST_F(Program, ADropOnAScrolledRunViewLandsWhereTheMouseWas) {
+    ASSERT_TRUE(frame_->Commands().Execute(shell::kOperatorInterface));
+    run_->Host().ScrollTo({300, 200});
+    ASSERT_EQ(run_->Host().ScrollPosition(), QPoint(300, 200));
+    DragFromPalette(QStringLiteral("JOV.TableCtrl.1"), run_, {150, 120});
+    const int op = model_.ComponentCount() - 2;
+    ASSERT_TRUE(model_.HasWindow(op));
+    const QPoint shown = run_->Host().WidgetOf(*model_.GetWindow(op))->mapTo(run_, QPoint(0, 0));
+    EXPECT_LE((shown - QPoint(150, 120)).manhattanLength(), 10) << shown.x() << "," << shown.y();
+    // A click there selects it.
+    QTest::mouseClick(run_->Host().Screen(), Qt::LeftButton, {},
+                      run_->Host().Screen()->mapFrom(run_, shown + QPoint(5, 5)));
+    EXPECT_EQ(model_.selectedComponents, std::vector<int>{op});
+}
+
 TEST_F(Program, TheViewMenuInsertsComponentsAndAGroupAndTheRibbonAlignsTheBlocks) {
     // The view menu at two points of the design view, each inserting a constant there.
     for (const QPoint at : {QPoint(300, 200), QPoint(520, 420)}) {
