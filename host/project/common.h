@@ -119,6 +119,8 @@ public:
     QUuid creatingClassId;
     // Instances of the filter and formula-channel components are announced to their unit services here.
     std::function<void(const QString& progId, Control& control)> addToUnitService;
+    // And taken off them again when they are deleted.
+    std::function<void(const QString& progId, Control& control)> removeFromUnitService;
 
     // The components that the frame polls.
     std::vector<WindowHandle> pollList;

@@ -51,16 +51,24 @@ int Current(const CCommon& model) {
 }
 
 // The record of the other instance as the view's "find the second view" sees it: a scheme instance names its
-// operator twin's window; an operator instance is named by its scheme twin.
+// operator twin's window; an operator instance is named by its scheme twin. kGoneTwin: the scheme instance had a twin
+// whose window is gone.
+constexpr int kGoneTwin = -2;
 int TwinRecord(const CCommon& model, int index) {
     if (!model.IsComponentIndex(index)) return -1;
     const CompRecord& r = model.Component(index);
-    if (r.twinWindow != 0) return model.FindComponentByWindow(r.twinWindow);
+    if (r.twinWindow != 0) {
+        const int twin = model.FindComponentByWindow(r.twinWindow);
+        if (twin >= 0) return twin;
+        const int byGuid = model.FindTwin(index);
+        return byGuid >= 0 ? byGuid : kGoneTwin;
+    }
     const WindowHandle window = r.Instance().window;
     if (window == 0) return -1;
     for (int k = 0; k < model.ComponentCount(); ++k)
         if (k != index && model.Component(k).twinWindow == window) return k;
-    return -1;
+    // A pair that came from a file knows each other by the GUID.
+    return model.FindTwin(index);
 }
 
 void MakeOnlySelected(CCommon& model, int index) {
@@ -97,7 +105,7 @@ std::vector<MenuItem> ComponentMenu(const CCommon& model, const CBasic& view) {
     if (model.selectedComponents.size() == 1) {
         const int current = model.selectedComponents.front();
         const int twin = TwinRecord(model, current);
-        if (twin >= 0) {
+        if (twin >= 0 || twin == kGoneTwin) {
             MenuItem find = Item(kFindTwin, QStringLiteral("Найти второй вид"), QStringLiteral("⇄"));
             find.enabled = model.HasWindow(twin);
             menu.push_back(find);
@@ -178,9 +186,11 @@ CommandEffects OnComponentCommand(CCommon& model, CBasic& view, int command) {
                 model.SetModified(true);
             }
             break;
-        case kFindTwin:
-            effects.locateTwin = TwinRecord(model, current);
+        case kFindTwin: {
+            const int twin = TwinRecord(model, current);
+            effects.locateTwin = model.HasWindow(twin) ? twin : -1;
             break;
+        }
         case kDeleteComponent:
             effects.deleteSelection = true;
             break;

@@ -147,6 +147,12 @@ TEST_F(CommandsTest, TheComponentMenuFollowsTheSelectionAndTheLayout) {
 
     Select({alone});
     EXPECT_EQ(FindId(ComponentMenu(model, *design), kFindTwin), nullptr) << "no twin";
+
+    run->DestroyInstance(ControlOf(twin.op).Handle());
+    Select({twin.scheme});
+    ASSERT_NE(FindId(ComponentMenu(model, *design), kFindTwin), nullptr);
+    EXPECT_FALSE(FindId(ComponentMenu(model, *design), kFindTwin)->enabled) << "greyed: the twin's window is gone";
+    EXPECT_EQ(OnComponentCommand(model, *design, kFindTwin).locateTwin, -1);
     const int group = AddGroupComment(model, *design, {0, 0});
     Select({group});
     menu = ComponentMenu(model, *design);
