@@ -95,12 +95,21 @@ TEST_F(CommandsTest, EveryCatalogueEntryInsertsItsOwnComponentAndPageLinksFollow
     EXPECT_EQ(model.Component(1).instanceRect.top, -80) << "scheme y grows upwards";
     EXPECT_FALSE(model.drag.active);
 
+    // On the run view the operator window lands at the point, its scheme twin at (0, 25) of the design view.
+    ASSERT_TRUE(InsertComponent(model, Views(), false, 317, {130, 90}));
+    ASSERT_EQ(model.ComponentCount(), 4);
+    EXPECT_EQ(ControlOf(2).WindowRect().left, 130);
+    EXPECT_EQ(ControlOf(2).WindowRect().top, 90);
+    EXPECT_EQ(model.Component(3).instanceRect.left, 0);
+    EXPECT_EQ(model.Component(3).instanceRect.top, -25);
+    EXPECT_EQ(model.FindTwin(3), 2);
+
     EXPECT_FALSE(InsertComponent(model, Views(), true, 318, {0, 0}));
     EXPECT_FALSE(InsertComponent(model, Views(), false, 5, {0, 0})) << "a scheme-only entry on the run view";
-    EXPECT_EQ(model.ComponentCount(), 2);
+    EXPECT_EQ(model.ComponentCount(), 4);
     // The page link's component is not among the libraries: the link creates nothing.
     EXPECT_TRUE(InsertPageLink(model, Views(), true, QStringLiteral("Страница 1"), {0, 0}));
-    EXPECT_EQ(model.ComponentCount(), 2);
+    EXPECT_EQ(model.ComponentCount(), 4);
 }
 
 TEST_F(CommandsTest, TheViewMenuOffersWhatTheViewCanShowAndNoComponentsWhileRunning) {
