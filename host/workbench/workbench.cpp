@@ -2,6 +2,7 @@
 #include "host/workbench/workbench.h"
 
 #include "host/file/twin_transfer.h"
+#include "host/pages/arranging.h"
 #include "host/pages/scheme/scheme_widget.h"
 #include "host/panes/palette_pane.h"
 #include "host/panes/project_tree_pane.h"
@@ -191,6 +192,7 @@ void Workbench::SwitchView(shell::CChildFrame& page, bool toRun) {
         CBasic& from = showsRun ? static_cast<CBasic&>(run->View()) : design->View();
         CBasic& to = toRun ? static_cast<CBasic&>(run->View()) : design->View();
         from.HandOverTo(to, model_.running);
+        run->Arranging().ReleaseModifiers();
         to.SetOperatorLayout(toRun);
     }
     page.ShowView(toRun ? QStringLiteral("operate") : QStringLiteral("design"));
