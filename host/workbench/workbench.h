@@ -7,6 +7,7 @@
 #include "host/pages/page_hooks.h"
 #include "host/shell/file_commands.h"
 #include "host/shell/main_frame.h"
+#include "host/shell/status_progress.h"
 #include "host/workbench/run_command.h"
 #include "host/workbench/window_pages.h"
 
@@ -44,8 +45,8 @@ public:
     bool DropAt(const QPoint& globalPos);
     // The operator-view command on one page: the shown view hands over to the other, which is then shown.
     void SwitchView(shell::CChildFrame& page, bool toRun);
-    // Empties the project, its pages with it, before another replaces it.
-    void CloseProject();
+    // The ProgIDs of the ignore file, which loading skips.
+    const QStringList& IgnoredProgIds() const { return ignored_; }
 
     // The menus of a page view after a right click at a point of the view's widget: the component menu of the
     // selection, or the view menu; the chosen command is carried out on that view.
@@ -65,6 +66,7 @@ private:
     void ComponentsChanged();
     void Locate(int index, bool operatorView);
     void BindFiles();
+    void ReadCatalogueFiles();
     std::pair<int, int> SchemeCounts() const;
 
     shell::CMainFrame& frame_;
@@ -76,6 +78,8 @@ private:
     RunCommand run_;
     WindowPages pages_;
     std::unique_ptr<shell::FileCommands> files_;
+    shell::StatusProgressReport progress_;
+    QStringList ignored_;
 };
 
 }  // namespace tv::workbench

@@ -4,17 +4,53 @@
 #include <bit>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <new>
+
+#include <sys/mman.h>
 
 namespace tv {
 namespace {
 
+// Large blocks are mapped from the system: fresh zero pages that cost memory only where they are touched, and that go
+// back to the system when freed. calloc gives that only while the heap's mapping threshold stays below the block,
+// and the C library raises it when such a block is freed; a page opened after another closed would then get its
+// buffers from the heap, cleared and so committed in full. Under the address sanitizer the heap is kept, for its
+// guard zones around every block.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t kMapFrom = std::numeric_limits<std::size_t>::max();
+#else
+constexpr std::size_t kMapFrom = 256 * 1024;
+#endif
+
+std::size_t BytesOf(std::size_t size, std::size_t element) {
+    size = std::max<std::size_t>(size, 1);
+    if (size > std::numeric_limits<std::size_t>::max() / element) throw std::bad_alloc();
+    return size * element;
+}
+
 template <class T>
-T* CallocArray(std::size_t size) {
-    // calloc leaves large blocks to fresh zero pages, so untouched elements cost nothing.
-    void* p = std::calloc(std::max<std::size_t>(size, 1), sizeof(T));
+T* ZeroedArray(std::size_t size) {
+    const std::size_t bytes = BytesOf(size, sizeof(T));
+    void* p = nullptr;
+    if (bytes >= kMapFrom) {
+        p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED) p = nullptr;
+    } else {
+        p = std::calloc(bytes, 1);
+    }
     if (p == nullptr) throw std::bad_alloc();
     return static_cast<T*>(p);
+}
+
+template <class T>
+void FreeArray(T* data, std::size_t size) {
+    const std::size_t bytes = BytesOf(size, sizeof(T));
+    if (bytes >= kMapFrom) {
+        munmap(data, bytes);
+    } else {
+        std::free(data);
+    }
 }
 
 const QString& EmptyText() {
@@ -24,13 +60,13 @@ const QString& EmptyText() {
 
 }  // namespace
 
-FloatStorage::FloatStorage(std::size_t size) : data_(CallocArray<float>(size)), size_(size) {}
+FloatStorage::FloatStorage(std::size_t size) : data_(ZeroedArray<float>(size)), size_(size) {}
 FloatStorage::~FloatStorage() {
-    std::free(data_);
+    FreeArray(data_, size_);
 }
-DoubleStorage::DoubleStorage(std::size_t size) : data_(CallocArray<double>(size)), size_(size) {}
+DoubleStorage::DoubleStorage(std::size_t size) : data_(ZeroedArray<double>(size)), size_(size) {}
 DoubleStorage::~DoubleStorage() {
-    std::free(data_);
+    FreeArray(data_, size_);
 }
 
 StringStorage::StringStorage(std::size_t size) : size_(size), chunks_((size + kChunk - 1) / kChunk) {}

@@ -10,6 +10,7 @@
 #include <QTableView>
 
 #include <algorithm>
+#include <utility>
 
 namespace jov::array {
 
@@ -17,38 +18,101 @@ namespace {
 constexpr int kDefaultColWidth = 960;  // twips
 constexpr int kRowHeight = 16;         // pixels
 constexpr int kMinSection = 6;         // pixels
+
+// A plain face of 14 pixels; where the named one is missing, a sans-serif one stands in.
+QFont EditorFace() {
+    QFont font(QStringLiteral("Curier New"));
+    font.setPixelSize(14);
+    font.setWeight(QFont::Normal);
+    font.setStyleHint(QFont::SansSerif);
+    return font;
+}
 }  // namespace
 
-// The delegate keeps the one open editor, so that the owner can commit it before it reads the cells.
+// The delegate keeps the one open editor, so that the owner can commit it before it reads the cells, and lays it
+// over its cell.
 class CMSFlexGrid::Editor final : public QStyledItemDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    Editor(CMSFlexGrid& grid, QObject* parent) : QStyledItemDelegate(parent), grid_(grid) {}
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override {
         QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
-        QFont font(QStringLiteral("Curier New"));
-        font.setPixelSize(14);
-        editor->setFont(font);
+        editor->setFont(grid_.font_);
         open = editor;
         openIndex = index;
         return editor;
     }
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const override {
+        QTableView* view = grid_.view_;
+        if (view == nullptr) return QStyledItemDelegate::updateEditorGeometry(editor, option, index);
+        const int d = TwipsPerPixel(grid_.Dpi());
+        const QRect cell = view->visualRect(index).translated(view->viewport()->pos());
+        const QRect twips(cell.left() * d, cell.top() * d, cell.width() * d, cell.height() * d);
+        editor->setGeometry(EditorRect(twips, grid_.Dpi()).translated(-view->viewport()->pos()));
+        editor->raise();
+    }
     mutable QPointer<QWidget> open;
     mutable QPersistentModelIndex openIndex;
+
+private:
+    CMSFlexGrid& grid_;
 };
 
-// The view opens the commit and close slots that Qt keeps protected.
+// The view opens the commit and close slots that Qt keeps protected, and hands its mouse to the grid: a double click
+// opens the editor on the cell under the mouse, a release commits it (but not the release that ends the double click
+// that opened it).
 class CMSFlexGrid::GridView final : public QTableView {
 public:
-    explicit GridView(QWidget* parent) : QTableView(parent) {}
+    GridView(CMSFlexGrid& grid, QWidget* parent) : QTableView(parent), grid_(grid) {}
     void Commit(QWidget* editor) {
         commitData(editor);
         closeEditor(editor, QAbstractItemDelegate::NoHint);
     }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        grid_.MouseAt(event->position().toPoint());
+        QTableView::mousePressEvent(event);
+    }
+    void mouseDoubleClickEvent(QMouseEvent* event) override {
+        grid_.MouseAt(event->position().toPoint());
+        grid_.BeginCellEdit();
+        opening_ = grid_.Editing();
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        grid_.MouseAt(event->position().toPoint());
+        QTableView::mouseReleaseEvent(event);
+        if (!std::exchange(opening_, false)) grid_.EndCellEdit();
+    }
+
+private:
+    CMSFlexGrid& grid_;
+    bool opening_ = false;
 };
 
-CMSFlexGrid::CMSFlexGrid() : model_(std::make_unique<QStandardItemModel>(2, 2)) {
+CMSFlexGrid::CMSFlexGrid() : model_(std::make_unique<QStandardItemModel>(2, 2)), font_(EditorFace()) {
     ApplyLook();
+}
+
+QRect CMSFlexGrid::EditorRect(const QRect& cellTwips, int dpi) {
+    const int d = TwipsPerPixel(dpi);
+    const int left = cellTwips.left() / d - 3;
+    const int top = cellTwips.top() / d - 3;
+    return QRect(left, top, cellTwips.width() / d, cellTwips.height() / d);
+}
+
+QRect CMSFlexGrid::CellTwips() const {
+    if (!view_) return {};
+    const int d = TwipsPerPixel(Dpi());
+    const QRect cell = view_->visualRect(model_->index(row_, col_)).translated(view_->viewport()->pos());
+    return {cell.left() * d, cell.top() * d, cell.width() * d, cell.height() * d};
+}
+
+void CMSFlexGrid::MouseAt(QPoint viewport) {
+    if (!view_) return;
+    mouseRow_ = std::max(view_->rowAt(viewport.y()), 0);
+    mouseCol_ = std::max(view_->columnAt(viewport.x()), 0);
 }
 
 CMSFlexGrid::~CMSFlexGrid() {
@@ -57,24 +121,22 @@ CMSFlexGrid::~CMSFlexGrid() {
 
 QWidget* CMSFlexGrid::Create(QWidget* parent) {
     delete view_.data();
-    auto* view = new GridView(parent);
+    font_ = EditorFace();
+    auto* view = new GridView(*this, parent);
     view_ = view;
     view->setModel(model_.get());
-    view->setItemDelegate(new Editor(view));
+    view->setItemDelegate(new Editor(*this, view));
     view->horizontalHeader()->hide();
     view->verticalHeader()->hide();
     view->verticalHeader()->setDefaultSectionSize(kRowHeight);
     // Cells as narrow and as low as a stored table makes them, not as Qt's headers would allow.
     view->verticalHeader()->setMinimumSectionSize(kMinSection);
     view->horizontalHeader()->setMinimumSectionSize(kMinSection);
-    view->setEditTriggers(QAbstractItemView::DoubleClicked);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);  // the grid opens its editor itself
     view->setSelectionMode(QAbstractItemView::NoSelection);
     view->verticalHeader()->setSectionResizeMode(QHeaderView::Stretch);  // the rows share the height they are given
     view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     view->setFrameShape(QFrame::Box);
-    QObject::connect(view, &QAbstractItemView::doubleClicked, view, [this](const QModelIndex& index) {
-        if (index.column() < fixedCols_) EndCellEdit();
-    });
     QObject::connect(view, &QAbstractItemView::clicked, view,
                      [this](const QModelIndex& index) { SetCurrent(index.row(), index.column()); });
     QObject::connect(model_.get(), &QStandardItemModel::itemChanged, view, [this](QStandardItem* item) {
