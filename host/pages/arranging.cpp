@@ -390,31 +390,6 @@ bool SendToBack(CCommon& model, int index) {
     return MoveBeyondOthers(model, index, false);
 }
 
-void RestackBySortIndex(CCommon& model) {
-    struct Entry {
-        int index;
-        int key;
-    };
-    std::vector<Entry> entries;
-    for (int i = 0; i < model.ComponentCount(); ++i) {
-        if (!model.HasWindow(i)) continue;
-        const CompRecord& r = model.Component(i);
-        entries.push_back({i, r.isOperatorView ? r.sortIndex : 0});
-    }
-    // A shell sort with halving gaps: equal keys end up in the order this sort leaves them, which stored projects
-    // have seen their windows stacked in.
-    const std::size_t n = entries.size();
-    for (std::size_t gap = n / 2; gap > 0; gap /= 2)
-        for (std::size_t i = gap; i < n; ++i)
-            for (std::size_t j = i; j >= gap && entries[j].key < entries[j - gap].key; j -= gap)
-                std::swap(entries[j], entries[j - gap]);
-    for (std::size_t position = 0; position < n; ++position) {
-        const int index = entries[position].index;
-        if (Control* control = model.GetWindow(index)) control->BringWindowToTop();
-        model.Component(index).sortIndex = static_cast<int>(position);
-    }
-}
-
 // --- aligning scheme blocks ---------------------------------------------------------------------------------------
 
 bool AlignBlocks(CCommon& model, int command) {

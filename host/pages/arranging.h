@@ -105,12 +105,10 @@ private:
 };
 
 // The z-order commands on one component: the greatest sort index of the other live components (at least 0) plus one,
-// or their least (at most 0) minus one, becomes its sort index. True when the sort index changed.
+// or their least (at most 0) minus one, becomes its sort index. True when the sort index changed; the main frame then
+// restacks the windows (WM_USER+267).
 bool BringToFront(CCommon& model, int index);
 bool SendToBack(CCommon& model, int index);
-// Stacks the live windows by sort index (operator instances by theirs, scheme instances first) and numbers the
-// sort indexes 0, 1, 2, ... in that order.
-void RestackBySortIndex(CCommon& model);
 
 // Aligns the selected blocks of the scheme on the first selected one (commands 32857 to 32866 but width and height,
 // which a scheme refuses). Answers false for a command that the scheme does not align.

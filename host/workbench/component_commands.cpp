@@ -182,7 +182,7 @@ CommandEffects OnComponentCommand(CCommon& model, CBasic& view, int command) {
         case kSendToBack:
             if (command == kBringToFront ? BringToFront(model, current) : SendToBack(model, current)) {
                 // The frame restacks the windows by their sort indexes.
-                RestackBySortIndex(model);
+                PostMessage(model.mainFrameWindow, kRestackRequest, 0, 0);
                 model.SetModified(true);
             }
             break;

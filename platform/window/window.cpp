@@ -56,15 +56,6 @@ void Window::MoveWindow(int x, int y, int width, int height, bool repaint) {
     if (repaint) Invalidate();
 }
 
-void Window::BringWindowToTop() {
-    if (handle_ == 0 || parent_ == nullptr) return;
-    std::vector<Window*>& siblings = parent_->children_;
-    auto it = std::find(siblings.begin(), siblings.end(), this);
-    if (it == siblings.end() || it + 1 == siblings.end()) return;
-    std::rotate(it, it + 1, siblings.end());
-    parent_->Notify(WindowObserver::Change::Children);
-}
-
 void Window::ShowWindow(bool show) {
     if (handle_ == 0) return;
     WindowPos pos{rect_, show, !show};

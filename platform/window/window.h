@@ -65,8 +65,6 @@ public:
 
     Rect WindowRect() const { return rect_; }
     void MoveWindow(int x, int y, int width, int height, bool repaint = true);
-    // Puts the window above its siblings: last in its parent's children, which are stacked in order.
-    void BringWindowToTop();
     void ShowWindow(bool show);
     bool IsWindowVisible() const { return visible_; }
     void EnableWindow(bool enable);

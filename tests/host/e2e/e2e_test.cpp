@@ -495,6 +495,7 @@ TEST_F(Program, OperatorWindowsAreSelectedMovedAlignedRestackedAndDeletedWithThe
     questions_.menuChoices = {QStringLiteral("На передний план")};
     QTest::mouseClick(screen, Qt::RightButton, {}, centre(first));
     ASSERT_FALSE(questions_.menus.empty());
+    DeliverPostedMessages();  // the frame restacks
     const QObjectList& stack = screen->children();
     EXPECT_GT(stack.indexOf(run_->Host().WidgetOf(*model_.GetWindow(first))),
               stack.indexOf(run_->Host().WidgetOf(*model_.GetWindow(second))));

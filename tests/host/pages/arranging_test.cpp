@@ -183,11 +183,10 @@ TEST_F(ArrangingTest, NothingIsArrangedWhileTheProjectRuns) {
     model.running = false;
 }
 
-TEST_F(ArrangingTest, ZOrderCommandsRestackTheWindowsBySortIndex) {
+TEST_F(ArrangingTest, ZOrderCommandsStepPastTheOtherComponents) {
     const int a = Window({0, 0, 10, 10});
     const int b = Window({0, 0, 10, 10});
     const int c = Window({0, 0, 10, 10});
-    const int scheme = Create(hostprobe::kProbe, true);
     for (int i : {a, b, c})
         model.Component(i).sortIndex = 0;
     EXPECT_TRUE(BringToFront(model, a));
@@ -195,17 +194,11 @@ TEST_F(ArrangingTest, ZOrderCommandsRestackTheWindowsBySortIndex) {
     EXPECT_FALSE(BringToFront(model, a)) << "already in front";
     EXPECT_TRUE(SendToBack(model, c));
     EXPECT_EQ(model.Component(c).sortIndex, -1);
-    model.Component(scheme).sortIndex = 7;  // scheme instances sort by 0 whatever they hold
-
-    RestackBySortIndex(model);
-    std::vector<int> stacked;
-    for (::tv::Window* child : run->Children())
-        stacked.push_back(model.FindComponentByWindow(child->Handle()));
-    EXPECT_EQ(stacked, (std::vector<int>{c, b, a}));
-    EXPECT_EQ(model.Component(c).sortIndex, 0);
-    EXPECT_EQ(model.Component(b).sortIndex, 1);
-    EXPECT_EQ(model.Component(scheme).sortIndex, 2);
-    EXPECT_EQ(model.Component(a).sortIndex, 3);
+    EXPECT_TRUE(BringToFront(model, b));
+    EXPECT_EQ(model.Component(b).sortIndex, 2);
+    EXPECT_TRUE(SendToBack(model, a));
+    EXPECT_EQ(model.Component(a).sortIndex, -2);
+    EXPECT_FALSE(BringToFront(model, model.ComponentCount())) << "no such component";
 }
 
 class AlignTest : public PageTest {

@@ -13,6 +13,7 @@ LResult Frame::WindowProc(Message message, WParam wParam, LParam lParam) {
         ++showProperties;
         lastShown = wParam;
     }
+    if (message == UserMessage(267)) ++restacks;
     return Window::WindowProc(message, wParam, lParam);
 }
 

@@ -15,9 +15,10 @@
 
 namespace tv {
 
-// The main frame: counts WM_USER+251 and keeps its last wParam.
+// The main frame: counts WM_USER+251, keeping its last wParam, and the restack requests (WM_USER+267).
 struct Frame final : Window {
     int showProperties = 0;
+    int restacks = 0;
     WParam lastShown = 0;
     LResult WindowProc(Message message, WParam wParam, LParam lParam) override;
 };

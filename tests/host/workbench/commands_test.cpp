@@ -190,6 +190,22 @@ TEST_F(CommandsTest, DebuggingSwitchesReportModeOnBothInstances) {
     EXPECT_EQ(mainFrame.lastShown, static_cast<WParam>(twin.scheme));
 }
 
+TEST_F(CommandsTest, TheZOrderCommandsAskTheFrameToRestackOnlyWhenTheOrderChanges) {
+    const Dropped low = Drop(hostprobe::kTwin);
+    const Dropped high = Drop(hostprobe::kTwin);
+    (void)high;
+    Select({low.op});
+    OnComponentCommand(model, *run, kBringToFront);
+    DeliverPostedMessages();
+    EXPECT_EQ(mainFrame.restacks, 1);
+    OnComponentCommand(model, *run, kBringToFront);
+    DeliverPostedMessages();
+    EXPECT_EQ(mainFrame.restacks, 1) << "already in front";
+    OnComponentCommand(model, *run, kSendToBack);
+    DeliverPostedMessages();
+    EXPECT_EQ(mainFrame.restacks, 2);
+}
+
 TEST_F(CommandsTest, FindingTheSecondViewNamesTheTwinOnTheOtherView) {
     const Dropped twin = Drop(hostprobe::kTwin);
     Select({twin.scheme});
