@@ -220,9 +220,9 @@ CommandEffects EditComponent(CCommon& model, int index, bool opc) {
     if (progId == u"JOV.ExternalConnect.1") {
         SendExternalConnectionList(model, index);
     } else if (progId == u"JOV.Script.1") {
-        SendComponentList(model, index, false);
+        SendComponentList(model, index);
     } else if (progId == u"JOV.Assistant.1") {
-        SendComponentList(model, index, true);
+        SendComponentListToAssistant(model, index);
     } else if (progId == u"JOV.OPCInput.1" && opc) {
         effects.opcTags = true;
     }
@@ -245,8 +245,12 @@ void SetDebugging(CCommon& model, bool on) {
     }
 }
 
-void SendComponentList(CCommon& model, int index, bool assistant) {
-    model.SendNeighbourList(index, assistant);
+void SendComponentList(CCommon& model, int index) {
+    model.SendNeighbourList(index, false);
+}
+
+void SendComponentListToAssistant(CCommon& model, int index) {
+    model.SendNeighbourList(index, true);
 }
 
 void SendExternalConnectionList(CCommon& model, int index) {
@@ -273,16 +277,16 @@ void SendExternalConnectionList(CCommon& model, int index) {
     }
 }
 
-int SnapToTen(int value) {
+int SnapToGrid(int value) {
     const int rest = ((value % 10) + 10) % 10;
     return rest <= 5 ? value - rest : value - rest + 10;
 }
 
-QPoint SnapToTen(QPoint point) {
-    return {SnapToTen(point.x()), SnapToTen(point.y())};
+QPoint SnapToGrid(QPoint point) {
+    return {SnapToGrid(point.x()), SnapToGrid(point.y())};
 }
 
-bool InsertComponent(CCommon& model, PageViews views, bool designLayout, int paletteIndex, QPoint at) {
+bool OnInsertComponent(CCommon& model, PageViews views, bool designLayout, int paletteIndex, QPoint at) {
     const auto& palette = model.catalogue.palette;
     if (paletteIndex < 0 || static_cast<std::size_t>(paletteIndex) >= palette.size()) return false;
     model.drag.active = true;
@@ -291,7 +295,7 @@ bool InsertComponent(CCommon& model, PageViews views, bool designLayout, int pal
     return DropComponent(model, views, designLayout, at);
 }
 
-bool InsertPageLink(CCommon& model, PageViews views, bool designLayout, const QString& pageName, QPoint at) {
+bool OnInsertPageLink(CCommon& model, PageViews views, bool designLayout, const QString& pageName, QPoint at) {
     PaletteEntry link;
     link.name = pageName;
     link.progId = QString::fromLatin1(kPageLinkProgId);
@@ -303,7 +307,7 @@ bool InsertPageLink(CCommon& model, PageViews views, bool designLayout, const QS
     return DropComponent(model, views, designLayout, at);
 }
 
-int AddGroupComment(CCommon& model, CTalvane2View& design, QPoint viewPoint) {
+int OnGroupComment(CCommon& model, CTalvane2View& design, QPoint viewPoint) {
     CompRecord record;
     record.progId = QString::fromLatin1(kGroupBoxProgId);
     record.caption = QStringLiteral("Компонентформирование");

@@ -74,19 +74,20 @@ void SetDebugging(CCommon& model, bool on);
 
 // Neighbour lists: a script or scenario component (assistant: block controls left out) gets every component a user
 // works with; an external connection gets the connections of the other direction.
-void SendComponentList(CCommon& model, int index, bool assistant);
+void SendComponentList(CCommon& model, int index);
+void SendComponentListToAssistant(CCommon& model, int index);
 void SendExternalConnectionList(CCommon& model, int index);
 
 // A menu point snapped to ten: a remainder up to 5 rounds down, from 6 up.
-int SnapToTen(int value);
-QPoint SnapToTen(QPoint point);
+int SnapToGrid(int value);
+QPoint SnapToGrid(QPoint point);
 
 // Inserts a palette entry at a point of a view, as a drop does. False when the entry does not exist or cannot be
 // created in that layout.
-bool InsertComponent(CCommon& model, PageViews views, bool designLayout, int paletteIndex, QPoint at);
+bool OnInsertComponent(CCommon& model, PageViews views, bool designLayout, int paletteIndex, QPoint at);
 // Inserts a link to a page: the page-link component named as the page, scheme instance only.
-bool InsertPageLink(CCommon& model, PageViews views, bool designLayout, const QString& pageName, QPoint at);
+bool OnInsertPageLink(CCommon& model, PageViews views, bool designLayout, const QString& pageName, QPoint at);
 // Appends a group element of 200 by 100 scene units centred on a design-view point (y downwards); its index.
-int AddGroupComment(CCommon& model, CTalvane2View& design, QPoint viewPoint);
+int OnGroupComment(CCommon& model, CTalvane2View& design, QPoint viewPoint);
 
 }  // namespace tv::workbench

@@ -155,15 +155,17 @@ void RunPageView::Redraw() {
     host_->UpdateOverlay();
 }
 
-void RunPageView::ShowDropFrame(std::optional<QPoint> client) {
-    if (client) {
-        const QPoint at = SnapToTen(*client);
-        dropFrame_ = QRect(at.x(), at.y(), kDropFrameSide, kDropFrameSide);
-        host_->Screen()->setCursor(Qt::PointingHandCursor);
-    } else {
-        dropFrame_.reset();
-        host_->Screen()->unsetCursor();
-    }
+void RunPageView::DrawDropFrame(QPoint onScreen) {
+    const QPoint at = SnapToGrid(onScreen);
+    dropFrame_ = QRect(at.x(), at.y(), kDropFrameSide, kDropFrameSide);
+    host_->Screen()->setCursor(Qt::PointingHandCursor);
+    host_->UpdateOverlay();
+}
+
+void RunPageView::EraseDropFrame() {
+    if (!dropFrame_) return;
+    dropFrame_.reset();
+    host_->Screen()->unsetCursor();
     host_->UpdateOverlay();
 }
 
@@ -262,6 +264,10 @@ void RunPageView::PaintBackground(QPainter& painter, const QRect& clip) {
     painter.setPen(QPen(grid, 0));
     painter.drawRect(1, 1, width, height - 20);
 
+    DrawSelectionFrames(painter);
+}
+
+void RunPageView::DrawSelectionFrames(QPainter& painter) {
     painter.setRenderHint(QPainter::Antialiasing, true);
     const std::vector<SelectionFrame> frames = arranger_->SelectionFrames();
     for (const SelectionFrame& f : frames) {

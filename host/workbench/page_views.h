@@ -74,8 +74,9 @@ public:
     Arranger& Arranging() { return *arranger_; }
     // A window point of this widget on the run view's screen, where the operator windows and their records are.
     QPoint ToViewPoint(QPoint local);
-    // The 30 by 30 frame where a palette drag would drop, at a client point snapped to ten; none hides it.
-    void ShowDropFrame(std::optional<QPoint> client);
+    // The 30 by 30 frame where a palette drag would drop, at a point of the screen snapped to ten, and its end.
+    void DrawDropFrame(QPoint onScreen);
+    void EraseDropFrame();
     void Redraw();
 
 signals:
@@ -92,6 +93,7 @@ protected:
 
 private:
     void PaintBackground(QPainter& painter, const QRect& clip);
+    void DrawSelectionFrames(QPainter& painter);
     void PaintOverlay(QPainter& painter, const QRect& clip);
     void FollowCursor();
 

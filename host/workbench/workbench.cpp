@@ -8,6 +8,7 @@
 #include "host/panes/project_tree_pane.h"
 #include "host/panes/property_pane.h"
 #include "host/shell/child_frame.h"
+#include "host/workbench/component_commands.h"
 #include "host/workbench/editing.h"
 #include "host/workbench/page_views.h"
 #include "platform/automation/registry.h"
@@ -16,14 +17,6 @@
 
 namespace tv::workbench {
 namespace {
-
-// Drops on the run view land on the nearest multiple of this.
-constexpr int kRunSnap = 10;
-
-int SnapToGrid(int value) {
-    const int rest = ((value % kRunSnap) + kRunSnap) % kRunSnap;
-    return rest <= 5 ? value - rest : value - rest + kRunSnap;
-}
 
 bool Under(QWidget* widget, const QPoint& globalPos) {
     return widget != nullptr && widget->isVisible() && widget->rect().contains(widget->mapFromGlobal(globalPos));
@@ -182,7 +175,7 @@ bool Workbench::DropAt(const QPoint& globalPos) {
         }
         if (Under(run, globalPos)) {
             const QPoint client = run->ToViewPoint(run->mapFromGlobal(globalPos));
-            const bool made = DropComponent(model_, views, false, {SnapToGrid(client.x()), SnapToGrid(client.y())});
+            const bool made = DropComponent(model_, views, false, SnapToGrid(client));
             ComponentsChanged();
             return made;
         }

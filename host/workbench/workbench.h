@@ -53,7 +53,7 @@ public:
     void ShowMenus(shell::CChildFrame& page, bool designView, QPoint local);
     void RunMenuCommand(shell::CChildFrame& page, bool designView, QPoint local, int command);
     // The alignment commands of the ribbon on the active page's selection.
-    void Align(int command);
+    void OnAlign(int command);
 
 private:
     class Hooks;

@@ -17,7 +17,7 @@ namespace tv::workbench {
 
 void Workbench::BindEditing() {
     for (int id = shell::kAlignLeft; id <= shell::kSpaceVertically; ++id) {
-        frame_.Commands().OnCommand(id, [this, id] { Align(id); });
+        frame_.Commands().OnCommand(id, [this, id] { OnAlign(id); });
         // Offered only from two selected components on, and never while the project runs.
         frame_.Commands().OnUpdate(
             id, [this](QAction& a) { a.setEnabled(!model_.running && model_.selectedComponents.size() >= 2); });
@@ -59,7 +59,11 @@ void Workbench::ShowDropFrame(const QPoint& globalPos, bool dragging) {
         QWidget* screen = run->Host().Screen();
         const bool over = dragging && run->isVisible() && model_.drag.entry.inOperate &&
                           run->Host().viewport()->rect().contains(run->Host().viewport()->mapFromGlobal(globalPos));
-        run->ShowDropFrame(over ? std::optional<QPoint>(screen->mapFromGlobal(globalPos)) : std::nullopt);
+        if (over) {
+            run->DrawDropFrame(screen->mapFromGlobal(globalPos));
+        } else {
+            run->EraseDropFrame();
+        }
     }
 }
 
@@ -100,18 +104,18 @@ void Workbench::RunMenuCommand(shell::CChildFrame& page, bool designView, QPoint
 
     // A component chosen in a menu lands at the menu point, snapped to ten.
     const auto insertPoint = [&] {
-        return designView ? design->ToViewPoint(SnapToTen(local)) : SnapToTen(run->ToViewPoint(local));
+        return designView ? design->ToViewPoint(SnapToGrid(local)) : SnapToGrid(run->ToViewPoint(local));
     };
     if (command >= kFirstInsert && command < kFirstInsert + paletteSize) {
-        if (!model_.running) InsertComponent(model_, views, designView, command - kFirstInsert, insertPoint());
+        if (!model_.running) OnInsertComponent(model_, views, designView, command - kFirstInsert, insertPoint());
         ComponentsChanged();
         run->Redraw();
         return;
     }
     if (command >= firstLink && command < firstLink + static_cast<int>(model_.Pages().size())) {
         if (!model_.running)
-            InsertPageLink(model_, views, designView,
-                           model_.Pages()[static_cast<std::size_t>(command - firstLink)].name, insertPoint());
+            OnInsertPageLink(model_, views, designView,
+                             model_.Pages()[static_cast<std::size_t>(command - firstLink)].name, insertPoint());
         ComponentsChanged();
         return;
     }
@@ -121,7 +125,7 @@ void Workbench::RunMenuCommand(shell::CChildFrame& page, bool designView, QPoint
             return;
         case kGroupComment:
             if (designView && !model_.running) {
-                AddGroupComment(model_, design->View(), design->ToViewPoint(local));
+                OnGroupComment(model_, design->View(), design->ToViewPoint(local));
                 ComponentsChanged();
             }
             return;
@@ -161,7 +165,7 @@ void Workbench::RunMenuCommand(shell::CChildFrame& page, bool designView, QPoint
     run->Redraw();
 }
 
-void Workbench::Align(int command) {
+void Workbench::OnAlign(int command) {
     shell::CChildFrame* page = frame_.Pages().ActivePage();
     if (page == nullptr || model_.running || model_.selectedComponents.empty()) return;
     if (page->ViewName() == QLatin1String("operate")) {

@@ -87,7 +87,7 @@ TEST_F(CommandsTest, EveryCatalogueEntryInsertsItsOwnComponentAndPageLinksFollow
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->text, QStringLiteral("Страница 1"));
 
-    ASSERT_TRUE(InsertComponent(model, Views(), true, 317, {120, 80}));
+    ASSERT_TRUE(OnInsertComponent(model, Views(), true, 317, {120, 80}));
     ASSERT_EQ(model.ComponentCount(), 2) << "the entry has both instances";
     EXPECT_EQ(model.Component(0).progId, QString::fromLatin1(hostprobe::kTwin));
     EXPECT_TRUE(model.Component(0).isOperatorView);
@@ -96,7 +96,7 @@ TEST_F(CommandsTest, EveryCatalogueEntryInsertsItsOwnComponentAndPageLinksFollow
     EXPECT_FALSE(model.drag.active);
 
     // On the run view the operator window lands at the point, its scheme twin at (0, 25) of the design view.
-    ASSERT_TRUE(InsertComponent(model, Views(), false, 317, {130, 90}));
+    ASSERT_TRUE(OnInsertComponent(model, Views(), false, 317, {130, 90}));
     ASSERT_EQ(model.ComponentCount(), 4);
     EXPECT_EQ(ControlOf(2).WindowRect().left, 130);
     EXPECT_EQ(ControlOf(2).WindowRect().top, 90);
@@ -104,11 +104,11 @@ TEST_F(CommandsTest, EveryCatalogueEntryInsertsItsOwnComponentAndPageLinksFollow
     EXPECT_EQ(model.Component(3).instanceRect.top, -25);
     EXPECT_EQ(model.FindTwin(3), 2);
 
-    EXPECT_FALSE(InsertComponent(model, Views(), true, 318, {0, 0}));
-    EXPECT_FALSE(InsertComponent(model, Views(), false, 5, {0, 0})) << "a scheme-only entry on the run view";
+    EXPECT_FALSE(OnInsertComponent(model, Views(), true, 318, {0, 0}));
+    EXPECT_FALSE(OnInsertComponent(model, Views(), false, 5, {0, 0})) << "a scheme-only entry on the run view";
     EXPECT_EQ(model.ComponentCount(), 4);
     // The page link's component is not among the libraries: the link creates nothing.
-    EXPECT_TRUE(InsertPageLink(model, Views(), true, QStringLiteral("Страница 1"), {0, 0}));
+    EXPECT_TRUE(OnInsertPageLink(model, Views(), true, QStringLiteral("Страница 1"), {0, 0}));
     EXPECT_EQ(model.ComponentCount(), 4);
 }
 
@@ -162,7 +162,7 @@ TEST_F(CommandsTest, TheComponentMenuFollowsTheSelectionAndTheLayout) {
     ASSERT_NE(FindId(ComponentMenu(model, *design), kFindTwin), nullptr);
     EXPECT_FALSE(FindId(ComponentMenu(model, *design), kFindTwin)->enabled) << "greyed: the twin's window is gone";
     EXPECT_EQ(OnComponentCommand(model, *design, kFindTwin).locateTwin, -1);
-    const int group = AddGroupComment(model, *design, {0, 0});
+    const int group = OnGroupComment(model, *design, {0, 0});
     Select({group});
     menu = ComponentMenu(model, *design);
     EXPECT_EQ(FindId(menu, kAddToDebug), nullptr);
@@ -251,7 +251,7 @@ TEST_F(CommandsTest, AnExternalConnectionListsTheOtherDirectionOnly) {
 
 TEST_F(CommandsTest, AGroupCommentIsCentredOnThePointAndDeletingClearsIt) {
     model.SetModified(false);
-    const int group = AddGroupComment(model, *design, {300, 40});
+    const int group = OnGroupComment(model, *design, {300, 40});
     const CompRecord& r = model.Component(group);
     EXPECT_TRUE(r.IsGroupBox());
     EXPECT_EQ(r.caption, QStringLiteral("Компонентформирование"));
