@@ -143,7 +143,7 @@ void Clock::SetManual(bool manual) {
         // Deadlines keep their distance from "now" across the switch.
         const Ms shift = manual ? 0 : steady - s.manualNow;
         if (manual) {
-            // A steady scale never goes back, also when a later spell of manual time starts behind where an earlier one ended.
+            // A steady scale never goes back, also when manual time starts again behind where it last ended.
             s.manualNow = std::max(steady, s.manualNow);
             s.manualStart = s.manualNow;
             s.manualWallStart = QDateTime::currentMSecsSinceEpoch() + s.wallOffset;
