@@ -1,6 +1,8 @@
 // The widget side of a page's run view.
 #include "host/pages/run/run_view_host.h"
 
+#include <QPaintEvent>
+#include <QPainter>
 #include <QScrollBar>
 
 #include <unordered_set>
@@ -8,9 +10,31 @@
 
 namespace tv::pages {
 
-RunViewHost::RunViewHost(Window& view, QWidget* parent) : QScrollArea(parent), view_(&view), screen_(new QWidget) {
+// A widget that paints what it is given over its own colour.
+class RunViewHost::Canvas final : public QWidget {
+public:
+    using QWidget::QWidget;
+    Painting painting;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        if (!painting) return;
+        QPainter painter(this);
+        painting(painter, event->rect());
+    }
+};
+
+RunViewHost::RunViewHost(Window& view, QWidget* parent)
+    : QScrollArea(parent), view_(&view), screen_(new Canvas), overlay_(nullptr) {
     screen_->setFixedSize(kExtent, kExtent);
     screen_->setAutoFillBackground(true);
+    screen_->setFocusPolicy(Qt::ClickFocus);
+    screen_->setMouseTracking(true);
+    auto* overlay = new Canvas(screen_);
+    overlay->setAttribute(Qt::WA_TransparentForMouseEvents);
+    overlay->setAttribute(Qt::WA_NoSystemBackground);
+    overlay->setFixedSize(kExtent, kExtent);
+    overlay_ = overlay;
     setWidget(screen_);
     setWidgetResizable(false);
     horizontalScrollBar()->setSingleStep(kLineStep);
@@ -29,6 +53,25 @@ void RunViewHost::SetBackground(const QColor& color) {
     QPalette palette = screen_->palette();
     palette.setColor(QPalette::Window, color);
     screen_->setPalette(palette);
+}
+
+QWidget* RunViewHost::Screen() const {
+    return screen_;
+}
+
+void RunViewHost::SetBackgroundPainter(Painting painting) {
+    screen_->painting = std::move(painting);
+    screen_->update();
+}
+
+void RunViewHost::SetOverlayPainter(Painting painting) {
+    static_cast<Canvas*>(overlay_)->painting = std::move(painting);
+    overlay_->update();
+}
+
+void RunViewHost::UpdateOverlay() {
+    overlay_->update();
+    screen_->update();
 }
 
 QPoint RunViewHost::ScrollPosition() const {
@@ -94,6 +137,7 @@ void RunViewHost::Sync() {
             if (ControlWidget* widget = WidgetOf(*child)) widget->raise();
     }
     stacking_ = std::move(order);
+    overlay_->raise();
 }
 
 void RunViewHost::OnWindowChanged(Window&, Change change) {
