@@ -18,8 +18,9 @@ public:
     static void Describe(tv::Members<CJovLampIndCtrl>& m) {
         using C = CJovLampIndCtrl;
         m.Method(-552, "AboutBox", "О компоненте", &CJovBasicOle::AboutBox);
-        m.Property(1, "DisableColor", "Цвет в неактивном состоянии", &C::GetDisableColor, &C::SetDisableColor)
-            .Alias("Color");
+        // The dispatch interface answers to "Color"; the type information names it DisableColor.
+        m.Property(1, "Color", "Цвет в неактивном состоянии", &C::GetDisableColor, &C::SetDisableColor)
+            .Alias("DisableColor");
         m.Property(2, "currentStatus", "Состояние: включено или выключено", &C::GetStatus, &C::SetStatus);
         m.Property(3, "onColor", "Цвет во включенном состоянии", &C::GetOnColor, &C::SetOnColor);
         m.Property(4, "offColor", "Цвет в выключенном состоянии", &C::GetOffColor, &C::SetOffColor);

@@ -6,6 +6,7 @@
 #include "base/component.h"
 #include "components/indicators/common/bar_face.h"
 #include "components/indicators/common/look.h"
+#include "platform/files/numbers.h"
 #include "platform/window/clock.h"
 
 #include <QPainter>
@@ -116,7 +117,7 @@ public:
         std::optional<QString> text;
         if (percentVisible_ != 0) {
             const double shown = atMinimum || full <= 0 ? percent_ : drawn_ * 100.0 / full;
-            text = QString::asprintf("%0.1f %%", shown);
+            text = tv::FormatFixed(shown, 1) + QStringLiteral(" %");
         }
         BarLook look = look_;
         look.axis = spec_.axis;

@@ -3,6 +3,7 @@
 
 #include "components/indicators/common/look.h"
 #include "platform/drawing/drawing.h"
+#include "platform/files/numbers.h"
 
 #include <QFontMetricsF>
 #include <QImage>
@@ -194,8 +195,7 @@ bool NearlyEqual(double x, double y) {
 }
 
 QString ScaleLabel(double value, std::int32_t precision) {
-    if (precision >= 6) return QString::asprintf("%f", value);
-    return QString::asprintf("%.*f", std::clamp(precision, 0, 5), value);
+    return tv::FormatFixed(value, std::clamp(precision, 0, 6));
 }
 
 QFont ScaleFont(const VesselLook& look) {
@@ -204,7 +204,8 @@ QFont ScaleFont(const VesselLook& look) {
 
 int VesselLayout::Row(double value) const {
     if (NearlyEqual(to, from)) return (topRow + bottomRow) / 2;
-    return Floor(topRow + (bottomRow - topRow) * (value - to) / (from - to));
+    // A hair above the exact row, so that the value of a row (ValueAt) maps back to that row despite rounding.
+    return Floor(topRow + (bottomRow - topRow) * (value - to) / (from - to) + 1e-4);
 }
 
 double VesselLayout::ValueAt(int row) const {

@@ -26,19 +26,22 @@ struct VesselSpec {
 class CVesselIndicatorCtrl : public CJovBasicOle {
 public:
     // The members both vessels have; each adds its animation flag (and the thermometer its unit text) as 16 and 17.
+    // Six members answer at the dispatch interface to Russian names; the type information and so the project file
+    // name them by their second names.
     template <class T>
     static void Describe(tv::Members<T>& m) {
         using C = CVesselIndicatorCtrl;
-        m.Property(1, "TextSize", "Размер текста надписей, пт (не меньше 5)", &C::GetTextSize, &C::SetTextSize)
-            .Alias("Размер текста надписей");
-        m.Property(2, "TextStyle", "Стиль текста надписей", &C::GetTextStyle, &C::SetTextStyle)
-            .Alias("Стиль текста надписей");
+        m.Property(1, "Размер текста надписей", "Размер текста надписей, пт (не меньше 5)", &C::GetTextSize,
+                   &C::SetTextSize)
+            .Alias("TextSize");
+        m.Property(2, "Стиль текста надписей", "Стиль текста надписей", &C::GetTextStyle, &C::SetTextStyle)
+            .Alias("TextStyle");
         m.Property(3, "TextColor", "Цвет текста надписей", &C::GetTextColor, &C::SetTextColor);
-        m.Property(4, "CurrentValue", "Текущее значение", &C::GetValue, &C::SetValue).Alias("Текущее значение");
-        m.Property(5, "DigitFrom", "Значение внизу шкалы", &C::GetFrom, &C::SetFrom).Alias("Начальное значение");
-        m.Property(6, "DigitTo", "Значение вверху шкалы", &C::GetTo, &C::SetTo).Alias("Конечное значение");
-        m.Property(7, "Accuracy", "Точность надписей: 1, 0.1 ... 0.000001", &C::GetAccuracy, &C::SetAccuracy)
-            .Alias("Точность");
+        m.Property(4, "Текущее значение", "Текущее значение", &C::GetValue, &C::SetValue).Alias("CurrentValue");
+        m.Property(5, "Начальное значение", "Значение внизу шкалы", &C::GetFrom, &C::SetFrom).Alias("DigitFrom");
+        m.Property(6, "Конечное значение", "Значение вверху шкалы", &C::GetTo, &C::SetTo).Alias("DigitTo");
+        m.Property(7, "Точность", "Точность надписей: 1, 0.1 ... 0.000001", &C::GetAccuracy, &C::SetAccuracy)
+            .Alias("Accuracy");
         m.Property(8, "LinearsUnderline", "Линия вдоль шкалы", &C::GetUnderline, &C::SetUnderline);
         m.Property(9, "LinearVisible", "Показывать шкалу", &C::GetScaleVisible, &C::SetScaleVisible);
         m.Property(10, "LinearOrientation", "Сторона шкалы: left или right", &C::GetOrientation, &C::SetOrientation);
