@@ -123,8 +123,10 @@ void PaintScale(QPainter& p, const VesselLook& look, const VesselLayout& l) {
             const QString text = ScaleLabel(v, look.precision);
             const double lw = metrics.horizontalAdvance(text);
             const double top = y - labelHeight / 2;
-            if (k == kLabels || (top >= previousBottom && top + labelHeight <= lowest)) {
-                const double x = look.scaleLeft ? base - kMajorTick - lw : base + kMajorTick;
+            const double x = look.scaleLeft ? base - kMajorTick - lw : base + kMajorTick;
+            // A label cut by the edge of a narrow face would read as another number: it is left out.
+            const bool fits = x >= 0 && x + lw <= l.width;
+            if (fits && (k == kLabels || (top >= previousBottom && top + labelHeight <= lowest))) {
                 p.setPen(textColour);
                 p.drawText(QRectF(x, top, lw + 1, labelHeight), Qt::AlignLeft | Qt::AlignVCenter, text);
                 previousBottom = top + labelHeight;
@@ -160,6 +162,7 @@ void PaintThermometer(QPainter& p, const VesselLook& look, const VesselLayout& l
         const QFont font = ScaleFont(look);
         const QFontMetricsF metrics = Metrics(font);
         const double uw = metrics.horizontalAdvance(look.unit), uh = metrics.height();
+        if (B / 4 + x0 - uw < 0) return;  // no room left of the tube
         p.setFont(font);
         p.setPen(Colour(look, look.textColor, kDark));
         p.drawText(QRectF(B / 4 + x0 - uw, kThermometerTop + 2 * u - uh - look.textSize / 5, uw + 1, uh),
