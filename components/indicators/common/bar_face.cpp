@@ -9,7 +9,6 @@
 #include <QPolygonF>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 
 namespace jov::indicators {
