@@ -123,8 +123,12 @@ void PaintScale(QPainter& p, const VesselLook& look, const VesselLayout& l) {
             const QString text = ScaleLabel(v, look.precision);
             const double lw = metrics.horizontalAdvance(text);
             const double top = y - labelHeight / 2;
-            const double x = look.scaleLeft ? base - kMajorTick - lw : base + kMajorTick;
-            // A label cut by the edge of a narrow face would read as another number: it is left out.
+            double x = look.scaleLeft ? base - kMajorTick - lw : base + kMajorTick;
+            // The vessel leaves room for the widest label without its sign; a label that still reaches over the
+            // edge by no more than a tick's length moves in over its tick. One cut by the edge would read as
+            // another number, so a label that does not fit even so is left out.
+            if (x < 0 && x >= -kMajorTick) x = 0;
+            if (x + lw > l.width && x + lw <= l.width + kMajorTick) x = l.width - lw;
             const bool fits = x >= 0 && x + lw <= l.width;
             if (fits && (k == kLabels || (top >= previousBottom && top + labelHeight <= lowest))) {
                 p.setPen(textColour);
