@@ -101,12 +101,6 @@ void PaintScale(QPainter& p, const VesselLook& look, const VesselLayout& l) {
     p.setPen(QPen(ink, 1));
     if (look.underline) p.drawLine(QPointF(base + 0.5, l.Row(l.from) + 0.5), QPointF(base + 0.5, l.Row(l.to) + 0.5));
 
-    const auto labelled = [tenth](int k) {
-        if (tenth > 10) return true;
-        if (tenth >= 6) return k % 2 == 0;
-        if (tenth >= 2) return k == 0 || k == 5 || k == 10;
-        return k == 0 || k == 10;
-    };
     const QFont font = ScaleFont(look);
     const QFontMetricsF metrics = Metrics(font);
     const double labelHeight = metrics.height();
@@ -117,7 +111,7 @@ void PaintScale(QPainter& p, const VesselLook& look, const VesselLayout& l) {
     for (int k = 0; k <= kLabels; ++k) {
         const double v = l.to + k * s;
         const int y = l.Row(v);
-        if (labelled(k)) {
+        if (ScaleLabelled(tenth, k)) {
             p.setPen(QPen(ink, 1));
             Tick(p, base, y, outward * kMajorTick);
             const QString text = ScaleLabel(v, look.precision);
@@ -199,6 +193,13 @@ void PaintFlaskRim(QPainter& p, const VesselLook& look, const VesselLayout& l) {
 
 bool NearlyEqual(double x, double y) {
     return std::fabs(x - y) <= 5e-5 * std::fabs(x + y);
+}
+
+bool ScaleLabelled(int tenth, int k) {
+    if (tenth > 10) return true;
+    if (tenth >= 6) return k % 2 == 0;
+    if (tenth >= 2) return k == 0 || k == 5 || k == 10;
+    return k == 0 || k == 10;
 }
 
 QString ScaleLabel(double value, std::int32_t precision) {

@@ -39,6 +39,9 @@ struct VesselLook {
 // A scale value as its label shows it: 0 to 5 decimals for precisions 0 to 5, six for 6.
 QString ScaleLabel(double value, std::int32_t precision);
 QFont ScaleFont(const VesselLook& look);
+// Whether the value k tenths down from the top gets a major tick and a label, when a tenth is `tenth` pixels high:
+// every one above 10 pixels, every other from 6, the top, middle and bottom from 2, the ends at 1.
+bool ScaleLabelled(int tenth, int k);
 
 // Where things are on a face of a given size.
 struct VesselLayout {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -17,6 +18,21 @@ TEST(VesselScale, LabelsHaveTheirPrecision) {
     EXPECT_EQ(ScaleLabel(2.25, 1), QStringLiteral("2.2"));
     EXPECT_EQ(ScaleLabel(-3.14159, 3), QStringLiteral("-3.142"));
     EXPECT_EQ(ScaleLabel(2.5, 6), QStringLiteral("2.500000"));
+}
+
+TEST(VesselScale, ShortScalesLabelFewerValues) {
+    const auto labelled = [](int tenth) {
+        std::vector<int> ks;
+        for (int k = 0; k <= 10; ++k)
+            if (jov::indicators::ScaleLabelled(tenth, k)) ks.push_back(k);
+        return ks;
+    };
+    EXPECT_EQ(labelled(11), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+    EXPECT_EQ(labelled(10), (std::vector<int>{0, 2, 4, 6, 8, 10}));
+    EXPECT_EQ(labelled(6), (std::vector<int>{0, 2, 4, 6, 8, 10}));
+    EXPECT_EQ(labelled(5), (std::vector<int>{0, 5, 10}));
+    EXPECT_EQ(labelled(2), (std::vector<int>{0, 5, 10}));
+    EXPECT_EQ(labelled(1), (std::vector<int>{0, 10}));
 }
 
 class Vessel : public ::testing::Test {
