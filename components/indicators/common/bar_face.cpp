@@ -236,7 +236,7 @@ void BarFace::PaintFill(QPainter& p, int w, int h, const BarLook& look, float n)
             return;
         }
         case bar_style::kVista: {
-            const QImage& fill = fill_.Get(QSize(w, h), p.device()->devicePixelRatioF(), look, [&](QPainter& q) {
+            const QImage& fill = fill_.Get(p, QSize(w, h), look, [&](QPainter& q) {
                 tv::draw::Fill(q, BandGradient(Polygon({{double(i), double(i)},
                                                         {double(i), double(h - i)},
                                                         {double(w - i), double(h - i)},
@@ -264,17 +264,16 @@ void BarFace::PaintFill(QPainter& p, int w, int h, const BarLook& look, float n)
 void BarFace::PaintSurround(QPainter& p, int w, int h, const BarLook& look, float n) {
     const double m = h / 2;
     const double whole = std::floor(n);
-    const qreal ratio = p.device()->devicePixelRatioF();
     const QSize size(w, h);
     const QPainterPath front = Polygon({{0, h - 1.0}, {w - m - 1, h - 1.0}, {w - m - 1, m}, {0, m}});
     const QPainterPath top = Polygon({{-1, m + 1}, {m - 1, 1}, {w - 1.0, 1}, {w - m - 1, m + 1}});
 
     const QImage& frontFill =
-        fill_.Get(size, ratio, look, [&](QPainter& q) { tv::draw::Fill(q, BandGradient(front, look, 0.4f)); });
+        fill_.Get(p, size, look, [&](QPainter& q) { tv::draw::Fill(q, BandGradient(front, look, 0.4f)); });
     p.fillRect(QRectF(0, h / 2.0, n, h / 2.0 - 1), PictureBrush(frontFill));
 
-    const QBrush topBrush = PictureBrush(
-        top_.Get(size, ratio, look, [&](QPainter& q) { tv::draw::Fill(q, BandGradient(top, look, 0.4f)); }));
+    const QBrush topBrush =
+        PictureBrush(top_.Get(p, size, look, [&](QPainter& q) { tv::draw::Fill(q, BandGradient(top, look, 0.4f)); }));
     const QPainterPath topFace = Polygon({{-1, m + 1}, {m - 1, 1}, {whole + m - 1, 1}, {whole - 1, m + 1}});
     Outline(p, topFace, topBrush);
     p.fillPath(topFace, topBrush);
@@ -283,7 +282,7 @@ void BarFace::PaintSurround(QPainter& p, int w, int h, const BarLook& look, floa
     const int depth = static_cast<int>(std::floor(n + h / 2.0) - whole);
     const auto endAt = [&](double x) { return Polygon({{x, h - 1.0}, {x + depth, m}, {x + depth, 1}, {x, m}}); };
     constexpr int kMargin = 1;
-    const QImage& end = end_.Get(QSize(depth + 2 * kMargin + 1, h), ratio, EndKey{look, depth},
+    const QImage& end = end_.Get(p, QSize(depth + 2 * kMargin + 1, h), EndKey{look, depth},
                                  [&](QPainter& q) { tv::draw::Fill(q, BandGradient(endAt(kMargin), look, 0.4f)); });
     p.drawImage(QPointF(whole - kMargin, 0), end);
 

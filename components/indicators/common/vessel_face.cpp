@@ -280,8 +280,7 @@ void VesselFace::Paint(QPainter& p, const tv::Rect& bounds, const VesselLook& lo
         p.fillPath(Ellipse(surface.x(), surface.y(), surface.width(), surface.height()), g);
     }
     // The rim goes over the liquid. Only the picture's rows that hold it are copied; it is clear elsewhere.
-    const QImage& rim =
-        rim_.Get(QSize(w, h), p.device()->devicePixelRatioF(), look, [&](QPainter& q) { PaintFlaskRim(q, look, l); });
+    const QImage& rim = rim_.Get(p, QSize(w, h), look, [&](QPainter& q) { PaintFlaskRim(q, look, l); });
     const qreal ratio = rim.devicePixelRatio();
     const int rows = std::min(rim.height(), static_cast<int>(std::ceil((2 + l.unit + 2) * ratio)));
     p.drawImage(QRectF(0, 0, rim.width() / ratio, rows / ratio), rim, QRectF(0, 0, rim.width(), rows));
