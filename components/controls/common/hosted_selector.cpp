@@ -80,6 +80,11 @@ void CHostedSelector::OnSize(int type, int cx, int cy) {
     FitOwnWindow();
 }
 
+void CHostedSelector::PublishPins() {
+    CJovBasicOle::PublishPins();
+    FitOwnWindow();
+}
+
 void CHostedSelector::FitOwnWindow() {
     if (own_ != nullptr && own_->HasWindow()) own_->MoveWindow(0, 0, width_, height_, true);
 }

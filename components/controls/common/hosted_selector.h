@@ -43,6 +43,7 @@ protected:
 
     void OnClose() override;
     void OnSize(int type, int cx, int cy) override;
+    void PublishPins() override;
 
 private:
     void OnChildEvent(tv::Control& child, tv::DispId event, std::span<tv::Variant> args) override;

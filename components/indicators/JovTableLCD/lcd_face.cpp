@@ -50,7 +50,10 @@ QFont FittedFont(const LcdLook& look, int width, int height, QPaintDevice* devic
     QFont font = IndicatorFont(std::clamp(static_cast<double>(height), 1.0, points), look.style);
     for (int step = 0; step < 12; ++step) {
         const Metrics m = MetricsOf(font, device);
-        const double scale = std::min((width - m.u) / std::max(RowWidth(m, look), 1.0), height * 0.9 / m.fh);
+        // Room for the last segment's half width and the shaded edge beyond the last cell.
+        const double segment = look.bold ? m.fh / 10 : m.fh / 15;
+        const double room = width - m.u - 3 * segment;
+        const double scale = std::min(room / std::max(RowWidth(m, look), 1.0), height * 0.9 / m.fh);
         if (scale >= 1.0 || font.pointSizeF() <= 1.0) break;
         font.setPointSizeF(std::max(1.0, font.pointSizeF() * std::min(scale, 0.97)));
     }
