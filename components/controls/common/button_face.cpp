@@ -216,8 +216,11 @@ void PaintPictureFace(QPainter& p, const tv::Rect& bounds, QRgb background, cons
     const int i = PictureInset(w, h, pressed);
     const QRectF target(i, i, w - 2 * i, h - 2 * i);
     if (target.width() <= 0 || target.height() <= 0) return;
+    // A built-in image is drawn as its artwork is made: the tile with a margin of the panel around it.
+    const qreal margin = std::max(2.0, std::min(target.width(), target.height()) * 0.08);
     if (!picture.glyph.isEmpty())
-        tv::draw::GlyphTile(p, target.adjusted(0.5, 0.5, -0.5, -0.5), picture.glyph, QColor::fromRgba(picture.tile));
+        tv::draw::GlyphTile(p, target.adjusted(margin, margin, -margin, -margin), picture.glyph,
+                            QColor::fromRgba(picture.tile));
     else if (!picture.image.isNull())
         p.drawImage(target, picture.image);
 }
