@@ -106,35 +106,22 @@ public:
                     [&](QPainter& p) { PaintPictureFace(p, bounds, background, picture, pressed_); });
     }
 
-    bool OnMouse(const tv::MouseInput& in) override {
-        using Type = tv::MouseInput::Type;
-        switch (in.type) {
-            case Type::Move:
-                return true;
-            case Type::Press:
-            case Type::DoubleClick:
-                if (in.button != tv::button::kLeft) return false;
-                if (!pressed_) {
-                    pressed_ = true;
-                    Repaint();
-                }
-                return true;
-            case Type::Release:
-                if (in.button != tv::button::kLeft || !pressed_) return false;
-                pressed_ = false;
-                Repaint();
-                Pulse();
-                return true;
-            case Type::Leave:
-                if (pressed_) {
-                    pressed_ = false;
-                    Repaint();
-                }
-                return true;
-            case Type::Wheel:
-                return false;
-        }
-        return false;
+    void OnPointerMove() override {}
+    void OnLeftDown() override {
+        if (pressed_) return;
+        pressed_ = true;
+        Repaint();
+    }
+    void OnLeftUp() override {
+        if (!pressed_) return;
+        pressed_ = false;
+        Repaint();
+        Pulse();
+    }
+    void OnPointerLeave() override {
+        if (!pressed_) return;
+        pressed_ = false;
+        Repaint();
     }
 
     // The focus lost while held down ends the press with 0.

@@ -120,39 +120,20 @@ public:
                     [&](QPainter& p) { PaintButtonFace(p, spec, bounds.Width(), bounds.Height()); });
     }
 
-    bool OnMouse(const tv::MouseInput& in) override {
-        using Type = tv::MouseInput::Type;
-        switch (in.type) {
-            case Type::Move:
-                handCursor_ = enabled_;
-                if (enabled_ && !hover_) {
-                    hover_ = true;
-                    animation_ ? StartFace() : Repaint();
-                }
-                return true;
-            case Type::Press:
-            case Type::DoubleClick:
-                if (in.button != tv::button::kLeft) return false;
-                pressed_ = true;
-                if (enabled_) Repaint();
-                return true;
-            case Type::Release:
-                if (in.button != tv::button::kLeft || !pressed_) return false;
-                pressed_ = false;
-                if (enabled_) Press(state_ == 0 ? 1 : 0);
-                animation_ ? StartFace() : Repaint();
-                Repaint();
-                return true;
-            case Type::Leave:
-                hover_ = false;
-                pressed_ = false;
-                Repaint();
-                return true;
-            case Type::Wheel:
-                return false;
-        }
-        return false;
+    void OnLeftDown() override {
+        pressed_ = true;
+        if (enabled_) Repaint();
     }
+    // The fade starts also on a disabled button, where it shows nothing.
+    void OnLeftUp() override {
+        if (!pressed_) return;
+        pressed_ = false;
+        if (enabled_) Press(state_ == 0 ? 1 : 0);
+        animation_ ? StartHoverFade() : Repaint();
+        Repaint();
+    }
+    bool Enabled() const override { return enabled_; }
+    bool Animated() const override { return animation_; }
 
     // Losing the focus switches the button off without telling anyone: peers keep the last state they were sent,
     // as stored screens expect.
@@ -198,8 +179,9 @@ private:
     }
 
     // The fade from 30 per cent lighter down to the plain colour of the state the button is in as it starts.
-    void StartFace() {
+    void StartHoverFade() override {
         fadeFrom_ = state_ != 0 ? onColor_ : offColor_;
+        animatedColor_ = LightenColor(fadeFrom_, 30);  // what the first step shows, also to a paint before it
         StartFade(20, 30, 0);
     }
     void OnFadeStep(int percent) override { animatedColor_ = LightenColor(fadeFrom_, percent); }

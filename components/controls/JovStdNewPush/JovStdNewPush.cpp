@@ -95,39 +95,21 @@ public:
                     [&](QPainter& p) { PaintButtonFace(p, spec, bounds.Width(), bounds.Height()); });
     }
 
-    bool OnMouse(const tv::MouseInput& in) override {
-        using Type = tv::MouseInput::Type;
-        switch (in.type) {
-            case Type::Move:
-                handCursor_ = enabled_ != 0;
-                if (enabled_ != 0 && !hover_) {
-                    hover_ = true;
-                    if (animation_)
-                        StartFade(15, 95, 60);
-                    else
-                        Repaint();
-                }
-                return true;
-            case Type::Press:
-            case Type::DoubleClick:
-                if (in.button != tv::button::kLeft || enabled_ == 0) return false;
-                pressed_ = true;
-                Repaint();
-                return true;
-            case Type::Release:
-                if (in.button != tv::button::kLeft || enabled_ == 0 || !pressed_) return false;
-                Pulse();
-                Repaint();
-                return true;
-            case Type::Leave:
-                hover_ = false;
-                pressed_ = false;
-                Repaint();
-                return true;
-            case Type::Wheel:
-                return false;
-        }
-        return false;
+    void OnLeftDown() override {
+        if (enabled_ == 0) return;
+        pressed_ = true;
+        Repaint();
+    }
+    void OnLeftUp() override {
+        if (enabled_ == 0 || !pressed_) return;
+        Pulse();
+        Repaint();
+    }
+    bool Enabled() const override { return enabled_ != 0; }
+    bool Animated() const override { return animation_; }
+    void StartHoverFade() override {
+        animatedColor_ = LightenColor(buttonColor_, 95);  // the first step's shade, at once
+        StartFade(15, 95, 60);
     }
 
     // The focus lost while the button is held down ends the pulse that never began: 0 goes out alone.

@@ -13,8 +13,55 @@ public:
     bool HasAppearance() const override { return IsOperatorInstance(); }
     Qt::CursorShape Cursor() const override { return handCursor_ ? Qt::PointingHandCursor : Qt::ArrowCursor; }
 
+    bool OnMouse(const tv::MouseInput& in) final {
+        using Type = tv::MouseInput::Type;
+        switch (in.type) {
+            case Type::Move:
+                OnPointerMove();
+                return true;
+            case Type::Press:
+            case Type::DoubleClick:
+                if (in.button != tv::button::kLeft) return false;
+                OnLeftDown();
+                return true;
+            case Type::Release:
+                if (in.button != tv::button::kLeft) return false;
+                OnLeftUp();
+                return true;
+            case Type::Leave:
+                OnPointerLeave();
+                return true;
+            case Type::Wheel:
+                return false;
+        }
+        return false;
+    }
+
 protected:
     enum Pin { kOutput = 1 };
+
+    // The mouse: the pointer moves over the button, the left button goes down or up on it, the pointer leaves.
+    // The pointer coming over an enabled button lights it, at once or by a fade.
+    virtual void OnPointerMove() {
+        handCursor_ = Enabled();
+        if (!Enabled() || hover_) return;
+        hover_ = true;
+        if (Animated())
+            StartHoverFade();
+        else
+            Repaint();
+    }
+    virtual void OnLeftDown() = 0;
+    virtual void OnLeftUp() = 0;
+    // Leaving lets go of a press: a press dragged out of the button sends nothing.
+    virtual void OnPointerLeave() {
+        hover_ = false;
+        pressed_ = false;
+        Repaint();
+    }
+    virtual bool Enabled() const { return true; }
+    virtual bool Animated() const { return false; }
+    virtual void StartHoverFade() {}
 
     // Pin 1's last value, resent on request, with the help string as its label.
     void Record(std::int32_t value) { StoreFirstPinInt(value, HelpString()); }

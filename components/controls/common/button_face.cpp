@@ -22,8 +22,11 @@ std::uint32_t LightenColor(std::uint32_t colorRef, int percent) {
 }
 
 QPainterPath RoundRectPath(int x, int y, int width, int height, int radius, Corners corners) {
-    const qreal l = x, t = y, r = x + width, b = y + height, q = radius, d = 2.0 * radius;
     QPainterPath path;
+    // A button shrunk below its corners gets smaller corners, and one of no size no outline at all.
+    if (width <= 0 || height <= 0) return path;
+    radius = std::clamp(radius, 0, std::min(width, height) / 2);
+    const qreal l = x, t = y, r = x + width, b = y + height, q = radius, d = 2.0 * radius;
     auto arc = [&](qreal ax, qreal ay, float start) { tv::draw::AddArc(path, QRectF(ax, ay, d, d), start, 90); };
     auto line = [&](qreal x1, qreal y1, qreal x2, qreal y2) {
         if (path.elementCount() == 0)
@@ -121,7 +124,8 @@ void PaintButtonFace(QPainter& p, const ButtonFaceSpec& s, int width, int height
     p.restore();
 
     if (s.captionBox.width() <= 0 || s.captionBox.height() <= 0 || s.caption.isEmpty() || s.points <= 0) return;
-    p.setFont(indicators::IndicatorFont(s.points, s.style));
+    p.setFont(
+        indicators::FittedFont(indicators::IndicatorFont(s.points, s.style), s.caption, s.captionBox, p.device()));
     p.setPen(QColor::fromRgba(s.textColor));
     p.drawText(s.captionBox, Qt::AlignCenter | Qt::TextSingleLine, s.caption);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QFont>
+#include <QRect>
 #include <QRgb>
 #include <QString>
 
@@ -40,5 +41,9 @@ constexpr std::uint32_t ColorRefFromArgb(QRgb argb) {
 // The indicators' text font: Arial (or the generic sans-serif family where the system has no Arial) at `points`,
 // with the style bits of FontStyleFromName.
 QFont IndicatorFont(double points, std::int32_t style);
+
+// `font` made smaller, where needed, until `text` fits `box` on `device`: a clipped number or caption reads as
+// another one.
+QFont FittedFont(QFont font, const QString& text, const QRect& box, QPaintDevice* device);
 
 }  // namespace jov::indicators

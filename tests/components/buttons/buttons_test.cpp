@@ -27,6 +27,13 @@ protected:
         EXPECT_NE(instance, nullptr) << progId;
         return *instance;
     }
+    // What the button sends when its peer asks for the last value again; -1 for nothing.
+    std::int32_t Resent(rig::Instance& button) {
+        button.ClearSent();
+        button.RequestResend(kOutput);
+        rig.Wait(10);
+        return button.Last(kOutput) != nullptr ? button.Last(kOutput)->AsInt() : -1;
+    }
     rig::Rig rig;
 };
 
@@ -90,11 +97,7 @@ TEST_F(Buttons, LatchingButtonDraggedOutOrLosingFocus) {
     button.Focus(false);
     EXPECT_EQ(Sent(button), (Values{1}));
     EXPECT_EQ(*button.Get(u"status"), tv::Variant(tv::VBool(false)));
-    button.ClearSent();
-    button.RequestResend(kOutput);
-    rig.Wait(10);
-    ASSERT_NE(button.Last(kOutput), nullptr);
-    EXPECT_EQ(button.Last(kOutput)->AsInt(), 0);
+    EXPECT_EQ(Resent(button), 0);
 }
 
 TEST_F(Buttons, LatchingSetStatusFromPeerOnlyWhileRunning) {
@@ -196,10 +199,7 @@ TEST_F(Buttons, PushButtonSetStatusOnlyRecords) {
     button.SendInt(kOutput, 5, 0, QStringLiteral("setStatus"));
     EXPECT_TRUE(Sent(button).empty());
     EXPECT_EQ(*button.Get(u"Статус"), tv::Variant(tv::VBool::FromRaw(1)));
-    button.RequestResend(kOutput);
-    rig.Wait(10);
-    ASSERT_NE(button.Last(kOutput), nullptr);
-    EXPECT_EQ(button.Last(kOutput)->AsInt(), 1);
+    EXPECT_EQ(Resent(button), 1);
 }
 
 TEST_F(Buttons, PushButtonSettingsSurviveSaving) {
@@ -255,6 +255,24 @@ TEST_F(Buttons, PictureButtonShrinksWhileHeld) {
     button.Leave();
     EXPECT_EQ(button.Shot(), released);
     EXPECT_TRUE(Sent(button).empty());
+}
+
+TEST_F(Buttons, TinyAndHugeFacesDrawAtOnce) {
+    for (const char* progId : {"JOV.Push.1", "JOV.StdPush.1", "JOV.IconicPush.1"}) {
+        rig::Instance& button = Make(progId);
+        button.Set(u"Image", QStringLiteral("Clock"));
+        button.Set(u"TextSize", std::int16_t{400});
+        for (const auto& [w, h] : {std::pair{0, 0}, {1, 1}, {6, 4}, {600, 300}}) {
+            button.Operator()->MoveWindow(0, 0, w, h);
+            const QImage shot = button.Shot(2.0);
+            EXPECT_EQ(shot.size(), QSize(2 * w, 2 * h)) << progId;
+        }
+        // Even a 400-point caption fits the face: nothing of it spills over the frame on the left.
+        const QImage large = button.Shot();
+        if (button.Get(u"TextSize").has_value()) {
+            EXPECT_EQ(large.pixel(1, 150), large.pixel(0, 0)) << progId;
+        }
+    }
 }
 
 }  // namespace
