@@ -71,6 +71,9 @@ void ControlWidget::OnWindowChanged(Window&, Change change) {
             return;
         case Change::Children:
             return;
+        case Change::Focus:
+            setFocus(Qt::OtherFocusReason);
+            return;
     }
 }
 

@@ -172,6 +172,7 @@ private:
 
     void Pulse() {
         SetState(1);
+        SetFocus();
         Send(1);
         pressed_ = false;
         SetState(0);
