@@ -57,9 +57,11 @@ function(talvane_finish_catalogue)
     return()
   endif()
   get_property(components GLOBAL PROPERTY TALVANE_COMPONENTS)
+  # The ignore list is the user's to write; an empty one means that no component is skipped.
   add_custom_target(catalogue ALL
     COMMAND ${CMAKE_COMMAND} -E env TALVANE_ROOT=${CMAKE_BINARY_DIR}
             $<TARGET_FILE:talvane-regsvr> catalogue
+    COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/scada/_IgnoreInfo.inf
     COMMENT "Assembling the component catalogue"
     VERBATIM)
   if(components)

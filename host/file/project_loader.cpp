@@ -24,8 +24,31 @@ struct Flags {
     ~Flags() { model.loading = model.busy = false; }
 };
 
+// Counts what a load has made for its progress.
+struct Progress {
+    ProjectProgress* sink;
+    int linkRange;
+    int components = 0;
+    int links = 0;
+    bool linksBegun = false;
+
+    void ComponentPassed(bool scheme) {
+        if (sink != nullptr && scheme) sink->SetPosition(components);
+    }
+    void FirstLink() {
+        if (linksBegun) return;
+        linksBegun = true;
+        if (sink == nullptr) return;
+        sink->SetRange(linkRange);
+        sink->SetLabel(kLinksProgressLabel);
+    }
+    void LinkWired() {
+        if (sink != nullptr) sink->SetPosition(++links);
+    }
+};
+
 void LoadPage(LoadContext& context, const PageElement& page, ProjectPageFrame& frame, int pageIndex,
-              const LoadOptions& options) {
+              const LoadOptions& options, Progress& progress) {
     CCommon& model = context.model;
     CTalvane2View& design = frame.DesignView();
     PageRecord& record = model.Pages()[pageIndex];
@@ -48,18 +71,25 @@ void LoadPage(LoadContext& context, const PageElement& page, ProjectPageFrame& f
 
     for (const ComponentElement& element : page.components) {
         // A compiled program makes only the operator instance of a component that has one.
-        if (options.compiled && !element.isOperatorView && !model.FindComponentsByGuid(element.guid).empty()) continue;
-        LoadComponent(context, element, frame);
+        const bool skipped =
+            options.compiled && !element.isOperatorView && !model.FindComponentsByGuid(element.guid).empty();
+        if (!skipped) {
+            LoadComponent(context, element, frame);
+            ++progress.components;
+        }
+        progress.ComponentPassed(!element.isOperatorView);
     }
 }
 
-void LoadLink(CCommon& model, const LinkElement& link, bool compiled) {
+void LoadLink(CCommon& model, const LinkElement& link, bool compiled, Progress& progress) {
+    progress.FirstLink();
     const ComponentInstances first = FindInstances(model, link.firstGuid);
     const ComponentInstances second = FindInstances(model, link.secondGuid);
     int made = -1;
     if (first.scheme >= 0 && second.scheme >= 0) {
         made = WireStoredLink(model, first.scheme, link.firstPin, second.scheme, link.secondPin);
         if (made >= 0 && link.isVertical) model.Link(made).isVertical = *link.isVertical;
+        progress.LinkWired();
         return;
     }
     if (!compiled) return;
@@ -98,13 +128,19 @@ LoadOutcome LoadProject(CCommon& model, ProjectPageFrames& pages, const QString&
 LoadOutcome LoadProjectContent(CCommon& model, ProjectPageFrames& pages, ReadResult read, const QString& path,
                                const LoadOptions& options) {
     const Flags flags(model);
+    if (options.progress != nullptr) options.progress->Begin(kComponentsProgressLabel);
     LoadOutcome outcome;
     outcome.status = read.status;
     for (ProjectMessage& m : read.messages)
         Report(outcome.messages, std::move(m));
-    if (read.status != ReadStatus::Ok) return outcome;
+    if (read.status != ReadStatus::Ok) {
+        if (options.progress != nullptr) options.progress->End(false);
+        return outcome;
+    }
     outcome.loaded = true;
     const ProjectContent& content = read.content;
+    Progress progress{options.progress, std::max(0, content.linkCount)};
+    if (options.progress != nullptr) options.progress->SetRange(std::max(0, content.componentCount));
 
     const auto wanted = static_cast<std::size_t>(std::max(0, content.componentCount)) +
                         static_cast<std::size_t>(std::max(0, content.linkCount));
@@ -120,9 +156,9 @@ LoadOutcome LoadProjectContent(CCommon& model, ProjectPageFrames& pages, ReadRes
                           QStringLiteral("Ошибка открытия файла проекта. Ошибка создания страницы ") + page->name);
                 continue;
             }
-            LoadPage(context, *page, *frame, pageIndex, options);
+            LoadPage(context, *page, *frame, pageIndex, options, progress);
         } else if (const auto* link = std::get_if<LinkElement>(&item)) {
-            LoadLink(model, *link, options.compiled);
+            LoadLink(model, *link, options.compiled, progress);
         } else if (const auto* configuration = std::get_if<ConfigurationElement>(&item)) {
             if (options.loadConfiguration) options.loadConfiguration(configuration->element);
         }
@@ -134,6 +170,7 @@ LoadOutcome LoadProjectContent(CCommon& model, ProjectPageFrames& pages, ReadRes
     for (int group : {3, 2, 1})
         model.PostRunQueue(group);
     model.ClearSelection();
+    if (options.progress != nullptr) options.progress->End(true);
     StartInitializationComponents(model);
     outcome.content = std::move(read.content);
     return outcome;

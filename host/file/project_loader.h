@@ -4,6 +4,7 @@
 #pragma once
 
 #include "host/file/project_pages.h"
+#include "host/file/project_progress.h"
 #include "host/project/project_reader.h"
 
 #include <QStringList>
@@ -17,6 +18,8 @@ struct LoadOptions {
     bool compiled = false;  // a compiled program: only the operator instance of a component that has one
     // Reads the Configuration element.
     std::function<void(XmlNode)> loadConfiguration;
+    // Hears of the components and links as they come; not owned, may be null.
+    ProjectProgress* progress = nullptr;
 };
 
 struct LoadOutcome {

@@ -38,9 +38,14 @@ bool SaveProject(CCommon& model, ProjectPageFrames& pages, const QString& path, 
                  ProjectMessages& messages, QString* writtenPath) {
     struct Busy {
         CCommon& model;
-        ~Busy() { model.busy = false; }
-    } busy{model};
+        ProjectProgress* progress;
+        ~Busy() {
+            model.busy = false;
+            if (progress != nullptr) progress->End(true);
+        }
+    } busy{model, settings.progress};
     model.busy = true;
+    if (settings.progress != nullptr) settings.progress->Begin(kComponentsProgressLabel);
 
     SyncTwinStates(model, pages);
     ProjectSaveInput input;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "host/file/project_pages.h"
+#include "host/file/project_progress.h"
 #include "host/project/project_writer.h"
 
 namespace tv {
@@ -12,6 +13,8 @@ struct SaveSettings {
     bool compiled = false;
     bool checkConfiguration = false;
     std::function<void(CXmlDoc&, XmlNode)> fillConfiguration;
+    // Hears that the save begins and ends; not owned, may be null.
+    ProjectProgress* progress = nullptr;
 };
 
 // The values the writer asks of a live component: its standard properties 230 and 231 and its own properties.

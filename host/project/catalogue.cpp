@@ -1,9 +1,14 @@
 // Reading the component catalogue file into catalogue and palette entries.
 #include "host/project/catalogue.h"
 
+#include "host/project/text_forms.h"
 #include "host/project/xml_doc.h"
 #include "platform/automation/registry.h"
 
+#include "platform/window/questions.h"
+
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace tv {
@@ -29,6 +34,33 @@ void ReadComponentProperty(XmlNode component, CatalogueEntry& entry) {
 }
 
 }  // namespace
+
+std::vector<IgnoreEntry> ParseIgnoreList(QString content) {
+    static const QString kBegin = QStringLiteral("<begin>");
+    static const QString kEnd = QStringLiteral("<end>");
+    std::vector<IgnoreEntry> entries;
+    for (int round = 0; round < kMostIgnoreEntries && !content.isEmpty(); ++round) {
+        const qsizetype begin = content.indexOf(kBegin);
+        const qsizetype end = content.indexOf(kEnd);
+        if (begin < 0 || end < 0) break;
+        const qsizetype from = begin + kBegin.size();
+        const QString entry = end > from ? content.mid(from, end - from) : QString();
+        content.remove(0, end + kEnd.size());
+        // The bracketed fields in order; text between them (line breaks) is not part of any field.
+        QStringList fields;
+        for (qsizetype at = entry.indexOf(u'<'); at >= 0 && fields.size() < 4; at = entry.indexOf(u'<', at)) {
+            const qsizetype close = entry.indexOf(u'>', at + 1);
+            if (close < 0) break;
+            fields.append(entry.mid(at + 1, close - at - 1));
+            at = close + 1;
+        }
+        while (fields.size() < 4)
+            fields.append(QString());
+        if (fields[1].isEmpty()) continue;
+        entries.push_back({LeadingInt32(fields[0]), fields[1], fields[2], fields[3]});
+    }
+    return entries;
+}
 
 const PaletteEntry* Catalogue::FindByProgId(const QString& progId) const {
     for (const PaletteEntry& entry : palette)
@@ -97,6 +129,39 @@ std::optional<Catalogue> ReadCatalogue(const QString& path, const RegistrationCh
         item.glyph = entry.glyph;
         catalogue.palette.push_back(std::move(item));
     }
+    return catalogue;
+}
+
+QStringList ReadIgnoreFile(const QString& folder, WindowHandle owner) {
+    const QString path = folder + QStringLiteral("_IgnoreInfo.inf");
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
+        Questions::Current().Message(owner, QDir::toNativeSeparators(path) + QStringLiteral(": Файл не найден"),
+                                     QString(), Buttons::Ok, Icon::None);
+        return {};
+    }
+    QString content = QString::fromUtf8(file.readAll());
+    // The file's final line break is not part of its content.
+    content.chop(1);
+    QStringList progIds;
+    for (const IgnoreEntry& entry : ParseIgnoreList(std::move(content)))
+        progIds.append(entry.progId);
+    return progIds;
+}
+
+std::optional<Catalogue> LoadCatalogue(const QString& folder, WindowHandle owner,
+                                       const std::function<void(const QString&)>& notice,
+                                       const RegistrationCheck& isRegistered) {
+    std::optional<Catalogue> catalogue = ReadCatalogue(folder + QStringLiteral("_LibInfo.xml"), isRegistered);
+    if (!catalogue) {
+        Questions::Current().Message(owner,
+                                     QStringLiteral("Ошибка открытия библиотеки компонентов. Ошибка открытия XML"),
+                                     QString(), Buttons::Ok, Icon::None);
+        return std::nullopt;
+    }
+    if (notice)
+        for (const QString& progId : catalogue->unregistered)
+            notice(QStringLiteral("Внимание. Компонент не зарегистрирован: ") + progId);
     return catalogue;
 }
 

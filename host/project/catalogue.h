@@ -2,7 +2,10 @@
 // components that can be created, and the drag state that the palette hands to the page views.
 #pragma once
 
+#include "platform/window/handle.h"
+
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 #include <functional>
 #include <optional>
@@ -60,6 +63,21 @@ struct Catalogue {
     const PaletteEntry* FindByProgId(const QString& progId) const;
 };
 
+// One entry of the ignore file: components that the project loader skips.
+struct IgnoreEntry {
+    int number = 0;
+    QString first;
+    QString progId;
+    QString third;
+};
+
+// At most this many entries are taken from an ignore file.
+inline constexpr int kMostIgnoreEntries = 1000;
+
+// The entries of an ignore file's text: each is "<begin>", four fields in angle brackets (number, first text,
+// ProgID, third text) and "<end>"; further fields are ignored and an entry without a first text is dropped.
+std::vector<IgnoreEntry> ParseIgnoreList(QString content);
+
 // The class of a ProgID when it is registered; null otherwise.
 using RegistrationCheck = std::function<std::optional<QUuid>(const QString& progId)>;
 
@@ -69,5 +87,15 @@ std::optional<QUuid> RegisteredClass(const QString& progId);
 // Reads the catalogue file. A missing file gives an empty catalogue; a file that cannot be parsed gives null.
 // Components whose class is not registered are left out of the palette and named in `unregistered`.
 std::optional<Catalogue> ReadCatalogue(const QString& path, const RegistrationCheck& isRegistered = RegisteredClass);
+
+// The ProgIDs of the ignore file "_IgnoreInfo.inf" of the system folder. A missing file is said in a message box
+// and skips nothing.
+QStringList ReadIgnoreFile(const QString& folder, WindowHandle owner);
+
+// The catalogue "_LibInfo.xml" of the system folder, as the palette is filled from it: a file that cannot be read is
+// said in a message box (null), and each component whose class is not registered is named to `notice`.
+std::optional<Catalogue> LoadCatalogue(const QString& folder, WindowHandle owner,
+                                       const std::function<void(const QString&)>& notice,
+                                       const RegistrationCheck& isRegistered = RegisteredClass);
 
 }  // namespace tv

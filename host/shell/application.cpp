@@ -7,10 +7,10 @@
 #include "host/shell/qt_questions.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QScreen>
-#include <QStatusBar>
 #include <QTranslator>
 
 #include <cstdio>
@@ -91,17 +91,18 @@ int RunApplication(CCommon& model, int argc, char** argv, const std::function<vo
         CMainFrame frame(model, options);
         questions.SetMainWindow(&frame);
         if (!frame.OnCreate()) {
+            // The event log holds the reason (a control of the suite that could not be made).
+            std::fprintf(stderr, "talvane: the main window could not be created; the event log says why.\n");
             Questions::Install(nullptr);
             return 1;
         }
         if (join) join(frame);
-        frame.Pages().NewPage();
+        // The shell command: the project named on the command line, or a new page.
         const QStringList arguments = QCoreApplication::arguments().mid(1);
-        if (!arguments.isEmpty()) {
-            frame.statusBar()->showMessage(
-                QStringLiteral("Открытие проекта «%1» будет доступно в следующей версии программы.")
-                    .arg(arguments.first()),
-                8000);
+        if (arguments.isEmpty()) {
+            frame.Pages().NewPage();
+        } else {
+            frame.OnOpenDocument(QFileInfo(arguments.first()).absoluteFilePath());
         }
         // Without a window manager a maximized window keeps its size, so it is given the screen's room first.
         if (QScreen* screen = QGuiApplication::primaryScreen()) frame.setGeometry(screen->availableGeometry());

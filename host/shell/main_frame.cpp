@@ -1,6 +1,7 @@
 // The main frame's construction, create step, title, status line, timers and close.
 #include "host/shell/main_frame.h"
 
+#include "host/project/channel_server.h"
 #include "host/project/common.h"
 #include "host/shell/looks.h"
 #include "host/shell/ribbon.h"
@@ -29,13 +30,19 @@ const QString kTitle = QStringLiteral("SCADA-system TALVANE");
 
 }  // namespace
 
-// The frame's own window: the parent of the outside controls and of the pages' windows, and the owner of its timers.
+// The frame's own window: the parent of the outside controls and of the pages' windows, the owner of its timers and
+// the target of the messages that components, views and the watchdog send the frame.
 class CMainFrame::FrameWnd final : public Window {
 public:
     explicit FrameWnd(CMainFrame& frame) : frame_(frame) {}
 
 protected:
     void OnTimer(std::uint32_t id) override { frame_.OnTimer(id); }
+    LResult WindowProc(Message message, WParam wParam, LParam lParam) override {
+        bool handled = false;
+        const LResult result = frame_.OnFrameMessage(message, wParam, lParam, handled);
+        return handled ? result : Window::WindowProc(message, wParam, lParam);
+    }
 
 private:
     CMainFrame& frame_;
@@ -46,6 +53,7 @@ CMainFrame::CMainFrame(CCommon& model, MainFrameOptions options)
       options_(std::move(options)),
       windowOwner_(std::make_unique<FrameWnd>(*this)),
       window_(*windowOwner_),
+      site_(*this),
       commands_(this) {
     setObjectName(QStringLiteral("mainFrame"));
     applicationLook_ = StoredLook();
@@ -53,9 +61,11 @@ CMainFrame::CMainFrame(CCommon& model, MainFrameOptions options)
 }
 
 CMainFrame::~CMainFrame() {
+    StopWatchdog();
+    Clock::Stop(retryOpen_);
     if (pages_ != nullptr) pages_->CloseAllPages();
-    outside_.Path().Destroy();
-    outside_.Log().Destroy();
+    if (model_.server == channelServer_.get()) model_.server = nullptr;
+    outside_.Destroy();
     window_.DestroyWindow();
     if (model_.mainFrameWindow == window_.Handle()) model_.mainFrameWindow = 0;
 }
@@ -100,11 +110,28 @@ bool CMainFrame::OnCreate() {
     // 10. The panes.
     if (!panes_.CreatePanes(*this)) return false;
 
+    // 11, 12. The measurement server, connected, and the unit controls; the program cannot work without them.
+    if (!outside_.CreateServer(window_, site_)) return false;
+    channelServer_ = std::make_unique<ChannelServerOf<CDOstrel>>(outside_.Server());
+    model_.server = channelServer_.get();
+    if (!outside_.CreateUnits(window_, site_)) return false;
+
+    // 13, 14. The title follows the project path while the server is there; the components get its channels.
+    if (outside_.Server().HasWindow()) window_.SetTimer(kTitleTimer, kTitlePeriod);
+    window_.SetTimer(kChannelListTimer, kChannelListDelay);
+
+    // 15. The server watchdog.
+    watchdog_ = Clock::Start(kWatchdogPeriod, true, [this] { OnWatchdog(); });
+
+    // 17. The start-up load.
+    window_.SetTimer(kStartupTimer, kStartupDelay);
+
     // 18. The title with an empty path.
     UpdateTitle(QString());
 
-    // 19. The status line's timer.
+    // 19. The status line's timer and autosave.
     window_.SetTimer(kStatusTimer, kStatusPeriod);
+    window_.SetTimer(kAutosaveTimer, kAutosavePeriod);
 
     // 21. The scroll-bar and grid switches start off at every start.
     {
@@ -119,6 +146,10 @@ bool CMainFrame::OnCreate() {
     RefreshRecentList();
     commands_.UpdateAll();
     connect(pages_, &PageArea::pagesChanged, &commands_, &CommandTable::UpdateAll);
+    setAcceptDrops(true);
+
+    // 23. The server's configuration number.
+    configNumber_ = outside_.Server().GetConfigNumber();
     return true;
 }
 
@@ -142,11 +173,6 @@ void CMainFrame::RefreshStatusLine() {
                         .arg(client.width())
                         .arg(client.height()),
                     true, false);
-}
-
-void CMainFrame::OnTimer(std::uint32_t id) {
-    if (id == kStatusTimer) commands_.UpdateAll();
-    RefreshStatusLine();
 }
 
 void CMainFrame::OnApplicationLook(int id) {
@@ -203,38 +229,11 @@ void CMainFrame::ShowMessage(const QString& text) {
 
 void CMainFrame::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
+    everShown_ = true;
     // The splash goes once the frame itself is seen.
     if (splash_ != nullptr && splash_->isVisible()) {
         QMetaObject::invokeMethod(splash_.get(), &QWidget::close, Qt::QueuedConnection);
     }
-}
-
-void CMainFrame::closeEvent(QCloseEvent* event) {
-    // A close request that arrives while one is being handled (its prompt open) is ignored, so prompts never nest.
-    if (handlingClose_ || model_.busy) {
-        event->ignore();
-        return;
-    }
-    handlingClose_ = true;
-    const auto done = qScopeGuard([this] { handlingClose_ = false; });
-    if (model_.IsModified() && model_.ComponentCount() > 1 && pages_->PageCount() > 0) {
-        const Answer answer =
-            Questions::Current().Message(window_.Handle(), QStringLiteral("Сохранить изменения в TALVANE программе?"),
-                                         QStringLiteral("Внимание"), Buttons::YesNoCancel, Icon::Question);
-        if (answer != Answer::Yes && answer != Answer::No) {
-            event->ignore();
-            return;
-        }
-        // The program stays open when the save did not happen, so that nothing is lost.
-        if (answer == Answer::Yes && !(save_ && save_())) {
-            ShowMessage(QStringLiteral("Проект не сохранён; программа остаётся открытой."));
-            event->ignore();
-            return;
-        }
-    }
-    pages_->CloseAllPages();
-    if (splash_ != nullptr) splash_->close();
-    event->accept();
 }
 
 }  // namespace tv::shell

@@ -14,6 +14,7 @@
 
 #include <QMainWindow>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -23,7 +24,8 @@ class QMenu;
 
 namespace tv {
 class CCommon;
-}
+class ChannelServer;
+}  // namespace tv
 
 namespace tv::shell {
 
@@ -34,6 +36,23 @@ struct MainFrameOptions {
     bool showSplash = true;
     bool embedded = false;  // started for automation: no splash, no run command
     QString programFile;    // the running program's file, digested by the splash
+    // Starts the program anew for "Закрыть все окна"; by default the program of the install folder.
+    std::function<void()> restart;
+};
+
+// What the frame asks of whoever joins the project's views and panes to it. Each may be left empty.
+struct ProjectHooks {
+    // Opens a project file over what the project holds; true when it was loaded.
+    std::function<bool(const QString& path)> openProject;
+    // Saves the project to a path without touching the project path or the modified flag; true when written.
+    std::function<bool(const QString& path)> saveProjectTo;
+    // The project has been emptied: the panes forget what they showed.
+    std::function<void()> projectClosed;
+    // The panes come back as they were before the run, the pages staying where they are.
+    std::function<void()> leaveRunLayout;
+    // The property pane shows the first selected component (true) or the active page.
+    std::function<void(bool component)> showProperties;
+    std::function<void()> fillTree;
 };
 
 class CMainFrame : public QMainWindow {
@@ -41,9 +60,32 @@ class CMainFrame : public QMainWindow {
 
 public:
     // Timer ids of the frame.
-    enum Timer : std::uint32_t { kStatusTimer = 29 };
+    enum Timer : std::uint32_t {
+        kAutosaveTimer = 18,
+        kStartupTimer = 23,
+        kSizeTimer = 26,
+        kLoadedTimer = 27,
+        kStatusTimer = 29,
+        kChannelListTimer = 33,
+        kTitleTimer = 34,
+    };
+    static constexpr Clock::Ms kAutosavePeriod = 300000;
+    static constexpr Clock::Ms kStartupDelay = 50;
+    static constexpr Clock::Ms kSizePeriod = 500;
+    static constexpr Clock::Ms kLoadedDelay = 500;
     static constexpr Clock::Ms kStatusPeriod = 500;
+    static constexpr Clock::Ms kChannelListDelay = 100;
+    static constexpr Clock::Ms kTitlePeriod = 1000;
+    static constexpr Clock::Ms kWatchdogPeriod = 10;
     static constexpr Clock::Ms kSplashTime = 5000;
+
+    // The frame's own messages.
+    static constexpr Message kLoadProjectMessage = UserMessage(218);
+    static constexpr Message kShowComponentPropertiesMessage = UserMessage(251);
+    static constexpr Message kCloseByAutomationMessage = UserMessage(257);
+    static constexpr Message kPollMessage = UserMessage(264);
+    static constexpr Message kRestackMessage = UserMessage(267);
+    static constexpr Message kFillTreeMessage = UserMessage(270);
 
     CMainFrame(CCommon& model, MainFrameOptions options);
     ~CMainFrame() override;
@@ -67,6 +109,36 @@ public:
     void SetPageViewFactory(PageViewFactory factory) { pages_->SetViewFactory(std::move(factory)); }
     // Saving, as the close prompt's Yes runs it; true when the project was written.
     void SetSaveHandler(std::function<bool()> save) { save_ = std::move(save); }
+    void SetProjectHooks(ProjectHooks hooks) { hooks_ = std::move(hooks); }
+
+    // A project file named by the command line, a recent-file entry or a drop: loaded by the frame's load message
+    // once the current project has been offered for saving and closed.
+    void OnOpenDocument(const QString& path);
+    // Empties the project: its pages with their components, links and selections. With `addToRecent` the closed
+    // project's file goes to the recent files and the filter and formula units stop.
+    void CloseProject(bool addToRecent);
+    // "Закрыть все окна": after the save prompt, closes the project, starts the program anew and closes this one.
+    void OnCloseAllWindows();
+    // The save prompt of closing, when the project holds unsaved work; false when closing must not go on (Cancel,
+    // or Yes and the project was not written).
+    bool AskToSave();
+    // The file that autosave writes now: the configuration folder, the project file's name and "_autosave".
+    QString AutosavePath();
+    void OnAutosave();
+    // The autosave timer stops while a project opens and starts again afterwards.
+    void SetAutosave(bool on);
+    // The end of a project load: the status line once more after a while, and the windows restacked.
+    void OnProjectLoaded();
+    // An event of the measurement server: the channel lists go to the components once the burst is over.
+    void OnServerEvent();
+    // WM_USER+251: the property pane for a component (mode 0 shows the pane, 1 and 2 only fill a visible one); an
+    // index outside the component table shows the active page's properties.
+    void OnShowComponentProperties(int index, int mode);
+    // The registrations of meter components with each unit, which closing consults.
+    std::array<int, kMeterUnitCount>& MeterRegistrations() { return meterRegistrations_; }
+    // Set once the close has been confirmed; it ends the server watchdog.
+    bool ClosePromptAnswered() const { return closePromptAnswered_; }
+    bool WatchdogRunning() const { return watchdog_ != 0; }
 
     // "SCADA-system TALVANE" and the path; the window text changes only when it differs.
     void UpdateTitle(const QString& path);
@@ -96,6 +168,8 @@ public:
     bool SaveConfigOnClose() const { return saveConfigOnClose_; }
     bool CheckConfiguration() const { return checkConfiguration_; }
     bool ScrollBarsWhileRunning() const { return scrollLines_; }
+    // The configuration number that the server gave at start.
+    std::int32_t ConfigNumber() const { return configNumber_; }
     // The program-wide grid switch that the page views snap to.
     static bool GridLinkage();
     static void SetGridLinkage(bool on);
@@ -103,12 +177,21 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     class FrameWnd;
+    // The site of the outside controls: the server's events reach the frame.
     class Site : public ControlSite {
     public:
-        void OnControlEvent(Control&, DispId, std::span<Variant>) override {}
+        explicit Site(CMainFrame& frame) : frame_(frame) {}
+        void OnControlEvent(Control& control, DispId id, std::span<Variant> args) override;
+
+    private:
+        CMainFrame& frame_;
     };
 
     void BuildRibbon();
@@ -117,6 +200,15 @@ private:
     void BindCommands();
     void BindUpdates();
     void OnTimer(std::uint32_t id);
+    LResult OnFrameMessage(Message message, WParam wParam, LParam lParam, bool& handled);
+    void OnLoadProject();
+    void PushChannelLists();
+    void OnWatchdog();
+    void StopWatchdog();
+    void SizeChanged();
+    void Restart();
+    bool NeedsSavePrompt() const;
+    void DeleteScadaTemporaries();
     void OnHelp();
     void TogglePane(Pane pane);
     void ShowMessage(const QString& text);
@@ -139,9 +231,16 @@ private:
     OutsideControls outside_;
     RecentFiles recent_;
     std::function<bool()> save_;
+    ProjectHooks hooks_;
+    std::unique_ptr<ChannelServer> channelServer_;
+    std::array<int, kMeterUnitCount> meterRegistrations_{};
+    QString pendingOpen_;
+    Clock::TimerId watchdog_ = 0;
+    Clock::TimerId retryOpen_ = 0;
     std::function<std::pair<int, int>()> schemeCounter_;
 
     int applicationLook_ = kLookWindows7;
+    std::int32_t configNumber_ = 0;
     int schemeComponents_ = 0;
     int schemeLinks_ = 0;
     bool scrollLines_ = false;
@@ -152,6 +251,10 @@ private:
     bool asFullWindow_ = false;
     bool saveConfigOnClose_ = false;
     bool handlingClose_ = false;
+    bool asking_ = false;  // the save prompt (or the save it started) is open
+    bool closePromptAnswered_ = false;
+    bool wasMinimized_ = false;
+    bool everShown_ = false;
 };
 
 }  // namespace tv::shell

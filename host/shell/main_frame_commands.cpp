@@ -31,6 +31,7 @@ void CMainFrame::BindCommands() {
         if (!model_.running) pages_->NewPage();
     });
     commands_.OnCommand(kExit, [this] { close(); });
+    commands_.OnCommand(kCloseAllWindows, [this] { OnCloseAllWindows(); });
     commands_.OnCommand(kAppExit, [this] { close(); });
     commands_.OnCommand(kOperatorInterface, [this] {
         CChildFrame* page = pages_->ActivePage();

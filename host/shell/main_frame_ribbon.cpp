@@ -99,7 +99,7 @@ void CMainFrame::RefreshRecentList() {
         entry->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         connect(entry, &QToolButton::clicked, this, [this, path] {
             appMenu_->close();
-            ShowMessage(QStringLiteral("Открытие проекта «%1» будет доступно в следующей версии программы.").arg(path));
+            OnOpenDocument(path);
         });
         layout->addWidget(entry);
     }

@@ -32,6 +32,77 @@ void OutsideControls::Create(Window& frame, ControlSite& site) {
     folders_.config = path_.GetPath(QStringLiteral("DirConfig"));
 }
 
+bool OutsideControls::CreateServer(Window& frame, ControlSite& site) {
+    if (!server_.Create(&frame, &site, kServerId)) {
+        WriteLog(logrecord::kFailure, logrecord::kFailureFlags,
+                 QStringLiteral("Невозможно создать ActiveX компонент Ostrel.ocx, программа TALVANE.exe закрыта."));
+        return false;
+    }
+    server_.Connect();
+    return true;
+}
+
+bool OutsideControls::CreateUnits(Window& frame, ControlSite& site) {
+    const std::pair<ControlClient*, int> units[] = {
+        {&filter_, kFilterUnitId},
+        {&formula_, kFormulaUnitId},
+        {&wattmeter_, kWattmeterUnitId},
+        {&dcVoltmeter_, kDcVoltmeterUnitId},
+        {&vibrometer_, kVibrometerUnitId},
+        {&acVoltmeter_, kAcVoltmeterUnitId},
+        {&synchronisation_, kSynchronisationUnitId},
+        {&spectrum_, kSpectrumUnitId},
+    };
+    for (const auto& [unit, id] : units) {
+        if (unit->Create(&frame, &site, id)) continue;
+        WriteLog(logrecord::kFailure, logrecord::kFailureFlags,
+                 QStringLiteral("Невозможно создать ActiveX компонент Unit.ocx, программа TALVANE.exe закрыта."));
+        return false;
+    }
+    return true;
+}
+
+ControlClient& OutsideControls::Meter(MeterUnit unit) {
+    switch (unit) {
+        case MeterUnit::DcVoltmeter:
+            return dcVoltmeter_;
+        case MeterUnit::AcVoltmeter:
+            return acVoltmeter_;
+        case MeterUnit::Wattmeter:
+            return wattmeter_;
+        case MeterUnit::Vibrometer:
+            return vibrometer_;
+        case MeterUnit::Synchronisation:
+            return synchronisation_;
+        case MeterUnit::Spectrum:
+            break;
+    }
+    return spectrum_;
+}
+
+void OutsideControls::StopMeterUnits(const std::array<int, kMeterUnitCount>& registrations) {
+    for (int i = 0; i < kMeterUnitCount; ++i) {
+        if (registrations[i] <= 0) continue;
+        ControlClient& unit = Meter(static_cast<MeterUnit>(i));
+        if (!unit.HasWindow()) continue;
+        if (auto* second = dynamic_cast<CDUnitCln*>(&unit)) {
+            second->Stop();
+        } else if (auto* first = dynamic_cast<CDUnit*>(&unit)) {
+            first->Stop();
+        }
+    }
+}
+
+void OutsideControls::Destroy() {
+    for (ControlClient* unit :
+         std::initializer_list<ControlClient*>{&spectrum_, &synchronisation_, &acVoltmeter_, &vibrometer_,
+                                               &dcVoltmeter_, &wattmeter_, &formula_, &filter_})
+        unit->Destroy();
+    server_.Destroy();
+    path_.Destroy();
+    log_.Destroy();
+}
+
 void OutsideControls::WriteLog(std::int32_t type, std::uint32_t flags, const QString& text) {
     tv::WriteLog(log_, type, flags, text);
 }

@@ -29,32 +29,35 @@ void StatusProgress::SetRange(int minimum, int maximum) {
     if (progress_ == nullptr) return;
     minimum_ = minimum;
     maximum_ = maximum;
-    progress_->setRange(minimum, maximum);
+    if (!infinite_) progress_->setRange(minimum, maximum);
     range_ = maximum - minimum;
     RefreshText();
 }
 
 void StatusProgress::SetPos(int position) {
     if (progress_ == nullptr) return;
-    progress_->setValue(position);
+    if (!infinite_) progress_->setValue(position);
     position_ = position;
     RefreshText();
 }
 
 void StatusProgress::SetText(const QString& text, bool redraw, bool keepBase) {
     if (!keepBase) baseText_ = text;
-    if (label_ == nullptr) return;
+    // The same text again needs no painting; the status line is set at every tick of the frame's timers.
+    if (label_ == nullptr || label_->text() == text) return;
     label_->setText(text);
     if (redraw) label_->repaint();
 }
 
 void StatusProgress::SetInfinite(bool on) {
     if (progress_ == nullptr) return;
+    infinite_ = on;
     // A busy indicator is a bar whose range is empty.
     if (on) {
         progress_->setRange(0, 0);
     } else {
         progress_->setRange(minimum_, maximum_ > minimum_ ? maximum_ : minimum_ + 100);
+        progress_->setValue(position_);
     }
     progress_->update();
 }
@@ -72,6 +75,28 @@ void StatusProgress::RefreshText() {
 
 QString StatusProgress::ShownText() const {
     return label_ != nullptr ? label_->text() : QString();
+}
+
+}  // namespace tv::shell
+
+namespace tv::shell {
+
+void StatusProgressReport::Begin(const QString& label) {
+    status_.SetInfinite(true);
+    status_.SetText(label, true, false);
+}
+
+void StatusProgressReport::SetLabel(const QString& label) {
+    status_.SetText(label, false, false);
+    status_.RefreshText();
+}
+
+void StatusProgressReport::End(bool completed) {
+    if (completed) status_.SetText(QString::fromUtf8(kIdleText), true, false);
+    // The bar comes back empty rather than full of the last step.
+    status_.SetPos(0);
+    status_.SetRange(0, 0);
+    status_.SetInfinite(false);
 }
 
 }  // namespace tv::shell

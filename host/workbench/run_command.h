@@ -23,6 +23,8 @@ public:
     void Toggle();
     void Start();
     void Stop();
+    // The panes and the status bar come back as the start found them; the pages stay on their views.
+    void LeaveRunLayout() { SetRunLayout(false); }
 
 private:
     void SetRunLayout(bool running);

@@ -11,6 +11,8 @@
 #include "host/workbench/page_views.h"
 #include "platform/automation/registry.h"
 
+#include <QApplication>
+
 namespace tv::workbench {
 namespace {
 
@@ -57,14 +59,19 @@ Workbench::Workbench(shell::CMainFrame& frame)
       model_(frame.Model()),
       hooks_(std::make_unique<Hooks>(*this)),
       run_(frame),
-      pages_(frame.Pages()) {
-    if (model_.catalogue.entries.empty()) {
-        if (auto catalogue = ReadCatalogue(ProgramRoot() + QStringLiteral("/scada/_LibInfo.xml")))
-            model_.catalogue = std::move(*catalogue);
-    }
+      pages_(frame.Pages()),
+      progress_(frame.Status()) {
+    ReadCatalogueFiles();
 
     palette_ = new PalettePane(model_);
-    palette_->Fill();
+    {
+        // The frame does not close while the palette fills, and the wait cursor shows meanwhile.
+        model_.busy = true;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        palette_->Fill();
+        QApplication::restoreOverrideCursor();
+        model_.busy = false;
+    }
     properties_ = new PropertyPane(model_, frame.FrameWindow().Handle());
     tree_ = new ProjectTreePane(model_);
     tree_->FillTree();

@@ -7,6 +7,7 @@
 #include "host/pages/page_hooks.h"
 #include "host/shell/file_commands.h"
 #include "host/shell/main_frame.h"
+#include "host/shell/status_progress.h"
 #include "host/workbench/run_command.h"
 #include "host/workbench/window_pages.h"
 
@@ -44,8 +45,8 @@ public:
     bool DropAt(const QPoint& globalPos);
     // The operator-view command on one page: the shown view hands over to the other, which is then shown.
     void SwitchView(shell::CChildFrame& page, bool toRun);
-    // Empties the project, its pages with it, before another replaces it.
-    void CloseProject();
+    // The ProgIDs of the ignore file, which loading skips.
+    const QStringList& IgnoredProgIds() const { return ignored_; }
 
 private:
     class Hooks;
@@ -54,6 +55,7 @@ private:
     void ComponentsChanged();
     void Locate(int index, bool operatorView);
     void BindFiles();
+    void ReadCatalogueFiles();
     std::pair<int, int> SchemeCounts() const;
 
     shell::CMainFrame& frame_;
@@ -65,6 +67,8 @@ private:
     RunCommand run_;
     WindowPages pages_;
     std::unique_ptr<shell::FileCommands> files_;
+    shell::StatusProgressReport progress_;
+    QStringList ignored_;
 };
 
 }  // namespace tv::workbench

@@ -5,6 +5,8 @@
 #include "host/project/common.h"
 #include "host/workbench/workbench.h"
 
+#include "platform/automation/registry.h"
+
 #include <QLineEdit>
 
 namespace tv::workbench {
@@ -13,9 +15,14 @@ void Workbench::BindFiles() {
     shell::FileCommands::Frame files;
     files.owner = frame_.FrameWindow().Handle();
     files.dataFolder = frame_.Outside().Folders().appData;
-    files.closeProject = [this] { CloseProject(); };
+    files.closeProject = [this] { frame_.CloseProject(true); };
+    files.autosave = [this](bool on) { frame_.SetAutosave(on); };
+    files.load.ignored = ignored_;
+    files.load.progress = &progress_;
     files.updateTitle = [this](const QString& path) { frame_.UpdateTitle(path); };
-    files.writeLog = [this](const QString& text) { frame_.Outside().WriteLog(1, 0, text); };
+    files.writeLog = [this](const QString& text) {
+        frame_.Outside().WriteLog(logrecord::kFailure, logrecord::kFailureFlags, text);
+    };
     files.saveSettings = [this] {
         SaveSettings settings;
         settings.compile.asDialog = frame_.AsDialog();
@@ -27,6 +34,7 @@ void Workbench::BindFiles() {
         if (QLineEdit* edit = frame_.DialogHeightEdit(); edit != nullptr && (edit->text().toInt(&ok), ok))
             settings.compile.cy = edit->text().toInt();
         settings.checkConfiguration = frame_.CheckConfiguration();
+        settings.progress = &progress_;
         return settings;
     };
     files.applyLoaded = [this](const ProjectContent& content) {
@@ -39,25 +47,45 @@ void Workbench::BindFiles() {
         model_.ClearSelection();
         properties_->ClearProperties();
         ComponentsChanged();
+        frame_.OnProjectLoaded();
     };
     files_ = std::make_unique<shell::FileCommands>(model_, pages_, std::move(files));
     files_->Bind(frame_.Commands());
     // The close prompt's Yes saves as the Save command does.
     frame_.SetSaveHandler([this] { return files_->OnFileSave(); });
     frame_.SetSchemeCounter([this] { return SchemeCounts(); });
+
+    shell::ProjectHooks hooks;
+    hooks.openProject = [this](const QString& path) { return files_->OpenProject(path); };
+    hooks.saveProjectTo = [this](const QString& path) { return files_->SaveProjectTo(path); };
+    hooks.projectClosed = [this] {
+        properties_->ClearProperties();
+        ComponentsChanged();
+    };
+    hooks.leaveRunLayout = [this] { run_.LeaveRunLayout(); };
+    hooks.showProperties = [this](bool component) {
+        if (component) {
+            properties_->ShowProperties();
+        } else {
+            properties_->ShowPageProperties();
+        }
+    };
+    hooks.fillTree = [this] { tree_->FillTree(); };
+    frame_.SetProjectHooks(std::move(hooks));
 }
 
-void Workbench::CloseProject() {
-    const QString closed = model_.projectPath;
-    model_.ClearSelection();
-    properties_->ClearProperties();
-    frame_.Pages().CloseAllPages();
-    model_.Clear();
-    if (!closed.isEmpty()) {
-        frame_.Recent().Add(closed);
-        frame_.Recent().Write();
-    }
-    ComponentsChanged();
+void Workbench::ReadCatalogueFiles() {
+    // The catalogue and the ignore file live in the program's system folder.
+    QString folder = frame_.Outside().Folders().scada;
+    if (folder.isEmpty()) folder = ProgramRoot() + QStringLiteral("/scada/");
+    const WindowHandle owner = frame_.FrameWindow().Handle();
+    ignored_ = ReadIgnoreFile(folder, owner);
+    if (!model_.catalogue.entries.empty()) return;
+    auto notice = [this](const QString& text) {
+        frame_.Outside().WriteLog(logrecord::kWarning, logrecord::kFailureFlags, text);
+    };
+    if (std::optional<Catalogue> catalogue = tv::LoadCatalogue(folder, owner, notice))
+        model_.catalogue = std::move(*catalogue);
 }
 
 std::pair<int, int> Workbench::SchemeCounts() const {

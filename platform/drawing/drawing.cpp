@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <tuple>
 
 namespace tv::draw {
 namespace {
@@ -59,35 +60,65 @@ double BlendFactor(const Blend& blend, double t) {
         [](double a, double b, double f) { return a + (b - a) * f; });
 }
 
-// Distances from a centre to the boundary of a path, by direction, sampled in a fine table of angles.
+// Distances from a centre to the boundary of a path, by direction, sampled in a fine table of angles; with corner
+// colours, also the boundary's colour in each direction.
 class Boundary {
 public:
-    Boundary(const QPainterPath& path, QPointF center) : center_(center) {
-        const QList<QPolygonF> polygons = path.toFillPolygons();
+    Boundary(const QPainterPath& path, QPointF center, std::span<const QColor> cornerColors) : center_(center) {
+        const QList<QPolygonF> polygons = cornerColors.empty() ? path.toFillPolygons() : path.toSubpathPolygons();
+        if (!cornerColors.empty()) color_.resize(kBins);
         for (std::size_t bin = 0; bin < kBins; ++bin) {
             const double angle = 2 * kPi * static_cast<double>(bin) / kBins;
-            radius_[bin] = Cast(polygons, QPointF(std::cos(angle), std::sin(angle)));
+            const Hit hit = Cast(polygons, QPointF(std::cos(angle), std::sin(angle)));
+            radius_[bin] = hit.distance;
+            if (!cornerColors.empty()) color_[bin] = CornerMix(cornerColors, hit);
         }
     }
 
     // The distance to the farthest crossing of the boundary in direction `d` (any length), 0 when there is none.
     double RadiusToward(double dx, double dy) const {
-        double angle = std::atan2(dy, dx);
-        if (angle < 0) angle += 2 * kPi;
-        const double position = angle / (2 * kPi) * kBins;
-        const auto below = static_cast<std::size_t>(position) % kBins;
-        const std::size_t above = (below + 1) % kBins;
-        const double f = position - std::floor(position);
+        const auto [below, above, f] = Bins(dx, dy);
         return radius_[below] + (radius_[above] - radius_[below]) * f;
+    }
+    // The boundary's colour in direction `d`, when the boundary has corner colours.
+    QColor ColorToward(double dx, double dy) const {
+        const auto [below, above, f] = Bins(dx, dy);
+        return Lerp(color_[below], color_[above], f);
     }
 
 private:
     static constexpr std::size_t kBins = 2048;
 
-    double Cast(const QList<QPolygonF>& polygons, QPointF d) const {
-        double farthest = 0;
+    struct Hit {
+        double distance = 0;
+        std::size_t corner = 0, next = 0;  // the edge's corners, counted over all polygons
+        double along = 0;                  // place on that edge, 0 to 1
+    };
+
+    static std::tuple<std::size_t, std::size_t, double> Bins(double dx, double dy) {
+        double angle = std::atan2(dy, dx);
+        if (angle < 0) angle += 2 * kPi;
+        const double position = angle / (2 * kPi) * kBins;
+        const auto below = static_cast<std::size_t>(position) % kBins;
+        return {below, (below + 1) % kBins, position - std::floor(position)};
+    }
+
+    // A polygon's corners, without the repeated first one that closes it.
+    static qsizetype Corners(const QPolygonF& polygon) {
+        const qsizetype n = polygon.size();
+        return n > 1 && polygon.first() == polygon.last() ? n - 1 : n;
+    }
+
+    static QColor CornerMix(std::span<const QColor> colors, const Hit& hit) {
+        const auto at = [&](std::size_t i) { return colors[std::min(i, colors.size() - 1)]; };
+        return Lerp(at(hit.corner), at(hit.next), hit.along);
+    }
+
+    Hit Cast(const QList<QPolygonF>& polygons, QPointF d) const {
+        Hit farthest;
+        std::size_t first = 0;
         for (const QPolygonF& polygon : polygons) {
-            const qsizetype n = polygon.size();
+            const qsizetype n = Corners(polygon);
             for (qsizetype i = 0; i < n; ++i) {
                 const QPointF a = polygon[i] - center_;
                 const QPointF b = polygon[(i + 1) % n] - center_;
@@ -96,20 +127,24 @@ private:
                 if (std::abs(denominator) < 1e-12) continue;
                 const double along = (a.x() * e.y() - a.y() * e.x()) / denominator;   // distance on the ray
                 const double within = (a.x() * d.y() - a.y() * d.x()) / denominator;  // place on the edge
-                if (along >= 0 && within >= 0 && within <= 1) farthest = std::max(farthest, along);
+                if (along >= 0 && within >= 0 && within <= 1 && along > farthest.distance)
+                    farthest = {along, first + static_cast<std::size_t>(i),
+                                first + static_cast<std::size_t>((i + 1) % n), within};
             }
+            first += static_cast<std::size_t>(n);
         }
         return farthest;
     }
 
     QPointF center_;
     std::array<double, kBins> radius_{};
+    std::vector<QColor> color_;
 };
 
 // A path gradient made ready for sampling many points.
 class Sampler {
 public:
-    explicit Sampler(const PathGradient& g) : g_(g), boundary_(g.path, g.center) {}
+    explicit Sampler(const PathGradient& g) : g_(g), boundary_(g.path, g.center, g.surroundColors) {}
 
     QColor At(QPointF point) const {
         const double dx = point.x() - g_.center.x();
@@ -125,7 +160,7 @@ public:
                 t = distance <= focus ? 1 : std::clamp((radius - distance) / (radius - focus), 0.0, 1.0);
             }
         }
-        return ColorFor(t);
+        return ColorFor(t, dx, dy);
     }
 
 private:
@@ -138,14 +173,16 @@ private:
         return boundary_.RadiusToward(sx, sy) / length;
     }
 
-    QColor ColorFor(double t) const {
+    // The colour at share t of the way from the boundary to the centre, in direction (dx, dy) from the centre.
+    QColor ColorFor(double t, double dx, double dy) const {
         if (!g_.preset.empty()) {
             return Interpolate<QColor>(
                 g_.preset.size(), t,
                 [&](std::size_t i) { return std::pair<double, QColor>(g_.preset[i].position, g_.preset[i].color); },
                 [this](const QColor& a, const QColor& b, double f) { return Mix(a, b, f); });
         }
-        return Mix(g_.surroundColor, g_.centerColor, BlendFactor(g_.blend, t));
+        const QColor surround = g_.surroundColors.empty() ? g_.surroundColor : boundary_.ColorToward(dx, dy);
+        return Mix(surround, g_.centerColor, BlendFactor(g_.blend, t));
     }
 
     QColor Mix(const QColor& a, const QColor& b, double f) const {

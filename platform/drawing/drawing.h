@@ -62,6 +62,9 @@ struct PathGradient {
     QColor centerColor;
     QColor surroundColor;
     QPointF focusScales{0, 0};
+    // Colours of the boundary's corners in order (the last one repeats for further corners), blended along each
+    // edge; they replace the surround colour when not empty. Corners are those of the path's outline as polygons.
+    std::vector<QColor> surroundColors;
     std::vector<ColorStop> preset;  // replaces the two colours when not empty (0 boundary, 1 centre)
     Blend blend;                    // share of the centre colour along the way; none is linear
     bool gammaCorrection = false;   // blend in linear light

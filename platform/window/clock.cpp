@@ -143,7 +143,7 @@ void Clock::SetManual(bool manual) {
         // Deadlines keep their distance from "now" across the switch.
         const Ms shift = manual ? 0 : steady - s.manualNow;
         if (manual) {
-            // A steady scale never goes back, also when a later manual session starts behind an earlier one's end.
+            // A steady scale never goes back, also when manual time starts again behind where it last ended.
             s.manualNow = std::max(steady, s.manualNow);
             s.manualStart = s.manualNow;
             s.manualWallStart = QDateTime::currentMSecsSinceEpoch() + s.wallOffset;
@@ -178,7 +178,9 @@ void Clock::Advance(Ms ms) {
         {
             std::lock_guard lock(s.mutex);
             const bool due = !s.deadlines.empty() && s.deadlines.begin()->first <= target;
-            step = due ? std::max(s.manualNow, s.deadlines.begin()->first) : target;
+            // A nested Advance (a question answered while time passes) may have gone beyond the target already;
+            // time never runs back.
+            step = std::max(s.manualNow, due ? s.deadlines.begin()->first : target);
             s.wallOffset += step - s.manualNow;
             s.manualNow = step;
             if (!due) break;

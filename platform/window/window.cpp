@@ -1,6 +1,7 @@
 #include "platform/window/window.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace tv {
 
@@ -70,6 +71,18 @@ void Window::EnableWindow(bool enable) {
     if (handle_ == 0 || enabled_ == enable) return;
     enabled_ = enable;
     Notify(WindowObserver::Change::Enabled);
+}
+
+void Window::BringChildrenToTop(const std::vector<Window*>& children) {
+    if (handle_ == 0 || children.empty()) return;
+    std::unordered_set<const Window*> raised;
+    std::vector<Window*> top;
+    for (Window* child : children)
+        if (child != nullptr && child->parent_ == this && raised.insert(child).second) top.push_back(child);
+    if (top.empty()) return;
+    std::erase_if(children_, [&](Window* child) { return raised.contains(child); });
+    children_.insert(children_.end(), top.begin(), top.end());
+    Notify(WindowObserver::Change::Children);
 }
 
 void Window::Invalidate() {

@@ -69,6 +69,9 @@ public:
     void ShowWindow(bool show);
     bool IsWindowVisible() const { return visible_; }
     void EnableWindow(bool enable);
+    // Brings these children of the window to the top in the given order, as bringing each to the top in turn would:
+    // the others keep their order below them. Observers hear of it once. Windows that are not children are skipped.
+    void BringChildrenToTop(const std::vector<Window*>& children);
     bool IsWindowEnabled() const { return enabled_; }
     void Invalidate();
     // Asks whoever shows the window to give it the keyboard focus.

@@ -27,10 +27,6 @@ constexpr std::int32_t kStructureTypes[] = {20, 24};
 constexpr std::int32_t kStructureSignature = 1911;
 constexpr std::size_t kStructureFloatOffset = 16;
 
-const std::array<QString, 7> kDigitsTexts{
-    QStringLiteral("1"),      QStringLiteral("0.1"),     QStringLiteral("0.01"),    QStringLiteral("0.001"),
-    QStringLiteral("0.0001"), QStringLiteral("0.00001"), QStringLiteral("0.000001")};
-
 }  // namespace
 
 class CJovTableCtrl final : public CJovBasicOle {
@@ -77,10 +73,9 @@ public:
         textStyle_ = std::move(v);
         Changed();
     }
-    QString GetDigits() const { return kDigitsTexts[static_cast<std::size_t>(std::clamp(digits_, 0, 6))]; }
+    QString GetDigits() const { return DecimalsTexts()[static_cast<std::size_t>(std::clamp(digits_, 0, 6))]; }
     void SetDigits(QString v) {
-        const auto* found = std::find(kDigitsTexts.begin(), kDigitsTexts.end(), v);
-        if (found != kDigitsTexts.end()) digits_ = static_cast<std::int32_t>(found - kDigitsTexts.begin());
+        if (auto decimals = DecimalsFromText(v)) digits_ = *decimals;
         Format();
         SetModifiedFlag();
     }

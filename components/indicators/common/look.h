@@ -1,13 +1,19 @@
 // What the self-drawn indicators share: font styles chosen by name, shaded colours, the colour properties' two forms
-// (COLORREF at the dispatch interface, opaque ARGB when drawing) and the text font.
+// (COLORREF at the dispatch interface, opaque ARGB when drawing), the text font and the sunken panel under a face.
 #pragma once
+
+#include "platform/window/window.h"
 
 #include <QFont>
 #include <QRect>
 #include <QRgb>
 #include <QString>
 
+#include <array>
 #include <cstdint>
+#include <optional>
+
+class QPainter;
 
 namespace jov::indicators {
 
@@ -37,6 +43,15 @@ constexpr QRgb ArgbFromColorRef(std::uint32_t colorRef, std::uint8_t alpha = 0xF
 constexpr std::uint32_t ColorRefFromArgb(QRgb argb) {
     return ((argb >> 16) & 0xFF) | (argb & 0xFF00) | ((argb & 0xFF) << 16);
 }
+
+// The texts of a choice of decimals, by their number: "1" (none), "0.1" ... "0.000001" (six).
+const std::array<QString, 7>& DecimalsTexts();
+// The number of decimals a text names exactly; none for any other text.
+std::optional<std::int32_t> DecimalsFromText(const QString& text);
+
+// The sunken panel under a face: `background` over the whole client rectangle, a shadowed edge inside it and lit
+// bottom and right edges.
+void PaintSunkenPanel(QPainter& painter, const tv::Rect& bounds, QRgb background);
 
 // The indicators' text font: Arial (or the generic sans-serif family where the system has no Arial) at `points`,
 // with the style bits of FontStyleFromName.

@@ -30,6 +30,7 @@
 #include <QTest>
 
 #include <deque>
+#include <set>
 
 namespace tv::workbench {
 namespace {
@@ -327,6 +328,49 @@ TEST_F(Program, ClosingAModifiedProjectAsksAndStaysOpenUnlessItWasSaved) {
     EXPECT_TRUE(frame_->close());
     EXPECT_TRUE(QFileInfo(path).isFile());
     EXPECT_EQ(model_.projectPath, path);
+}
+
+TEST_F(Program, ANamedFileOpensAfterThePromptAndAutosaveWritesBesideTheConfiguration) {
+    DragFromPalette(QStringLiteral("JOV.Const.1"), design_, {200, 150});
+    DragFromPalette(QStringLiteral("JOV.TableCtrl.1"), design_, {450, 150});
+    ASSERT_EQ(model_.ComponentCount(), 3);
+
+    // Autosave writes the project aside under the project's file name, leaving path and modified flag alone.
+    const QString autosave = frame_->AutosavePath() + QStringLiteral(".tpx");
+    QFile::remove(autosave);
+    frame_->OnAutosave();
+    EXPECT_TRUE(QFileInfo(autosave).isFile()) << autosave.toStdString();
+    EXPECT_TRUE(model_.projectPath.isEmpty());
+    EXPECT_TRUE(model_.IsModified());
+
+    const QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("named.tpx"));
+    questions_.savePaths = {path};
+    ASSERT_TRUE(frame_->Commands().Execute(shell::kFileSaveAs));
+    model_.SetModified(true);
+
+    // A recent or dropped file asks first; Cancel keeps the work, No replaces it by the file.
+    questions_.answers = {Answer::Cancel};
+    frame_->OnOpenDocument(path);
+    DeliverPostedMessages();
+    EXPECT_EQ(model_.ComponentCount(), 3);
+    EXPECT_TRUE(model_.IsModified());
+    questions_.answers = {Answer::No};
+    frame_->OnOpenDocument(path);
+    DeliverPostedMessages();
+    EXPECT_EQ(questions_.messages.count(kSavePrompt), 2);
+    EXPECT_EQ(model_.projectPath, path);
+    EXPECT_FALSE(model_.IsModified());
+    ASSERT_EQ(frame_->Pages().PageCount(), 1);
+    EXPECT_EQ(model_.ComponentCount(), 3);
+    EXPECT_EQ(frame_->windowTitle(), QStringLiteral("SCADA-system TALVANE ") + path);
+    // After the load the windows are restacked, every record numbered by its place.
+    DeliverPostedMessages();
+    std::set<int> places;
+    for (int i = 0; i < model_.ComponentCount(); ++i)
+        places.insert(model_.Component(i).sortIndex);
+    EXPECT_EQ(places, (std::set<int>{0, 1, 2}));
+    EXPECT_EQ(frame_->Status().BaseText().left(24), QStringLiteral("Количество компонентов ="));
 }
 
 TEST_F(Program, LinksKeepTheirRulesAndDeletingAComponentUnlinksEveryPairing) {

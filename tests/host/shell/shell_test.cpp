@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProgressBar>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -228,6 +229,26 @@ TEST_F(ShellTest, StatusProgressShowsShareBeforeBaseText) {
     frame->SetSchemeCounts(3, 2);
     frame->RefreshStatusLine();
     EXPECT_TRUE(status.ShownText().startsWith(QStringLiteral("Количество компонентов = 3; соединительных линий = 2.")));
+}
+
+TEST_F(ShellTest, ALoadShowsItsStepsWhileTheBarIsBusyAndEndsOnTheStatusText) {
+    StatusProgress& status = frame->Status();
+    StatusProgressReport report(status);
+    report.Begin(QStringLiteral("Загрузка компонентов"));
+    EXPECT_EQ(status.ShownText(), QStringLiteral("Загрузка компонентов"));
+    EXPECT_EQ(status.Bar()->maximum(), 0);  // busy
+    report.SetRange(4);
+    report.SetPosition(1);
+    EXPECT_EQ(status.ShownText(), QStringLiteral("25.0 | Загрузка компонентов"));
+    EXPECT_EQ(status.Bar()->maximum(), 0);
+    report.SetRange(8);
+    report.SetLabel(QStringLiteral("Загрузка соединений"));
+    report.SetPosition(6);
+    EXPECT_EQ(status.ShownText(), QStringLiteral("75.0 | Загрузка соединений"));
+    report.End(true);
+    EXPECT_EQ(status.ShownText(), QStringLiteral("Строка состояния"));
+    EXPECT_GT(status.Bar()->maximum(), 0);
+    EXPECT_EQ(status.Bar()->value(), 0);
 }
 
 TEST_F(ShellTest, CloseAsksForUnsavedWorkAndStaysWhenNothingWasSaved) {

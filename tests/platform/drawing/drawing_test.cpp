@@ -135,6 +135,30 @@ TEST(PathGradients, PresetColoursFromBoundaryToCentre) {
     EXPECT_EQ(g.ColorAt({30, 30}).rgb(), QColor(Qt::blue).rgb());
 }
 
+// Corner colours blend along each edge, the last one repeating, and the closing edge runs back to the first.
+TEST(PathGradients, CornerColoursBlendAlongTheEdges) {
+    QPainterPath square;
+    square.addPolygon(QPolygonF{{0, 0}, {100, 0}, {100, 100}, {0, 100}});
+    square.closeSubpath();
+    draw::PathGradient g = draw::PathGradient::Over(square, Qt::black, Qt::white);
+    g.surroundColors = {QColor(Qt::red), QColor(Qt::green)};
+    const struct {
+        QPointF at;
+        double red, green;
+    } cases[] = {
+        {{50, 0.5}, 0.5, 0.5},  // top edge, red to green
+        {{99.5, 50}, 0, 1},     // right edge, green to the repeated green
+        {{0.5, 50}, 0.5, 0.5},  // left edge, back from green to red
+        {{75, 0.5}, 0.25, 0.75},
+    };
+    for (const auto& c : cases) {
+        const QColor color = g.ColorAt(c.at);
+        EXPECT_NEAR(color.redF(), c.red, 0.03) << c.at.x() << "," << c.at.y();
+        EXPECT_NEAR(color.greenF(), c.green, 0.03) << c.at.x() << "," << c.at.y();
+    }
+    EXPECT_NEAR(g.ColorAt({50, 25}).greenF(), 0.25, 0.03) << "halfway in, half the centre's black";
+}
+
 TEST(PathGradients, FillSamplesEveryDevicePixel) {
     QImage image(100, 100, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(2);
