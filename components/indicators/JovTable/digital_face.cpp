@@ -5,8 +5,6 @@
 
 #include <QPainter>
 
-#include <algorithm>
-
 namespace jov::indicators {
 
 void PaintDigitalFace(QPainter& p, const tv::Rect& bounds, const DigitalLook& look) {
