@@ -135,13 +135,7 @@ public:
 
 private:
     void OnCreate() override {
-        SetQueOnRun(1);
-        SetModifiedFlag();
-        ApplyStandardSize(115, 45, 80, 80, true);
-        SetNumberedCaption(QStringLiteral("Кнопка с картинкой"));
-        AddPin(jov::Output(kOutput, jov::PinType::OUT_BOOL, "Импульс", "На выходе управляющий импульс")
-                   .Kind(jov::kind::kInteger));
-        AddPropertyManagerPin();
+        CreateButton(QStringLiteral("Кнопка с картинкой"), 80, 80, "Импульс", "На выходе управляющий импульс");
     }
 
     // Only the base's properties: the own ones live in the project file under their names.

@@ -148,13 +148,7 @@ public:
 
 private:
     void OnCreate() override {
-        SetQueOnRun(1);
-        SetModifiedFlag();
-        SetNumberedCaption(QStringLiteral("Кнопка с фиксацией"));
-        ApplyStandardSize(115, 45, 100, 30, true);
-        AddPin(jov::Output(kOutput, jov::PinType::OUT_BOOL, "Вкл\\Выкл", "На выходе управляющий сигнал")
-                   .Kind(jov::kind::kInteger));
-        AddPropertyManagerPin();
+        CreateButton(QStringLiteral("Кнопка с фиксацией"), 100, 30, "Вкл\\Выкл", "На выходе управляющий сигнал");
     }
 
     void DoPropExchange(tv::PropExchange& px) override {

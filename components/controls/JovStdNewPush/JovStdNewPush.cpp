@@ -124,13 +124,7 @@ public:
 
 private:
     void OnCreate() override {
-        SetQueOnRun(1);
-        SetModifiedFlag();
-        SetNumberedCaption(QStringLiteral("Кнопка без фиксации"));
-        ApplyStandardSize(115, 45, 100, 30, true);
-        AddPin(jov::Output(kOutput, jov::PinType::OUT_BOOL, "Импульс", "На выходе управляющий сигнал")
-                   .Kind(jov::kind::kInteger));
-        AddPropertyManagerPin();
+        CreateButton(QStringLiteral("Кнопка без фиксации"), 100, 30, "Импульс", "На выходе управляющий сигнал");
     }
 
     void DoPropExchange(tv::PropExchange& px) override {

@@ -63,6 +63,18 @@ protected:
     virtual bool Animated() const { return false; }
     virtual void StartHoverFade() {}
 
+    // Creation as the buttons share it: run group 1, the numbered caption, the standard sizes (115 x 45 on the
+    // scheme), the one output pin and the property manager's.
+    void CreateButton(const QString& caption, int operatorWidth, int operatorHeight, const char* pinName,
+                      const char* pinDescription) {
+        SetQueOnRun(1);
+        SetModifiedFlag();
+        SetNumberedCaption(caption);
+        ApplyStandardSize(115, 45, operatorWidth, operatorHeight, true);
+        AddPin(jov::Output(kOutput, jov::PinType::OUT_BOOL, pinName, pinDescription).Kind(jov::kind::kInteger));
+        AddPropertyManagerPin();
+    }
+
     // Pin 1's last value, resent on request, with the help string as its label.
     void Record(std::int32_t value) { StoreFirstPinInt(value, HelpString()); }
     void Send(std::int32_t value) { SendValue(kOutput, HelpString(), value, jov::kind::kInteger); }

@@ -37,6 +37,32 @@ protected:
     rig::Rig rig;
 };
 
+TEST_F(Buttons, PinsSizesAndRunGroups) {
+    const struct {
+        const char* progId;
+        const char* pin;
+        const char* description;
+        int width, height, group;
+    } table[] = {
+        {"JOV.Push.1", "Вкл\\Выкл", "На выходе управляющий сигнал", 100, 30, 1},
+        {"JOV.StdPush.1", "Импульс", "На выходе управляющий сигнал", 100, 30, 1},
+        {"JOV.IconicPush.1", "Импульс", "На выходе управляющий импульс", 80, 80, 1},
+        {"JOV.SwitchUpDown.1", "Данные", "Выходное значение тумблера", 70, 70, 3},
+    };
+    for (const auto& row : table) {
+        rig::Instance& button = Make(row.progId);
+        const auto& pins = button.Pins();
+        ASSERT_EQ(pins.size(), 2u) << row.progId;
+        EXPECT_EQ(pins[0].type, 3);
+        EXPECT_EQ(pins[0].side, 2);
+        EXPECT_EQ(pins[0].shortName, QString::fromUtf8(row.pin));
+        EXPECT_EQ(pins[0].description, QString::fromUtf8(row.description));
+        EXPECT_EQ(pins[1].type, 20);  // the property manager's
+        EXPECT_EQ(button.Operator()->WindowRect(), tv::Rect::FromSize(0, 0, row.width, row.height)) << row.progId;
+        EXPECT_EQ(button.Get(u"QueOnRun"), tv::Variant(std::int32_t{row.group})) << row.progId;
+    }
+}
+
 TEST_F(Buttons, LatchingButtonIsKnownByBothItsNames) {
     const auto factory = tv::classes::ClassIdFromProgId(u"JOV.Push.1");
     ASSERT_TRUE(factory.has_value());
@@ -59,7 +85,6 @@ TEST_F(Buttons, LatchingButtonIsKnownByBothItsNames) {
 
 TEST_F(Buttons, LatchingClickTogglesAndSendsOnlyWhileRunning) {
     rig::Instance& button = Make("JOV.Push.1");
-    EXPECT_EQ(button.Operator()->WindowRect(), tv::Rect::FromSize(0, 0, 100, 30));
     // Stopped: a script's press changes the state and the recorded value, and sends nothing.
     button.Call(u"Press", {std::int32_t{1}});
     EXPECT_EQ(*button.Get(u"status"), tv::Variant(tv::VBool::FromRaw(1)));  // the state as it is kept
@@ -219,7 +244,6 @@ TEST_F(Buttons, PushButtonSettingsSurviveSaving) {
 
 TEST_F(Buttons, PictureButtonPulsesAndNamesItsImages) {
     rig::Instance& button = Make("JOV.IconicPush.1");
-    EXPECT_EQ(button.Operator()->WindowRect(), tv::Rect::FromSize(0, 0, 80, 80));
     button.Call(u"Press");
     EXPECT_EQ(Sent(button), (Values{1, 0, 0}));
     button.ClearSent();
