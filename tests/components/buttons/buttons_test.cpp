@@ -5,6 +5,8 @@
 #include "base/contract.h"
 #include "platform/automation/registry.h"
 
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -264,6 +266,22 @@ TEST_F(Buttons, PictureButtonPulsesAndNamesItsImages) {
     EXPECT_EQ(button.Get(u"ImageSource")->ToText().value_or(QString()), u"Download from the list");
     const QImage fromFile = button.Shot();
     EXPECT_EQ(fromFile.pixel(40, 40), 0xFF46AAFFu);  // no file: the panel alone
+}
+
+TEST_F(Buttons, PictureButtonShowsAFile) {
+    QTemporaryDir folder;
+    QImage red(8, 8, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    const QString path = folder.filePath(QStringLiteral("picture.png"));
+    ASSERT_TRUE(red.save(path));
+    rig::Instance& button = Make("JOV.IconicPush.1");
+    button.Set(u"FileName", path);
+    EXPECT_EQ(button.Shot().pixel(40, 40), 0xFF46AAFFu);  // still the built-in source, with no image chosen
+    button.Set(u"ImageSource", QStringLiteral("Load from file"));
+    EXPECT_EQ(button.Shot().pixel(40, 40), 0xFFFF0000u);
+    EXPECT_EQ(button.Shot().pixel(1, 1), 0xFFFF0000u);  // stretched over the whole button
+    button.Set(u"FileName", folder.filePath(QStringLiteral("missing.png")));
+    EXPECT_EQ(button.Shot().pixel(40, 40), 0xFF46AAFFu);
 }
 
 TEST_F(Buttons, PictureButtonShrinksWhileHeld) {
