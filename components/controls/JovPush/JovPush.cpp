@@ -115,9 +115,9 @@ public:
                                  .offCaption = offCaption_,
                                  .textSize = textSize_,
                                  .style = jov::indicators::FontStyleFromName(textStyle_)};
-        const ButtonFaceSpec spec = LatchingFace(look, bounds, faceRect_);
-        cache_.Draw(painter, bounds, spec,
-                    [&](QPainter& p) { PaintButtonFace(p, spec, bounds.Width(), bounds.Height()); });
+        const ButtonFacePlan plan = LatchingFace(look, bounds, faceRect_);
+        cache_.Draw(painter, bounds, plan,
+                    [&](QPainter& p) { PaintButtonFace(p, plan, bounds.Width(), bounds.Height()); });
     }
 
     void OnLeftDown() override {
@@ -192,7 +192,7 @@ private:
     std::uint32_t fadeFrom_ = 0;
     bool animation_ = false;
     QRect faceRect_;
-    FaceCache<ButtonFaceSpec> cache_;
+    FaceCache<ButtonFacePlan> cache_;
 };
 
 JOV_COMPONENT(CJovPushCtrl, {.progId = "JOV.Push.1",

@@ -90,9 +90,9 @@ public:
                              .caption = caption_,
                              .textSize = textSize_,
                              .style = jov::indicators::FontStyleFromName(textStyle_)};
-        const ButtonFaceSpec spec = PushFace(look, bounds);
-        cache_.Draw(painter, bounds, spec,
-                    [&](QPainter& p) { PaintButtonFace(p, spec, bounds.Width(), bounds.Height()); });
+        const ButtonFacePlan plan = PushFace(look, bounds);
+        cache_.Draw(painter, bounds, plan,
+                    [&](QPainter& p) { PaintButtonFace(p, plan, bounds.Width(), bounds.Height()); });
     }
 
     void OnLeftDown() override {
@@ -184,7 +184,7 @@ private:
     std::uint32_t buttonColor_ = 0xE1D646;
     std::uint32_t animatedColor_ = 0xD2D2D2;
     bool animation_ = true;
-    FaceCache<ButtonFaceSpec> cache_;
+    FaceCache<ButtonFacePlan> cache_;
 };
 
 JOV_COMPONENT(CJovStdNewPushCtrl, {.progId = "JOV.StdPush.1",

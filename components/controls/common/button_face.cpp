@@ -85,7 +85,7 @@ QPainterPath RoundRectPath(int x, int y, int width, int height, int radius, Corn
 
 namespace {
 
-// One outline: its pen and its fill in the spec's order.
+// One outline: its pen and its fill in the plan's order.
 void Outline(QPainter& p, const QPainterPath& path, const QPen& pen, const QBrush& brush, bool fillFirst) {
     if (fillFirst && brush.style() != Qt::NoBrush) p.fillPath(path, brush);
     if (pen.style() != Qt::NoPen) p.strokePath(path, pen);
@@ -102,7 +102,7 @@ QRect Rect(int x, int y, int w, int h) {
 
 }  // namespace
 
-void PaintButtonFace(QPainter& p, const ButtonFaceSpec& s, int width, int height) {
+void PaintButtonFace(QPainter& p, const ButtonFacePlan& s, int width, int height) {
     p.fillRect(QRect(0, 0, width, height), QColor::fromRgba(s.background));
     p.save();
     // Shapes sit on pixel centres, so that their one-pixel pens stay sharp.
@@ -115,8 +115,8 @@ void PaintButtonFace(QPainter& p, const ButtonFaceSpec& s, int width, int height
     gradient.setColorAt(1, QColor::fromRgba(s.faceColor));
     gradient.setSpread(QGradient::RepeatSpread);
     QPen facePen(Qt::NoPen);
-    if (s.facePen == ButtonFaceSpec::FacePen::Solid) facePen = QPen(QColor::fromRgba(s.facePenColor), 1);
-    if (s.facePen == ButtonFaceSpec::FacePen::Gradient) facePen = QPen(QBrush(gradient), 1);
+    if (s.facePen == ButtonFacePlan::FacePen::Solid) facePen = QPen(QColor::fromRgba(s.facePenColor), 1);
+    if (s.facePen == ButtonFacePlan::FacePen::Gradient) facePen = QPen(QBrush(gradient), 1);
     Outline(p, RoundRectPath(s.face.x(), s.face.y(), s.face.width(), s.face.height(), 4), facePen, QBrush(gradient),
             s.fillFirst);
     p.fillPath(RoundRectPath(s.gloss.x(), s.gloss.y(), s.gloss.width(), s.gloss.height(), 4, Corners::Top),
@@ -130,9 +130,9 @@ void PaintButtonFace(QPainter& p, const ButtonFaceSpec& s, int width, int height
     p.drawText(s.captionBox, Qt::AlignCenter | Qt::TextSingleLine, s.caption);
 }
 
-ButtonFaceSpec LatchingFace(const LatchingState& st, const tv::Rect& bounds, QRect& kept) {
+ButtonFacePlan LatchingFace(const LatchingState& st, const tv::Rect& bounds, QRect& kept) {
     const int w = bounds.Width(), h = bounds.Height();
-    ButtonFaceSpec s;
+    ButtonFacePlan s;
     s.background = st.background;
     const std::uint32_t colour = st.on ? st.onColor : st.offColor;
     // The plain colour under the mouse (or the fading one), 30 per cent lighter elsewhere.
@@ -155,7 +155,7 @@ ButtonFaceSpec LatchingFace(const LatchingState& st, const tv::Rect& bounds, QRe
     s.gradient = kept;
     s.face = kept;
     s.faceColor = ArgbFromColorRef(face);
-    s.facePen = st.on ? ButtonFaceSpec::FacePen::None : ButtonFaceSpec::FacePen::Solid;
+    s.facePen = st.on ? ButtonFacePlan::FacePen::None : ButtonFacePlan::FacePen::Solid;
     s.facePenColor = s.faceColor;
     s.gloss = Rect(kept.x(), kept.y(), kept.width(), kept.height() / 2);
     s.glossColor = 0x64FFFFFF;
@@ -167,14 +167,14 @@ ButtonFaceSpec LatchingFace(const LatchingState& st, const tv::Rect& bounds, QRe
     return s;
 }
 
-ButtonFaceSpec PushFace(const PushState& st, const tv::Rect& bounds) {
+ButtonFacePlan PushFace(const PushState& st, const tv::Rect& bounds) {
     const int w = bounds.Width(), h = bounds.Height();
-    ButtonFaceSpec s;
+    ButtonFacePlan s;
     s.background = st.background;
     s.fillFirst = true;
     const std::uint32_t face = st.pressed ? st.buttonColor : st.enabled ? st.faceColor : 0xC0C0C0;
     s.frame = Rect(2, 2, bounds.right - 4, bounds.bottom - 4);
-    s.facePen = ButtonFaceSpec::FacePen::Gradient;
+    s.facePen = ButtonFacePlan::FacePen::Gradient;
     s.glossColor = 0x82FFFFFF;
     if (st.hover && st.pressed) {
         s.framePen = ArgbFromColorRef(st.dark);

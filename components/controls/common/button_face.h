@@ -27,8 +27,8 @@ QPainterPath RoundRectPath(int x, int y, int width, int height, int radius, Corn
 
 // One drawing of a gradient-faced button: a frame, a face filled from white at the top to `faceColor` at the
 // bottom, a translucent gloss over its upper half and a centred caption. Every field shapes the picture, so two
-// equal specs draw the same.
-struct ButtonFaceSpec {
+// equal plans draw the same.
+struct ButtonFacePlan {
     enum class FacePen { None, Solid, Gradient };
 
     QRgb background = 0;
@@ -49,10 +49,10 @@ struct ButtonFaceSpec {
     std::int32_t style = 0;
     QRgb textColor = 0;
 
-    bool operator==(const ButtonFaceSpec&) const = default;
+    bool operator==(const ButtonFacePlan&) const = default;
 };
 
-void PaintButtonFace(QPainter& painter, const ButtonFaceSpec& spec, int width, int height);
+void PaintButtonFace(QPainter& painter, const ButtonFacePlan& plan, int width, int height);
 
 // The latching button's look for its state. `kept` is the face rectangle of the last drawing: a disabled button
 // keeps it, an enabled one sets it.
@@ -64,7 +64,7 @@ struct LatchingState {
     int textSize = 0;
     std::int32_t style = 0;
 };
-ButtonFaceSpec LatchingFace(const LatchingState& state, const tv::Rect& bounds, QRect& kept);
+ButtonFacePlan LatchingFace(const LatchingState& state, const tv::Rect& bounds, QRect& kept);
 
 // The push button's look: released, hovered (light or animated face) and held down while hovered.
 struct PushState {
@@ -75,7 +75,7 @@ struct PushState {
     int textSize = 0;
     std::int32_t style = 0;
 };
-ButtonFaceSpec PushFace(const PushState& state, const tv::Rect& bounds);
+ButtonFacePlan PushFace(const PushState& state, const tv::Rect& bounds);
 
 // The picture button: a blue rounded panel and, inset while it is held down, its picture stretched over it: a
 // built-in image (a glyph on a tile of the icon set) or an image from a file; with neither, the panel alone.

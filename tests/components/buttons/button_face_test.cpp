@@ -42,7 +42,7 @@ TEST(ButtonFaces, PushFaceShiftsInWhenHeldUnderThePointer) {
     PushState state{.faceColor = 0xD2D2D2, .buttonColor = 0xE1D646, .middle = 0x87812A, .dark = 0x5A561C};
     EXPECT_EQ(PushFace(state, bounds).face, QRect(3, 3, 94, 24));
     state.hover = state.pressed = true;
-    const ButtonFaceSpec held = PushFace(state, bounds);
+    const ButtonFacePlan held = PushFace(state, bounds);
     EXPECT_EQ(held.face, QRect(4, 4, 93, 23));
     EXPECT_EQ(held.faceColor, 0xFF46D6E1u);
     EXPECT_EQ(held.framePen, 0xFF1C565Au);
