@@ -7,8 +7,20 @@
 #include "platform/window/questions.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 using namespace jov;
+
+namespace {
+
+// Where each open scheme instance of this library stands in the library's list, so that closing one of thousands
+// does not walk the whole list.
+std::unordered_map<tv::WindowHandle, std::size_t>& OpenEntries() {
+    static std::unordered_map<tv::WindowHandle, std::size_t> entries;
+    return entries;
+}
+
+}  // namespace
 
 CJovBasicOle::CJovBasicOle() = default;
 CJovBasicOle::~CJovBasicOle() {
@@ -25,7 +37,10 @@ int CJovBasicOle::OnCreateBase() {
     std::int32_t view = 0;
     tv::Fire(*this, event::kDefineView, tv::Out(view));
     operatorInstance_ = view == 1;
-    if (!operatorInstance_) module::Instances().push_back({Handle(), module::Instances().size()});
+    if (!operatorInstance_) {
+        OpenEntries()[Handle()] = module::Instances().size();
+        module::Instances().push_back({Handle(), module::Instances().size()});
+    }
     hostWindow_ = ParentHandle();
     ownWindow_ = Handle();
     if (serverClient_) tv::Fire(*this, event::kConnectToServer, std::int32_t{1}, OwnWindow());
@@ -34,8 +49,10 @@ int CJovBasicOle::OnCreateBase() {
 }
 
 void CJovBasicOle::OnClose() {
-    for (auto& entry : module::Instances())
-        if (entry.window == ownWindow_) entry.window = 0;
+    if (auto open = OpenEntries().find(ownWindow_); open != OpenEntries().end()) {
+        module::Instances()[open->second].window = 0;
+        OpenEntries().erase(open);
+    }
     for (const LinkRecord& link : links_)
         tv::PostMessage(link.peerWindow, message::kPeerClosed, ownWindow_, 0);
     if (serverClient_) tv::Fire(*this, event::kConnectToServer, std::int32_t{0}, uniqueIdent_);

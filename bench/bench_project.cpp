@@ -1,14 +1,20 @@
-// Saving and loading a project of N linked components, a tenth of them with an operator twin, on pages without
-// widgets: blocks of ten, each a constant, a chain of eight sums and a table at its end. The chains are short, since
-// the run groups posted after a load make every component resend down its whole chain.
+// Saving, loading, running and closing a project of N linked components, a tenth of them with an operator twin:
+// blocks of ten, each a constant, a chain of eight sums and a table at its end. The chains are short, since the run
+// groups posted after a load make every component resend down its whole chain. The Project benchmarks work on pages
+// without widgets; the Frame ones do the same through the program's own main window, its views and its panes,
+// shown on the screen there is (Xvfb draws the scheme with OpenGL) or off-screen.
 #include "host/file/headless_pages.h"
 #include "host/file/project_loader.h"
 #include "host/file/project_saver.h"
 #include "host/file/stored_links.h"
+#include "host/shell/main_frame.h"
+#include "host/workbench/workbench.h"
 #include "platform/automation/registry.h"
 #include "platform/window/post.h"
+#include "platform/window/questions.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -61,8 +67,12 @@ struct Project {
     ~Project() { pages.reset(); }
 };
 
+// The projects go to a temporary folder, or stay in BENCH_PROJECTS when it names one (bench/idle_cpu opens them).
 QString ProjectFile(int count) {
-    static QTemporaryDir dir;
+    static QTemporaryDir temporary;
+    const QString kept = qEnvironmentVariable("BENCH_PROJECTS");
+    const QDir dir(kept.isEmpty() ? temporary.path() : kept);
+    if (!kept.isEmpty()) dir.mkpath(QStringLiteral("."));
     return dir.filePath(QStringLiteral("bench-%1.tpx").arg(count));
 }
 
@@ -113,15 +123,143 @@ void ProjectLoad(benchmark::State& state) {
     state.counters["links"] = links;
 }
 
+void ProjectRun(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    Project project;
+    BuildProject(project.model, *project.pages, count);
+    for (auto _ : state) {
+        project.model.StartRun();
+        DeliverPostedMessages();
+        project.model.StopRun();
+        project.model.running = false;
+        DeliverPostedMessages();
+    }
+    state.counters["records"] = project.model.ComponentCount();
+}
+
+void ProjectClose(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    const QString& path = SavedProject(count);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto project = std::make_unique<Project>();
+        if (!LoadProject(project->model, *project->pages, path, {}).loaded) state.SkipWithError("load failed");
+        DeliverPostedMessages();
+        state.ResumeTiming();
+        project->pages->CloseAll();
+        DeliverPostedMessages();
+        state.PauseTiming();
+        project.reset();
+        state.ResumeTiming();
+    }
+}
+
+// --- through the main window --------------------------------------------------------------------------------------
+
+// The program's window as it starts, kept for every Frame benchmark: the frame, the workbench and one page.
+struct ProgramWindow {
+    CCommon model;
+    UnattendedQuestions questions;
+    std::unique_ptr<shell::CMainFrame> frame;
+    workbench::Workbench* bench = nullptr;
+
+    ProgramWindow() {
+        Questions::Install(&questions);
+        frame = std::make_unique<shell::CMainFrame>(model, shell::MainFrameOptions{.showSplash = false});
+        frame->OnCreate();
+        bench = new workbench::Workbench(*frame);
+        frame->Pages().NewPage();
+        frame->resize(1400, 900);
+        frame->show();
+        Settle();
+    }
+    // What the program does between two commands: posted messages, then painting and the other events.
+    static void Settle() {
+        DeliverPostedMessages();
+        QCoreApplication::processEvents();
+        DeliverPostedMessages();
+    }
+    bool Open(const QString& path) {
+        frame->CloseProject(true);
+        const bool opened = bench->Files().OpenProject(path);
+        Settle();
+        return opened;
+    }
+};
+
+ProgramWindow& TheWindow() {
+    static ProgramWindow* window = new ProgramWindow;
+    return *window;
+}
+
+void FrameLoad(benchmark::State& state) {
+    const QString& path = SavedProject(static_cast<int>(state.range(0)));
+    ProgramWindow& window = TheWindow();
+    for (auto _ : state) {
+        state.PauseTiming();
+        window.frame->CloseProject(true);
+        ProgramWindow::Settle();
+        state.ResumeTiming();
+        if (!window.bench->Files().OpenProject(path)) state.SkipWithError("load failed");
+        ProgramWindow::Settle();
+    }
+    state.counters["records"] = window.model.ComponentCount();
+}
+
+void FrameSave(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    ProgramWindow& window = TheWindow();
+    if (!window.Open(SavedProject(count))) state.SkipWithError("load failed");
+    const QString path = ProjectFile(count) + QStringLiteral(".frame.tpx");
+    for (auto _ : state) {
+        if (!window.bench->Files().SaveProjectTo(path)) state.SkipWithError("save failed");
+        ProgramWindow::Settle();
+    }
+}
+
+void FrameRun(benchmark::State& state) {
+    ProgramWindow& window = TheWindow();
+    if (!window.Open(SavedProject(static_cast<int>(state.range(0))))) state.SkipWithError("load failed");
+    for (auto _ : state) {
+        window.bench->Run().Start();
+        ProgramWindow::Settle();
+        window.bench->Run().Stop();
+        ProgramWindow::Settle();
+    }
+}
+
+void FrameClose(benchmark::State& state) {
+    const QString& path = SavedProject(static_cast<int>(state.range(0)));
+    ProgramWindow& window = TheWindow();
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!window.Open(path)) state.SkipWithError("load failed");
+        state.ResumeTiming();
+        window.frame->CloseProject(true);
+        ProgramWindow::Settle();
+    }
+}
+
 }  // namespace
 
 BENCHMARK(ProjectSave)->Name("Project/Save")->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ProjectLoad)->Name("Project/Load")->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(ProjectRun)->Name("Project/Run")->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(ProjectClose)->Name("Project/Close")->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(FrameLoad)->Name("Frame/Load")->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(FrameSave)->Name("Frame/Save")->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(FrameRun)->Name("Frame/Run")->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(FrameClose)->Name("Frame/Close")->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    QCoreApplication application(argc, argv);
+    // Without a screen the window is made off-screen.
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    // The window goes before the application; the component libraries stay loaded to the end.
     return 0;
 }

@@ -50,10 +50,12 @@ void CBasic::DestroyInstance(WindowHandle window) {
 
 void CBasic::CloseInstances() {
     // Closing tells the peers and the server list; the events reach this view while it is still whole.
+    // The last made goes first: each then leaves the end of its parent's list of children, so that closing a page
+    // of thousands of instances is not a walk of that list for each of them.
     std::vector<std::unique_ptr<Control>> closing = std::move(instances_);
     instances_.clear();
-    for (auto& control : closing)
-        control->Close();
+    for (auto control = closing.rbegin(); control != closing.rend(); ++control)
+        (*control)->Close();
 }
 
 void CBasic::SetScrollPosition(int x, int y) {
@@ -134,6 +136,20 @@ void CBasic::HandOverTo(CBasic& shown, bool running) {
     const Control* control = GetComponentWnd(first);
     if ((control != nullptr && control->Parent() == &shown) || model_.Component(first).IsGroupBox())
         PostMessage(model_.mainFrameWindow, CCommon::kShowProperties, static_cast<WParam>(first), 0);
+}
+
+void CBasic::OnKeyUp(int virtualKey) {
+    const std::optional<bool> mode = serviceKeys_.Released(virtualKey, ServiceModeCodes::Stored());
+    if (!mode) return;
+    SetServiceMode(*mode ? 1 : 0);
+    hooks_->ShowUnitWindows(*mode);
+}
+
+void CBasic::SetServiceMode(int mode) {
+    const auto both = static_cast<WParam>(mode);
+    for (int i = 0; i < model_.ComponentCount(); ++i)
+        if (const Control* control = GetComponentWnd(i))
+            PostMessage(control->Handle(), jov::message::kServiceMode, both, static_cast<LParam>(mode));
 }
 
 LResult CBasic::WindowProc(Message message, WParam wParam, LParam lParam) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "host/pages/page_hooks.h"
+#include "host/pages/service_mode.h"
 #include "host/project/common.h"
 
 #include <memory>
@@ -84,6 +85,13 @@ public:
     void HandOverTo(CBasic& shown, bool running);
     const std::vector<int>& SavedSelection() const { return savedSelection_; }
 
+    // A key released while the view has the focus, by its virtual-key number; both views run this at the end of
+    // their own key handling. The hidden service mode listens here.
+    void OnKeyUp(int virtualKey);
+    const ServiceModeKeys& ServiceKeys() const { return serviceKeys_; }
+    // WM_USER+269 (mode, mode) to every component window, scheme and operator instances alike.
+    void SetServiceMode(int mode);
+
 protected:
     // One event of a component on this view; false when this view's map has no entry for it. Each view answers its
     // own events and passes the others on to the base, which answers those that both views share.
@@ -119,6 +127,7 @@ private:
     std::vector<int> savedSelection_;
     int locateIndex_ = -1;
     int blinkCount_ = 0;
+    ServiceModeKeys serviceKeys_;
 };
 
 // Reading and answering event arguments: a missing or unconvertible argument reads as empty, and only by-reference

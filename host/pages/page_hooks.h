@@ -41,6 +41,8 @@ public:
     // to the twins.
     virtual void ClearProperties() {}
     virtual void TransferStatesToTwins(CBasic& /*from*/) {}
+    // The hidden service mode: the host's own unit services show (true) or hide their unit windows.
+    virtual void ShowUnitWindows(bool /*show*/) {}
 };
 
 }  // namespace tv

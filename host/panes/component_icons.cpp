@@ -85,6 +85,10 @@ QIcon ComponentIcon(const QString& glyph, const QColor& tile) {
     return MakeIcon(glyph.isEmpty() ? QStringLiteral("?") : glyph, tile, Tile::Component);
 }
 
+QImage ComponentTileImage(const QString& glyph, const QColor& tile, int pixels) {
+    return DrawTile(glyph.isEmpty() ? QStringLiteral("?") : glyph, tile, pixels, 1.0, Tile::Component).toImage();
+}
+
 QIcon GroupIcon(const QString& groupName, const QColor& tile) {
     return MakeIcon(groupName.left(1).toUpper(), tile, Tile::Group);
 }

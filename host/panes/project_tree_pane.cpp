@@ -18,12 +18,13 @@ ProjectTreePane::ProjectTreePane(CCommon& model, QWidget* parent) : PaneTree(par
 void ProjectTreePane::FillTree() {
     QStandardItem* root = MakeRoot();
     root->setText(QStringLiteral("Проект"));
+    items_.clear();
     const Catalogue& catalogue = model_.catalogue;
 
     // Every record with a window is listed once per instance, so a component with both views appears twice.
-    std::vector<int> remaining;
+    QHash<QString, std::vector<int>> byProgId;
     for (int i = 0; i < model_.ComponentCount(); ++i)
-        if (model_.HasWindow(i)) remaining.push_back(i);
+        if (model_.HasWindow(i)) byProgId[model_.Component(i).progId].push_back(i);
 
     for (const CatalogueGroup& group : catalogue.groups) {
         const QColor colour = GroupTileColor(group.name, group.number);
@@ -31,29 +32,28 @@ void ProjectTreePane::FillTree() {
         groupItem->setData(static_cast<int>(PaneItemKind::Group), kItemKindRole);
         for (const PaletteEntry& entry : catalogue.palette) {
             if (entry.group != group.number) continue;
+            const auto instances = byProgId.constFind(entry.progId);
+            if (instances == byProgId.constEnd()) continue;
             auto* type = new QStandardItem(ComponentIcon(entry.glyph, colour), entry.name);
             type->setData(static_cast<int>(PaneItemKind::Type), kItemKindRole);
             type->setData(entry.index, kPaletteIndexRole);
-            for (auto it = remaining.begin(); it != remaining.end();) {
-                const CompRecord& record = model_.Component(*it);
-                if (record.progId != entry.progId) {
-                    ++it;
-                    continue;
-                }
+            QList<QStandardItem*> rows;
+            rows.reserve(static_cast<qsizetype>(instances->size()));
+            for (int index : *instances) {
+                const CompRecord& record = model_.Component(index);
                 auto* instance = new QStandardItem(record.caption);
                 instance->setData(static_cast<int>(PaneItemKind::Instance), kItemKindRole);
-                instance->setData(*it, kComponentIndexRole);
+                instance->setData(index, kComponentIndexRole);
                 instance->setToolTip(record.isOperatorView ? QStringLiteral("Экземпляр панели оператора")
                                                            : QStringLiteral("Экземпляр схемы"));
-                type->appendRow(instance);
-                it = remaining.erase(it);
+                rows.append(instance);
+                items_.insert(index, instance);
             }
-            if (type->rowCount() == 0) {
-                delete type;
-                continue;
-            }
+            type->appendRows(rows);
             type->sortChildren(0);
             groupItem->appendRow(type);
+            // A ProgID the palette lists twice is listed once.
+            byProgId.remove(entry.progId);
         }
         if (groupItem->rowCount() == 0)
             delete groupItem;
@@ -63,20 +63,18 @@ void ProjectTreePane::FillTree() {
     FilterNow();
 }
 
+void ProjectTreePane::Clear() {
+    MakeRoot()->setText(QStringLiteral("Проект"));
+    items_.clear();
+    FilterNow();
+}
+
 QStandardItem* ProjectTreePane::ItemOfComponent(int componentIndex) const {
-    QStandardItem* root = Root();
-    if (root == nullptr) return nullptr;
-    for (int g = 0; g < root->rowCount(); ++g)
-        for (int t = 0; t < root->child(g)->rowCount(); ++t) {
-            QStandardItem* type = root->child(g)->child(t);
-            for (int i = 0; i < type->rowCount(); ++i)
-                if (type->child(i)->data(kComponentIndexRole) == componentIndex) return type->child(i);
-        }
-    return nullptr;
+    return items_.value(componentIndex, nullptr);
 }
 
 void ProjectTreePane::RemoveComponentItem(int componentIndex) {
-    QStandardItem* item = ItemOfComponent(componentIndex);
+    QStandardItem* item = items_.take(componentIndex);
     if (item == nullptr) return;
     QStandardItem* type = item->parent();
     QStandardItem* group = type->parent();

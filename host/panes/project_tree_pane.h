@@ -5,6 +5,8 @@
 #include "host/panes/pane_tree.h"
 #include "host/project/common.h"
 
+#include <QHash>
+
 namespace tv {
 
 class ProjectTreePane : public PaneTree {
@@ -18,6 +20,8 @@ public:
     void RemoveComponentItem(int componentIndex);
     // The instance item of a record, in the full tree; null when none.
     QStandardItem* ItemOfComponent(int componentIndex) const;
+    // An empty tree, as a closing project leaves it before its components go one by one.
+    void Clear();
 
 signals:
     // The pane forgot the shown component and asks the frame to show this one's properties.
@@ -30,6 +34,7 @@ private:
     void OnCurrentChanged(const QModelIndex& visible);
 
     CCommon& model_;
+    QHash<int, QStandardItem*> items_;  // the instance items by record index
 };
 
 }  // namespace tv

@@ -27,7 +27,8 @@ QStandardItem* ValueCell(const QString& text, PropertyEditor editor) {
 
 QStandardItem* SpinCell(std::int64_t value, int maximum) {
     QStandardItem* item = ValueCell(QString::number(value), PropertyEditor::Spin);
-    item->setData(0, kMinimumRole);
+    // A value below the range stays what it is when its editor opens.
+    item->setData(static_cast<int>(std::min<std::int64_t>(0, value)), kMinimumRole);
     item->setData(maximum, kMaximumRole);
     return item;
 }
@@ -185,7 +186,8 @@ void PropertyGrid::Rebuild() {
         } else if (d.typeName == u"WORD") {
             value = SpinCell(d.wordValue, 1000);
         } else if (d.typeName == u"DWORD" && d.componentIndex != -1) {
-            const std::int64_t shown = scheme_ ? d.longValue : d.dwordValue;
+            // A scheme block's place is signed: blocks lie left of and below the origin as well.
+            const std::int64_t shown = scheme_ ? std::int64_t{d.longValue} : std::int64_t{d.dwordValue};
             const QString previous = i > 0 ? list[i - 1].name.toLower() : QString();
             const bool operatorView = !scheme_;
             if (!IsGeometryName(lower)) {

@@ -119,6 +119,8 @@ public:
     QUuid creatingClassId;
     // Instances of the filter and formula-channel components are announced to their unit services here.
     std::function<void(const QString& progId, Control& control)> addToUnitService;
+    // And taken off them again when they are deleted.
+    std::function<void(const QString& progId, Control& control)> removeFromUnitService;
 
     // The components that the frame polls.
     std::vector<WindowHandle> pollList;
@@ -150,6 +152,10 @@ public:
     void CompileWithRunFlag(Compile&& compile);
     // Fills the neighbour list of every assistant component with the components a user works with.
     void SendComponentListToAssistants();
+    // Fills one component's neighbour list (its method 1) with the components a user works with: emptied first,
+    // then each live component with a caption, once (by its operator instance when it has both). A scenario
+    // component (`skipBlocks`) gets no block controls.
+    void SendNeighbourList(int target, bool skipBlocks);
 
     // The file name of the project, for components that ask.
     QString ProjectName() const;
@@ -166,7 +172,16 @@ public:
     int linkFirstType = 0;
     int linkSecondType = 0;
     int selectedUnderMouse = kNoSelectedUnderMouse;
-    bool underMouse = false;
+    bool underMouse = false;  // the last press hit a selected component: the mouse moves the selection
+    // Arranging the operator layout, one state for all views: the button went down in a view and is not released;
+    // rectangles changed by the mouse or an arrow key are not yet applied to the windows; the drag kind (1 move, 2
+    // to 9 an edge or a corner); moved positions snap (the grid switch).
+    struct Arranging {
+        bool buttonDown = false;
+        bool moved = false;
+        int dragKind = 1;
+        bool snap = false;
+    } arranging;
     bool loading = false;
     bool busy = false;
     bool running = false;

@@ -258,15 +258,19 @@ bool ComponentPropertySet::ApplyToComponent(PropertyDescriptor& d, const Variant
             return put(Variant(*v));
         }
         case VarType::UI4: {
-            auto v = Converted<std::uint32_t>(value, VarType::UI4);
-            if (!v) return false;
-            d.dwordValue = *v;
-            d.longValue = static_cast<std::int32_t>(*v);
             const QString lowerName = d.name.toLower();
             const bool horizontal = lowerName.contains(u"left");
             const bool scheme =
                 model_.IsComponentIndex(d.componentIndex) && !model_.Component(d.componentIndex).isOperatorView;
-            if (scheme && (horizontal || lowerName.contains(u"top"))) {
+            const bool schemePlace = scheme && (horizontal || lowerName.contains(u"top"));
+            // A scheme block's place is a signed scene coordinate; the property keeps its unsigned type.
+            std::optional<std::uint32_t> v = Converted<std::uint32_t>(value, VarType::UI4);
+            if (!v && schemePlace)
+                if (auto place = Converted<std::int32_t>(value, VarType::I4)) v = static_cast<std::uint32_t>(*place);
+            if (!v) return false;
+            d.dwordValue = *v;
+            d.longValue = static_cast<std::int32_t>(*v);
+            if (schemePlace) {
                 // A scheme block's place is the host's: the record moves, the control is not told.
                 if (lowerName == u"left" || lowerName == u"top") {
                     CompRecord& record = model_.Component(d.componentIndex);

@@ -89,31 +89,34 @@ void CCommon::SendRunMode(const std::vector<RunEntry>& entries, bool on, bool gr
 }
 
 void CCommon::SendComponentListToAssistants() {
-    for (int a = 0; a < ComponentCount(); ++a) {
-        if (!HasWindow(a) || components_[a].progId != QLatin1String(kAssistantProgId)) continue;
-        const WindowHandle assistant = components_[a].instance_.window;
-        const auto call = [&](std::vector<Variant> args) {
-            if (Control* control = LiveControlOf(assistant))
-                return GuardedCall(*control, kFillNeighbourList, std::move(args));
-            return HResult::Fail;
-        };
-        call({std::int32_t{0}, QString(), DispatchRef{}});
-        for (int i = 0; i < ComponentCount(); ++i) {
-            Control* control = GetWindow(i);
-            const QString& progId = components_[i].progId;
-            if (control == nullptr || progId == u"JOV.JovConnLink.1" || progId == u"JOV.BlockCtrl.1" ||
-                components_[i].IsGroupBox())
-                continue;
-            const QString caption = ReadText(*control, dispid::kCaption).value_or(QString());
-            Variant dispatch;
-            if ((control = GetWindow(i)) == nullptr || !Succeeded(GuardedGet(*control, dispid::kMeDispatch, dispatch)))
-                continue;
-            const DispatchRef* ref = dispatch.Get<DispatchRef>();
-            if (caption.isEmpty() || caption == u"-.-" || ref == nullptr || !*ref) continue;
-            // A component with both instances is listed once, by its operator instance.
-            if (!components_[i].isOperatorView && FindTwin(i) >= 0) continue;
-            call({static_cast<std::int32_t>(components_[i].instance_.window), caption, *ref});
-        }
+    for (int a = 0; a < ComponentCount(); ++a)
+        if (HasWindow(a) && components_[a].progId == QLatin1String(kAssistantProgId)) SendNeighbourList(a, true);
+}
+
+void CCommon::SendNeighbourList(int target, bool skipBlocks) {
+    if (!HasWindow(target)) return;
+    const WindowHandle receiver = components_[target].instance_.window;
+    const auto call = [&](std::vector<Variant> args) {
+        if (Control* control = LiveControlOf(receiver))
+            return GuardedCall(*control, kFillNeighbourList, std::move(args));
+        return HResult::Fail;
+    };
+    call({std::int32_t{0}, QString(), DispatchRef{}});
+    for (int i = 0; i < ComponentCount(); ++i) {
+        Control* control = GetWindow(i);
+        const QString& progId = components_[i].progId;
+        if (control == nullptr || progId == u"JOV.JovConnLink.1" || (skipBlocks && progId == u"JOV.BlockCtrl.1") ||
+            components_[i].IsGroupBox())
+            continue;
+        const QString caption = ReadText(*control, dispid::kCaption).value_or(QString());
+        Variant dispatch;
+        if ((control = GetWindow(i)) == nullptr || !Succeeded(GuardedGet(*control, dispid::kMeDispatch, dispatch)))
+            continue;
+        const DispatchRef* ref = dispatch.Get<DispatchRef>();
+        if (caption.isEmpty() || caption == u"-.-" || ref == nullptr || !*ref) continue;
+        // A component with both instances is listed once, by its operator instance.
+        if (!components_[i].isOperatorView && FindTwin(i) >= 0) continue;
+        call({static_cast<std::int32_t>(components_[i].instance_.window), caption, *ref});
     }
 }
 

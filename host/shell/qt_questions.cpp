@@ -1,6 +1,8 @@
 // Maps the questions' buttons, icons and colours onto Qt's dialogs.
 #include "host/shell/qt_questions.h"
 
+#include "host/shell/glyph_icon.h"
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
@@ -117,19 +119,35 @@ std::optional<std::uint32_t> QtQuestions::ChooseColor(WindowHandle, std::uint32_
            (static_cast<std::uint32_t>(chosen.blue()) << 16);
 }
 
-int QtQuestions::PopupMenu(WindowHandle, const std::vector<MenuItem>& items, int x, int y) {
-    QMenu menu(Owner());
+namespace {
+
+void AddItems(QMenu& menu, const std::vector<MenuItem>& items) {
     for (const MenuItem& item : items) {
-        if (item.id == 0) {
+        if (item.IsSeparator()) {
             menu.addSeparator();
             continue;
         }
-        QAction* action = menu.addAction(item.text);
+        const QIcon icon = item.glyph.isEmpty() ? QIcon() : GlyphIcon(item.glyph, QColor(QRgb(item.tile)));
+        if (!item.submenu.empty() || item.id < 0) {
+            QMenu* sub = menu.addMenu(icon, item.text);
+            AddItems(*sub, item.submenu);
+            sub->setEnabled(item.enabled && !item.submenu.empty());
+            continue;
+        }
+        QAction* action = menu.addAction(icon, item.text);
         action->setData(item.id);
         action->setEnabled(item.enabled);
         action->setCheckable(item.checked);
         action->setChecked(item.checked);
     }
+}
+
+}  // namespace
+
+int QtQuestions::PopupMenu(WindowHandle, const std::vector<MenuItem>& items, int x, int y) {
+    QMenu menu(Owner());
+    menu.setObjectName(QStringLiteral("popupMenu"));
+    AddItems(menu, items);
     QAction* chosen = menu.exec(QPoint(x, y));
     return chosen != nullptr ? chosen->data().toInt() : 0;
 }

@@ -57,11 +57,18 @@ void DeleteSelection(CCommon& model, const std::function<void(int index)>& remov
             ++position;
             continue;
         }
-        // Cut the links while both instances of both ends still live, so that every pairing hears of it.
-        const std::span<const int> links = model.LinksOf(index);
-        for (int link : std::vector<int>(links.begin(), links.end()))
-            wiring.DeleteLink(link);
+        // Cut the links while both instances of both ends still live, so that every pairing hears of it. A link is
+        // recorded on the instances it was drawn between, which may be this one's twin.
+        if (model.removeFromUnitService &&
+            (record.progId == u"JOV.Filter.1" || record.progId == u"JOV.FormulaChannel.1"))
+            if (Control* live = model.GetWindow(index)) model.removeFromUnitService(record.progId, *live);
         const int twin = model.FindTwin(index);
+        for (int instance : {index, twin}) {
+            if (instance < 0) continue;
+            const std::span<const int> links = model.LinksOf(instance);
+            for (int link : std::vector<int>(links.begin(), links.end()))
+                wiring.DeleteLink(link);
+        }
         Control* control = model.GetWindow(index);
         if (auto* view = dynamic_cast<CBasic*>(control->Parent())) {
             view->DestroyInstance(control->Handle());

@@ -11,6 +11,11 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
+
+namespace tv {
+class Arranger;
+}
 
 namespace tv::scheme {
 class SchemeWidget;
@@ -45,6 +50,11 @@ signals:
     void componentsChanged();
     // A record lost its instance.
     void componentRemoved(int index);
+    // A right click asks for the view's menus at a point of the scheme widget.
+    void menuRequested(QPoint local);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     CCommon& model_;
@@ -64,12 +74,37 @@ public:
     QWidget* Widget() override { return this; }
     CTalvane2ViewOperate& View() { return *view_; }
     pages::RunViewHost& Host() { return *host_; }
-    // A window point of this widget in the run view's client coordinates, with the scroll position stored.
+    Arranger& Arranging() { return *arranger_; }
+    // A window point of this widget on the run view's screen, where the operator windows and their records are.
     QPoint ToViewPoint(QPoint local);
+    // The 30 by 30 frame where a palette drag would drop, at a point of the screen snapped to ten, and its end.
+    void DrawDropFrame(QPoint onScreen);
+    void EraseDropFrame();
+    void Redraw();
+
+signals:
+    void selectionChanged();
+    // A right click at a client point of the screen (and its place on the screen of the desktop).
+    void menuRequested(QPoint client, QPoint global);
+    // A double click on the current component in the operator layout.
+    void editRequested(int index);
+    // Delete was released over the run view.
+    void deleteRequested();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void PaintBackground(QPainter& painter, const QRect& clip);
+    void DrawSelectionFrames(QPainter& painter);
+    void PaintOverlay(QPainter& painter, const QRect& clip);
+    void FollowCursor();
+
+    CCommon& model_;
     std::unique_ptr<CTalvane2ViewOperate> view_;
+    std::unique_ptr<Arranger> arranger_;
     pages::RunViewHost* host_ = nullptr;
+    std::optional<QRect> dropFrame_;
 };
 
 // Views made of the page views above.

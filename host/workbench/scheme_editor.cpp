@@ -1,8 +1,10 @@
 // Selecting, moving and linking blocks on the scheme.
 #include "host/workbench/scheme_editor.h"
 
+#include "host/pages/arranging.h"
 #include "host/shell/main_frame.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -14,6 +16,8 @@ namespace {
 
 // The scheme's snap step for moved blocks while the grid switch is on.
 constexpr int kSnapStep = 25;
+// A group element is never made narrower or lower than this by its handles.
+constexpr int kGroupMinWidth = 100, kGroupMinHeight = 25;
 
 int SnapTowardsZero(int value) {
     return value / kSnapStep * kSnapStep;
@@ -25,6 +29,8 @@ SchemeEditor::SchemeEditor(CCommon& model, scheme::SchemeWidget& widget)
     : QObject(&widget), model_(model), widget_(widget), wiring_(model) {
     connect(&widget, &scheme::SchemeWidget::Pressed, this, &SchemeEditor::OnPressed);
     connect(&widget, &scheme::SchemeWidget::RubberBandFinished, this, &SchemeEditor::SelectInBand);
+    connect(&widget, &scheme::SchemeWidget::DoubleClicked, this,
+            [this](scheme::PickName hit, QPointF) { OnDoubleClicked(hit); });
     widget.installEventFilter(this);
 }
 
@@ -33,11 +39,23 @@ bool SchemeEditor::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
         case QEvent::MouseMove:
             if (dragging_) DragTo(static_cast<QMouseEvent*>(event)->position());
+            if (resizing_ >= 0) ResizeGroupTo(static_cast<QMouseEvent*>(event)->position());
             return false;
         case QEvent::MouseButtonRelease:
-            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && dragging_) {
+            if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) return false;
+            if (dragging_) {
                 DragTo(static_cast<QMouseEvent*>(event)->position());
                 EndDrag();
+            }
+            if (resizing_ >= 0) {
+                ResizeGroupTo(static_cast<QMouseEvent*>(event)->position());
+                CompRecord& r = model_.Component(resizing_);
+                r.instanceRect = r.hitRect = r.dragRect = r.blockRect;
+                r.leftOffset = r.topOffset = 0;
+                resizing_ = -1;
+                widget_.unsetCursor();
+                emit selectionChanged();
+                widget_.update();
             }
             return false;
         case QEvent::KeyPress:
@@ -52,18 +70,22 @@ bool SchemeEditor::eventFilter(QObject* watched, QEvent* event) {
 
 void SchemeEditor::OnPressed(scheme::PickName hit, QPointF scene, Qt::MouseButton button,
                              Qt::KeyboardModifiers modifiers) {
-    if (model_.running) return;
     if (button == Qt::RightButton) {
-        // While a link is drawn a right click picks its component's properties; otherwise the menus (not here).
-        if (wiring_.Drawing() &&
+        // While a link is drawn a right click picks its component's properties; then the view's menus, which a
+        // running project offers too.
+        if (!model_.running && wiring_.Drawing() &&
             (hit.kind == scheme::PickName::Kind::Body || hit.kind == scheme::PickName::Kind::Pin) &&
-            model_.HasWindow(hit.index) && !model_.Component(hit.index).selected) {
+            model_.HasWindow(hit.index) && !model_.Component(hit.index).IsGroupBox() &&
+            !model_.Component(hit.index).selected) {
             model_.ClearSelection();
             SelectBody(hit.index, {});
         }
+        widget_.update();
+        if (!(QGuiApplication::mouseButtons() & Qt::LeftButton))
+            emit menuRequested(widget_.GetCamera().ToWindow(scene).toPoint());
         return;
     }
-    if (button != Qt::LeftButton) return;
+    if (model_.running || button != Qt::LeftButton) return;
     switch (hit.kind) {
         case scheme::PickName::Kind::None:
             emit selectionCleared();
@@ -82,6 +104,10 @@ void SchemeEditor::OnPressed(scheme::PickName hit, QPointF scene, Qt::MouseButto
             dragging_ = !model_.selectedComponents.empty();
             break;
         case scheme::PickName::Kind::Handle:
+            if (wiring_.Drawing() || !model_.IsComponentIndex(hit.index)) break;
+            resizing_ = hit.index;
+            handleKind_ = hit.part;
+            anchor_ = widget_.GetCamera().ToWindow(scene);
             break;
     }
     widget_.update();
@@ -158,7 +184,7 @@ void SchemeEditor::DragTo(QPointF window) {
         dy = SnapTowardsZero(dy);
     }
     for (int index : model_.selectedComponents) {
-        if (!model_.HasWindow(index)) continue;
+        if (!Movable(index)) continue;
         CompRecord& r = model_.Component(index);
         Rect rect = r.instanceRect;
         if (snap) {
@@ -179,7 +205,7 @@ void SchemeEditor::DragTo(QPointF window) {
 void SchemeEditor::EndDrag() {
     dragging_ = false;
     for (int index : model_.selectedComponents) {
-        if (!model_.HasWindow(index)) continue;
+        if (!Movable(index)) continue;
         CompRecord& r = model_.Component(index);
         r.instanceRect = r.hitRect = r.dragRect = r.blockRect;
         r.leftOffset = r.topOffset = 0;
@@ -202,9 +228,73 @@ void SchemeEditor::SelectInBand(const QRectF& band) {
     widget_.update();
 }
 
-void SchemeEditor::MoveSelectionBy(int dx, int dy) {
+bool SchemeEditor::Movable(int index) const {
+    if (model_.HasWindow(index)) return true;
+    return model_.IsComponentIndex(index) && model_.Component(index).IsGroupBox() &&
+           model_.Component(index).page == Page();
+}
+
+void SchemeEditor::ResizeGroupTo(QPointF window) {
+    if (!model_.IsComponentIndex(resizing_)) {
+        resizing_ = -1;
+        return;
+    }
+    const float zoom = widget_.GetCamera().Zoom();
+    const int dx = static_cast<int>(std::lround((window.x() - anchor_.x()) / zoom));
+    const int dy = static_cast<int>(std::lround((anchor_.y() - window.y()) / zoom));
+    CompRecord& r = model_.Component(resizing_);
+    r.leftOffset = dx;
+    r.topOffset = dy;
+    const Rect& from = r.instanceRect;
+    Rect& b = r.blockRect;
+    b = from;
+    using namespace scheme;
+    const int k = handleKind_;
+    const bool left = k == kHandleLeft || k == kHandleLowerLeft || k == kHandleUpperLeft;
+    const bool right = k == kHandleRight || k == kHandleUpperRight || k == kHandleLowerRight;
+    const bool lower = k == kHandleLower || k == kHandleLowerLeft || k == kHandleLowerRight;
+    const bool upper = k == kHandleUpper || k == kHandleUpperLeft || k == kHandleUpperRight;
+    if (left) b.left = from.left + dx;
+    if (right) b.right = from.right + dx;
+    if (lower) b.top = from.top + dy;
+    if (upper) b.bottom = from.bottom + dy;
+    // The edge being dragged gives way to the least size.
+    if (b.Width() < kGroupMinWidth)
+        (left ? b.left : b.right) = left ? b.right - kGroupMinWidth : b.left + kGroupMinWidth;
+    if (b.Height() < kGroupMinHeight)
+        (lower ? b.top : b.bottom) = lower ? b.bottom - kGroupMinHeight : b.top + kGroupMinHeight;
+    widget_.setCursor(left != right && !lower && !upper     ? Qt::SizeHorCursor
+                      : lower != upper && !left && !right   ? Qt::SizeVerCursor
+                      : (left && upper) || (right && lower) ? Qt::SizeFDiagCursor
+                                                            : Qt::SizeBDiagCursor);
+    model_.SetModified(true);
+    widget_.update();
+}
+
+void SchemeEditor::OnDoubleClicked(scheme::PickName hit) {
+    if (model_.running || hit.kind != scheme::PickName::Kind::Body || !model_.HasWindow(hit.index) ||
+        model_.Component(hit.index).IsGroupBox())
+        return;
     for (int index : model_.selectedComponents) {
         if (!model_.HasWindow(index)) continue;
+        CompRecord& r = model_.Component(index);
+        r.wideBlock = !r.wideBlock;
+        r.blockRect.right = r.blockRect.left + (r.wideBlock ? 180 : 62);
+        r.instanceRect = r.blockRect;
+    }
+    model_.SetModified(true);
+    widget_.update();
+}
+
+void SchemeEditor::Align(int command) {
+    if (model_.running || model_.selectedComponents.empty()) return;
+    AlignBlocks(model_, command);
+    widget_.update();
+}
+
+void SchemeEditor::MoveSelectionBy(int dx, int dy) {
+    for (int index : model_.selectedComponents) {
+        if (!Movable(index)) continue;
         CompRecord& r = model_.Component(index);
         r.instanceRect = {r.instanceRect.left + dx, r.instanceRect.top + dy, r.instanceRect.right + dx,
                           r.instanceRect.bottom + dy};
@@ -229,7 +319,7 @@ bool SchemeEditor::OnKey(int key, Qt::KeyboardModifiers modifiers, bool release)
             if (resize) {
                 // Shift keeps the left edge and the lower field and changes the width or height.
                 for (int index : model_.selectedComponents) {
-                    if (!model_.HasWindow(index)) continue;
+                    if (!Movable(index)) continue;
                     CompRecord& r = model_.Component(index);
                     (horizontal ? r.instanceRect.right : r.instanceRect.bottom) += sign * step;
                     r.blockRect = r.hitRect = r.dragRect = r.instanceRect;

@@ -25,6 +25,12 @@ public:
     void DragTo(QPointF window);
     void EndDrag();
     void SelectInBand(const QRectF& scene);
+    // A double click on a block's body makes every selected block wide, or narrow again.
+    void OnDoubleClicked(scheme::PickName hit);
+    // A group element's handle follows the mouse from the press point while the button is down.
+    void ResizeGroupTo(QPointF window);
+    // The alignment commands on the selected blocks; width and height are refused with a message.
+    void Align(int command);
     // True when the key was the editor's.
     bool OnKey(int key, Qt::KeyboardModifiers modifiers, bool release);
 
@@ -35,6 +41,8 @@ signals:
     void selectionCleared();
     // Delete was released over the scheme.
     void deleteRequested();
+    // A right click wants the view's menus at a window point of the scheme.
+    void menuRequested(QPoint window);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -44,12 +52,16 @@ private:
     void SelectLink(int link, Qt::KeyboardModifiers modifiers);
     void PressPin(int index, int pin, Qt::KeyboardModifiers modifiers);
     void MoveSelectionBy(int dx, int dy);
+    // A selected record that moves with the selection: a live block, or a group element of the page.
+    bool Movable(int index) const;
 
     CCommon& model_;
     scheme::SchemeWidget& widget_;
     LinkWiring wiring_;
-    QPointF anchor_;  // window point of the press that started a block drag
+    QPointF anchor_;  // window point of the press that started a block drag or a group resize
     bool dragging_ = false;
+    int resizing_ = -1;  // the group element whose handle is dragged
+    int handleKind_ = 0;
 };
 
 }  // namespace tv::workbench

@@ -2,11 +2,14 @@
 #include "host/workbench/workbench.h"
 
 #include "host/file/twin_transfer.h"
+#include "host/pages/arranging.h"
 #include "host/pages/scheme/scheme_widget.h"
 #include "host/panes/palette_pane.h"
 #include "host/panes/project_tree_pane.h"
 #include "host/panes/property_pane.h"
 #include "host/shell/child_frame.h"
+#include "host/shell/unit_windows.h"
+#include "host/workbench/component_commands.h"
 #include "host/workbench/editing.h"
 #include "host/workbench/page_views.h"
 #include "platform/automation/registry.h"
@@ -15,14 +18,6 @@
 
 namespace tv::workbench {
 namespace {
-
-// Drops on the run view land on the nearest multiple of this.
-constexpr int kRunSnap = 10;
-
-int SnapToGrid(int value) {
-    const int rest = ((value % kRunSnap) + kRunSnap) % kRunSnap;
-    return rest <= 5 ? value - rest : value - rest + kRunSnap;
-}
 
 bool Under(QWidget* widget, const QPoint& globalPos) {
     return widget != nullptr && widget->isVisible() && widget->rect().contains(widget->mapFromGlobal(globalPos));
@@ -43,6 +38,7 @@ public:
     }
     void OnBlockGeometry(int) override { Redraw(); }
     void OnValueReported(int) override {}
+    void ShowUnitWindows(bool show) override { shell::ShowUnitWindows(owner_.frame_.Outside(), show); }
 
     void Redraw() {
         for (shell::CChildFrame* page : owner_.frame_.Pages().Pages())
@@ -100,6 +96,7 @@ Workbench::Workbench(shell::CMainFrame& frame)
                               [this, views](shell::CChildFrame& page, QWidget* parent) {
                                   shell::PageView* view = views.run(page, parent);
                                   static_cast<RunPageView*>(view)->View().SetHooks(hooks_.get());
+                                  JoinRunView(page, *static_cast<RunPageView*>(view));
                                   return view;
                               }});
     connect(&frame.Pages(), &shell::PageArea::pagesChanged, this, [this] {
@@ -117,6 +114,8 @@ Workbench::Workbench(shell::CMainFrame& frame)
             SwitchView(*page, page->ViewName() == QLatin1String("design"));
     });
     BindFiles();
+    BindViewCommands();
+    BindEditing();
 }
 
 Workbench::~Workbench() = default;
@@ -135,6 +134,8 @@ void Workbench::JoinDesignView(DesignPageView& view) {
     connect(&view, &DesignPageView::selectionCleared, properties_, &PropertyPane::ClearProperties);
     connect(&view, &DesignPageView::componentRemoved, tree_, &ProjectTreePane::RemoveComponentItem);
     connect(&view, &DesignPageView::componentsChanged, this, &Workbench::ComponentsChanged);
+    connect(&view, &DesignPageView::menuRequested, this,
+            [this, &view](QPoint local) { ShowMenus(view.Frame(), true, local); });
 }
 
 void Workbench::ShowSelection() {
@@ -177,7 +178,7 @@ bool Workbench::DropAt(const QPoint& globalPos) {
         }
         if (Under(run, globalPos)) {
             const QPoint client = run->ToViewPoint(run->mapFromGlobal(globalPos));
-            const bool made = DropComponent(model_, views, false, {SnapToGrid(client.x()), SnapToGrid(client.y())});
+            const bool made = DropComponent(model_, views, false, SnapToGrid(client));
             ComponentsChanged();
             return made;
         }
@@ -194,6 +195,7 @@ void Workbench::SwitchView(shell::CChildFrame& page, bool toRun) {
         CBasic& from = showsRun ? static_cast<CBasic&>(run->View()) : design->View();
         CBasic& to = toRun ? static_cast<CBasic&>(run->View()) : design->View();
         from.HandOverTo(to, model_.running);
+        run->Arranging().ReleaseModifiers();
         to.SetOperatorLayout(toRun);
     }
     page.ShowView(toRun ? QStringLiteral("operate") : QStringLiteral("design"));

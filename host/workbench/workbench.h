@@ -13,11 +13,17 @@
 
 #include <QObject>
 
+class QPrinter;
+
 namespace tv {
 class PalettePane;
 class PropertyPane;
 class ProjectTreePane;
 }  // namespace tv
+
+namespace tv::scheme {
+class SchemeWidget;
+}
 
 namespace tv::workbench {
 
@@ -48,13 +54,32 @@ public:
     // The ProgIDs of the ignore file, which loading skips.
     const QStringList& IgnoredProgIds() const { return ignored_; }
 
+    // Fits the active page's scheme into its view.
+    void AutoScale();
+    // Prints what the active page shows; false when there is nothing to print or the printer refused.
+    bool PrintActiveView(QPrinter& printer);
+    // Moves the keyboard focus to the next (1) or previous (-1) of the page area and the shown panes.
+    void FocusNextArea(int step);
+    // The menus of a page view after a right click at a point of the view's widget: the component menu of the
+    // selection, or the view menu; the chosen command is carried out on that view.
+    void ShowMenus(shell::CChildFrame& page, bool designView, QPoint local);
+    void RunMenuCommand(shell::CChildFrame& page, bool designView, QPoint local, int command);
+    // The alignment commands of the ribbon on the active page's selection.
+    void OnAlign(int command);
+
 private:
     class Hooks;
     void JoinDesignView(DesignPageView& view);
+    void JoinRunView(shell::CChildFrame& page, RunPageView& view);
+    void BindEditing();
+    void DeleteOnRunView(RunPageView& view);
+    void ShowDropFrame(const QPoint& globalPos, bool dragging);
     void ShowSelection();
     void ComponentsChanged();
     void Locate(int index, bool operatorView);
     void BindFiles();
+    void BindViewCommands();
+    scheme::SchemeWidget* ActiveScheme() const;
     void ReadCatalogueFiles();
     std::pair<int, int> SchemeCounts() const;
 

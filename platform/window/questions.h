@@ -24,10 +24,14 @@ struct FileQuestion {
 };
 
 struct MenuItem {
-    int id = 0;  // 0 makes a separator
+    int id = 0;  // 0 makes a separator, unless the item has a submenu
     QString text;
     bool checked = false;
     bool enabled = true;
+    std::vector<MenuItem> submenu;  // a pop-up of these items
+    QString glyph;                  // the icon: a short symbol on a tile of this colour (0xRRGGBB)
+    std::uint32_t tile = 0;
+    bool IsSeparator() const { return id == 0 && submenu.empty() && text.isEmpty(); }
 };
 
 class Questions {
@@ -39,7 +43,7 @@ public:
     virtual std::optional<QString> SaveFile(WindowHandle owner, const FileQuestion& question) = 0;
     // Colours are 0x00BBGGRR.
     virtual std::optional<std::uint32_t> ChooseColor(WindowHandle owner, std::uint32_t initial) = 0;
-    // Answers the chosen item's id, 0 when none. The point is in screen pixels.
+    // Answers the chosen item's id, 0 when none, also from a submenu. The point is in screen pixels.
     virtual int PopupMenu(WindowHandle owner, const std::vector<MenuItem>& items, int x, int y) = 0;
 
     // The service in use. Until one is installed, questions get the unattended answer: the safe choice (Cancel, No),

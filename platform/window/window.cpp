@@ -37,7 +37,12 @@ void Window::DestroyWindow() {
     handles::Retire(handle_);
     handle_ = 0;
     Window* parent = parent_;
-    if (parent_ != nullptr) std::erase(parent_->children_, this);
+    if (parent_ != nullptr) {
+        // Looked for from the end, where the child that closes last usually stands.
+        std::vector<Window*>& siblings = parent_->children_;
+        if (auto it = std::find(siblings.rbegin(), siblings.rend(), this); it != siblings.rend())
+            siblings.erase(std::next(it).base());
+    }
     parent_ = nullptr;
     visible_ = false;
     Notify(WindowObserver::Change::Destroyed);

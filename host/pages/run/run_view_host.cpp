@@ -1,17 +1,40 @@
 // The widget side of a page's run view.
 #include "host/pages/run/run_view_host.h"
 
+#include <QPaintEvent>
+#include <QPainter>
 #include <QScrollBar>
 
-#include <algorithm>
-
+#include <unordered_set>
 #include <vector>
 
 namespace tv::pages {
 
-RunViewHost::RunViewHost(Window& view, QWidget* parent) : QScrollArea(parent), view_(&view), screen_(new QWidget) {
+// A widget that paints what it is given over its own colour.
+class RunViewHost::Canvas final : public QWidget {
+public:
+    using QWidget::QWidget;
+    Painting painting;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        if (!painting) return;
+        QPainter painter(this);
+        painting(painter, event->rect());
+    }
+};
+
+RunViewHost::RunViewHost(Window& view, QWidget* parent)
+    : QScrollArea(parent), view_(&view), screen_(new Canvas), overlay_(nullptr) {
     screen_->setFixedSize(kExtent, kExtent);
     screen_->setAutoFillBackground(true);
+    screen_->setFocusPolicy(Qt::ClickFocus);
+    screen_->setMouseTracking(true);
+    auto* overlay = new Canvas(screen_);
+    overlay->setAttribute(Qt::WA_TransparentForMouseEvents);
+    overlay->setAttribute(Qt::WA_NoSystemBackground);
+    overlay->setFixedSize(kExtent, kExtent);
+    overlay_ = overlay;
     setWidget(screen_);
     setWidgetResizable(false);
     horizontalScrollBar()->setSingleStep(kLineStep);
@@ -32,6 +55,25 @@ void RunViewHost::SetBackground(const QColor& color) {
     screen_->setPalette(palette);
 }
 
+QWidget* RunViewHost::Screen() const {
+    return screen_;
+}
+
+void RunViewHost::SetBackgroundPainter(Painting painting) {
+    screen_->painting = std::move(painting);
+    screen_->update();
+}
+
+void RunViewHost::SetOverlayPainter(Painting painting) {
+    static_cast<Canvas*>(overlay_)->painting = std::move(painting);
+    overlay_->update();
+}
+
+void RunViewHost::UpdateOverlay() {
+    overlay_->update();
+    screen_->update();
+}
+
 QPoint RunViewHost::ScrollPosition() const {
     return {horizontalScrollBar()->value(), verticalScrollBar()->value()};
 }
@@ -46,23 +88,56 @@ ControlWidget* RunViewHost::WidgetOf(const Window& window) const {
     return it != widgets_.end() ? it->second.get() : nullptr;
 }
 
+namespace {
+
+// True when `now` is `before` with some left out and the new ones (`added` of them) at its end: the widgets then
+// already stand in that order, as a new widget goes on top of its siblings.
+bool KeepsStacking(const std::vector<WindowHandle>& before, const std::vector<WindowHandle>& now, std::size_t added) {
+    std::size_t b = 0;
+    for (std::size_t n = 0; n + added < now.size(); ++n) {
+        while (b < before.size() && before[b] != now[n])
+            ++b;
+        if (b == before.size()) return false;
+        ++b;
+    }
+    return true;
+}
+
+}  // namespace
+
 void RunViewHost::Sync() {
     std::erase_if(widgets_, [](const auto& entry) { return entry.second->Bound() == nullptr; });
     if (view_ == nullptr) {
         widgets_.clear();
+        stacking_.clear();
         return;
     }
-    std::vector<const Window*> live;
+    std::unordered_set<const Window*> live;
+    std::vector<WindowHandle> order;
+    std::size_t added = 0;
+    bool addedAtEnd = true;
     for (Window* child : view_->Children()) {
-        live.push_back(child);
+        live.insert(child);
         auto* control = dynamic_cast<Control*>(child);
-        if (control == nullptr || !control->HasAppearance() || widgets_.contains(child)) continue;
-        widgets_.emplace(child, std::make_unique<ControlWidget>(*control, screen_));
+        if (control == nullptr || !control->HasAppearance()) continue;
+        auto [entry, made] = widgets_.try_emplace(child);
+        if (made) {
+            entry->second = std::make_unique<ControlWidget>(*control, screen_);
+            ++added;
+        } else if (added > 0) {
+            addedAtEnd = false;
+        }
+        order.push_back(child->Handle());
     }
-    std::erase_if(widgets_,
-                  [&](const auto& entry) { return std::find(live.begin(), live.end(), entry.first) == live.end(); });
-    for (const Window* child : live)
-        if (ControlWidget* widget = WidgetOf(*child)) widget->raise();
+    std::erase_if(widgets_, [&](const auto& entry) { return !live.contains(entry.first); });
+    // Raising costs a pass over the siblings for each widget, so the stacking is redone only when the order of the
+    // children changed; closing a project's operator windows one by one then stays linear.
+    if (!addedAtEnd || !KeepsStacking(stacking_, order, added)) {
+        for (Window* child : view_->Children())
+            if (ControlWidget* widget = WidgetOf(*child)) widget->raise();
+    }
+    stacking_ = std::move(order);
+    overlay_->raise();
 }
 
 void RunViewHost::OnWindowChanged(Window&, Change change) {

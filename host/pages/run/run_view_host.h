@@ -10,8 +10,10 @@
 
 #include <QScrollArea>
 
+#include <functional>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 namespace tv::pages {
 
@@ -27,6 +29,14 @@ public:
 
     // The page background behind the operator windows.
     void SetBackground(const QColor& color);
+    // What is drawn on the screen in its own pixels: the background under the operator windows (the plain colour
+    // until one is set), and the frames over them.
+    using Painting = std::function<void(QPainter&, const QRect& clip)>;
+    void SetBackgroundPainter(Painting painting);
+    void SetOverlayPainter(Painting painting);
+    void UpdateOverlay();
+    // The screen the windows sit on: it takes the mouse where no window does (and from disabled ones) and the keys.
+    QWidget* Screen() const;
     // The top-left point of the screen that is in view, as the components' scroll-position questions want it.
     QPoint ScrollPosition() const;
     void ScrollTo(QPoint position);
@@ -40,9 +50,12 @@ public:
 private:
     void OnWindowChanged(Window& window, Change change) override;
 
+    class Canvas;
     Window* view_;
-    QWidget* screen_;
+    Canvas* screen_;
+    QWidget* overlay_;
     std::unordered_map<const Window*, std::unique_ptr<ControlWidget>> widgets_;
+    std::vector<WindowHandle> stacking_;  // the windows of the widgets in their stacking order, bottom first
 };
 
 }  // namespace tv::pages

@@ -34,6 +34,18 @@ void Camera::CentreOn(QPointF scene) {
     SetPan({scene.x() * Zoom(), -scene.y() * Zoom()});
 }
 
+void Camera::Fit(const SceneArea& area) {
+    const double width = area.xMax - area.xMin, height = area.yMax - area.yMin;
+    if (width <= 0 && height <= 0) return;
+    // A side of no extent fits at any zoom.
+    const double fit = std::min(height > 0 ? height_ / height : HUGE_VAL, width > 0 ? width_ / width : HUGE_VAL);
+    int level = 0;
+    for (int i = 0; i < static_cast<int>(kZoomLevels.size()); ++i)
+        if (kZoomLevels[i] < fit) level = i;
+    level_ = level;
+    SetPan({(area.xMin + area.xMax) / 2.0 * Zoom(), -(area.yMin + area.yMax) / 2.0 * Zoom()});
+}
+
 void Camera::BeginDrag(QPointF window) {
     dragAnchor_ = window;
     panAnchor_ = pan_;

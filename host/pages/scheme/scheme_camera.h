@@ -44,6 +44,9 @@ public:
     void SetPan(QPointF pan);
     // Puts a scene point at the window's centre at the default zoom.
     void CentreOn(QPointF scene);
+    // Shows the whole area, centred, at the greatest zoom step below the one at which it would just fit; an area
+    // that is a single point changes nothing.
+    void Fit(const SceneArea& area);
 
     // A pan by dragging: the scene follows the mouse from where the drag started. Every move is measured from the
     // pan at the start of the drag, so successive drags add up instead of jumping back.

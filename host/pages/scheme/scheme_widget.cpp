@@ -164,6 +164,17 @@ void SchemeWidget::mouseReleaseEvent(QMouseEvent* event) {
     update();
 }
 
+void SchemeWidget::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        mousePressEvent(event);
+        return;
+    }
+    const QPointF at = event->position();
+    view_.mouse = at;
+    emit DoubleClicked(PickAt(at, 9), view_.camera.ToScene(at));
+    update();
+}
+
 void SchemeWidget::wheelEvent(QWheelEvent* event) {
     if (event->buttons() & Qt::LeftButton) return;
     const int delta = event->angleDelta().y();

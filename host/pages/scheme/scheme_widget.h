@@ -39,6 +39,8 @@ signals:
     void Pressed(tv::scheme::PickName hit, QPointF scene, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
     // A Shift-drag over empty scene ended; the rectangle is in scene units.
     void RubberBandFinished(QRectF scene);
+    // A left double click; `hit` is picked with a box of 9 pixels.
+    void DoubleClicked(tv::scheme::PickName hit, QPointF scene);
 
 protected:
     void initializeGL() override;
@@ -47,6 +49,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
 
 private:

@@ -1,6 +1,7 @@
 // The program end to end: the real main frame with its views and panes, driven by mouse and keys. Components are
 // dragged from the palette onto the design view, their values typed into the property grid, linked on the scheme,
 // run with F5 and seen on the digital indicator, saved, and opened again in a fresh window.
+#include "host/pages/arranging.h"
 #include "host/pages/scheme/scheme_geometry.h"
 #include "host/pages/scheme/scheme_widget.h"
 #include "host/panes/palette_pane.h"
@@ -16,6 +17,7 @@
 #include "host/workbench/workbench.h"
 #include "platform/window/post.h"
 #include "platform/window/questions.h"
+#include "suite/units/frame/unit_registry.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +27,7 @@
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPrinter>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -56,17 +59,36 @@ public:
         answers.pop_front();
         return answer;
     }
+    // Pop-up menus are answered by the text of an item, looked for in the submenus too.
+    int PopupMenu(WindowHandle, const std::vector<MenuItem>& items, int, int) override {
+        menus.push_back(items);
+        if (menuChoices.empty()) return 0;
+        const QString wanted = menuChoices.front();
+        menuChoices.pop_front();
+        return IdOf(items, wanted);
+    }
     std::optional<QString> OpenFile(WindowHandle, const FileQuestion&) override { return Take(openPaths); }
     std::optional<QString> SaveFile(WindowHandle, const FileQuestion&) override { return Take(savePaths); }
 
     std::deque<Answer> answers;
     std::deque<std::optional<QString>> openPaths, savePaths;
     QStringList messages;
+    std::deque<QString> menuChoices;
+    std::vector<std::vector<MenuItem>> menus;
+
+    static int IdOf(const std::vector<MenuItem>& items, const QString& text) {
+        for (const MenuItem& item : items) {
+            if (item.submenu.empty() && item.text == text && item.enabled) return item.id;
+            if (const int inner = IdOf(item.submenu, text)) return inner;
+        }
+        return 0;
+    }
 
 private:
     static std::optional<QString> Take(std::deque<std::optional<QString>>& from) {
-        if (from.empty()) return std::nullopt;
-        std::optional<QString> path = from.front();
+        std::optional<QString> path;
+        if (from.empty()) return path;
+        path.swap(from.front());
         from.pop_front();
         return path;
     }
@@ -427,6 +449,253 @@ TEST_F(Program, TheOperatorViewCommandSwitchesTheActivePageAndBack) {
     EXPECT_NE(run_->Host().WidgetOf(*model_.GetWindow(op)), nullptr);
     EXPECT_TRUE(frame_->Commands().Execute(shell::kOperatorInterface));
     EXPECT_EQ(page_->ViewName(), QStringLiteral("design"));
+}
+
+// --- the window's own commands -----------------------------------------------------------------------------------
+
+TEST_F(Program, TheCommandsOfTheWindowAndTheViewsDoTheirWork) {
+    QStringList notYet;
+    QObject::connect(&frame_->Commands(), &shell::CommandTable::notYetAvailable,
+                     [&](const QString& m) { notYet << m; });
+    for (int id : {shell::kCut, shell::kNextPane, shell::kPreviousPane, shell::kAutoScale})
+        frame_->Commands().Execute(id);
+    EXPECT_TRUE(notYet.isEmpty()) << notYet.join(u'|').toStdString();
+    // Nothing keeps an undo history, so the command is not offered.
+    frame_->Commands().UpdateAll();
+    EXPECT_FALSE(frame_->Commands().Execute(shell::kUndo));
+    EXPECT_FALSE(frame_->Commands().Action(shell::kUndo)->isEnabled());
+}
+
+TEST_F(Program, AutoScaleShowsEveryBlockOfThePage) {
+    if (!HasGl()) {
+        GTEST_SKIP() << "the scheme needs OpenGL";
+    }
+    DragFromPalette(QStringLiteral("JOV.Const.1"), design_, {200, 150});
+    const int a = LastScheme();
+    DragFromPalette(QStringLiteral("JOV.Sum.1"), design_, {450, 150});
+    const int b = LastScheme();
+    // Blocks far apart: 3000 by 1000 scene units between their outer edges.
+    for (const auto& [index, left, top] : {std::tuple{a, -1000, -400}, std::tuple{b, 1938, 540}}) {
+        CompRecord& r = model_.Component(index);
+        r.instanceRect = {left, top, left + 62, top + 60};
+        r.blockRect = r.instanceRect;
+    }
+    scheme::Camera& camera = design_->Scheme()->GetCamera();
+    EXPECT_TRUE(frame_->Commands().Execute(shell::kAutoScale));
+    // The greatest zoom step below the one at which the blocks would just fit.
+    const double fit = std::min(camera.Width() / 3000.0, camera.Height() / 1000.0);
+    float expected = scheme::kZoomLevels.front();
+    for (float zoom : scheme::kZoomLevels)
+        if (zoom < fit) expected = zoom;
+    EXPECT_FLOAT_EQ(camera.Zoom(), expected);
+    const QPointF centre = camera.ToScene({camera.Width() / 2.0, camera.Height() / 2.0});
+    EXPECT_NEAR(centre.x(), 500, 1);
+    EXPECT_NEAR(centre.y(), 100, 1);
+    // While the project runs the command is not offered.
+    model_.running = true;
+    frame_->Commands().UpdateAll();
+    EXPECT_FALSE(frame_->Commands().Execute(shell::kAutoScale));
+    model_.running = false;
+}
+
+TEST_F(Program, PrintingPutsTheShownViewOnAPage) {
+    DragFromPalette(QStringLiteral("JOV.Const.1"), design_, {200, 150});
+    const QTemporaryDir dir;
+    for (bool operate : {false, true}) {
+        if (operate) {
+            EXPECT_TRUE(frame_->Commands().Execute(shell::kOperatorInterface));
+        }
+        QPrinter printer;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        const QString path = dir.filePath(operate ? QStringLiteral("run.pdf") : QStringLiteral("design.pdf"));
+        printer.setOutputFileName(path);
+        EXPECT_TRUE(bench_->PrintActiveView(printer)) << operate;
+        EXPECT_GT(QFileInfo(path).size(), 1000) << operate;
+    }
+}
+
+TEST_F(Program, F10AndF9MoveTheKeyboardBetweenThePagesAndThePanes) {
+    QWidget* pages = &frame_->Pages();
+    pages->setFocus();
+    const auto inside = [](QWidget* area) {
+        QWidget* focus = QApplication::focusWidget();
+        return focus != nullptr && (focus == area || area->isAncestorOf(focus));
+    };
+    ASSERT_TRUE(inside(pages));
+    bench_->FocusNextArea(1);
+    EXPECT_TRUE(inside(&bench_->Palette()));
+    bench_->FocusNextArea(-1);
+    EXPECT_TRUE(inside(pages));
+    // Backwards from the pages comes the last pane that is shown: the property pane.
+    bench_->FocusNextArea(-1);
+    EXPECT_TRUE(inside(&bench_->Properties()));
+}
+
+// A unit program that notes when its window is switched.
+std::vector<bool>& UnitWindowSwitches() {
+    static std::vector<bool> switches;
+    return switches;
+}
+
+class WindowProgram final : public units::UnitProgram {
+public:
+    void OnShowWindow(bool show) override { UnitWindowSwitches().push_back(show); }
+
+protected:
+    void Compute(const units::UnitParameters&, units::UnitOutput&, std::stop_token) override {}
+};
+
+TEST_F(Program, TheServiceCodesTypedOnAPageSwitchTheUnitWindows) {
+    const units::ProgramRegistration<WindowProgram> program(QStringLiteral("Test.ServiceWindow"));
+    UnitWindowSwitches().clear();
+    ASSERT_EQ(frame_->Outside().FilterUnit().Start(QStringLiteral("Test.ServiceWindow")), 0);
+
+    // The run view's screen, and the scheme where it draws; keys go to whichever has the focus.
+    QWidget* runScreen = &run_->Host();
+    QWidget* scheme = design_->Scheme();
+    if (scheme != nullptr) {
+        scheme->setFocus();
+        QTest::keyClicks(scheme, QStringLiteral("vq1"));
+        EXPECT_EQ(UnitWindowSwitches(), std::vector<bool>{true});
+    }
+    EXPECT_TRUE(frame_->Commands().Execute(shell::kOperatorInterface));
+    runScreen->setFocus();
+    UnitWindowSwitches().clear();
+    QTest::keyClicks(runScreen, QStringLiteral("vq"));
+    QTest::keyClick(runScreen, Qt::Key_Shift);
+    QTest::keyClick(runScreen, Qt::Key_0);
+    QTest::keyClicks(runScreen, QStringLiteral("vq"));
+    QTest::keyClick(runScreen, Qt::Key_0, Qt::KeypadModifier);
+    EXPECT_TRUE(UnitWindowSwitches().empty());
+    QTest::keyClicks(runScreen, QStringLiteral("VQ0"));
+    EXPECT_EQ(UnitWindowSwitches(), std::vector<bool>{false});
+    frame_->Outside().FilterUnit().Stop();
+}
+
+TEST_F(Program, OperatorWindowsAreSelectedMovedAlignedRestackedAndDeletedWithTheMouse) {
+    ASSERT_TRUE(frame_->Commands().Execute(shell::kOperatorInterface));
+    DragFromPalette(QStringLiteral("JOV.TableCtrl.1"), run_, {100, 100});
+    const int first = model_.ComponentCount() - 2;
+    DragFromPalette(QStringLiteral("JOV.TableCtrl.1"), run_, {300, 220});
+    const int second = model_.ComponentCount() - 2;
+    ASSERT_TRUE(model_.Component(first).isOperatorView);
+    ASSERT_TRUE(model_.Component(second).isOperatorView);
+    QWidget* screen = run_->Host().Screen();
+    const auto centre = [&](int index) {
+        const Rect r = model_.GetWindow(index)->WindowRect();
+        return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    };
+    frame_->Commands().UpdateAll();
+    EXPECT_FALSE(frame_->Commands().Action(shell::kAlignTop)->isEnabled()) << "fewer than two selected";
+
+    // A click on a window selects it (the disabled window passes the mouse to the screen), Ctrl adds the other.
+    QTest::mouseClick(screen, Qt::LeftButton, {}, centre(first));
+    EXPECT_EQ(model_.selectedComponents, std::vector<int>{first});
+    QTest::mouseClick(screen, Qt::LeftButton, Qt::ControlModifier, centre(second));
+    EXPECT_EQ(model_.selectedComponents, (std::vector<int>{first, second}));
+    frame_->Commands().UpdateAll();
+    ASSERT_TRUE(frame_->Commands().Action(shell::kAlignTop)->isEnabled());
+    ASSERT_TRUE(frame_->Commands().Execute(shell::kAlignTop));
+    DeliverPostedMessages();
+    EXPECT_EQ(model_.GetWindow(second)->WindowRect().top, model_.GetWindow(first)->WindowRect().top);
+    const QImage aligned = run_->grab().toImage();
+    aligned.save(QStringLiteral("e2e-run-aligned.png"));
+
+    // Dragging the body of the selected first window moves both; the windows follow at the release.
+    const Rect before = model_.GetWindow(second)->WindowRect();
+    const QPoint from = centre(first);
+    QTest::mouseMove(screen, from);
+    QTest::mousePress(screen, Qt::LeftButton, {}, from);
+    for (int step = 1; step <= 4; ++step)
+        QTest::mouseMove(screen, from + QPoint(10 * step, 5 * step));
+    QTest::mouseRelease(screen, Qt::LeftButton, {}, from + QPoint(40, 20));
+    EXPECT_EQ(model_.GetWindow(second)->WindowRect(),
+              (Rect{before.left + 40, before.top + 20, before.right + 40, before.bottom + 20}));
+    EXPECT_EQ(model_.selectedComponents.size(), 2u);
+
+    // The component menu of the first: to the front, which stacks its widget above the other's.
+    model_.ClearSelection();
+    QTest::mouseClick(screen, Qt::LeftButton, {}, centre(first));
+    questions_.menuChoices = {QStringLiteral("На передний план")};
+    QTest::mouseClick(screen, Qt::RightButton, {}, centre(first));
+    ASSERT_FALSE(questions_.menus.empty());
+    DeliverPostedMessages();  // the frame restacks
+    const QObjectList& stack = screen->children();
+    EXPECT_GT(stack.indexOf(run_->Host().WidgetOf(*model_.GetWindow(first))),
+              stack.indexOf(run_->Host().WidgetOf(*model_.GetWindow(second))));
+    EXPECT_GT(model_.Component(first).sortIndex, model_.Component(second).sortIndex);
+
+    // Delete from the menu takes the window and its scheme twin.
+    const int firstTwin = model_.FindTwin(first);
+    ASSERT_GE(firstTwin, 0);
+    questions_.menuChoices = {QStringLiteral("Удалить")};
+    QTest::mouseClick(screen, Qt::RightButton, {}, centre(first));
+    EXPECT_FALSE(model_.HasWindow(first));
+    EXPECT_FALSE(model_.HasWindow(firstTwin));
+    EXPECT_TRUE(model_.HasWindow(second));
+    EXPECT_EQ(bench_->Tree().ItemOfComponent(firstTwin), nullptr);
+}
+
+TEST_F(Program, ADropOnAScrolledRunViewLandsWhereTheMouseWas) {
+    ASSERT_TRUE(frame_->Commands().Execute(shell::kOperatorInterface));
+    run_->Host().ScrollTo({300, 200});
+    ASSERT_EQ(run_->Host().ScrollPosition(), QPoint(300, 200));
+    DragFromPalette(QStringLiteral("JOV.TableCtrl.1"), run_, {150, 120});
+    const int op = model_.ComponentCount() - 2;
+    ASSERT_TRUE(model_.HasWindow(op));
+    const QPoint shown = run_->Host().WidgetOf(*model_.GetWindow(op))->mapTo(run_, QPoint(0, 0));
+    EXPECT_LE((shown - QPoint(150, 120)).manhattanLength(), 10) << shown.x() << "," << shown.y();
+    // A click there selects it.
+    QTest::mouseClick(run_->Host().Screen(), Qt::LeftButton, {},
+                      run_->Host().Screen()->mapFrom(run_, shown + QPoint(5, 5)));
+    EXPECT_EQ(model_.selectedComponents, std::vector<int>{op});
+}
+
+TEST_F(Program, TheViewMenuInsertsComponentsAndAGroupAndTheRibbonAlignsTheBlocks) {
+    // The view menu at two points of the design view, each inserting a constant there.
+    for (const QPoint at : {QPoint(300, 200), QPoint(520, 420)}) {
+        questions_.menuChoices = {QStringLiteral("Константа")};
+        bench_->ShowMenus(*page_, true, at);
+    }
+    const int a = FindRecord(model_, QStringLiteral("JOV.Const.1"), false);
+    ASSERT_GE(a, 0);
+    const int b = model_.ComponentCount() - 1;
+    ASSERT_NE(a, b);
+    ASSERT_EQ(model_.Component(b).progId, QStringLiteral("JOV.Const.1"));
+    EXPECT_NE(model_.Component(a).instanceRect.left, model_.Component(b).instanceRect.left);
+    const std::vector<MenuItem>& offered = questions_.menus.front();
+    ASSERT_FALSE(offered.empty());
+    EXPECT_EQ(offered.front().text, QStringLiteral("Компоненты ВП"));
+
+    questions_.menuChoices = {QStringLiteral("Групповой комментарий")};
+    bench_->ShowMenus(*page_, true, {700, 150});
+    const int group = model_.ComponentCount() - 1;
+    EXPECT_TRUE(model_.Component(group).IsGroupBox());
+    EXPECT_EQ(model_.Component(group).blockRect.Width(), 200);
+
+    model_.ClearSelection();
+    model_.selectedComponents = {b, a};
+    model_.Component(a).selected = model_.Component(b).selected = true;
+    frame_->Commands().UpdateAll();
+    ASSERT_TRUE(frame_->Commands().Execute(shell::kAlignLeft));
+    EXPECT_EQ(model_.Component(a).instanceRect.left, model_.Component(b).instanceRect.left);
+    EXPECT_EQ(model_.Component(a).blockRect, model_.Component(a).instanceRect);
+    // Width and height are fixed on the scheme: the command says so and changes nothing.
+    const Rect kept = model_.Component(a).instanceRect;
+    ASSERT_TRUE(frame_->Commands().Execute(shell::kSameWidth));
+    EXPECT_EQ(model_.Component(a).instanceRect, kept);
+    EXPECT_TRUE(questions_.messages.join(u'|').contains(QStringLiteral("Выравнивание по ширине и высоте")));
+
+    if (design_->Scheme() == nullptr) return;
+    design_->Scheme()->repaint();
+    design_->Scheme()->grabFramebuffer().save(QStringLiteral("e2e-scheme-aligned.png"));
+    // A double click on a selected block makes the selection wide.
+    const Rect r = model_.Component(a).blockRect;
+    const QPoint body =
+        design_->Scheme()->GetCamera().ToWindow(QPointF(r.left + r.Width() / 2.0, r.top + r.Height() / 2.0)).toPoint();
+    QTest::mouseDClick(design_->Scheme(), Qt::LeftButton, {}, body);
+    EXPECT_TRUE(model_.Component(a).wideBlock);
+    EXPECT_EQ(model_.Component(a).blockRect.Width(), 180);
 }
 
 }  // namespace

@@ -90,6 +90,7 @@ void Probe::RefreshData(const tv::Arrival& in) {
 tv::LResult Probe::WindowProc(tv::Message message, tv::WParam wParam, tv::LParam lParam) {
     if (message == jov::message::kUserLevel) Note("level", static_cast<std::int64_t>(wParam));
     if (message == jov::message::kPublishPins) Note("publish", static_cast<std::int64_t>(wParam));
+    if (message == jov::message::kServiceMode) Note("service", static_cast<std::int64_t>(wParam));
     return CJovBasicOle::WindowProc(message, wParam, lParam);
 }
 

@@ -14,7 +14,7 @@ namespace hostprobe {
 
 // What happened to a probe, in order.
 struct Entry {
-    std::string what;  // "run", "stop", "post", "level", "publish", "genparam"
+    std::string what;  // "run", "stop", "post", "level", "publish", "genparam", "service"
     QString progId;
     std::int32_t queue = 0;
     bool operatorInstance = false;

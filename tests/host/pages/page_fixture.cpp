@@ -13,6 +13,7 @@ LResult Frame::WindowProc(Message message, WParam wParam, LParam lParam) {
         ++showProperties;
         lastShown = wParam;
     }
+    if (message == UserMessage(267)) ++restacks;
     return Window::WindowProc(message, wParam, lParam);
 }
 
@@ -78,6 +79,14 @@ Dropped PageTest::Drop(const char* progId, int x, int y) {
     if (flags.scheme) dropped.scheme = Create(progId, true, x, y);
     model.createTwins = false;
     return dropped;
+}
+
+void PageTest::Select(std::vector<int> indexes) {
+    model.ClearSelection();
+    for (int i : indexes)
+        model.Component(i).selected = true;
+    model.selectedComponents = std::move(indexes);
+    model.selectedUnderMouse = 0;
 }
 
 Control& PageTest::ControlOf(int index) const {

@@ -15,9 +15,10 @@
 
 namespace tv {
 
-// The main frame: counts WM_USER+251 and keeps its last wParam.
+// The main frame: counts WM_USER+251, keeping its last wParam, and the restack requests (WM_USER+267).
 struct Frame final : Window {
     int showProperties = 0;
+    int restacks = 0;
     WParam lastShown = 0;
     LResult WindowProc(Message message, WParam wParam, LParam lParam) override;
 };
@@ -48,6 +49,8 @@ protected:
     int Create(const char* progId, bool scheme, int x = 10, int y = 20);
     // Both instances where the component's library says it has both, else its scheme instance only.
     Dropped Drop(const char* progId, int x = 10, int y = 20);
+    // Makes these records the selection, in this order, the first one under the mouse.
+    void Select(std::vector<int> indexes);
     // The instance's control, which the test may call as the host does.
     Control& ControlOf(int index) const;
     template <class T>

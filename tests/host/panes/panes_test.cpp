@@ -256,6 +256,38 @@ TEST(PropertyPane, AnEditIsWrittenIntoEverySelectedComponentOfTheShownType) {
     EXPECT_NE(ValueOf(grid, "Left"), nullptr);
 }
 
+TEST(PropertyPane, ASchemeBlockLeftOfOrBelowTheOriginShowsItsSignedPlace) {
+    App();
+    tvtest::RecordingQuestions questions;
+    rig::Rig rig;
+    rig::Instance* sum = rig.Create(u"JOV.Sum.1");
+    ASSERT_NE(sum, nullptr);
+    tv::CCommon model;
+    model.catalogue = TestCatalogue();
+    const int a = AddRecord(model, sum->Scheme().Handle(), "JOV.Sum.1", "", false);
+    model.Component(a).blockRect = model.Component(a).instanceRect = {-150, -40, -88, 20};
+    model.selectedComponents = {a};
+    tv::PropertyPane pane(model);
+    pane.SetActivePage(0, false);
+    pane.ShowProperties();
+    tv::PropertyGrid& grid = pane.Grid();
+    ASSERT_NE(ValueOf(grid, "Left"), nullptr);
+    ASSERT_NE(ValueOf(grid, "Top"), nullptr);
+    EXPECT_EQ(ValueOf(grid, "Left")->text(), QStringLiteral("-150"));
+    EXPECT_EQ(ValueOf(grid, "Top")->text(), QStringLiteral("-40"));
+
+    // Another edit writes every grid value back: the block keeps its place and nothing is refused.
+    ValueOf(grid, "Caption")->setText(QStringLiteral("Сумма"));
+    EXPECT_TRUE(questions.messages.empty()) << questions.messages.front().toStdString();
+    EXPECT_EQ(model.Component(a).blockRect, (tv::Rect{-150, -40, -88, 20}));
+    EXPECT_EQ(ValueOf(grid, "Left")->text(), QStringLiteral("-150"));
+    // Moved in the grid to another place below the origin, it goes there.
+    ValueOf(grid, "Left")->setText(QStringLiteral("-300"));
+    EXPECT_EQ(model.Component(a).blockRect, (tv::Rect{-300, -40, -238, 20}));
+    // Its editor opens on the value as it stands.
+    EXPECT_LE(ValueOf(grid, "Left")->data(tv::kMinimumRole).toInt(), -150);
+}
+
 TEST(PropertyPane, ChoosesEditorsByTypeAndTextsByName) {
     App();
     tvtest::RecordingQuestions questions;

@@ -75,6 +75,30 @@ TEST(CameraTest, CentreOnPutsTheScenePointInTheMiddleAtTheDefaultZoom) {
     ExpectNear(c.ToScene({400, 300}), {300, -200});
 }
 
+TEST(CameraTest, FitChoosesTheGreatestStepBelowTheFitAndCentresTheArea) {
+    struct Case {
+        SceneArea area;
+        float zoom;
+    } cases[] = {
+        {{0, 1000, 0, 500}, 0.75f},         // fits at 0.8, between 0.75 and 1.0
+        {{-100, 100, -75, 75}, 3.0f},       // fits at exactly 4: the step below
+        {{0, 20000, 0, 10}, 0.0625f},       // fits at 0.04: the least step
+        {{200, 200, -30, 270}, 1.5f},       // no width: the height decides (2.0)
+        {{-2400, -800, 100, 1300}, 0.25f},  // fits at 0.5 by both sides
+    };
+    for (const Case& c : cases) {
+        Camera camera = MakeCamera(kDefaultZoomLevel, {13, 17});
+        camera.Fit(c.area);
+        EXPECT_FLOAT_EQ(camera.Zoom(), c.zoom) << c.area.xMin << ".." << c.area.xMax;
+        ExpectNear(camera.ToScene({400, 300}), {(c.area.xMin + c.area.xMax) / 2, (c.area.yMin + c.area.yMax) / 2});
+    }
+    // A single point changes nothing.
+    Camera camera = MakeCamera(7, {13, 17});
+    camera.Fit({50, 50, 60, 60});
+    EXPECT_EQ(camera.ZoomLevel(), 7);
+    ExpectNear(camera.Pan(), {13, 17});
+}
+
 TEST(CameraTest, GridSpacingFollowsTheTwoSmallestZooms) {
     const std::pair<float, int> cases[] = {{0.125f, 1000}, {0.1251f, 1000}, {0.0625f, 2000}, {0.25f, 250},
                                            {1.0f, 250},    {0.13f, 250},    {5.0f, 250}};

@@ -15,10 +15,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
 #include <QSet>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -29,8 +31,9 @@ QApplication& App() {
     static int argc = 1;
     static char name[] = "talvane_shell_test";
     static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
+    // Never destroyed: the input devices that a processed event loop registers outlive any application object.
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
 }
 
 // Answers every message box with one answer and counts the questions.
@@ -229,6 +232,37 @@ TEST_F(ShellTest, StatusProgressShowsShareBeforeBaseText) {
     frame->SetSchemeCounts(3, 2);
     frame->RefreshStatusLine();
     EXPECT_TRUE(status.ShownText().startsWith(QStringLiteral("Количество компонентов = 3; соединительных линий = 2.")));
+}
+
+// Counts the paints of a widget.
+struct PaintCounter final : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+TEST_F(ShellTest, AnIdleStatusLineIsNotDrawnAgain) {
+    frame->SetSchemeCounts(3, 2);
+    frame->RefreshStatusLine();
+    QLabel* line = nullptr;
+    for (QLabel* label : frame->statusBar()->findChildren<QLabel*>())
+        if (label->text() == frame->Status().ShownText()) line = label;
+    ASSERT_NE(line, nullptr);
+    QCoreApplication::processEvents();  // the first showing of the window
+    PaintCounter counter;
+    line->installEventFilter(&counter);
+    for (int tick = 0; tick < 4; ++tick) {
+        frame->RefreshStatusLine();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(counter.paints, 0);
+    // A change is drawn at once.
+    frame->SetSchemeCounts(4, 2);
+    frame->RefreshStatusLine();
+    EXPECT_GE(counter.paints, 1);
+    line->removeEventFilter(&counter);
 }
 
 TEST_F(ShellTest, ALoadShowsItsStepsWhileTheBarIsBusyAndEndsOnTheStatusText) {
