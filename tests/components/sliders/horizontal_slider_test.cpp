@@ -108,6 +108,12 @@ TEST_F(HorSlider, HasItsPinDefaultsAndNames) {
     const tv::TypeInfo& info = slider->Target().GetTypeInfo();
     EXPECT_EQ(info.Variable(0)->name, QStringLiteral("TextSize"));
     EXPECT_EQ(slider->Operator()->WindowRect(), tv::Rect::FromSize(0, 0, 500, 45));
+    EXPECT_TRUE(slider->Operator()->HasAppearance());
+    EXPECT_FALSE(slider->Scheme().HasAppearance());
+    // Running, it sends nothing by itself, and has nothing to send again before the operator's first action.
+    slider->RequestResend(kOutput);
+    rig.Wait(1000);
+    EXPECT_EQ(Sends(), 0u);
 }
 
 TEST_F(HorSlider, SettingsSurviveSavingAndOpening) {
