@@ -318,4 +318,5 @@ JOV_COMPONENT(CJOVHorSliderCtrl, {.progId = "JOV.HorSliderCtrl.1",
                                   .group = jov::Group::Control,
                                   .icon = "⇔",
                                   .inOperate = true,
-                                  .help = "Ползунок, которым оператор задаёт значение, отправляемое на выход"})
+                                  .help = "Ползунок, которым оператор задаёт значение, отправляемое на выход",
+                                  .classId = "{A4C3958A-ABA8-4EF0-9F9B-3F9B76B47696}"})

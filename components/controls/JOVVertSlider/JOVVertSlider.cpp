@@ -151,4 +151,5 @@ JOV_COMPONENT(CJOVVertSliderCtrl, {.progId = "JOV.VertSliderCtrl.1",
                                    .group = jov::Group::Control,
                                    .icon = "⇕",
                                    .inOperate = true,
-                                   .help = "Вертикальный ползунок, которым оператор задаёт значение на выходе"})
+                                   .help = "Вертикальный ползунок, которым оператор задаёт значение на выходе",
+                                   .classId = "{4FB6AB46-AAE7-4B3F-AF5A-60C175E0D6FA}"})
