@@ -100,7 +100,8 @@ bool FileCommands::OnFileSaveAs() {
         Questions::Current().SaveFile(frame_.owner, {.title = QStringLiteral("Сохранение файла"),
                                                      .folder = folder,
                                                      .fileName = proposed,
-                                                     .filter = QStringLiteral("Файл проекта TALVANE 3.2 (*.tpx)")});
+                                                     .filter = QStringLiteral("Файл проекта TALVANE 3.2 (*.tpx)"),
+                                                     .defaultSuffix = QStringLiteral("tpx")});
     if (!chosen || chosen->isEmpty()) return false;
     StoreLastPath(*chosen);
     QString target = *chosen;

@@ -110,9 +110,11 @@ std::optional<QString> QtQuestions::OpenFile(WindowHandle, const FileQuestion& q
 }
 
 std::optional<QString> QtQuestions::SaveFile(WindowHandle, const FileQuestion& question) {
-    const QString path = QFileDialog::getSaveFileName(Owner(), question.title, StartOf(question), question.filter);
-    if (path.isEmpty()) return std::nullopt;
-    return path;
+    QFileDialog dialog(Owner(), question.title, StartOf(question), question.filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(question.defaultSuffix);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return dialog.selectedFiles().constFirst();
 }
 
 std::optional<std::uint32_t> QtQuestions::ChooseColor(WindowHandle, std::uint32_t initial) {
