@@ -75,6 +75,7 @@ TEST_F(FileCommandsTest, SaveAsTakesThePathWithTheExtensionAndSaveWritesThere) {
     // Save of a new project asks for the file, starting in the program's project folder.
     ASSERT_TRUE(commands.OnFileSave());
     EXPECT_EQ(questions.lastSave.folder, PathOf(QStringLiteral("data/Projects")));
+    EXPECT_EQ(questions.lastSave.defaultSuffix, QStringLiteral("tpx"));
     const QString written = PathOf(QStringLiteral("named.tpx"));
     EXPECT_EQ(model.projectPath, written);
     EXPECT_EQ(title, written);
