@@ -57,13 +57,15 @@ void FileCommands::OnFileOpen() {
     StoreLastPath(*chosen);
     // A project of a single record is replaced without a prompt, as it always was.
     if (model_.ComponentCount() == 1 && frame_.closeProject) frame_.closeProject();
+    // Components that stay are added to; the file then holds only part of the project.
+    const bool addedTo = model_.ComponentCount() > 0;
     if (frame_.autosave) frame_.autosave(false);
     const bool loaded = OpenProject(*chosen);
     if (frame_.autosave) frame_.autosave(true);
     if (!loaded) return;
     model_.projectPath = *chosen;
     if (frame_.updateTitle) frame_.updateTitle(model_.projectPath);
-    model_.SetModified(false);
+    model_.SetModified(addedTo);
 }
 
 bool FileCommands::SaveProjectTo(const QString& path) {
@@ -86,17 +88,20 @@ bool FileCommands::OnFileSaveAs() {
     const QString path = model_.projectPath;
     const QString stem = path.left(std::max<qsizetype>(0, path.size() - 4));
     const qsizetype cut = std::max(stem.lastIndexOf(u'/'), stem.lastIndexOf(u'\\'));
-    // A new project starts in the program's project folder, as Open does.
-    const QString folder =
-        cut >= 0 ? stem.left(cut)
-                 : (frame_.dataFolder.isEmpty() ? QString() : frame_.dataFolder + QStringLiteral("Projects"));
+    const QString given = cut >= 0 ? stem.left(cut) : QString();
     const QString name = cut >= 0 ? stem.mid(cut + 1) : stem;
-    const QString proposed = folder.isEmpty() ? name : folder + u'/' + name;
+    QString proposed = frame_.composePath ? frame_.composePath(given, name) : QString();
+    // Without the path control's answer a new project starts in the program's project folder, as Open does.
+    const QString folder =
+        !given.isEmpty() ? given
+                         : (frame_.dataFolder.isEmpty() ? QString() : frame_.dataFolder + QStringLiteral("Projects"));
+    if (proposed.isEmpty()) proposed = folder.isEmpty() ? name : folder + u'/' + name;
     const std::optional<QString> chosen =
         Questions::Current().SaveFile(frame_.owner, {.title = QStringLiteral("Сохранение файла"),
                                                      .folder = folder,
                                                      .fileName = proposed,
-                                                     .filter = QStringLiteral("Файл проекта TALVANE 3.2 (*.tpx)")});
+                                                     .filter = QStringLiteral("Файл проекта TALVANE 3.2 (*.tpx)"),
+                                                     .defaultSuffix = QStringLiteral("tpx")});
     if (!chosen || chosen->isEmpty()) return false;
     StoreLastPath(*chosen);
     QString target = *chosen;

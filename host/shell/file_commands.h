@@ -29,6 +29,8 @@ public:
         std::function<void(const ProjectContent&)> applyLoaded;
         // The autosave timer stops while a project opens.
         std::function<void(bool)> autosave;
+        // The path control's proposal of a file path from a folder and a name (an empty text when it has none).
+        std::function<QString(const QString& folder, const QString& name)> composePath;
         LoadOptions load;
     };
 

@@ -167,6 +167,13 @@ public:
     bool AsFullWindow() const { return asFullWindow_; }
     bool SaveConfigOnClose() const { return saveConfigOnClose_; }
     bool CheckConfiguration() const { return checkConfiguration_; }
+    // The settings that a loaded project gives back.
+    void SetCompileSettings(bool asDialog, bool asFullWindow, bool saveConfigOnClose) {
+        asDialog_ = asDialog;
+        asFullWindow_ = asFullWindow;
+        saveConfigOnClose_ = saveConfigOnClose;
+    }
+    void SetCheckConfiguration(bool on) { checkConfiguration_ = on; }
     bool ScrollBarsWhileRunning() const { return scrollLines_; }
     // The configuration number that the server gave at start.
     std::int32_t ConfigNumber() const { return configNumber_; }

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QDir>
 #include <QFileDialog>
 #include <QMenu>
 #include <QMessageBox>
@@ -72,6 +73,13 @@ Answer AnswerOf(int button, Buttons buttons) {
     }
 }
 
+// Where a file dialog starts: a name within the folder, or a full path of its own.
+QString StartOf(const FileQuestion& question) {
+    if (question.fileName.isEmpty()) return question.folder;
+    if (question.folder.isEmpty() || QDir::isAbsolutePath(question.fileName)) return question.fileName;
+    return question.folder + u'/' + question.fileName;
+}
+
 }  // namespace
 
 QtQuestions::OwnerScope::OwnerScope(QWidget* owner) : previous_(ScopedOwner()) {
@@ -96,19 +104,17 @@ Answer QtQuestions::Message(WindowHandle, const QString& text, const QString& ca
 }
 
 std::optional<QString> QtQuestions::OpenFile(WindowHandle, const FileQuestion& question) {
-    const QString path = QFileDialog::getOpenFileName(
-        Owner(), question.title,
-        question.fileName.isEmpty() ? question.folder : question.folder + u'/' + question.fileName, question.filter);
+    const QString path = QFileDialog::getOpenFileName(Owner(), question.title, StartOf(question), question.filter);
     if (path.isEmpty()) return std::nullopt;
     return path;
 }
 
 std::optional<QString> QtQuestions::SaveFile(WindowHandle, const FileQuestion& question) {
-    const QString path = QFileDialog::getSaveFileName(
-        Owner(), question.title,
-        question.fileName.isEmpty() ? question.folder : question.folder + u'/' + question.fileName, question.filter);
-    if (path.isEmpty()) return std::nullopt;
-    return path;
+    QFileDialog dialog(Owner(), question.title, StartOf(question), question.filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(question.defaultSuffix);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return dialog.selectedFiles().constFirst();
 }
 
 std::optional<std::uint32_t> QtQuestions::ChooseColor(WindowHandle, std::uint32_t initial) {

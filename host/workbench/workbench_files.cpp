@@ -17,6 +17,9 @@ void Workbench::BindFiles() {
     files.dataFolder = frame_.Outside().Folders().appData;
     files.closeProject = [this] { frame_.CloseProject(true); };
     files.autosave = [this](bool on) { frame_.SetAutosave(on); };
+    files.composePath = [this](const QString& folder, const QString& name) {
+        return frame_.Outside().Path().ComposePath(folder, name, {});
+    };
     files.load.ignored = ignored_;
     files.load.progress = &progress_;
     files.updateTitle = [this](const QString& path) { frame_.UpdateTitle(path); };
@@ -38,11 +41,18 @@ void Workbench::BindFiles() {
         return settings;
     };
     files.applyLoaded = [this](const ProjectContent& content) {
-        // The dialog size of a compiled program is shown as the file gives it.
-        if (QLineEdit* edit = frame_.DialogWidthEdit(); edit != nullptr && content.cx)
-            edit->setText(QString::number(*content.cx));
-        if (QLineEdit* edit = frame_.DialogHeightEdit(); edit != nullptr && content.cy)
-            edit->setText(QString::number(*content.cy));
+        // A file's compile parameters count only until a loaded project has asked for a dialog program; the
+        // dialog size is shown as the file gives it.
+        if (!frame_.AsDialog()) {
+            frame_.SetCompileSettings(content.asDialog.value_or(false),
+                                      content.asFullWindowMax.value_or(frame_.AsFullWindow()),
+                                      content.saveConfigOnClose.value_or(frame_.SaveConfigOnClose()));
+            if (QLineEdit* edit = frame_.DialogWidthEdit(); edit != nullptr && content.cx)
+                edit->setText(QString::number(*content.cx));
+            if (QLineEdit* edit = frame_.DialogHeightEdit(); edit != nullptr && content.cy)
+                edit->setText(QString::number(*content.cy));
+        }
+        if (content.checkConfiguration) frame_.SetCheckConfiguration(*content.checkConfiguration);
         // The loaded pages show their design views with nothing selected, and the panes list what came.
         model_.ClearSelection();
         properties_->ClearProperties();

@@ -21,6 +21,8 @@ struct FileQuestion {
     QString folder;
     QString fileName;
     QString filter;  // "Проекты (*.tpx);;Все файлы (*)"
+    // A save dialog adds it to a name typed without a suffix, before it asks whether to replace a file.
+    QString defaultSuffix;
 };
 
 struct MenuItem {

@@ -395,6 +395,29 @@ TEST_F(Program, ANamedFileOpensAfterThePromptAndAutosaveWritesBesideTheConfigura
     EXPECT_EQ(frame_->Status().BaseText().left(24), QStringLiteral("Количество компонентов ="));
 }
 
+TEST_F(Program, AProjectsSettingsComeBackWithItsFile) {
+    DragFromPalette(QStringLiteral("JOV.Const.1"), design_, {200, 150});
+    for (int id : {shell::kAsFullWindow, shell::kSaveConfigOnClose, shell::kCheckConfiguration})
+        ASSERT_TRUE(frame_->Commands().Execute(id));
+    const QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("settings.tpx"));
+    questions_.savePaths = {path};
+    ASSERT_TRUE(frame_->Commands().Execute(shell::kFileSaveAs));
+    frame_.reset();
+    model_.Clear();
+
+    CCommon reopened;
+    shell::CMainFrame second(reopened, options_);
+    ShowFrame(second);
+    questions_.openPaths.push_back(path);
+    ASSERT_TRUE(second.Commands().Execute(shell::kFileOpen));
+    EXPECT_EQ(reopened.projectPath, path);
+    EXPECT_TRUE(second.AsFullWindow());
+    EXPECT_FALSE(second.AsDialog());
+    EXPECT_TRUE(second.SaveConfigOnClose());
+    EXPECT_TRUE(second.CheckConfiguration());
+}
+
 TEST_F(Program, LinksKeepTheirRulesAndDeletingAComponentUnlinksEveryPairing) {
     DragFromPalette(QStringLiteral("JOV.Const.1"), design_, {200, 150});
     const int c = LastScheme();

@@ -75,6 +75,7 @@ TEST_F(FileCommandsTest, SaveAsTakesThePathWithTheExtensionAndSaveWritesThere) {
     // Save of a new project asks for the file, starting in the program's project folder.
     ASSERT_TRUE(commands.OnFileSave());
     EXPECT_EQ(questions.lastSave.folder, PathOf(QStringLiteral("data/Projects")));
+    EXPECT_EQ(questions.lastSave.defaultSuffix, QStringLiteral("tpx"));
     const QString written = PathOf(QStringLiteral("named.tpx"));
     EXPECT_EQ(model.projectPath, written);
     EXPECT_EQ(title, written);
@@ -148,6 +149,30 @@ TEST_F(FileCommandsTest, OpenTakesThePathOnlyAfterASuccessfulLoad) {
     EXPECT_EQ(loaded.Pages().size(), 1u);
     EXPECT_EQ(loaded.ComponentCount(), 2);
     EXPECT_EQ(Settings().Text(QStringLiteral("LastPath")), PathOf(QStringLiteral("good.tpx")));
+
+    // Opened on top of components of its own, the project is more than the file: it stays modified.
+    model.SetModified(false);
+    saver.OnFileOpen();
+    EXPECT_EQ(model.ComponentCount(), 4);
+    EXPECT_TRUE(model.IsModified());
+    EXPECT_EQ(model.projectPath, PathOf(QStringLiteral("good.tpx")));
+}
+
+TEST_F(FileCommandsTest, SaveAsProposesWhatThePathControlComposes) {
+    std::vector<std::pair<QString, QString>> asked;
+    FileCommands::Frame frame;
+    frame.composePath = [&asked](const QString& folder, const QString& name) {
+        asked.emplace_back(folder, name);
+        return QStringLiteral("/proposed/Проект");
+    };
+    FileCommands commands(model, *pages, frame);
+    EXPECT_FALSE(commands.OnFileSaveAs());
+    model.projectPath = PathOf(QStringLiteral("named.tpx"));
+    EXPECT_FALSE(commands.OnFileSaveAs());
+    const std::vector<std::pair<QString, QString>> expected = {{QString(), QString()},
+                                                               {dir.path(), QStringLiteral("named")}};
+    EXPECT_EQ(asked, expected);
+    EXPECT_EQ(questions.lastSave.fileName, QStringLiteral("/proposed/Проект"));
 }
 
 }  // namespace
