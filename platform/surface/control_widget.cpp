@@ -4,8 +4,10 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tv {
@@ -43,6 +45,7 @@ ControlWidget::ControlWidget(Control& control, QWidget* parent) : QWidget(parent
     FollowGeometry();
     setEnabled(control.IsWindowEnabled());
     FollowVisibility();
+    FollowChildren();
 }
 
 ControlWidget::~ControlWidget() {
@@ -69,7 +72,27 @@ void ControlWidget::OnWindowChanged(Window&, Change change) {
             hide();
             return;
         case Change::Children:
+            FollowChildren();
             return;
+        case Change::Focus:
+            setFocus(Qt::OtherFocusReason);
+            return;
+    }
+}
+
+void ControlWidget::FollowChildren() {
+    std::erase_if(nested_, [](ControlWidget* w) {
+        if (w->Bound() != nullptr) return false;
+        w->deleteLater();
+        return true;
+    });
+    if (control_ == nullptr) return;
+    for (Window* child : control_->Children()) {
+        auto* inner = dynamic_cast<Control*>(child);
+        if (inner == nullptr || !inner->HasAppearance()) continue;
+        const bool bound =
+            std::any_of(nested_.begin(), nested_.end(), [&](ControlWidget* w) { return w->Bound() == inner; });
+        if (!bound) nested_.push_back(new ControlWidget(*inner, this));
     }
 }
 
@@ -83,6 +106,11 @@ void ControlWidget::FollowVisibility() {
 }
 
 QImage ControlWidget::Render(qreal ratio) const {
+    return Picture(ratio, true);
+}
+
+// On a screen the hosted controls' widgets paint themselves; a picture taken off screen has them drawn in.
+const QImage& ControlWidget::Picture(qreal ratio, bool withNested) const {
     const QSize logical = size();
     const QSize device(static_cast<int>(std::ceil(logical.width() * ratio)),
                        static_cast<int>(std::ceil(logical.height() * ratio)));
@@ -108,12 +136,31 @@ QImage ControlWidget::Render(qreal ratio) const {
         QPainter painter(&buffer_);
         child_->render(&painter, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
     }
+    // Hosted controls draw themselves on top, where their windows lie.
+    for (ControlWidget* inner : withNested ? nested_ : std::vector<ControlWidget*>{}) {
+        if (inner->Bound() == nullptr || inner->isHidden() || logical.isEmpty()) continue;
+        const QImage picture = inner->Render(ratio);
+        QPainter painter(&buffer_);
+        painter.drawImage(inner->pos(), picture);
+    }
     return buffer_;
+}
+
+bool ControlWidget::event(QEvent* event) {
+    if (event->type() != QEvent::ToolTip) return QWidget::event(event);
+    const QString text = control_ != nullptr ? control_->ToolTip() : QString();
+    if (text.isEmpty()) {
+        QToolTip::hideText();
+        event->ignore();
+    } else {
+        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), text, this);
+    }
+    return true;
 }
 
 void ControlWidget::paintEvent(QPaintEvent*) {
     if (child_ != nullptr) return;
-    const QImage& picture = Render(devicePixelRatioF());
+    const QImage& picture = Picture(devicePixelRatioF(), false);
     QPainter painter(this);
     painter.drawImage(QPoint(0, 0), picture);
 }
@@ -142,6 +189,7 @@ KeyInput ControlWidget::ToKeyInput(const QKeyEvent& event, KeyInput::Type type) 
 
 void ControlWidget::Mouse(QMouseEvent* event, MouseInput::Type type) {
     if (control_ == nullptr || !control_->OnMouse(ToMouseInput(*event, type))) event->ignore();
+    if (control_ != nullptr && cursor().shape() != control_->Cursor()) setCursor(control_->Cursor());
 }
 
 void ControlWidget::mousePressEvent(QMouseEvent* event) {
@@ -170,6 +218,15 @@ void ControlWidget::wheelEvent(QWheelEvent* event) {
 
 void ControlWidget::leaveEvent(QEvent*) {
     if (control_ != nullptr) control_->OnMouse(MouseInput{.type = MouseInput::Type::Leave});
+}
+
+void ControlWidget::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    if (control_ != nullptr) control_->OnFocus(true);
+}
+void ControlWidget::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    if (control_ != nullptr) control_->OnFocus(false);
 }
 
 void ControlWidget::Key(QKeyEvent* event, KeyInput::Type type) {

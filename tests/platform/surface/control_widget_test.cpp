@@ -38,6 +38,10 @@ public:
         keys.push_back(in);
         return true;
     }
+    void OnFocus(bool gained) override { focus.push_back(gained); }
+    Qt::CursorShape Cursor() const override { return cursor; }
+    std::vector<bool> focus;
+    Qt::CursorShape cursor = Qt::ArrowCursor;
     tv::Rect drawnBounds;
     std::vector<tv::MouseInput> mice;
     std::vector<tv::KeyInput> keys;
@@ -98,6 +102,29 @@ TEST_F(Surface, RendersAtThePixelRatio) {
     EXPECT_EQ(two.pixel(2, 2), 0xFFFF0000u);
 }
 
+// A hosted control is seen inside its host: in the host's picture where its window lies, and as a widget of its own
+// that gets the mouse there; one created later joins, one destroyed leaves.
+TEST_F(Surface, ShowsTheControlsAControlHosts) {
+    tv::ControlWidget widget(lamp);
+    class Dot final : public tv::Control {
+    public:
+        bool HasAppearance() const override { return true; }
+        void OnDraw(QPainter& p, const tv::Rect& b) override {
+            p.fillRect(QRect(0, 0, b.Width(), b.Height()), Qt::green);
+        }
+    };
+    Dot dot;
+    ASSERT_TRUE(dot.CreateControl(&lamp, nullptr, 1001, tv::Rect::FromSize(20, 4, 6, 6), true));
+    QImage shot = widget.Render(2.0);
+    EXPECT_EQ(shot.pixel(2 * 22, 2 * 6), 0xFF00FF00u);
+    EXPECT_EQ(shot.pixel(2 * 5, 2 * 6), 0xFFFF0000u);
+    ASSERT_NE(widget.childAt(22, 6), nullptr);
+    dot.ShowWindow(false);
+    EXPECT_EQ(widget.Render(1.0).pixel(22, 6), 0xFFFF0000u);
+    dot.DestroyWindow();
+    EXPECT_EQ(widget.Render(1.0).pixel(22, 6), 0xFFFF0000u);
+}
+
 TEST_F(Surface, TranslatesMouseAndKeys) {
     tv::ControlWidget widget(lamp);
     auto mouse = [&](QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons held,
@@ -152,6 +179,19 @@ TEST_F(Surface, TranslatesMouseAndKeys) {
     lamp.mice.clear();
     mouse(QEvent::MouseButtonPress, {3, 4}, Qt::LeftButton, Qt::LeftButton);
     EXPECT_TRUE(lamp.mice.empty()) << "a disabled window takes no input";
+}
+
+TEST_F(Surface, TellsFocusAndTakesThePointerShape) {
+    tv::ControlWidget widget(lamp);
+    QFocusEvent in(QEvent::FocusIn), out(QEvent::FocusOut);
+    QCoreApplication::sendEvent(&widget, &in);
+    QCoreApplication::sendEvent(&widget, &out);
+    EXPECT_EQ(lamp.focus, (std::vector<bool>{true, false}));
+
+    lamp.cursor = Qt::PointingHandCursor;
+    QMouseEvent move(QEvent::MouseMove, QPointF(2, 2), QPointF(2, 2), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&widget, &move);
+    EXPECT_EQ(widget.cursor().shape(), Qt::PointingHandCursor);
 }
 
 }  // namespace
