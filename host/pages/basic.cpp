@@ -31,6 +31,15 @@ CBasic::~CBasic() {
     DestroyWindow();
 }
 
+int CBasic::PageIndex() const {
+    if (const WindowHandle frame = ParentHandle(); frame != 0) {
+        const auto& pages = model_.Pages();
+        for (std::size_t i = 0; i < pages.size(); ++i)
+            if (pages[i].frameWindow == frame) return static_cast<int>(i);
+    }
+    return page_;
+}
+
 void CBasic::SetHooks(PageHooks* hooks) {
     hooks_ = hooks != nullptr ? hooks : &NoHooks();
 }
@@ -170,6 +179,7 @@ void CBasic::OnTimer(std::uint32_t id) {
         hooks_->FillBlink(*this, locateIndex_, blinkCount_ % 2 == 0);
         if (++blinkCount_ > kLastBlink) {
             KillTimer(kBlinkTimer);
+            hooks_->EndBlink(*this, locateIndex_);
             if (const Control* control = GetComponentWnd(locateIndex_))
                 PostMessage(control->Handle(), jov::message::kPublishPins, 1, 1);
         }

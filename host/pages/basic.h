@@ -30,7 +30,9 @@ public:
 
     // InstanceHost
     bool IsDesignView() const override { return design_; }
-    int PageIndex() const override { return page_; }
+    // The index of the page's record: the one that names this view's frame window. An earlier page that closes
+    // moves it down by one; a view whose frame names no record keeps the index it was made with.
+    int PageIndex() const override;
     ColorRef BackgroundColor() const override { return backColor_; }
     void AdoptInstance(std::unique_ptr<Control> control) override;
     void AddOwnWindow(WindowHandle window) override { ownWindows_.push_back(window); }

@@ -34,9 +34,10 @@ public:
     // The scheme instance's geometry changed: its block's cached picture is stale.
     virtual void OnBlockGeometry(int /*index*/) {}
     // Locating a component: the page's design view centres on it, and a blinking component's area is filled red
-    // (even counts) or green.
+    // (even counts) or green until the blink ends and the component draws itself again.
     virtual void CentreOnComponent(CBasic&, int /*index*/) {}
     virtual void FillBlink(CBasic&, int /*index*/, bool /*red*/) {}
+    virtual void EndBlink(CBasic&, int /*index*/) {}
     // The interface switch: the property pane forgets its component, and the states of the view that was shown go
     // to the twins.
     virtual void ClearProperties() {}

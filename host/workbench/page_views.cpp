@@ -146,6 +146,14 @@ QPoint DesignPageView::ToViewPoint(QPoint local) {
     return {static_cast<int>(std::lround(scene.x())), static_cast<int>(std::lround(-scene.y()))};
 }
 
+void DesignPageView::CentreOn(int index) {
+    if (model_.IsComponentIndex(index) && model_.Component(index).isOperatorView) index = model_.FindTwin(index);
+    if (!model_.IsComponentIndex(index)) return;
+    const Rect& block = model_.Component(index).blockRect;
+    (scheme_ != nullptr ? scheme_->GetCamera() : fallback_).CentreOn(QPointF(block.left, block.top));
+    Redraw();
+}
+
 void DesignPageView::Redraw() {
     if (scheme_ != nullptr) scheme_->update();
 }
@@ -176,6 +184,19 @@ RunPageView::~RunPageView() {
 }
 
 void RunPageView::Redraw() {
+    host_->UpdateOverlay();
+}
+
+void RunPageView::FillBlink(int index, bool red) {
+    const Control* control = model_.GetWindow(index);
+    if (control == nullptr || control->Parent() != view_.get()) return EndBlink();
+    blink_.emplace(control->WindowRect(), red ? QColor(255, 0, 0) : QColor(0, 255, 0));
+    host_->UpdateOverlay();
+}
+
+void RunPageView::EndBlink() {
+    if (!blink_) return;
+    blink_.reset();
     host_->UpdateOverlay();
 }
 
@@ -334,6 +355,10 @@ void RunPageView::DrawSelectionFrames(QPainter& painter) {
 }
 
 void RunPageView::PaintOverlay(QPainter& painter, const QRect&) {
+    if (blink_) {
+        const Rect& r = blink_->first;
+        painter.fillRect(QRect(r.left, r.top, r.Width(), r.Height()), blink_->second);
+    }
     if (model_.running) return;
     for (const Rect& frame : arranger_->DragFrames())
         DrawFocusFrame(painter, frame);

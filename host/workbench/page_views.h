@@ -8,10 +8,12 @@
 #include "host/pages/scheme/scheme_camera.h"
 #include "host/shell/page_views.h"
 
+#include <QColor>
 #include <QWidget>
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace tv {
 class Arranger;
@@ -42,6 +44,9 @@ public:
     // A window point of this widget in the model's design-view coordinates (x to the right, y downwards).
     QPoint ToViewPoint(QPoint local);
     void Redraw();
+    // Locating a component: the default zoom, with the corner of the block at (left, top) in the middle. An
+    // operator window is found by its scheme twin.
+    void CentreOn(int index);
 
 signals:
     void selectionChanged();
@@ -81,6 +86,9 @@ public:
     void DrawDropFrame(QPoint onScreen);
     void EraseDropFrame();
     void Redraw();
+    // The blink of a located component: its window's area filled red or green, over everything, until it ends.
+    void FillBlink(int index, bool red);
+    void EndBlink();
 
 signals:
     void selectionChanged();
@@ -105,6 +113,7 @@ private:
     std::unique_ptr<Arranger> arranger_;
     pages::RunViewHost* host_ = nullptr;
     std::optional<QRect> dropFrame_;
+    std::optional<std::pair<Rect, QColor>> blink_;
 };
 
 // Views made of the page views above.

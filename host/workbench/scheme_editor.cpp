@@ -341,6 +341,17 @@ bool SchemeEditor::OnKey(int key, Qt::KeyboardModifiers modifiers, bool release)
         case Qt::Key_Delete:
             if (release) emit deleteRequested();
             break;
+        case Qt::Key_Plus:
+        case Qt::Key_Minus:
+            // The keypad's plus and minus are a wheel step at the middle of the view.
+            if (!(modifiers & Qt::KeypadModifier)) {
+                mine = false;
+            } else if (release) {
+                scheme::Camera& camera = widget_.GetCamera();
+                camera.ZoomAbout(QPointF(camera.Width() / 2.0, camera.Height() / 2.0),
+                                 camera.ZoomLevel() + (key == Qt::Key_Plus ? 1 : -1));
+            }
+            break;
         default:
             mine = false;
     }

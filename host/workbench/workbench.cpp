@@ -36,7 +36,22 @@ public:
         transfer.Collect(from);
         transfer.ApplyToTwins(from);
     }
+    void OnPageRequest(CBasic& view, Control&, DispId id, std::span<Variant> args) override {
+        owner_.OnPageRequest(view, id, args);
+    }
     void OnBlockGeometry(int) override { Redraw(); }
+    void CentreOnComponent(CBasic& view, int index) override {
+        if (shell::CChildFrame* page = PageOf(view))
+            if (DesignPageView* design = DesignOf(*page)) design->CentreOn(index);
+    }
+    void FillBlink(CBasic& view, int index, bool red) override {
+        if (shell::CChildFrame* page = PageOf(view))
+            if (RunPageView* run = RunOf(*page); run != nullptr && &run->View() == &view) run->FillBlink(index, red);
+    }
+    void EndBlink(CBasic& view, int) override {
+        if (shell::CChildFrame* page = PageOf(view))
+            if (RunPageView* run = RunOf(*page)) run->EndBlink();
+    }
     void OnValueReported(int) override {}
     void ShowUnitWindows(bool show) override { shell::ShowUnitWindows(owner_.frame_.Outside(), show); }
 
@@ -46,6 +61,8 @@ public:
     }
 
 private:
+    shell::CChildFrame* PageOf(const CBasic& view) const { return owner_.PageOfView(view); }
+
     Workbench& owner_;
 };
 
@@ -78,6 +95,7 @@ Workbench::Workbench(shell::CMainFrame& frame)
     connect(palette_, &PalettePane::componentDropped, this, [this](const QPoint& at) { DropAt(at); });
     connect(tree_, &ProjectTreePane::showPropertiesRequested, this, [this](int) { ShowSelection(); });
     connect(tree_, &ProjectTreePane::locateRequested, this, &Workbench::Locate);
+    connect(properties_, &PropertyPane::pageApplied, this, &Workbench::ApplyPageRecord);
     connect(properties_, &PropertyPane::componentApplied, this, [this](int index) {
         // A caption edited in the grid shows on the block and in the tree.
         if (Control* control = model_.GetWindow(index))
@@ -100,6 +118,10 @@ Workbench::Workbench(shell::CMainFrame& frame)
                                   return view;
                               }});
     connect(&frame.Pages(), &shell::PageArea::pagesChanged, this, [this] {
+        // A page that closes moves the records of the later pages down by one; their schemes follow.
+        for (shell::CChildFrame* each : frame_.Pages().Pages())
+            if (DesignPageView* design = DesignOf(*each); design != nullptr && design->Scheme() != nullptr)
+                design->Scheme()->SetPage(each->PageIndex());
         shell::CChildFrame* page = frame_.Pages().ActivePage();
         properties_->SetActivePage(page != nullptr ? page->PageIndex() : -1,
                                    page != nullptr && page->ViewName() == QLatin1String("operate"));

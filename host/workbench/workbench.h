@@ -13,6 +13,8 @@
 
 #include <QObject>
 
+#include <span>
+
 class QPrinter;
 
 namespace tv {
@@ -69,6 +71,15 @@ public:
 
 private:
     class Hooks;
+    // The page whose design view or run view this is, or null.
+    shell::CChildFrame* PageOfView(const CBasic& view) const;
+    // Events 114 to 117 and 157 of a component on `view`.
+    void OnPageRequest(CBasic& view, DispId id, std::span<Variant> args);
+    // Both views of the page take the background (or grid) colour and are redrawn; a new background goes to the
+    // page's components too.
+    void SetPageColour(shell::CChildFrame& page, bool background, ColorRef colour);
+    // The property pane applied the page's record: its colours and its name reach the views and the tab.
+    void ApplyPageRecord(int pageIndex);
     void JoinDesignView(DesignPageView& view);
     void JoinRunView(shell::CChildFrame& page, RunPageView& view);
     void BindEditing();

@@ -1,6 +1,7 @@
 // The program end to end: the real main frame with its views and panes, driven by mouse and keys. Components are
 // dragged from the palette onto the design view, their values typed into the property grid, linked on the scheme,
 // run with F5 and seen on the digital indicator, saved, and opened again in a fresh window.
+#include "base/contract.h"
 #include "host/pages/arranging.h"
 #include "host/pages/scheme/scheme_geometry.h"
 #include "host/pages/scheme/scheme_widget.h"
@@ -15,6 +16,7 @@
 #include "host/workbench/page_views.h"
 #include "host/workbench/scheme_editor.h"
 #include "host/workbench/workbench.h"
+#include "platform/window/clock.h"
 #include "platform/window/post.h"
 #include "platform/window/questions.h"
 #include "suite/units/frame/unit_registry.h"
@@ -25,6 +27,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QDockWidget>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPrinter>
@@ -719,6 +722,123 @@ TEST_F(Program, TheViewMenuInsertsComponentsAndAGroupAndTheRibbonAlignsTheBlocks
     QTest::mouseDClick(design_->Scheme(), Qt::LeftButton, {}, body);
     EXPECT_TRUE(model_.Component(a).wideBlock);
     EXPECT_EQ(model_.Component(a).blockRect.Width(), 180);
+}
+
+TEST_F(Program, ClosingAnEarlierPageLeavesTheLaterPageItsComponents) {
+    shell::CChildFrame* second = frame_->Pages().NewPage();
+    DesignPageView* design = Workbench::DesignOf(*second);
+    ASSERT_NE(design, nullptr);
+    DragFromPalette(QStringLiteral("JOV.Const.1"), design, {300, 200});
+    const int kept = LastScheme();
+    ASSERT_EQ(model_.Component(kept).page, 1);
+
+    questions_.answers.push_back(Answer::Ok);
+    ASSERT_TRUE(frame_->Pages().ClosePage(page_));
+    ASSERT_EQ(model_.Pages().size(), 1u);
+    EXPECT_EQ(model_.Component(kept).page, 0);
+    EXPECT_EQ(design->View().PageIndex(), 0);
+    if (design->Scheme() != nullptr) {
+        EXPECT_EQ(design->Scheme()->View().page, 0) << "the scheme shows the page";
+    }
+    DragFromPalette(QStringLiteral("JOV.Const.1"), design, {500, 300});
+    EXPECT_EQ(model_.Component(LastScheme()).page, 0);
+
+    // Both are saved, on the one page that is left.
+    const QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("pages.tpx"));
+    questions_.savePaths.push_back(path);
+    ASSERT_TRUE(frame_->Commands().Execute(shell::kFileSave));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().count("<Component "), 2);
+}
+
+TEST_F(Program, FindingTheSecondViewBlinksTheTwinAndCentresTheScheme) {
+    struct ManualClock {
+        ManualClock() { Clock::SetManual(true); }
+        ~ManualClock() { Clock::SetManual(false); }
+    } clock;
+    DragFromPalette(QStringLiteral("JOV.TableCtrl.1"), design_, {600, 400});
+    const int scheme = LastScheme();
+    const int op = model_.FindTwin(scheme);
+    ASSERT_GE(op, 0);
+    if (design_->Scheme() != nullptr) {
+        design_->Scheme()->GetCamera().SetZoomLevel(2);
+        design_->Scheme()->GetCamera().SetPan({-900, 700});
+    }
+    ASSERT_EQ(model_.selectedComponents, std::vector<int>{scheme});
+    questions_.menuChoices = {QStringLiteral("Найти второй вид")};
+    bench_->ShowMenus(*page_, true, {600, 400});
+    ASSERT_EQ(page_->ViewName(), QStringLiteral("operate"));
+    EXPECT_EQ(model_.selectedComponents, std::vector<int>{op});
+
+    const Rect r = model_.GetWindow(op)->WindowRect();
+    const QPoint inside = run_->Host().Screen()->mapTo(run_, QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+    const auto shown = [&] { return run_->grab().toImage().pixelColor(inside); };
+    std::vector<QColor> fills;
+    for (int step = 0; step < 6; ++step) {
+        Clock::Advance(400);
+        fills.push_back(shown());
+    }
+    // The sixth fill gives way at once to the window's own drawing, which the blink's end asks for.
+    const QColor red(255, 0, 0), green(0, 255, 0);
+    EXPECT_EQ(std::vector<QColor>(fills.begin(), fills.begin() + 5),
+              (std::vector<QColor>{red, green, red, green, red}));
+    EXPECT_NE(fills.back(), red);
+    EXPECT_NE(fills.back(), green);
+
+    // The page's scheme came to the block's corner at the default zoom, for when the page turns back.
+    if (design_->Scheme() != nullptr) {
+        const scheme::Camera& camera = design_->Scheme()->GetCamera();
+        const Rect& block = model_.Component(scheme).blockRect;
+        EXPECT_EQ(camera.ZoomLevel(), scheme::kDefaultZoomLevel);
+        EXPECT_EQ(camera.Pan(), QPointF(block.left, -block.top));
+    }
+}
+
+TEST_F(Program, TheKeypadsPlusAndMinusZoomTheSchemeAboutItsMiddle) {
+    if (!HasGl()) return;
+    scheme::Camera& camera = design_->Scheme()->GetCamera();
+    camera.SetPan({200, -100});
+    QTest::keyClick(design_->Scheme(), Qt::Key_Plus, Qt::KeypadModifier);
+    EXPECT_EQ(camera.ZoomLevel(), scheme::kDefaultZoomLevel + 1);
+    EXPECT_EQ(camera.Pan(), QPointF(300, -150)) << "the middle stays where it was";
+    QTest::keyClick(design_->Scheme(), Qt::Key_Minus, Qt::KeypadModifier);
+    QTest::keyClick(design_->Scheme(), Qt::Key_Minus, Qt::KeypadModifier);
+    EXPECT_EQ(camera.ZoomLevel(), scheme::kDefaultZoomLevel - 1);
+    EXPECT_EQ(camera.Pan(), QPointF(150, -75));
+    QTest::keyClick(design_->Scheme(), Qt::Key_Plus);
+    EXPECT_EQ(camera.ZoomLevel(), scheme::kDefaultZoomLevel - 1) << "the main keyboard's plus is no zoom";
+}
+
+TEST_F(Program, AComponentRenamesRecoloursAndBringsUpItsPage) {
+    DragFromPalette(QStringLiteral("JOV.Const.1"), design_, {300, 200});
+    Control* sender = model_.GetWindow(LastScheme());
+    ASSERT_NE(sender, nullptr);
+    model_.SetModified(false);
+    Fire(*sender, jov::event::kSetPageName, QStringLiteral("Насосная"));
+    EXPECT_EQ(model_.Pages()[0].name, QStringLiteral("Насосная"));
+    EXPECT_EQ(frame_->Pages().Tabs()->tabText(0), QStringLiteral("Насосная"));
+    EXPECT_TRUE(model_.IsModified());
+
+    Fire(*sender, jov::event::kSetPageBackColor, std::int32_t{0x0000FF00});
+    Fire(*sender, jov::event::kSetPageForeColor, std::int32_t{0x000000FF});
+    Fire(*sender, jov::event::kSetPageGrid, false);
+    for (CBasic* view : {static_cast<CBasic*>(&design_->View()), static_cast<CBasic*>(&run_->View())}) {
+        EXPECT_EQ(view->BackgroundColor(), 0x0000FF00u);
+        EXPECT_EQ(view->ForeColor(), 0x000000FFu);
+    }
+    EXPECT_FALSE(run_->View().GridSwitch());
+    ASSERT_TRUE(frame_->Commands().Execute(shell::kOperatorInterface));
+    EXPECT_EQ(run_->grab().toImage().pixelColor(5, 5), QColor(0, 255, 0)) << "the run view shows the new background";
+    ASSERT_TRUE(frame_->Commands().Execute(shell::kOperatorInterface));
+
+    shell::CChildFrame* other = frame_->Pages().NewPage();
+    ASSERT_EQ(frame_->Pages().ActivePage(), other);
+    Fire(*sender, jov::event::kShowPage, QStringLiteral("Страница  2"));
+    EXPECT_EQ(frame_->Pages().ActivePage(), other);
+    Fire(*sender, jov::event::kShowPage, QStringLiteral("Насосная"));
+    EXPECT_EQ(frame_->Pages().ActivePage(), page_);
 }
 
 }  // namespace
