@@ -51,6 +51,8 @@ void RunCommand::Start() {
         if (showPage_) showPage_(*page, true);
     model.StartRun();
     if (active != nullptr) frame_.Pages().ActivatePage(active);
+    // The stored look is put on only here and by the look commands: a start always comes up in the default one.
+    frame_.ApplyStoredLook();
 }
 
 void RunCommand::Stop() {
@@ -68,6 +70,7 @@ void RunCommand::Stop() {
     SetRunLayout(false);
     if (clearProperties_) clearProperties_();
     if (active != nullptr) frame_.Pages().ActivatePage(active);
+    frame_.ApplyStoredLook();
 }
 
 void RunCommand::SetRunLayout(bool running) {
