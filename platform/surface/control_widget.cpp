@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tv {
@@ -43,6 +44,7 @@ ControlWidget::ControlWidget(Control& control, QWidget* parent) : QWidget(parent
     FollowGeometry();
     setEnabled(control.IsWindowEnabled());
     FollowVisibility();
+    FollowChildren();
 }
 
 ControlWidget::~ControlWidget() {
@@ -69,7 +71,24 @@ void ControlWidget::OnWindowChanged(Window&, Change change) {
             hide();
             return;
         case Change::Children:
+            FollowChildren();
             return;
+    }
+}
+
+void ControlWidget::FollowChildren() {
+    std::erase_if(nested_, [](ControlWidget* w) {
+        if (w->Bound() != nullptr) return false;
+        w->deleteLater();
+        return true;
+    });
+    if (control_ == nullptr) return;
+    for (Window* child : control_->Children()) {
+        auto* inner = dynamic_cast<Control*>(child);
+        if (inner == nullptr || !inner->HasAppearance()) continue;
+        const bool bound =
+            std::any_of(nested_.begin(), nested_.end(), [&](ControlWidget* w) { return w->Bound() == inner; });
+        if (!bound) nested_.push_back(new ControlWidget(*inner, this));
     }
 }
 
@@ -83,6 +102,11 @@ void ControlWidget::FollowVisibility() {
 }
 
 QImage ControlWidget::Render(qreal ratio) const {
+    return Picture(ratio, true);
+}
+
+// On a screen the hosted controls' widgets paint themselves; a picture taken off screen has them drawn in.
+const QImage& ControlWidget::Picture(qreal ratio, bool withNested) const {
     const QSize logical = size();
     const QSize device(static_cast<int>(std::ceil(logical.width() * ratio)),
                        static_cast<int>(std::ceil(logical.height() * ratio)));
@@ -108,12 +132,19 @@ QImage ControlWidget::Render(qreal ratio) const {
         QPainter painter(&buffer_);
         child_->render(&painter, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
     }
+    // Hosted controls draw themselves on top, where their windows lie.
+    for (ControlWidget* inner : withNested ? nested_ : std::vector<ControlWidget*>{}) {
+        if (inner->Bound() == nullptr || inner->isHidden() || logical.isEmpty()) continue;
+        const QImage picture = inner->Render(ratio);
+        QPainter painter(&buffer_);
+        painter.drawImage(inner->pos(), picture);
+    }
     return buffer_;
 }
 
 void ControlWidget::paintEvent(QPaintEvent*) {
     if (child_ != nullptr) return;
-    const QImage& picture = Render(devicePixelRatioF());
+    const QImage& picture = Picture(devicePixelRatioF(), false);
     QPainter painter(this);
     painter.drawImage(QPoint(0, 0), picture);
 }

@@ -1,12 +1,15 @@
 // The widget of one control that is seen: it follows the control's window (geometry, visibility, enabled state,
 // repaint requests, destruction), paints the control's drawing through an off-screen buffer at the screen's pixel
-// ratio, and hands Qt's mouse, wheel and key events to the control as its own input structs.
+// ratio, and hands Qt's mouse, wheel and key events to the control as its own input structs. A child window of the
+// control that is a control with an appearance of its own (a hosted display) gets a widget of its own inside this one.
 #pragma once
 
 #include "platform/automation/control.h"
 
 #include <QImage>
 #include <QWidget>
+
+#include <vector>
 
 namespace tv {
 
@@ -46,8 +49,12 @@ private:
     void FollowVisibility();
     void Mouse(QMouseEvent* event, MouseInput::Type type);
     void Key(QKeyEvent* event, KeyInput::Type type);
+    // Makes a widget for each child control that has an appearance and none yet, and drops those whose window went.
+    void FollowChildren();
+    const QImage& Picture(qreal ratio, bool withNested) const;
 
     Control* control_;
+    std::vector<ControlWidget*> nested_;  // owned as Qt children
     QWidget* child_ = nullptr;
     mutable QImage buffer_;  // kept between paints, so that a repaint allocates nothing
 };

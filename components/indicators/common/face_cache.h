@@ -20,9 +20,21 @@ public:
     // come out as they would on the target itself.
     template <class Paint>
     void Draw(QPainter& target, QSize size, const Key& key, Paint&& paint) {
+        const QImage& image = Get(target, size, key, std::forward<Paint>(paint));
+        if (!image.isNull()) target.drawImage(QPointF(0, 0), image);
+    }
+
+    // The picture itself, painted first when it is missing or stale, for a face that uses it as a brush or copies a
+    // part of it; a null image for an empty size.
+    template <class Paint>
+    const QImage& Get(const QPainter& target, QSize size, const Key& key, Paint&& paint) {
         QPaintDevice* device = target.device();
         const qreal ratio = device != nullptr ? device->devicePixelRatioF() : 1.0;
-        if (size.isEmpty()) return;
+        if (size.isEmpty()) {
+            image_ = QImage();
+            key_.reset();
+            return image_;
+        }
         if (!key_ || !(*key_ == key) || size != size_ || ratio != ratio_) {
             image_ = QImage(size * ratio, QImage::Format_ARGB32_Premultiplied);
             image_.setDevicePixelRatio(ratio);
@@ -39,7 +51,7 @@ public:
             size_ = size;
             ratio_ = ratio;
         }
-        target.drawImage(QPointF(0, 0), image_);
+        return image_;
     }
 
     // Forgets the picture, so that the next paint draws it again.

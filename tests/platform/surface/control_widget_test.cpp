@@ -98,6 +98,29 @@ TEST_F(Surface, RendersAtThePixelRatio) {
     EXPECT_EQ(two.pixel(2, 2), 0xFFFF0000u);
 }
 
+// A hosted control is seen inside its host: in the host's picture where its window lies, and as a widget of its own
+// that gets the mouse there; one created later joins, one destroyed leaves.
+TEST_F(Surface, ShowsTheControlsAControlHosts) {
+    tv::ControlWidget widget(lamp);
+    class Dot final : public tv::Control {
+    public:
+        bool HasAppearance() const override { return true; }
+        void OnDraw(QPainter& p, const tv::Rect& b) override {
+            p.fillRect(QRect(0, 0, b.Width(), b.Height()), Qt::green);
+        }
+    };
+    Dot dot;
+    ASSERT_TRUE(dot.CreateControl(&lamp, nullptr, 1001, tv::Rect::FromSize(20, 4, 6, 6), true));
+    QImage shot = widget.Render(2.0);
+    EXPECT_EQ(shot.pixel(2 * 22, 2 * 6), 0xFF00FF00u);
+    EXPECT_EQ(shot.pixel(2 * 5, 2 * 6), 0xFFFF0000u);
+    ASSERT_NE(widget.childAt(22, 6), nullptr);
+    dot.ShowWindow(false);
+    EXPECT_EQ(widget.Render(1.0).pixel(22, 6), 0xFFFF0000u);
+    dot.DestroyWindow();
+    EXPECT_EQ(widget.Render(1.0).pixel(22, 6), 0xFFFF0000u);
+}
+
 TEST_F(Surface, TranslatesMouseAndKeys) {
     tv::ControlWidget widget(lamp);
     auto mouse = [&](QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons held,

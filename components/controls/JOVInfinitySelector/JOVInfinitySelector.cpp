@@ -1,0 +1,278 @@
+// Endless selector: a round dial whose cursor the operator drags around the centre without end stops; each movement
+// changes a value by a fixed amount per full turn (clockwise up), optionally in fixed steps, and sends it.
+#include "base/component.h"
+#include "components/controls/JOVInfinitySelector/selector_face.h"
+#include "components/indicators/common/look.h"
+
+#include <QPainter>
+
+#include <cmath>
+
+namespace {
+
+using namespace jov::controls;
+using jov::indicators::ArgbFromColorRef;
+
+constexpr float kTopAngle = -1.57f;
+constexpr std::int32_t kDark = 0, kLight = 0xFFFFFF;
+
+// The system's float tolerance: a new value replaces the old one only when they differ by more than it. Neither a
+// NaN nor an infinity ever passes.
+bool Differs(float a, float x) {
+    return std::fabs(x - a) > 5e-5f * std::fabs(a + x);
+}
+
+// The mouse's angle about the centre c, clockwise from the x axis, by the quadrant it lies in.
+float MouseAngle(double x, double y, double c) {
+    double e;
+    if (y < c && x > c)
+        e = 1.57 - std::atan((x - c) / (c - y));
+    else if (y < c)
+        e = 3.14 - std::atan((c - y) / (c - x));
+    else if (x > c)
+        e = -std::atan((y - c) / (x - c));
+    else
+        e = 4.71 - std::atan((c - x) / (y - c));
+    return static_cast<float>(-e);
+}
+
+}  // namespace
+
+class CJOVInfinitySelectorCtrl final : public CJovBasicOle {
+public:
+    static void Describe(tv::Members<CJOVInfinitySelectorCtrl>& m) {
+        using C = CJOVInfinitySelectorCtrl;
+        m.Property(1, "GradientBackColor", "Цвет шкалы селектора", &C::GetDialColor, &C::SetDialColor);
+        m.Property(2, "SelectorForm", "Форма селектора: Окружность, Цилиндр или Сфера", &C::GetSelectorForm,
+                   &C::SetSelectorForm);
+        m.Property(3, "CursorForm", "Форма курсора: Окружность или Треугольник", &C::GetCursorForm, &C::SetCursorForm);
+        m.Property(4, "CursorColor", "Цвет курсора", &C::GetCursorColor, &C::SetCursorColor);
+        m.Property(5, "CursorStyle", "Заливка курсора: Градиент или С заливкой", &C::GetCursorStyle,
+                   &C::SetCursorStyle);
+        m.Property(6, "Shade", "Ореол вокруг селектора: Темная, Светлая или Нет", &C::GetShade, &C::SetShade);
+        m.Property(7, "LinearVisible", "Показывать риски шкалы", &C::GetLinearVisible, &C::SetLinearVisible);
+        m.Property(8, "LinearStyle", "Риски шкалы: Одной длины или Разной длины", &C::GetLinearStyle,
+                   &C::SetLinearStyle);
+        m.Property(9, "LinearColor", "Цвет рисок шкалы", &C::GetLinearColor, &C::SetLinearColor);
+        m.Property(10, "ValueOnLap", "Изменение значения за полный оборот", &C::GetValueOnLap, &C::SetValueOnLap);
+        m.Property(11, "CurrentValue", "Текущее значение", &C::GetCurrentValue, &C::SetCurrentValue);
+        m.Property(12, "StepMove", "Изменять значение шагами", &C::GetStepMove, &C::SetStepMove);
+        m.Property(13, "ValueInStep", "Величина шага (не больше восьмой части оборота)", &C::GetValueInStep,
+                   &C::SetValueInStep);
+    }
+
+    std::int32_t GetDialColor() const { return dialColor_; }
+    void SetDialColor(std::int32_t v) {
+        if (v != dialColor_) {
+            dialColor_ = v;
+            Invalidate();
+        }
+        SetModifiedFlag();
+    }
+    QString GetSelectorForm() const {
+        if (form_ == kCircleDial) return QStringLiteral("Окружность");
+        if (form_ == kSphereDial) return QStringLiteral("Сфера");
+        return QStringLiteral("Цилиндр");
+    }
+    void SetSelectorForm(QString v) {
+        if (v == u"Цилиндр") form_ = kCylinderDial;
+        if (v == u"Окружность") form_ = kCircleDial;
+        if (v == u"Сфера") form_ = kSphereDial;
+        Repaint();
+    }
+    QString GetCursorForm() const {
+        return cursorForm_ == kCircleCursor ? QStringLiteral("Окружность") : QStringLiteral("Треугольник");
+    }
+    void SetCursorForm(QString v) {
+        if (v == u"Треугольник") cursorForm_ = kTriangleCursor;
+        if (v == u"Окружность") cursorForm_ = kCircleCursor;
+        Repaint();
+    }
+    // The cursor's and the ticks' colours show at the next repaint.
+    std::int32_t GetCursorColor() const { return cursorColor_; }
+    void SetCursorColor(std::int32_t v) {
+        cursorColor_ = v;
+        SetModifiedFlag();
+    }
+    QString GetCursorStyle() const {
+        return cursorStyle_ == kGradientCursor ? QStringLiteral("Градиент") : QStringLiteral("С заливкой");
+    }
+    void SetCursorStyle(QString v) {
+        if (v == u"С заливкой") cursorStyle_ = kFilledCursor;
+        if (v == u"Градиент") cursorStyle_ = kGradientCursor;
+        Repaint();
+    }
+    // "Нет" follows the page's colour: the halo then fades into the page.
+    QString GetShade() const {
+        if (shade_ == kDark) return QStringLiteral("Темная");
+        if (shade_ == kLight) return QStringLiteral("Светлая");
+        return QStringLiteral("Нет");
+    }
+    void SetShade(QString v) {
+        if (v == u"Нет") shade_ = static_cast<std::int32_t>(BaseBackColor());
+        if (v == u"Темная") shade_ = kDark;
+        if (v == u"Светлая") shade_ = kLight;
+        Repaint();
+    }
+    tv::VBool GetLinearVisible() const { return ticksVisible_; }
+    void SetLinearVisible(tv::VBool v) {
+        ticksVisible_ = v;
+        Repaint();
+    }
+    QString GetLinearStyle() const {
+        return tickStyle_ == kEvenTicks ? QStringLiteral("Одной длины") : QStringLiteral("Разной длины");
+    }
+    void SetLinearStyle(QString v) {
+        if (v == u"Одной длины") tickStyle_ = kEvenTicks;
+        if (v == u"Разной длины") tickStyle_ = kGradedTicks;
+        Repaint();
+    }
+    std::int32_t GetLinearColor() const { return tickColor_; }
+    void SetLinearColor(std::int32_t v) {
+        tickColor_ = v;
+        SetModifiedFlag();
+    }
+    float GetValueOnLap() const { return valueOnLap_; }
+    void SetValueOnLap(float v) {
+        if (Differs(valueOnLap_, v)) valueOnLap_ = v;
+        SetModifiedFlag();
+    }
+    // Neither sends nor repaints: the dial shows no value.
+    float GetCurrentValue() const { return value_; }
+    void SetCurrentValue(float v) {
+        if (Differs(value_, v)) value_ = v;
+        SetModifiedFlag();
+    }
+    tv::VBool GetStepMove() const { return stepMode_; }
+    void SetStepMove(tv::VBool v) {
+        if (v != stepMode_) {
+            stepMode_ = v;
+            accumulator_ = value_;
+        }
+        SetModifiedFlag();
+    }
+    float GetValueInStep() const { return step_; }
+    void SetValueInStep(float v) {
+        if (Differs(step_, v)) step_ = std::min(v, valueOnLap_ * 0.125f);
+        SetModifiedFlag();
+    }
+
+    bool HasAppearance() const override { return IsOperatorInstance(); }
+
+    void OnDraw(QPainter& painter, const tv::Rect& bounds) override {
+        if (!IsOperatorInstance()) return;
+        const bool followsPage = shade_ != kDark && shade_ != kLight;
+        face_.Paint(painter, bounds,
+                    {.background = ArgbFromColorRef(BaseBackColor()),
+                     .dial = ArgbFromColorRef(static_cast<std::uint32_t>(dialColor_)),
+                     .halo = ArgbFromColorRef(followsPage ? BaseBackColor() : static_cast<std::uint32_t>(shade_)),
+                     .cursor = ArgbFromColorRef(static_cast<std::uint32_t>(cursorColor_)),
+                     .ticks = ArgbFromColorRef(static_cast<std::uint32_t>(tickColor_)),
+                     .form = form_,
+                     .cursorForm = cursorForm_,
+                     .cursorStyle = cursorStyle_,
+                     .ticksVisible = static_cast<bool>(ticksVisible_),
+                     .tickStyle = tickStyle_},
+                    Geometry());
+    }
+
+    bool OnMouse(const tv::MouseInput& in) override {
+        using Type = tv::MouseInput::Type;
+        if (in.type == Type::Press && in.button == tv::button::kLeft) {
+            const tv::Rect r = Geometry().cursorRect;
+            // The pointer stays with the widget while the button is held, as a confined cursor would.
+            dragging_ = in.x >= r.left && in.x < r.right && in.y >= r.top && in.y < r.bottom;
+            return true;
+        }
+        if (in.type == Type::Release) {
+            dragging_ = false;
+            return true;
+        }
+        if (in.type == Type::Move && dragging_) {
+            Drag(in.x, in.y);
+            return true;
+        }
+        return false;
+    }
+
+private:
+    enum Pin { kValue = 1 };
+
+    void OnCreate() override {
+        SetNumberedCaption(QStringLiteral("Селектор №4"));
+        ApplyStandardSize(115, 45, 150, 150, true);
+        AddPin(jov::Output(kValue, jov::PinType::OUT_SIGNAL, "Значение", "На выходе управляющий сигнал")
+                   .Kind(jov::kind::kFloat));
+        AddPropertyManagerPin();
+    }
+
+    // None of the selector's own settings is in the stream: the host keeps them in its project file by name.
+    void DoPropExchange(tv::PropExchange& px) override {
+        ExchangeBaseProperties(px, 0x10000);
+        ClearExchangeBaseFlag();
+    }
+
+    SelectorGeometry Geometry() const { return GeometryOf(width_, height_, cursorForm_, cursorStyle_, angle_); }
+
+    void Drag(int x, int y) {
+        const double c = Geometry().Center();
+        if (std::fabs(x - c) <= 5e-5 * std::fabs(x + c) && std::fabs(y - c) <= 5e-5 * std::fabs(y + c)) return;
+        const float previous = angle_;
+        angle_ = MouseAngle(x, y, c);
+        // The turn since the last movement, the short way round: crossing the dial's bottom, where the angle jumps
+        // by a whole turn, continues the count.
+        float turn = previous - angle_;
+        if (turn > 3.14f) turn -= 6.28f;
+        if (turn < -3.14f) turn += 6.28f;
+        const float h = -turn / 6.28f;
+        const float change = valueOnLap_ * h;
+        if (!stepMode_) {
+            value_ += change;
+        } else {
+            accumulator_ += change;
+            if (!(std::fabs(accumulator_ - value_) >= step_)) return;
+            if (h > 0) value_ += step_;
+            if (h < 0) value_ -= step_;
+            accumulator_ = value_;
+        }
+        if (std::isnan(value_)) return;
+        SendValue(kValue, HelpString(), value_);
+        Invalidate();
+    }
+
+    void OnSize(int type, int cx, int cy) override {
+        CJovBasicOle::OnSize(type, cx, cy);
+        Invalidate();
+    }
+
+    void Repaint() {
+        Invalidate();
+        SetModifiedFlag();
+    }
+
+    std::int32_t dialColor_ = 0x373737;
+    int form_ = kCircleDial;
+    int cursorForm_ = kCircleCursor;
+    int cursorStyle_ = kGradientCursor;
+    bool dragging_ = false;
+    float valueOnLap_ = 10.0f;
+    float step_ = 0.5f;
+    float value_ = 0;
+    float accumulator_ = 0;
+    std::int32_t cursorColor_ = 0xFF5E00;
+    tv::VBool ticksVisible_{true};
+    float angle_ = kTopAngle;
+    std::int32_t shade_ = kDark;
+    int tickStyle_ = kNoTicks;
+    std::int32_t tickColor_ = 0xA4A0A0;
+    tv::VBool stepMode_{false};
+    SelectorFace face_;
+};
+
+JOV_COMPONENT(CJOVInfinitySelectorCtrl, {.progId = "JOV.InfinitySelectorCtrl.1",
+                                         .name = "Селектор",
+                                         .group = jov::Group::Control,
+                                         .icon = "⟳",
+                                         .inOperate = true,
+                                         .help = "Бесконечный поворотный селектор: оборот курсора по часовой стрелке "
+                                                 "увеличивает значение, против часовой — уменьшает"})
