@@ -2,6 +2,7 @@
 #include "host/workbench/run_command.h"
 
 #include "host/project/common.h"
+#include "host/shell/ribbon.h"
 
 #include <QDockWidget>
 #include <QMessageBox>
@@ -78,6 +79,8 @@ void RunCommand::SetRunLayout(bool running) {
     if (running) {
         statusBarShown_ = frame_.statusBar()->isVisible();
         frame_.statusBar()->hide();
+        // The ribbon folds to its tabs, leaving the pages the room.
+        if (shell::Ribbon* ribbon = frame_.GetRibbon()) ribbon->SetMinimized(true);
         for (std::size_t i = 0; i < kPanes.size(); ++i) {
             paneStates_[i] = panes.IsVisible(kPanes[i]);
             // The watch pane stays while the project runs.
@@ -85,6 +88,7 @@ void RunCommand::SetRunLayout(bool running) {
         }
         return;
     }
+    if (shell::Ribbon* ribbon = frame_.GetRibbon()) ribbon->SetMinimized(false);
     frame_.statusBar()->setVisible(statusBarShown_);
     for (std::size_t i = 0; i < kPanes.size(); ++i)
         if (paneStates_[i] && !panes.IsVisible(kPanes[i])) panes.Toggle(kPanes[i]);
