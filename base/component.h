@@ -19,6 +19,9 @@ struct ComponentInfo {
     bool inOperate = false;    // has an operator appearance
     const char* help = "";     // one sentence for the palette and the help page
     const char* classId = "";  // a fixed class id; empty for the version-5 UUID of the ProgID
+    // The ProgID that GetCompInfo names, where stored screens know the class by another name than its factory's;
+    // it is registered for the class as well. Empty: the ProgID.
+    const char* compInfoProgId = "";
 };
 
 // What the catalogue and the help pages read of a library.
@@ -42,29 +45,30 @@ using ComponentFactory = tv::ControlFactory<T, DescribeComponent<T>>;
 
 }  // namespace jov
 
-#define JOV_COMPONENT(Class, ...)                                                                             \
-    namespace {                                                                                               \
-    const ::jov::ComponentInfo& TheComponentInfo() {                                                          \
-        static const ::jov::ComponentInfo info __VA_ARGS__;                                                   \
-        return info;                                                                                          \
-    }                                                                                                         \
-    ::jov::ComponentFactory<Class>& TheFactory() {                                                            \
-        static ::jov::ComponentFactory<Class> factory(TheComponentInfo().progId, TheComponentInfo().classId); \
-        return factory;                                                                                       \
-    }                                                                                                         \
-    }                                                                                                         \
-    TV_LIBRARY_EXPORTS(TheFactory, ::jov::ComponentFactory<Class>::Table())                                   \
-    TV_EXPORT std::int32_t GetCompInfo(QString* progId, QString* name, std::int32_t* scheme,                  \
-                                       std::int32_t* operatorView) {                                          \
-        const ::jov::ComponentInfo& info = TheComponentInfo();                                                \
-        if (progId != nullptr) *progId = QString::fromUtf8(info.progId);                                      \
-        if (name != nullptr) *name = QString::fromUtf8(info.name);                                            \
-        if (scheme != nullptr) *scheme = info.inDesign ? 1 : 0;                                               \
-        if (operatorView != nullptr) *operatorView = info.inOperate ? 1 : 0;                                  \
-        return 0;                                                                                             \
-    }                                                                                                         \
-    TV_EXPORT const ::jov::LibraryInfo* TalvaneLibraryInfo() {                                                \
-        static const ::jov::LibraryInfo info{TheComponentInfo(), TheFactory().Identity().classId,             \
-                                             ::tv::ThisLibraryName()};                                        \
-        return &info;                                                                                         \
+#define JOV_COMPONENT(Class, ...)                                                                                     \
+    namespace {                                                                                                       \
+    const ::jov::ComponentInfo& TheComponentInfo() {                                                                  \
+        static const ::jov::ComponentInfo info __VA_ARGS__;                                                           \
+        return info;                                                                                                  \
+    }                                                                                                                 \
+    ::jov::ComponentFactory<Class>& TheFactory() {                                                                    \
+        static ::jov::ComponentFactory<Class> factory(TheComponentInfo().progId, TheComponentInfo().classId,          \
+                                                      TheComponentInfo().compInfoProgId);                             \
+        return factory;                                                                                               \
+    }                                                                                                                 \
+    }                                                                                                                 \
+    TV_LIBRARY_EXPORTS(TheFactory, ::jov::ComponentFactory<Class>::Table())                                           \
+    TV_EXPORT std::int32_t GetCompInfo(QString* progId, QString* name, std::int32_t* scheme,                          \
+                                       std::int32_t* operatorView) {                                                  \
+        const ::jov::ComponentInfo& info = TheComponentInfo();                                                        \
+        if (progId != nullptr) *progId = QString::fromUtf8(*info.compInfoProgId ? info.compInfoProgId : info.progId); \
+        if (name != nullptr) *name = QString::fromUtf8(info.name);                                                    \
+        if (scheme != nullptr) *scheme = info.inDesign ? 1 : 0;                                                       \
+        if (operatorView != nullptr) *operatorView = info.inOperate ? 1 : 0;                                          \
+        return 0;                                                                                                     \
+    }                                                                                                                 \
+    TV_EXPORT const ::jov::LibraryInfo* TalvaneLibraryInfo() {                                                        \
+        static const ::jov::LibraryInfo info{TheComponentInfo(), TheFactory().Identity().classId,                     \
+                                             ::tv::ThisLibraryName()};                                                \
+        return &info;                                                                                                 \
     }

@@ -8,6 +8,8 @@
 #include "platform/automation/prop_exchange.h"
 #include "platform/window/window.h"
 
+#include <QtCore/qnamespace.h>
+
 #include <span>
 
 class QPainter;
@@ -78,6 +80,12 @@ public:
     virtual bool OnKey(const KeyInput&) { return false; }
     // Whether a click or Tab gives the window the keyboard focus.
     virtual bool TakesFocus() const { return false; }
+    // The keyboard focus came to the window or left it.
+    virtual void OnFocus(bool /*gained*/) {}
+    // The mouse pointer's shape over the window, asked after each mouse input.
+    virtual Qt::CursorShape Cursor() const { return Qt::ArrowCursor; }
+    // The text shown when the pointer rests on the window; empty for none.
+    virtual QString ToolTip() const { return {}; }
     // A real widget in place of the drawing (an edit field, a list), made once as a child of `parent`, which owns
     // it and keeps it to the window's size. Null for a drawn control.
     virtual QWidget* CreateChildWidget(QWidget* /*parent*/) { return nullptr; }

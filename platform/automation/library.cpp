@@ -36,9 +36,14 @@ std::int32_t RegisterControlLibrary(const QString& libraryName, const ClassFacto
     if (dladdr(anchor, &where) == 0 || where.dli_fname == nullptr)
         return static_cast<std::int32_t>(HResult::SelfRegClass);
     const auto identity = factory.Identity();
-    const Registration registration{identity.classId, identity.progId, libraryName + QStringLiteral(" Control"),
-                                    QFileInfo(QString::fromLocal8Bit(where.dli_fname)).absoluteFilePath()};
-    if (!classes::WriteRegistration(libraryName, {registration}))
+    const QString typeName = libraryName + QStringLiteral(" Control");
+    const QString path = QFileInfo(QString::fromLocal8Bit(where.dli_fname)).absoluteFilePath();
+    // The other names first: the last registration of a class id is the one its look-up answers.
+    std::vector<Registration> registrations;
+    for (const QString& other : factory.OtherProgIds())
+        registrations.push_back({identity.classId, other, typeName, path});
+    registrations.push_back({identity.classId, identity.progId, typeName, path});
+    if (!classes::WriteRegistration(libraryName, registrations))
         return static_cast<std::int32_t>(HResult::SelfRegClass);
     return 0;
 }

@@ -33,10 +33,16 @@ struct DescribeOwn {
 template <class T, class Describer = DescribeOwn<T>>
 class ControlFactory final : public ClassFactory {
 public:
-    ControlFactory(const char* progId, const char* classIdText)
-        : identity_{ClassIdOf(progId, classIdText), QString::fromUtf8(progId)} {}
+    // `otherProgId`, when not empty, is a second ProgID registered for the same class.
+    ControlFactory(const char* progId, const char* classIdText, const char* otherProgId = "")
+        : identity_{ClassIdOf(progId, classIdText), QString::fromUtf8(progId)},
+          otherProgId_(QString::fromUtf8(otherProgId)) {}
 
     ClassIdentity Identity() const override { return identity_; }
+    std::vector<QString> OtherProgIds() const override {
+        if (otherProgId_.isEmpty()) return {};
+        return {otherProgId_};
+    }
 
     std::unique_ptr<Control> CreateInstance() override {
         auto object = std::make_unique<T>();
@@ -59,6 +65,7 @@ public:
 
 private:
     ClassIdentity identity_;
+    QString otherProgId_;
 };
 
 // What DllRegisterServer and DllUnregisterServer do for any library.

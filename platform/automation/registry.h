@@ -18,6 +18,8 @@ class ClassFactory {
 public:
     virtual ~ClassFactory() = default;
     virtual ClassIdentity Identity() const = 0;
+    // Further ProgIDs that resolve to the same class; its class id still answers the first.
+    virtual std::vector<QString> OtherProgIds() const { return {}; }
     // A new object, bound to its table and identity, without a window yet.
     virtual std::unique_ptr<Control> CreateInstance() = 0;
 };

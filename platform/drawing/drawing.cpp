@@ -1,5 +1,6 @@
 #include "platform/drawing/drawing.h"
 
+#include <QFont>
 #include <QImage>
 #include <QPainter>
 #include <QPolygonF>
@@ -456,6 +457,30 @@ QPainterPath RoundedRect(const QRectF& rect, qreal radius) {
     QPainterPath path;
     path.addRoundedRect(rect, radius, radius);
     return path;
+}
+
+void GlyphTile(QPainter& painter, const QRectF& box, const QString& glyph, QColor tile, QColor ink) {
+    if (box.width() <= 0 || box.height() <= 0) return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    QLinearGradient fill(box.topLeft(), box.bottomLeft());
+    fill.setColorAt(0, tile.lighter(125));
+    fill.setColorAt(1, tile.darker(110));
+    const QPainterPath shape = RoundedRect(box, std::min(box.width(), box.height()) * 0.22);
+    painter.fillPath(shape, fill);
+    painter.setPen(QPen(tile.darker(140), std::max<qreal>(1.0, box.width() / 32.0)));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(shape);
+
+    QFont font;
+    font.setFamilies({QStringLiteral("Symbola"), QStringLiteral("DejaVu Sans"), QStringLiteral("DejaVu Sans Mono")});
+    font.setPixelSize(std::max(6, static_cast<int>(std::lround(std::min(box.width(), box.height()) * 0.66))));
+    font.setBold(glyph.size() == 1 && glyph.at(0).isLetterOrNumber());
+    painter.setFont(font);
+    painter.setPen(ink);
+    painter.drawText(box, Qt::AlignCenter, glyph);
+    painter.restore();
 }
 
 }  // namespace tv::draw

@@ -13,6 +13,7 @@
 #include <QPen>
 #include <QPointF>
 #include <QRectF>
+#include <QString>
 
 #include <cstdint>
 #include <span>
@@ -102,5 +103,10 @@ void StrokePath(QPainter& painter, const QPen& pen, const QPainterPath& path, Ca
 
 // A rectangle with rounded corners of `radius`, as a closed path.
 QPainterPath RoundedRect(const QRectF& rect, qreal radius);
+
+// The program's icon look: `glyph` (a symbol, or a short text) of the symbol fonts, in `ink`, centred on a rounded
+// tile of `tile` shaded from lighter at the top to darker at the bottom, filling `box`. Drawn as paths and text, so
+// it is sharp at any size and pixel ratio.
+void GlyphTile(QPainter& painter, const QRectF& box, const QString& glyph, QColor tile, QColor ink = Qt::white);
 
 }  // namespace tv::draw

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -72,6 +73,9 @@ void ControlWidget::OnWindowChanged(Window&, Change change) {
             return;
         case Change::Children:
             FollowChildren();
+            return;
+        case Change::Focus:
+            setFocus(Qt::OtherFocusReason);
             return;
     }
 }
@@ -142,6 +146,18 @@ const QImage& ControlWidget::Picture(qreal ratio, bool withNested) const {
     return buffer_;
 }
 
+bool ControlWidget::event(QEvent* event) {
+    if (event->type() != QEvent::ToolTip) return QWidget::event(event);
+    const QString text = control_ != nullptr ? control_->ToolTip() : QString();
+    if (text.isEmpty()) {
+        QToolTip::hideText();
+        event->ignore();
+    } else {
+        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), text, this);
+    }
+    return true;
+}
+
 void ControlWidget::paintEvent(QPaintEvent*) {
     if (child_ != nullptr) return;
     const QImage& picture = Picture(devicePixelRatioF(), false);
@@ -173,6 +189,7 @@ KeyInput ControlWidget::ToKeyInput(const QKeyEvent& event, KeyInput::Type type) 
 
 void ControlWidget::Mouse(QMouseEvent* event, MouseInput::Type type) {
     if (control_ == nullptr || !control_->OnMouse(ToMouseInput(*event, type))) event->ignore();
+    if (control_ != nullptr && cursor().shape() != control_->Cursor()) setCursor(control_->Cursor());
 }
 
 void ControlWidget::mousePressEvent(QMouseEvent* event) {
@@ -201,6 +218,15 @@ void ControlWidget::wheelEvent(QWheelEvent* event) {
 
 void ControlWidget::leaveEvent(QEvent*) {
     if (control_ != nullptr) control_->OnMouse(MouseInput{.type = MouseInput::Type::Leave});
+}
+
+void ControlWidget::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    if (control_ != nullptr) control_->OnFocus(true);
+}
+void ControlWidget::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    if (control_ != nullptr) control_->OnFocus(false);
 }
 
 void ControlWidget::Key(QKeyEvent* event, KeyInput::Type type) {

@@ -94,6 +94,10 @@ void Window::Invalidate() {
     Notify(WindowObserver::Change::Invalidated);
 }
 
+void Window::SetFocus() {
+    Notify(WindowObserver::Change::Focus);
+}
+
 LResult Window::SendMessage(Message message, WParam wParam, LParam lParam) {
     if (handle_ == 0) return 0;
     return WindowProc(message, wParam, lParam);

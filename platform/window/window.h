@@ -33,8 +33,9 @@ class Window;
 // Follows a window for whoever draws it. Every call comes on the GUI thread.
 class WindowObserver {
 public:
-    // Children: a child window was created or destroyed (told to the parent's observer).
-    enum class Change { Geometry, Visibility, Enabled, Invalidated, Destroyed, Children };
+    // Children: a child window was created or destroyed (told to the parent's observer). Focus: the window asks for
+    // the keyboard focus.
+    enum class Change { Geometry, Visibility, Enabled, Invalidated, Destroyed, Children, Focus };
     virtual void OnWindowChanged(Window& window, Change change) = 0;
 
 protected:
@@ -73,6 +74,8 @@ public:
     void BringChildrenToTop(const std::vector<Window*>& children);
     bool IsWindowEnabled() const { return enabled_; }
     void Invalidate();
+    // Asks whoever shows the window to give it the keyboard focus.
+    void SetFocus();
 
     // Synchronous and re-entrant; a message to a dead handle is dropped and answers 0.
     LResult SendMessage(Message message, WParam wParam = 0, LParam lParam = 0);

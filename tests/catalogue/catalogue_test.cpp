@@ -109,7 +109,8 @@ TEST_P(Component, AnswersGetCompInfoAsCatalogued) {
     QString progId, name;
     std::int32_t scheme = -1, operatorView = -1;
     ASSERT_EQ(getCompInfo(&progId, &name, &scheme, &operatorView), 0);
-    EXPECT_EQ(progId, entry().progId);
+    // A library may name the class by a second ProgID that stored screens know it by; it resolves to the same class.
+    EXPECT_EQ(tv::classes::ClassIdFromProgId(progId), classId) << qPrintable(progId);
     EXPECT_EQ(name, entry().name);
     EXPECT_EQ(scheme, entry().inDesign ? 1 : 0);
     EXPECT_EQ(operatorView, entry().inOperate ? 1 : 0);

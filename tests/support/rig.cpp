@@ -641,6 +641,22 @@ void Instance::Wheel(int x, int y, int delta, std::uint32_t modifiers) {
     impl_->rig->LinkNewPins();
 }
 
+void Instance::Leave() {
+    tv::ControlWidget* w = impl_->Widget();
+    if (w == nullptr) return;
+    QEvent event(QEvent::Leave);
+    QCoreApplication::sendEvent(w, &event);
+    impl_->rig->LinkNewPins();
+}
+
+void Instance::Focus(bool in) {
+    tv::ControlWidget* w = impl_->Widget();
+    if (w == nullptr) return;
+    QFocusEvent event(in ? QEvent::FocusIn : QEvent::FocusOut);
+    QCoreApplication::sendEvent(w, &event);
+    impl_->rig->LinkNewPins();
+}
+
 void Instance::KeyPress(int qtKey, const QString& text, std::uint32_t modifiers) {
     tv::ControlWidget* w = impl_->Widget();
     if (w == nullptr) return;

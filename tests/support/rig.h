@@ -117,6 +117,9 @@ public:
     void DoubleClick(int x, int y, std::uint32_t button = 1, std::uint32_t modifiers = 0);
     void Move(int x, int y, std::uint32_t buttons = 0, std::uint32_t modifiers = 0);
     void Wheel(int x, int y, int delta, std::uint32_t modifiers = 0);
+    // The pointer leaves the widget; the keyboard focus comes to it or leaves it.
+    void Leave();
+    void Focus(bool in);
     void KeyPress(int qtKey, const QString& text = {}, std::uint32_t modifiers = 0);
     void KeyRelease(int qtKey, const QString& text = {}, std::uint32_t modifiers = 0);
     void Key(int qtKey, const QString& text = {}, std::uint32_t modifiers = 0);

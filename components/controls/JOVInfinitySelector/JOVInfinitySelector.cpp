@@ -275,4 +275,5 @@ JOV_COMPONENT(CJOVInfinitySelectorCtrl, {.progId = "JOV.InfinitySelectorCtrl.1",
                                          .icon = "⟳",
                                          .inOperate = true,
                                          .help = "Бесконечный поворотный селектор: оборот курсора по часовой стрелке "
-                                                 "увеличивает значение, против часовой — уменьшает"})
+                                                 "увеличивает значение, против часовой — уменьшает",
+                                         .classId = "{47C5BCE5-F441-4F9B-97A4-158C55BD6A7B}"})

@@ -269,7 +269,7 @@ private:
     }
 
     // Zone sizes are kept in degrees of the sweep at the time they were set.
-    float Sweep() const { return static_cast<float>(Dial().angleTo - Dial().angleFrom); }
+    float Sweep() const { return static_cast<float>(static_cast<double>(Dial().angleTo) - Dial().angleFrom); }
     float Degrees(float percent) const { return Sweep() / 100 * percent; }
     float Percent(float degrees) const { return Sweep() != 0 ? degrees / Sweep() * 100 : 0.0f; }
 

@@ -378,14 +378,19 @@ void Dial::DrawTicksAndDigits(QPainter& p, const Measure& m) const {
     const int c = diameter / 2;
     const int t = m.TicksStart(), L = bigTickLength, a = m.inset;
     const int perBig = std::max(littlePerBig, 1);
-    const double sweep = angleTo - angleFrom;
+    const double sweep = static_cast<double>(angleTo) - angleFrom;
 
-    if (static_cast<std::int64_t>(scale->count - 1) * perBig <= kMostLittleTicks) {
+    const std::int64_t littleTicks = static_cast<std::int64_t>(scale->count - 1) * perBig;
+    if (littleTicks <= kMostLittleTicks) {
+        // Counted, not accumulated: at large angles a float step can be too small to move the angle on.
         const float step =
             static_cast<float>(sweep) / static_cast<float>(scale->count - 1) / static_cast<float>(perBig);
-        for (float phi = static_cast<float>(angleFrom); phi <= static_cast<float>(angleTo); phi += step)
+        for (std::int64_t k = 0; k <= littleTicks; ++k) {
+            const float phi = static_cast<float>(angleFrom) + static_cast<float>(k) * step;
+            if (phi > static_cast<float>(angleTo)) break;
             DrawTick(p, ZoneColor(phi, littleTickColor), static_cast<float>(littleTickWidth), littleTickLength,
                      a + 2 + t + L - littleTickLength, a + 2 + t + L, phi);
+        }
     }
 
     const double labelWidth = m.labelWidth;

@@ -1,6 +1,7 @@
-// Font styles by name, darkened colours and the indicators' text font.
+// Font styles by name, darkened colours, the indicators' text font and its fitting to a box.
 #include "components/indicators/common/look.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 
 #include <algorithm>
@@ -81,6 +82,20 @@ QFont IndicatorFont(double points, std::int32_t style) {
     font.setItalic((style & font_style::kItalic) != 0);
     font.setUnderline((style & font_style::kUnderline) != 0);
     font.setStrikeOut((style & font_style::kStrikeout) != 0);
+    return font;
+}
+
+// Glyph widths do not scale exactly with the size, so the fit is checked again after each step.
+QFont FittedFont(QFont font, const QString& text, const QRect& box, QPaintDevice* device) {
+    for (int step = 0; step < 8; ++step) {
+        const QFontMetricsF metrics(font, device);
+        // The ink's bounds, so that an italic overhang counts, and a pixel to spare on each side.
+        const QRectF ink = metrics.boundingRect(text);
+        const double width = std::max(ink.width(), metrics.horizontalAdvance(text)) + 2;
+        const double scale = std::min(box.width() / width, box.height() / metrics.height());
+        if (scale >= 1.0 || font.pointSizeF() <= 1.0) break;
+        font.setPointSizeF(std::max(1.0, font.pointSizeF() * std::min(scale, 0.97)));
+    }
     return font;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/window/window.h"
 
 #include <QFont>
+#include <QRect>
 #include <QRgb>
 #include <QString>
 
@@ -55,5 +56,9 @@ void PaintSunkenPanel(QPainter& painter, const tv::Rect& bounds, QRgb background
 // The indicators' text font: Arial (or the generic sans-serif family where the system has no Arial) at `points`,
 // with the style bits of FontStyleFromName.
 QFont IndicatorFont(double points, std::int32_t style);
+
+// `font` made smaller, where needed, until `text` fits `box` on `device`: a clipped number or caption reads as
+// another one.
+QFont FittedFont(QFont font, const QString& text, const QRect& box, QPaintDevice* device);
 
 }  // namespace jov::indicators

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <cmath>
 #include <limits>
 
@@ -295,6 +297,14 @@ TEST_F(Gauge, SettingsWithoutAScaleStillDrawTheGauge) {
         const QImage shot = odd->Shot();
         ASSERT_EQ(shot.size(), normal.size()) << name;
         EXPECT_EQ(shot.pixel(3, 129), normal.pixel(3, 129)) << name << ": the bezel is there";
+    }
+    // Far from zero a float step no longer moves the angle on; the little ticks are counted, so this paints at all.
+    for (const auto& [from, to, llvs] : {std::tuple{100000000, 100000260, "10"}, std::tuple{10000, 10001, "400"}}) {
+        rig::Instance* far = Make();
+        far->Set(u"AngleTo", std::int32_t{to});
+        far->Set(u"AngleFrom", std::int32_t{from});
+        far->Set(u"LLVS", QString::fromUtf8(llvs));
+        EXPECT_EQ(far->Shot().size(), normal.size());
     }
     for (const QSize size : {QSize(1, 1), QSize(12, 12), QSize(30, 400), QSize(700, 700)}) {
         gauge->Operator()->MoveWindow(0, 0, size.width(), size.height());

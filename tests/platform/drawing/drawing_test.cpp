@@ -1,5 +1,6 @@
 #include "platform/drawing/drawing.h"
 
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 
@@ -203,6 +204,26 @@ TEST(LineCaps, AnArrowAnchorReachesBeyondTheLine) {
     EXPECT_LT(qRed(arrow.pixel(42, 20)), 64);  // the tip, beyond the end
     EXPECT_EQ(qRed(flat.pixel(37, 22)), 255);
     EXPECT_LT(qRed(arrow.pixel(37, 22)), 128);  // the barb, beside the line
+}
+
+TEST(GlyphTiles, FillTheirBoxWithTheTileAndInkInTheMiddle) {
+    // Text needs the application's font database.
+    static int argc = 1;
+    static char name[] = "talvane-drawing-test";
+    static char* argv[] = {name, nullptr};
+    if (QGuiApplication::instance() == nullptr) new QGuiApplication(argc, argv);
+    QImage image(40, 40, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    draw::GlyphTile(painter, QRectF(0, 0, 40, 40), QStringLiteral("■"), QColor(0, 0, 200));
+    painter.end();
+    EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);  // the rounded corner
+    const QRgb edge = image.pixel(4, 20);
+    EXPECT_GT(qBlue(edge), 150);
+    EXPECT_LT(qRed(edge), 80);
+    const QRgb middle = image.pixel(20, 20);
+    EXPECT_GT(qRed(middle), 230);  // the white square
+    EXPECT_GT(qGreen(middle), 230);
 }
 
 }  // namespace

@@ -38,6 +38,10 @@ public:
         keys.push_back(in);
         return true;
     }
+    void OnFocus(bool gained) override { focus.push_back(gained); }
+    Qt::CursorShape Cursor() const override { return cursor; }
+    std::vector<bool> focus;
+    Qt::CursorShape cursor = Qt::ArrowCursor;
     tv::Rect drawnBounds;
     std::vector<tv::MouseInput> mice;
     std::vector<tv::KeyInput> keys;
@@ -175,6 +179,19 @@ TEST_F(Surface, TranslatesMouseAndKeys) {
     lamp.mice.clear();
     mouse(QEvent::MouseButtonPress, {3, 4}, Qt::LeftButton, Qt::LeftButton);
     EXPECT_TRUE(lamp.mice.empty()) << "a disabled window takes no input";
+}
+
+TEST_F(Surface, TellsFocusAndTakesThePointerShape) {
+    tv::ControlWidget widget(lamp);
+    QFocusEvent in(QEvent::FocusIn), out(QEvent::FocusOut);
+    QCoreApplication::sendEvent(&widget, &in);
+    QCoreApplication::sendEvent(&widget, &out);
+    EXPECT_EQ(lamp.focus, (std::vector<bool>{true, false}));
+
+    lamp.cursor = Qt::PointingHandCursor;
+    QMouseEvent move(QEvent::MouseMove, QPointF(2, 2), QPointF(2, 2), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&widget, &move);
+    EXPECT_EQ(widget.cursor().shape(), Qt::PointingHandCursor);
 }
 
 }  // namespace
