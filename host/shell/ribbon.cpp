@@ -225,7 +225,18 @@ Ribbon::Ribbon(QWidget* parent) : QWidget(parent) {
 
     tabs_ = new QButtonGroup(this);
     tabs_->setExclusive(true);
-    connect(tabs_, &QButtonGroup::idClicked, pages_, &QStackedWidget::setCurrentIndex);
+    connect(tabs_, &QButtonGroup::idClicked, this, [this](int index) {
+        pages_->setCurrentIndex(index);
+        SetMinimized(false);
+    });
+}
+
+void Ribbon::SetMinimized(bool minimized) {
+    pages_->setHidden(minimized);
+}
+
+bool Ribbon::IsMinimized() const {
+    return pages_->isHidden();
 }
 
 void Ribbon::SetApplicationMenu(const QString& label, const QString& toolTip, QMenu* menu) {

@@ -95,6 +95,10 @@ public:
 
     void SetColors(const RibbonColors& colors);
 
+    // A minimised ribbon shows its tab rows only; choosing a tab brings the panels back.
+    void SetMinimized(bool minimized);
+    bool IsMinimized() const;
+
     // Tool and check buttons of a command follow its action: state, icon and tooltip.
     static void Follow(QToolButton* button, QAction* action);
 

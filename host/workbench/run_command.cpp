@@ -2,6 +2,7 @@
 #include "host/workbench/run_command.h"
 
 #include "host/project/common.h"
+#include "host/shell/ribbon.h"
 
 #include <QDockWidget>
 #include <QMessageBox>
@@ -51,6 +52,8 @@ void RunCommand::Start() {
         if (showPage_) showPage_(*page, true);
     model.StartRun();
     if (active != nullptr) frame_.Pages().ActivatePage(active);
+    // The stored look is put on only here and by the look commands: a start always comes up in the default one.
+    frame_.ApplyStoredLook();
 }
 
 void RunCommand::Stop() {
@@ -68,6 +71,7 @@ void RunCommand::Stop() {
     SetRunLayout(false);
     if (clearProperties_) clearProperties_();
     if (active != nullptr) frame_.Pages().ActivatePage(active);
+    frame_.ApplyStoredLook();
 }
 
 void RunCommand::SetRunLayout(bool running) {
@@ -75,6 +79,8 @@ void RunCommand::SetRunLayout(bool running) {
     if (running) {
         statusBarShown_ = frame_.statusBar()->isVisible();
         frame_.statusBar()->hide();
+        // The ribbon folds to its tabs, leaving the pages the room.
+        if (shell::Ribbon* ribbon = frame_.GetRibbon()) ribbon->SetMinimized(true);
         for (std::size_t i = 0; i < kPanes.size(); ++i) {
             paneStates_[i] = panes.IsVisible(kPanes[i]);
             // The watch pane stays while the project runs.
@@ -82,6 +88,7 @@ void RunCommand::SetRunLayout(bool running) {
         }
         return;
     }
+    if (shell::Ribbon* ribbon = frame_.GetRibbon()) ribbon->SetMinimized(false);
     frame_.statusBar()->setVisible(statusBarShown_);
     for (std::size_t i = 0; i < kPanes.size(); ++i)
         if (paneStates_[i] && !panes.IsVisible(kPanes[i])) panes.Toggle(kPanes[i]);

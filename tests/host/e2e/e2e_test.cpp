@@ -10,7 +10,9 @@
 #include "host/panes/property_pane.h"
 #include "host/project/common.h"
 #include "host/shell/child_frame.h"
+#include "host/shell/looks.h"
 #include "host/shell/main_frame.h"
+#include "host/shell/ribbon.h"
 #include "host/workbench/editing.h"
 #include "host/workbench/link_wiring.h"
 #include "host/workbench/page_views.h"
@@ -325,6 +327,37 @@ TEST_F(Program, TwoConstantsASumAndAnIndicatorRunFromTheMouseAndKeys) {
     EXPECT_FALSE(reopened.running);
     // Neither the twins' transfer at the view switches nor the save and the load had anything to ask.
     EXPECT_TRUE(questions_.messages.isEmpty()) << questions_.messages.join(u'|').toStdString();
+}
+
+TEST_F(Program, TheRunCommandFoldsTheRibbonAndPutsOnTheStoredLook) {
+    // A look chosen earlier is kept in the settings; a new window starts in the default look all the same.
+    frame_->Commands().Execute(shell::kLookOfficeSilver);
+    frame_.reset();
+    const QColor silver = shell::LookFor(shell::kLookOfficeSilver).palette.color(QPalette::Window);
+    const QColor standard = shell::LookFor(shell::kLookWindows7).palette.color(QPalette::Window);
+    ASSERT_NE(silver, standard);
+
+    CCommon model;
+    shell::CMainFrame next(model, options_);
+    ShowFrame(next);
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), standard);
+    shell::Ribbon* ribbon = next.GetRibbon();
+    ASSERT_NE(ribbon, nullptr);
+    const int openHeight = ribbon->height();
+    QTest::keyClick(&next, Qt::Key_F5);
+    ASSERT_TRUE(model.running);
+    EXPECT_TRUE(ribbon->IsMinimized());
+    QApplication::processEvents();
+    EXPECT_LT(ribbon->height(), 100);
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), silver);
+    EXPECT_TRUE(next.Commands().Action(shell::kLookOfficeSilver)->isChecked());
+    next.Commands().Execute(shell::kLookWindows7);
+    QTest::keyClick(&next, Qt::Key_F5);
+    EXPECT_FALSE(model.running);
+    EXPECT_FALSE(ribbon->IsMinimized());
+    QApplication::processEvents();
+    EXPECT_EQ(ribbon->height(), openHeight);
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), standard);
 }
 
 TEST_F(Program, ClosingAModifiedProjectAsksAndStaysOpenUnlessItWasSaved) {
