@@ -28,6 +28,9 @@ public:
     TableDialog(const QString& text, tv::WindowHandle owner, QWidget* parent) : QDialog(parent), owner_(owner) {
         setWindowTitle(QStringLiteral("Настройка"));
         auto* layout = new QVBoxLayout(this);
+        // The grid's own first size, given before the view is made so that it knows every column's width.
+        grid_.SetCols(2);
+        grid_.SetRows(2);
         QWidget* view = grid_.Create(this);
         view->setObjectName(QStringLiteral("grid"));
         layout->addWidget(view, 1);
