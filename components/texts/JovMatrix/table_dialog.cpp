@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
@@ -21,6 +22,8 @@ namespace jov::texts {
 namespace {
 
 constexpr int kMaxSize = 9999;
+constexpr int kRowHeight = 20;    // pixels
+constexpr int kCellWidth = 1200;  // twips
 const QString kFilter = QStringLiteral("Файл результатов (*.txt);;Все файлы (*.*)");
 
 class TableDialog final : public QDialog {
@@ -33,6 +36,9 @@ public:
         grid_.SetRows(2);
         QWidget* view = grid_.Create(this);
         view->setObjectName(QStringLiteral("grid"));
+        // Rows keep their height and scroll, however many there are.
+        grid_.View()->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        grid_.View()->verticalHeader()->setDefaultSectionSize(kRowHeight);
         layout->addWidget(view, 1);
         firstWidth_ = grid_.ColWidth(0);
 
@@ -119,6 +125,8 @@ private:
         for (int c = 0; c <= columns_; ++c)
             grid_.SetColAlignment(c, Qt::AlignLeft | Qt::AlignVCenter);
         grid_.SetColWidth(0, firstWidth_ / 2);
+        for (int c = 1; c <= columns_; ++c)
+            grid_.SetColWidth(c, kCellWidth);
         for (int c = 0; c < columns_; ++c)
             grid_.SetTextMatrix(0, c + 1, QString::number(c));
         for (int r = 0; r < rows_; ++r) {

@@ -2,6 +2,7 @@
 
 #include "components/indicators/common/look.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 
 namespace jov::texts {
@@ -39,10 +40,22 @@ void DrawPlainText(QPainter& painter, const QRectF& layout, const QString& text,
                                      : align == HAlign::Centre ? Qt::AlignHCenter
                                                                : Qt::AlignRight;
     painter.save();
-    painter.setFont(jov::indicators::IndicatorFont(points, style));
+    const QFont font = jov::indicators::IndicatorFont(points, style);
+    painter.setFont(font);
     painter.setPen(QColor::fromRgba(color | 0xFF000000));
+    const int flags = static_cast<int>(horizontal | Qt::AlignVCenter);
+    // Long text wraps at word boundaries while the lines fit the height; where they would not, one line ends in an
+    // ellipsis rather than showing halves of two.
+    const QFontMetricsF metrics(font, painter.device());
+    const QRectF wrapped = metrics.boundingRect(layout, flags | Qt::TextWordWrap, text);
     // The flags form of drawText never interprets markup or mnemonics, so a pin's text shows as it came.
-    painter.drawText(layout, static_cast<int>(horizontal | Qt::AlignVCenter) | Qt::TextWordWrap, text);
+    if (wrapped.height() <= layout.height() + 0.5 && wrapped.width() <= layout.width() + 0.5) {
+        painter.drawText(layout, flags | Qt::TextWordWrap, text);
+    } else {
+        QString line = text;
+        line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        painter.drawText(layout, flags, metrics.elidedText(line, Qt::ElideRight, layout.width()));
+    }
     painter.restore();
 }
 

@@ -35,7 +35,8 @@ struct TextLook {
 void PaintEtchedFrame(QPainter& painter, int w, int h, const QRect& outline, int start);
 
 // The text as plain text (never read as markup) in `layout`, aligned horizontally, centred vertically and wrapped
-// at word boundaries, in Arial of `points` with the style bits. A size below one point draws nothing.
+// at word boundaries, in Arial of `points` with the style bits; a text whose lines would not fit shows as one line
+// cut with an ellipsis. A size below one point draws nothing.
 void DrawPlainText(QPainter& painter, const QRectF& layout, const QString& text, QRgb color, double points,
                    std::int32_t style, HAlign align);
 
