@@ -103,7 +103,8 @@ private:
         static const std::array<QByteArray, kSlots> docs = [] {
             std::array<QByteArray, kSlots> n;
             for (int i = 0; i < kSlots; ++i)
-                n[static_cast<std::size_t>(i)] = QString(QStringLiteral("Файл картинки № %1")).arg(i).toUtf8();
+                n[static_cast<std::size_t>(i)] =
+                    QString(QStringLiteral("Файл картинки %1 (номер %2)")).arg(i + 1).arg(i).toUtf8();
             return n;
         }();
         ((m.Property(Slots + 2, names[Slots].constData(), docs[Slots].constData(), &CJovPictureCtrl::GetFileName<Slots>,
