@@ -5,7 +5,9 @@
 #include "components/indicators/common/look.h"
 #include "components/texts/common/text_face.h"
 
+#include <QCursor>
 #include <QPainter>
+#include <QToolTip>
 
 #include <optional>
 
@@ -14,6 +16,12 @@ namespace {
 using jov::indicators::ArgbFromColorRef;
 
 constexpr std::uint32_t kVersion = 0x10000;
+// The pop-up's timers: the rest before it shows, and how long it stays.
+constexpr std::uint32_t kShowTimer = 2000, kHideTimer = 2001;
+// As the platform's tooltips do it: the pop-up stays ten times as long as the pointer must rest, and sits below
+// and right of the pointer.
+constexpr int kStayFactor = 10;
+const QPoint kBesidePointer(2, 16);
 // The font record kept with the settings: a 32-bit length, then the record's 92 bytes.
 constexpr std::size_t kFontRecordSize = 92, kFontBlobSize = 4 + kFontRecordSize;
 
@@ -44,6 +52,7 @@ public:
         message_ = std::move(v);
         tool_.reset();
         if (onOff_ != 0) tool_ = message_;
+        if (!tool_) HidePopup();
         SetModifiedFlag();
     }
     std::int16_t GetTextSize() const { return textSize_; }
@@ -64,6 +73,7 @@ public:
         SetModifiedFlag();
     }
     std::int32_t GetTimeDelay() const { return timeDelay_; }
+    // The rest before the pop-up shows, in milliseconds; it then stays ten times as long.
     void SetTimeDelay(std::int32_t v) {
         timeDelay_ = v;
         SetModifiedFlag();
@@ -95,8 +105,22 @@ public:
                                   jov::texts::HAlign::Left);
     }
 
-    // The pop-up, in the colours put; the message is escaped, so it shows as plain text.
-    QString ToolTip() const override {
+    // The pointer resting over the panel for the delay brings up the pop-up; leaving it takes it away.
+    bool OnMouse(const tv::MouseInput& in) override {
+        if (in.type == tv::MouseInput::Type::Leave) {
+            HidePopup();
+        } else if (in.type == tv::MouseInput::Type::Move && tool_ && !showing_) {
+            SetTimer(kShowTimer, std::max(timeDelay_, 1));
+        }
+        return false;
+    }
+
+    // The platform asks as well when the pointer rests; it gets the pop-up that shows, so that it keeps it.
+    QString ToolTip() const override { return showing_ ? PopupText() : QString(); }
+
+    // The pop-up's text, in the colours put; the message is escaped, so it shows as plain text. Empty without a
+    // tool.
+    QString PopupText() const {
         if (!tool_ || tool_->isEmpty()) return {};
         return QStringLiteral(
                    "<table cellspacing=\"0\" cellpadding=\"4\" style=\"background-color:%1\"><tr>"
@@ -141,6 +165,34 @@ private:
         SetModifiedFlag();
     }
 
+    void OnTimer(std::uint32_t id) override {
+        if (id == kShowTimer) {
+            KillTimer(kShowTimer);
+            const QString text = PopupText();
+            if (text.isEmpty() || !IsWindowVisible()) return;
+            const int stay = std::max(timeDelay_, 1) * kStayFactor;
+            // The clock takes it down; Qt's own limit only backs it up.
+            QToolTip::showText(QCursor::pos() + kBesidePointer, text, nullptr, QRect(), stay + 1000);
+            showing_ = true;
+            SetTimer(kHideTimer, stay);
+        } else if (id == kHideTimer) {
+            HidePopup();
+        } else {
+            CJovBasicOle::OnTimer(id);
+        }
+    }
+
+    void HidePopup() {
+        KillTimer(kShowTimer);
+        KillTimer(kHideTimer);
+        if (std::exchange(showing_, false)) QToolTip::hideText();
+    }
+
+    void OnClose() override {
+        HidePopup();
+        CJovBasicOle::OnClose();
+    }
+
     void SetRunMode(bool run) override {
         ShowForRunMode(run);
         CJovBasicOle::SetRunMode(run);
@@ -170,6 +222,7 @@ private:
     std::int32_t onOff_ = 0;
     std::int32_t timeDelay_ = 500;
     std::optional<QString> tool_;  // the pop-up's text; none until a MessageText put while on
+    bool showing_ = false;
     tv::Block fontBlob_{kFontBlobSize};
 };
 

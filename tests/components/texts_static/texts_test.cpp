@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QTimer>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -246,27 +247,49 @@ TEST_F(TextsTest, StaticTextSheetTakesTheTextOnOkOrApplyOnly) {
     EXPECT_EQ(comment.Get(u"String")->ToText(), QStringLiteral("принято"));
 }
 
-TEST_F(TextsTest, TooltipPopsUpInItsColoursWithTheLatestText) {
+TEST_F(TextsTest, TooltipPopsUpAfterItsDelayInItsColoursWithTheLatestText) {
     rig::Instance& tip = Make("JOV.JovTooltipTextCtrl.1");
-    tv::Control& control = *tip.Operator();
+    tip.Set(u"IsVisibleAtRunTime", tv::VBool(true));
+    rig_.Run(true);
+    // The pointer rests for the delay, then the pop-up shows for ten times as long. What shows is what the platform
+    // gets when it asks (Qt fades a hidden pop-up out in its own time).
+    const auto showing = [&] { return tip.Operator()->ToolTip(); };
+    const auto rest = [&](std::int64_t ms) {
+        tip.Move(20, 20);
+        rig_.Wait(ms);
+        return showing();
+    };
     // No pop-up until a message is put while it is on.
-    EXPECT_EQ(control.ToolTip(), QString());
     ASSERT_TRUE(tip.Get(u"OnOff")->ToBool().value());
+    EXPECT_EQ(rest(600), QString());
+    tip.Set(u"TimeDelay", std::int32_t{300});
     tip.Set(u"TextColor", std::int32_t{0x00FF00});        // green text
     tip.Set(u"BackGroundColor", std::int32_t{0x800000});  // navy background
     tip.Set(u"MessageText", QStringLiteral("Давление <выше> нормы & растёт"));
-    QString popup = control.ToolTip();
+    EXPECT_EQ(rest(299), QString());
+    rig_.Wait(1);
+    ASSERT_TRUE(QToolTip::isVisible());
+    const QString popup = QToolTip::text();
+    EXPECT_EQ(showing(), popup);
     EXPECT_TRUE(popup.contains(QStringLiteral("color:#00ff00")));
     EXPECT_TRUE(popup.contains(QStringLiteral("background-color:#000080")));
-    EXPECT_FALSE(popup.contains(QStringLiteral("color:#ff0000")));
+    EXPECT_FALSE(popup.contains(QStringLiteral("#ff0000")));
     // Shown as plain text: the markup characters come escaped.
     EXPECT_TRUE(popup.contains(QStringLiteral("Давление &lt;выше&gt; нормы &amp; растёт")));
+    rig_.Wait(2999);
+    EXPECT_EQ(showing(), popup);
+    rig_.Wait(1);
+    EXPECT_EQ(showing(), QString());
 
     // A text on the input replaces the message in the panel and in the pop-up, and goes on.
     tip.SendText(1, QStringLiteral("Клапан закрыт"));
     EXPECT_EQ(TextSent(tip, 2), QStringLiteral("Клапан закрыт"));
     EXPECT_EQ(tip.Get(u"MessageText")->ToText(), QStringLiteral("Клапан закрыт"));
-    EXPECT_TRUE(control.ToolTip().contains(QStringLiteral("Клапан закрыт")));
+    tip.Leave();
+    EXPECT_TRUE(rest(300).contains(QStringLiteral("Клапан закрыт")));
+    // Leaving takes it away.
+    tip.Leave();
+    EXPECT_EQ(showing(), QString());
     tip.ClearSent();
     tip.SendInt(1, 7);
     EXPECT_EQ(tip.Last(2), nullptr);
@@ -274,7 +297,8 @@ TEST_F(TextsTest, TooltipPopsUpInItsColoursWithTheLatestText) {
     // Switched off, the next message removes the pop-up; the panel takes the page's colour and black text.
     tip.Set(u"OnOff", tv::VBool(false));
     tip.Set(u"MessageText", QStringLiteral("Тихо"));
-    EXPECT_EQ(control.ToolTip(), QString());
+    EXPECT_EQ(rest(600), QString());
+    rig_.Run(false);
     const QImage shot = tip.Shot();
     EXPECT_TRUE(Near(shot.pixel(1, 1), kWhite));
     EXPECT_FALSE(InkBox(shot, kBlack).isEmpty());
