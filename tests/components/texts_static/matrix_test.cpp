@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QSpinBox>
@@ -185,7 +186,10 @@ TEST_F(MatrixTest, DialogEditsACopyThatKeepsCutCellsUntilOk) {
         EXPECT_EQ(SizeField(d, "rows").value(), 1);
         SizeField(d, "rows").setValue(3);
         Type(d, 1, 1, QString());
-        Press(d, QStringLiteral("OK"));
+        // Enter in a field is OK.
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QApplication::sendEvent(&SizeField(d, "rows"), &enter);
+        EXPECT_EQ(d.result(), QDialog::Accepted);
     });
     EXPECT_EQ(Text(), QStringLiteral("0\t2\n3\t4\n0\t0\n"));
 
