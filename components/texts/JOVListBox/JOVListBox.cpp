@@ -24,8 +24,10 @@ public:
     static void Describe(tv::Members<CJOVListBoxCtrl>& m) {
         using C = CJOVListBoxCtrl;
         m.Method(-552, "AboutBox", "О компоненте", &CJovBasicOle::AboutBox);
-        m.Property(1, "Данные списка", "Строки списка через \";\"", &C::GetData, &C::SetData);
-        m.Property(2, "Тип списка", "Строки, Численные значения или иное (номер строки)", &C::GetType, &C::SetType);
+        // The project file keeps a property under its type name, which must be a name an XML attribute can have.
+        m.Property(1, "Данные списка", "Строки списка через \";\"", &C::GetData, &C::SetData).Alias("Данные_списка");
+        m.Property(2, "Тип списка", "Строки, Численные значения или иное (номер строки)", &C::GetType, &C::SetType)
+            .Alias("Тип_списка");
     }
 
     QString GetData() const { return list_; }

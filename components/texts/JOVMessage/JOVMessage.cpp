@@ -37,8 +37,8 @@ QString Stamp(const QDateTime& t) {
 // The separate window: the same face, topmost; the user cannot close it, only acknowledge.
 class MessagePopup final : public QDialog {
 public:
-    MessagePopup() : QDialog(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint |
-                                          Qt::WindowStaysOnTopHint) {
+    MessagePopup()
+        : QDialog(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowStaysOnTopHint) {
         setObjectName(QStringLiteral("operatorMessage"));
         setWindowTitle(QStringLiteral("Сообщение оператору"));
         auto* layout = new QVBoxLayout(this);
@@ -291,8 +291,8 @@ private:
         Hide();
         if (!text_.isEmpty()) {
             // The "c" is Latin, as receivers of stored projects read it.
-            SendText(kAcknowledged, text_ + QStringLiteral(" (c ") + firstRaise_ + QStringLiteral(" по ") + header_ +
-                                        u')');
+            SendText(kAcknowledged,
+                     text_ + QStringLiteral(" (c ") + firstRaise_ + QStringLiteral(" по ") + header_ + u')');
         }
         MessageButtons& b = separate_ ? popupButtons_ : panelButtons_;
         if (b.reasons.isEmpty() || b.checked < 0) return;

@@ -38,8 +38,8 @@ std::vector<std::int16_t> Beeper::Samples(int rate) {
     for (int pair = 0; pair < kPairs; ++pair)
         for (const double frequency : {kLow, kHigh})
             for (int i = 0; i < tone; ++i)
-                samples.push_back(static_cast<std::int16_t>(
-                    kAmplitude * std::sin(2 * std::numbers::pi * frequency * i / rate)));
+                samples.push_back(
+                    static_cast<std::int16_t>(kAmplitude * std::sin(2 * std::numbers::pi * frequency * i / rate)));
     return samples;
 }
 

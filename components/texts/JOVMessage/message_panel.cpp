@@ -116,13 +116,26 @@ void MessagePanel::Place() {
     const Place left1{10, y1, m - 10}, right1{m, y1, m - 10}, left2{10, y2, m - 10}, right2{m, y2, m - 10};
     std::vector<Place> places;
     switch (reasons_.size()) {
-        case 1: places = {centre0}; break;
-        case 2: places = {left0, right0}; break;
-        case 3: places = {left1, right1, centre0}; break;
-        case 4: places = {left1, right1, left0, right0}; break;
-        case 5: places = {left2, right2, left1, right1, centre0}; break;
-        case 6: places = {left2, right2, left1, right1, left0, right0}; break;
-        default: break;
+        case 1:
+            places = {centre0};
+            break;
+        case 2:
+            places = {left0, right0};
+            break;
+        case 3:
+            places = {left1, right1, centre0};
+            break;
+        case 4:
+            places = {left1, right1, left0, right0};
+            break;
+        case 5:
+            places = {left2, right2, left1, right1, centre0};
+            break;
+        case 6:
+            places = {left2, right2, left1, right1, left0, right0};
+            break;
+        default:
+            break;
     }
     for (std::size_t i = 0; i < places.size(); ++i)
         reasons_[i]->setGeometry(places[i].x, places[i].y, places[i].width, kRowHeight);

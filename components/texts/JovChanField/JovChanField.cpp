@@ -54,9 +54,10 @@ private:
         AddPin(jov::Input(kPulse, jov::PinType::IN_BOOL, "Импульс", "Корректировка списка каналов")
                    .Kind(jov::kind::kInteger)
                    .Flags(false, false));
-        AddPin(jov::Output(kChannels, jov::PinType::OUT_POLYSIGNAL, "Каналы", "На выходе отсортированный список каналов")
-                   .Kind(jov::kind::kLabelledText)
-                   .Flags(true, true));
+        AddPin(
+            jov::Output(kChannels, jov::PinType::OUT_POLYSIGNAL, "Каналы", "На выходе отсортированный список каналов")
+                .Kind(jov::kind::kLabelledText)
+                .Flags(true, true));
         AddPropertyManagerPin();
     }
 
@@ -128,9 +129,7 @@ private:
         return jov::texts::JoinTerminated(pieces);
     }
 
-    void FilterAndSend() {
-        SendValue(kChannels, Filtered(), 0, jov::kind::kLabelledText);
-    }
+    void FilterAndSend() { SendValue(kChannels, Filtered(), 0, jov::kind::kLabelledText); }
 
     QString list_;
     std::int32_t sortName_ = 0;

@@ -46,7 +46,7 @@ public:
         m.Property(1, "Channel", "Имя выбранного канала", &C::GetChannel, &C::SetChannel);
         m.Property(2, "ActiveColor", "Цвет фона, когда канал доступен", &C::GetActiveColor, &C::SetActiveColor);
         m.Property(3, "InactiveColor", "Цвет фона, когда канала нет", &C::GetInactiveColor, &C::SetInactiveColor);
-        m.Property(4, "IsActive", "Канал есть в списке сервера и доступен", &C::GetIsActive, nullptr);
+        m.Property(4, "IsActive", "Канал есть в списке сервера и доступен", &C::GetIsActive, &C::SetIsActive);
         m.Property(5, "ShowList", "Yes: список открывается и при исполнении", &C::GetShowList, &C::SetShowList);
         m.Property(6, "NewStyle", "Новый вид поля", &C::GetNewStyle, &C::SetNewStyle);
     }
@@ -73,6 +73,8 @@ public:
         SetModifiedFlag();
     }
     tv::VBool GetIsActive() const { return tv::VBool(active_); }
+    // Read only: the host's copies between the twins write it too, and nothing changes.
+    void SetIsActive(tv::VBool) {}
     QString GetShowList() const { return showList_; }
     void SetShowList(QString v) {
         showList_ = std::move(v);
@@ -177,7 +179,8 @@ private:
             px.Exchange(QStringLiteral("Настройка цвета фона в активном состоянии"), activeColor_, 0xA0E1A0);
             px.Exchange(QStringLiteral("Настройка цвета фона в неактивном состоянии"), inactiveColor_, 0xA0A0E1);
         }
-        if (version >= 0x30001) px.Exchange(QStringLiteral("Показывать выпадающий список с каналами"), showList_, kShowListYes);
+        if (version >= 0x30001)
+            px.Exchange(QStringLiteral("Показывать выпадающий список с каналами"), showList_, kShowListYes);
         if (px.IsLoading()) CheckChannel();
         ClearExchangeBaseFlag();
         SetModifiedFlag();
@@ -215,13 +218,14 @@ private:
     // Whether the chosen channel is in the server's list with a usable type; sends it when that changed.
     void CheckChannel() {
         if (channel_ == kNoChannel) return;
-        bool usable = false, changed = false;
+        bool usable = false;
+        const std::int32_t previousId = channelId_;
         for (const jov::ChannelRecord& c : Channels()) {
             if (c.name != channel_) continue;
-            changed = changed || c.id != channelId_;
             channelId_ = c.id;
             if (!IsLeftOut(c.type)) usable = true;
         }
+        const bool changed = channelId_ != previousId;
         if (usable) {
             if (sendPending_ || changed) {
                 Invalidate();
@@ -244,7 +248,9 @@ private:
         SendChannel(channel_ + u';', channelId_);
     }
 
-    void SendChannel(const QString& text, std::int32_t id) { SendValue(kChannelOut, text, id, jov::kind::kLabelledText); }
+    void SendChannel(const QString& text, std::int32_t id) {
+        SendValue(kChannelOut, text, id, jov::kind::kLabelledText);
+    }
 
     // The pop-up list of the usable channels, below the field on the run screen or where the engineer last pointed.
     void OpenList(std::optional<QPoint> mouse) {

@@ -24,7 +24,7 @@ public:
         m.Property(1, "Data", "Строки списка через \";\"", &C::GetData, &C::SetData);
         m.Property(2, "Type", "Что посылается: String, Numerical или Index", &C::GetType, &C::SetType);
         m.Method(3, "SetPosition", "Выбрать строку по номеру и послать её", &C::SetPosition);
-        m.Property(4, "GetElement", "Текст выбранной строки", &C::GetElement, nullptr);
+        m.Property(4, "GetElement", "Текст выбранной строки", &C::GetElement, &C::SetElement);
         m.Property(5, "CurrentPosition", "Номер выбранной строки", &C::GetCurrentPosition, &C::SetCurrentPosition);
     }
 
@@ -51,6 +51,8 @@ public:
         Select(std::max(index, 0));
         Picked();
     }
+    // Read only: the host's copies between the twins write it too, and nothing changes.
+    void SetElement(QString) {}
     QString GetElement() const { return selected_ >= 0 ? entries_.value(selected_) : QString(); }
     std::int32_t GetCurrentPosition() const { return current_; }
     void SetCurrentPosition(std::int32_t v) {
@@ -215,10 +217,11 @@ private:
     QPointer<QComboBox> box_;
 };
 
-JOV_COMPONENT(CJovComboBoxCtrl, {.progId = "JOV.JovComboBox.1",
-                                 .name = "Комбинированный список",
-                                 .group = jov::Group::Text,
-                                 .icon = "▾",
-                                 .inOperate = true,
-                                 .help = "Выпадающий список строк; выбранная строка посылается текстом, числом или номером",
-                                 .classId = "{8804B79F-5061-4AD2-A283-C87FFB0255E2}"})
+JOV_COMPONENT(CJovComboBoxCtrl,
+              {.progId = "JOV.JovComboBox.1",
+               .name = "Комбинированный список",
+               .group = jov::Group::Text,
+               .icon = "▾",
+               .inOperate = true,
+               .help = "Выпадающий список строк; выбранная строка посылается текстом, числом или номером",
+               .classId = "{8804B79F-5061-4AD2-A283-C87FFB0255E2}"})
