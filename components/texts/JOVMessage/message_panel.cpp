@@ -25,7 +25,9 @@ void PaintMessage(QPainter& painter, const QRect& bounds, const MessageLook& loo
     painter.drawRect(header);
     painter.drawRect(text);
     painter.setPen(Qt::black);
-    painter.setFont(indicators::IndicatorFont(look.headPoints, indicators::font_style::kBold));
+    // A panel too narrow for the header's height shows the time smaller rather than cut; the message wraps.
+    painter.setFont(indicators::FittedFont(indicators::IndicatorFont(look.headPoints, indicators::font_style::kBold),
+                                           look.header, header, painter.device()));
     painter.drawText(header, Qt::AlignCenter | Qt::TextSingleLine, look.header);
     painter.setFont(indicators::IndicatorFont(look.textPoints, indicators::font_style::kRegular));
     painter.drawText(text, Qt::AlignCenter | Qt::TextWordWrap, look.text);

@@ -56,6 +56,10 @@ public:
         if (!IsOperatorInstance()) return nullptr;
         box_ = new QPlainTextEdit(parent);
         box_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        box_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        box_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        // One line of the default font fits the default height.
+        box_->document()->setDocumentMargin(1);
         box_->setFont(Font());
         const tv::WindowHandle self = Handle();
         QObject::connect(box_, &QPlainTextEdit::textChanged, box_, [this, self] {

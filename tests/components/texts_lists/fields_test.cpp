@@ -184,9 +184,7 @@ protected:
         ASSERT_NE(field, nullptr);
     }
     QString Out() const { return field->Last(kFieldOut) != nullptr ? field->Last(kFieldOut)->label : "<none>"; }
-    static void Ok(QDialog& d) {
-        d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
-    }
+    static void Ok(QDialog& d) { d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click(); }
     static QPlainTextEdit* Editor(QDialog& d) { return d.findChild<QPlainTextEdit*>(QStringLiteral("channelText")); }
     rig::Rig rig;
     MenuAnswers answers;  // after the rig, which installs its own answers
@@ -242,7 +240,8 @@ TEST_F(ChannelField, TheSheetEditsTheListAndItsMenuInsertsChannels) {
     });
     field->Set(u"Channel", QStringLiteral("A;"));
     field->Scheme().SendMessage(jov::message::kOpenSettings);
-    EXPECT_EQ(field->Get(u"Channel")->ToText(), QStringLiteral("A;К61;")) << "the 61st channel and on insert themselves";
+    EXPECT_EQ(field->Get(u"Channel")->ToText(), QStringLiteral("A;К61;"))
+        << "the 61st channel and on insert themselves";
     EXPECT_EQ(Out(), QStringLiteral("A;К61;"));
 
     OnNextDialog([&](QDialog& sheet) {

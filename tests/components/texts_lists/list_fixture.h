@@ -12,8 +12,8 @@
 #include <QTimer>
 #include <QWidget>
 
-#include <functional>
 #include <gtest/gtest.h>
+#include <functional>
 
 namespace texts_lists {
 
