@@ -39,6 +39,23 @@ BENCHMARK(BM_StringTableTakesArray)
     ->Complexity(benchmark::oN)
     ->Unit(benchmark::kMicrosecond);
 
+// An array taken and the table shown at once, as the screen does it: the view's layout of n rows included.
+void BM_StringTableTakesAndPaints(benchmark::State& state) {
+    Table table;
+    const tv::ArrayView array = Strings(state.range(0));
+    const auto count = static_cast<std::int32_t>(state.range(0));
+    for (auto _ : state) {
+        table.instance->SendArray(1, array, count, jov::kind::kStringArray, QStringLiteral("A"));
+        benchmark::DoNotOptimize(table.instance->Shot());
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_StringTableTakesAndPaints)
+    ->RangeMultiplier(10)
+    ->Range(1000, 100000)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMicrosecond);
+
 void BM_StringTablePaint(benchmark::State& state) {
     Table table;
     table.instance->SendArray(1, Strings(state.range(0)), static_cast<std::int32_t>(state.range(0)),
