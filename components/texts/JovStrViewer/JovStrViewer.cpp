@@ -4,6 +4,7 @@
 #include "base/component.h"
 #include "components/indicators/common/look.h"
 #include "components/texts/JovStrViewer/string_columns.h"
+#include "components/texts/common/list_text.h"
 
 #include <QHeaderView>
 #include <QPainter>
@@ -44,10 +45,9 @@ public:
     void SetColumnWidth(QString v) {
         widthText_ = std::move(v);
         widths_.fill(StringColumns::kDefaultWidth);
-        QStringList pieces = widthText_.split(u';');
-        pieces.removeLast();
+        const QStringList pieces = jov::texts::TerminatedPieces(widthText_);
         for (qsizetype i = 0; i < pieces.size() && i < StringColumns::kMaxColumns; ++i)
-            widths_[static_cast<std::size_t>(i)] = pieces[i].trimmed().toInt();
+            widths_[static_cast<std::size_t>(i)] = jov::texts::LeadingInteger(pieces[i]);
         ApplyWidths();
         SetModifiedFlag();
     }
