@@ -115,7 +115,8 @@ public:
         painter.setFont(font);
         if (!channel_.isEmpty()) {
             const QFontMetricsF metrics(font, painter.device());
-            const double room = w - 4 * kEdge;
+            // The name keeps clear of the drop-down mark, which begins 7e + 2 pixels from the right.
+            const double room = w - 8 * kEdge - 4;
             shown_ = jov::texts::FitInMiddle(
                 channel_, [&](const QString& text) { return metrics.horizontalAdvance(text) <= room; });
         }
