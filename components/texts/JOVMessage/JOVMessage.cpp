@@ -237,6 +237,7 @@ private:
     void OnClose() override {
         KillTimer(kAttentionTimer);
         beeper_.reset();
+        if (popup_ != nullptr) popup_->hide();
         CJovBasicOle::OnClose();
     }
 
