@@ -24,6 +24,9 @@ public:
         m.Property(5, "Conversion", "Единица измерения для отбора", &C::GetConversion, &C::SetConversion);
     }
 
+    // A client of the measurement server from the start, so that the host pushes it the channel lists.
+    CJovChanFieldCtrl() { EnableConnectToServer(); }
+
     QString GetChannel() const { return list_; }
     void SetChannel(QString v) {
         list_ = std::move(v);
@@ -49,7 +52,6 @@ private:
     }
 
     void OnCreate() override {
-        EnableConnectToServer();
         SetNumberedCaption(QStringLiteral("Список каналов"));
         AddPin(jov::Input(kPulse, jov::PinType::IN_BOOL, "Импульс", "Корректировка списка каналов")
                    .Kind(jov::kind::kInteger)

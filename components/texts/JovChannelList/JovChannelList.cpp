@@ -51,6 +51,9 @@ public:
         m.Property(6, "NewStyle", "Новый вид поля", &C::GetNewStyle, &C::SetNewStyle);
     }
 
+    // A client of the measurement server from the start, so that the host pushes it the channel lists.
+    CJovChannelListCtrl() { EnableConnectToServer(); }
+
     QString GetChannel() const { return channel_; }
     void SetChannel(QString v) {
         channel_ = std::move(v);
@@ -159,7 +162,6 @@ private:
     enum Pin { kChannelOut = 1 };
 
     void OnCreate() override {
-        EnableConnectToServer();
         SetNumberedCaption(QStringLiteral("Измерительный канал"));
         ApplyStandardSize(115, 45, 140, 25, true);
         AddPin(jov::Output(kChannelOut, jov::PinType::OUT_POLYSIGNAL, "Канал", "Измерительный канал")

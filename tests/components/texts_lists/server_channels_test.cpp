@@ -33,9 +33,11 @@ protected:
         ostrel.Destroy();
         FileTest::TearDown();
     }
-    // What the program does after the server tells of a change: the lists again to every client.
-    void Refresh(int index) {
-        model.SendChannelList(model.Component(index).Instance().window);
+    // What the program does after the server tells of a change: the lists again to every client it knows.
+    void Refresh() {
+        const std::vector<WindowHandle> clients = model.serverClients;
+        for (WindowHandle window : clients)
+            model.SendChannelList(window);
         Clock::Advance(1000);
     }
     NoSite site;
@@ -50,15 +52,18 @@ TEST_F(ServerChannels, TheChannelListFollowsTheServersChannels) {
     const std::int32_t id = server::Server::Instance().AddTestChannel(spec, server::MakeTone({}));
     ASSERT_NE(id, 0);
     const Dropped list = Drop("JOV.JovChanList.1", 0, true);
+    const WindowHandle shown = model.Component(list.op).Instance().window;
+    EXPECT_NE(std::find(model.serverClients.begin(), model.serverClients.end(), shown), model.serverClients.end())
+        << "the list on the run screen announced itself as a client";
     Set(list.op, u"Channel", QStringLiteral("Датчик давления"));
-    Refresh(list.op);
+    Refresh();
     EXPECT_EQ(Get(list.op, u"IsActive").ToBool(), true);
 
     ASSERT_TRUE(server::Server::Instance().RemoveChannel(id));
-    Refresh(list.op);
+    Refresh();
     EXPECT_EQ(Get(list.op, u"IsActive").ToBool(), false) << "the channel left the server";
     const std::int32_t again = server::Server::Instance().AddTestChannel(spec, server::MakeTone({}));
-    Refresh(list.op);
+    Refresh();
     EXPECT_EQ(Get(list.op, u"IsActive").ToBool(), true);
     EXPECT_NE(again, 0);
 }
