@@ -108,8 +108,9 @@ void MessagePanel::Place() {
     if (inPlace_)
         ack_->setGeometry(5, h - 25, w - 10, 20);
     else
-        ack_->setGeometry(w / 2 - 75, h - 27, 150, 22);
-    const int d = inPlace_ ? 27 : 0;
+        ack_->setGeometry(w / 2 - 75, h - 25, 150, 22);
+    // Both faces measure from their client area, so the rows keep clear of the text box and the button alike.
+    const int d = 27;
     const int y0 = h + d - 75, y1 = h + d - 95, y2 = h + d - 115, m = w / 2;
     struct Place {
         int x, y, width;
