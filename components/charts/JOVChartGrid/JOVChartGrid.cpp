@@ -769,7 +769,7 @@ JOV_COMPONENT(CJOVChartGridCtrl,
               {.progId = "JOV.ChartGrid.1",
                .name = "График",
                .group = jov::Group::Chart,
-               .icon = "📈",
+               .icon = "∿",
                .inOperate = true,
                .help = "Графики до 60 массивов по общей оси X с курсором и записью в файл результатов",
                .classId = "{4B4683FF-E770-429F-9ED4-FCFF6D5EF260}"})

@@ -4,7 +4,12 @@
 #include "platform/automation/registry.h"
 #include "platform/files/folders.h"
 #include "platform/files/paths.h"
+#include "platform/window/clock.h"
 #include "platform/window/questions.h"
+
+#include <QColor>
+#include <QDateTime>
+#include <QPainter>
 
 #include <QStringList>
 
@@ -148,6 +153,48 @@ QString ResultFileToWrite(const tv::Control& owner, const QString& fileName, con
 std::span<const float> FloatsOf(const tv::ArrayView& data, std::int32_t count) {
     const std::span<const float> all = data.Floats();
     return all.first(std::min<std::size_t>(all.size(), static_cast<std::size_t>(std::max(0, count))));
+}
+
+}  // namespace jov::charts
+
+namespace jov::charts {
+
+double OleDateNow() {
+    const QDateTime now = tv::Clock::WallNow().toLocalTime();
+    const QDateTime epoch(QDate(1899, 12, 30), QTime(0, 0));
+    return static_cast<double>(epoch.msecsTo(QDateTime(now.date(), now.time()))) / 86400000.0;
+}
+
+void CSelfHostedChart::OnDraw(QPainter& p, const tv::Rect& bounds) {
+    if (!IsOperatorInstance()) return;
+    EnsureChart();
+    p.fillRect(QRect(-1, -1, bounds.Width() + 2, bounds.Height() + 2),
+               QColor(backColor_ & 0xFF, (backColor_ >> 8) & 0xFF, (backColor_ >> 16) & 0xFF));
+}
+
+bool CSelfHostedChart::EnsureChart() {
+    if (chart_.Exists()) return true;
+    if (!IsOperatorInstance() || !HasWindow()) return false;
+    if (!chart_.Create(this, this, classId_, tv::Rect::FromSize(0, 0, width_, height_), true)) return false;
+    SetUpChart();
+    chart_.Show(true);
+    chart_.Enable(RunFlag());
+    return true;
+}
+
+void CSelfHostedChart::OnSize(int type, int cx, int cy) {
+    CJovBasicOle::OnSize(type, cx, cy);
+    if (chart_.Exists()) chart_.Call(PlaceMethod(), {0, 0, cx, cy});
+}
+
+void CSelfHostedChart::SetRunMode(bool run) {
+    CJovBasicOle::SetRunMode(run);
+    chart_.Enable(run);
+}
+
+void CSelfHostedChart::OnClose() {
+    chart_.Close();
+    CJovBasicOle::OnClose();
 }
 
 }  // namespace jov::charts

@@ -91,3 +91,36 @@ QString ResultFileToWrite(const tv::Control& owner, const QString& fileName, con
 std::span<const float> FloatsOf(const tv::ArrayView& data, std::int32_t count);
 
 }  // namespace jov::charts
+
+namespace jov::charts {
+
+// The local date and time now as an OLE date (days since 1899-12-30, the fraction the time of day).
+double OleDateNow();
+
+// A component that shows its data through a display control of its own, created over its whole window at the
+// first paint of the operator instance, or at the first data when no paint came before, and kept at its size.
+class CSelfHostedChart : public CJovBasicOle {
+public:
+    bool HasAppearance() const override { return IsOperatorInstance(); }
+    void OnDraw(QPainter& painter, const tv::Rect& bounds) override;
+
+protected:
+    explicit CSelfHostedChart(const char* classId) : classId_(classId) {}
+    // Makes the display when it is not there yet; false without one.
+    bool EnsureChart();
+    // The display's first settings, once, just after it is made.
+    virtual void SetUpChart() = 0;
+    // The dispatch id of the display's method that places it, with (0, 0, width, height).
+    virtual tv::DispId PlaceMethod() const = 0;
+
+    void OnSize(int type, int cx, int cy) override;
+    void SetRunMode(bool run) override;
+    void OnClose() override;
+
+    HostedChart chart_;
+
+private:
+    const char* classId_;
+};
+
+}  // namespace jov::charts
