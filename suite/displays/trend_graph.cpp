@@ -49,7 +49,7 @@ public:
         core_.ShowCursor(false);
         core_.SetTraceCount(1);
         core_.TraceAt(0).color = QColor(0, 0, 128);
-        core_.TraceAt(0).width = 1.5;
+        core_.TraceAt(0).width = 1;
         Restyle();
     }
 

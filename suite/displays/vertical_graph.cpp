@@ -42,7 +42,7 @@ public:
         core_.SetTraceCount(1);
         core_.TraceAt(0).kind = TraceKind::Curve;
         core_.TraceAt(0).color = QColor(0, 0, 128);
-        core_.TraceAt(0).width = 1.5;
+        core_.TraceAt(0).width = 1;
         core_.YAxis().setRangeReversed(true);
         cursor_ = new QCPItemStraightLine(&core_.Plot());
         cursor_->setPen(QPen(QColor(200, 30, 30), 1, Qt::DashLine));
@@ -109,9 +109,11 @@ private:
         Touch();
     }
 
-    // Position of element i down the axis.
+    // Position of element i down the axis: the values spread evenly over the vertical range, or the index
+    // without one.
     double DepthOf(std::size_t i) const {
-        if (count_ > 1) return top_ + (bottom_ - top_) * static_cast<double>(i) / (count_ - 1);
+        const std::size_t n = values_.size();
+        if (count_ > 0 && n > 1) return top_ + (bottom_ - top_) * static_cast<double>(i) / static_cast<double>(n - 1);
         return static_cast<double>(i);
     }
 

@@ -16,6 +16,7 @@ namespace {
 constexpr double kOleEpochOffsetDays = 25569.0;  // 1899-12-30 to 1970-01-01
 constexpr int kClickSlop = 4;                    // pixels a press may move and still be a click
 constexpr int kCurvePointsPerColumn = 64;
+constexpr int kCompactWidth = 140, kCompactHeight = 90;
 
 // The hidden widget whose drawing goes into any painter: the viewport follows the size asked for.
 class Surface final : public QCustomPlot {
@@ -309,6 +310,7 @@ void PlotCore::FitY() {
 
 void PlotCore::SetAxisText(QCPAxis& axis, const QString& unit, int precision) {
     axis.setLabel(unit);
+    axis.setProperty("unit", unit);
     if (precision >= 0) {
         axis.setNumberFormat(QStringLiteral("f"));
         axis.setNumberPrecision(precision);
@@ -397,6 +399,17 @@ QRect PlotCore::AxisRect() const {
 
 void PlotCore::Rebuild(QSize size) {
     Surface& plot = impl_->surface;
+    // A plot too small for its numbers shows the traces alone.
+    const bool compact = size.width() < kCompactWidth || size.height() < kCompactHeight;
+    for (QCPAxis* axis : {plot.xAxis, plot.yAxis}) {
+        if (!axis->visible()) continue;
+        axis->setTickLabels(!compact);
+        axis->setTicks(!compact);
+        axis->setLabelPadding(compact ? 0 : 2);
+        axis->setLabel(compact ? QString() : axis->property("unit").toString());
+    }
+    plot.axisRect()->setMinimumMargins(compact ? QMargins(1, 1, 1, 1) : QMargins(4, 4, 8, 4));
+    compact_ = compact;
     auto& plottables = impl_->plottables;
     // One plottable per trace, of the trace's kind.
     for (std::size_t i = 0; i < traces_.size(); ++i) {
@@ -489,7 +502,7 @@ void PlotCore::DrawOverlay(QPainter& p) {
         p.setBrush(QColor(40, 90, 200, 40));
         p.drawRect(QRect(m.pressAt, m.dragAt).normalized().intersected(area));
     }
-    if (!cursorShown_) return;
+    if (!cursorShown_ || compact_) return;
     const Range view = XView();
     if (cursorX_ < view.lo || cursorX_ > view.hi) return;
     QStringList lines;

@@ -107,7 +107,8 @@ public:
     void FitX();
     void FitY();
 
-    // Axis texts: the unit under the axis and the number of decimals of its labels (-1: as the ticker likes).
+    // Axis texts: the unit under the axis and the number of decimals of its labels (-1: as the ticker likes). A plot
+    // smaller than 140 x 90 shows neither these nor its numbers, only the traces and the grid.
     void SetAxisText(QCPAxis& axis, const QString& unit, int precision);
     // Time on the x axis: x values are OLE dates, labels show local date and time; the cursor's read-out format
     // then takes hour, minute, second, year, month and day.
@@ -165,6 +166,7 @@ private:
     QString cursorFormat_;
     bool interactive_ = true;
     bool timeAxis_ = false;
+    bool compact_ = false;
     QImage frame_;
     QSize frameSize_;
     std::vector<Point> scratch_;
