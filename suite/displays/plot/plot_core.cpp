@@ -336,6 +336,7 @@ void PlotCore::SetTimeAxis(bool on) {
 }
 
 void PlotCore::SetBackground(QColor color) {
+    background_ = color;
     impl_->surface.setBackground(color);
     const bool dark = color.lightness() < 110;
     SetTextColor(dark ? QColor(230, 230, 230) : QColor(30, 30, 30));
@@ -553,6 +554,7 @@ void PlotCore::Render(QPainter& painter, QSize size) {
         dirty_ = true;
     }
     frame_.setDevicePixelRatio(ratio);
+    frame_.fill(background_);
     Rebuild(size);
     {
         QCPPainter qp(&frame_);

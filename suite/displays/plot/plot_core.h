@@ -167,6 +167,7 @@ private:
     bool interactive_ = true;
     bool timeAxis_ = false;
     bool compact_ = false;
+    QColor background_ = Qt::white;
     QImage frame_;
     QSize frameSize_;
     std::vector<Point> scratch_;
