@@ -177,7 +177,7 @@ TEST_F(GridChartControl, ViewsReadBackAndAutoscaleFitsTheData) {
     Put(8, 1);
     Put(11, 0.0);
     Put(12, 3.0);
-    Graph(0, {10, 20, 15}, 0x0000FF);
+    Graph(0, {10, 20, 15}, 0xFF0000);  // blue: the system's colours hold red in the low byte
     Put(13, 0.5);
     Put(14, 2.0);
     EXPECT_EQ(Get(13), tv::Variant(0.5));
