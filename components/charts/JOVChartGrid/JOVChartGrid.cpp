@@ -636,6 +636,9 @@ private:
 
     void UpdateXAxis(int n) {
         const auto x = FloatsOf(xArray_, xCount_);
+        // An X array that holds fewer values than its count gives no more points than it holds.
+        if ((type_ == 1 || type_ == 3) && !x.empty()) n = std::min(n, static_cast<int>(x.size()));
+        if ((type_ == 1 || type_ == 3) && n < 2) return;
         const bool operating = RunFlag() && IsOperatorInstance();
         auto putCount = [&] {
             if (grid_.GetInt(kPoints) != n) Grid(kPoints, n);

@@ -4,6 +4,8 @@
 #include "base/component.h"
 #include "components/charts/common/hosted_chart.h"
 
+#include <QPainter>
+
 #include <cmath>
 
 namespace {
@@ -102,6 +104,14 @@ private:
         ExchangeBaseProperties(px, 0x10000);
         ClearExchangeBaseFlag();
         SetModifiedFlag();
+    }
+
+    void OnDraw(QPainter& p, const tv::Rect& bounds) override {
+        CSelfHostedChart::OnDraw(p, bounds);
+        if (!IsOperatorInstance()) return;
+        p.setPen(QPen(QColor(255, 255, 255), 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(QRect(10, 10, width_ - 10, height_ - 10));
     }
 
     void SetUpChart() override {
