@@ -87,6 +87,11 @@ std::int32_t PrecisionFromText(const QString& text);
 // Empty when the operator cancels.
 QString ResultFileToWrite(const tv::Control& owner, const QString& fileName, const QString& offered);
 
+// A text that goes into a display's printf-style format: each percent sign doubled, so that it stays text.
+inline QString EscapePercent(QString text) {
+    return text.replace(u'%', QStringLiteral("%%"));
+}
+
 // The values of an array of floats as a vector of at most its own count, never beyond it.
 std::span<const float> FloatsOf(const tv::ArrayView& data, std::int32_t count);
 
