@@ -23,7 +23,8 @@ public:
     ~HostedChart();
     // Makes the control by its class id, a child of `parent` (whose site hears its events) that covers `rect`;
     // false when it cannot be made.
-    bool Create(tv::Control* parent, tv::ControlSite* site, const char* classId, tv::Rect rect, bool visible);
+    bool Create(tv::Control* parent, tv::ControlSite* site, const char* classId, tv::Rect rect, bool visible,
+                int controlId = kHostedChartId);
     // Takes a control made elsewhere (the base's inner control), not owned.
     void Adopt(tv::Control* control) { adopted_ = control; }
     bool Exists() const;
