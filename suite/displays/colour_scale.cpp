@@ -49,8 +49,8 @@ public:
         if (black_ != 0) {
             g.setColorAt(0, Qt::black), g.setColorAt(1, Qt::white);
         } else {
-            const QColor jet[] = {QColor(0, 0, 100), QColor(0, 50, 255), QColor(0, 255, 255),
-                                  QColor(255, 255, 0), QColor(255, 30, 0),  QColor(100, 0, 0)};
+            const QColor jet[] = {QColor(0, 0, 100),   QColor(0, 50, 255), QColor(0, 255, 255),
+                                  QColor(255, 255, 0), QColor(255, 30, 0), QColor(100, 0, 0)};
             for (int i = 0; i < 6; ++i)
                 g.setColorAt(i / 5.0, jet[i]);
         }
@@ -65,8 +65,8 @@ public:
             const double f = double(i) / labels;
             const int y = bar.bottom() - static_cast<int>(f * bar.height());
             p.drawLine(bar.right() + 1, y, bar.right() + 4, y);
-            p.drawText(QRect(bar.right() + 5, y - 8, all.width() - bar.right() - 5, 16), Qt::AlignLeft | Qt::AlignVCenter,
-                       QString::number(lower_ + (upper_ - lower_) * f, 'g', 4));
+            p.drawText(QRect(bar.right() + 5, y - 8, all.width() - bar.right() - 5, 16),
+                       Qt::AlignLeft | Qt::AlignVCenter, QString::number(lower_ + (upper_ - lower_) * f, 'g', 4));
         }
     }
 
@@ -83,7 +83,8 @@ public:
             case tv::MouseInput::Type::Move:
                 if (!dragging_ || in.y == lastY_) return false;
                 (upperHalf_ ? upper_ : lower_) += (lastY_ - in.y) * perPixel;
-                if (upper_ <= lower_) (upperHalf_ ? upper_ : lower_) = upperHalf_ ? lower_ + perPixel : upper_ - perPixel;
+                if (upper_ <= lower_)
+                    (upperHalf_ ? upper_ : lower_) = upperHalf_ ? lower_ + perPixel : upper_ - perPixel;
                 lastY_ = in.y;
                 Invalidate();
                 tv::Fire(*this, kChanged);
@@ -107,7 +108,9 @@ public:
     }
 
 private:
-    static QRect Bar(const QRect& all) { return QRect(4, 8, std::min(18, std::max(4, all.width() / 3)), all.height() - 16); }
+    static QRect Bar(const QRect& all) {
+        return QRect(4, 8, std::min(18, std::max(4, all.width() / 3)), all.height() - 16);
+    }
 
     double lower_ = 0, upper_ = 1;
     std::int32_t black_ = 0, smooth_ = 1;

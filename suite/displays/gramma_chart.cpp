@@ -225,7 +225,8 @@ private:
         const double x0 = own ? xFirst_ : picture_->xFirst, x1 = own ? xLast_ : picture_->xLast;
         const double dy = own ? spacing_ : picture_->spacing;
         QCPColorMapData* d = map_->data();
-        d->setSize(static_cast<int>(std::max<std::size_t>(points, 1)), static_cast<int>(std::max<std::size_t>(rows, 1)));
+        d->setSize(static_cast<int>(std::max<std::size_t>(points, 1)),
+                   static_cast<int>(std::max<std::size_t>(rows, 1)));
         // Each line a band of the line spacing, the first at Y = 0.
         d->setRange(QCPRange(x0, x1 > x0 ? x1 : x0 + 1), QCPRange(dy / 2, std::max(dy / 2, (double(rows) - 0.5) * dy)));
         d->fill(NAN);
@@ -268,7 +269,8 @@ private:
         const double x = uneven_ != 0 && cursorPoint_ < static_cast<int>(markup_.size())
                              ? markup_[static_cast<std::size_t>(cursorPoint_)]
                              : xFirst_ + (points_ > 1 ? (xLast_ - xFirst_) * cursorPoint_ / (points_ - 1) : 0);
-        const double px = core_.XAxis().coordToPixel(x), py = core_.YAxis().coordToPixel((cursorLine_ + 0.5) * spacing_);
+        const double px = core_.XAxis().coordToPixel(x),
+                     py = core_.YAxis().coordToPixel((cursorLine_ + 0.5) * spacing_);
         p.setPen(QPen(Qt::white, 1, Qt::DashLine));
         p.drawLine(QPointF(px, area.top()), QPointF(px, area.bottom()));
         p.drawLine(QPointF(area.left(), py), QPointF(area.right(), py));

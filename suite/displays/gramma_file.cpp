@@ -1,7 +1,6 @@
 // Writing and reading the gramma file.
 #include "suite/displays/gramma_file.h"
 
-
 #include <QStringList>
 
 #include <cmath>

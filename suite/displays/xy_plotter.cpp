@@ -21,14 +21,20 @@ enum Axis { kX = 0, kY, kZ, kT };
 // The shown axes of a coordinate system: horizontal, vertical. 7 and codes outside the list show X against Y.
 std::pair<Axis, Axis> ShownAxes(std::int32_t system) {
     switch (system) {
-        case 1: return {kT, kX};
-        case 2: return {kT, kY};
-        case 3: return {kT, kZ};
+        case 1:
+            return {kT, kX};
+        case 2:
+            return {kT, kY};
+        case 3:
+            return {kT, kZ};
         case 5:
-        case 9: return {kX, kZ};
+        case 9:
+            return {kX, kZ};
         case 6:
-        case 10: return {kY, kZ};
-        default: return {kX, kY};
+        case 10:
+            return {kY, kZ};
+        default:
+            return {kX, kY};
     }
 }
 

@@ -78,8 +78,7 @@ public:
         m.Property(1, "allowPicture", "Отображать картинку", &C::GetShowPicture, &C::SetShowPicture);
         m.Property(2, "PictureFile", "Имя картинки (рисунок или файл граммы)", &C::GetPictureFile, &C::SetPictureFile);
         m.Property(3, "LineQuantity", "Количество строк", &C::GetLineQuantity, &C::SetLineQuantity);
-        m.Property(4, "DeltaT", "Интервал между строками в единицах измерения по оси Y", &C::GetDeltaT,
-                   &C::SetDeltaT);
+        m.Property(4, "DeltaT", "Интервал между строками в единицах измерения по оси Y", &C::GetDeltaT, &C::SetDeltaT);
         m.Property(5, "XAutoscale", "Автомасштаб по оси X", &C::GetXAuto, &C::SetXAuto);
         m.Property(6, "YAutoscale", "Автомасштаб по оси Y", &C::GetYAuto, &C::SetYAuto);
         m.Property(7, "XString", "Единица измерения по оси X", &C::GetXUnit, &C::SetXUnit);
@@ -159,10 +158,8 @@ private:
         ApplyStandardSize(115, 84, 330, 250, true);
         using jov::PinType;
         AddPin(jov::Input(kY, PinType::IN_PARRAY, "{ Y }", "Массив для отображения").At(1.f / 6).Kind(101));
-        AddPin(jov::Input(kX, PinType::IN_PARRAY, "{ X }", "Массив для разметки оси X")
-                   .At(1.f / 3)
-                   .Kind(101)
-                   .Flags(1, 0));
+        AddPin(
+            jov::Input(kX, PinType::IN_PARRAY, "{ X }", "Массив для разметки оси X").At(1.f / 3).Kind(101).Flags(1, 0));
         AddPin(jov::Input(kWrite, PinType::IN_BOOL, "Запись", "Запись в файл").At(2.f / 3).Kind(0).Flags(1, 0));
         AddPin(jov::Input(kReset, PinType::IN_BOOL, "Сброс", "Сброс").At(5.f / 6).Kind(0).Flags(1, 0));
         AddPropertyManagerPin();
@@ -219,7 +216,8 @@ private:
             Bool(px, QStringLiteral("Отображение в черно-белом режиме"), black_, false);
             Bool(px, QStringLiteral("Использование разметки по оси X"), useMarkup_, false);
         }
-        if (loaded > 0x10000 && own > 0x10000) px.Exchange(QStringLiteral("Имя файла сохранения"), fileName_, QString());
+        if (loaded > 0x10000 && own > 0x10000)
+            px.Exchange(QStringLiteral("Имя файла сохранения"), fileName_, QString());
         // The fill mode lives only as long as the instance.
         indexed_ = false;
         AllocIndexedMatrix();
@@ -346,9 +344,9 @@ private:
         if (yAuto_ != 0) chart_.Put(kYViewStart, 0.0), chart_.Put(kYViewLength, double(lineCount_) * spacing_);
         // Names and units are text inside the chart's format.
         const QString f = QStringLiteral(" %f ");
-        chart_.Call(kCursorFormat, {EscapePercent(xName_) + f + EscapePercent(xUnit_) + QStringLiteral("  ") +
-                                    EscapePercent(yName_) + f + EscapePercent(yUnit_) + QStringLiteral("  ") +
-                                    EscapePercent(zName_) + f + EscapePercent(zUnit_)});
+        chart_.Call(kCursorFormat, {EscapeForFormat(xName_) + f + EscapeForFormat(xUnit_) + QStringLiteral("  ") +
+                                    EscapeForFormat(yName_) + f + EscapeForFormat(yUnit_) + QStringLiteral("  ") +
+                                    EscapeForFormat(zName_) + f + EscapeForFormat(zUnit_)});
         return 0;
     }
 

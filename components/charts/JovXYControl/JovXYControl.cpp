@@ -243,8 +243,8 @@ private:
         const float fx = server_.GetChannelFrequency(s.channels[0]);
         const float fy = server_.GetChannelFrequency(s.channels[1]);
         const float fz = server_.GetChannelFrequency(s.channels[2]);
-        const bool mismatch = std::abs(fx - fy) > 0.00005f * std::abs(fx + fy) ||
-                              std::abs(fy - fz) > 0.00005f * std::abs(fy + fz);
+        const bool mismatch =
+            std::abs(fx - fy) > 0.00005f * std::abs(fx + fy) || std::abs(fy - fz) > 0.00005f * std::abs(fy + fz);
         const std::int32_t h = server_.GetSampleLimit() / 2;
         const double r = std::pow(kTenth, s.freqRange) * fx;
         std::lock_guard lock(mutex_);
@@ -266,13 +266,13 @@ private:
     const jov::ChannelRecord* ChannelAt(std::int32_t index) const {
         const auto& list = ChannelLists().newChannels;
         return index >= 0 && static_cast<std::size_t>(index) < list.size() ? &list[static_cast<std::size_t>(index)]
-                                                                             : nullptr;
+                                                                           : nullptr;
     }
     // "name = %f unit": the channel's name and unit as text inside the plotter's format.
     QString AxisLabel(std::int32_t index) const {
         const jov::ChannelRecord* c = ChannelAt(index);
-        return (c ? EscapePercent(c->name) : QString()) + QStringLiteral(" = %f ") +
-               (c ? EscapePercent(c->unit) : QString());
+        return (c ? EscapeForFormat(c->name) : QString()) + QStringLiteral(" = %f ") +
+               (c ? EscapeForFormat(c->unit) : QString());
     }
 
     void StartAcquisition() {

@@ -150,9 +150,9 @@ private:
         }
         // The labels are text inside the plotter's formats: a percent sign of theirs stays a percent sign.
         const QString suffix = QStringLiteral(" = %f ");
-        plotter_.Call(kXYLabelX, {EscapePercent(inputs_[0].label) + suffix});
-        plotter_.Call(kXYLabelY, {EscapePercent(inputs_[1].label) + suffix});
-        plotter_.Call(kXYLabelZ, {EscapePercent(inputs_[2].label) + suffix});
+        plotter_.Call(kXYLabelX, {EscapeForFormat(inputs_[0].label) + suffix});
+        plotter_.Call(kXYLabelY, {EscapeForFormat(inputs_[1].label) + suffix});
+        plotter_.Call(kXYLabelZ, {EscapeForFormat(inputs_[2].label) + suffix});
         plotter_.Call(kXYLabelT, {QStringLiteral("Точка = %.0f ")});
         if (autoscale_ != 0) plotter_.Call(kXYAutoscale);
     }
@@ -164,8 +164,8 @@ private:
         for (const Input& in : inputs_)
             if (in.Holds()) n = std::min(n, in.Readable()), names += u'\t' + in.label;
         if (n == SIZE_MAX) n = 0;
-        QString text = jov::array::ResultFileHeader(
-            QStringLiteral("XYZ-плоттер\nКоличество точек = %1").arg(n), tv::Clock::WallNow().toLocalTime());
+        QString text = jov::array::ResultFileHeader(QStringLiteral("XYZ-плоттер\nКоличество точек = %1").arg(n),
+                                                    tv::Clock::WallNow().toLocalTime());
         text += names + u'\n';
         std::vector<double> row;
         for (std::size_t i = 0; i < n; ++i) {
@@ -181,10 +181,11 @@ private:
     std::int32_t autoscale_ = 0;
 };
 
-JOV_COMPONENT(CJovXYPlotCtrl, {.progId = "JOV.XYZPlot.1",
-                               .name = "XYZ плоттер",
-                               .group = jov::Group::Chart,
-                               .icon = "⌗",
-                               .inOperate = true,
-                               .help = "Плоттер: до трёх массивов друг против друга или по номеру точки, с записью в файл",
-                               .classId = "{D753E54E-B6D2-4EBC-9DC7-7218A74441D9}"})
+JOV_COMPONENT(CJovXYPlotCtrl,
+              {.progId = "JOV.XYZPlot.1",
+               .name = "XYZ плоттер",
+               .group = jov::Group::Chart,
+               .icon = "⌗",
+               .inOperate = true,
+               .help = "Плоттер: до трёх массивов друг против друга или по номеру точки, с записью в файл",
+               .classId = "{D753E54E-B6D2-4EBC-9DC7-7218A74441D9}"})

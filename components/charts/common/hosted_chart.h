@@ -89,7 +89,7 @@ std::int32_t PrecisionFromText(const QString& text);
 QString ResultFileToWrite(const tv::Control& owner, const QString& fileName, const QString& offered);
 
 // A text that goes into a display's printf-style format: each percent sign doubled, so that it stays text.
-inline QString EscapePercent(QString text) {
+inline QString EscapeForFormat(QString text) {
     return text.replace(u'%', QStringLiteral("%%"));
 }
 

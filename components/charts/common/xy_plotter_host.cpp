@@ -12,8 +12,8 @@ struct Named {
     const char16_t* text;
     std::int32_t code;
 };
-constexpr Named kSystems[] = {{u"XT", 1},  {u"YT", 2},  {u"ZT", 3},  {u"XY", 4},  {u"XZ", 5},
-                              {u"YZ", 6},  {u"XYT", 8}, {u"XZT", 9}, {u"YZT", 10}};
+constexpr Named kSystems[] = {{u"XT", 1}, {u"YT", 2},  {u"ZT", 3},  {u"XY", 4},  {u"XZ", 5},
+                              {u"YZ", 6}, {u"XYT", 8}, {u"XZT", 9}, {u"YZT", 10}};
 constexpr Named kGrids[] = {{u"Нет сетки", 2}, {u"Сетка по X", 4}, {u"Сетка по Y", 1}};
 
 // The plotter ids of the colours, in the order of CXYPlotterComponent::Colour.
@@ -163,8 +163,7 @@ float CXYPlotterComponent::ReadStart(int a) {
 
 float CXYPlotterComponent::ReadEnd(int a) {
     if (plotter_.Exists())
-        views_[a].end =
-            static_cast<float>(plotter_.GetDouble(kStartIds[a]) + plotter_.GetDouble(kLengthIds[a]));
+        views_[a].end = static_cast<float>(plotter_.GetDouble(kStartIds[a]) + plotter_.GetDouble(kLengthIds[a]));
     return views_[a].end;
 }
 

@@ -161,8 +161,7 @@ void DescribeXYShared(tv::Members<T>& m, tv::DispId firstColour, tv::DispId firs
                &C::SetColour<C::kGridColour>);
     m.Property(firstColour + 1, "CursorColor", "Цвет курсора", &C::GetColour<C::kCursorColour>,
                &C::SetColour<C::kCursorColour>);
-    m.Property(firstColour + 2, "BackColor", "Цвет фона", &C::GetColour<C::kBackColour>,
-               &C::SetColour<C::kBackColour>);
+    m.Property(firstColour + 2, "BackColor", "Цвет фона", &C::GetColour<C::kBackColour>, &C::SetColour<C::kBackColour>);
     m.Property(firstColour + 3, "StartGraphColor", "Начальный цвет графика", &C::GetColour<C::kStartColour>,
                &C::SetColour<C::kStartColour>);
     m.Property(firstColour + 4, "EndGraphColor", "Конечный цвет графика", &C::GetColour<C::kEndColour>,
