@@ -56,6 +56,7 @@ CMainFrame::CMainFrame(CCommon& model, MainFrameOptions options)
       site_(*this),
       commands_(this) {
     setObjectName(QStringLiteral("mainFrame"));
+    startingUp_ = options_.compiled.isCompiled;
     applicationLook_ = StoredLook();
     resize(1360, 860);
 }
@@ -97,6 +98,8 @@ bool CMainFrame::OnCreate() {
     BindCommands();
     BuildRibbon();
     ribbon_->SetColors(LookFor(kLookWindows7).ribbon);
+    // A compiled program is the operator's window: no ribbon.
+    if (options_.compiled.isCompiled) ribbon_->hide();
 
     // 8. The status bar with its progress and base text.
     auto* bar = new QStatusBar(this);

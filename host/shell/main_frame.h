@@ -4,6 +4,7 @@
 #pragma once
 
 #include "host/shell/commands.h"
+#include "host/shell/compiled_program.h"
 #include "host/shell/docking_panes.h"
 #include "host/shell/outside_controls.h"
 #include "host/shell/page_area.h"
@@ -38,6 +39,8 @@ struct MainFrameOptions {
     QString programFile;    // the running program's file, digested by the splash
     // Starts the program anew for "Закрыть все окна"; by default the program of the install folder.
     std::function<void()> restart;
+    // What the running program file carries: a compiled program opens and runs its own project.
+    CompiledProgramState compiled;
 };
 
 // What the frame asks of whoever joins the project's views and panes to it. Each may be left empty.
@@ -163,6 +166,11 @@ public:
     QLineEdit* DialogHeightEdit() const { return cyEdit_; }
 
     bool CompileFlag() const { return compile_; }
+    const CompiledProgramState& Compiled() const { return options_.compiled; }
+    // A compiled program has loaded its own project: it runs until the program ends, without a save prompt.
+    bool CompiledProjectLoaded() const { return compiledLoaded_; }
+    // The snapshot that a compiled program writes at close and reads at start.
+    QString SnapshotFile();
     bool AsDialog() const { return asDialog_; }
     bool AsFullWindow() const { return asFullWindow_; }
     bool SaveConfigOnClose() const { return saveConfigOnClose_; }
@@ -209,6 +217,7 @@ private:
     void OnTimer(std::uint32_t id);
     LResult OnFrameMessage(Message message, WParam wParam, LParam lParam, bool& handled);
     void OnLoadProject();
+    void OnStartupLoad();
     void PushChannelLists();
     void OnWatchdog();
     void StopWatchdog();
@@ -262,6 +271,8 @@ private:
     bool closePromptAnswered_ = false;
     bool wasMinimized_ = false;
     bool everShown_ = false;
+    bool compiledLoaded_ = false;
+    bool startingUp_ = false;  // a compiled program's own project is on its way: closing waits for its start
 };
 
 }  // namespace tv::shell

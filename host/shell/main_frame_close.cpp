@@ -46,8 +46,8 @@ void CMainFrame::CloseProject(bool addToRecent) {
 }
 
 bool CMainFrame::NeedsSavePrompt() const {
-    // A project of a single record goes without a prompt, as it always has.
-    return model_.IsModified() && model_.ComponentCount() > 1 && pages_->PageCount() > 0;
+    // A project of a single record goes without a prompt, as it always has, and so does a compiled program's own.
+    return !compiledLoaded_ && model_.IsModified() && model_.ComponentCount() > 1 && pages_->PageCount() > 0;
 }
 
 bool CMainFrame::AskToSave() {
@@ -79,9 +79,14 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     event->ignore();
     // A close request that arrives while one is being handled (its prompt open) is ignored, so prompts never
     // nest; one that arrives while a project is loaded or saved is refused, and the next one tries again.
-    if (handlingClose_ || asking_ || model_.busy) return;
+    if (handlingClose_ || asking_ || model_.busy || startingUp_) return;
     handlingClose_ = true;
     const auto done = qScopeGuard([this] { handlingClose_ = false; });
+
+    // A compiled program keeps its state for the next start, also when the close is then cancelled. Tested after
+    // the busy flag, so that no half-loaded or half-saved project becomes the snapshot.
+    if (options_.compiled.isCompiled && options_.compiled.saveConfigOnClose && hooks_.saveProjectTo)
+        hooks_.saveProjectTo(SnapshotFile());
 
     const bool prompted = NeedsSavePrompt();
     if (!AskToSave()) return;
@@ -99,6 +104,12 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         if (hooks_.leaveRunLayout) hooks_.leaveRunLayout();
         model_.BuildRunLists(false);
         outside_.StopMeterUnits(meterRegistrations_);
+    }
+    // Only the project that this run extracted from itself is deleted; a snapshot or a file the user opened stays.
+    if (const QString& extracted = options_.compiled.extractedPath;
+        !extracted.isEmpty() && QFileInfo::exists(extracted)) {
+        QFile::setPermissions(extracted, QFile::permissions(extracted) | QFileDevice::WriteOwner);
+        QFile::remove(extracted);
     }
     for (std::uint32_t id = 0; id <= kLastClosedTimer; ++id)
         window_.KillTimer(id);
