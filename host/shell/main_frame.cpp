@@ -63,6 +63,8 @@ CMainFrame::CMainFrame(CCommon& model, MainFrameOptions options)
 
 CMainFrame::~CMainFrame() {
     StopWatchdog();
+    model_.addToUnitService = nullptr;
+    model_.removeFromUnitService = nullptr;
     Clock::Stop(retryOpen_);
     if (pages_ != nullptr) pages_->CloseAllPages();
     if (model_.server == channelServer_.get()) model_.server = nullptr;
@@ -118,6 +120,7 @@ bool CMainFrame::OnCreate() {
     channelServer_ = std::make_unique<ChannelServerOf<CDOstrel>>(outside_.Server());
     model_.server = channelServer_.get();
     if (!outside_.CreateUnits(window_, site_)) return false;
+    CreateUnitServices();
 
     // 13, 14. The title follows the project path while the server is there; the components get its channels.
     if (outside_.Server().HasWindow()) window_.SetTimer(kTitleTimer, kTitlePeriod);

@@ -3,6 +3,8 @@
 // collaborators: the command table, the ribbon, the page area, the panes, the status progress and the splash.
 #pragma once
 
+#include "host/services/channel_service.h"
+#include "host/services/meter_services.h"
 #include "host/shell/commands.h"
 #include "host/shell/compiled_program.h"
 #include "host/shell/docking_panes.h"
@@ -137,8 +139,15 @@ public:
     // WM_USER+251: the property pane for a component (mode 0 shows the pane, 1 and 2 only fill a visible one); an
     // index outside the component table shows the active page's properties.
     void OnShowComponentProperties(int index, int mode);
-    // The registrations of meter components with each unit, which closing consults.
-    std::array<int, kMeterUnitCount>& MeterRegistrations() { return meterRegistrations_; }
+    // The unit services: the filter and formula channels, and the meters. Null until the create step made the units.
+    services::ChannelUnitService* FilterService() const { return filter_.get(); }
+    services::ChannelUnitService* FormulaService() const { return formula_.get(); }
+    services::MeterUnitServices* MeterServices() const { return meters_.get(); }
+    // A registration or settings event of a component for a unit service (155, 160, 165 to 201 but 178).
+    void OnUnitServiceEvent(DispId id, std::span<Variant> args);
+    // The run command's start and stop of the meter units.
+    void StartMeterUnits();
+    void StopMeterUnits();
     // Set once the close has been confirmed; it ends the server watchdog.
     bool ClosePromptAnswered() const { return closePromptAnswered_; }
     bool WatchdogRunning() const { return watchdog_ != 0; }
@@ -220,6 +229,8 @@ private:
     void OnStartupLoad();
     void PushChannelLists();
     void OnWatchdog();
+    void CreateUnitServices();
+    void OnUnitEvent(int controlId, DispId id);
     void StopWatchdog();
     void SizeChanged();
     void Restart();
@@ -249,7 +260,8 @@ private:
     std::function<bool()> save_;
     ProjectHooks hooks_;
     std::unique_ptr<ChannelServer> channelServer_;
-    std::array<int, kMeterUnitCount> meterRegistrations_{};
+    std::unique_ptr<services::ChannelUnitService> filter_, formula_;
+    std::unique_ptr<services::MeterUnitServices> meters_;
     QString pendingOpen_;
     Clock::TimerId watchdog_ = 0;
     Clock::TimerId retryOpen_ = 0;

@@ -41,8 +41,8 @@ void CMainFrame::CloseProject(bool addToRecent) {
         recent_.Write();
         RefreshRecentList();
     }
-    outside_.FilterUnit().Stop();
-    outside_.FormulaUnit().Stop();
+    if (filter_ != nullptr) filter_->Close();
+    if (formula_ != nullptr) formula_->Close();
 }
 
 bool CMainFrame::NeedsSavePrompt() const {
@@ -103,7 +103,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         // The components hear of the stop and the units end; the pages stay on their run views.
         if (hooks_.leaveRunLayout) hooks_.leaveRunLayout();
         model_.BuildRunLists(false);
-        outside_.StopMeterUnits(meterRegistrations_);
+        StopMeterUnits();
     }
     // Only the project that this run extracted from itself is deleted; a snapshot or a file the user opened stays.
     if (const QString& extracted = options_.compiled.extractedPath;

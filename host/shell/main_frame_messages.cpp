@@ -34,8 +34,11 @@ QString FileNamePart(const QString& path) {
 }  // namespace
 
 void CMainFrame::Site::OnControlEvent(Control& control, DispId id, std::span<Variant>) {
-    if (control.ControlId() == OutsideControls::kServerId && id >= kFirstServerEvent && id <= kLastServerEvent)
-        frame_.OnServerEvent();
+    if (control.ControlId() == OutsideControls::kServerId) {
+        if (id >= kFirstServerEvent && id <= kLastServerEvent) frame_.OnServerEvent();
+        return;
+    }
+    frame_.OnUnitEvent(control.ControlId(), id);
 }
 
 void CMainFrame::OnTimer(std::uint32_t id) {

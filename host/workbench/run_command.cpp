@@ -83,6 +83,7 @@ void RunCommand::Start() {
     for (shell::CChildFrame* page : frame_.Pages().Pages())
         if (showPage_) showPage_(*page, true);
     model.StartRun();
+    frame_.StartMeterUnits();
     if (active != nullptr) frame_.Pages().ActivatePage(active);
     // The stored look is put on only here and by the look commands: a start always comes up in the default one.
     frame_.ApplyStoredLook();
@@ -98,6 +99,7 @@ void RunCommand::Stop() {
     });
     shell::CChildFrame* active = frame_.Pages().ActivePage();
     model.StopRun();
+    frame_.StopMeterUnits();
     for (shell::CChildFrame* page : frame_.Pages().Pages())
         if (showPage_) showPage_(*page, false);
     SetRunLayout(false);
