@@ -170,7 +170,8 @@ void CMainFrame::SetSchemeCounts(int components, int links) {
 }
 
 void CMainFrame::RefreshStatusLine() {
-    if (cxEdit_ == nullptr || cyEdit_ == nullptr) return;
+    // A compiled program has no ribbon, so no dialog size boxes and no counts.
+    if (cxEdit_ == nullptr || cyEdit_ == nullptr || options_.compiled.isCompiled) return;
     if (schemeCounter_) std::tie(schemeComponents_, schemeLinks_) = schemeCounter_();
     const QSize client = centralWidget() != nullptr ? centralWidget()->size() : size();
     status_.SetText(QStringLiteral("Количество компонентов = %1; соединительных линий = %2. cx = %3; cy = %4")
