@@ -119,8 +119,8 @@ public:
     // A project file named by the command line, a recent-file entry or a drop: loaded by the frame's load message
     // once the current project has been offered for saving and closed.
     void OnOpenDocument(const QString& path);
-    // Empties the project: its pages with their components, links and selections. With `addToRecent` the closed
-    // project's file goes to the recent files and the filter and formula units stop.
+    // Empties the project: its pages with their components, links and selections; the filter and formula units
+    // stop with their lists. With `addToRecent` the closed project's file goes to the recent files.
     void CloseProject(bool addToRecent);
     // "Закрыть все окна": after the save prompt, closes the project, starts the program anew and closes this one.
     void OnCloseAllWindows();

@@ -35,14 +35,16 @@ void CMainFrame::CloseProject(bool addToRecent) {
     model_.Clear();
     model_.SetModified(false);
     if (hooks_.projectClosed) hooks_.projectClosed();
+    // The filter and formula units stop with the components that registered with them, so that the next project's
+    // channels are numbered from the first again and their unit starts anew.
+    if (filter_ != nullptr) filter_->Close();
+    if (formula_ != nullptr) formula_->Close();
     if (!addToRecent) return;
     if (!closed.isEmpty()) {
         recent_.Add(closed);
         recent_.Write();
         RefreshRecentList();
     }
-    if (filter_ != nullptr) filter_->Close();
-    if (formula_ != nullptr) formula_->Close();
 }
 
 bool CMainFrame::NeedsSavePrompt() const {

@@ -1,12 +1,16 @@
 // Compiled programs: the project carried after the program's bytes, read back at start with its compile parameters,
 // one copy per name, and a real program compiled from a small project, started from another folder, that runs the
 // project at once and keeps its snapshot.
+#include "host/project/common.h"
 #include "host/shell/compiled_program.h"
+#include "host/shell/main_frame.h"
+#include "host/workbench/workbench.h"
+#include "platform/window/post.h"
 #include "platform/window/questions.h"
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -20,26 +24,30 @@
 namespace tv::shell {
 namespace {
 
-QCoreApplication& App() {
+QApplication& App() {
     static int argc = 1;
     static char name[] = "talvane_compiled_test";
     static char* argv[] = {name, nullptr};
     // The extracted projects and the locks go to a private folder of the test's own.
     static QTemporaryDir runtime;
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
-    static QCoreApplication* app = new QCoreApplication(argc, argv);
+    // Never destroyed: the component libraries stay loaded to the end.
+    static QApplication* app = new QApplication(argc, argv);
     return *app;
 }
 
 class Recording final : public UnattendedQuestions {
 public:
-    Recording() { Questions::Install(this); }
+    explicit Recording(Answer answer = Answer::Ok) : answer_(answer) { Questions::Install(this); }
     ~Recording() override { Questions::Install(nullptr); }
     Answer Message(WindowHandle, const QString& text, const QString&, Buttons, Icon) override {
         texts.append(text);
-        return Answer::Ok;
+        return answer_;
     }
     QStringList texts;
+
+private:
+    Answer answer_;
 };
 
 QByteArray ReadAll(const QString& path) {
@@ -263,6 +271,27 @@ protected:
         ASSERT_TRUE(process.waitForStarted(10000)) << process.errorString().toStdString();
     }
 
+    // Asks the program to end until it does, as a session's end asks it: it refuses while its project is on its way.
+    static void EndByRequest(QProcess& process) {
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                if (process.state() == QProcess::NotRunning) return true;
+                ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+                return process.waitForFinished(500);
+            },
+            60000))
+            << process.readAllStandardError().toStdString();
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    }
+
+    void RunToTheEnd(const QString& program, const QString& extracted) {
+        QProcess process;
+        Start(process, program);
+        ASSERT_TRUE(WaitFor([&] { return QFileInfo::exists(extracted); }, 30000));
+        EndByRequest(process);
+    }
+
     static bool WaitFor(const std::function<bool()>& condition, int milliseconds) {
         for (int waited = 0; waited < milliseconds; waited += 50) {
             if (condition()) return true;
@@ -305,16 +334,7 @@ TEST_F(RealProgram, ACompiledProjectRunsAtOnceFromAnotherFolderInOneCopyAndKeeps
 
     // A request to end closes it as the close box does, once its project is running; it writes its snapshot and
     // deletes the project it extracted.
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            if (first.state() == QProcess::NotRunning) return true;
-            ::kill(static_cast<pid_t>(first.processId()), SIGTERM);
-            return first.waitForFinished(500);
-        },
-        60000))
-        << first.readAllStandardError().toStdString();
-    EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(first.exitCode(), 0) << first.readAllStandardError().toStdString();
+    EndByRequest(first);
     EXPECT_FALSE(QFileInfo::exists(extracted));
 
     QStringList snapshots;
@@ -326,6 +346,50 @@ TEST_F(RealProgram, ACompiledProjectRunsAtOnceFromAnotherFolderInOneCopyAndKeeps
     EXPECT_TRUE(snapshot.contains("ProjectGUID=\"{A0B1C2D3-E4F5-0617-2839-4A5B6C7D8E9F}\""));
     // The constant reached the sum: the project ran.
     EXPECT_TRUE(snapshot.contains("First=\"3.25\"")) << snapshot.toStdString();
+
+    // The next start opens the snapshot of the same project: its constant of 7.5 reaches the sum.
+    QByteArray changed = snapshot;
+    changed.replace("Value=\"3.25\"", "Value=\"7.5\"").replace("First=\"3.25\"", "First=\"0\"");
+    Write(snapshots.first(), changed);
+    RunToTheEnd(output, extracted);
+    EXPECT_TRUE(ReadAll(snapshots.first()).contains("First=\"7.5\""));
+    // A snapshot of another project is left aside: the carried project runs.
+    Write(snapshots.first(), QByteArray(changed).replace("{A0B1C2D3-E4F5-0617-2839-4A5B6C7D8E9F}",
+                                                         "{00000000-1111-2222-3333-444444444444}"));
+    RunToTheEnd(output, extracted);
+    EXPECT_TRUE(ReadAll(snapshots.first()).contains("First=\"3.25\""));
+    EXPECT_EQ(ReadAll(output).left(4), QByteArray("\x7f"
+                                                  "ELF",
+                                                  4));
+}
+
+TEST_F(RealProgram, TheRunCommandWithTheCompileBoxSavesAndCompilesAndLeavesTheProjectStopped) {
+    const QString project = QDir(At("project")).filePath(QStringLiteral("Line.tpx"));
+    Write(project, RunningProject());
+    const QString output = QDir(At("project")).filePath(QStringLiteral("Line"));
+    Write(output, "an earlier program");
+    Recording questions(Answer::No);  // not started now
+    CCommon model;
+    {
+        CMainFrame frame(model, MainFrameOptions{.showSplash = false});
+        ASSERT_TRUE(frame.OnCreate());
+        new workbench::Workbench(frame);
+        frame.OnOpenDocument(project);
+        DeliverPostedMessages();
+        ASSERT_EQ(model.ComponentCount(), 2);
+        ASSERT_TRUE(frame.Commands().Execute(kCompileProgram));
+        ASSERT_TRUE(frame.Commands().Execute(kRunProject));
+        EXPECT_FALSE(model.running);
+        EXPECT_EQ(model.projectPath, project);
+    }
+    ASSERT_EQ(questions.texts.size(), 1) << questions.texts.join(u'\n').toStdString();
+    EXPECT_EQ(questions.texts.first(), QStringLiteral("Подготовлен исполняемый модуль программы: ") + output +
+                                           QStringLiteral(", Запустить программу?"));
+    // The copy is the program with the project as it was just saved, and nothing of the earlier file.
+    const CarriedProject carried = ReadCarriedProject(output);
+    ASSERT_EQ(carried.state, CarriedProject::State::Present);
+    EXPECT_EQ(carried.bytes, ReadAll(project));
+    EXPECT_TRUE(QFileInfo(output).isExecutable());
     EXPECT_EQ(ReadAll(output).left(4), QByteArray("\x7f"
                                                   "ELF",
                                                   4));
