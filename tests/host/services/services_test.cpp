@@ -1,14 +1,20 @@
 // The host's unit services against the real unit controls, each running a unit program of this test's own that
 // notes every write it receives and hands back the results it is given.
+#include "host/project/common.h"
 #include "host/services/channel_service.h"
 #include "host/services/meter_services.h"
+#include "host/shell/commands.h"
+#include "host/shell/main_frame.h"
 #include "host/shell/outside_controls.h"
+#include "host/shell/page_area.h"
+#include "host/workbench/workbench.h"
 #include "platform/window/clock.h"
 #include "platform/window/post.h"
 #include "suite/units/frame/unit_registry.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QStringList>
 
 #include <deque>
@@ -17,6 +23,15 @@
 
 namespace tv::services {
 namespace {
+
+QApplication& App() {
+    static int argc = 1;
+    static char name[] = "talvane_services_test";
+    static char* argv[] = {name, nullptr};
+    // Never destroyed: the component libraries stay loaded to the end.
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
 
 using shell::MeterUnit;
 using shell::OutsideControls;
@@ -115,6 +130,7 @@ const QStringList kPrograms = {QStringLiteral("Filter"),          QStringLiteral
 class ServicesTest : public ::testing::Test, public ControlSite {
 protected:
     void SetUp() override {
+        App();
         Clock::SetManual(true);
         Writes().clear();
         for (const QString& name : kPrograms)
@@ -379,6 +395,44 @@ TEST_F(ServicesTest, ALostMeterUnitRestartsWithItsListAndAGoneComponentKeepsItsR
     EXPECT_EQ(third.calls[0].first, 6);
     EXPECT_EQ(third.calls[0].second[2].ToFloat(), 3.0f);
     EXPECT_TRUE(kept.calls.empty());
+}
+
+// The program's own routing: the page views' events reach the frame's services, the run command starts and stops the
+// meter units, and the unit controls' results come back through the frame.
+TEST_F(ServicesTest, TheFrameRoutesEventsRunsTheMetersAndForwardsTheirResults) {
+    CCommon model;
+    shell::CMainFrame frame(model, shell::MainFrameOptions{.showSplash = false});
+    ASSERT_TRUE(frame.OnCreate());
+    new workbench::Workbench(frame);
+    frame.Pages().NewPage();
+    TakeWrites();
+
+    frame.FilterService()->Register(101, 0);
+    std::vector<Variant> setting = {std::int32_t{101}, std::int32_t{1}, 7.9f, QString()};
+    frame.OnUnitServiceEvent(155, setting);
+    EXPECT_EQ(TakeWrites(), (QStringList{"Filter start", "Filter 0=1", "Filter 10=7"}));
+
+    Component dc;
+    std::vector<Variant> registration = {dc.Id(), std::int32_t{0}}, channel = {dc.Id(), std::int32_t{0}, 4};
+    frame.OnUnitServiceEvent(165, registration);
+    frame.OnUnitServiceEvent(167, channel);
+    ASSERT_TRUE(frame.Commands().Execute(shell::kRunProject));
+    ASSERT_TRUE(model.running);
+    EXPECT_EQ(TakeWrites(), (QStringList{"VoltmeterDC start", "VoltmeterDC -1=1", "VoltmeterDC -2=0", "VoltmeterDC 0=4",
+                                         "VoltmeterDC 1=0"}));
+    const std::vector<std::uint8_t> reading(16, 7);
+    Program("VoltmeterDC")->Deliver({units::UnitResult::Raw(units::BlockType::Record, 1, reading)});
+    Settle();
+    ASSERT_EQ(dc.calls.size(), 1u);
+    EXPECT_EQ(dc.calls[0].first, 4);
+
+    ASSERT_TRUE(frame.Commands().Execute(shell::kRunProject));
+    EXPECT_FALSE(model.running);
+    EXPECT_EQ(Program("VoltmeterDC"), nullptr);
+    // Closing the project stops the channel units and empties their lists.
+    frame.CloseProject(false);
+    EXPECT_EQ(frame.FilterService()->Count(), 0);
+    EXPECT_EQ(Program("Filter"), nullptr);
 }
 
 }  // namespace
