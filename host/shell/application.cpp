@@ -149,11 +149,14 @@ int RunApplication(CCommon& model, int argc, char** argv, const std::function<vo
         });
         MainFrameOptions options;
         options.programFile = QCoreApplication::applicationFilePath();
-        options.compiled = ReadCompiledProgram(options.programFile);
+        // One running copy of each compiled program, decided before it touches its extracted project; the design
+        // program itself may run in several.
+        options.compiled = ReadCompiledProgram(options.programFile, [](const CompiledProgramState& state) {
+            return QFileInfo(state.programPath).fileName() == QLatin1String(kDesignProgramName) ||
+                   LockSingleCopy(state.programBaseName);
+        });
         const CompiledProgramState& compiled = options.compiled;
-        // One running copy of each compiled program; the design program itself may run in several.
-        if (compiled.isCompiled && QFileInfo(compiled.programPath).fileName() != QLatin1String(kDesignProgramName) &&
-            !LockSingleCopy(compiled.programBaseName)) {
+        if (compiled.refused) {
             const QString refusal = QStringLiteral("Нельзя запустить ещё одну копию проекта.");
             std::fprintf(stderr, "talvane: %s\n", refusal.toUtf8().constData());
             Questions::Current().Message(0, refusal, QString(), Buttons::Ok, Icon::None);

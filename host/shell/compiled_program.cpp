@@ -169,7 +169,8 @@ QString CompileProgram(WindowHandle owner, const QString& programFile, const QSt
     return EmbedProjectResource(owner, output, projectPath);
 }
 
-CompiledProgramState ReadCompiledProgram(const QString& programPath) {
+CompiledProgramState ReadCompiledProgram(const QString& programPath,
+                                         const std::function<bool(const CompiledProgramState&)>& mayRun) {
     CompiledProgramState state;
     state.programPath = programPath;
     const CarriedProject carried = ReadCarriedProject(programPath);
@@ -182,6 +183,10 @@ CompiledProgramState ReadCompiledProgram(const QString& programPath) {
     state.isCompiled = true;
     state.programBaseName = QFileInfo(programPath).fileName();
     if (state.programBaseName.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive)) state.programBaseName.chop(4);
+    if (mayRun && !mayRun(state)) {
+        state.refused = true;
+        return state;
+    }
 
     const QString extracted = PrivateFolder() + state.programBaseName + QStringLiteral(".tmp");
     if (QFileInfo::exists(extracted) || QFileInfo(extracted).isSymLink()) {

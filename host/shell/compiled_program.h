@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace tv::shell {
@@ -47,11 +48,15 @@ struct CompiledProgramState {
     QString startProjectPath;
     // The project file that this run extracted from itself; only this one is deleted at exit.
     QString extractedPath;
+    bool refused = false;
 };
 
 // Reads the running program file: a compiled program extracts its project into the user's private runtime folder
-// and reads its compile parameters. Failures are told in message boxes and leave the start path empty.
-CompiledProgramState ReadCompiledProgram(const QString& programPath);
+// and reads its compile parameters. Failures are told in message boxes and leave the start path empty. `mayRun`,
+// asked once the program is known to be compiled and before anything is extracted, may refuse the start: the
+// answer is then `refused`, with nothing written.
+CompiledProgramState ReadCompiledProgram(const QString& programPath,
+                                         const std::function<bool(const CompiledProgramState&)>& mayRun = {});
 
 // The name of the program file that may run in several copies even when it carries a project.
 inline constexpr const char* kDesignProgramName = "talvane";

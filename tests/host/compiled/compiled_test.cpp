@@ -19,6 +19,8 @@
 #include <QThread>
 #include <QtEndian>
 
+#include <sys/stat.h>
+
 #include <csignal>
 
 namespace tv::shell {
@@ -318,7 +320,10 @@ TEST_F(RealProgram, ACompiledProjectRunsAtOnceFromAnotherFolderInOneCopyAndKeeps
     ASSERT_TRUE(WaitFor([&] { return QFileInfo::exists(extracted); }, 30000))
         << first.readAllStandardError().toStdString();
 
-    // A second copy of the same program is refused; it says why before its message box.
+    // A second copy of the same program is refused; it says why before its message box, and leaves the first's
+    // extracted project as it was.
+    struct stat before {};
+    ASSERT_EQ(::stat(QFile::encodeName(extracted).constData(), &before), 0);
     Start(second, output);
     QByteArray refusal;
     ASSERT_TRUE(WaitFor(
@@ -331,6 +336,9 @@ TEST_F(RealProgram, ACompiledProjectRunsAtOnceFromAnotherFolderInOneCopyAndKeeps
         << refusal.toStdString();
     second.kill();
     second.waitForFinished(5000);
+    struct stat after {};
+    ASSERT_EQ(::stat(QFile::encodeName(extracted).constData(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
 
     // A request to end closes it as the close box does, once its project is running; it writes its snapshot and
     // deletes the project it extracted.
