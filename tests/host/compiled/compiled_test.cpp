@@ -273,7 +273,8 @@ protected:
         ASSERT_TRUE(process.waitForStarted(10000)) << process.errorString().toStdString();
     }
 
-    // Asks the program to end until it does, as the desktop asks it at logout: it refuses while its project is on its way.
+    // Asks the program to end until it does, as the desktop asks it at logout: it refuses while its project is on its
+    // way.
     static void EndByRequest(QProcess& process) {
         ASSERT_TRUE(WaitFor(
             [&] {
