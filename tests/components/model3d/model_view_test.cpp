@@ -343,6 +343,30 @@ TEST_F(ModelView, SmallSensorsDoNotMoveAndTheLightFirstSelectedMovesUntilZeroIsT
     EXPECT_TRUE(saved.contains("<Light number=\"1\" xCoord=\"0\" yCoord=\"1\""));
 }
 
+TEST_F(ModelView, ReloadsInQuickSuccessionAndAClosingMidLoadEndCleanly) {
+    std::string big;
+    for (int i = 0; i < 200; ++i)
+        big += Square(static_cast<float>(i + 1), "s" + std::to_string(i));
+    ASSERT_TRUE(Write(Path("big.3ds"), Model(big)));
+    ASSERT_TRUE(Write(Path("small.3ds"), Model(Square(5))));
+    ASSERT_TRUE(Write(Path("cut.3ds"), Model(big).substr(0, 3000)));
+    rig::Instance* view = Operator();
+    view->Set(u"SensorCount", std::int32_t{3});
+    rig.Run(true);
+    for (int i = 0; i < 20; ++i) {
+        view->Set(u"ModelFileName", Path(i % 3 == 0 ? "big.3ds" : (i % 3 == 1 ? "cut.3ds" : "small.3ds")));
+        view->Send(3 + i % 3, 0.1f * static_cast<float>(i));
+        view->Set(u"SensorCount", std::int32_t{1 + i % 4});
+        rig.Wait(i % 2 == 0 ? 0 : 1000);
+    }
+    EXPECT_TRUE(Loaded(view)) << "the last one, small.3ds, is shown";
+    view->Set(u"ModelFileName", Path("big.3ds"));
+    rig.Destroy(view);  // while it unloads or loads: the workers are joined first
+    rig::Instance* again = Operator();
+    again->Set(u"ModelFileName", Path("cut.3ds"));
+    EXPECT_TRUE(Loaded(again)) << "a truncated file shows what was read";
+}
+
 // What a loaded model looks like; needs OpenGL.
 class DrawnModelView : public ModelView {
 protected:
