@@ -100,7 +100,7 @@ QImage GlView::Render(const Frame& frame, int width, int height, qreal ratio) {
     glMatrixMode(GL_MODELVIEW);
     Draw(frame, width, height, false);
     glFinish();
-    QImage image = target_->toImage(false).convertToFormat(QImage::Format_RGB32);
+    QImage image = target_->toImage(true).convertToFormat(QImage::Format_RGB32);
     target_->release();
     context_->doneCurrent();
     image.setDevicePixelRatio(ratio);
@@ -216,9 +216,12 @@ void GlView::Draw(const Frame& f, int, int, bool picking) {
     }
 
     if (!picking) {
+        // The axes keep their pure colours: lines carry no normal of their own to light them by.
+        glPushAttrib(GL_ENABLE_BIT);
+        glDisable(GL_LIGHTING);
         glLineWidth(2);
-        glBegin(GL_LINES);
         const auto axes = AxesOf(f.scene->positions);
+        glBegin(GL_LINES);
         const std::uint32_t axisColours[3] = {0x0000FF, 0x00FF00, 0xFF0000};
         for (std::size_t axis = 0; axis < 3; ++axis) {
             Colour(axisColours[axis]);
@@ -226,6 +229,7 @@ void GlView::Draw(const Frame& f, int, int, bool picking) {
                 glVertex3f(p[0], p[1], p[2]);
         }
         glEnd();
+        glPopAttrib();
 
         const Scene& scene = *f.scene;
         if (scene.CornerCount() > 0) {

@@ -391,11 +391,11 @@ protected:
         view->Operator()->MoveWindow(r.left, r.top, r.Width(), r.Height());
     }
     static bool Dark(QRgb p) { return qRed(p) < 40 && qGreen(p) < 40 && qBlue(p) < 40; }
-    // One sensor at the origin and one light in front of the model.
+    // A sensor at the origin, one above it, and a light in front of the model.
     void LitFromTheFront(const char* name) {
         QFile file(Path(name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("<Model><Info><Sensor/><Light zCoord=\"200\"/></Info></Model>");
+        file.write("<Model><Info><Sensor/><Sensor yCoord=\"15\"/><Light zCoord=\"200\"/></Info></Model>");
     }
     // A square pyramid: the base from (-s, -s) to (s, s) at z = 0, the apex at z = h.
     static std::string Pyramid(float s, float h) {
@@ -422,7 +422,12 @@ TEST_F(DrawnModelView, DrawsTheModelWithItsSensorsPicksThemAndZooms) {
     const QRgb middle = shot.pixel(150, 150);
     EXPECT_GT(qGreen(middle), 200) << std::hex << middle << " the lit white model";
     EXPECT_EQ(shot.pixel(150, 90), kPage) << "above the model";
+    // The axes in their colours: x red to the right, y green upward.
+    EXPECT_TRUE(Reddish(shot.pixel(302, 200)) || Reddish(shot.pixel(302, 199))) << std::hex << shot.pixel(302, 200);
+    EXPECT_GT(qGreen(shot.pixel(200, 99)) + qGreen(shot.pixel(199, 99)), 2 * 150) << std::hex << shot.pixel(200, 99);
     EXPECT_TRUE(Reddish(shot.pixel(200, 205))) << std::hex << shot.pixel(200, 205) << " the red sensor at the origin";
+    EXPECT_TRUE(Reddish(shot.pixel(200, 130))) << std::hex << shot.pixel(200, 130) << " the sensor above it";
+    EXPECT_FALSE(Reddish(shot.pixel(200, 270)));
 
     // A value colours the sensor; a float on the save pin (index -1) changes nothing.
     view->Send(3, 0.0f);
@@ -433,7 +438,7 @@ TEST_F(DrawnModelView, DrawsTheModelWithItsSensorsPicksThemAndZooms) {
     // Within a few rounds of the spot worker the model around the sensor takes its colour.
     view->Send(3, 0.75f);  // yellow
     EXPECT_TRUE(Settle([&] { return qBlue(view->Shot().pixel(150, 150)) < 60; }, 1000));
-    EXPECT_GT(qGreen(view->Shot().pixel(150, 150)), 200);
+    EXPECT_GT(qGreen(view->Shot().pixel(150, 150)), 90) << "the mean of yellow and the red sensor above";
 
     // Clicking the sensor selects it (pink); clicking beside it selects nothing.
     view->Click(200, 205);
