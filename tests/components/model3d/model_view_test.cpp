@@ -461,6 +461,29 @@ TEST_F(DrawnModelView, DrawsTheModelWithItsSensorsPicksThemAndZooms) {
     EXPECT_NEAR(modelRows(), 163, 6);
 }
 
+TEST_F(DrawnModelView, OverlappingSpheresPickTheNearestAndALightIsNoSensor) {
+    ASSERT_TRUE(Write(Path("square.3ds"), Model(Square(20))));
+    QFile info(Path("info.xml"));
+    ASSERT_TRUE(info.open(QIODevice::WriteOnly));
+    // Sensor 2 lies in front of the other four; light 2 has the index of that sensor.
+    info.write(
+        "<Model><Info><Sensor/><Sensor zCoord=\"3\"/><Sensor/><Sensor/><Sensor/>"
+        "<Light zCoord=\"200\"/><Light xCoord=\"15\" zCoord=\"2\"/></Info></Model>");
+    info.close();
+    rig::Instance* view = Operator();
+    view->Set(u"InfoFileName", Path("info.xml"));
+    view->Set(u"ModelFileName", Path("square.3ds"));
+    view->Set(u"LightCount", std::int32_t{2});
+    ASSERT_TRUE(Loaded(view));
+    rig.Run(true);
+    view->Click(200, 200);
+    EXPECT_GT(qBlue(view->Shot().pixel(200, 200)), 90) << "five spheres under the point, the nearest selected";
+    const QRgb light = view->Shot().pixel(274, 200);
+    EXPECT_TRUE(qRed(light) > 200 && qGreen(light) > 200) << std::hex << light << " the second light";
+    view->Click(274, 200);
+    EXPECT_LT(qBlue(view->Shot().pixel(200, 200)), 60) << "a clicked light selects no sensor";
+}
+
 TEST_F(DrawnModelView, LooksRightTinyDefaultAndLarge) {
     ASSERT_TRUE(Write(Path("pyramid.3ds"), Model(Pyramid(20, 20))));
     QFile info(Path("info.xml"));
