@@ -288,7 +288,6 @@ private:
         SetNumberedCaption(QStringLiteral("3D-Моделирование"));
         ApplyStandardSize(115, 52, 400, 400, true);
         SetSensorCount(1);
-        SetModifiedFlag(false);
     }
 
     void DoPropExchange(tv::PropExchange& px) override {

@@ -10,6 +10,7 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <sstream>
 
@@ -115,7 +116,11 @@ Vec3 ReadPosition(const pugi::xml_node& node) {
 }
 
 void WriteFloat(pugi::xml_node& node, const char* name, float value) {
-    node.append_attribute(name).set_value(QString::number(static_cast<double>(value), 'g', 9).toUtf8().constData());
+    // The shortest text that reads back as the same float, in the C locale.
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text - 1, value).ptr;
+    *end = '\0';
+    node.append_attribute(name).set_value(text);
 }
 
 void WritePosition(pugi::xml_node& node, std::size_t number, const Vec3& p) {
