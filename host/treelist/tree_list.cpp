@@ -82,7 +82,8 @@ CTreeListCtrl::CTreeListCtrl(QWidget* parent, std::uint32_t style)
 }
 
 CTreeListCtrl::~CTreeListCtrl() {
-    // Every item goes with its notice while the owner can still hear it.
+    // The owner is usually on its way out too (a parent deletes its children last), so the items go unannounced.
+    blockSignals(true);
     d_->editItem = 0;
     if (d_->editor) d_->editor->removeEventFilter(this);
     DeleteItem(TVI_ROOT);
