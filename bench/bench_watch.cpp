@@ -1,11 +1,12 @@
 // The watch pane while one watched component gets 10,000 values a second.
 //
-// Watch/Stream: one iteration is one second of the stream in 1 ms turns of the event loop: each turn ten reports
-// reach the record's contact slots and the pane (as a page view hands them on), then the event loop runs, which
-// shows the component's rows again and paints the pane. The time per iteration is the share of that second the
-// window is busy (well under 1 s wanted); "turn_us" is the mean and "worst_turn_us" the longest turn, which is how
-// long a click or key waits at most.
+// Watch/Stream: one iteration is one second of the stream in 1 ms turns of the event loop on the stepped clock:
+// each turn ten reports reach the record's contact slots and the pane (as a page view hands them on), then the
+// event loop runs, which shows the component's rows again when the pane's refresh is due and paints the pane. The time
+// per iteration is the share of that second the window is busy (well under 1 s wanted); "turn_us" is the mean and
+// "worst_turn_us" the longest turn, which is how long a click or key waits at most.
 #include "host/panes/watch_pane.h"
+#include "platform/window/clock.h"
 #include "tests/host/project/fake_component.h"
 
 #include <QApplication>
@@ -34,6 +35,8 @@ QApplication& App() {
 
 void WatchStream(benchmark::State& state) {
     App();
+    // The stream's time is the stepped clock's, so that the pane's refresh period passes as it would live.
+    Clock::SetManual(true);
     std::vector<VarInfo> variables;
     for (int i = 1; i <= 10; ++i)
         variables.push_back(tvtest::Var(i, "Setting", VarType::R4));
@@ -81,6 +84,7 @@ void WatchStream(benchmark::State& state) {
                 }
                 if (model.StoreReport(index, pin, report)) pane.ScheduleUpdate(index);
             }
+            Clock::Advance(1);
             QApplication::processEvents();
             const double us = static_cast<double>(turnClock.nsecsElapsed()) / 1000.0;
             totalTurn += us;
@@ -88,6 +92,7 @@ void WatchStream(benchmark::State& state) {
             ++turns;
         }
     }
+    Clock::SetManual(false);
     state.counters["turn_us"] = totalTurn / static_cast<double>(std::max(1LL, turns));
     state.counters["worst_turn_us"] = worstTurn;
     state.SetItemsProcessed(value);

@@ -201,15 +201,29 @@ int CWatchView::OnDeleteRequest(TreeItem row) {
     return 0;
 }
 
+CWatchView::~CWatchView() {
+    Clock::Stop(refreshTimer_);
+}
+
 void CWatchView::ScheduleUpdate(int index) {
     pending_.insert(index);
     if (flushQueued_) return;
     flushQueued_ = true;
-    QMetaObject::invokeMethod(this, &CWatchView::FlushUpdates, Qt::QueuedConnection);
+    const Clock::Ms wait = lastFlush_ + kRefreshPeriod - Clock::Now();
+    if (wait <= 0) {
+        QMetaObject::invokeMethod(this, &CWatchView::FlushUpdates, Qt::QueuedConnection);
+    } else {
+        refreshTimer_ = Clock::Start(wait, false, [this] {
+            refreshTimer_ = 0;
+            FlushUpdates();
+        });
+    }
 }
 
 void CWatchView::FlushUpdates() {
+    if (!flushQueued_) return;
     flushQueued_ = false;
+    lastFlush_ = Clock::Now();
     const std::set<int> due = std::move(pending_);
     pending_.clear();
     std::set<TreeItem> done;
@@ -244,6 +258,9 @@ void CWatchView::SyncWithProject() {
 
 void CWatchView::Clear() {
     pending_.clear();
+    Clock::Stop(refreshTimer_);
+    refreshTimer_ = 0;
+    flushQueued_ = false;
     tree_->DeleteAllItems();
 }
 

@@ -5,6 +5,7 @@
 #include "host/project/common.h"
 #include "host/project/property_set.h"
 #include "host/treelist/tree_list.h"
+#include "platform/window/clock.h"
 
 #include <QWidget>
 
@@ -17,6 +18,7 @@ class CWatchView : public QWidget {
     Q_OBJECT
 public:
     explicit CWatchView(CCommon& model, WindowHandle owner = 0, QWidget* parent = nullptr);
+    ~CWatchView() override;
 
     // Adds the rows of a component and its twin (-1 when none); a group element or a component already shown is
     // left alone.
@@ -30,8 +32,8 @@ public:
     // its twin leave debugging and the row goes.
     int OnDeleteRequest(TreeItem row);
 
-    // A report arrived: the component is shown again once the event loop comes round, so that a stream of values
-    // costs one update per turn.
+    // A report arrived: the component is shown again once the event loop comes round, at most every
+    // kRefreshPeriod, so that a stream of values costs one update per period and the window stays responsive.
     void ScheduleUpdate(int index);
     // Follows the debug flags of the records: rows for the watched components, none for the others.
     void SyncWithProject();
@@ -64,8 +66,12 @@ private:
     ComponentPropertySet properties_;
     CTreeListCtrl* tree_ = nullptr;
     std::map<TreeItem, WatchEntry> entries_;  // by root row
+    static constexpr Clock::Ms kRefreshPeriod = 40;
+
     std::set<int> pending_;
     bool flushQueued_ = false;
+    Clock::Ms lastFlush_ = -kRefreshPeriod;
+    Clock::TimerId refreshTimer_ = 0;
 };
 
 }  // namespace tv
