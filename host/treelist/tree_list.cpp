@@ -502,6 +502,7 @@ void CTreeListCtrl::State::UpdatePalette() {
     const bool striped = (exStyle & TLCS_STRIPEDROWS) != 0;
     p.setColor(QPalette::Base, q.Color(striped ? ColorSlot::EvenRows : ColorSlot::Background));
     p.setColor(QPalette::AlternateBase, q.Color(ColorSlot::OddRows));
+    q.setPalette(p);
     q.viewport()->setPalette(p);
     q.setAlternatingRowColors(striped);
     q.viewport()->update();
