@@ -910,9 +910,44 @@ TreeItem CTreeListCtrl::SetInsertMark(TreeItem item, bool after) {
 
 // ---- Drawing that the tree view leaves to us -------------------------------------------------------------------
 
+QPixmap CTreeListCtrl::CreateDragImage(TreeItem item, int column) {
+    State& s = *d_;
+    if (!s.Valid(item) || column < 0 || column >= std::max(1, ColumnCount())) return {};
+    const bool missing = column > 0 && s.Cell(item, column, false) == nullptr;
+    const QString text = missing ? QStringLiteral("????") : s.CellText(item, column);
+    const QFontMetrics metrics = fontMetrics();
+    const int textWidth = missing ? 4 * metrics.height() : metrics.horizontalAdvance(text);
+    QIcon icon;
+    if (column == 0) icon = s.model->data(s.model->IndexOf(item), Qt::DecorationRole).value<QIcon>();
+    const int imageWidth = icon.isNull() ? 0 : iconSize().width();
+    const int width = std::min(240, textWidth + imageWidth + 2);
+    const int height = std::min(32, std::max(metrics.height(), icon.isNull() ? 0 : iconSize().height()));
+    QPixmap picture(std::max(1, width), std::max(1, height));
+    picture.fill(QColor(0x7B, 0x4D, 0x5B));
+    QPainter painter(&picture);
+    if (!icon.isNull()) icon.paint(&painter, QRect(0, 0, iconSize().width(), height));
+    painter.setPen(palette().color(QPalette::Text));
+    painter.drawText(QRect(imageWidth + 1, 0, width - imageWidth - 1, height), Qt::AlignVCenter, text);
+    painter.end();
+    picture.setMask(picture.createMaskFromColor(QColor(0x7B, 0x4D, 0x5B)));
+    return picture;
+}
+
 void CTreeListCtrl::drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const State& s = *d_;
     QTreeView::drawRow(painter, option, index);
+    // The cursor of a multiple selection is a hollow dotted frame around its cell.
+    if (const TreeListItem* record = s.Item(TreeListModel::ItemOf(index)); record != nullptr && record->cursor) {
+        QRect cell = visualRect(index.siblingAtColumn(s.cursorColumn));
+        cell.setTop(option.rect.top());
+        cell.setBottom(option.rect.bottom());
+        painter->save();
+        QPen pen(palette().color(QPalette::Text));
+        pen.setStyle(Qt::DotLine);
+        painter->setPen(pen);
+        painter->drawRect(cell.adjusted(0, 0, -1, -1));
+        painter->restore();
+    }
     if (!(s.exStyle & TLCS_CELLLINES)) return;
     painter->save();
     painter->setPen(Color(ColorSlot::GridLines));

@@ -465,11 +465,13 @@ void CTreeListCtrl::resizeEvent(QResizeEvent* event) {
 void CTreeListCtrl::focusInEvent(QFocusEvent* event) {
     QTreeView::focusInEvent(event);
     viewport()->update();
+    emit focusGained();
 }
 
 void CTreeListCtrl::focusOutEvent(QFocusEvent* event) {
     QTreeView::focusOutEvent(event);
     viewport()->update();
+    emit focusLost();
 }
 
 // ---- Tips ------------------------------------------------------------------------------------------------------

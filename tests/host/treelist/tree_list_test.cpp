@@ -628,5 +628,66 @@ TEST_F(TreeList, OwnColoursAreKeptPerCellAndAnsweredBack) {
     EXPECT_FALSE(tree->ItemBackColor(999, 0).has_value());
 }
 
+TEST_F(TreeList, CheckColumnsToggleTheirCellAndReadOnlyCellsStay) {
+    auto tree = Make(300, 200, TVS_EDITLABELS);
+    tree->SetExtendedStyle(0, TLCS_CELLCURSOR);
+    tree->InsertColumn(0, QStringLiteral("Tree"));
+    tree->InsertColumn(1, QStringLiteral("On"));
+    tree->SetColumnEditMode(1, EditMode::Check, TLCEF_READONLYBIT);
+    const TreeItem free = tree->InsertItem(QStringLiteral("free"));
+    const TreeItem locked = tree->InsertItem(QStringLiteral("locked"));
+    tree->SetItemState(free, StateImage(1), TVIS_STATEIMAGEMASK, 1);
+    tree->SetItemState(locked, StateImage(1 | 8), TVIS_STATEIMAGEMASK, 1);  // bit 15: read-only
+    int toggled = 0;
+    QObject::connect(tree.get(), &CTreeListCtrl::checkToggled, [&](TreeListNotice&) { ++toggled; });
+    const auto cellState = [&](TreeItem item) {
+        TreeItemData cell;
+        cell.mask = TVIF_STATE | TLCIF_COLUMN;
+        cell.item = item;
+        cell.children = 1;
+        cell.stateMask = TVIS_STATEIMAGEMASK;
+        tree->GetItem(cell);
+        return cell.state;
+    };
+    tree->setFocus();
+    tree->PickCell(free, 1);
+    QTest::keyClick(tree.get(), Qt::Key_Return);
+    EXPECT_EQ(cellState(free), StateImage(2));
+    tree->PickCell(locked, 1);
+    QTest::keyClick(tree.get(), Qt::Key_Return);
+    EXPECT_EQ(cellState(locked), StateImage(1 | 8));
+    EXPECT_EQ(toggled, 1);
+}
+
+TEST_F(TreeList, MultiplePickExtendsWithShiftAndTogglesWithCtrl) {
+    auto tree = Make();
+    tree->SetExtendedStyle(TLCS_MULTIPICK, TLCS_MULTIPICK);
+    std::vector<TreeItem> items;
+    for (int i = 0; i < 5; ++i)
+        items.push_back(tree->InsertItem(QString::number(i)));
+    const auto selected = [&] {
+        std::vector<TreeItem> found;
+        for (TreeItem at = tree->GetNextItem(TVI_ROOT, Next::NextSelected); at != 0;
+             at = tree->GetNextItem(at, Next::NextSelected))
+            found.push_back(at);
+        return found;
+    };
+    tree->SelectItem(items[1]);
+    tree->setFocus();
+    QTest::keyClick(tree.get(), Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(tree.get(), Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(selected(), (std::vector<TreeItem>{items[1], items[2], items[3]}));
+    QTest::keyClick(tree.get(), Qt::Key_Up, Qt::ShiftModifier);  // toward the anchor the range shrinks
+    EXPECT_EQ(selected(), (std::vector<TreeItem>{items[1], items[2]}));
+    QRect row;
+    ASSERT_TRUE(tree->GetItemRect(items[4], row, true, 0));
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::ControlModifier, row.center());
+    EXPECT_EQ(selected(), (std::vector<TreeItem>{items[1], items[2], items[4]}));
+    EXPECT_EQ(tree->GetNextItem(0, Next::CursorItem), items[4]);
+    // A plain key move selects only the new focus.
+    QTest::keyClick(tree.get(), Qt::Key_Home);
+    EXPECT_EQ(selected(), std::vector<TreeItem>{items[0]});
+}
+
 }  // namespace
 }  // namespace tv
