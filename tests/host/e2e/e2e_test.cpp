@@ -919,6 +919,25 @@ TEST_F(Program, TheWatchPaneShowsADebuggedSumAndItsValueWhileTheProjectRuns) {
     QTest::keyClick(frame_.get(), Qt::Key_F5);
     EXPECT_FALSE(model_.running);
 
+    // The project file keeps the debugging: opened again, the sum has its row at once.
+    const QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("watched.tpx"));
+    questions_.savePaths.push_back(path);
+    QTest::keyClick(frame_.get(), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(QFileInfo(path).isFile());
+    {
+        CCommon reopened;
+        shell::CMainFrame second(reopened, options_);
+        Workbench* secondBench = ShowFrame(second);
+        questions_.openPaths.push_back(path);
+        QTest::keyClick(&second, Qt::Key_O, Qt::ControlModifier);
+        const int again = FindRecord(reopened, QStringLiteral("JOV.Sum.1"), false);
+        ASSERT_GE(again, 0);
+        EXPECT_TRUE(reopened.Component(again).isDebug);
+        EXPECT_NE(secondBench->Watch().FindComponentRow(again), 0u);
+    }
+
     // Delete on the row ends the debugging.
     tree.SelectItem(root);
     tree.setFocus();
