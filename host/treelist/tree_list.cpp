@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QPainter>
 #include <QScrollBar>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -122,7 +123,7 @@ std::uint32_t CTreeListCtrl::SetExtendedStyle(std::uint32_t mask, std::uint32_t 
     const std::uint32_t changed = old ^ s.exStyle;
     SetStyle(s.style);
     if (changed & (TLCS_VERTBARALWAYS | TLCS_CELLLINES)) s.UpdateRowHeight();
-    if (changed & TLCS_STRIPEDROWS) s.UpdatePalette();
+    if (changed & (TLCS_STRIPEDROWS | TLCS_GREYWHENDISABLED)) s.UpdatePalette();
     if ((changed & TLCS_CELLCURSOR) && !(s.exStyle & TLCS_CELLCURSOR) && s.focus != 0) {
         s.focusColumn = 0;
         s.SyncSelection();
@@ -498,14 +499,20 @@ QColor CTreeListCtrl::SetColor(ColorSlot slot, std::optional<QColor> color) {
 }
 
 void CTreeListCtrl::State::UpdatePalette() {
+    settingPalette = true;
     QPalette p = q.palette();
     const bool striped = (exStyle & TLCS_STRIPEDROWS) != 0;
-    p.setColor(QPalette::Base, q.Color(striped ? ColorSlot::EvenRows : ColorSlot::Background));
-    p.setColor(QPalette::AlternateBase, q.Color(ColorSlot::OddRows));
+    // Under TLCS_GREYWHENDISABLED a disabled control paints its rows grey.
+    const bool grey = (exStyle & TLCS_GREYWHENDISABLED) && !q.isEnabled();
+    p.setColor(QPalette::Base, grey      ? q.Color(ColorSlot::Disabled)
+                               : striped ? q.Color(ColorSlot::EvenRows)
+                                         : q.Color(ColorSlot::Background));
+    p.setColor(QPalette::AlternateBase, grey ? q.Color(ColorSlot::Disabled) : q.Color(ColorSlot::OddRows));
     q.setPalette(p);
     q.viewport()->setPalette(p);
     q.setAlternatingRowColors(striped);
     q.viewport()->update();
+    settingPalette = false;
 }
 
 void CTreeListCtrl::SetImageList(ImageKind kind, QList<QIcon> images) {
@@ -534,6 +541,16 @@ int CTreeListCtrl::OpenImageShift(std::optional<int> set) {
         viewport()->update();
     }
     return previous;
+}
+
+void CTreeListCtrl::changeEvent(QEvent* event) {
+    QTreeView::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange || event->type() == QEvent::PaletteChange) {
+        // Our own palette change must not come round again.
+        if (event->type() == QEvent::PaletteChange && d_->settingPalette) return;
+        d_->UpdatePalette();
+        QToolTip::hideText();
+    }
 }
 
 // ---- Selection -------------------------------------------------------------------------------------------------

@@ -159,6 +159,7 @@ struct CTreeListCtrl::State {
     std::array<std::optional<QColor>, 16> colors{};
     std::array<QList<QIcon>, 6> images{};
     bool builtInChecks = false;
+    bool settingPalette = false;
 
     // Columns.
     std::vector<TreeListColumn> columns;
