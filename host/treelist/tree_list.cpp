@@ -2,6 +2,7 @@
 // drawing that the tree view leaves to it (tree lines, buttons, grid lines).
 #include "host/treelist/tree_list_state.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QPainter>
 #include <QScrollBar>
@@ -123,7 +124,7 @@ std::uint32_t CTreeListCtrl::SetExtendedStyle(std::uint32_t mask, std::uint32_t 
     const std::uint32_t changed = old ^ s.exStyle;
     SetStyle(s.style);
     if (changed & (TLCS_VERTBARALWAYS | TLCS_CELLLINES)) s.UpdateRowHeight();
-    if (changed & (TLCS_STRIPEDROWS | TLCS_GREYWHENDISABLED)) s.UpdatePalette();
+    if (changed & (TLCS_STRIPEDROWS | TLCS_GREYWHENDISABLED | TLCS_WHOLEROWMARK)) s.UpdatePalette();
     if ((changed & TLCS_CELLCURSOR) && !(s.exStyle & TLCS_CELLCURSOR) && s.focus != 0) {
         s.focusColumn = 0;
         s.SyncSelection();
@@ -431,7 +432,8 @@ int CTreeListCtrl::GetIndent() const {
 }
 
 QColor CTreeListCtrl::State::DefaultColor(ColorSlot slot) const {
-    const QPalette& p = q.palette();
+    // The defaults follow the program's look, not the palette the control gave itself.
+    const QPalette p = QApplication::palette(&q);
     const auto darken = [](QColor c) {
         const auto channel = [](int v) { return (v & 0xF0) ? v - 0x10 : v; };
         return QColor(channel(c.red()), channel(c.green()), channel(c.blue()));
@@ -508,6 +510,15 @@ void CTreeListCtrl::State::UpdatePalette() {
                                : striped ? q.Color(ColorSlot::EvenRows)
                                          : q.Color(ColorSlot::Background));
     p.setColor(QPalette::AlternateBase, grey ? q.Color(ColorSlot::Disabled) : q.Color(ColorSlot::OddRows));
+    // Whole selected rows are tinted rather than filled, and keep their text colour.
+    const QPalette system = QApplication::palette(&q);
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        const bool tint = (exStyle & TLCS_WHOLEROWMARK) != 0;
+        p.setColor(group, QPalette::Highlight,
+                   tint ? q.Color(ColorSlot::RowMark) : system.color(group, QPalette::Highlight));
+        p.setColor(group, QPalette::HighlightedText,
+                   tint ? q.Color(ColorSlot::Text) : system.color(group, QPalette::HighlightedText));
+    }
     q.setPalette(p);
     q.viewport()->setPalette(p);
     q.setAlternatingRowColors(striped);
