@@ -86,6 +86,7 @@ CTreeListCtrl::CTreeListCtrl(QWidget* parent, std::uint32_t style)
 CTreeListCtrl::~CTreeListCtrl() {
     // The owner is usually on its way out too (a parent deletes its children last), so the items go unannounced.
     blockSignals(true);
+    Clock::Stop(d_->tipTimer);
     d_->editItem = 0;
     if (d_->editor) d_->editor->removeEventFilter(this);
     DeleteItem(TVI_ROOT);

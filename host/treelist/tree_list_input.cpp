@@ -4,6 +4,7 @@
 
 #include "platform/window/clock.h"
 
+#include <QCursor>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -504,6 +505,20 @@ bool CTreeListCtrl::State::ShowTip(QPoint point) {
         notice.point = rect.topLeft();
         emit q.needTipText(notice);
         if (notice.result == 0) return false;
+        Clock::Stop(tipTimer);
+        tipTimer = 0;
+        if ((notice.mask & 0x40000000u) && notice.lParam > 0) {
+            // The owner asked for a delay: whole 500 ms ticks, and the mouse still on the same cell then.
+            const Clock::Ms delay = (static_cast<Clock::Ms>(notice.lParam) + 499) / 500 * 500;
+            tipTimer = Clock::Start(delay, false, [this, item, column, notice, rect] {
+                tipTimer = 0;
+                int nowColumn = 0;
+                const QPoint at = q.viewport()->mapFromGlobal(QCursor::pos());
+                if (q.HitTest(at, nullptr, &nowColumn) != item || nowColumn != column) return;
+                QToolTip::showText(q.viewport()->mapToGlobal(notice.point), notice.text, q.viewport(), rect);
+            });
+            return true;
+        }
         QToolTip::showText(q.viewport()->mapToGlobal(notice.point), notice.text, q.viewport(), rect);
         return true;
     }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "host/treelist/tree_list.h"
+#include "platform/window/clock.h"
 
 #include <QAbstractItemModel>
 #include <QPointer>
@@ -197,6 +198,9 @@ struct CTreeListCtrl::State {
     bool textChanged = false;
     bool editByCallback = false;
     bool endingEdit = false;
+
+    // A tip the owner asked to show later.
+    Clock::TimerId tipTimer = 0;
 
     // Incremental search.
     QString search;

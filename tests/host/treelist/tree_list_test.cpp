@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -687,6 +688,40 @@ TEST_F(TreeList, MultiplePickExtendsWithShiftAndTogglesWithCtrl) {
     // A plain key move selects only the new focus.
     QTest::keyClick(tree.get(), Qt::Key_Home);
     EXPECT_EQ(selected(), std::vector<TreeItem>{items[0]});
+}
+
+TEST_F(TreeList, TipsShowClippedTextsAndAnOwnersTipAfterItsDelay) {
+    auto tree = Make(300, 200);
+    tree->InsertColumn(0, QStringLiteral("Tree"), 0, 60);
+    tree->InsertColumn(1, QStringLiteral("Value"), 0, 200);
+    const TreeItem item = tree->InsertItem(QStringLiteral("a label far too long for its column"));
+    tree->SetItemText(item, QStringLiteral("short"), 1);
+    QApplication::processEvents();
+    const auto tipAt = [&](int column) {
+        QRect text;
+        tree->GetItemRect(item, text, true, column);
+        const QPoint at(text.left() + 3, text.center().y());
+        QCursor::setPos(tree->viewport()->mapToGlobal(at));
+        QHelpEvent help(QEvent::ToolTip, at, tree->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(tree->viewport(), &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    EXPECT_EQ(tipAt(0), QStringLiteral("a label far too long for its column"));
+    EXPECT_NE(tipAt(1), QStringLiteral("short"));  // it fits: no tip of its own
+
+    tree->SetExtendedStyle(TLCS_TIPSFROMPARENT, TLCS_TIPSFROMPARENT);
+    QObject::connect(tree.get(), &CTreeListCtrl::needTipText, [](TreeListNotice& n) {
+        n.text = QStringLiteral("from the owner");
+        n.mask |= 0x40000000;
+        n.lParam = 1200;
+        n.result = 1;
+    });
+    EXPECT_NE(tipAt(1), QStringLiteral("from the owner"));
+    Clock::Advance(1000);
+    EXPECT_NE(QToolTip::text(), QStringLiteral("from the owner"));
+    Clock::Advance(500);  // the third tick
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("from the owner"));
+    QToolTip::hideText();
 }
 
 }  // namespace
