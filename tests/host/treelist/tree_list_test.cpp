@@ -724,5 +724,33 @@ TEST_F(TreeList, TipsShowClippedTextsAndAnOwnersTipAfterItsDelay) {
     QToolTip::hideText();
 }
 
+TEST_F(TreeList, ChoiceColumnsOpenAListOnTheCurrentTextAndStoreThePick) {
+    auto tree = Make(300, 200, TVS_EDITLABELS);
+    tree->SetExtendedStyle(0, TLCS_CELLCURSOR);
+    tree->InsertColumn(0, QStringLiteral("Tree"));
+    tree->InsertColumn(1, QStringLiteral("Unit"));
+    tree->SetColumnEditMode(1, EditMode::DropDownList, 0,
+                            {QStringLiteral("mV"), QStringLiteral("V"), QStringLiteral("kV")});
+    tree->SetColumnIconBase(1, 20);
+    const TreeItem item = tree->InsertItem(QStringLiteral("a"));
+    tree->SetItemText(item, QStringLiteral("V"), 1);
+    tree->PickCell(item, 1);
+    tree->setFocus();
+    QTest::keyClick(tree.get(), Qt::Key_Return);
+    auto* combo = qobject_cast<QComboBox*>(tree->GetEditControl());
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->count(), 3);
+    EXPECT_EQ(combo->currentText(), QStringLiteral("V"));
+    combo->setCurrentIndex(2);
+    QTest::keyClick(combo, Qt::Key_Return);
+    EXPECT_EQ(tree->GetItemText(item, 1), QStringLiteral("kV"));
+    TreeItemData cell;
+    cell.mask = TVIF_IMAGE | TLCIF_COLUMN;
+    cell.item = item;
+    cell.children = 1;
+    tree->GetItem(cell);
+    EXPECT_EQ(cell.image, 22);
+}
+
 }  // namespace
 }  // namespace tv
