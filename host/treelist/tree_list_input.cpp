@@ -187,18 +187,21 @@ void CTreeListCtrl::State::MoveFocusByKey(int key, Qt::KeyboardModifiers mods) {
     if (!multiRange || ctrlAtPress) flags |= kExclusive;
     const TreeItem from = anchor != 0 ? anchor : focus;
     if (!Select(target, cells ? column : 0, flags)) return;
-    if (multiRange && Valid(from)) {
-        // The range from the anchor to the new focus is selected, the rest let go.
-        const int a = RowOf(from), b = RowOf(target);
-        const int lo = std::min(a, b), hi = std::max(a, b);
-        for (int r = 0; r < static_cast<int>(Rows().size()); ++r) {
-            const TreeItem at = rows[r];
-            const bool inside = r >= lo && r <= hi;
-            if (at != focus && ((Item(at)->state & TVIS_SELECTED) != 0) != inside) ToggleSelection(at, kByKey);
-        }
-        anchor = from;
-    }
+    if (multiRange) SelectRange(from, target, kByKey);
     if (!(style & TVS_NOSCROLL) && Valid(focus)) q.EnsureVisible(focus, focusColumn);
+}
+
+// The rows from the anchor to the new focus are selected and the rest let go.
+void CTreeListCtrl::State::SelectRange(TreeItem from, TreeItem to, std::uint32_t cause) {
+    if (!Valid(from) || !Valid(to)) return;
+    const int a = RowOf(from), b = RowOf(to);
+    const int lo = std::min(a, b), hi = std::max(a, b);
+    for (int r = 0; r < static_cast<int>(Rows().size()); ++r) {
+        const TreeItem at = rows[r];
+        const bool inside = r >= lo && r <= hi;
+        if (at != focus && ((Item(at)->state & TVIS_SELECTED) != 0) != inside) ToggleSelection(at, cause);
+    }
+    anchor = from;
 }
 
 void CTreeListCtrl::State::TypeCharacter(const QString& text) {
@@ -360,17 +363,7 @@ void CTreeListCtrl::State::Press(QMouseEvent* event, bool doubleClick) {
             } else if (shift) {
                 const TreeItem from = anchor != 0 ? anchor : focus;
                 Select(item, pickColumn, kByMouse);
-                if (Valid(from)) {
-                    const int a = RowOf(from), b = RowOf(item);
-                    const int lo = std::min(a, b), hi = std::max(a, b);
-                    for (int r = 0; r < static_cast<int>(Rows().size()); ++r) {
-                        const TreeItem at = rows[r];
-                        const bool inside = r >= lo && r <= hi;
-                        if (at != focus && ((Item(at)->state & TVIS_SELECTED) != 0) != inside)
-                            ToggleSelection(at, kByMouse);
-                    }
-                    anchor = from;
-                }
+                SelectRange(from, item, kByMouse);
                 q.PlaceCursor(item, pickColumn);
             } else if (ctrl) {
                 if (focus == item) {

@@ -280,6 +280,7 @@ struct CTreeListCtrl::State {
 
     // Keys and the mouse.
     void MoveFocusByKey(int key, Qt::KeyboardModifiers modifiers);
+    void SelectRange(TreeItem from, TreeItem to, std::uint32_t cause);
     void TypeCharacter(const QString& text);
     void Search(QChar character);
     void Press(QMouseEvent* event, bool doubleClick);
