@@ -752,5 +752,33 @@ TEST_F(TreeList, ChoiceColumnsOpenAListOnTheCurrentTextAndStoreThePick) {
     EXPECT_EQ(cell.image, 22);
 }
 
+TEST_F(TreeList, ABranchThatSaysItHasChildrenIsFilledWhenItOpens) {
+    auto tree = Make();
+    TreeInsert insert;
+    insert.item.mask = TVIF_TEXT | TVIF_CHILDREN;
+    insert.item.text = QStringLiteral("server");
+    insert.item.children = 1;
+    const TreeItem branch = tree->InsertItem(insert);
+    EXPECT_TRUE(tree->ItemHasChildren(branch));
+    EXPECT_EQ(tree->GetChildItem(branch), 0u);
+    int fills = 0;
+    QObject::connect(tree.get(), &CTreeListCtrl::itemExpanding, [&](TreeListNotice& n) {
+        if (n.action != TVE_EXPAND || tree->GetChildItem(n.item) != 0) return;
+        ++fills;
+        tree->InsertItem(QStringLiteral("tag 1"), n.item);
+        tree->InsertItem(QStringLiteral("tag 2"), n.item);
+    });
+    tree->SelectItem(branch);
+    tree->setFocus();
+    QTest::keyClick(tree.get(), Qt::Key_Right);
+    EXPECT_EQ(fills, 1);
+    EXPECT_EQ(tree->CountRows(), 3);
+    EXPECT_EQ(tree->RowToItem(2), tree->GetNextSiblingItem(tree->GetChildItem(branch)));
+    QTest::keyClick(tree.get(), Qt::Key_Left);
+    QTest::keyClick(tree.get(), Qt::Key_Right);
+    EXPECT_EQ(fills, 1);
+    EXPECT_EQ(tree->CountRows(), 3);
+}
+
 }  // namespace
 }  // namespace tv
