@@ -86,6 +86,8 @@ public:
     // enabled while the project runs.
     void HandOverTo(CBasic& shown, bool running);
     const std::vector<int>& SavedSelection() const { return savedSelection_; }
+    void ClearSavedSelection() { savedSelection_.clear(); }
+    void AddToSavedSelection(int index) { savedSelection_.push_back(index); }
 
     // A key released while the view has the focus, by its virtual-key number; both views run this at the end of
     // their own key handling. The hidden service mode listens here.

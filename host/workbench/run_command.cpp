@@ -50,6 +50,7 @@ void RunCommand::Start() {
     model.SendComponentListToAssistants();
     for (shell::CChildFrame* page : frame_.Pages().Pages())
         if (showPage_) showPage_(*page, true);
+    if (applyConfiguration_) applyConfiguration_();
     model.StartRun();
     if (active != nullptr) frame_.Pages().ActivatePage(active);
     // The stored look is put on only here and by the look commands: a start always comes up in the default one.

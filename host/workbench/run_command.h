@@ -19,6 +19,9 @@ public:
     // The interface switch of one page to its run view (true) or its design view.
     void SetShowPage(std::function<void(shell::CChildFrame&, bool run)> show) { showPage_ = std::move(show); }
 
+    // Writes the project configuration into the bound properties, once every page shows its run view.
+    void SetApplyConfiguration(std::function<void()> apply) { applyConfiguration_ = std::move(apply); }
+
     // F5 and the ribbon's run button.
     void Toggle();
     void Start();
@@ -32,6 +35,7 @@ private:
     shell::CMainFrame& frame_;
     std::function<void()> clearProperties_;
     std::function<void(shell::CChildFrame&, bool)> showPage_;
+    std::function<void()> applyConfiguration_;
     std::array<bool, 4> paneStates_{};  // palette, project tree, watch, properties, as the layout found them
     bool statusBarShown_ = true;
 };

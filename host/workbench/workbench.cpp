@@ -136,6 +136,7 @@ Workbench::Workbench(shell::CMainFrame& frame)
             SwitchView(*page, page->ViewName() == QLatin1String("design"));
     });
     BindFiles();
+    BindClipboard();
     BindViewCommands();
     BindEditing();
 }
