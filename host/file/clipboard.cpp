@@ -100,8 +100,7 @@ bool ComponentClipboard::Copy(CCommon& model, ProjectMessages& messages) const {
     return doc.Save(path_);
 }
 
-int ComponentClipboard::PasteOn(CCommon& model, ProjectPageFrame* page, const Paste& paste,
-                                ProjectMessages& messages) {
+int ComponentClipboard::PasteOn(CCommon& model, ProjectPageFrame* page, const Paste& paste, ProjectMessages& messages) {
     {
         // The rewrite sets the load flags, so that nothing closes the project meanwhile.
         model.busy = model.loading = true;

@@ -57,8 +57,7 @@ LResult MessageWindow::WindowProc(Message message, WParam wParam, LParam lParam)
 
 // --- CComponentProperty -------------------------------------------------------------------------------------------
 
-CComponentProperty::CComponentProperty(CConfigurationDlg& dialog, int tab, int parameter, int binding,
-                                       QWidget* parent)
+CComponentProperty::CComponentProperty(CConfigurationDlg& dialog, int tab, int parameter, int binding, QWidget* parent)
     : QWidget(parent), dialog_(dialog), tab_(tab), parameter_(parameter), binding_(binding) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -109,8 +108,8 @@ void CComponentProperty::PopUpPropertyMenu() {
     ComponentPropertySet set(model);
     set.ReadFromComponent(binding.component, record.Instance().window, record.progId);
     std::vector<MenuItem> items;
-    const int count = std::min<int>(static_cast<int>(set.Properties().size()),
-                                    kLastPropertyCommand - kFirstPropertyCommand + 1);
+    const int count =
+        std::min<int>(static_cast<int>(set.Properties().size()), kLastPropertyCommand - kFirstPropertyCommand + 1);
     for (int i = 0; i < count; ++i)
         items.push_back({.id = kFirstPropertyCommand + i, .text = set.Properties()[static_cast<std::size_t>(i)].name});
     const int chosen = ChosenFromMenu(*this, items);
@@ -126,11 +125,9 @@ void CComponentProperty::ChooseProperty(const QString& name) {
 // --- CConfigProperty ----------------------------------------------------------------------------------------------
 
 CConfigProperty::CConfigProperty(CConfigurationDlg& dialog, int tab, int parameter, QWidget* parent)
-    : QFrame(parent),
-      dialog_(dialog),
-      tab_(tab),
-      parameter_(parameter),
-      window_([this](Message message) { OnMessage(message); }) {
+    : QFrame(parent), dialog_(dialog), tab_(tab), parameter_(parameter), window_([this](Message message) {
+          OnMessage(message);
+      }) {
     setFrameShape(QFrame::StyledPanel);
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(4, 4, 4, 4);
@@ -341,8 +338,8 @@ void CConfigurationDlg::BuildComponentMenu() {
                 const QStandardItem* instance = type->child(i);
                 if (instance->data(kItemKindRole).toInt() != static_cast<int>(PaneItemKind::Instance)) continue;
                 const int index = instance->data(kComponentIndexRole).toInt();
-                if (index < 0 || index > CComponentProperty::kLastComponentCommand -
-                                             CComponentProperty::kFirstComponentCommand)
+                if (index < 0 ||
+                    index > CComponentProperty::kLastComponentCommand - CComponentProperty::kFirstComponentCommand)
                     continue;
                 typeItem.submenu.push_back(
                     {.id = CComponentProperty::kFirstComponentCommand + index, .text = instance->text()});

@@ -82,8 +82,8 @@ void ProjectConfiguration::LoadFromXml(XmlNode configuration, const CCommon& mod
                 if (b.type() != pugi::node_element) continue;
                 ConfigBinding& binding = parameter.bindings.emplace_back();
                 const QUuid guid = ReadGuid(Attr(b, "GUID"));
-                const std::span<const int> records = guid.isNull() ? std::span<const int>{}
-                                                                   : model.FindComponentsByGuid(guid);
+                const std::span<const int> records =
+                    guid.isNull() ? std::span<const int>{} : model.FindComponentsByGuid(guid);
                 // The first record of that GUID in table order; a deleted one no longer carries it.
                 binding.component = records.empty() ? -1 : records.front();
                 binding.progId = Attr(b, "ProgID");

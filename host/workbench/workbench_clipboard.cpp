@@ -45,12 +45,10 @@ void Workbench::BindClipboard() {
     });
     commands.OnCommand(shell::kMergeProjects, [this] { OnMergeProjects(); });
     commands.OnCommand(shell::kProjectConfiguration, [this] { ShowConfiguration(); });
-    commands.OnUpdate(shell::kCut, [this](QAction& a) {
-        a.setEnabled(!model_.running && !model_.selectedComponents.empty());
-    });
-    commands.OnUpdate(shell::kPaste, [this](QAction& a) {
-        a.setEnabled(frame_.Pages().PageCount() > 0 && clipboard_.HasContent());
-    });
+    commands.OnUpdate(shell::kCut,
+                      [this](QAction& a) { a.setEnabled(!model_.running && !model_.selectedComponents.empty()); });
+    commands.OnUpdate(shell::kPaste,
+                      [this](QAction& a) { a.setEnabled(frame_.Pages().PageCount() > 0 && clipboard_.HasContent()); });
     commands.OnUpdate(shell::kMergeProjects, [this](QAction& a) {
         const QString& path = model_.projectPath;
         a.setEnabled((path.contains(u".tpx") || path.contains(u".tmp")) && !model_.running);
@@ -61,8 +59,8 @@ void Workbench::BindClipboard() {
 void Workbench::OnEditCopy() {
     ProjectMessages messages;
     if (!clipboard_.Copy(model_, messages))
-        messages.push_back({ProjectMessage::Kind::Log,
-                            QStringLiteral("Невозможно записать файл %1").arg(clipboard_.Path())});
+        messages.push_back(
+            {ProjectMessage::Kind::Log, QStringLiteral("Невозможно записать файл %1").arg(clipboard_.Path())});
     DeliverLog(messages);
     frame_.Commands().UpdateAll();
 }
@@ -100,11 +98,10 @@ void Workbench::PasteObjects(int x, int y, bool atPoint) {
 
 void Workbench::OnMergeProjects() {
     const std::optional<QString> chosen = Questions::Current().OpenFile(
-        frame_.FrameWindow().Handle(),
-        {.title = QStringLiteral("Открытие файла"),
-         .folder = frame_.Outside().Folders().appData + QStringLiteral("Projects"),
-         .fileName = {},
-         .filter = QStringLiteral("Файл проекта TALVANE 3.0 (*.tpx);;All files(*.*)")});
+        frame_.FrameWindow().Handle(), {.title = QStringLiteral("Открытие файла"),
+                                        .folder = frame_.Outside().Folders().appData + QStringLiteral("Projects"),
+                                        .fileName = {},
+                                        .filter = QStringLiteral("Файл проекта TALVANE 3.0 (*.tpx);;All files(*.*)")});
     // The open project keeps its own path either way: a save after a merge writes the merged whole there.
     if (!chosen || chosen->isEmpty()) return;
     frame_.SetAutosave(false);
