@@ -79,6 +79,8 @@ public:
     // a point of the active page's current view.
     void OnEditCopy();
     void OnEditCut();
+    // Selects every component of the active page's current view.
+    void SelectAll();
     void PasteObjects(int x, int y, bool atPoint);
     // "Объединить проекты": another project file added to the open one.
     void OnMergeProjects();

@@ -43,12 +43,15 @@ void Workbench::BindClipboard() {
         model_.ClearSelection();
         if (!model_.running) PasteObjects(0, 0, false);
     });
+    commands.OnCommand(shell::kSelectAll, [this] { SelectAll(); });
     commands.OnCommand(shell::kMergeProjects, [this] { OnMergeProjects(); });
     commands.OnCommand(shell::kProjectConfiguration, [this] { ShowConfiguration(); });
     commands.OnUpdate(shell::kCut,
                       [this](QAction& a) { a.setEnabled(!model_.running && !model_.selectedComponents.empty()); });
     commands.OnUpdate(shell::kPaste,
                       [this](QAction& a) { a.setEnabled(frame_.Pages().PageCount() > 0 && clipboard_.HasContent()); });
+    commands.OnUpdate(shell::kSelectAll,
+                      [this](QAction& a) { a.setEnabled(!model_.running && frame_.Pages().ActivePage() != nullptr); });
     commands.OnUpdate(shell::kMergeProjects, [this](QAction& a) {
         const QString& path = model_.projectPath;
         a.setEnabled((path.contains(u".tpx") || path.contains(u".tmp")) && !model_.running);
@@ -62,6 +65,30 @@ void Workbench::OnEditCopy() {
         messages.push_back(
             {ProjectMessage::Kind::Log, QStringLiteral("Невозможно записать файл %1").arg(clipboard_.Path())});
     DeliverLog(messages);
+    frame_.Commands().UpdateAll();
+}
+
+void Workbench::SelectAll() {
+    shell::CChildFrame* page = frame_.Pages().ActivePage();
+    if (model_.running || page == nullptr) return;
+    const bool onRun = page->ViewName() == QLatin1String("operate");
+    DesignPageView* design = DesignOf(*page);
+    RunPageView* run = RunOf(*page);
+    if (design == nullptr || run == nullptr) return;
+    const CBasic& view = onRun ? static_cast<const CBasic&>(run->View()) : design->View();
+    model_.ClearSelection();
+    for (int i = 0; i < model_.ComponentCount(); ++i) {
+        const Control* control = model_.GetWindow(i);
+        if (control == nullptr || control->Parent() != &view) continue;
+        model_.selectedComponents.push_back(i);
+        model_.Component(i).selected = true;
+    }
+    if (onRun) {
+        run->Redraw();
+    } else {
+        design->Redraw();
+    }
+    ShowSelection();
     frame_.Commands().UpdateAll();
 }
 

@@ -886,10 +886,10 @@ TEST_F(Program, CopyPasteMergeAndTheConfigurationWorkThroughTheWindow) {
     ASSERT_EQ(model_.LinkCount(), 1);
 
     // Ctrl+C on both blocks, then Ctrl+V: two more blocks, the table's operator twin and their link, selected.
-    model_.ClearSelection();
-    model_.selectedComponents = {c, table};
-    model_.Component(c).selected = model_.Component(table).selected = true;
-    frame_->Commands().UpdateAll();
+    const QString clipboard = bench_->Clipboard().Path();
+    QFile::remove(clipboard);
+    ASSERT_TRUE(frame_->Commands().Execute(shell::kSelectAll));
+    EXPECT_EQ(model_.selectedComponents, (std::vector<int>{c, table}));
     QTest::keyClick(frame_.get(), Qt::Key_C, Qt::ControlModifier);
     frame_->Commands().UpdateAll();
     ASSERT_TRUE(frame_->Commands().Action(shell::kPaste)->isEnabled());
@@ -957,6 +957,7 @@ TEST_F(Program, CopyPasteMergeAndTheConfigurationWorkThroughTheWindow) {
     EXPECT_TRUE(dialog.isVisible());
     dialog.close();
     EXPECT_FALSE(dialog.isVisible());
+    QFile::remove(clipboard);
 }
 
 }  // namespace
