@@ -126,7 +126,9 @@ private:
     ColorRef gridColor_ = kInitialGridColor;
     bool gridSwitch_ = true;
     int scrollX_ = 0, scrollY_ = 0;
-    std::vector<std::unique_ptr<Control>> instances_;
+    std::vector<std::unique_ptr<Control>> instances_;  // in the order they were made; null where one was destroyed
+    std::size_t emptySlots_ = 0;
+    std::size_t firstInstance_ = 0;  // no instance stands before this slot
     std::vector<WindowHandle> ownWindows_;
     std::vector<int> savedSelection_;
     int locateIndex_ = -1;
