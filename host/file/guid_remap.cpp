@@ -23,14 +23,14 @@ void ShowXmlError() {
 }
 
 // The busy steps of a rewrite: the range of the components first, the label of the status line at the end.
-struct Rewrite {
+struct Busy {
     ProjectProgress* progress;
-    explicit Rewrite(ProjectProgress* p, int components) : progress(p) {
+    explicit Busy(ProjectProgress* p, int components) : progress(p) {
         if (progress == nullptr) return;
         progress->Begin(kComponentsProgressLabel);
         progress->SetRange(components);
     }
-    ~Rewrite() {
+    ~Busy() {
         if (progress == nullptr) return;
         progress->SetLabel(QStringLiteral("Строка состояния"));
         progress->End(true);
@@ -61,7 +61,12 @@ void GuidMap::Replace(XmlNode element, const char* attribute) {
     a.set_value(Map(QString::fromUtf8(a.value())).toUtf8().constData());
 }
 
-bool RemapClipboardGuids(const QString& source, const QString& target, ProjectProgress* progress) {
+namespace {
+
+// Loads the source, rewrites it through one map with the busy steps around, and writes the target; false with the
+// message box when the source cannot be read, and then nothing is written.
+template <class Rewrite>
+bool RemapFile(const QString& source, const QString& target, ProjectProgress* progress, Rewrite&& rewrite) {
     CXmlDoc doc;
     if (!doc.Load(source)) {
         ShowXmlError();
@@ -69,26 +74,26 @@ bool RemapClipboardGuids(const QString& source, const QString& target, ProjectPr
     }
     const XmlNode root = doc.GetRootElement();
     {
-        const Rewrite rewrite(progress, CountOf(root, "ComponentCount"));
+        const Busy busy(progress, CountOf(root, "ComponentCount"));
         GuidMap map;
-        for (XmlNode child = root.first_child(); child; child = child.next_sibling())
-            if (Named(child, "Component")) map.Replace(child, "GUID");
-        for (XmlNode child = root.first_child(); child; child = child.next_sibling())
-            if (Named(child, "ConnectionLink")) RewriteLink(child, map);
+        rewrite(root, map);
     }
     return doc.Save(target);
 }
 
+}  // namespace
+
+bool RemapClipboardGuids(const QString& source, const QString& target, ProjectProgress* progress) {
+    return RemapFile(source, target, progress, [](XmlNode root, GuidMap& map) {
+        for (XmlNode child = root.first_child(); child; child = child.next_sibling())
+            if (Named(child, "Component")) map.Replace(child, "GUID");
+        for (XmlNode child = root.first_child(); child; child = child.next_sibling())
+            if (Named(child, "ConnectionLink")) RewriteLink(child, map);
+    });
+}
+
 bool RemapProjectGuids(const QString& source, const QString& target, ProjectProgress* progress) {
-    CXmlDoc doc;
-    if (!doc.Load(source)) {
-        ShowXmlError();
-        return false;
-    }
-    const XmlNode root = doc.GetRootElement();
-    {
-        const Rewrite rewrite(progress, CountOf(root, "ComponentCount"));
-        GuidMap map;
+    return RemapFile(source, target, progress, [progress](XmlNode root, GuidMap& map) {
         bool firstLink = true;
         const auto link = [&](XmlNode element) {
             if (firstLink && progress != nullptr) {
@@ -116,8 +121,7 @@ bool RemapProjectGuids(const QString& source, const QString& target, ProjectProg
                             if (binding.type() == pugi::node_element) map.Replace(binding, "GUID");
             }
         }
-    }
-    return doc.Save(target);
+    });
 }
 
 }  // namespace tv
