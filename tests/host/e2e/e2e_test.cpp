@@ -937,6 +937,12 @@ TEST_F(Program, CopyPasteMergeAndTheConfigurationWorkThroughTheWindow) {
         return n;
     }();
     const int pages = frame_->Pages().PageCount();
+    // A cancelled dialog changes nothing, the path included.
+    questions_.openPaths = {std::nullopt};
+    ASSERT_TRUE(frame_->Commands().Execute(shell::kMergeProjects));
+    EXPECT_EQ(model_.projectPath, dir.filePath(QStringLiteral("own.tpx")));
+    EXPECT_FALSE(model_.IsModified());
+    EXPECT_EQ(frame_->Pages().PageCount(), pages);
     questions_.openPaths = {path};
     ASSERT_TRUE(frame_->Commands().Execute(shell::kMergeProjects));
     DeliverPostedMessages();
