@@ -103,9 +103,8 @@ bool ComponentClipboard::Copy(CCommon& model, ProjectMessages& messages) const {
 int ComponentClipboard::PasteOn(CCommon& model, ProjectPageFrame* page, const Paste& paste, ProjectMessages& messages) {
     {
         // The rewrite sets the load flags, so that nothing closes the project meanwhile.
-        model.busy = model.loading = true;
+        const LoadFlags flags(model);
         RemapClipboardGuids(path_, path_, paste.progress);
-        model.busy = model.loading = false;
     }
     ++pasteCount_;
     const int first = model.ComponentCount();

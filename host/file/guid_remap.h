@@ -4,6 +4,7 @@
 #pragma once
 
 #include "host/file/project_progress.h"
+#include "host/project/common.h"
 #include "host/project/xml_doc.h"
 
 #include <QHash>
@@ -22,6 +23,24 @@ public:
 
 private:
     QHash<QString, QString> map_;
+};
+
+// Sets the model's busy and loading flags while a file is rewritten, and gives them back as they were.
+class LoadFlags {
+public:
+    explicit LoadFlags(CCommon& model) : model_(model), busy_(model.busy), loading_(model.loading) {
+        model_.busy = model_.loading = true;
+    }
+    ~LoadFlags() {
+        model_.busy = busy_;
+        model_.loading = loading_;
+    }
+    LoadFlags(const LoadFlags&) = delete;
+    LoadFlags& operator=(const LoadFlags&) = delete;
+
+private:
+    CCommon& model_;
+    bool busy_, loading_;
 };
 
 // The message of a file that cannot be read as XML.

@@ -13,9 +13,8 @@ LoadOutcome MergeProject(CCommon& model, ProjectPageFrames& pages, const QString
     QFile::remove(comparison);
     bool rewritten = false;
     {
-        model.busy = model.loading = true;
+        const LoadFlags flags(model);
         rewritten = RemapProjectGuids(path, comparison, options.progress);
-        model.busy = model.loading = false;
     }
     if (!rewritten) {
         QFile::remove(comparison);
