@@ -963,6 +963,20 @@ TEST_F(Program, CopyPasteMergeAndTheConfigurationWorkThroughTheWindow) {
     EXPECT_TRUE(dialog.isVisible());
     dialog.close();
     EXPECT_FALSE(dialog.isVisible());
+
+    // At the start of a run every parameter's value goes into the properties bound to it.
+    const int constant = FindRecord(model_, QStringLiteral("JOV.Const.1"), false);
+    ASSERT_GE(constant, 0);
+    ConfigParameter& parameter =
+        bench_->Configuration().tabs.emplace_back(ConfigTab{QStringLiteral("TAB 0"), {}}).parameters.emplace_back();
+    parameter.value = QStringLiteral("4.5");
+    ProjectConfiguration::ChooseComponent(model_, parameter.bindings.emplace_back(), constant);
+    parameter.bindings.back().property = QStringLiteral("Value");
+    ASSERT_TRUE(frame_->Commands().Execute(shell::kRunProject));
+    DeliverPostedMessages();
+    EXPECT_EQ(Property(constant, u"Value").ToDouble(), 4.5);
+    ASSERT_TRUE(frame_->Commands().Execute(shell::kRunProject));
+    DeliverPostedMessages();
     QFile::remove(clipboard);
 }
 
