@@ -136,7 +136,7 @@ TEST_F(ClipboardTest, PastesShiftedByThePasteCountWithFreshGuidsLinkedAndSelecte
         EXPECT_EQ(model.FindTwin(scheme), op);
         EXPECT_TRUE(seen.insert(model.Component(scheme).Guid()).second);
         EXPECT_TRUE(seen.insert(model.Component(s).Guid()).second);
-        // The link between the pasted sum and table, and none to the originals.
+        // The link between the pasted sum and table, and none to the components they were copied from.
         int pastedLinks = 0;
         for (int link : model.LinksOf(s)) {
             EXPECT_EQ(model.Link(link).SecondIndex(), scheme);
