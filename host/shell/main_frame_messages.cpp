@@ -84,6 +84,13 @@ LResult CMainFrame::OnFrameMessage(Message message, WParam wParam, LParam lParam
         case kShowComponentPropertiesMessage:
             OnShowComponentProperties(static_cast<int>(wParam), static_cast<int>(lParam));
             return 0;
+        case kCopyMessage:
+            commands_.Execute(kCopy);
+            return 0;
+        case kPasteAtMessage:
+            // The point travels as two signed numbers.
+            if (hooks_.pasteAt) hooks_.pasteAt(static_cast<int>(wParam), static_cast<int>(lParam));
+            return 0;
         case kCloseByAutomationMessage:
             Questions::Current().Message(window_.Handle(), QStringLiteral("close by automation"), QString(),
                                          Buttons::Ok, Icon::None);
