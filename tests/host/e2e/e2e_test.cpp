@@ -947,6 +947,7 @@ TEST_F(Program, TheWatchPaneShowsADebuggedSumAndItsValueWhileTheProjectRuns) {
     QApplication::processEvents();
     EXPECT_FALSE(model_.Component(sum).isDebug);
     EXPECT_EQ(watch.FindComponentRow(sum), 0u);
+}
 
 // --- the clipboard, merging and the configuration ----------------------------------------------------------------
 
