@@ -235,7 +235,7 @@ TEST_F(EventTest, EveryReportStoresItsKind) {
     // The slot keeps its own copy of the elements: the sender's memory is its own again after the call.
     EXPECT_FALSE(slot()->lastArray.SameStorage(array));
     EXPECT_EQ(slot()->lastArray.Count(), 3u);
-    EXPECT_FLOAT_EQ(slot()->lastArray.DoubleAt(2), 3);
+    EXPECT_FLOAT_EQ(slot()->lastArray.FloatAt(2), 3);
     EXPECT_EQ(FormatContactValue(*slot()), "---");
     EXPECT_EQ(hooks.reported, (std::vector<int>{probe, probe, probe, probe}));
 }
