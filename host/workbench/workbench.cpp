@@ -53,6 +53,9 @@ public:
             if (RunPageView* run = RunOf(*page)) run->EndBlink();
     }
     void OnValueReported(int) override {}
+    void OnUnitService(CBasic&, Control&, DispId id, std::span<Variant> args) override {
+        owner_.frame_.OnUnitServiceEvent(id, args);
+    }
     void ShowUnitWindows(bool show) override { shell::ShowUnitWindows(owner_.frame_.Outside(), show); }
 
     void Redraw() {
