@@ -187,12 +187,11 @@ void CMainFrame::OnStartupLoad() {
     if (options_.compiled.saveConfigOnClose && QFileInfo(snapshot).isFile()) {
         // A snapshot replaces the carried project only when it was saved by the same compiled project.
         const std::optional<QString> guid = ReadProjectGuid(snapshot);
-        if (!guid) {
-            // Nothing is opened rather than something half read.
+        // An unreadable snapshot gives way to the carried project, so closing cannot store an empty one.
+        if (!guid)
             ShowMessage(QStringLiteral("Снимок «%1» не прочитан.").arg(QDir::toNativeSeparators(snapshot)));
-            return;
-        }
-        if (!guid->isEmpty() && *guid == options_.compiled.projectGuid) start = snapshot;
+        else if (!guid->isEmpty() && *guid == options_.compiled.projectGuid)
+            start = snapshot;
     }
     model_.projectPath = start;
     if (start.isEmpty() || !QFileInfo(start).isFile()) return;
