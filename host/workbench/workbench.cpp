@@ -4,9 +4,11 @@
 #include "host/file/twin_transfer.h"
 #include "host/pages/arranging.h"
 #include "host/pages/scheme/scheme_widget.h"
+#include "host/panes/configuration_dialog.h"
 #include "host/panes/palette_pane.h"
 #include "host/panes/project_tree_pane.h"
 #include "host/panes/property_pane.h"
+#include "host/panes/watch_pane.h"
 #include "host/shell/child_frame.h"
 #include "host/shell/unit_windows.h"
 #include "host/workbench/component_commands.h"
@@ -52,7 +54,10 @@ public:
         if (shell::CChildFrame* page = PageOf(view))
             if (RunPageView* run = RunOf(*page)) run->EndBlink();
     }
-    void OnValueReported(int) override {}
+    void OnValueReported(int index) override { owner_.watch_->ScheduleUpdate(index); }
+    void OnUnitService(CBasic&, Control&, DispId id, std::span<Variant> args) override {
+        owner_.frame_.OnUnitServiceEvent(id, args);
+    }
     void ShowUnitWindows(bool show) override { shell::ShowUnitWindows(owner_.frame_.Outside(), show); }
 
     void Redraw() {
@@ -91,6 +96,8 @@ Workbench::Workbench(shell::CMainFrame& frame)
     frame.Panes().SetPaneWidget(shell::Pane::Palette, palette_);
     frame.Panes().SetPaneWidget(shell::Pane::Properties, properties_);
     frame.Panes().SetPaneWidget(shell::Pane::ProjectTree, tree_);
+    watch_ = new CWatchView(model_, frame.FrameWindow().Handle());
+    frame.Panes().SetPaneWidget(shell::Pane::Watch, watch_);
 
     connect(palette_, &PalettePane::componentDropped, this, [this](const QPoint& at) { DropAt(at); });
     connect(tree_, &ProjectTreePane::showPropertiesRequested, this, [this](int) { ShowSelection(); });
@@ -103,6 +110,7 @@ Workbench::Workbench(shell::CMainFrame& frame)
                 model_.RefreshComponent(index, view, std::nullopt);
         hooks_->Redraw();
         tree_->FillTree();
+        watch_->UpdateComponent(index);
     });
 
     const shell::PageViewFactory views = MakePageViewFactory(model_);
@@ -136,11 +144,15 @@ Workbench::Workbench(shell::CMainFrame& frame)
             SwitchView(*page, page->ViewName() == QLatin1String("design"));
     });
     BindFiles();
+    BindClipboard();
     BindViewCommands();
     BindEditing();
 }
 
-Workbench::~Workbench() = default;
+Workbench::~Workbench() {
+    // The dialog shows the configuration that this object holds, so it goes first.
+    delete configurationDialog_;
+}
 
 DesignPageView* Workbench::DesignOf(shell::CChildFrame& page) {
     return dynamic_cast<DesignPageView*>(page.DesignView());
@@ -170,6 +182,7 @@ void Workbench::ShowSelection() {
 
 void Workbench::ComponentsChanged() {
     tree_->FillTree();
+    watch_->SyncWithProject();
     hooks_->Redraw();
     frame_.RefreshStatusLine();
 }

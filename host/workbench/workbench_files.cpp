@@ -21,6 +21,7 @@ void Workbench::BindFiles() {
         return frame_.Outside().Path().ComposePath(folder, name, {});
     };
     files.load.ignored = ignored_;
+    files.load.compiled = frame_.Compiled().isCompiled;
     files.load.progress = &progress_;
     files.updateTitle = [this](const QString& path) { frame_.UpdateTitle(path); };
     files.writeLog = [this](const QString& text) {
@@ -37,38 +38,30 @@ void Workbench::BindFiles() {
         if (QLineEdit* edit = frame_.DialogHeightEdit(); edit != nullptr && (edit->text().toInt(&ok), ok))
             settings.compile.cy = edit->text().toInt();
         settings.checkConfiguration = frame_.CheckConfiguration();
+        // A compiled program's snapshot keeps the identity of the project it carries.
+        settings.compiled = frame_.Compiled().isCompiled;
+        if (settings.compiled) settings.compile.projectGuid = QUuid(frame_.Compiled().projectGuid);
         settings.progress = &progress_;
+        settings.fillConfiguration = [this](CXmlDoc& doc, XmlNode element) {
+            configuration_.SaveToXml(doc, element, model_);
+        };
         return settings;
     };
-    files.applyLoaded = [this](const ProjectContent& content) {
-        // A file's compile parameters count only until a loaded project has asked for a dialog program; the
-        // dialog size is shown as the file gives it.
-        if (!frame_.AsDialog()) {
-            frame_.SetCompileSettings(content.asDialog.value_or(false),
-                                      content.asFullWindowMax.value_or(frame_.AsFullWindow()),
-                                      content.saveConfigOnClose.value_or(frame_.SaveConfigOnClose()));
-            if (QLineEdit* edit = frame_.DialogWidthEdit(); edit != nullptr && content.cx)
-                edit->setText(QString::number(*content.cx));
-            if (QLineEdit* edit = frame_.DialogHeightEdit(); edit != nullptr && content.cy)
-                edit->setText(QString::number(*content.cy));
-        }
-        if (content.checkConfiguration) frame_.SetCheckConfiguration(*content.checkConfiguration);
-        // The loaded pages show their design views with nothing selected, and the panes list what came.
-        model_.ClearSelection();
-        properties_->ClearProperties();
-        ComponentsChanged();
-        frame_.OnProjectLoaded();
-    };
+    files.applyLoaded = [this](const ProjectContent& content) { ApplyLoaded(content); };
+    files.load.loadConfiguration = [this](XmlNode element) { configuration_.LoadFromXml(element, model_); };
     files_ = std::make_unique<shell::FileCommands>(model_, pages_, std::move(files));
     files_->Bind(frame_.Commands());
     // The close prompt's Yes saves as the Save command does.
     frame_.SetSaveHandler([this] { return files_->OnFileSave(); });
+    run_.SetSave([this] { return files_->OnFileSave(); });
     frame_.SetSchemeCounter([this] { return SchemeCounts(); });
 
     shell::ProjectHooks hooks;
     hooks.openProject = [this](const QString& path) { return files_->OpenProject(path); };
     hooks.saveProjectTo = [this](const QString& path) { return files_->SaveProjectTo(path); };
     hooks.projectClosed = [this] {
+        // The configuration stays, but its bindings pointed into the closed project's table.
+        configuration_.Unbind();
         properties_->ClearProperties();
         ComponentsChanged();
     };
@@ -81,6 +74,7 @@ void Workbench::BindFiles() {
         }
     };
     hooks.fillTree = [this] { tree_->FillTree(); };
+    hooks.pasteAt = [this](int x, int y) { PasteObjects(x, y, true); };
     frame_.SetProjectHooks(std::move(hooks));
 }
 

@@ -310,8 +310,7 @@ public:
     void OnDraw(QPainter& p, const tv::Rect& bounds) override {
         if (!IsOperatorInstance()) return;
         const int w = bounds.Width(), h = bounds.Height();
-        p.fillRect(QRect(-1, -1, w + 2, h + 2),
-                   QColor(backColor_ & 0xFF, (backColor_ >> 8) & 0xFF, (backColor_ >> 16) & 0xFF));
+        FillPageBackground(p, bounds, backColor_);
         if (!colourAdjust_ || !RunFlag()) return;
         DrawLegend(p, w, h);
     }
@@ -548,7 +547,7 @@ private:
                 for (float f : FloatsOf(in.array, in.count)) {
                     const auto seconds = std::bit_cast<std::int32_t>(f);
                     const QDateTime local = QDateTime::fromSecsSinceEpoch(seconds).toLocalTime();
-                    dates_.push_back(ToOleDate(local));
+                    dates_.push_back(OleDateOf(local));
                 }
             }
         } else if (in.kind == 0) {
@@ -563,12 +562,6 @@ private:
                 std::min<std::size_t>(doubles.size(), static_cast<std::size_t>(std::max(0, in.count)));
             dates_.assign(doubles.begin(), doubles.begin() + static_cast<std::ptrdiff_t>(n));
         }
-    }
-
-    static double ToOleDate(const QDateTime& local) {
-        const QDateTime epoch(QDate(1899, 12, 30), QTime(0, 0));
-        const qint64 ms = epoch.msecsTo(QDateTime(local.date(), local.time()));
-        return static_cast<double>(ms) / 86400000.0;
     }
 
     void RefreshData(const tv::Arrival& in) override {
@@ -748,8 +741,6 @@ private:
             if (pin.number == number) return pin.connected;
         return false;
     }
-
-    static QString EscapePercent(QString text) { return text.replace(u'%', QStringLiteral("%%")); }
 
     void Grid(tv::DispId id, tv::Variant v) const { grid_.Put(id, std::move(v)); }
     void Modified() { SetModifiedFlag(); }

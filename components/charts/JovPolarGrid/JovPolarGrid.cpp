@@ -51,10 +51,6 @@ constexpr std::uint32_t kRunColours[24] = {
     0x8000FF, 0x0080FF, 0x80FF80, 0xFF8080, 0x8080FF, 0x80FFFF, 0xFFFF80, 0xFF80FF,
 };
 
-QString EscapePercent(QString text) {
-    return text.replace(u'%', QStringLiteral("%%"));
-}
-
 }  // namespace
 
 class CJovPolarGridCtrl final : public CJovBasicOle {
@@ -142,8 +138,7 @@ public:
     bool HasAppearance() const override { return IsOperatorInstance(); }
     void OnDraw(QPainter& p, const tv::Rect& bounds) override {
         if (!IsOperatorInstance()) return;
-        p.fillRect(QRect(-1, -1, bounds.Width() + 2, bounds.Height() + 2),
-                   QColor(backColor_ & 0xFF, (backColor_ >> 8) & 0xFF, (backColor_ >> 16) & 0xFF));
+        FillPageBackground(p, bounds, backColor_);
     }
 
 private:

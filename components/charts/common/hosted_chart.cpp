@@ -160,17 +160,30 @@ std::span<const float> FloatsOf(const tv::ArrayView& data, std::int32_t count) {
 
 namespace jov::charts {
 
+double OleDateOf(const QDateTime& local) {
+    // Counted on the local calendar, so that a day is always 1 whatever the clock change.
+    const QDateTime epoch(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC);
+    return static_cast<double>(epoch.msecsTo(QDateTime(local.date(), local.time(), Qt::UTC))) / 86400000.0;
+}
+
 double OleDateNow() {
-    const QDateTime now = tv::Clock::WallNow().toLocalTime();
-    const QDateTime epoch(QDate(1899, 12, 30), QTime(0, 0));
-    return static_cast<double>(epoch.msecsTo(QDateTime(now.date(), now.time()))) / 86400000.0;
+    return OleDateOf(tv::Clock::WallNow().toLocalTime());
+}
+
+QString EscapePercent(QString text) {
+    return text.replace(u'%', QStringLiteral("%%"));
+}
+
+void FillPageBackground(QPainter& p, const tv::Rect& bounds, std::uint32_t c) {
+    p.fillRect(
+        QRect(-1, -1, bounds.Width() + 2, bounds.Height() + 2),
+        QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF)));
 }
 
 void CSelfHostedChart::OnDraw(QPainter& p, const tv::Rect& bounds) {
     if (!IsOperatorInstance()) return;
     EnsureChart();
-    p.fillRect(QRect(-1, -1, bounds.Width() + 2, bounds.Height() + 2),
-               QColor(backColor_ & 0xFF, (backColor_ >> 8) & 0xFF, (backColor_ >> 16) & 0xFF));
+    FillPageBackground(p, bounds, backColor_);
 }
 
 bool CSelfHostedChart::EnsureChart() {

@@ -5,11 +5,14 @@
 
 #include "base/jov_basic_ole.h"
 
+#include <QDateTime>
 #include <QString>
 
 #include <array>
 #include <memory>
 #include <optional>
+
+class QPainter;
 
 namespace jov::charts {
 
@@ -100,8 +103,15 @@ std::span<const float> FloatsOf(const tv::ArrayView& data, std::int32_t count);
 
 namespace jov::charts {
 
-// The local date and time now as an OLE date (days since 1899-12-30, the fraction the time of day).
+// A local date and time as an OLE date (days since 1899-12-30, the fraction the time of day), and now as one.
+double OleDateOf(const QDateTime& local);
 double OleDateNow();
+
+// A doubled percent sign for each one of a text from outside that goes into a label format.
+QString EscapePercent(QString text);
+
+// The client area filled with the page's colour (0x00BBGGRR), from one pixel outside it.
+void FillPageBackground(QPainter& painter, const tv::Rect& bounds, std::uint32_t colorRef);
 
 // A component that shows its data through a display control of its own, created over its whole window at the
 // first paint of the operator instance, or at the first data when no paint came before, and kept at its size.
