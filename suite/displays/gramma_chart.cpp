@@ -67,6 +67,7 @@ public:
             core_.Plot().plotLayout()->remove(scale);
             core_.Plot().plotLayout()->simplify();
         }
+        map_->setInterpolate(false);
         core_.ShowCursor(false);
         core_.SetBackground(Qt::white);
         Restyle();
@@ -148,6 +149,7 @@ public:
     std::int32_t ApplyColourRange() {
         if (upper_ <= lower_) return 0;
         map_->setDataRange(QCPRange(lower_, upper_));
+        rangeGiven_ = true;
         Touch();
         return 1;
     }
@@ -235,7 +237,8 @@ private:
             for (std::size_t c = 0; c < points && c < line.size(); ++c)
                 d->setCell(static_cast<int>(c), static_cast<int>(r), line[c]);
         }
-        if (map_->dataRange().size() <= 0) map_->setDataRange(QCPRange(lower_, upper_ > lower_ ? upper_ : lower_ + 1));
+        // Until the colour range is given, the colours span the values shown.
+        if (!rangeGiven_) map_->rescaleDataRange(true);
         core_.SetXView(xView_.Size() > 0 ? xView_ : Range{x0, x1 > x0 ? x1 : x0 + 1});
         core_.SetYView(yView_.Size() > 0 ? yView_ : Range{0, std::max(1.0, double(rows) * dy)});
     }
@@ -288,6 +291,7 @@ private:
     }
 
     QCPColorMap* map_ = nullptr;
+    bool rangeGiven_ = false;
     std::deque<std::vector<float>> lines_;
     std::vector<float> markup_;
     std::optional<tv::displays::GrammaContent> picture_;
