@@ -391,9 +391,9 @@ private:
         const QDateTime now = tv::Clock::WallNow().toLocalTime();
         const bool valid = now.isValid();
         auto two = [&](int v) { return QStringLiteral("%1").arg(valid ? v : -1, 2, 10, QChar(u'0')); };
-        const QString when = two(now.date().day()) + u'.' + two(now.date().month()) + u'.' +
-                             two(now.date().year() % 100) + QStringLiteral(" - ") + two(now.time().hour()) + u':' +
-                             two(now.time().minute()) + u':' + two(now.time().second());
+        const QString when = two(now.date().day()) + u'.' + two(now.date().month()) + u'.' + two(now.date().year()) +
+                             QStringLiteral(" - ") + two(now.time().hour()) + u':' + two(now.time().minute()) + u':' +
+                             two(now.time().second());
         chart_.Put(kComment, QStringLiteral("Файл записан из программы Talvane\nДата и время создания:\t") + when);
         chart_.Call(kWriteFile, {path});
     }

@@ -385,26 +385,25 @@ private:
         CJovBasicOle::RefreshData(in);
     }
 
-    // A list of names separated by ";": the first that the channel list knows (ignoring case) chooses the channel;
-    // a name it does not know chooses nothing.
+    // A list of names separated by ";": the first names the channel, found in the channel list ignoring case; a name
+    // that the list does not hold chooses nothing.
     void SelectChannel(int axis, const QString& text) {
+        const QStringList names = text.split(u';', Qt::SkipEmptyParts);
+        if (names.isEmpty()) return;
         const auto& list = ChannelLists().newChannels;
-        for (const QString& name : text.split(u';', Qt::SkipEmptyParts)) {
-            std::optional<std::int32_t> id;
-            for (const jov::ChannelRecord& c : list)
-                if (c.name.compare(name, Qt::CaseInsensitive) == 0) {
-                    id = c.id;
-                    break;
-                }
-            if (!id) continue;
-            {
-                std::lock_guard lock(mutex_);
-                for (std::size_t i = 0; i < list.size(); ++i)
-                    if (list[i].id == *id) channels_[static_cast<std::size_t>(axis)] = static_cast<std::int32_t>(i);
+        std::optional<std::int32_t> id;
+        for (const jov::ChannelRecord& c : list)
+            if (c.name.compare(names.front(), Qt::CaseInsensitive) == 0) {
+                id = c.id;
+                break;
             }
-            LimitInterval();
-            return;
+        if (!id) return;
+        {
+            std::lock_guard lock(mutex_);
+            for (std::size_t i = 0; i < list.size(); ++i)
+                if (list[i].id == *id) channels_[static_cast<std::size_t>(axis)] = static_cast<std::int32_t>(i);
         }
+        LimitInterval();
     }
 
     void WriteResultFile(const QString& path) {

@@ -17,6 +17,7 @@ struct Input {
     std::int32_t count = 0;
     QString label;
     bool Holds() const { return !array.IsNull(); }
+    bool Exported() const { return Holds() && Readable() > 0; }
     // The values that may be read: never beyond the count nor beyond the array.
     std::size_t Readable() const {
         return std::min<std::size_t>(array.Floats().size(), static_cast<std::size_t>(std::max(0, count)));
@@ -158,11 +159,11 @@ private:
     }
 
     void WriteResultFile(const QString& path) {
-        // Rows: the least readable count of the inputs that hold an array.
+        // Columns: the inputs that hold values; rows: the least of their counts. An empty array is no column.
         std::size_t n = SIZE_MAX;
         QString names = QStringLiteral("Точка");
         for (const Input& in : inputs_)
-            if (in.Holds()) n = std::min(n, in.Readable()), names += u'\t' + in.label;
+            if (in.Exported()) n = std::min(n, in.Readable()), names += u'\t' + in.label;
         if (n == SIZE_MAX) n = 0;
         QString text = jov::array::ResultFileHeader(QStringLiteral("XYZ-плоттер\nКоличество точек = %1").arg(n),
                                                     tv::Clock::WallNow().toLocalTime());
@@ -171,7 +172,7 @@ private:
         for (std::size_t i = 0; i < n; ++i) {
             row.assign(1, static_cast<double>(i + 1));
             for (const Input& in : inputs_)
-                if (in.Holds()) row.push_back(in.array.Floats()[i]);
+                if (in.Exported()) row.push_back(in.array.Floats()[i]);
             jov::array::AppendResultRow(text, row);
         }
         jov::array::WriteResultFile(path, text);

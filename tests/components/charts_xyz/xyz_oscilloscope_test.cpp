@@ -38,11 +38,11 @@ protected:
                                "Simulated pulses"};
         const float rates[] = {5000, 25000, 5000, 100, 10000};
         for (int i = 0; i < 5; ++i)
-            osc_->Call(u"fillChannels", {SimulatedId(i), QString::fromLatin1(names[i]), QStringLiteral("V"),
-                                         rates[i], 0.1f, std::int32_t{0}});
-        for (int i = 5; i < 12; ++i)
-            osc_->Call(u"fillChannels", {1000 + i, QStringLiteral("Призрак %1").arg(i), QStringLiteral("%"), 1.0f,
+            osc_->Call(u"fillChannels", {SimulatedId(i), QString::fromLatin1(names[i]), QStringLiteral("V"), rates[i],
                                          0.1f, std::int32_t{0}});
+        for (int i = 5; i < 12; ++i)
+            osc_->Call(u"fillChannels", {1000 + i, QStringLiteral("Призрак %1").arg(i), QStringLiteral("%"), 1.0f, 0.1f,
+                                         std::int32_t{0}});
     }
     void Choose(const QString& x, const QString& y, const QString& z) {
         osc_->SendInt(kX, 0, 0, x);
@@ -103,8 +103,8 @@ TEST_F(XYZOscilloscope, IntervalBoundsFollowTheChosenChannelsRate) {
     Choose(QStringLiteral("Призрак 11"), tone, tone);
     osc_->Set(u"Interval", 0.37f);
     EXPECT_FLOAT_EQ(*osc_->Get(u"Interval")->ToDouble(), 0.37f);
-    // An unknown name chooses nothing, so X is still the channel without a rate.
-    Choose(QStringLiteral("Нет такого"), tone, tone);
+    // An unknown name chooses nothing, also before a known one, so X is still the channel without a rate.
+    Choose(QStringLiteral("Нет такого;Simulated tone 1 kHz"), tone, tone);
     osc_->Set(u"Interval", 0.0001f);
     EXPECT_FLOAT_EQ(*osc_->Get(u"Interval")->ToDouble(), 0.0001f);
     probe.Destroy();

@@ -56,7 +56,7 @@ TEST_F(XYZPlotter, EachCoordinateSystemDrawsTheLeastCountOfTheInputsItNeeds) {
         int points;   // 0: nothing drawn, the point count stays
     };
     const Case cases[] = {
-        {"XT", 100, 0, 0, 100}, {"YT", 0, 80, 0, 80},  {"XY", 100, 0, 0, 0},    {"XY", 100, 80, 0, 80},
+        {"XT", 100, 0, 0, 100},  {"YT", 0, 80, 0, 80},      {"XY", 100, 0, 0, 0},   {"XY", 100, 80, 0, 80},
         {"YZT", 0, 80, 120, 80}, {"XYZ", 100, 80, 120, 80}, {"XYZ", 100, 80, 0, 0}, {"XZ", 5, 0, 7, 5},
     };
     for (const Case& c : cases) {
@@ -113,6 +113,7 @@ TEST_F(XYZPlotter, ResultFileHoldsTheHeldInputsAndIsReadBack) {
     // A pulse while stopped writes nothing.
     plot_->SendFloats(kY, {1.5f, -2.0f, 3.25f, 9.0f}, QStringLiteral("Давление, 50%"));
     plot_->SendFloats(kZ, {7.0f, 8.0f, 9.0f}, QStringLiteral("Z"));
+    plot_->SendFloats(kX, {}, QStringLiteral("пусто"));  // an empty array is no column
     plot_->SendInt(kWrite, 1);
     EXPECT_FALSE(QFile::exists(path + QStringLiteral(".dtu")));
     rig_.Run(true);
