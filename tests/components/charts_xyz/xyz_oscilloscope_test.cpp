@@ -129,6 +129,15 @@ TEST_F(XYZOscilloscope, BlocksReachThePlotterOnceTheRatesAgreeAndTheFileHoldsThe
         return Export(path).size() > 195;
     }));
     const QStringList lines = Export(path);
+    osc_->Set(u"Xstart", -0.6f);
+    osc_->Set(u"Xend", 0.6f);
+    osc_->Set(u"Tinterval", 0.0078125f);
+    for (const auto& [w, h] : {std::pair{160, 140}, {30, 20}, {1000, 700}}) {
+        osc_->Operator()->MoveWindow(0, 0, w, h, true);
+        const QImage shot = osc_->Shot();
+        ASSERT_EQ(shot.size(), QSize(w, h));
+        shot.save(QStringLiteral("xyz_osc_%1x%2.png").arg(w).arg(h));
+    }
     EXPECT_EQ(lines[0], QStringLiteral("Временная реализация сигнала"));
     EXPECT_EQ(lines[1], QStringLiteral("Simulated tone 1 kHz+Simulated tone 1 kHz+Simulated tone 1 kHz"));
     EXPECT_EQ(lines[2], QStringLiteral("Частотный диапазон - от 0Гц до 12500.000000Гц"));
