@@ -137,7 +137,7 @@ protected:
     void ExchangeViews(tv::PropExchange& px);
 
     HostedChart plotter_;
-    std::int32_t colours_[7] = {0x20BFBF, 0x800000, 0xF0FBFF, 0xBE0000, 0xD8E9EC, 0x101060, 0x9400};
+    std::int32_t colours_[7] = {0x20BFBF, 0x800000, 0xF0FBFF, 0xD8E9EC, 0x101060, 0xBE0000, 0x9400};
     std::int32_t system_ = 1, gridKind_ = 5;
     ViewPair views_[3];
     QString fileName_;

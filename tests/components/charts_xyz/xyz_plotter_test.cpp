@@ -90,7 +90,14 @@ TEST_F(XYZPlotter, OnlyTheValueOneOnTheClearPinEmptiesTheInputs) {
     EXPECT_EQ(Number(plotter_, kPoints), 12.0);
 }
 
-TEST_F(XYZPlotter, TextPropertiesAndViewPairs) {
+TEST_F(XYZPlotter, TextPropertiesColoursAndViewPairs) {
+    // The defaults, as the plotter holds them.
+    const std::pair<const char16_t*, std::int32_t> colours[] = {
+        {u"GridColor", 0x20BFBF},       {u"CursorColor", 0x800000},   {u"BackColor", 0xF0FBFF},
+        {u"StartGraphColor", 0xD8E9EC}, {u"EndGraphColor", 0x101060}, {u"DigitsColor", 0xBE0000},
+        {u"LegendColor", 0x9400}};
+    for (const auto& [name, value] : colours)
+        EXPECT_EQ(plot_->Get(name)->ToInt32(), value) << QString::fromUtf16(name).toStdString();
     plot_->Set(u"CoordinateSystem", QStringLiteral("xyz"));
     EXPECT_EQ(Number(plotter_, kSystem), 16.0);
     EXPECT_EQ(plot_->Get(u"CoordinateSystem")->ToText(), QStringLiteral("XYZ"));
