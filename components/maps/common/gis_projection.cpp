@@ -26,7 +26,14 @@ bool Projection::Set(const QString& source, const QString& destination) {
     if (forward_ != nullptr) proj_destroy(forward_);
     forward_ = nullptr;
     if (context_ == nullptr || source.trimmed().isEmpty() || destination.trimmed().isEmpty()) return false;
-    const QByteArray src = source.toUtf8(), dst = destination.toUtf8();
+    // A definition in the "+proj=..." form names a coordinate system only when it says so.
+    auto asCrs = [](const QString& d) {
+        QString t = d.trimmed();
+        if (t.startsWith(QLatin1Char('+')) && !t.contains(QStringLiteral("type=crs")))
+            t += QStringLiteral(" +type=crs");
+        return t.toUtf8();
+    };
+    const QByteArray src = asCrs(source), dst = asCrs(destination);
     PJ* a = proj_create(context_, src.constData());
     PJ* b = proj_create(context_, dst.constData());
     PJ* raw = a != nullptr && b != nullptr ? proj_create_crs_to_crs_from_pj(context_, a, b, nullptr, nullptr) : nullptr;
