@@ -144,7 +144,8 @@ void CGisMapState::ConfigureMap() {
 
     towns_->GenerateLabels(QStringLiteral("[NAME]"), 0);
     towns_->LabelSet().expression = kPlacesFilter;
-    towns_->LabelSet().alignment = 0;
+    towns_->LabelSet().alignment = 8;
+    towns_->LabelSet().offsetY = 5;
     rivers_->GenerateLabels(QStringLiteral("[NAME]"), 6);
     rivers_->LabelSet().alignment = 1;
     rivers_->LabelSet().textColour = 0x7F5500;

@@ -219,10 +219,16 @@ void MapView::RenderShapes(QPainter& p, const ShapeFile& layer) const {
                         const double r = std::max(1.0f, o.pointSize) / 2;
                         p.setPen(line);
                         p.setBrush(FromColourRef(o.fillColour));
-                        if (o.pointShape == 1)
+                        if (o.pointShape == 1) {
                             p.drawRect(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r));
-                        else
+                        } else if (o.pointShape == 2) {
+                            p.drawPolygon(QPolygonF({c + QPointF(0, -r), c + QPointF(r, r), c + QPointF(-r, r)}));
+                        } else if (o.pointShape == 3) {
+                            p.drawPolygon(QPolygonF(
+                                {c + QPointF(0, -r), c + QPointF(r, 0), c + QPointF(0, r), c + QPointF(-r, 0)}));
+                        } else {
                             p.drawEllipse(c, r, r);
+                        }
                     }
                 }
                 break;

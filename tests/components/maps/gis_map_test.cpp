@@ -171,4 +171,20 @@ TEST_F(GisMap, SchemeInstanceIgnoresCommands) {
     EXPECT_EQ(At(55.5, 37.5), qRgb(255, 255, 255)) << "stopped: no commands";
 }
 
+TEST_F(GisMap, OneWheelNotchZoomsOnceAfterManyRuns) {
+    Start();
+    for (int i = 0; i < 3; ++i) {
+        rig.Run(false);
+        rig.Run(true);
+    }
+    Command(QStringLiteral("goto;56;37;55;38"));
+    Command(QStringLiteral("circle;55.5;37.5;10;20;#FF0000"));
+    const double r = 10.0 / 111.2;  // degrees of latitude
+    EXPECT_EQ(At(55.5 + 1.2 * r, 37.5), qRgb(255, 255, 255));
+    map->Wheel(320, 240, 120);
+    // One notch shows the area 0.7 times as wide: the disc grows by 1 / 0.7, not by its cube.
+    EXPECT_TRUE(Reddish(At(55.5 + 1.2 * r, 37.5)));
+    EXPECT_EQ(At(55.5 + 2 * r, 37.5), qRgb(255, 255, 255));
+}
+
 }  // namespace
