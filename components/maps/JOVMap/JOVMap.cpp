@@ -35,28 +35,29 @@ struct Tool {
 // object's colour.
 constexpr int kTintR = 255, kTintG = 130, kTintB = 119;
 
+// A ring in the tint colour round an open centre, where the fixed marker underneath shows.
 QImage TintedMarker() {
-    QImage image(14, 20, QImage::Format_ARGB32_Premultiplied);
+    QImage image(24, 24, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath pin;
-    pin.moveTo(7, 19);
-    pin.cubicTo(1, 12, 0.5, 9, 0.5, 7);
-    pin.arcTo(QRectF(0.5, 0.5, 13, 13), 180, -180);
-    pin.cubicTo(13.5, 9, 13, 12, 7, 19);
-    p.fillPath(pin, QColor(kTintR, kTintG, kTintB));
+    QPainterPath ring;
+    ring.setFillRule(Qt::OddEvenFill);
+    ring.addEllipse(QRectF(0.5, 0.5, 23, 23));
+    ring.addEllipse(QRectF(3.5, 3.5, 17, 17));
+    p.fillPath(ring, QColor(kTintR, kTintG, kTintB));
     return image;
 }
 
+// A white disc with a dark rim, on which the name's letters stand.
 QImage FixedMarker() {
-    QImage image(8, 8, QImage::Format_ARGB32_Premultiplied);
+    QImage image(20, 20, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(Qt::black, 1.5));
+    p.setPen(QPen(QColor(40, 40, 40), 1));
     p.setBrush(Qt::white);
-    p.drawEllipse(QRectF(1, 1, 6, 6));
+    p.drawEllipse(QRectF(0.5, 0.5, 19, 19));
     return image;
 }
 
