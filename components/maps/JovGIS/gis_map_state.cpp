@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPainter>
-#include <QPainterPath>
 
 #include <algorithm>
 
@@ -23,23 +22,20 @@ const QString kRiversFilter = QStringLiteral(R"([WATERWAY] = "river")");
 const QString kPlacesFilter = QStringLiteral(R"([PLACE] = "city" or [PLACE] = "town")");
 const QString kColourCategory = QStringLiteral("colour category");
 
-// The marker of the points that commands place: a red pin with a white dot, its tip at the bottom centre.
+// The marker of the points that commands place: a red dot with a white centre, small enough for the name 8 pixels
+// above its middle to clear it.
 std::shared_ptr<Picture> BuiltInMarker() {
-    QImage image(16, 24, QImage::Format_ARGB32_Premultiplied);
+    QImage image(12, 12, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     {
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath pin;
-        pin.moveTo(8, 23);
-        pin.cubicTo(1, 13, 1, 9, 1, 8);
-        pin.arcTo(QRectF(1, 1, 14, 14), 180, -180);
-        pin.cubicTo(15, 9, 15, 13, 8, 23);
-        p.fillPath(pin, QColor(0xD0, 0x20, 0x20));
-        p.strokePath(pin, QPen(QColor(0x60, 0, 0), 1));
+        p.setPen(QPen(QColor(0x60, 0, 0), 1));
+        p.setBrush(QColor(0xD0, 0x20, 0x20));
+        p.drawEllipse(QRectF(0.5, 0.5, 11, 11));
         p.setBrush(Qt::white);
         p.setPen(Qt::NoPen);
-        p.drawEllipse(QPointF(8, 8), 3, 3);
+        p.drawEllipse(QPointF(6, 6), 2.5, 2.5);
     }
     auto picture = std::make_shared<Picture>();
     picture->SetImage(std::move(image), {});

@@ -238,7 +238,8 @@ void MapView::RenderShapes(QPainter& p, const ShapeFile& layer) const {
             const Labels& style = layer.LabelSet();
             const QPointF c = MapToPixel(s->Points()[0].x, s->Points()[0].y) + QPointF(style.offsetX, -style.offsetY);
             const QFontMetricsF fm(p.font());
-            const QRectF box(c.x() - fm.horizontalAdvance(name) / 2 - 2, c.y() - fm.height() - 8,
+            // The label's vertical offset lifts the name above the point.
+            const QRectF box(c.x() - fm.horizontalAdvance(name) / 2 - 2, c.y() - fm.height(),
                              fm.horizontalAdvance(name) + 4, fm.height());
             if (style.halo) {
                 p.setPen(FromColourRef(style.haloColour));

@@ -152,7 +152,7 @@ TEST_F(GisMap, MalformedCommandsDoNoHarm) {
         const int n = static_cast<int>(random.bounded(9));
         for (int k = 0; k < n; ++k)
             c += words[static_cast<qsizetype>(random.bounded(words.size()))] + QLatin1Char(';');
-        if (c.startsWith(u"snapshot")) continue;
+        if (c.contains(u"snapshot")) continue;  // pictures are tested on their own, in a folder of the test's
         Command(c);
     }
     Command(QStringLiteral("goto;unlock"));
