@@ -255,10 +255,11 @@ void MapView::RenderShapes(QPainter& p, const ShapeFile& layer) const {
 
 void MapView::RenderLabels(QPainter& p, const Labels& labels, const ShapeFile* owner) const {
     const QFontMetricsF fm(p.font());
+    const std::optional<Expression> filter = ParseExpression(labels.expression);
     for (const Label& l : labels.All()) {
         if (l.text.isEmpty()) continue;
         if (owner != nullptr && l.shape >= 0 &&
-            (!owner->Selected(l.shape) || !owner->Matches(l.shape, labels.expression)))
+            (!owner->Selected(l.shape) || !owner->Matches(l.shape, filter ? &*filter : nullptr)))
             continue;
         const LabelCategory* cat = labels.CategoryAt(l.category);
         if (cat != nullptr && !cat->enabled) continue;

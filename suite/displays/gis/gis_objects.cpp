@@ -278,11 +278,15 @@ QString ShapeFile::ShapeName(int shape) const {
     return shape >= 0 && shape < ShapeCount() ? shapes_[static_cast<std::size_t>(shape)].name : QString();
 }
 
-bool ShapeFile::Matches(int shape, const QString& text) const {
-    if (text.trimmed().isEmpty()) return true;
-    const std::optional<Expression> e = ParseExpression(text);
-    if (!e) return true;
-    for (const auto& all : e->anyOf) {
+void ShapeFile::SetExpression(const QString& expression) {
+    expression_ = expression;
+    const std::optional<Expression> e = ParseExpression(expression);
+    parsed_ = e ? std::make_shared<const Expression>(*e) : nullptr;
+}
+
+bool ShapeFile::Matches(int shape, const Expression* parsed) const {
+    if (parsed == nullptr) return true;
+    for (const auto& all : parsed->anyOf) {
         bool ok = true;
         for (const Term& t : all)
             ok = ok && ((Value(shape, t.field) == t.value) == t.equal);
@@ -291,8 +295,13 @@ bool ShapeFile::Matches(int shape, const QString& text) const {
     return false;
 }
 
+bool ShapeFile::Matches(int shape, const QString& text) const {
+    const std::optional<Expression> e = ParseExpression(text);
+    return Matches(shape, e ? &*e : nullptr);
+}
+
 bool ShapeFile::Selected(int shape) const {
-    return Matches(shape, expression_);
+    return Matches(shape, parsed_.get());
 }
 
 int ShapeFile::GenerateLabels(const QString& fieldExpression, int method) {

@@ -145,6 +145,16 @@ private:
     std::vector<LabelCategory> categories_;
 };
 
+// The parsed form of a selection expression; nullopt when it cannot be read (which selects every shape).
+struct Term {
+    QString field, value;
+    bool equal = true;
+};
+struct Expression {
+    std::vector<std::vector<Term>> anyOf;  // or of ands
+};
+TV_GIS_API std::optional<Expression> ParseExpression(const QString& text);
+
 class TV_GIS_API Layer {
 public:
     virtual ~Layer() = default;
@@ -183,10 +193,12 @@ public:
     QString ShapeName(int shape) const;
 
     // Which shapes are drawn: [FIELD] = "text" terms joined by "and" / "or"; empty draws all.
-    void SetExpression(const QString& expression) { expression_ = expression; }
+    void SetExpression(const QString& expression);
     const QString& SelectionExpression() const { return expression_; }
     bool Selected(int shape) const;
     bool Matches(int shape, const QString& expression) const;
+    // With an expression read once: null selects every shape.
+    bool Matches(int shape, const Expression* parsed) const;
 
     // One label per shape from a field expression such as "[NAME]"; method 6 places it along the middle of a line,
     // any other at the shape's centre (a point's place). Answers the number made.
@@ -212,19 +224,10 @@ private:
     std::vector<Record> shapes_;
     QStringList fields_;
     QString expression_;
+    std::shared_ptr<const Expression> parsed_;
     DrawingOptions options_;
     std::vector<ShapeCategory> categories_;
     Labels labels_;
 };
-
-// The parsed form of a selection expression; nullopt when it cannot be read (which selects every shape).
-struct Term {
-    QString field, value;
-    bool equal = true;
-};
-struct Expression {
-    std::vector<std::vector<Term>> anyOf;  // or of ands
-};
-TV_GIS_API std::optional<Expression> ParseExpression(const QString& text);
 
 }  // namespace tv::gis
