@@ -7,7 +7,7 @@ namespace {
 
 TEST_F(FileTest, MapSettingsComeBackWithTheProject) {
     pages->CreatePageFrame(QStringLiteral("Карта"));
-    const Dropped gis = Drop("JOV.GIS.1", 0);
+    const Dropped gis = Drop("JOV.GIS.1", 0, true, 10, 20);
     Set(gis.scheme, u"dstProjection", QStringLiteral("+proj=merc +datum=WGS84 +no_defs"));
     Set(gis.scheme, u"autoShapeFile", QStringLiteral("дороги.shp"));
     Set(gis.scheme, u"BackgroundColor", std::int32_t{0x203040});
