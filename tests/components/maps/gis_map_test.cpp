@@ -3,10 +3,14 @@
 #include "tests/support/rig.h"
 
 #include <QDir>
+#include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <shapefil.h>
+
+#include <cmath>
 
 namespace {
 
@@ -163,14 +167,6 @@ TEST_F(GisMap, MalformedCommandsDoNoHarm) {
     EXPECT_TRUE(Reddish(At(55.5, 37.5))) << "the map still works";
 }
 
-TEST_F(GisMap, SchemeInstanceIgnoresCommands) {
-    Start();
-    EXPECT_EQ(map->Scheme().ControlId(), map->Scheme().ControlId());
-    rig.Run(false);
-    Command(QStringLiteral("circle;55.5;37.5;10;20;#FF0000"));
-    EXPECT_EQ(At(55.5, 37.5), qRgb(255, 255, 255)) << "stopped: no commands";
-}
-
 TEST_F(GisMap, OneWheelNotchZoomsOnceAfterManyRuns) {
     Start();
     for (int i = 0; i < 3; ++i) {
@@ -185,6 +181,63 @@ TEST_F(GisMap, OneWheelNotchZoomsOnceAfterManyRuns) {
     // One notch shows the area 0.7 times as wide: the disc grows by 1 / 0.7, not by its cube.
     EXPECT_TRUE(Reddish(At(55.5 + 1.2 * r, 37.5)));
     EXPECT_EQ(At(55.5 + 2 * r, 37.5), qRgb(255, 255, 255));
+}
+
+TEST_F(GisMap, StoppedMapIgnoresCommands) {
+    Start();
+    rig.Run(false);
+    Command(QStringLiteral("circle;55.5;37.5;10;20;#FF0000"));
+    EXPECT_EQ(At(55.5, 37.5), qRgb(255, 255, 255));
+}
+
+// A dark pixel of a drawn line within two pixels of (x, y).
+bool DarkNear(const QImage& shot, int x, int y) {
+    for (int dx = -2; dx <= 2; ++dx)
+        for (int dy = -2; dy <= 2; ++dy)
+            if (qRed(shot.pixel(x + dx, y + dy)) < 100) return true;
+    return false;
+}
+
+TEST_F(GisMap, MinorRoadsShowOnlyWhenZoomedInAndZoomingOutSnapsBack) {
+    // A primary road along latitude 55.5 and a track along longitude 37.45, over 37..38 by 55..56.
+    QTemporaryDir dir;
+    const QByteArray name = QFile::encodeName(dir.filePath(QStringLiteral("roads")));
+    SHPHandle shp = SHPCreate(name.constData(), SHPT_ARC);
+    DBFHandle dbf = DBFCreate(name.constData());
+    DBFAddField(dbf, "HIGHWAY", FTString, 16, 0);
+    const struct {
+        double x[2], y[2];
+        const char* kind;
+    } roads[] = {{{37.0, 38.0}, {55.5, 55.5}, "primary"}, {{37.45, 37.45}, {55.0, 56.0}, "track"}};
+    for (const auto& r : roads) {
+        SHPObject* o = SHPCreateSimpleObject(SHPT_ARC, 2, r.x, r.y, nullptr);
+        DBFWriteStringAttribute(dbf, SHPWriteObject(shp, -1, o), 0, r.kind);
+        SHPDestroyObject(o);
+    }
+    DBFClose(dbf);
+    SHPClose(shp);
+
+    map = rig.Create(u"JOV.GIS.1", true);
+    ASSERT_NE(map, nullptr);
+    map->Set(u"dstProjection", QStringLiteral("+proj=longlat +datum=WGS84 +no_defs"));
+    map->Set(u"autoShapeFile", dir.filePath(QStringLiteral("roads.shp")));
+    rig.Run(true);
+    // The full extent, padded by 2 %, fits its height into 480 pixels.
+    const double full = 1.04 / 480;
+    const int trackX = static_cast<int>(std::lround(320 - 0.05 / full)), trackY = 240 - 60;
+    EXPECT_TRUE(DarkNear(map->Shot(), 400, 240)) << "the primary road";
+    EXPECT_FALSE(DarkNear(map->Shot(), trackX, trackY)) << "no track at the full extent";
+
+    for (int i = 0; i < 4; ++i)
+        map->Wheel(320, 240, 120);  // 0.7 to the fourth: below 0.3 of the start scale
+    const double zoomed = full * 0.7 * 0.7 * 0.7 * 0.7;
+    EXPECT_TRUE(DarkNear(map->Shot(), static_cast<int>(std::lround(320 - 0.05 / zoomed)), trackY))
+        << "every road once zoomed in";
+
+    for (int i = 0; i < 6; ++i)
+        map->Wheel(320, 240, -120);
+    EXPECT_FALSE(DarkNear(map->Shot(), trackX, trackY)) << "back at the full extent, filtered again";
+    EXPECT_TRUE(DarkNear(map->Shot(), 400, 240));
 }
 
 }  // namespace
