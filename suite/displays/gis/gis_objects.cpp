@@ -171,11 +171,29 @@ ShapeType TypeOfShapelib(int t) {
     }
 }
 
+// The index beside a shape file must not claim more records than it holds: its header gives its own length, from
+// which the reader sizes its tables.
+bool IndexFitsItsFile(const QString& path) {
+    const QFileInfo info(path);
+    const QString base = info.path() + QLatin1Char('/') + info.completeBaseName();
+    for (const QString& suffix : {QStringLiteral(".shx"), QStringLiteral(".SHX")}) {
+        QFile index(base + suffix);
+        if (!index.open(QIODevice::ReadOnly)) continue;
+        const QByteArray header = index.read(100);
+        if (header.size() < 100) return false;
+        const auto* b = reinterpret_cast<const unsigned char*>(header.constData());
+        const qint64 words = (qint64{b[24]} << 24) | (b[25] << 16) | (b[26] << 8) | b[27];
+        return words * 2 <= index.size();
+    }
+    return true;  // the reader refuses a shape file without an index itself
+}
+
 }  // namespace
 
 bool ShapeFile::Open(const QString& path) {
     CreateNew(ShapeType::Null);
     if (path.isEmpty()) return false;
+    if (!IndexFitsItsFile(path)) return false;
     const QByteArray name = QFile::encodeName(path);
     SHPHandle shp = SHPOpen(name.constData(), "rb");
     if (shp == nullptr) return false;

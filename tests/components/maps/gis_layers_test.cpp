@@ -82,8 +82,17 @@ TEST(GisLayers, TruncatedAndRandomFilesNeverCrash) {
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
         out.write(bytes);
         out.close();
-        QFile::remove(dir.filePath(QStringLiteral("bad.shx")));
-        QFile::copy(dir.filePath(QStringLiteral("roads.shx")), dir.filePath(QStringLiteral("bad.shx")));
+        // The index as written, or spoilt the same way every third round.
+        QFile index(dir.filePath(QStringLiteral("roads.shx")));
+        ASSERT_TRUE(index.open(QIODevice::ReadOnly));
+        QByteArray shx = index.readAll();
+        if (round % 3 == 2)
+            for (int k = 0; k < 8; ++k)
+                shx[static_cast<qsizetype>(random.bounded(shx.size()))] = static_cast<char>(random.bounded(256));
+        QFile badIndex(dir.filePath(QStringLiteral("bad.shx")));
+        ASSERT_TRUE(badIndex.open(QIODevice::WriteOnly));
+        badIndex.write(shx);
+        badIndex.close();
         ShapeFile layer;
         layer.Open(path);
         MapView view;
@@ -94,6 +103,19 @@ TEST(GisLayers, TruncatedAndRandomFilesNeverCrash) {
         QPainter p(&image);
         view.Render(p);
     }
+}
+
+TEST(GisLayers, AnIndexClaimingMoreThanItHoldsIsRefused) {
+    QTemporaryDir dir;
+    const QString good = WriteRoads(dir);
+    QFile index(dir.filePath(QStringLiteral("roads.shx")));
+    ASSERT_TRUE(index.open(QIODevice::ReadWrite));
+    index.seek(24);
+    index.write(QByteArray::fromHex("7fffffff"));
+    index.close();
+    ShapeFile layer;
+    EXPECT_FALSE(layer.Open(good));
+    EXPECT_EQ(layer.ShapeCount(), 0);
 }
 
 TEST(GisLayers, ExpressionsThatCannotBeReadSelectEverything) {
