@@ -140,6 +140,8 @@ void CGisMapState::ConfigureMap() {
 
     towns_->GenerateLabels(QStringLiteral("[NAME]"), 0);
     towns_->LabelSet().expression = kPlacesFilter;
+    towns_->LabelSet().frameColour = 0xFFFFFF;
+    towns_->LabelSet().frame = true;
     towns_->LabelSet().alignment = 8;
     towns_->LabelSet().offsetY = 5;
     rivers_->GenerateLabels(QStringLiteral("[NAME]"), 6);

@@ -276,6 +276,11 @@ void MapView::RenderLabels(QPainter& p, const Labels& labels, const ShapeFile* o
         if (labels.alignment == 7) box.moveTop(c.y());
         if (labels.alignment == 8) box.moveBottom(c.y());
         const int flags = Qt::AlignCenter;
+        if (labels.frame) {
+            p.setPen(QPen(QColor(96, 96, 96), 1));
+            p.setBrush(FromColourRef(labels.frameColour));
+            p.drawRect(box.adjusted(-3, -1, 3, 1));
+        }
         if (labels.halo) {
             p.setPen(FromColourRef(labels.haloColour));
             for (int dx = -1; dx <= 1; ++dx)

@@ -136,6 +136,8 @@ public:
     std::uint32_t textColour = 0;
     std::uint32_t haloColour = 0xFFFFFF;
     bool halo = false;
+    std::uint32_t frameColour = 0xFFFFFF;  // a filled box behind each label
+    bool frame = false;
     double offsetX = 0, offsetY = 0;  // pixels, right and up
     std::int32_t alignment = 0;       // 0 centre, 1 left, 2 right, 7 below, 8 above
     QString expression;               // which labels of shapes are drawn; empty: all
