@@ -211,4 +211,5 @@ JOV_COMPONENT(CJovGISCtrl,
                .icon = "GIS",
                .inOperate = true,
                .help = "Географическая карта из слоёв шейп-файлов с точками, кругами и надписями по командам",
-               .classId = "{FFB0BF0C-C080-47AB-92A6-E1990531EFAF}"})
+               .classId = "{FFB0BF0C-C080-47AB-92A6-E1990531EFAF}",
+               .compInfoOperator = 0})
