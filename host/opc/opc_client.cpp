@@ -465,6 +465,11 @@ void OpcClient::AddOpcItems(OpcServer& server, bool retry) {
 
     ServerState state{};
     if (hr::Failed(server.server->GetStatus(state)) || state == ServerState::Failed) {
+        // Items that a failed server could not take wait for the next check like refused ones, or the server
+        // would never deliver them again once it recovers.
+        if (!retry)
+            for (OpcItem* item : targets)
+                server.pendingItems.push_back(item->itemId);
         SetBad(server);
         return;
     }
