@@ -17,7 +17,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QTimeZone>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -101,7 +100,7 @@ QString TimeStampText(const Variant& stamp) {
     // The range of dates that the system converts: the years 100 to 9999.
     if (!days || !std::isfinite(*days) || *days < -657434.0 || *days >= 2958466.0)
         return QStringLiteral("Invalid DateTime");
-    const QDateTime origin(QDate(1899, 12, 30), QTime(0, 0), QTimeZone::LocalTime);
+    const QDateTime origin(QDate(1899, 12, 30), QTime(0, 0));
     const QDateTime time = origin.addMSecs(static_cast<qint64>(std::llround(*days * 86400000.0)));
     if (!time.isValid()) return QStringLiteral("Invalid DateTime");
     return time.toString(QStringLiteral("yyyy.MM.dd HH:mm:ss"));

@@ -19,7 +19,8 @@ class QPushButton;
 
 namespace tv {
 class CTreeListCtrl;
-}
+using TreeItem = std::uint32_t;
+}  // namespace tv
 
 namespace tv::opc {
 

@@ -2,6 +2,8 @@
 #include "host/workbench/workbench.h"
 
 #include "host/file/twin_transfer.h"
+#include "host/opc/opc_client.h"
+#include "host/opc/opc_dialogs.h"
 #include "host/pages/arranging.h"
 #include "host/pages/scheme/scheme_widget.h"
 #include "host/panes/palette_pane.h"
@@ -53,6 +55,10 @@ public:
             if (RunPageView* run = RunOf(*page)) run->EndBlink();
     }
     void OnValueReported(int) override {}
+    void RegisterOpcItem(const Variant& value, std::uint8_t quality, const QString& server, const QString& item,
+                         const QString& host) override {
+        owner_.opc_->RegisterOpcItem(value, quality, server, item, host);
+    }
     void ShowUnitWindows(bool show) override { shell::ShowUnitWindows(owner_.frame_.Outside(), show); }
 
     void Redraw() {
@@ -127,6 +133,7 @@ Workbench::Workbench(shell::CMainFrame& frame)
                                    page != nullptr && page->ViewName() == QLatin1String("operate"));
     });
 
+    BindOpc();
     run_.SetClearProperties([this] { properties_->ClearProperties(); });
     run_.SetShowPage([this](shell::CChildFrame& page, bool toRun) { SwitchView(page, toRun); });
     frame.Commands().OnCommand(shell::kRunProject, [this] { run_.Toggle(); });

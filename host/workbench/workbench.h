@@ -27,6 +27,11 @@ namespace tv::scheme {
 class SchemeWidget;
 }
 
+namespace tv::opc {
+class OpcClient;
+class COPCTagsTreeListDlg;
+}  // namespace tv::opc
+
 namespace tv::workbench {
 
 class DesignPageView;
@@ -69,6 +74,13 @@ public:
     // The alignment commands of the ribbon on the active page's selection.
     void OnAlign(int command);
 
+    opc::OpcClient& Opc() const { return *opc_; }
+    opc::COPCTagsTreeListDlg& OpcTags() const { return *opcTags_; }
+    // The tag browser's menu commands: a new OPC input component for an item at the top left of the active page's
+    // scheme, or the first selected one turned to the item; true when a component got it.
+    bool AddOpcTag(const QString& host, const QString& progId, const QString& itemId);
+    bool ChangeOpcTag(const QString& host, const QString& progId, const QString& itemId);
+
 private:
     class Hooks;
     // The page whose design view or run view this is, or null.
@@ -92,6 +104,8 @@ private:
     void BindViewCommands();
     scheme::SchemeWidget* ActiveScheme() const;
     void ReadCatalogueFiles();
+    void BindOpc();
+    void ApplyOpcTag(int index, const QString& host, const QString& progId, const QString& itemId);
     std::pair<int, int> SchemeCounts() const;
 
     shell::CMainFrame& frame_;
@@ -105,6 +119,8 @@ private:
     std::unique_ptr<shell::FileCommands> files_;
     shell::StatusProgressReport progress_;
     QStringList ignored_;
+    std::unique_ptr<opc::OpcClient> opc_;
+    opc::COPCTagsTreeListDlg* opcTags_ = nullptr;
 };
 
 }  // namespace tv::workbench
