@@ -130,6 +130,10 @@ protected:
             client_.OnOpcItemValue(wParam);
             return 0;
         }
+        if (message == kLogMessage) {
+            client_.FlushLog();
+            return 0;
+        }
         return Window::WindowProc(message, wParam, lParam);
     }
 
@@ -137,7 +141,7 @@ private:
     OpcClient& client_;
 };
 
-OpcClient::OpcClient(Environment environment) : env_(std::move(environment)) {
+OpcClient::OpcClient(Environment environment) : env_(std::move(environment)), guiThread_(std::this_thread::get_id()) {
     if (!env_.reachable) env_.reachable = [](const QString& host) { return net::IsHostReachable(host); };
     if (!env_.running) env_.running = [] { return false; };
     // The first use of the servers' side happens here, on the GUI thread, where its pace can start.
@@ -161,14 +165,38 @@ OpcClient::~OpcClient() {
 
 // --- notices ----------------------------------------------------------------------------------------------------
 
+void OpcClient::Log(std::int32_t type, std::uint32_t flags, const QString& text) {
+    if (!env_.log) return;
+    if (std::this_thread::get_id() == guiThread_) {
+        FlushLog();
+        env_.log(type, flags, text);
+        return;
+    }
+    {
+        const std::lock_guard hold(logMutex_);
+        logQueue_.emplace_back(type, flags, text);
+    }
+    PostMessage(window_->Handle(), kLogMessage);
+}
+
+void OpcClient::FlushLog() {
+    std::vector<std::tuple<std::int32_t, std::uint32_t, QString>> queued;
+    {
+        const std::lock_guard hold(logMutex_);
+        queued.swap(logQueue_);
+    }
+    for (const auto& [type, flags, text] : queued)
+        env_.log(type, flags, text);
+}
+
 void OpcClient::Failure(const QString& text, const QString& a, const QString& b, Result code) {
     QString message = text.arg(a);
     if (!b.isNull()) message = message.arg(b);
-    if (env_.log) env_.log(logrecord::kFailure, kOpcFailure, message.arg(Hex(code), ErrorText(code)));
+    Log(logrecord::kFailure, kOpcFailure, message.arg(Hex(code), ErrorText(code)));
 }
 
 void OpcClient::Progress(const QString& text) {
-    if (env_.log) env_.log(logrecord::kProgress, kProgressFlags, text);
+    Log(logrecord::kProgress, kProgressFlags, text);
 }
 
 // --- the table --------------------------------------------------------------------------------------------------
@@ -516,10 +544,9 @@ void OpcClient::ReadOpcItems(OpcHost& host) {
         std::vector<Result> errors;
         const Result result = server->group->Read(handles, states, errors);
         if (hr::Failed(result)) {
-            if (env_.log)
-                env_.log(logrecord::kWarning, kOpcFailure,
-                         QStringLiteral("Операция чтения из OPC@%1 не произведена (0x%2 - %3)")
-                             .arg(host.name, Hex(result), ErrorText(result)));
+            Log(logrecord::kWarning, kOpcFailure,
+                QStringLiteral("Операция чтения из OPC@%1 не произведена (0x%2 - %3)")
+                    .arg(host.name, Hex(result), ErrorText(result)));
             continue;
         }
         states.resize(handles.size());
@@ -580,11 +607,10 @@ int OpcClient::CheckOpcHost(OpcHost& host) {
     if (reachable != host.lastReachability) {
         const QString code = QString::number(reachable, 16).toUpper();
         if (reachable == 1) {
-            if (env_.log)
-                env_.log(logrecord::kFailure, logrecord::kFailureFlags,
-                         QStringLiteral("Хост %1 недоступен (0x%2)").arg(name, code));
-        } else if (env_.log) {
-            env_.log(0, kProgressFlags, QStringLiteral("Хост %1 доступен (0x%2)").arg(name, code));
+            Log(logrecord::kFailure, logrecord::kFailureFlags,
+                QStringLiteral("Хост %1 недоступен (0x%2)").arg(name, code));
+        } else {
+            Log(0, kProgressFlags, QStringLiteral("Хост %1 доступен (0x%2)").arg(name, code));
         }
         host.lastReachability = reachable;
     }

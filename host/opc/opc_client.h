@@ -17,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace tv::opc {
@@ -35,6 +36,8 @@ inline constexpr DispId kCaption = 210;
 
 // The message that hands an item's value to the GUI thread; its wParam names the item.
 inline constexpr Message kItemValueMessage = UserMessage(260);
+// The client's own message: notices of the host threads wait for the log.
+inline constexpr Message kLogMessage = UserMessage(261);
 inline constexpr Clock::Ms kCheckPeriod = 5000;
 
 class OPCDataCallback;
@@ -160,6 +163,9 @@ private:
     void Post(const OpcItem& item);
     void OnDataChange(OpcServer& server, std::span<const ItemChange> changes);
     void Failure(const QString& text, const QString& a, const QString& b, Result code);
+    // Notices of the host threads reach the log on the GUI thread, in order.
+    void Log(std::int32_t type, std::uint32_t flags, const QString& text);
+    void FlushLog();
     void Progress(const QString& text);
     OpcHost* FindHost(const QString& name) const;
     OpcServer* FindServer(const QString& host, const QString& progId) const;
@@ -173,6 +179,9 @@ private:
     std::unique_ptr<MessageWindow> window_;
     Clock::TimerId checkTimer_ = 0;
     std::function<void()> tableRebuilt_;
+    std::thread::id guiThread_;
+    std::mutex logMutex_;
+    std::vector<std::tuple<std::int32_t, std::uint32_t, QString>> logQueue_;
 };
 
 }  // namespace tv::opc

@@ -306,6 +306,9 @@ TEST_F(OpcTest, AComponentClosedMeanwhileGetsNothingAndNothingBreaks) {
 
 TEST_F(OpcTest, HostThreadsConnectReadAndEndForReal) {
     OpcClient::Environment env;
+    env.log = [this](std::int32_t type, std::uint32_t flags, const QString& text) {
+        notices.push_back({type, flags, text});
+    };
     env.sources = [this] { return std::vector<Control*>{&ControlOf(0)}; };
     env.running = [] { return true; };
     env.reachable = [](const QString&) { return 0; };
@@ -318,6 +321,8 @@ TEST_F(OpcTest, HostThreadsConnectReadAndEndForReal) {
     Deliver();
     ASSERT_EQ(Input(0).delivered.size(), 1u);
     EXPECT_EQ(Input(0).delivered[0].first, Variant(std::int32_t{21}));
+    // The host thread's notices reach the log on this thread.
+    EXPECT_TRUE(Logged(QStringLiteral("Подключение к Talvane.OpcSimulation.1@localhost произведено успешно.")));
     client->RegisterOpcItem(Variant(std::int32_t{22}), 192, kSim, kCount, kLocal);
     client->CheckHosts();
     client->Drain();
