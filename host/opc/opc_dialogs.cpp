@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -288,6 +289,10 @@ COPCTagsTreeListDlg::COPCTagsTreeListDlg(OpcClient& client, TagActions actions, 
     connect(tree_, &CTreeListCtrl::itemRightClicked, this, [this](TreeListNotice& notice) {
         OnRightClick(notice.item, tree_->viewport()->mapToGlobal(notice.point));
     });
+    // Esc hides the browser also while the tree has the keyboard, which keeps the key for itself otherwise.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, this, &COPCTagsTreeListDlg::reject);
     resize(1060, 680);
 }
 
