@@ -144,8 +144,6 @@ private:
 OpcClient::OpcClient(Environment environment) : env_(std::move(environment)), guiThread_(std::this_thread::get_id()) {
     if (!env_.reachable) env_.reachable = [](const QString& host) { return net::IsHostReachable(host); };
     if (!env_.running) env_.running = [] { return false; };
-    // The first use of the servers' side happens here, on the GUI thread, where its pace can start.
-    CurrentActivation();
     window_ = std::make_unique<MessageWindow>(*this);
     window_->CreateWindowAs(nullptr, 0, {}, false);
     checkTimer_ = Clock::Start(kCheckPeriod, true, [this] {

@@ -5,6 +5,8 @@
 
 #include <unistd.h>
 
+#include <QCoreApplication>
+#include <QThread>
 #include <QTimeZone>
 #include <QUuid>
 #include <climits>
@@ -129,6 +131,7 @@ public:
         callback_ = std::move(callback);
         cookie = ++cookies_;
         lastUpdate_ = -1;
+        network_->EnsurePumping();
         return hr::kOk;
     }
     Result Unadvise(std::uint32_t cookie) override {
@@ -137,6 +140,7 @@ public:
         callback_.reset();
         return hr::kOk;
     }
+    bool Advised() const { return callback_ != nullptr; }
     bool Subscribed(const ServerState* server) const { return callback_ != nullptr && server_.get() == server; }
     bool HasSyncIo2() const override { return server_->syncIo2; }
     bool HasSyncIo() const override { return server_->syncIo; }
@@ -365,11 +369,34 @@ private:
 
 SimulatedNetwork::SimulatedNetwork() {
     Reset();
-    pumpTimer_ = Clock::Start(kPumpPeriodMs, true, [this] { Pump(); });
 }
 
 SimulatedNetwork::~SimulatedNetwork() {
-    Clock::Stop(pumpTimer_);
+    if (pumpTimer_ != kPumpStarting) Clock::Stop(pumpTimer_);
+}
+
+void SimulatedNetwork::EnsurePumping() {
+    if (pumpTimer_ != 0) return;
+    QCoreApplication* app = QCoreApplication::instance();
+    const auto start = [](SimulatedNetwork& network) {
+        network.pumpTimer_ = Clock::Start(kPumpPeriodMs, true, [&network] { network.Pump(); });
+    };
+    if (app == nullptr || QThread::currentThread() == app->thread()) {
+        start(*this);
+        return;
+    }
+    // Timers belong to the GUI thread: a subscription made on a host thread starts the pace there.
+    pumpTimer_ = kPumpStarting;
+    std::weak_ptr<SimulatedNetwork> weak = weak_from_this();
+    QMetaObject::invokeMethod(
+        app,
+        [weak, start] {
+            if (auto network = weak.lock()) {
+                const std::lock_guard hold(network->mutex_);
+                if (network->pumpTimer_ == kPumpStarting) start(*network);
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 std::shared_ptr<SimulatedNetwork> SimulatedNetwork::Instance() {
@@ -555,11 +582,18 @@ void SimulatedNetwork::Pump() {
         const std::lock_guard hold(mutex_);
         const Clock::Ms now = Clock::Now();
         std::erase_if(groups_, [](const std::weak_ptr<SimGroup>& g) { return g.expired(); });
+        bool advised = false;
         for (const auto& weak : groups_) {
             auto group = weak.lock();
             if (group == nullptr) continue;
+            advised = advised || group->Advised();
             auto update = group->Due(now);
             if (update.first != nullptr && !update.second.empty()) due.push_back(std::move(update));
+        }
+        // Without subscriptions nothing needs the pace; the next one starts it again.
+        if (!advised && pumpTimer_ != 0 && pumpTimer_ != kPumpStarting) {
+            Clock::Stop(pumpTimer_);
+            pumpTimer_ = 0;
         }
     }
     // Outside the lock: a receiver may call the server again.

@@ -1,9 +1,9 @@
 // The simulated OPC DA servers of this process: what the program reaches in place of servers on the network. The
 // loopback names ("localhost", "127.0.0.1", ".", an empty name) and this computer's name reach one host that offers
 // the server "Talvane.OpcSimulation.1", whose tags are computed from the clock or hold what was written to them
-// (docs/simulated-opc.md lists them). Subscriptions are paced by a clock timer on the GUI thread, so the
-// first use of the network must be made there. Tests add hosts and servers of their own, take a host off the
-// network, fail a server or let it stop answering.
+// (docs/simulated-opc.md lists them). Subscriptions are paced by a clock timer on the GUI thread, which runs only
+// while some group is advised. Tests add hosts and servers of their own, take a host off the network, fail a server
+// or let it stop answering.
 #pragma once
 
 #include "platform/opc/opc.h"
@@ -81,7 +81,10 @@ private:
     friend class Connection;
     friend class SimGroup;
 
+    static constexpr std::uint64_t kPumpStarting = ~std::uint64_t{0};
     static QString HostKey(const QString& host);
+    // Starts the pace of the subscriptions unless it runs; called with the lock held.
+    void EnsurePumping();
     HostState* FindHost(const QString& host);
     ServerState* FindServer(const QString& host, const QString& progId);
     void AddStandardTags(ServerState& server);

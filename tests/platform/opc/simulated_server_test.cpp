@@ -139,6 +139,10 @@ TEST_F(SimulatedServerTest, ASubscriptionGetsOnlyWhatChangedAtItsRate) {
     EXPECT_EQ(group->Unadvise(cookie), hr::kOk);
     Clock::Advance(3000);
     EXPECT_EQ(recorder->updates.size(), 2u);
+    // The pace stopped with the last subscription and starts again with the next.
+    ASSERT_EQ(group->Advise(recorder, cookie), hr::kOk);
+    Clock::Advance(100);
+    EXPECT_EQ(recorder->updates.size(), 3u);
 }
 
 TEST_F(SimulatedServerTest, AHostOffTheNetworkOrAServerThatFailsRefusesItsCalls) {
