@@ -55,6 +55,9 @@ std::optional<in_addr> Resolve(const QString& host) {
         return address;
     }
     if (::inet_pton(AF_INET, name.constData(), &address) == 1) return address;
+    // Names under the reserved top-level domain "invalid" never resolve (RFC 6761): no query is sent for them.
+    const QString lower = host.trimmed().toLower();
+    if (lower == u"invalid" || lower.endsWith(u".invalid") || lower.endsWith(u".invalid.")) return std::nullopt;
     addrinfo hints{};
     hints.ai_family = AF_INET;
     addrinfo* found = nullptr;
