@@ -146,6 +146,7 @@ OpcClient::OpcClient(Environment environment) : env_(std::move(environment)), gu
     if (!env_.running) env_.running = [] { return false; };
     window_ = std::make_unique<MessageWindow>(*this);
     window_->CreateWindowAs(nullptr, 0, {}, false);
+    // Checks and writes happen only while the project runs; the pace asks on the GUI thread, where the flag lives.
     checkTimer_ = Clock::Start(kCheckPeriod, true, [this] {
         if (env_.running()) CheckHosts();
     });
@@ -329,7 +330,7 @@ void OpcClient::CheckHosts() {
         OpcHost* h = const_cast<OpcHost*>(host);
         r->Post([this, r, h] {
             r->CheckDone();
-            if (env_.running() && CheckOpcHost(*h) == 0) WriteOpcItems(*h);
+            if (CheckOpcHost(*h) == 0) WriteOpcItems(*h);
         });
     }
 }
@@ -715,6 +716,14 @@ bool OpcClient::RemoveServer(const QString& hostName, const QString& progId) {
                                     [&](const auto& server) { return server->progId == progId; });
     if (found == host->servers.end()) return false;
     DisconnectOpcServer(**found);
+    // A component's later sources skip the items that leave with the server.
+    for (const auto& h : hosts_)
+        for (const auto& s : h->servers)
+            for (const auto& item : s->items)
+                while (item->previous != nullptr &&
+                       std::any_of((*found)->items.begin(), (*found)->items.end(),
+                                   [&](const auto& gone) { return gone.get() == item->previous; }))
+                    item->previous = item->previous->previous;
     host->servers.erase(found);
     return true;
 }

@@ -122,7 +122,8 @@ public:
                          const QString& host);
     // Delivers an item's value to its component (the handler of kItemValueMessage).
     void OnOpcItemValue(std::uint64_t serial);
-    // What the five-second pace does: a check of every host and, where it is reachable, a write.
+    // What the five-second pace does while the project runs: a check of every host and, where it is reachable, a
+    // write.
     void CheckHosts();
     // Waits until the host threads have done what they were given.
     void Drain();

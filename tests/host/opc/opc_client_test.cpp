@@ -285,6 +285,18 @@ TEST_F(OpcTest, TheBrowsersServersJoinTheTableOnceAndLeaveIt) {
     EXPECT_EQ(network->Subscribers(kLocal, kSim), 0);
 }
 
+TEST_F(OpcTest, RemovingAServerThatHoldsAComponentsFirstSourceLeavesItsBackupInCharge) {
+    network->AddServer(kPlantB, kSim);
+    const int index = AddInput(QStringLiteral("localhost;plant-b"), kSim, kCount);
+    StartRun();
+    ASSERT_TRUE(client->RemoveServer(kLocal, kSim));
+    ASSERT_EQ(client->Items().size(), 1u);
+    network->SetTag(kPlantB, kSim, kCount, Stored(Variant(std::int32_t{8})));
+    Clock::Advance(1000);
+    Deliver();
+    EXPECT_EQ(Input(index).delivered.back().first, Variant(std::int32_t{8}));
+}
+
 TEST_F(OpcTest, AValueForATableRebuiltSinceIsDropped) {
     const int index = AddInput(kLocal, kSim, kCount);
     running = true;
