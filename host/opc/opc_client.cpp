@@ -482,9 +482,13 @@ void OpcClient::AddOpcItems(OpcServer& server, bool retry) {
                     break;
                 }
     } else {
+        // Handles of an earlier group mean nothing to this one.
         server.pendingItems.clear();
-        for (auto& item : server.items)
+        for (auto& item : server.items) {
+            item->clientHandle = 0;
+            item->serverHandle = 0;
             targets.push_back(item.get());
+        }
     }
     std::vector<ItemDefinition> definitions;
     for (OpcItem* item : targets)
