@@ -73,6 +73,9 @@ bool PropExchange::Exchange(const QString& n, float& v) {
 bool PropExchange::Exchange(const QString& n, double& v) {
     return Move<double>(n, v, nullptr);
 }
+bool PropExchange::Exchange(const QString& n, Block& v) {
+    return Move<Block>(n, v, nullptr);
+}
 bool PropExchange::Exchange(const QString& n, QString& v) {
     return Move<QString>(n, v, nullptr);
 }

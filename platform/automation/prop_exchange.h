@@ -52,6 +52,8 @@ public:
     bool Exchange(const QString& name, float& value);
     bool Exchange(const QString& name, double& value);
     bool Exchange(const QString& name, QString& value);
+    // A block of bytes; a missing entry leaves it as it is.
+    bool Exchange(const QString& name, Block& value);
 
 private:
     PropExchange(Mode mode, PropertyStream* stream) : mode_(mode), stream_(stream) {}

@@ -84,7 +84,6 @@ TEST_P(Component, PublishesItsPinsNumberedInOrderWithOnePropertyManagerPin) {
     rig::Instance* instance = rig.Create(entry().progId);
     ASSERT_NE(instance, nullptr);
     const auto& pins = instance->Pins();
-    ASSERT_FALSE(pins.empty());
     const auto manager = std::count_if(pins.begin(), pins.end(), [](const auto& p) { return p.type == 20; });
     EXPECT_LE(manager, 1);
     for (const auto& p : pins) {

@@ -91,7 +91,7 @@ private:
     bool opening_ = false;
 };
 
-CMSFlexGrid::CMSFlexGrid() : model_(std::make_unique<QStandardItemModel>(2, 2)), font_(EditorFace()) {
+CMSFlexGrid::CMSFlexGrid() : model_(std::make_unique<QStandardItemModel>(2, 2)), widths_(2, 0), font_(EditorFace()) {
     ApplyLook();
 }
 

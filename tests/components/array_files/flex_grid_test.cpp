@@ -100,6 +100,15 @@ TEST_F(FlexGridTest, AnEmptyCellStaysEmpty) {
     EXPECT_EQ(grid_.GetTextMatrix(3, 2), QString());
 }
 
+// A grid shown before it is ever given a size has its first two columns, with their widths.
+TEST_F(FlexGridTest, ShownAtItsFirstSize) {
+    CMSFlexGrid grid;
+    grid.Create(&parent_);
+    grid.SetTextMatrix(1, 1, QStringLiteral("7"));
+    EXPECT_EQ(grid.GetTextMatrix(1, 1), QStringLiteral("7"));
+    EXPECT_GT(grid.ColWidth(1), 0);
+}
+
 TEST_F(FlexGridTest, EditorPlacement) {
     // 120 dpi: 12 twips a pixel, so a cell at 1,500 twips puts the editor's left edge at 125 - 3 pixels.
     EXPECT_EQ(CMSFlexGrid::EditorRect(QRect(1500, 600, 1200, 240), 120), QRect(122, 47, 100, 20));
