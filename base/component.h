@@ -22,6 +22,9 @@ struct ComponentInfo {
     // The ProgID that GetCompInfo names, where stored screens know the class by another name than its factory's;
     // it is registered for the class as well. Empty: the ProgID.
     const char* compInfoProgId = "";
+    // GetCompInfo answers no scheme instance and no operator appearance, as the library always has, while the
+    // catalogue gives the instances above.
+    bool compInfoNoInstances = false;
 };
 
 // What the catalogue and the help pages read of a library.
@@ -63,8 +66,8 @@ using ComponentFactory = tv::ControlFactory<T, DescribeComponent<T>>;
         const ::jov::ComponentInfo& info = TheComponentInfo();                                                        \
         if (progId != nullptr) *progId = QString::fromUtf8(*info.compInfoProgId ? info.compInfoProgId : info.progId); \
         if (name != nullptr) *name = QString::fromUtf8(info.name);                                                    \
-        if (scheme != nullptr) *scheme = info.inDesign ? 1 : 0;                                                       \
-        if (operatorView != nullptr) *operatorView = info.inOperate ? 1 : 0;                                          \
+        if (scheme != nullptr) *scheme = info.inDesign && !info.compInfoNoInstances ? 1 : 0;                          \
+        if (operatorView != nullptr) *operatorView = info.inOperate && !info.compInfoNoInstances ? 1 : 0;             \
         return 0;                                                                                                     \
     }                                                                                                                 \
     TV_EXPORT const ::jov::LibraryInfo* TalvaneLibraryInfo() {                                                        \

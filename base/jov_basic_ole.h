@@ -147,6 +147,8 @@ protected:
     virtual void SetRunMode(bool run);
     virtual void SetReportMode(bool on) { reporting_ = on; }
     void ShowForRunMode(bool run);
+    // The running flag alone, for components whose run mode leaves the inputs' last values alone.
+    void SetRunFlag(bool run) { running_ = run; }
 
     // Senders; each skips dead, null and vanished peers and ignores their results.
     void SendValue(std::int32_t pin, const QString& label, std::int32_t value, std::int32_t kind);

@@ -3,6 +3,9 @@
 
 #include "platform/files/numbers.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace tv {
 
 bool CompRecord::SetContact(int pin, const QString& shortName, const QString& description, float x, float y, int side,
@@ -78,10 +81,20 @@ void ValueReport::StoreInto(ContactSlot& slot) const {
         case jov::kind::kText:
             slot.lastText = text;
             break;
-        case jov::kind::kFloatArray:
+        case jov::kind::kFloatArray: {
+            // The sender may fill its buffer again right after the call: the slot keeps its own copy.
             slot.lastFloat = floatValue;
-            slot.lastArray = array;
+            const std::size_t count = std::min(array.Count(), static_cast<std::size_t>(std::max(0.0f, floatValue)));
+            if (array.Kind() == ElementKind::Float) {
+                slot.lastArray = ArrayView::FromFloats(array.Floats().first(std::min(count, array.Floats().size())));
+            } else {
+                std::vector<float> copy(count);
+                for (std::size_t i = 0; i < count; ++i)
+                    copy[i] = static_cast<float>(array.DoubleAt(i));
+                slot.lastArray = ArrayView::FromFloats(copy);
+            }
             break;
+        }
         default:
             slot.lastFloat = floatValue;
             break;

@@ -11,6 +11,17 @@
 namespace tv {
 namespace {
 
+// Whether the text may name an element or an attribute; a name with a space or a leading digit would make the whole
+// file unreadable.
+bool IsXmlName(const QString& name) {
+    if (name.isEmpty()) return false;
+    const QChar first = name.front();
+    if (!first.isLetter() && first != u'_' && first != u':') return false;
+    for (const QChar c : name)
+        if (!c.isLetterOrNumber() && c != u'_' && c != u':' && c != u'-' && c != u'.') return false;
+    return true;
+}
+
 constexpr char kDeclaration[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
 
 void AppendEscaped(QByteArray& out, const char* text) {
@@ -128,9 +139,8 @@ XmlNode CXmlDoc::GetRootElement() const {
 }
 
 XmlNode CXmlDoc::AddElement(XmlNode parent, const QString& name) {
-    if (!document_ || !parent) return {};
+    if (!document_ || !parent || !IsXmlName(name)) return {};
     const QByteArray utf8 = name.toUtf8();
-    if (utf8.isEmpty()) return {};
     return parent.append_child(utf8.constData());
 }
 
@@ -147,9 +157,8 @@ bool CXmlDoc::GetAttribute(XmlNode element, const QString& name, Variant& value)
 }
 
 bool CXmlDoc::SetAttribute(XmlNode element, const QString& name, const Variant& value) {
-    if (element.type() != pugi::node_element) return false;
+    if (element.type() != pugi::node_element || !IsXmlName(name)) return false;
     const QByteArray utf8 = name.toUtf8();
-    if (utf8.isEmpty()) return false;
     const std::optional<QString> text = AttributeText(value);
     if (!text) return false;
     pugi::xml_attribute a = element.attribute(utf8.constData());

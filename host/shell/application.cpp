@@ -2,19 +2,29 @@
 // ends the program with one sentence instead of an abort.
 #include "host/shell/application.h"
 
+#include "host/shell/compiled_program.h"
 #include "host/shell/glyph_icon.h"
 #include "host/shell/main_frame.h"
 #include "host/shell/qt_questions.h"
+#include "platform/crash/crash_dump.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QScopeGuard>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QTranslator>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace tv::shell {
 namespace {
@@ -47,6 +57,48 @@ void InstallTranslations(QApplication& application) {
     }
 }
 
+// A request to end the program from outside (SIGTERM, SIGINT, SIGHUP) closes the main window as its close box
+// does, on the GUI thread: the handler only writes a byte that a socket notifier reads.
+class TerminationRequests {
+public:
+    explicit TerminationRequests(std::function<void()> close) : close_(std::move(close)) {
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, gPipe) != 0) return;
+        notifier_ = std::make_unique<QSocketNotifier>(gPipe[1], QSocketNotifier::Read);
+        QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] {
+            char byte = 0;
+            if (::read(gPipe[1], &byte, 1) > 0) close_();
+        });
+        struct sigaction action {};
+        action.sa_handler = &TerminationRequests::OnSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        for (int signal : kSignals)
+            ::sigaction(signal, &action, nullptr);
+    }
+    ~TerminationRequests() {
+        if (notifier_ == nullptr) return;
+        for (int signal : kSignals)
+            std::signal(signal, SIG_DFL);
+        notifier_.reset();
+        ::close(gPipe[0]);
+        ::close(gPipe[1]);
+        gPipe[0] = gPipe[1] = -1;
+    }
+    TerminationRequests(const TerminationRequests&) = delete;
+    TerminationRequests& operator=(const TerminationRequests&) = delete;
+
+private:
+    static constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+    static void OnSignal(int) {
+        const char byte = 1;
+        if (gPipe[0] >= 0) (void)!::write(gPipe[0], &byte, 1);
+    }
+    static inline int gPipe[2] = {-1, -1};
+
+    std::function<void()> close_;
+    std::unique_ptr<QSocketNotifier> notifier_;
+};
+
 }  // namespace
 
 QString MissingScreenReason(const QString& platform, const QString& display, const QString& waylandDisplay) {
@@ -73,6 +125,10 @@ int RunApplication(CCommon& model, int argc, char** argv, const std::function<vo
         return 1;
     }
 
+    // A failure from here on leaves a dump beside the program file.
+    static const QByteArray dumpName = QFile::encodeName(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget());
+    crash::InstallCrashDumpFilter(dumpName.constData());
+
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     gPreviousHandler = qInstallMessageHandler(StartupMessageHandler);
     QApplication application(argc, argv);
@@ -86,9 +142,30 @@ int RunApplication(CCommon& model, int argc, char** argv, const std::function<vo
     Questions::Install(&questions);
     int status = 0;
     {
+        // Requests to end that come before the frame stands wait for it.
+        CMainFrame* closing = nullptr;
+        const TerminationRequests termination([&closing] {
+            if (closing != nullptr) closing->close();
+        });
         MainFrameOptions options;
         options.programFile = QCoreApplication::applicationFilePath();
+        // One running copy of each compiled program, decided before it touches its extracted project; the design
+        // program itself may run in several.
+        options.compiled = ReadCompiledProgram(options.programFile, [](const CompiledProgramState& state) {
+            return QFileInfo(state.programPath).fileName() == QLatin1String(kDesignProgramName) ||
+                   LockSingleCopy(state.programBaseName);
+        });
+        const CompiledProgramState& compiled = options.compiled;
+        if (compiled.refused) {
+            const QString refusal = QStringLiteral("Нельзя запустить ещё одну копию проекта.");
+            std::fprintf(stderr, "talvane: %s\n", refusal.toUtf8().constData());
+            Questions::Current().Message(0, refusal, QString(), Buttons::Ok, Icon::None);
+            Questions::Install(nullptr);
+            return 1;
+        }
         CMainFrame frame(model, options);
+        closing = &frame;
+        const auto forget = qScopeGuard([&closing] { closing = nullptr; });
         questions.SetMainWindow(&frame);
         if (!frame.OnCreate()) {
             // The event log holds the reason (a control of the suite that could not be made).
@@ -97,16 +174,31 @@ int RunApplication(CCommon& model, int argc, char** argv, const std::function<vo
             return 1;
         }
         if (join) join(frame);
-        // The shell command: the project named on the command line, or a new page.
+        // The shell command: the project named on the command line, or a new page. A compiled program opens its
+        // own project at start.
         const QStringList arguments = QCoreApplication::arguments().mid(1);
-        if (arguments.isEmpty()) {
+        if (compiled.isCompiled) {
+            // Nothing: the start-up load comes.
+        } else if (arguments.isEmpty()) {
             frame.Pages().NewPage();
         } else {
             frame.OnOpenDocument(QFileInfo(arguments.first()).absoluteFilePath());
         }
-        // Without a window manager a maximized window keeps its size, so it is given the screen's room first.
-        if (QScreen* screen = QGuiApplication::primaryScreen()) frame.setGeometry(screen->availableGeometry());
-        frame.showMaximized();
+        QScreen* screen = QGuiApplication::primaryScreen();
+        if (compiled.isCompiled && compiled.asDialog && !compiled.asFullWindowMax) {
+            // A dialog program has the size that its project asks for, at the screen's corner.
+            frame.setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+            frame.setGeometry(0, 0, compiled.cx, compiled.cy);
+            frame.show();
+        } else if (compiled.isCompiled && compiled.asFullWindowMax && !compiled.asDialog) {
+            frame.setWindowFlag(Qt::FramelessWindowHint, true);
+            if (screen != nullptr) frame.setGeometry(screen->geometry());
+            frame.showFullScreen();
+        } else {
+            // Without a window manager a maximized window keeps its size, so it is given the screen's room first.
+            if (screen != nullptr) frame.setGeometry(screen->availableGeometry());
+            frame.showMaximized();
+        }
         status = QApplication::exec();
     }
     Questions::Install(nullptr);

@@ -56,12 +56,15 @@ CMainFrame::CMainFrame(CCommon& model, MainFrameOptions options)
       site_(*this),
       commands_(this) {
     setObjectName(QStringLiteral("mainFrame"));
+    startingUp_ = options_.compiled.isCompiled;
     applicationLook_ = StoredLook();
     resize(1360, 860);
 }
 
 CMainFrame::~CMainFrame() {
     StopWatchdog();
+    model_.addToUnitService = nullptr;
+    model_.removeFromUnitService = nullptr;
     Clock::Stop(retryOpen_);
     if (pages_ != nullptr) pages_->CloseAllPages();
     if (model_.server == channelServer_.get()) model_.server = nullptr;
@@ -97,6 +100,8 @@ bool CMainFrame::OnCreate() {
     BindCommands();
     BuildRibbon();
     ribbon_->SetColors(LookFor(kLookWindows7).ribbon);
+    // A compiled program is the operator's window: no ribbon.
+    if (options_.compiled.isCompiled) ribbon_->hide();
 
     // 8. The status bar with its progress and base text.
     auto* bar = new QStatusBar(this);
@@ -115,6 +120,7 @@ bool CMainFrame::OnCreate() {
     channelServer_ = std::make_unique<ChannelServerOf<CDOstrel>>(outside_.Server());
     model_.server = channelServer_.get();
     if (!outside_.CreateUnits(window_, site_)) return false;
+    CreateUnitServices();
 
     // 13, 14. The title follows the project path while the server is there; the components get its channels.
     if (outside_.Server().HasWindow()) window_.SetTimer(kTitleTimer, kTitlePeriod);
@@ -164,7 +170,8 @@ void CMainFrame::SetSchemeCounts(int components, int links) {
 }
 
 void CMainFrame::RefreshStatusLine() {
-    if (cxEdit_ == nullptr || cyEdit_ == nullptr) return;
+    // A compiled program has no ribbon, so no dialog size boxes and no counts.
+    if (cxEdit_ == nullptr || cyEdit_ == nullptr || options_.compiled.isCompiled) return;
     if (schemeCounter_) std::tie(schemeComponents_, schemeLinks_) = schemeCounter_();
     const QSize client = centralWidget() != nullptr ? centralWidget()->size() : size();
     status_.SetText(QStringLiteral("Количество компонентов = %1; соединительных линий = %2. cx = %3; cy = %4")

@@ -3,7 +3,10 @@
 // collaborators: the command table, the ribbon, the page area, the panes, the status progress and the splash.
 #pragma once
 
+#include "host/services/channel_service.h"
+#include "host/services/meter_services.h"
 #include "host/shell/commands.h"
+#include "host/shell/compiled_program.h"
 #include "host/shell/docking_panes.h"
 #include "host/shell/outside_controls.h"
 #include "host/shell/page_area.h"
@@ -38,6 +41,8 @@ struct MainFrameOptions {
     QString programFile;    // the running program's file, digested by the splash
     // Starts the program anew for "Закрыть все окна"; by default the program of the install folder.
     std::function<void()> restart;
+    // What the running program file carries: a compiled program opens and runs its own project.
+    CompiledProgramState compiled;
 };
 
 // What the frame asks of whoever joins the project's views and panes to it. Each may be left empty.
@@ -114,8 +119,8 @@ public:
     // A project file named by the command line, a recent-file entry or a drop: loaded by the frame's load message
     // once the current project has been offered for saving and closed.
     void OnOpenDocument(const QString& path);
-    // Empties the project: its pages with their components, links and selections. With `addToRecent` the closed
-    // project's file goes to the recent files and the filter and formula units stop.
+    // Empties the project: its pages with their components, links and selections; the filter and formula units
+    // stop with their lists. With `addToRecent` the closed project's file goes to the recent files.
     void CloseProject(bool addToRecent);
     // "Закрыть все окна": after the save prompt, closes the project, starts the program anew and closes this one.
     void OnCloseAllWindows();
@@ -134,8 +139,15 @@ public:
     // WM_USER+251: the property pane for a component (mode 0 shows the pane, 1 and 2 only fill a visible one); an
     // index outside the component table shows the active page's properties.
     void OnShowComponentProperties(int index, int mode);
-    // The registrations of meter components with each unit, which closing consults.
-    std::array<int, kMeterUnitCount>& MeterRegistrations() { return meterRegistrations_; }
+    // The unit services: the filter and formula channels, and the meters. Null until the create step made the units.
+    services::ChannelUnitService* FilterService() const { return filter_.get(); }
+    services::ChannelUnitService* FormulaService() const { return formula_.get(); }
+    services::MeterUnitServices* MeterServices() const { return meters_.get(); }
+    // A registration or settings event of a component for a unit service (155, 160, 165 to 201 but 178).
+    void OnUnitServiceEvent(DispId id, std::span<Variant> args);
+    // The run command's start and stop of the meter units.
+    void StartMeterUnits();
+    void StopMeterUnits();
     // Set once the close has been confirmed; it ends the server watchdog.
     bool ClosePromptAnswered() const { return closePromptAnswered_; }
     bool WatchdogRunning() const { return watchdog_ != 0; }
@@ -163,6 +175,11 @@ public:
     QLineEdit* DialogHeightEdit() const { return cyEdit_; }
 
     bool CompileFlag() const { return compile_; }
+    const CompiledProgramState& Compiled() const { return options_.compiled; }
+    // A compiled program has loaded its own project: it runs until the program ends, without a save prompt.
+    bool CompiledProjectLoaded() const { return compiledLoaded_; }
+    // The snapshot that a compiled program writes at close and reads at start.
+    QString SnapshotFile();
     bool AsDialog() const { return asDialog_; }
     bool AsFullWindow() const { return asFullWindow_; }
     bool SaveConfigOnClose() const { return saveConfigOnClose_; }
@@ -209,8 +226,11 @@ private:
     void OnTimer(std::uint32_t id);
     LResult OnFrameMessage(Message message, WParam wParam, LParam lParam, bool& handled);
     void OnLoadProject();
+    void OnStartupLoad();
     void PushChannelLists();
     void OnWatchdog();
+    void CreateUnitServices();
+    void OnUnitEvent(int controlId, DispId id);
     void StopWatchdog();
     void SizeChanged();
     void Restart();
@@ -240,7 +260,8 @@ private:
     std::function<bool()> save_;
     ProjectHooks hooks_;
     std::unique_ptr<ChannelServer> channelServer_;
-    std::array<int, kMeterUnitCount> meterRegistrations_{};
+    std::unique_ptr<services::ChannelUnitService> filter_, formula_;
+    std::unique_ptr<services::MeterUnitServices> meters_;
     QString pendingOpen_;
     Clock::TimerId watchdog_ = 0;
     Clock::TimerId retryOpen_ = 0;
@@ -262,6 +283,8 @@ private:
     bool closePromptAnswered_ = false;
     bool wasMinimized_ = false;
     bool everShown_ = false;
+    bool compiledLoaded_ = false;
+    bool startingUp_ = false;  // a compiled program's own project is on its way: closing waits for its start
 };
 
 }  // namespace tv::shell

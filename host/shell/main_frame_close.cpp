@@ -35,19 +35,21 @@ void CMainFrame::CloseProject(bool addToRecent) {
     model_.Clear();
     model_.SetModified(false);
     if (hooks_.projectClosed) hooks_.projectClosed();
+    // The filter and formula units stop with the components that registered with them, so that the next project's
+    // channels are numbered from the first again and their unit starts anew.
+    if (filter_ != nullptr) filter_->Close();
+    if (formula_ != nullptr) formula_->Close();
     if (!addToRecent) return;
     if (!closed.isEmpty()) {
         recent_.Add(closed);
         recent_.Write();
         RefreshRecentList();
     }
-    outside_.FilterUnit().Stop();
-    outside_.FormulaUnit().Stop();
 }
 
 bool CMainFrame::NeedsSavePrompt() const {
-    // A project of a single record goes without a prompt, as it always has.
-    return model_.IsModified() && model_.ComponentCount() > 1 && pages_->PageCount() > 0;
+    // A project of a single record goes without a prompt, as it always has, and so does a compiled program's own.
+    return !compiledLoaded_ && model_.IsModified() && model_.ComponentCount() > 1 && pages_->PageCount() > 0;
 }
 
 bool CMainFrame::AskToSave() {
@@ -79,9 +81,14 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     event->ignore();
     // A close request that arrives while one is being handled (its prompt open) is ignored, so prompts never
     // nest; one that arrives while a project is loaded or saved is refused, and the next one tries again.
-    if (handlingClose_ || asking_ || model_.busy) return;
+    if (handlingClose_ || asking_ || model_.busy || startingUp_) return;
     handlingClose_ = true;
     const auto done = qScopeGuard([this] { handlingClose_ = false; });
+
+    // A compiled program keeps its state for the next start, also when the close is then cancelled. Tested after
+    // the busy flag, so that no half-loaded or half-saved project becomes the snapshot.
+    if (options_.compiled.isCompiled && options_.compiled.saveConfigOnClose && hooks_.saveProjectTo)
+        hooks_.saveProjectTo(SnapshotFile());
 
     const bool prompted = NeedsSavePrompt();
     if (!AskToSave()) return;
@@ -98,7 +105,13 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         // The components hear of the stop and the units end; the pages stay on their run views.
         if (hooks_.leaveRunLayout) hooks_.leaveRunLayout();
         model_.BuildRunLists(false);
-        outside_.StopMeterUnits(meterRegistrations_);
+        StopMeterUnits();
+    }
+    // Only the project that this run extracted from itself is deleted; a snapshot or a file the user opened stays.
+    if (const QString& extracted = options_.compiled.extractedPath;
+        !extracted.isEmpty() && QFileInfo::exists(extracted)) {
+        QFile::setPermissions(extracted, QFile::permissions(extracted) | QFileDevice::WriteOwner);
+        QFile::remove(extracted);
     }
     for (std::uint32_t id = 0; id <= kLastClosedTimer; ++id)
         window_.KillTimer(id);

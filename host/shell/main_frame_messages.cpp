@@ -34,8 +34,11 @@ QString FileNamePart(const QString& path) {
 }  // namespace
 
 void CMainFrame::Site::OnControlEvent(Control& control, DispId id, std::span<Variant>) {
-    if (control.ControlId() == OutsideControls::kServerId && id >= kFirstServerEvent && id <= kLastServerEvent)
-        frame_.OnServerEvent();
+    if (control.ControlId() == OutsideControls::kServerId) {
+        if (id >= kFirstServerEvent && id <= kLastServerEvent) frame_.OnServerEvent();
+        return;
+    }
+    frame_.OnUnitEvent(control.ControlId(), id);
 }
 
 void CMainFrame::OnTimer(std::uint32_t id) {
@@ -44,8 +47,9 @@ void CMainFrame::OnTimer(std::uint32_t id) {
             OnAutosave();
             break;
         case kStartupTimer:
-            // A program that carries no project of its own gets its project from the command line or the user.
             window_.KillTimer(id);
+            // A program that carries no project of its own gets its project from the command line or the user.
+            if (options_.compiled.isCompiled) OnStartupLoad();
             break;
         case kLoadedTimer:
             window_.KillTimer(id);
@@ -59,7 +63,7 @@ void CMainFrame::OnTimer(std::uint32_t id) {
             PushChannelLists();
             break;
         case kTitleTimer:
-            UpdateTitle(model_.projectPath);
+            UpdateTitle(options_.compiled.isCompiled ? options_.compiled.programPath : model_.projectPath);
             break;
         default:
             break;
@@ -162,6 +166,34 @@ void CMainFrame::OnOpenDocument(const QString& path) {
     PostMessage(window_.Handle(), kLoadProjectMessage);
 }
 
+QString CMainFrame::SnapshotFile() {
+    return SnapshotPath(outside_.GetPath(QStringLiteral("DirConfig")), options_.compiled.programBaseName,
+                        configNumber_);
+}
+
+void CMainFrame::OnStartupLoad() {
+    // Closing may go on once there is no project to wait for.
+    startingUp_ = false;
+    CloseProject(true);
+    QString start = options_.compiled.startProjectPath;
+    const QString snapshot = SnapshotFile();
+    if (options_.compiled.saveConfigOnClose && QFileInfo(snapshot).isFile()) {
+        // A snapshot replaces the carried project only when it was saved by the same compiled project.
+        const std::optional<QString> guid = ReadProjectGuid(snapshot);
+        if (!guid) {
+            // Nothing is opened rather than something half read.
+            ShowMessage(QStringLiteral("Снимок «%1» не прочитан.").arg(QDir::toNativeSeparators(snapshot)));
+            return;
+        }
+        if (!guid->isEmpty() && *guid == options_.compiled.projectGuid) start = snapshot;
+    }
+    model_.projectPath = start;
+    if (start.isEmpty() || !QFileInfo(start).isFile()) return;
+    compiledLoaded_ = true;
+    startingUp_ = true;
+    OnOpenDocument(start);
+}
+
 void CMainFrame::OnLoadProject() {
     if (model_.busy || model_.loading || handlingClose_ || asking_) {
         // Another project operation is under way (its message boxes deliver messages): the file waits for its end.
@@ -179,15 +211,24 @@ void CMainFrame::OnLoadProject() {
     CloseProject(false);
     model_.projectPath.clear();
     const bool loaded = hooks_.openProject && hooks_.openProject(path);
+    const bool ownProject = compiledLoaded_ && options_.compiled.isCompiled;
     if (loaded) {
         model_.projectPath = path;
         model_.SetModified(false);
-        recent_.Add(path);
-        recent_.Write();
-        RefreshRecentList();
+        if (!ownProject) {
+            recent_.Add(path);
+            recent_.Write();
+            RefreshRecentList();
+        }
     }
-    UpdateTitle(model_.projectPath);
+    UpdateTitle(ownProject ? options_.compiled.programPath : model_.projectPath);
     update();
+    if (ownProject) {
+        startingUp_ = false;
+        // A compiled program runs its project at once and is seen.
+        if (loaded) commands_.Execute(kRunProject);
+        show();
+    }
     if (!loaded) {
         // The window is left as a fresh start leaves it, with the reason in the status bar.
         if (pages_->PageCount() == 0) pages_->NewPage();

@@ -80,19 +80,6 @@ ControlClient& OutsideControls::Meter(MeterUnit unit) {
     return spectrum_;
 }
 
-void OutsideControls::StopMeterUnits(const std::array<int, kMeterUnitCount>& registrations) {
-    for (int i = 0; i < kMeterUnitCount; ++i) {
-        if (registrations[i] <= 0) continue;
-        ControlClient& unit = Meter(static_cast<MeterUnit>(i));
-        if (!unit.HasWindow()) continue;
-        if (auto* second = dynamic_cast<CDUnitCln*>(&unit)) {
-            second->Stop();
-        } else if (auto* first = dynamic_cast<CDUnit*>(&unit)) {
-            first->Stop();
-        }
-    }
-}
-
 void OutsideControls::Destroy() {
     for (ControlClient* unit :
          std::initializer_list<ControlClient*>{&spectrum_, &synchronisation_, &acVoltmeter_, &vibrometer_,

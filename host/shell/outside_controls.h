@@ -51,8 +51,6 @@ public:
     // The unit controls in their order; the first that fails is logged, the rest are not tried, and the answer is
     // false.
     bool CreateUnits(Window& frame, ControlSite& site);
-    // Stops every meter unit whose control exists and that has at least one registration, in MeterUnit order.
-    void StopMeterUnits(const std::array<int, kMeterUnitCount>& registrations);
     // Destroys the units and the server, then the path and the log control.
     void Destroy();
 

@@ -2,9 +2,11 @@
 // drawing that the tree view leaves to it (tree lines, buttons, grid lines).
 #include "host/treelist/tree_list_state.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QPainter>
 #include <QScrollBar>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -82,7 +84,9 @@ CTreeListCtrl::CTreeListCtrl(QWidget* parent, std::uint32_t style)
 }
 
 CTreeListCtrl::~CTreeListCtrl() {
-    // Every item goes with its notice while the owner can still hear it.
+    // The owner is usually on its way out too (a parent deletes its children last), so the items go unannounced.
+    blockSignals(true);
+    Clock::Stop(d_->tipTimer);
     d_->editItem = 0;
     if (d_->editor) d_->editor->removeEventFilter(this);
     DeleteItem(TVI_ROOT);
@@ -121,7 +125,7 @@ std::uint32_t CTreeListCtrl::SetExtendedStyle(std::uint32_t mask, std::uint32_t 
     const std::uint32_t changed = old ^ s.exStyle;
     SetStyle(s.style);
     if (changed & (TLCS_VERTBARALWAYS | TLCS_CELLLINES)) s.UpdateRowHeight();
-    if (changed & TLCS_STRIPEDROWS) s.UpdatePalette();
+    if (changed & (TLCS_STRIPEDROWS | TLCS_GREYWHENDISABLED | TLCS_WHOLEROWMARK)) s.UpdatePalette();
     if ((changed & TLCS_CELLCURSOR) && !(s.exStyle & TLCS_CELLCURSOR) && s.focus != 0) {
         s.focusColumn = 0;
         s.SyncSelection();
@@ -429,7 +433,8 @@ int CTreeListCtrl::GetIndent() const {
 }
 
 QColor CTreeListCtrl::State::DefaultColor(ColorSlot slot) const {
-    const QPalette& p = q.palette();
+    // The defaults follow the program's look, not the palette the control gave itself.
+    const QPalette p = QApplication::palette(&q);
     const auto darken = [](QColor c) {
         const auto channel = [](int v) { return (v & 0xF0) ? v - 0x10 : v; };
         return QColor(channel(c.red()), channel(c.green()), channel(c.blue()));
@@ -497,13 +502,29 @@ QColor CTreeListCtrl::SetColor(ColorSlot slot, std::optional<QColor> color) {
 }
 
 void CTreeListCtrl::State::UpdatePalette() {
+    settingPalette = true;
     QPalette p = q.palette();
     const bool striped = (exStyle & TLCS_STRIPEDROWS) != 0;
-    p.setColor(QPalette::Base, q.Color(striped ? ColorSlot::EvenRows : ColorSlot::Background));
-    p.setColor(QPalette::AlternateBase, q.Color(ColorSlot::OddRows));
+    // Under TLCS_GREYWHENDISABLED a disabled control paints its rows grey.
+    const bool grey = (exStyle & TLCS_GREYWHENDISABLED) && !q.isEnabled();
+    p.setColor(QPalette::Base, grey      ? q.Color(ColorSlot::Disabled)
+                               : striped ? q.Color(ColorSlot::EvenRows)
+                                         : q.Color(ColorSlot::Background));
+    p.setColor(QPalette::AlternateBase, grey ? q.Color(ColorSlot::Disabled) : q.Color(ColorSlot::OddRows));
+    // Whole selected rows are tinted rather than filled, and keep their text colour.
+    const QPalette system = QApplication::palette(&q);
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        const bool tint = (exStyle & TLCS_WHOLEROWMARK) != 0;
+        p.setColor(group, QPalette::Highlight,
+                   tint ? q.Color(ColorSlot::RowMark) : system.color(group, QPalette::Highlight));
+        p.setColor(group, QPalette::HighlightedText,
+                   tint ? q.Color(ColorSlot::Text) : system.color(group, QPalette::HighlightedText));
+    }
+    q.setPalette(p);
     q.viewport()->setPalette(p);
     q.setAlternatingRowColors(striped);
     q.viewport()->update();
+    settingPalette = false;
 }
 
 void CTreeListCtrl::SetImageList(ImageKind kind, QList<QIcon> images) {
@@ -532,6 +553,16 @@ int CTreeListCtrl::OpenImageShift(std::optional<int> set) {
         viewport()->update();
     }
     return previous;
+}
+
+void CTreeListCtrl::changeEvent(QEvent* event) {
+    QTreeView::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange || event->type() == QEvent::PaletteChange) {
+        // Our own palette change must not come round again.
+        if (event->type() == QEvent::PaletteChange && d_->settingPalette) return;
+        d_->UpdatePalette();
+        QToolTip::hideText();
+    }
 }
 
 // ---- Selection -------------------------------------------------------------------------------------------------
@@ -908,9 +939,44 @@ TreeItem CTreeListCtrl::SetInsertMark(TreeItem item, bool after) {
 
 // ---- Drawing that the tree view leaves to us -------------------------------------------------------------------
 
+QPixmap CTreeListCtrl::CreateDragImage(TreeItem item, int column) {
+    State& s = *d_;
+    if (!s.Valid(item) || column < 0 || column >= std::max(1, ColumnCount())) return {};
+    const bool missing = column > 0 && s.Cell(item, column, false) == nullptr;
+    const QString text = missing ? QStringLiteral("????") : s.CellText(item, column);
+    const QFontMetrics metrics = fontMetrics();
+    const int textWidth = missing ? 4 * metrics.height() : metrics.horizontalAdvance(text);
+    QIcon icon;
+    if (column == 0) icon = s.model->data(s.model->IndexOf(item), Qt::DecorationRole).value<QIcon>();
+    const int imageWidth = icon.isNull() ? 0 : iconSize().width();
+    const int width = std::min(240, textWidth + imageWidth + 2);
+    const int height = std::min(32, std::max(metrics.height(), icon.isNull() ? 0 : iconSize().height()));
+    QPixmap picture(std::max(1, width), std::max(1, height));
+    picture.fill(QColor(0x7B, 0x4D, 0x5B));
+    QPainter painter(&picture);
+    if (!icon.isNull()) icon.paint(&painter, QRect(0, 0, iconSize().width(), height));
+    painter.setPen(palette().color(QPalette::Text));
+    painter.drawText(QRect(imageWidth + 1, 0, width - imageWidth - 1, height), Qt::AlignVCenter, text);
+    painter.end();
+    picture.setMask(picture.createMaskFromColor(QColor(0x7B, 0x4D, 0x5B)));
+    return picture;
+}
+
 void CTreeListCtrl::drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const State& s = *d_;
     QTreeView::drawRow(painter, option, index);
+    // The cursor of a multiple selection is a hollow dotted frame around its cell.
+    if (const TreeListItem* record = s.Item(TreeListModel::ItemOf(index)); record != nullptr && record->cursor) {
+        QRect cell = visualRect(index.siblingAtColumn(s.cursorColumn));
+        cell.setTop(option.rect.top());
+        cell.setBottom(option.rect.bottom());
+        painter->save();
+        QPen pen(palette().color(QPalette::Text));
+        pen.setStyle(Qt::DotLine);
+        painter->setPen(pen);
+        painter->drawRect(cell.adjusted(0, 0, -1, -1));
+        painter->restore();
+    }
     if (!(s.exStyle & TLCS_CELLLINES)) return;
     painter->save();
     painter->setPen(Color(ColorSlot::GridLines));

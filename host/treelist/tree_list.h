@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QIcon>
+#include <QPixmap>
 #include <QStringList>
 #include <QTreeView>
 
@@ -416,6 +417,10 @@ public:
     // The incremental search text while it is fresh, else empty.
     QString SearchString() const;
 
+    // A picture of the label (column 0, with its image) or the cell text for dragging; null for a bad item or
+    // column.
+    QPixmap CreateDragImage(TreeItem item, int column = 0);
+
     // Editing.
     bool SetColumnEditMode(int column, treelist::EditMode mode, std::uint32_t flags = 0,
                            const QStringList& choices = {});
@@ -456,6 +461,8 @@ signals:
     void needTipText(tv::TreeListNotice& notice);
     // A column's width or place changed under TLCS_COLUMNNOTICES: column, position, left edge, width.
     void columnAltered(int column, int position, int left, int width);
+    void focusGained();
+    void focusLost();
     void headerClicked(int column);
     void headerDoubleClicked(int column);
 
@@ -469,6 +476,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void keyboardSearch(const QString& search) override;
     bool viewportEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

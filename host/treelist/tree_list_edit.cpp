@@ -387,6 +387,11 @@ bool CTreeListCtrl::State::EditorEvent(QEvent* event) {
             case Qt::Key_Right:
             case Qt::Key_Up:
             case Qt::Key_Down: {
+                // Down opens a closed combo list.
+                if (key->key() == Qt::Key_Down && comboEditor != nullptr && !comboEditor->view()->isVisible()) {
+                    comboEditor->showPopup();
+                    return true;
+                }
                 if (!(exStyle & TLCS_ARROWSLEAVEEDITOR) || (key->modifiers() & Qt::ShiftModifier)) return false;
                 QLineEdit* line = lineEditor != nullptr    ? lineEditor
                                   : comboEditor != nullptr ? comboEditor->lineEdit()

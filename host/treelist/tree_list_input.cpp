@@ -4,6 +4,7 @@
 
 #include "platform/window/clock.h"
 
+#include <QCursor>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -186,18 +187,21 @@ void CTreeListCtrl::State::MoveFocusByKey(int key, Qt::KeyboardModifiers mods) {
     if (!multiRange || ctrlAtPress) flags |= kExclusive;
     const TreeItem from = anchor != 0 ? anchor : focus;
     if (!Select(target, cells ? column : 0, flags)) return;
-    if (multiRange && Valid(from)) {
-        // The range from the anchor to the new focus is selected, the rest let go.
-        const int a = RowOf(from), b = RowOf(target);
-        const int lo = std::min(a, b), hi = std::max(a, b);
-        for (int r = 0; r < static_cast<int>(Rows().size()); ++r) {
-            const TreeItem at = rows[r];
-            const bool inside = r >= lo && r <= hi;
-            if (at != focus && ((Item(at)->state & TVIS_SELECTED) != 0) != inside) ToggleSelection(at, kByKey);
-        }
-        anchor = from;
-    }
+    if (multiRange) SelectRange(from, target, kByKey);
     if (!(style & TVS_NOSCROLL) && Valid(focus)) q.EnsureVisible(focus, focusColumn);
+}
+
+// The rows from the anchor to the new focus are selected and the rest let go.
+void CTreeListCtrl::State::SelectRange(TreeItem from, TreeItem to, std::uint32_t cause) {
+    if (!Valid(from) || !Valid(to)) return;
+    const int a = RowOf(from), b = RowOf(to);
+    const int lo = std::min(a, b), hi = std::max(a, b);
+    for (int r = 0; r < static_cast<int>(Rows().size()); ++r) {
+        const TreeItem at = rows[r];
+        const bool inside = r >= lo && r <= hi;
+        if (at != focus && ((Item(at)->state & TVIS_SELECTED) != 0) != inside) ToggleSelection(at, cause);
+    }
+    anchor = from;
 }
 
 void CTreeListCtrl::State::TypeCharacter(const QString& text) {
@@ -359,17 +363,7 @@ void CTreeListCtrl::State::Press(QMouseEvent* event, bool doubleClick) {
             } else if (shift) {
                 const TreeItem from = anchor != 0 ? anchor : focus;
                 Select(item, pickColumn, kByMouse);
-                if (Valid(from)) {
-                    const int a = RowOf(from), b = RowOf(item);
-                    const int lo = std::min(a, b), hi = std::max(a, b);
-                    for (int r = 0; r < static_cast<int>(Rows().size()); ++r) {
-                        const TreeItem at = rows[r];
-                        const bool inside = r >= lo && r <= hi;
-                        if (at != focus && ((Item(at)->state & TVIS_SELECTED) != 0) != inside)
-                            ToggleSelection(at, kByMouse);
-                    }
-                    anchor = from;
-                }
+                SelectRange(from, item, kByMouse);
                 q.PlaceCursor(item, pickColumn);
             } else if (ctrl) {
                 if (focus == item) {
@@ -465,11 +459,13 @@ void CTreeListCtrl::resizeEvent(QResizeEvent* event) {
 void CTreeListCtrl::focusInEvent(QFocusEvent* event) {
     QTreeView::focusInEvent(event);
     viewport()->update();
+    emit focusGained();
 }
 
 void CTreeListCtrl::focusOutEvent(QFocusEvent* event) {
     QTreeView::focusOutEvent(event);
     viewport()->update();
+    emit focusLost();
 }
 
 // ---- Tips ------------------------------------------------------------------------------------------------------
@@ -502,6 +498,20 @@ bool CTreeListCtrl::State::ShowTip(QPoint point) {
         notice.point = rect.topLeft();
         emit q.needTipText(notice);
         if (notice.result == 0) return false;
+        Clock::Stop(tipTimer);
+        tipTimer = 0;
+        if ((notice.mask & 0x40000000u) && notice.lParam > 0) {
+            // The owner asked for a delay: whole 500 ms ticks, and the mouse still on the same cell then.
+            const Clock::Ms delay = (static_cast<Clock::Ms>(notice.lParam) + 499) / 500 * 500;
+            tipTimer = Clock::Start(delay, false, [this, item, column, notice, rect] {
+                tipTimer = 0;
+                int nowColumn = 0;
+                const QPoint at = q.viewport()->mapFromGlobal(QCursor::pos());
+                if (q.HitTest(at, nullptr, &nowColumn) != item || nowColumn != column) return;
+                QToolTip::showText(q.viewport()->mapToGlobal(notice.point), notice.text, q.viewport(), rect);
+            });
+            return true;
+        }
         QToolTip::showText(q.viewport()->mapToGlobal(notice.point), notice.text, q.viewport(), rect);
         return true;
     }

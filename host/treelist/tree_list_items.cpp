@@ -362,6 +362,7 @@ bool CTreeListCtrl::SetItem(const TreeItemData& data) {
     std::uint32_t oldState = record->state;
     if (column > 0) {
         TreeListCell* cell = s.Cell(item, column, true);
+        const TreeListCell before{cell->text, cell->textCallback, cell->imageCallback, cell->state, cell->image};
         if (data.mask & TVIF_IMAGE) {
             cell->imageCallback = data.image == I_IMAGECALLBACK;
             if (!cell->imageCallback) cell->image = data.image;
@@ -374,8 +375,15 @@ bool CTreeListCtrl::SetItem(const TreeItemData& data) {
             const std::uint32_t mask = data.stateMask & kCellOwnMask;
             cell->state = (cell->state & ~mask) | (data.state & mask);
         }
-        s.model->ChangedCell(item, column);
+        // A stream of equal values repaints nothing.
+        if (cell->text != before.text || cell->textCallback != before.textCallback ||
+            cell->imageCallback != before.imageCallback || cell->state != before.state || cell->image != before.image)
+            s.model->ChangedCell(item, column);
     } else {
+        const QString beforeText = record->text;
+        const std::uint32_t beforeState = record->state;
+        const int beforeImages[2] = {record->image, record->selectedImage};
+        const ChildMode beforeMode = record->childMode;
         if (data.mask & TVIF_IMAGE) {
             record->imageCallback = data.image == I_IMAGECALLBACK;
             if (!record->imageCallback) record->image = data.image;
@@ -384,7 +392,7 @@ bool CTreeListCtrl::SetItem(const TreeItemData& data) {
             record->selectedImageCallback = data.selectedImage == I_IMAGECALLBACK;
             if (!record->selectedImageCallback) record->selectedImage = data.selectedImage;
         }
-        if (data.mask & TVIF_CHILDREN) {
+        if ((data.mask & TVIF_CHILDREN) && !(data.mask & TLCIF_COLUMN)) {
             record->childMode = data.children == I_CHILDRENCALLBACK ? ChildMode::Callback
                                 : data.children == 0                ? ChildMode::None
                                 : data.children == 1                ? ChildMode::Has
@@ -406,7 +414,9 @@ bool CTreeListCtrl::SetItem(const TreeItemData& data) {
                     s.lastChecked = 0;
             }
         }
-        s.model->ChangedRow(item);
+        if (record->text != beforeText || record->state != beforeState || record->image != beforeImages[0] ||
+            record->selectedImage != beforeImages[1] || record->childMode != beforeMode || (data.mask & TVIF_TEXT))
+            s.model->ChangedRow(item);
     }
     // Selection and expansion go their own ways, with their notices.
     if (data.mask & TVIF_STATE) {

@@ -97,6 +97,16 @@ QVariant TreeListModel::data(const QModelIndex& index, int role) const {
             return image < list->size() ? QVariant((*list)[image]) : QVariant();
         }
         case Qt::CheckStateRole: {
+            // Cells of check columns show the check of their state bits 12-15.
+            const bool checkColumn =
+                column > 0 && column < static_cast<int>(s.columns.size()) &&
+                (s.columns[column].mode == EditMode::Check || s.columns[column].mode == EditMode::CheckOrEdit);
+            if (checkColumn) {
+                std::uint32_t image = (state >> 12) & 0xF;
+                if (s.columns[column].editFlags & TLCEF_READONLYBIT) image &= 0x7;
+                const bool fromZero = (s.exStyle & TLCS_CHECKFROMZERO) != 0;
+                return (fromZero ? image == 1 : image == 2) ? Qt::Checked : Qt::Unchecked;
+            }
             if (column != 0 || !s.builtInChecks) return {};
             const std::uint32_t image = (record->state >> 12) & 0xF;
             const bool fromZero = (s.exStyle & TLCS_CHECKFROMZERO) != 0;
@@ -118,6 +128,8 @@ QVariant TreeListModel::data(const QModelIndex& index, int role) const {
         }
         case Qt::BackgroundRole: {
             if (record->insertMark) return s.q.Color(ColorSlot::InsertMark);
+            if (column == 0 ? record->dropHighlight : cell != nullptr && cell->dropHighlight)
+                return s.q.palette().color(QPalette::Highlight);
             const std::optional<QColor>& own = column == 0 ? record->back : cell != nullptr ? cell->back : std::nullopt;
             if (own) return *own;
             if (column < static_cast<int>(s.columns.size()) && s.columns[column].marked) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "host/treelist/tree_list.h"
+#include "platform/window/clock.h"
 
 #include <QAbstractItemModel>
 #include <QPointer>
@@ -159,6 +160,7 @@ struct CTreeListCtrl::State {
     std::array<std::optional<QColor>, 16> colors{};
     std::array<QList<QIcon>, 6> images{};
     bool builtInChecks = false;
+    bool settingPalette = false;
 
     // Columns.
     std::vector<TreeListColumn> columns;
@@ -196,6 +198,9 @@ struct CTreeListCtrl::State {
     bool textChanged = false;
     bool editByCallback = false;
     bool endingEdit = false;
+
+    // A tip the owner asked to show later.
+    Clock::TimerId tipTimer = 0;
 
     // Incremental search.
     QString search;
@@ -275,6 +280,7 @@ struct CTreeListCtrl::State {
 
     // Keys and the mouse.
     void MoveFocusByKey(int key, Qt::KeyboardModifiers modifiers);
+    void SelectRange(TreeItem from, TreeItem to, std::uint32_t cause);
     void TypeCharacter(const QString& text);
     void Search(QChar character);
     void Press(QMouseEvent* event, bool doubleClick);

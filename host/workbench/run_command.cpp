@@ -4,8 +4,15 @@
 #include "host/project/common.h"
 #include "host/shell/ribbon.h"
 
+#include "host/shell/compiled_program.h"
+#include "platform/window/questions.h"
+
+#include <QCoreApplication>
+#include <QDir>
 #include <QDockWidget>
+#include <QFileInfo>
 #include <QMessageBox>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QStatusBar>
 
@@ -20,12 +27,11 @@ constexpr std::array<shell::Pane, 4> kPanes = {shell::Pane::Palette, shell::Pane
 void RunCommand::Toggle() {
     CCommon& model = frame_.Model();
     if (model.loading || model.busy) return;
+    // A compiled program runs its own project until the program ends.
+    if (model.running && frame_.CompiledProjectLoaded()) return;
     if (!model.running && frame_.CompileFlag()) {
         // Building a program of the project leaves it stopped whatever the build does.
-        model.CompileWithRunFlag([this] {
-            frame_.statusBar()->showMessage(
-                QStringLiteral("Сборка исполняемого модуля будет доступна в следующей версии программы."), 8000);
-        });
+        model.CompileWithRunFlag([this] { Compile(); });
         frame_.Commands().UpdateAll();
         return;
     }
@@ -34,6 +40,32 @@ void RunCommand::Toggle() {
     } else {
         Start();
     }
+}
+
+void RunCommand::Compile() {
+    CCommon& model = frame_.Model();
+    if (!save_ || !save_()) return;
+    const QString project = model.projectPath;
+    if (project.isEmpty() || !QFileInfo(project).isFile()) return;
+    // The program of the install folder, or this one when the tree has none; a program that carries a project
+    // of its own has it replaced.
+    const QString install = frame_.Outside().Folders().install;
+    QString program = install.isEmpty() ? QString() : install + QStringLiteral("bin/talvane");
+    if (program.isEmpty() || !QFileInfo(program).isExecutable()) program = QCoreApplication::applicationFilePath();
+    const WindowHandle owner = frame_.FrameWindow().Handle();
+    const QString output = shell::CompileProgram(owner, program, project);
+    Questions& questions = Questions::Current();
+    if (output.isEmpty()) {
+        questions.Message(owner, QStringLiteral("Ошибка создания исполняемого модуля. Попробуйте ещё раз."), QString(),
+                          Buttons::Ok, Icon::None);
+        return;
+    }
+    const Answer answer =
+        questions.Message(owner,
+                          QStringLiteral("Подготовлен исполняемый модуль программы: ") +
+                              QDir::toNativeSeparators(output) + QStringLiteral(", Запустить программу?"),
+                          QStringLiteral("Внимание"), Buttons::YesNo, Icon::Information);
+    if (answer == Answer::Yes) QProcess::startDetached(output, {}, QFileInfo(project).absolutePath());
 }
 
 void RunCommand::Start() {
@@ -52,6 +84,7 @@ void RunCommand::Start() {
     for (shell::CChildFrame* page : frame_.Pages().Pages())
         if (showPage_) showPage_(*page, true);
     model.StartRun();
+    frame_.StartMeterUnits();
     if (active != nullptr) frame_.Pages().ActivatePage(active);
     if (startOpc_) startOpc_();
     // The stored look is put on only here and by the look commands: a start always comes up in the default one.
@@ -68,6 +101,7 @@ void RunCommand::Stop() {
     });
     shell::CChildFrame* active = frame_.Pages().ActivePage();
     model.StopRun();
+    frame_.StopMeterUnits();
     for (shell::CChildFrame* page : frame_.Pages().Pages())
         if (showPage_) showPage_(*page, false);
     SetRunLayout(false);

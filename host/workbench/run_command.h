@@ -24,6 +24,8 @@ public:
         stopOpc_ = std::move(stop);
         startOpc_ = std::move(start);
     }
+    // Saving before a compile; true when the project file was written.
+    void SetSave(std::function<bool()> save) { save_ = std::move(save); }
 
     // F5 and the ribbon's run button.
     void Toggle();
@@ -32,6 +34,10 @@ public:
     // The panes and the status bar come back as the start found them; the pages stay on their views.
     void LeaveRunLayout() { SetRunLayout(false); }
 
+    // The compile that the run command makes with the compile box on: the project saved, a copy of the program
+    // beside it that carries it, and the offer to start that copy.
+    void Compile();
+
 private:
     void SetRunLayout(bool running);
 
@@ -39,6 +45,7 @@ private:
     std::function<void()> clearProperties_;
     std::function<void(shell::CChildFrame&, bool)> showPage_;
     std::function<void()> stopOpc_, startOpc_;
+    std::function<bool()> save_;
     std::array<bool, 4> paneStates_{};  // palette, project tree, watch, properties, as the layout found them
     bool statusBarShown_ = true;
 };

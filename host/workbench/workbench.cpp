@@ -9,6 +9,7 @@
 #include "host/panes/palette_pane.h"
 #include "host/panes/project_tree_pane.h"
 #include "host/panes/property_pane.h"
+#include "host/panes/watch_pane.h"
 #include "host/shell/child_frame.h"
 #include "host/shell/unit_windows.h"
 #include "host/workbench/component_commands.h"
@@ -54,7 +55,10 @@ public:
         if (shell::CChildFrame* page = PageOf(view))
             if (RunPageView* run = RunOf(*page)) run->EndBlink();
     }
-    void OnValueReported(int) override {}
+    void OnValueReported(int index) override { owner_.watch_->ScheduleUpdate(index); }
+    void OnUnitService(CBasic&, Control&, DispId id, std::span<Variant> args) override {
+        owner_.frame_.OnUnitServiceEvent(id, args);
+    }
     void RegisterOpcItem(const Variant& value, std::uint8_t quality, const QString& server, const QString& item,
                          const QString& host) override {
         owner_.opc_->RegisterOpcItem(value, quality, server, item, host);
@@ -97,6 +101,8 @@ Workbench::Workbench(shell::CMainFrame& frame)
     frame.Panes().SetPaneWidget(shell::Pane::Palette, palette_);
     frame.Panes().SetPaneWidget(shell::Pane::Properties, properties_);
     frame.Panes().SetPaneWidget(shell::Pane::ProjectTree, tree_);
+    watch_ = new CWatchView(model_, frame.FrameWindow().Handle());
+    frame.Panes().SetPaneWidget(shell::Pane::Watch, watch_);
 
     connect(palette_, &PalettePane::componentDropped, this, [this](const QPoint& at) { DropAt(at); });
     connect(tree_, &ProjectTreePane::showPropertiesRequested, this, [this](int) { ShowSelection(); });
@@ -109,6 +115,7 @@ Workbench::Workbench(shell::CMainFrame& frame)
                 model_.RefreshComponent(index, view, std::nullopt);
         hooks_->Redraw();
         tree_->FillTree();
+        watch_->UpdateComponent(index);
     });
 
     const shell::PageViewFactory views = MakePageViewFactory(model_);
@@ -177,6 +184,7 @@ void Workbench::ShowSelection() {
 
 void Workbench::ComponentsChanged() {
     tree_->FillTree();
+    watch_->SyncWithProject();
     hooks_->Redraw();
     frame_.RefreshStatusLine();
 }

@@ -21,6 +21,7 @@ namespace tv {
 class PalettePane;
 class PropertyPane;
 class ProjectTreePane;
+class CWatchView;
 }  // namespace tv
 
 namespace tv::scheme {
@@ -47,6 +48,7 @@ public:
     PalettePane& Palette() const { return *palette_; }
     PropertyPane& Properties() const { return *properties_; }
     ProjectTreePane& Tree() const { return *tree_; }
+    CWatchView& Watch() const { return *watch_; }
     RunCommand& Run() { return run_; }
     shell::FileCommands& Files() { return *files_; }
     WindowPages& ProjectPages() { return pages_; }
@@ -114,6 +116,7 @@ private:
     PalettePane* palette_ = nullptr;
     PropertyPane* properties_ = nullptr;
     ProjectTreePane* tree_ = nullptr;
+    CWatchView* watch_ = nullptr;
     RunCommand run_;
     WindowPages pages_;
     std::unique_ptr<shell::FileCommands> files_;

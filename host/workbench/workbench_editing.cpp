@@ -4,6 +4,7 @@
 #include "host/panes/palette_pane.h"
 #include "host/panes/project_tree_pane.h"
 #include "host/panes/property_pane.h"
+#include "host/panes/watch_pane.h"
 #include "host/shell/child_frame.h"
 #include "host/workbench/component_commands.h"
 #include "host/workbench/page_views.h"
@@ -148,6 +149,7 @@ void Workbench::RunMenuCommand(shell::CChildFrame& page, bool designView, QPoint
     }
     const CommandEffects effects = OnComponentCommand(model_, view, command);
     if (!effects.handled) return;
+    if (command == kAddToDebug || command == kRemoveFromDebug) watch_->SyncWithProject();
     if (effects.deleteSelection) {
         if (designView) {
             design->DeleteSelection();

@@ -21,6 +21,7 @@ void Workbench::BindFiles() {
         return frame_.Outside().Path().ComposePath(folder, name, {});
     };
     files.load.ignored = ignored_;
+    files.load.compiled = frame_.Compiled().isCompiled;
     files.load.progress = &progress_;
     files.updateTitle = [this](const QString& path) { frame_.UpdateTitle(path); };
     files.writeLog = [this](const QString& text) {
@@ -37,6 +38,9 @@ void Workbench::BindFiles() {
         if (QLineEdit* edit = frame_.DialogHeightEdit(); edit != nullptr && (edit->text().toInt(&ok), ok))
             settings.compile.cy = edit->text().toInt();
         settings.checkConfiguration = frame_.CheckConfiguration();
+        // A compiled program's snapshot keeps the identity of the project it carries.
+        settings.compiled = frame_.Compiled().isCompiled;
+        if (settings.compiled) settings.compile.projectGuid = QUuid(frame_.Compiled().projectGuid);
         settings.progress = &progress_;
         return settings;
     };
@@ -63,6 +67,7 @@ void Workbench::BindFiles() {
     files_->Bind(frame_.Commands());
     // The close prompt's Yes saves as the Save command does.
     frame_.SetSaveHandler([this] { return files_->OnFileSave(); });
+    run_.SetSave([this] { return files_->OnFileSave(); });
     frame_.SetSchemeCounter([this] { return SchemeCounts(); });
 
     shell::ProjectHooks hooks;

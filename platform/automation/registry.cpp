@@ -69,6 +69,12 @@ ClassFactory* InProcess(State& s, const QUuid& classId) {
 QString ProgramRoot() {
     const QByteArray env = qgetenv("TALVANE_ROOT");
     if (!env.isEmpty()) return QDir::cleanPath(QString::fromLocal8Bit(env));
+    // The tree is where this library lies, one folder up, so that a copy of the program anywhere finds it.
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&ProgramRoot), &info) != 0 && info.dli_fname != nullptr) {
+        const QFileInfo library(QFile::decodeName(info.dli_fname));
+        if (library.isAbsolute()) return QDir::cleanPath(library.canonicalPath() + QStringLiteral("/.."));
+    }
     const QFileInfo exe(QStringLiteral("/proc/self/exe"));
     return QDir::cleanPath(QFileInfo(exe.symLinkTarget()).absolutePath() + QStringLiteral("/.."));
 }

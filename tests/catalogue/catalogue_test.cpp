@@ -2,6 +2,7 @@
 // its flags through GetCompInfo, lets every property be read, runs, stops and goes away cleanly.
 #include "tests/support/rig.h"
 
+#include "base/component.h"
 #include "platform/automation/registry.h"
 #include "platform/window/handle.h"
 
@@ -111,8 +112,12 @@ TEST_P(Component, AnswersGetCompInfoAsCatalogued) {
     // A library may name the class by a second ProgID that stored screens know it by; it resolves to the same class.
     EXPECT_EQ(tv::classes::ClassIdFromProgId(progId), classId) << qPrintable(progId);
     EXPECT_EQ(name, entry().name);
-    EXPECT_EQ(scheme, entry().inDesign ? 1 : 0);
-    EXPECT_EQ(operatorView, entry().inOperate ? 1 : 0);
+    // A few libraries have always answered no instances at all, while the catalogue gives them theirs.
+    auto libraryInfo = reinterpret_cast<const jov::LibraryInfo* (*)()>(library->Symbol(tv::exports::kLibraryInfo));
+    ASSERT_NE(libraryInfo, nullptr);
+    const bool none = libraryInfo()->component.compInfoNoInstances;
+    EXPECT_EQ(scheme, entry().inDesign && !none ? 1 : 0);
+    EXPECT_EQ(operatorView, entry().inOperate && !none ? 1 : 0);
 }
 
 TEST_P(Component, LetsEveryPropertyBeRead) {

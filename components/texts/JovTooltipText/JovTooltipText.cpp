@@ -231,4 +231,5 @@ JOV_COMPONENT(CJovTooltipTextCtrl, {.progId = "JOV.JovTooltipTextCtrl.1",
                                     .group = jov::Group::Text,
                                     .icon = "?",
                                     .inOperate = true,
-                                    .help = "Сообщение на экране: панель при остановке и подсказка у указателя"})
+                                    .help = "Сообщение на экране: панель при остановке и подсказка у указателя",
+                                    .compInfoNoInstances = true})

@@ -8,11 +8,13 @@
 #include "host/panes/palette_pane.h"
 #include "host/panes/project_tree_pane.h"
 #include "host/panes/property_pane.h"
+#include "host/panes/watch_pane.h"
 #include "host/project/common.h"
 #include "host/shell/child_frame.h"
 #include "host/shell/looks.h"
 #include "host/shell/main_frame.h"
 #include "host/shell/ribbon.h"
+#include "host/workbench/component_commands.h"
 #include "host/workbench/editing.h"
 #include "host/workbench/link_wiring.h"
 #include "host/workbench/page_views.h"
@@ -872,6 +874,78 @@ TEST_F(Program, AComponentRenamesRecoloursAndBringsUpItsPage) {
     EXPECT_EQ(frame_->Pages().ActivePage(), other);
     Fire(*sender, jov::event::kShowPage, QStringLiteral("Насосная"));
     EXPECT_EQ(frame_->Pages().ActivePage(), page_);
+}
+
+TEST_F(Program, TheWatchPaneShowsADebuggedSumAndItsValueWhileTheProjectRuns) {
+    DragFromPalette(QStringLiteral("JOV.Const.1"), design_, {200, 150});
+    const int a = LastScheme();
+    TypeIntoGrid(QStringLiteral("Value"), QStringLiteral("2.5"));
+    DragFromPalette(QStringLiteral("JOV.Const.1"), design_, {200, 350});
+    const int b = LastScheme();
+    TypeIntoGrid(QStringLiteral("Value"), QStringLiteral("4"));
+    DragFromPalette(QStringLiteral("JOV.Sum.1"), design_, {450, 250});
+    const int sum = LastScheme();
+    if (HasGl()) design_->Scheme()->repaint();
+    Link(a, 1, sum, 1);
+    Link(b, 1, sum, 2);
+
+    // The component menu's command puts the sum under debugging; the view command shows the pane.
+    model_.selectedComponents = {sum};
+    bench_->RunMenuCommand(*page_, true, QPoint(450, 250), kAddToDebug);
+    DeliverPostedMessages();  // the report mode reaches the component
+    EXPECT_TRUE(model_.Component(sum).isDebug);
+    ASSERT_FALSE(frame_->Panes().IsVisible(shell::Pane::Watch));
+    ASSERT_TRUE(frame_->Commands().Execute(shell::kShowWatch));
+    EXPECT_TRUE(frame_->Panes().IsVisible(shell::Pane::Watch));
+    CWatchView& watch = bench_->Watch();
+    CTreeListCtrl& tree = watch.Tree();
+    const TreeItem root = watch.FindComponentRow(sum);
+    ASSERT_NE(root, 0u);
+    EXPECT_EQ(tree.GetItemText(root), model_.Component(sum).caption);
+    const TreeItem contacts = tree.GetChildItem(root);
+    EXPECT_EQ(tree.GetItemText(contacts), QStringLiteral("контакты"));
+    tree.Expand(root, treelist::TVE_EXPAND | treelist::TLCE_WHOLEBRANCH);
+    const TreeItem output = tree.GetNextSiblingItem(tree.GetNextSiblingItem(tree.GetChildItem(contacts)));
+    ASSERT_NE(output, 0u);
+
+    // Running, the sum reports its inputs and its result; the pane shows them once its refresh comes round.
+    QTest::keyClick(frame_.get(), Qt::Key_F5);
+    DeliverPostedMessages();
+    ASSERT_TRUE(model_.running);
+    EXPECT_TRUE(frame_->Panes().IsVisible(shell::Pane::Watch));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tree.GetItemText(output, 1).startsWith(QStringLiteral("6.5")); }, 3000))
+        << tree.GetItemText(output, 1).toStdString();
+    frame_->grab().save(QStringLiteral("e2e-watch.png"));
+    QTest::keyClick(frame_.get(), Qt::Key_F5);
+    EXPECT_FALSE(model_.running);
+
+    // The project file keeps the debugging: opened again, the sum has its row at once.
+    const QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("watched.tpx"));
+    questions_.savePaths.push_back(path);
+    QTest::keyClick(frame_.get(), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(QFileInfo(path).isFile());
+    {
+        CCommon reopened;
+        shell::CMainFrame second(reopened, options_);
+        Workbench* secondBench = ShowFrame(second);
+        questions_.openPaths.push_back(path);
+        QTest::keyClick(&second, Qt::Key_O, Qt::ControlModifier);
+        const int again = FindRecord(reopened, QStringLiteral("JOV.Sum.1"), false);
+        ASSERT_GE(again, 0);
+        EXPECT_TRUE(reopened.Component(again).isDebug);
+        EXPECT_NE(secondBench->Watch().FindComponentRow(again), 0u);
+    }
+
+    // Delete on the row ends the debugging.
+    tree.SelectItem(root);
+    tree.setFocus();
+    QTest::keyClick(&tree, Qt::Key_Delete);
+    DeliverPostedMessages();
+    QApplication::processEvents();
+    EXPECT_FALSE(model_.Component(sum).isDebug);
+    EXPECT_EQ(watch.FindComponentRow(sum), 0u);
 }
 
 }  // namespace

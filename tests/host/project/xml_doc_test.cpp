@@ -49,6 +49,21 @@ TEST(XmlDoc, AttributesKeepTheirOrderAndEveryCharacterThroughSaveAndLoad) {
     EXPECT_EQ(again.SaveToBytes(), doc.SaveToBytes());
 }
 
+// A component may name a property with a space or a leading digit: such a name is refused, so the file stays readable.
+TEST(XmlDoc, NamesThatXmlCannotHoldAreRefusedAndTheFileStaysReadable) {
+    CXmlDoc doc;
+    ASSERT_TRUE(doc.Create("Root"));
+    XmlNode root = doc.GetRootElement();
+    for (const char* bad : {"Данные списка", "1st", "a=b", "", "<x>"}) {
+        EXPECT_FALSE(CXmlDoc::SetAttribute(root, QString::fromUtf8(bad), Variant(std::int32_t{1}))) << bad;
+        EXPECT_FALSE(doc.AddElement(root, QString::fromUtf8(bad))) << bad;
+    }
+    for (const char* good : {"Данные_списка", "_x", "a.b-c", "Tab2"})
+        EXPECT_TRUE(CXmlDoc::SetAttribute(root, QString::fromUtf8(good), Variant(std::int32_t{1}))) << good;
+    CXmlDoc again;
+    EXPECT_TRUE(again.LoadFromBytes(doc.SaveToBytes()));
+}
+
 TEST(XmlDoc, AMissingAttributeLeavesTheVariantAlone) {
     CXmlDoc doc;
     ASSERT_TRUE(doc.LoadFromBytes("<Root a=\"1\"/>"));

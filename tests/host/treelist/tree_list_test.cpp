@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -626,6 +627,157 @@ TEST_F(TreeList, OwnColoursAreKeptPerCellAndAnsweredBack) {
     EXPECT_EQ(tree->ItemForeColor(item, 1), QColor(Qt::green));
     EXPECT_EQ(tree->ItemBackColor(item, 1), std::nullopt);
     EXPECT_FALSE(tree->ItemBackColor(999, 0).has_value());
+}
+
+TEST_F(TreeList, CheckColumnsToggleTheirCellAndReadOnlyCellsStay) {
+    auto tree = Make(300, 200, TVS_EDITLABELS);
+    tree->SetExtendedStyle(0, TLCS_CELLCURSOR);
+    tree->InsertColumn(0, QStringLiteral("Tree"));
+    tree->InsertColumn(1, QStringLiteral("On"));
+    tree->SetColumnEditMode(1, EditMode::Check, TLCEF_READONLYBIT);
+    const TreeItem free = tree->InsertItem(QStringLiteral("free"));
+    const TreeItem locked = tree->InsertItem(QStringLiteral("locked"));
+    tree->SetItemState(free, StateImage(1), TVIS_STATEIMAGEMASK, 1);
+    tree->SetItemState(locked, StateImage(1 | 8), TVIS_STATEIMAGEMASK, 1);  // bit 15: read-only
+    int toggled = 0;
+    QObject::connect(tree.get(), &CTreeListCtrl::checkToggled, [&](TreeListNotice&) { ++toggled; });
+    const auto cellState = [&](TreeItem item) {
+        TreeItemData cell;
+        cell.mask = TVIF_STATE | TLCIF_COLUMN;
+        cell.item = item;
+        cell.children = 1;
+        cell.stateMask = TVIS_STATEIMAGEMASK;
+        tree->GetItem(cell);
+        return cell.state;
+    };
+    tree->setFocus();
+    tree->PickCell(free, 1);
+    QTest::keyClick(tree.get(), Qt::Key_Return);
+    EXPECT_EQ(cellState(free), StateImage(2));
+    tree->PickCell(locked, 1);
+    QTest::keyClick(tree.get(), Qt::Key_Return);
+    EXPECT_EQ(cellState(locked), StateImage(1 | 8));
+    EXPECT_EQ(toggled, 1);
+}
+
+TEST_F(TreeList, MultiplePickExtendsWithShiftAndTogglesWithCtrl) {
+    auto tree = Make();
+    tree->SetExtendedStyle(TLCS_MULTIPICK, TLCS_MULTIPICK);
+    std::vector<TreeItem> items;
+    for (int i = 0; i < 5; ++i)
+        items.push_back(tree->InsertItem(QString::number(i)));
+    const auto selected = [&] {
+        std::vector<TreeItem> found;
+        for (TreeItem at = tree->GetNextItem(TVI_ROOT, Next::NextSelected); at != 0;
+             at = tree->GetNextItem(at, Next::NextSelected))
+            found.push_back(at);
+        return found;
+    };
+    tree->SelectItem(items[1]);
+    tree->setFocus();
+    QTest::keyClick(tree.get(), Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(tree.get(), Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(selected(), (std::vector<TreeItem>{items[1], items[2], items[3]}));
+    QTest::keyClick(tree.get(), Qt::Key_Up, Qt::ShiftModifier);  // toward the anchor the range shrinks
+    EXPECT_EQ(selected(), (std::vector<TreeItem>{items[1], items[2]}));
+    QRect row;
+    ASSERT_TRUE(tree->GetItemRect(items[4], row, true, 0));
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::ControlModifier, row.center());
+    EXPECT_EQ(selected(), (std::vector<TreeItem>{items[1], items[2], items[4]}));
+    EXPECT_EQ(tree->GetNextItem(0, Next::CursorItem), items[4]);
+    // A plain key move selects only the new focus.
+    QTest::keyClick(tree.get(), Qt::Key_Home);
+    EXPECT_EQ(selected(), std::vector<TreeItem>{items[0]});
+}
+
+TEST_F(TreeList, TipsShowClippedTextsAndAnOwnersTipAfterItsDelay) {
+    auto tree = Make(300, 200);
+    tree->InsertColumn(0, QStringLiteral("Tree"), 0, 60);
+    tree->InsertColumn(1, QStringLiteral("Value"), 0, 200);
+    const TreeItem item = tree->InsertItem(QStringLiteral("a label far too long for its column"));
+    tree->SetItemText(item, QStringLiteral("short"), 1);
+    QApplication::processEvents();
+    const auto tipAt = [&](int column) {
+        QRect text;
+        tree->GetItemRect(item, text, true, column);
+        const QPoint at(text.left() + 3, text.center().y());
+        QCursor::setPos(tree->viewport()->mapToGlobal(at));
+        QHelpEvent help(QEvent::ToolTip, at, tree->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(tree->viewport(), &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    EXPECT_EQ(tipAt(0), QStringLiteral("a label far too long for its column"));
+    EXPECT_NE(tipAt(1), QStringLiteral("short"));  // it fits: no tip of its own
+
+    tree->SetExtendedStyle(TLCS_TIPSFROMPARENT, TLCS_TIPSFROMPARENT);
+    QObject::connect(tree.get(), &CTreeListCtrl::needTipText, [](TreeListNotice& n) {
+        n.text = QStringLiteral("from the owner");
+        n.mask |= 0x40000000;
+        n.lParam = 1200;
+        n.result = 1;
+    });
+    EXPECT_NE(tipAt(1), QStringLiteral("from the owner"));
+    Clock::Advance(1000);
+    EXPECT_NE(QToolTip::text(), QStringLiteral("from the owner"));
+    Clock::Advance(500);  // the third tick
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("from the owner"));
+    QToolTip::hideText();
+}
+
+TEST_F(TreeList, ChoiceColumnsOpenAListOnTheCurrentTextAndStoreThePick) {
+    auto tree = Make(300, 200, TVS_EDITLABELS);
+    tree->SetExtendedStyle(0, TLCS_CELLCURSOR);
+    tree->InsertColumn(0, QStringLiteral("Tree"));
+    tree->InsertColumn(1, QStringLiteral("Unit"));
+    tree->SetColumnEditMode(1, EditMode::DropDownList, 0,
+                            {QStringLiteral("mV"), QStringLiteral("V"), QStringLiteral("kV")});
+    tree->SetColumnIconBase(1, 20);
+    const TreeItem item = tree->InsertItem(QStringLiteral("a"));
+    tree->SetItemText(item, QStringLiteral("V"), 1);
+    tree->PickCell(item, 1);
+    tree->setFocus();
+    QTest::keyClick(tree.get(), Qt::Key_Return);
+    auto* combo = qobject_cast<QComboBox*>(tree->GetEditControl());
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->count(), 3);
+    EXPECT_EQ(combo->currentText(), QStringLiteral("V"));
+    combo->setCurrentIndex(2);
+    QTest::keyClick(combo, Qt::Key_Return);
+    EXPECT_EQ(tree->GetItemText(item, 1), QStringLiteral("kV"));
+    TreeItemData cell;
+    cell.mask = TVIF_IMAGE | TLCIF_COLUMN;
+    cell.item = item;
+    cell.children = 1;
+    tree->GetItem(cell);
+    EXPECT_EQ(cell.image, 22);
+}
+
+TEST_F(TreeList, ABranchThatSaysItHasChildrenIsFilledWhenItOpens) {
+    auto tree = Make();
+    TreeInsert insert;
+    insert.item.mask = TVIF_TEXT | TVIF_CHILDREN;
+    insert.item.text = QStringLiteral("server");
+    insert.item.children = 1;
+    const TreeItem branch = tree->InsertItem(insert);
+    EXPECT_TRUE(tree->ItemHasChildren(branch));
+    EXPECT_EQ(tree->GetChildItem(branch), 0u);
+    int fills = 0;
+    QObject::connect(tree.get(), &CTreeListCtrl::itemExpanding, [&](TreeListNotice& n) {
+        if (n.action != TVE_EXPAND || tree->GetChildItem(n.item) != 0) return;
+        ++fills;
+        tree->InsertItem(QStringLiteral("tag 1"), n.item);
+        tree->InsertItem(QStringLiteral("tag 2"), n.item);
+    });
+    tree->SelectItem(branch);
+    tree->setFocus();
+    QTest::keyClick(tree.get(), Qt::Key_Right);
+    EXPECT_EQ(fills, 1);
+    EXPECT_EQ(tree->CountRows(), 3);
+    EXPECT_EQ(tree->RowToItem(2), tree->GetNextSiblingItem(tree->GetChildItem(branch)));
+    QTest::keyClick(tree.get(), Qt::Key_Left);
+    QTest::keyClick(tree.get(), Qt::Key_Right);
+    EXPECT_EQ(fills, 1);
+    EXPECT_EQ(tree->CountRows(), 3);
 }
 
 }  // namespace

@@ -1,0 +1,67 @@
+// Splitting, joining and reading the texts of lists and fields.
+#include "components/texts/common/list_text.h"
+
+#include "platform/files/numbers.h"
+
+#include <cmath>
+#include <limits>
+
+namespace jov::texts {
+
+QStringList TerminatedPieces(const QString& text) {
+    QStringList pieces = text.split(u';');
+    pieces.removeLast();  // what follows the last ";" (all of it when there is none)
+    return pieces;
+}
+
+QStringList AllPieces(const QString& text) {
+    QString unified = text;
+    unified.replace(QStringLiteral("\r\n"), QStringLiteral(";"));
+    unified.replace(u'\r', u';');
+    unified.replace(u'\n', u';');
+    return unified.split(u';');
+}
+
+QStringList NonEmptyPieces(const QString& text) {
+    return text.split(u';', Qt::SkipEmptyParts);
+}
+
+QString JoinTerminated(const QStringList& pieces) {
+    QString text;
+    for (const QString& piece : pieces)
+        text += piece + u';';
+    return text;
+}
+
+std::int32_t LeadingInteger(const QString& text) {
+    qsizetype i = 0;
+    while (i < text.size() && (text[i] == u' ' || (text[i] >= u'\t' && text[i] <= u'\r')))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) negative = text[i++] == u'-';
+    std::int64_t value = 0;
+    constexpr std::int64_t kLimit = std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1;
+    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i)
+        value = std::min(value * 10 + (text[i].unicode() - u'0'), kLimit);
+    if (negative) return static_cast<std::int32_t>(-value);
+    return static_cast<std::int32_t>(std::min<std::int64_t>(value, kLimit - 1));
+}
+
+float LeadingFloat(const QString& text) {
+    const auto scanned = tv::ScanNumber(text);
+    return scanned ? static_cast<float>(scanned->value) : 0.0f;
+}
+
+QString FitInMiddle(const QString& name, const std::function<bool(const QString&)>& fits) {
+    QString shown = name;
+    const qsizetype half = name.size() / 2;
+    for (qsizetype k = 1; !fits(shown); ++k) {
+        const qsizetype keep = half - k;
+        if (keep < 0) break;
+        shown = name.left(keep) + QStringLiteral("..") + name.right(keep);
+        if (keep == 0) break;
+    }
+    return shown;
+}
+
+}  // namespace jov::texts

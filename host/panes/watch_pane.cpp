@@ -1,0 +1,267 @@
+// The watch pane shows what the records hold: the pins from the contact pins that value reports fill, and the
+// properties read from the component when its row is made or shown again. Nothing polls.
+#include "host/panes/watch_pane.h"
+
+#include "host/project/pin_types.h"
+
+#include <QResizeEvent>
+
+namespace tv {
+
+using namespace treelist;
+
+namespace {
+
+constexpr int kMaxSlots = 100;
+constexpr int kOutManage = 19;
+constexpr int kInManage = 20;
+constexpr int kUserDataSize = 20;
+
+QColor ToColor(ColorRef c) {
+    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
+
+bool IsFloatArrayType(int type) {
+    return type == 17 || type == 18;
+}
+
+// An ALL pin that last carried a float array shows it as one.
+bool ShowsArray(const ContactSlot& slot) {
+    return IsFloatArrayType(slot.pinType) ||
+           ((slot.pinType == 11 || slot.pinType == 12) && slot.valueKind == jov::kind::kFloatArray);
+}
+
+QString Element(float value) {
+    return QString::asprintf("%g", static_cast<double>(value));
+}
+
+}  // namespace
+
+CWatchView::CWatchView(CCommon& model, WindowHandle owner, QWidget* parent)
+    : QWidget(parent), model_(model), properties_(model, owner) {
+    tree_ = new CTreeListCtrl(this, TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_FULLROWSELECT);
+    tree_->setObjectName(QStringLiteral("watchTree"));
+    tree_->setFrameShape(QFrame::Box);
+    tree_->setGeometry(rect());
+    for (const char* name : {"Tree", "Value", "Type"})
+        tree_->InsertColumn(tree_->ColumnCount(), QString::fromLatin1(name), 0, -1);
+    tree_->SetExtendedStyle(0, TLCS_CELLLINES | TLCS_STRIPEDROWS | TLCS_CELLCURSOR);
+    tree_->SetExtraSize(kUserDataSize);
+    connect(tree_, &CTreeListCtrl::deleteRequested, this, [this](TreeItem row) { OnDeleteRequest(row); });
+    connect(tree_, &CTreeListCtrl::itemDeleted, this,
+            [this](TreeListNotice& notice) { entries_.erase(notice.oldItem); });
+    setMinimumWidth(160);
+}
+
+void CWatchView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    tree_->setGeometry(rect());
+}
+
+const CWatchView::WatchEntry* CWatchView::EntryOf(int index) const {
+    for (const auto& [row, entry] : entries_)
+        if (entry.component == index || (entry.twin >= 0 && entry.twin == index)) return &entry;
+    return nullptr;
+}
+
+TreeItem CWatchView::FindComponentRow(int index) const {
+    const WatchEntry* entry = EntryOf(index);
+    return entry != nullptr ? entry->row : 0;
+}
+
+// The scheme instance of the pair carries the pins, the operator instance the properties.
+int CWatchView::PinInstance(const WatchEntry& entry) const {
+    if (entry.twin < 0 || !model_.IsComponentIndex(entry.twin)) return entry.component;
+    return model_.Component(entry.component).isOperatorView ? entry.twin : entry.component;
+}
+
+int CWatchView::PropertyInstance(const WatchEntry& entry) const {
+    if (entry.twin < 0 || !model_.IsComponentIndex(entry.twin)) return entry.component;
+    return model_.Component(entry.component).isOperatorView ? entry.component : entry.twin;
+}
+
+std::vector<const ContactSlot*> CWatchView::ShownSlots(int index) const {
+    std::vector<const ContactSlot*> shown;
+    if (!model_.IsComponentIndex(index)) return shown;
+    const std::vector<ContactSlot>& pins = model_.Component(index).Contacts();
+    for (std::size_t i = 0; i < pins.size() && i < static_cast<std::size_t>(kMaxSlots); ++i) {
+        const ContactSlot& slot = pins[i];
+        if (!slot.present) break;
+        if (slot.pinType == kOutManage || slot.pinType == kInManage) continue;
+        shown.push_back(&slot);
+    }
+    return shown;
+}
+
+void CWatchView::AddPinRow(TreeItem contacts, const ContactSlot& slot) {
+    const TreeItem row = tree_->InsertItem(slot.shortName, contacts);
+    tree_->SetItemText(row, GetPinTypeName(slot.pinType), kType);
+    tree_->SetItemBackColor(row, kType, ToColor(GetContactFillColor(slot.pinType)));
+    if (IsFloatArrayType(slot.pinType))
+        ShowArray(row, slot);
+    else
+        tree_->SetItemText(row, FormatContactValue(slot), kValue);
+}
+
+// The size line and one row per element; rows that are there get the new values, missing ones are added and
+// surplus ones go.
+void CWatchView::ShowArray(TreeItem pinRow, const ContactSlot& slot) {
+    const int count = std::max(0, static_cast<int>(slot.lastFloat));
+    tree_->SetItemText(pinRow, QStringLiteral("size = %1").arg(count), kValue);
+    int i = 0;
+    TreeItem element = tree_->GetChildItem(pinRow);
+    for (; element != 0 && i < count; element = tree_->GetNextSiblingItem(element), ++i)
+        tree_->SetItemText(element, Element(slot.lastArray.FloatAt(static_cast<std::size_t>(i))), kValue);
+    while (element != 0) {
+        const TreeItem surplus = element;
+        element = tree_->GetNextSiblingItem(element);
+        tree_->DeleteItem(surplus);
+    }
+    for (; i < count; ++i) {
+        const TreeItem row = tree_->InsertItem(QString::number(i), pinRow);
+        tree_->SetItemText(row, Element(slot.lastArray.FloatAt(static_cast<std::size_t>(i))), kValue);
+    }
+}
+
+void CWatchView::AddComponent(int index, int twin) {
+    if (!model_.IsComponentIndex(index) || model_.Component(index).IsGroupBox()) return;
+    if (FindComponentRow(index) != 0 || (twin >= 0 && FindComponentRow(twin) != 0)) return;
+    const CompRecord& record = model_.Component(index);
+    WatchEntry entry{index, model_.IsComponentIndex(twin) ? twin : -1, record.caption, record.progId, 0};
+    entry.row = tree_->InsertItem(record.caption);
+    entries_[entry.row] = entry;
+    const TreeItem contacts = tree_->InsertItem(QStringLiteral("контакты"), entry.row);
+    for (const ContactSlot* slot : ShownSlots(PinInstance(entry)))
+        AddPinRow(contacts, *slot);
+
+    const TreeItem props = tree_->InsertItem(QStringLiteral("свойства"), entry.row);
+    const int holder = PropertyInstance(entry);
+    const CompRecord& owner = model_.Component(holder);
+    properties_.ReadFromComponent(holder, owner.Instance().window, owner.progId);
+    for (int i = 0; i < static_cast<int>(properties_.Properties().size()); ++i) {
+        const PropertyDescriptor& property = properties_.Properties()[i];
+        if (property.dispId >= ComponentPropertySet::kFirstBaseId) continue;
+        const TreeItem row = tree_->InsertItem(property.name, props);
+        tree_->SetItemText(row, properties_.ValueText(i), kValue);
+        tree_->SetItemText(row, property.typeName, kType);
+    }
+}
+
+void CWatchView::UpdateComponent(int index) {
+    if (!model_.IsComponentIndex(index) || model_.Component(index).IsGroupBox()) return;
+    const WatchEntry* found = EntryOf(index);
+    if (found == nullptr) return;
+    const WatchEntry entry = *found;
+    const TreeItem contacts = tree_->GetChildItem(entry.row);
+    if (contacts == 0) return;
+
+    // Rows and pins are paired in order; the shorter list ends the walk.
+    const std::vector<const ContactSlot*> pins = ShownSlots(PinInstance(entry));
+    TreeItem row = tree_->GetChildItem(contacts);
+    for (std::size_t i = 0; row != 0 && i < pins.size(); row = tree_->GetNextSiblingItem(row), ++i) {
+        const ContactSlot& slot = *pins[i];
+        if (ShowsArray(slot)) {
+            ShowArray(row, slot);
+            continue;
+        }
+        tree_->SetItemText(row, FormatContactValue(slot), kValue);
+        if (slot.pinType == 11 || slot.pinType == 12) tree_->DeleteChildren(row);
+    }
+
+    const TreeItem props = tree_->GetNextSiblingItem(contacts);
+    if (props == 0) return;
+    const int holder = PropertyInstance(entry);
+    if (!model_.IsComponentIndex(holder)) return;
+    const CompRecord& owner = model_.Component(holder);
+    properties_.ReadFromComponent(holder, owner.Instance().window, owner.progId);
+    row = tree_->GetChildItem(props);
+    for (int i = 0; row != 0 && i < static_cast<int>(properties_.Properties().size()); ++i) {
+        if (properties_.Properties()[i].dispId >= ComponentPropertySet::kFirstBaseId) continue;
+        tree_->SetItemText(row, properties_.ValueText(i), kValue);
+        row = tree_->GetNextSiblingItem(row);
+    }
+}
+
+void CWatchView::RemoveComponent(int index) {
+    if (!model_.IsComponentIndex(index) || model_.Component(index).IsGroupBox()) return;
+    if (const TreeItem row = FindComponentRow(index)) tree_->DeleteItem(row);
+    tree_->viewport()->update();
+}
+
+int CWatchView::OnDeleteRequest(TreeItem row) {
+    if (row == 0) return -1;
+    const auto found = entries_.find(row);
+    if (found == entries_.end()) return -2;
+    const WatchEntry entry = found->second;
+    for (int index : {entry.component, entry.twin}) {
+        if (!model_.IsComponentIndex(index)) continue;
+        model_.Component(index).isDebug = false;
+    }
+    tree_->DeleteItem(row);
+    return 0;
+}
+
+CWatchView::~CWatchView() {
+    Clock::Stop(refreshTimer_);
+}
+
+void CWatchView::ScheduleUpdate(int index) {
+    pending_.insert(index);
+    if (flushQueued_) return;
+    flushQueued_ = true;
+    const Clock::Ms wait = lastFlush_ + kRefreshPeriod - Clock::Now();
+    if (wait <= 0) {
+        QMetaObject::invokeMethod(this, &CWatchView::FlushUpdates, Qt::QueuedConnection);
+    } else {
+        refreshTimer_ = Clock::Start(wait, false, [this] {
+            refreshTimer_ = 0;
+            FlushUpdates();
+        });
+    }
+}
+
+void CWatchView::FlushUpdates() {
+    if (!flushQueued_) return;
+    flushQueued_ = false;
+    lastFlush_ = Clock::Now();
+    const std::set<int> due = std::move(pending_);
+    pending_.clear();
+    std::set<TreeItem> done;
+    for (int index : due) {
+        const TreeItem row = FindComponentRow(index);
+        if (row != 0 && done.insert(row).second) UpdateComponent(index);
+    }
+}
+
+void CWatchView::SyncWithProject() {
+    // Rows of records that are gone or no longer watched leave first.
+    std::vector<TreeItem> stale;
+    for (const auto& [row, entry] : entries_) {
+        const bool watched = [&] {
+            for (int index : {entry.component, entry.twin})
+                if (model_.IsComponentIndex(index) && model_.Component(index).isDebug &&
+                    model_.Component(index).HasWindowObject())
+                    return true;
+            return false;
+        }();
+        if (!watched) stale.push_back(row);
+    }
+    for (TreeItem row : stale)
+        tree_->DeleteItem(row);
+    for (int index = 0; index < model_.ComponentCount(); ++index) {
+        const CompRecord& record = model_.Component(index);
+        if (!record.isDebug || !record.HasWindowObject() || record.IsGroupBox() || FindComponentRow(index) != 0)
+            continue;
+        AddComponent(index, model_.FindTwin(index));
+    }
+}
+
+void CWatchView::Clear() {
+    pending_.clear();
+    Clock::Stop(refreshTimer_);
+    refreshTimer_ = 0;
+    flushQueued_ = false;
+    tree_->DeleteAllItems();
+}
+
+}  // namespace tv

@@ -1,0 +1,76 @@
+// What the list tests share: menus answered by the test, channel lists pushed as the host pushes them, dialogs
+// answered as they open, and the real widget behind an operator instance.
+#pragma once
+
+#include "tests/support/rig.h"
+
+#include "platform/surface/control_widget.h"
+#include "platform/window/questions.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+#include <functional>
+
+namespace texts_lists {
+
+// Pop-up menus answered by a function of the items shown; every menu is kept.
+class MenuAnswers final : public tv::UnattendedQuestions {
+public:
+    MenuAnswers() { tv::Questions::Install(this); }
+    ~MenuAnswers() override { tv::Questions::Install(nullptr); }
+    int PopupMenu(tv::WindowHandle, const std::vector<tv::MenuItem>& items, int, int) override {
+        menus.push_back(items);
+        return choose ? choose(items) : 0;
+    }
+    // Chooses the item with this text.
+    void ChooseText(const QString& text) {
+        choose = [text](const std::vector<tv::MenuItem>& items) {
+            for (const tv::MenuItem& item : items)
+                if (item.text == text) return item.id;
+            return 0;
+        };
+    }
+    std::function<int(const std::vector<tv::MenuItem>&)> choose;
+    std::vector<std::vector<tv::MenuItem>> menus;
+};
+
+struct Channel {
+    QString name;
+    std::int32_t id = 0;
+    QString unit;
+    std::int32_t type = 0;
+};
+
+// The host's push of the server's channels into a server client, and the base's comparison a second later.
+inline void PushChannels(rig::Rig& rig, tv::Control& client, const std::vector<Channel>& channels) {
+    client.Call(241, {});
+    for (const Channel& c : channels)
+        client.Call(240, {c.id, c.name, c.unit, 1000.0f, 0.1f, c.type});
+    client.Call(242, {});
+    rig.Wait(1000);
+}
+
+// Runs `act` on the next modal dialog once it is open.
+inline void OnNextDialog(std::function<void(QDialog&)> act) {
+    QTimer::singleShot(0, [act = std::move(act)] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr) << "no dialog opened";
+        act(*dialog);
+    });
+}
+
+// The widget of type W inside the operator instance's face (made by a shot if there is none yet).
+template <class W>
+W* WidgetOf(rig::Instance& instance) {
+    instance.Shot();
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* face = dynamic_cast<tv::ControlWidget*>(w); face != nullptr && face->Bound() == instance.Operator())
+            return face->findChild<W*>();
+    return nullptr;
+}
+
+}  // namespace texts_lists

@@ -1,0 +1,408 @@
+// Compiled programs: the project carried after the program's bytes, read back at start with its compile parameters,
+// one copy per name, and a real program compiled from a small project, started from another folder, that runs the
+// project at once and keeps its snapshot.
+#include "host/project/common.h"
+#include "host/shell/compiled_program.h"
+#include "host/shell/main_frame.h"
+#include "host/workbench/workbench.h"
+#include "platform/window/post.h"
+#include "platform/window/questions.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtEndian>
+
+#include <sys/stat.h>
+
+#include <csignal>
+
+namespace tv::shell {
+namespace {
+
+QApplication& App() {
+    static int argc = 1;
+    static char name[] = "talvane_compiled_test";
+    static char* argv[] = {name, nullptr};
+    // The extracted projects and the locks go to a private folder of the test's own.
+    static QTemporaryDir runtime;
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    // Never destroyed: the component libraries stay loaded to the end.
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
+
+class Recording final : public UnattendedQuestions {
+public:
+    explicit Recording(Answer answer = Answer::Ok) : answer_(answer) { Questions::Install(this); }
+    ~Recording() override { Questions::Install(nullptr); }
+    Answer Message(WindowHandle, const QString& text, const QString&, Buttons, Icon) override {
+        texts.append(text);
+        return answer_;
+    }
+    QStringList texts;
+
+private:
+    Answer answer_;
+};
+
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void Write(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+QByteArray ProjectBytes(const char* compileParams) {
+    return QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Project ProjectXMLVersion=\"1.2\">\r\n\t") +
+           compileParams + "\r\n</Project>\r\n";
+}
+
+class CompiledTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        App();
+        ASSERT_TRUE(dir.isValid());
+        program = dir.filePath(QStringLiteral("station"));
+        image = QByteArray(
+                    "\x7f"
+                    "ELF",
+                    4) +
+                QByteArray(300, 'x');
+        Write(program, image);
+        project = dir.filePath(QStringLiteral("station.tpx"));
+    }
+
+    QTemporaryDir dir;
+    QString program, project;
+    QByteArray image;
+    Recording questions;
+};
+
+TEST_F(CompiledTest, EmbeddingReplacesAnEarlierProjectAndReadsBackExactly) {
+    const QByteArray first = ProjectBytes("<CompileParams ProjectGUID=\"{1}\"/>");
+    Write(project, first);
+    ASSERT_EQ(EmbedProjectResource(0, program, project), program);
+    EXPECT_EQ(ReadCarriedProject(program).bytes, first);
+
+    const QByteArray second = "<Project/>";
+    Write(project, second);
+    ASSERT_EQ(EmbedProjectResource(0, program, project), program);
+    const CarriedProject carried = ReadCarriedProject(program);
+    EXPECT_EQ(carried.state, CarriedProject::State::Present);
+    EXPECT_EQ(carried.bytes, second);
+    // The program's own bytes stay as they were, with one trailer after them: the marker and the length.
+    const QByteArray whole = ReadAll(program);
+    EXPECT_TRUE(whole.startsWith(image));
+    EXPECT_EQ(whole.size(), image.size() + second.size() + 16 + 8);
+    EXPECT_EQ(qFromLittleEndian<quint64>(whole.constData() + whole.size() - 8), quint64(second.size()));
+    EXPECT_TRUE(QFileInfo(program).isExecutable());
+    EXPECT_TRUE(questions.texts.isEmpty());
+}
+
+TEST_F(CompiledTest, AFailedEmbedToldAndTheProgramFileUnchanged) {
+    const struct {
+        const char* name;
+        QByteArray programBytes;
+        std::optional<QByteArray> projectBytes;  // none: the project file is missing
+        const char* message;                     // nullptr: no message
+    } cases[] = {
+        {"empty project", image, QByteArray(), "Проблемы с чтением файла"},
+        {"not a program", QByteArray("MZ plain text"), QByteArray("<Project/>"), "Нет ресурса у файла"},
+        {"missing project", image, std::nullopt, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        questions.texts.clear();
+        Write(program, c.programBytes);
+        QFile::remove(project);
+        if (c.projectBytes) Write(project, *c.projectBytes);
+        EXPECT_TRUE(EmbedProjectResource(0, program, project).isEmpty());
+        EXPECT_EQ(ReadAll(program), c.programBytes);
+        if (c.message != nullptr) {
+            EXPECT_EQ(questions.texts, QStringList{QString::fromUtf8(c.message)});
+        } else {
+            EXPECT_TRUE(questions.texts.isEmpty());
+        }
+    }
+}
+
+TEST_F(CompiledTest, ACarriedProjectLongerThanThePlaceholderMakesACompiledProgram) {
+    for (const qsizetype size : {15, 16}) {
+        Write(project, QByteArray(size, ' '));
+        Write(program, image);
+        ASSERT_FALSE(EmbedProjectResource(0, program, project).isEmpty());
+        const CompiledProgramState state = ReadCompiledProgram(program);
+        EXPECT_EQ(state.isCompiled, size > 15) << size;
+        if (state.isCompiled) QFile::remove(state.extractedPath);
+    }
+    // Sixteen blanks are no XML: the program starts with its parameters at their defaults and says so.
+    EXPECT_EQ(questions.texts, QStringList{QStringLiteral("Ошибка открытия файла проекта. Ошибка открытия XML")});
+}
+
+TEST_F(CompiledTest, StartExtractsTheProjectAndReadsItsParametersExactly) {
+    const QByteArray bytes = ProjectBytes(
+        "<CompileParams AsDialog=\"true\" AsFullWindowMax=\"True\" CX=\"640\" CY=\"-12x\" SaveConfigOnClose=\"True\" "
+        "ProjectGUID=\"{A0B1C2D3-E4F5-0617-2839-4A5B6C7D8E9F}\"/>");
+    Write(project, bytes);
+    ASSERT_FALSE(EmbedProjectResource(0, program, project).isEmpty());
+    const CompiledProgramState state = ReadCompiledProgram(program);
+    ASSERT_TRUE(state.isCompiled);
+    EXPECT_FALSE(state.asDialog);  // only "True" counts
+    EXPECT_TRUE(state.asFullWindowMax);
+    EXPECT_EQ(state.cx, 640);
+    EXPECT_EQ(state.cy, -12);  // read as a C long reads it
+    EXPECT_TRUE(state.saveConfigOnClose);
+    EXPECT_EQ(state.projectGuid, QStringLiteral("{A0B1C2D3-E4F5-0617-2839-4A5B6C7D8E9F}"));
+    EXPECT_EQ(state.programBaseName, QStringLiteral("station"));
+    EXPECT_EQ(state.startProjectPath, state.extractedPath);
+    EXPECT_TRUE(state.extractedPath.endsWith(QStringLiteral("/station.tmp")));
+    EXPECT_EQ(ReadAll(state.extractedPath), bytes);
+
+    // A file left in the extracted project's place, even a link, is replaced and never written through.
+    const QString victim = dir.filePath(QStringLiteral("victim"));
+    Write(victim, "keep");
+    QFile::remove(state.extractedPath);
+    ASSERT_TRUE(QFile::link(victim, state.extractedPath));
+    const CompiledProgramState again = ReadCompiledProgram(program);
+    EXPECT_EQ(ReadAll(again.extractedPath), bytes);
+    EXPECT_EQ(ReadAll(victim), QByteArray("keep"));
+    QFile::remove(again.extractedPath);
+    EXPECT_TRUE(questions.texts.isEmpty());
+}
+
+TEST_F(CompiledTest, ADamagedTrailerIsToldAndTheProgramStartsWithoutAProject) {
+    QByteArray damaged = image;
+    damaged.append("\0TALVANE-PROJECT", 16);
+    std::array<char, 8> length{};
+    qToLittleEndian<quint64>(100000, length.data());
+    damaged.append(length.data(), 8);
+    Write(program, damaged);
+    EXPECT_EQ(ReadCarriedProject(program).state, CarriedProject::State::Damaged);
+    const CompiledProgramState state = ReadCompiledProgram(program);
+    EXPECT_FALSE(state.isCompiled);
+    EXPECT_TRUE(state.startProjectPath.isEmpty());
+    EXPECT_EQ(questions.texts, QStringList{QStringLiteral("Не могу прочитать размер ресурса")});
+    // Compiling over it gives a sound program again.
+    Write(project, "<Project/>");
+    ASSERT_FALSE(EmbedProjectResource(0, program, project).isEmpty());
+    EXPECT_EQ(ReadCarriedProject(program).bytes, QByteArray("<Project/>"));
+}
+
+TEST_F(CompiledTest, TheProgramLiesBesideItsProjectWithoutTheExtension) {
+    EXPECT_EQ(CompiledProgramPath(QStringLiteral("/p/My.TPX")), QStringLiteral("/p/My"));
+    EXPECT_EQ(CompiledProgramPath(QStringLiteral("/p/line.tpx")), QStringLiteral("/p/line"));
+    EXPECT_EQ(CompiledProgramPath(QStringLiteral("/p/line")), QStringLiteral("/p/line.run"));
+}
+
+TEST_F(CompiledTest, OnlyOneCopyOfANameHoldsItsLock) {
+    const QString name = QStringLiteral("lock-%1").arg(QCoreApplication::applicationPid());
+    EXPECT_TRUE(LockSingleCopy(name));
+    EXPECT_FALSE(LockSingleCopy(name));
+    EXPECT_TRUE(LockSingleCopy(name + QStringLiteral("-other")));
+}
+
+// A constant of 3.25 linked to the first input of a sum: once the project has run, the sum holds 3.25 as its first
+// operand, and a snapshot says so.
+QByteArray RunningProject() {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+           "<Project ProjectXMLVersion=\"1.2\" ComponentCount=\"2\" ConnLinkCount=\"1\" "
+           "CheckConfiguration=\"False\">\r\n"
+           "\t<CompileParams AsDialog=\"False\" AsFullWindowMax=\"False\" CX=\"498\" CY=\"500\" "
+           "SaveConfigOnClose=\"True\" ProjectGUID=\"{A0B1C2D3-E4F5-0617-2839-4A5B6C7D8E9F}\"/>\r\n"
+           "\t<Page name=\"Главная\" StartVisibility=\"True\" BackColor=\"16777215\" ForeColor=\"8421504\" "
+           "CoordinateGrid=\"False\" Top=\"0\" Bottom=\"600\" Left=\"0\" Right=\"800\">\r\n"
+           "\t\t<Component GUID=\"{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}\" ProgID=\"JOV.Const.1\" "
+           "CLSID=\"{11111111-2222-3333-4444-555555555555}\" IsOperatorView=\"False\" Caption=\"U.1\" "
+           "IsVisibleLable=\"True\" IsDebug=\"False\" IsVisibleAtRunTime=\"True\" m_sHelpString=\"\" "
+           "Width=\"62\" height=\"52\" Left=\"100\" Top=\"20\" SortIndex=\"0\" Value=\"3.25\"/>\r\n"
+           "\t\t<Component GUID=\"{22222222-3333-4444-5555-666666666666}\" ProgID=\"JOV.Sum.1\" "
+           "CLSID=\"{11111111-2222-3333-4444-555555555556}\" IsOperatorView=\"False\" Caption=\"Сумма\" "
+           "IsVisibleLable=\"True\" IsDebug=\"False\" IsVisibleAtRunTime=\"True\" m_sHelpString=\"\" Width=\"62\" "
+           "height=\"52\" Left=\"300\" Top=\"40\" SortIndex=\"1\" FirstReaction=\"True\" SecondReaction=\"True\" "
+           "First=\"0\" Second=\"1.5\"/>\r\n"
+           "\t</Page>\r\n\t<Connections>\r\n"
+           "\t\t<ConnectionLink firstCont_hostGUID=\"{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}\" firstContNum=\"1\" "
+           "secondCont_hostGUID=\"{22222222-3333-4444-5555-666666666666}\" secondContNum=\"1\" linkColor=\"32768\" "
+           "isVertical=\"False\"/>\r\n"
+           "\t</Connections>\r\n\t<Configuration/>\r\n</Project>\r\n";
+}
+
+class RealProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        App();
+        ASSERT_TRUE(home.isValid());
+        for (const char* folder : {"project", "elsewhere", "run", "config", "data", "cache"})
+            ASSERT_TRUE(QDir(home.path()).mkpath(QLatin1String(folder)));
+        QFile::setPermissions(At("run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        environment = QProcessEnvironment::systemEnvironment();
+        // The copy must find its tree by itself.
+        environment.remove(QStringLiteral("TALVANE_ROOT"));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("HOME"), home.path());
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), At("run"));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), At("config"));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), At("data"));
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), At("cache"));
+    }
+    void TearDown() override {
+        for (QProcess* process : {&first, &second}) {
+            if (process->state() == QProcess::NotRunning) continue;
+            process->kill();
+            process->waitForFinished(5000);
+        }
+    }
+
+    QString At(const char* folder) const { return home.filePath(QLatin1String(folder)); }
+
+    void Start(QProcess& process, const QString& path) {
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(At("elsewhere"));
+        process.start(path, {});
+        ASSERT_TRUE(process.waitForStarted(10000)) << process.errorString().toStdString();
+    }
+
+    // Asks the program to end until it does, as the desktop asks it at logout: it refuses while its project is on its
+    // way.
+    static void EndByRequest(QProcess& process) {
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                if (process.state() == QProcess::NotRunning) return true;
+                ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+                return process.waitForFinished(500);
+            },
+            60000))
+            << process.readAllStandardError().toStdString();
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    }
+
+    void RunToTheEnd(const QString& program, const QString& extracted) {
+        QProcess process;
+        Start(process, program);
+        ASSERT_TRUE(WaitFor([&] { return QFileInfo::exists(extracted); }, 30000));
+        EndByRequest(process);
+    }
+
+    static bool WaitFor(const std::function<bool()>& condition, int milliseconds) {
+        for (int waited = 0; waited < milliseconds; waited += 50) {
+            if (condition()) return true;
+            QThread::msleep(50);
+        }
+        return condition();
+    }
+
+    QTemporaryDir home;
+    QProcessEnvironment environment;
+    QProcess first, second;
+};
+
+TEST_F(RealProgram, ACompiledProjectRunsAtOnceFromAnotherFolderInOneCopyAndKeepsItsSnapshot) {
+    const QString project = QDir(At("project")).filePath(QStringLiteral("Line.tpx"));
+    Write(project, RunningProject());
+    Recording questions;
+    const QString output = CompileProgram(0, QStringLiteral(TALVANE_PROGRAM), project);
+    ASSERT_EQ(output, QDir(At("project")).filePath(QStringLiteral("Line")));
+    ASSERT_TRUE(questions.texts.isEmpty()) << questions.texts.join(u'\n').toStdString();
+
+    Start(first, output);
+    const QString extracted = QDir(At("run")).filePath(QStringLiteral("Line.tmp"));
+    ASSERT_TRUE(WaitFor([&] { return QFileInfo::exists(extracted); }, 30000))
+        << first.readAllStandardError().toStdString();
+
+    // A second copy of the same program is refused; it says why before its message box, and leaves the first's
+    // extracted project as it was.
+    struct stat before {};
+    ASSERT_EQ(::stat(QFile::encodeName(extracted).constData(), &before), 0);
+    Start(second, output);
+    QByteArray refusal;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            second.waitForReadyRead(50);
+            refusal += second.readAllStandardError();
+            return refusal.contains("Нельзя запустить ещё одну копию проекта.");
+        },
+        30000))
+        << refusal.toStdString();
+    second.kill();
+    second.waitForFinished(5000);
+    struct stat after {};
+    ASSERT_EQ(::stat(QFile::encodeName(extracted).constData(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+
+    // A request to end closes it as the close box does, once its project is running; it writes its snapshot and
+    // deletes the project it extracted.
+    EndByRequest(first);
+    EXPECT_FALSE(QFileInfo::exists(extracted));
+
+    QStringList snapshots;
+    for (QDirIterator it(home.path(), {QStringLiteral("Line*.tcfg")}, QDir::Files, QDirIterator::Subdirectories);
+         it.hasNext();)
+        snapshots << it.next();
+    ASSERT_EQ(snapshots.size(), 1) << snapshots.join(u' ').toStdString();
+    const QByteArray snapshot = ReadAll(snapshots.first());
+    EXPECT_TRUE(snapshot.contains("ProjectGUID=\"{A0B1C2D3-E4F5-0617-2839-4A5B6C7D8E9F}\""));
+    // The constant reached the sum: the project ran.
+    EXPECT_TRUE(snapshot.contains("First=\"3.25\"")) << snapshot.toStdString();
+
+    // The next start opens the snapshot of the same project: its constant of 7.5 reaches the sum.
+    QByteArray changed = snapshot;
+    changed.replace("Value=\"3.25\"", "Value=\"7.5\"").replace("First=\"3.25\"", "First=\"0\"");
+    Write(snapshots.first(), changed);
+    RunToTheEnd(output, extracted);
+    EXPECT_TRUE(ReadAll(snapshots.first()).contains("First=\"7.5\""));
+    // A snapshot of another project is left aside: the carried project runs.
+    Write(snapshots.first(), QByteArray(changed).replace("{A0B1C2D3-E4F5-0617-2839-4A5B6C7D8E9F}",
+                                                         "{00000000-1111-2222-3333-444444444444}"));
+    RunToTheEnd(output, extracted);
+    EXPECT_TRUE(ReadAll(snapshots.first()).contains("First=\"3.25\""));
+    EXPECT_EQ(ReadAll(output).left(4), QByteArray("\x7f"
+                                                  "ELF",
+                                                  4));
+}
+
+TEST_F(RealProgram, TheRunCommandWithTheCompileBoxSavesAndCompilesAndLeavesTheProjectStopped) {
+    const QString project = QDir(At("project")).filePath(QStringLiteral("Line.tpx"));
+    Write(project, RunningProject());
+    const QString output = QDir(At("project")).filePath(QStringLiteral("Line"));
+    Write(output, "an earlier program");
+    Recording questions(Answer::No);  // not started now
+    CCommon model;
+    {
+        CMainFrame frame(model, MainFrameOptions{.showSplash = false});
+        ASSERT_TRUE(frame.OnCreate());
+        new workbench::Workbench(frame);
+        frame.OnOpenDocument(project);
+        DeliverPostedMessages();
+        ASSERT_EQ(model.ComponentCount(), 2);
+        ASSERT_TRUE(frame.Commands().Execute(kCompileProgram));
+        ASSERT_TRUE(frame.Commands().Execute(kRunProject));
+        EXPECT_FALSE(model.running);
+        EXPECT_EQ(model.projectPath, project);
+    }
+    ASSERT_EQ(questions.texts.size(), 1) << questions.texts.join(u'\n').toStdString();
+    EXPECT_EQ(questions.texts.first(), QStringLiteral("Подготовлен исполняемый модуль программы: ") + output +
+                                           QStringLiteral(", Запустить программу?"));
+    // The copy is the program with the project as it was just saved, and nothing of the earlier file.
+    const CarriedProject carried = ReadCarriedProject(output);
+    ASSERT_EQ(carried.state, CarriedProject::State::Present);
+    EXPECT_EQ(carried.bytes, ReadAll(project));
+    EXPECT_TRUE(QFileInfo(output).isExecutable());
+    EXPECT_EQ(ReadAll(output).left(4), QByteArray("\x7f"
+                                                  "ELF",
+                                                  4));
+}
+
+}  // namespace
+}  // namespace tv::shell
