@@ -1,13 +1,15 @@
-// Saving, loading, running and closing a project of N linked components, a tenth of them with an operator twin:
-// blocks of ten, each a constant, a chain of eight sums and a table at its end. The chains are short, since the run
-// groups posted after a load make every component resend down its whole chain. The Project benchmarks work on pages
-// without widgets; the Frame ones do the same through the program's own main window, its views and its panes,
-// shown on the screen there is (Xvfb draws the scheme with OpenGL) or off-screen.
+// Saving, loading, running, closing, pasting and deleting a project of N linked components, a tenth of them with an
+// operator twin: blocks of ten, each a constant, a chain of eight sums and a table at its end. The chains are short,
+// since the run groups posted after a load make every component resend down its whole chain. The Project benchmarks
+// work on pages without widgets; the Frame ones do the same through the program's own main window, its views and its
+// panes, shown on the screen there is (Xvfb draws the scheme with OpenGL) or off-screen.
 #include "host/file/headless_pages.h"
 #include "host/file/project_loader.h"
 #include "host/file/project_saver.h"
 #include "host/file/stored_links.h"
+#include "host/shell/child_frame.h"
 #include "host/shell/main_frame.h"
+#include "host/workbench/page_views.h"
 #include "host/workbench/workbench.h"
 #include "platform/automation/registry.h"
 #include "platform/window/post.h"
@@ -240,8 +242,60 @@ void FrameClose(benchmark::State& state) {
     }
 }
 
+// Selects every scheme instance of the open project on the active page's design view, as a drag around them does.
+void SelectAllBlocks(ProgramWindow& window) {
+    CCommon& model = window.model;
+    model.ClearSelection();
+    for (int i = 0; i < model.ComponentCount(); ++i) {
+        if (!model.HasWindow(i) || model.Component(i).isOperatorView) continue;
+        model.selectedComponents.push_back(i);
+        model.Component(i).selected = true;
+    }
+}
+
+// Pastes N copied components (with the operator twins of a tenth of them) and their links on the page, through the
+// paste command of the window; each paste goes into the freshly opened project.
+void ProjectPaste(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    const QString& path = SavedProject(count);
+    ProgramWindow& window = TheWindow();
+    if (!window.Open(path)) state.SkipWithError("load failed");
+    SelectAllBlocks(window);
+    window.bench->OnEditCopy();
+    int pasted = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!window.Open(path)) state.SkipWithError("load failed");
+        const int before = window.model.ComponentCount();
+        state.ResumeTiming();
+        window.frame->Commands().Execute(shell::kPaste);
+        ProgramWindow::Settle();
+        pasted = window.model.ComponentCount() - before;
+    }
+    state.counters["pasted"] = pasted;
+}
+
+// Deletes N selected components with their links and twins, as the Delete key on the design view does.
+void ProjectDelete(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    const QString& path = SavedProject(count);
+    ProgramWindow& window = TheWindow();
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!window.Open(path)) state.SkipWithError("load failed");
+        SelectAllBlocks(window);
+        auto* design = workbench::Workbench::DesignOf(*window.frame->Pages().ActivePage());
+        state.ResumeTiming();
+        design->DeleteSelection();
+        ProgramWindow::Settle();
+    }
+    state.counters["records"] = window.model.ComponentCount();
+}
+
 }  // namespace
 
+BENCHMARK(ProjectPaste)->Name("Project/Paste")->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(ProjectDelete)->Name("Project/Delete")->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ProjectSave)->Name("Project/Save")->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ProjectLoad)->Name("Project/Load")->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ProjectRun)->Name("Project/Run")->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);

@@ -49,11 +49,21 @@ void CBasic::AdoptInstance(std::unique_ptr<Control> control) {
 }
 
 void CBasic::DestroyInstance(WindowHandle window) {
-    auto it = std::find_if(instances_.begin(), instances_.end(),
-                           [&](const auto& c) { return c->HasWindow() && c->Handle() == window; });
+    // Erasing from the middle of thousands of instances would move every later one for each that goes, so a
+    // destroyed instance leaves an empty slot; the slots are swept out once they are half of the list. Deleting a
+    // selection in the order the instances were made keeps the empty slots in front, where the search skips them.
+    const auto from = instances_.begin() + static_cast<std::ptrdiff_t>(firstInstance_);
+    auto it = std::find_if(from, instances_.end(),
+                           [&](const auto& c) { return c != nullptr && c->HasWindow() && c->Handle() == window; });
     if (it == instances_.end()) return;
     std::unique_ptr<Control> control = std::move(*it);
-    instances_.erase(it);
+    ++emptySlots_;
+    while (firstInstance_ < instances_.size() && instances_[firstInstance_] == nullptr)
+        ++firstInstance_;
+    if (emptySlots_ * 2 > instances_.size()) {
+        std::erase(instances_, nullptr);
+        emptySlots_ = firstInstance_ = 0;
+    }
     control->Close();
 }
 
@@ -63,8 +73,9 @@ void CBasic::CloseInstances() {
     // of thousands of instances is not a walk of that list for each of them.
     std::vector<std::unique_ptr<Control>> closing = std::move(instances_);
     instances_.clear();
+    emptySlots_ = firstInstance_ = 0;
     for (auto control = closing.rbegin(); control != closing.rend(); ++control)
-        (*control)->Close();
+        if (*control != nullptr) (*control)->Close();
 }
 
 void CBasic::SetScrollPosition(int x, int y) {

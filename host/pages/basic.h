@@ -86,6 +86,8 @@ public:
     // enabled while the project runs.
     void HandOverTo(CBasic& shown, bool running);
     const std::vector<int>& SavedSelection() const { return savedSelection_; }
+    void ClearSavedSelection() { savedSelection_.clear(); }
+    void AddToSavedSelection(int index) { savedSelection_.push_back(index); }
 
     // A key released while the view has the focus, by its virtual-key number; both views run this at the end of
     // their own key handling. The hidden service mode listens here.
@@ -124,7 +126,9 @@ private:
     ColorRef gridColor_ = kInitialGridColor;
     bool gridSwitch_ = true;
     int scrollX_ = 0, scrollY_ = 0;
-    std::vector<std::unique_ptr<Control>> instances_;
+    std::vector<std::unique_ptr<Control>> instances_;  // in the order they were made; null where one was destroyed
+    std::size_t emptySlots_ = 0;
+    std::size_t firstInstance_ = 0;  // no instance stands before this slot
     std::vector<WindowHandle> ownWindows_;
     std::vector<int> savedSelection_;
     int locateIndex_ = -1;

@@ -154,7 +154,8 @@ QString CompiledProgramPath(const QString& projectPath) {
     if (name.endsWith(QLatin1String(".tpx"), Qt::CaseInsensitive)) name.chop(4);
     // A project file without the extension must not be overwritten by its own program.
     if (name.isEmpty() || name == info.fileName()) name += QStringLiteral(".run");
-    return info.absolutePath() + u'/' + name;
+    // Only the program's own name is lower-cased; the folder keeps its case.
+    return info.absolutePath() + u'/' + name.toLower();
 }
 
 QString CompileProgram(WindowHandle owner, const QString& programFile, const QString& projectPath) {

@@ -58,6 +58,8 @@ struct ProjectHooks {
     // The property pane shows the first selected component (true) or the active page.
     std::function<void(bool component)> showProperties;
     std::function<void()> fillTree;
+    // WM_USER+255: pastes the clipboard at a point of the current view.
+    std::function<void(int x, int y)> pasteAt;
 };
 
 class CMainFrame : public QMainWindow {
@@ -87,6 +89,8 @@ public:
     // The frame's own messages.
     static constexpr Message kLoadProjectMessage = UserMessage(218);
     static constexpr Message kShowComponentPropertiesMessage = UserMessage(251);
+    static constexpr Message kCopyMessage = UserMessage(254);
+    static constexpr Message kPasteAtMessage = UserMessage(255);
     static constexpr Message kCloseByAutomationMessage = UserMessage(257);
     static constexpr Message kPollMessage = UserMessage(264);
     static constexpr Message kRestackMessage = UserMessage(267);

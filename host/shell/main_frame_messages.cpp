@@ -84,6 +84,13 @@ LResult CMainFrame::OnFrameMessage(Message message, WParam wParam, LParam lParam
         case kShowComponentPropertiesMessage:
             OnShowComponentProperties(static_cast<int>(wParam), static_cast<int>(lParam));
             return 0;
+        case kCopyMessage:
+            commands_.Execute(kCopy);
+            return 0;
+        case kPasteAtMessage:
+            // The point travels as two signed numbers.
+            if (hooks_.pasteAt) hooks_.pasteAt(static_cast<int>(wParam), static_cast<int>(lParam));
+            return 0;
         case kCloseByAutomationMessage:
             Questions::Current().Message(window_.Handle(), QStringLiteral("close by automation"), QString(),
                                          Buttons::Ok, Icon::None);
@@ -180,12 +187,11 @@ void CMainFrame::OnStartupLoad() {
     if (options_.compiled.saveConfigOnClose && QFileInfo(snapshot).isFile()) {
         // A snapshot replaces the carried project only when it was saved by the same compiled project.
         const std::optional<QString> guid = ReadProjectGuid(snapshot);
-        if (!guid) {
-            // Nothing is opened rather than something half read.
+        // An unreadable snapshot gives way to the carried project, so closing cannot store an empty one.
+        if (!guid)
             ShowMessage(QStringLiteral("Снимок «%1» не прочитан.").arg(QDir::toNativeSeparators(snapshot)));
-            return;
-        }
-        if (!guid->isEmpty() && *guid == options_.compiled.projectGuid) start = snapshot;
+        else if (!guid->isEmpty() && *guid == options_.compiled.projectGuid)
+            start = snapshot;
     }
     model_.projectPath = start;
     if (start.isEmpty() || !QFileInfo(start).isFile()) return;

@@ -195,7 +195,7 @@ TreeItem CTreeListCtrl::InsertItem(const TreeInsert& insert) {
                 else
                     c = insert.compare(siblings[mid], other, text, s.Item(siblings[mid])->lParam, record->lParam);
                 if (c == 0) {
-                    hi = mid;
+                    lo = hi = mid;
                     break;
                 }
                 if (c < 0)

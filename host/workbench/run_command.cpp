@@ -83,6 +83,7 @@ void RunCommand::Start() {
     model.SendComponentListToAssistants();
     for (shell::CChildFrame* page : frame_.Pages().Pages())
         if (showPage_) showPage_(*page, true);
+    if (applyConfiguration_) applyConfiguration_();
     model.StartRun();
     frame_.StartMeterUnits();
     if (active != nullptr) frame_.Pages().ActivatePage(active);

@@ -26,6 +26,8 @@ public:
     }
     // Saving before a compile; true when the project file was written.
     void SetSave(std::function<bool()> save) { save_ = std::move(save); }
+    // Writes the project configuration into the bound properties, once every page shows its run view.
+    void SetApplyConfiguration(std::function<void()> apply) { applyConfiguration_ = std::move(apply); }
 
     // F5 and the ribbon's run button.
     void Toggle();
@@ -46,6 +48,7 @@ private:
     std::function<void(shell::CChildFrame&, bool)> showPage_;
     std::function<void()> stopOpc_, startOpc_;
     std::function<bool()> save_;
+    std::function<void()> applyConfiguration_;
     std::array<bool, 4> paneStates_{};  // palette, project tree, watch, properties, as the layout found them
     bool statusBarShown_ = true;
 };

@@ -29,8 +29,7 @@ void Workbench::BindViewCommands() {
     commands.OnUpdate(shell::kPrint, [this](QAction& a) { a.setEnabled(frame_.Pages().ActivePage() != nullptr); });
     commands.OnCommand(shell::kNextPane, [this] { FocusNextArea(1); });
     commands.OnCommand(shell::kPreviousPane, [this] { FocusNextArea(-1); });
-    // Cut has no work of its own; nothing keeps an undo history.
-    commands.OnCommand(shell::kCut, [] {});
+    // Nothing keeps an undo history.
     commands.OnUpdate(shell::kUndo, [](QAction& a) { a.setEnabled(false); });
 }
 

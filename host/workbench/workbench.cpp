@@ -6,6 +6,7 @@
 #include "host/opc/opc_dialogs.h"
 #include "host/pages/arranging.h"
 #include "host/pages/scheme/scheme_widget.h"
+#include "host/panes/configuration_dialog.h"
 #include "host/panes/palette_pane.h"
 #include "host/panes/project_tree_pane.h"
 #include "host/panes/property_pane.h"
@@ -150,11 +151,15 @@ Workbench::Workbench(shell::CMainFrame& frame)
             SwitchView(*page, page->ViewName() == QLatin1String("design"));
     });
     BindFiles();
+    BindClipboard();
     BindViewCommands();
     BindEditing();
 }
 
-Workbench::~Workbench() = default;
+Workbench::~Workbench() {
+    // The dialog shows the configuration that this object holds, so it goes first.
+    delete configurationDialog_;
+}
 
 DesignPageView* Workbench::DesignOf(shell::CChildFrame& page) {
     return dynamic_cast<DesignPageView*>(page.DesignView());

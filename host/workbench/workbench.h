@@ -4,7 +4,9 @@
 // opens and saves the project over the window's pages, with the title and status line following it.
 #pragma once
 
+#include "host/file/clipboard.h"
 #include "host/pages/page_hooks.h"
+#include "host/project/configuration.h"
 #include "host/shell/file_commands.h"
 #include "host/shell/main_frame.h"
 #include "host/shell/status_progress.h"
@@ -18,6 +20,7 @@
 class QPrinter;
 
 namespace tv {
+class CConfigurationDlg;
 class PalettePane;
 class PropertyPane;
 class ProjectTreePane;
@@ -52,6 +55,9 @@ public:
     RunCommand& Run() { return run_; }
     shell::FileCommands& Files() { return *files_; }
     WindowPages& ProjectPages() { return pages_; }
+    ComponentClipboard& Clipboard() { return clipboard_; }
+    ProjectConfiguration& Configuration() { return configuration_; }
+    CConfigurationDlg& ConfigurationDialog() const { return *configurationDialog_; }
 
     static DesignPageView* DesignOf(shell::CChildFrame& page);
     static RunPageView* RunOf(shell::CChildFrame& page);
@@ -75,6 +81,19 @@ public:
     void RunMenuCommand(shell::CChildFrame& page, bool designView, QPoint local, int command);
     // The alignment commands of the ribbon on the active page's selection.
     void OnAlign(int command);
+
+    // The clipboard commands: copy the selection; copy and delete it; paste at the offset of the paste count or at
+    // a point of the active page's current view.
+    void OnEditCopy();
+    void OnEditCut();
+    // Selects every component of the active page's current view.
+    void SelectAll();
+    void PasteObjects(int x, int y, bool atPoint);
+    // "Объединить проекты": another project file added to the open one.
+    void OnMergeProjects();
+    void MergeProject(const QString& path);
+    // "Конфигурация проекта": the dialog with the project tree's components, shown.
+    void ShowConfiguration();
 
     opc::OpcClient& Opc() const { return *opc_; }
     opc::COPCTagsTreeListDlg& OpcTags() const { return *opcTags_; }
@@ -103,6 +122,12 @@ private:
     void ComponentsChanged();
     void Locate(int index, bool operatorView);
     void BindFiles();
+    void BindClipboard();
+    // What the frame takes from a loaded or merged file, and what the panes show after it.
+    void ApplyLoaded(const ProjectContent& content);
+    LoadOptions MakeLoadOptions();
+    void DeliverLog(const ProjectMessages& messages);
+    QString ScadaFolder() const;
     void BindViewCommands();
     scheme::SchemeWidget* ActiveScheme() const;
     void ReadCatalogueFiles();
@@ -120,6 +145,9 @@ private:
     RunCommand run_;
     WindowPages pages_;
     std::unique_ptr<shell::FileCommands> files_;
+    ComponentClipboard clipboard_{QString()};
+    ProjectConfiguration configuration_;
+    CConfigurationDlg* configurationDialog_ = nullptr;
     shell::StatusProgressReport progress_;
     QStringList ignored_;
     std::unique_ptr<opc::OpcClient> opc_;

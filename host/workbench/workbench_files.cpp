@@ -42,27 +42,13 @@ void Workbench::BindFiles() {
         settings.compiled = frame_.Compiled().isCompiled;
         if (settings.compiled) settings.compile.projectGuid = QUuid(frame_.Compiled().projectGuid);
         settings.progress = &progress_;
+        settings.fillConfiguration = [this](CXmlDoc& doc, XmlNode element) {
+            configuration_.SaveToXml(doc, element, model_);
+        };
         return settings;
     };
-    files.applyLoaded = [this](const ProjectContent& content) {
-        // A file's compile parameters count only until a loaded project has asked for a dialog program; the
-        // dialog size is shown as the file gives it.
-        if (!frame_.AsDialog()) {
-            frame_.SetCompileSettings(content.asDialog.value_or(false),
-                                      content.asFullWindowMax.value_or(frame_.AsFullWindow()),
-                                      content.saveConfigOnClose.value_or(frame_.SaveConfigOnClose()));
-            if (QLineEdit* edit = frame_.DialogWidthEdit(); edit != nullptr && content.cx)
-                edit->setText(QString::number(*content.cx));
-            if (QLineEdit* edit = frame_.DialogHeightEdit(); edit != nullptr && content.cy)
-                edit->setText(QString::number(*content.cy));
-        }
-        if (content.checkConfiguration) frame_.SetCheckConfiguration(*content.checkConfiguration);
-        // The loaded pages show their design views with nothing selected, and the panes list what came.
-        model_.ClearSelection();
-        properties_->ClearProperties();
-        ComponentsChanged();
-        frame_.OnProjectLoaded();
-    };
+    files.applyLoaded = [this](const ProjectContent& content) { ApplyLoaded(content); };
+    files.load.loadConfiguration = [this](XmlNode element) { configuration_.LoadFromXml(element, model_); };
     files_ = std::make_unique<shell::FileCommands>(model_, pages_, std::move(files));
     files_->Bind(frame_.Commands());
     // The close prompt's Yes saves as the Save command does.
@@ -74,6 +60,8 @@ void Workbench::BindFiles() {
     hooks.openProject = [this](const QString& path) { return files_->OpenProject(path); };
     hooks.saveProjectTo = [this](const QString& path) { return files_->SaveProjectTo(path); };
     hooks.projectClosed = [this] {
+        // The configuration stays, but its bindings pointed into the closed project's table.
+        configuration_.Unbind();
         properties_->ClearProperties();
         ComponentsChanged();
     };
@@ -86,6 +74,7 @@ void Workbench::BindFiles() {
         }
     };
     hooks.fillTree = [this] { tree_->FillTree(); };
+    hooks.pasteAt = [this](int x, int y) { PasteObjects(x, y, true); };
     frame_.SetProjectHooks(std::move(hooks));
 }
 

@@ -84,6 +84,7 @@ void RunViewHost::ScrollTo(QPoint position) {
 }
 
 ControlWidget* RunViewHost::WidgetOf(const Window& window) const {
+    if (syncPending_) const_cast<RunViewHost*>(this)->Sync();
     auto it = widgets_.find(&window);
     return it != widgets_.end() ? it->second.get() : nullptr;
 }
@@ -106,6 +107,7 @@ bool KeepsStacking(const std::vector<WindowHandle>& before, const std::vector<Wi
 }  // namespace
 
 void RunViewHost::Sync() {
+    syncPending_ = false;
     std::erase_if(widgets_, [](const auto& entry) { return entry.second->Bound() == nullptr; });
     if (view_ == nullptr) {
         widgets_.clear();
@@ -146,7 +148,14 @@ void RunViewHost::OnWindowChanged(Window&, Change change) {
         widgets_.clear();
         return;
     }
-    if (change == Change::Children) Sync();
+    if (change != Change::Children || syncPending_) return;
+    syncPending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (syncPending_) Sync();
+        },
+        Qt::QueuedConnection);
 }
 
 }  // namespace tv::pages

@@ -44,7 +44,9 @@ public:
     // The widget of one child window, or null (a scheme instance, a hidden client, an unknown window).
     ControlWidget* WidgetOf(const Window& window) const;
     // Brings the widgets in line with the children: new operator windows get one, gone ones lose theirs, and the
-    // stacking follows the children's order (later ones on top). Runs on every change of the children by itself.
+    // stacking follows the children's order (later ones on top). A change of the children asks for it once the
+    // events come round again, so that a burst of thousands of changes costs one pass; asking for a widget first
+    // brings the widgets in line at once.
     void Sync();
 
 private:
@@ -56,6 +58,7 @@ private:
     QWidget* overlay_;
     std::unordered_map<const Window*, std::unique_ptr<ControlWidget>> widgets_;
     std::vector<WindowHandle> stacking_;  // the windows of the widgets in their stacking order, bottom first
+    bool syncPending_ = false;
 };
 
 }  // namespace tv::pages

@@ -200,7 +200,7 @@ TEST_F(CompiledTest, ADamagedTrailerIsToldAndTheProgramStartsWithoutAProject) {
 }
 
 TEST_F(CompiledTest, TheProgramLiesBesideItsProjectWithoutTheExtension) {
-    EXPECT_EQ(CompiledProgramPath(QStringLiteral("/p/My.TPX")), QStringLiteral("/p/My"));
+    EXPECT_EQ(CompiledProgramPath(QStringLiteral("/P/My.TPX")), QStringLiteral("/P/my"));
     EXPECT_EQ(CompiledProgramPath(QStringLiteral("/p/line.tpx")), QStringLiteral("/p/line"));
     EXPECT_EQ(CompiledProgramPath(QStringLiteral("/p/line")), QStringLiteral("/p/line.run"));
 }
@@ -313,11 +313,11 @@ TEST_F(RealProgram, ACompiledProjectRunsAtOnceFromAnotherFolderInOneCopyAndKeeps
     Write(project, RunningProject());
     Recording questions;
     const QString output = CompileProgram(0, QStringLiteral(TALVANE_PROGRAM), project);
-    ASSERT_EQ(output, QDir(At("project")).filePath(QStringLiteral("Line")));
+    ASSERT_EQ(output, QDir(At("project")).filePath(QStringLiteral("line")));
     ASSERT_TRUE(questions.texts.isEmpty()) << questions.texts.join(u'\n').toStdString();
 
     Start(first, output);
-    const QString extracted = QDir(At("run")).filePath(QStringLiteral("Line.tmp"));
+    const QString extracted = QDir(At("run")).filePath(QStringLiteral("line.tmp"));
     ASSERT_TRUE(WaitFor([&] { return QFileInfo::exists(extracted); }, 30000))
         << first.readAllStandardError().toStdString();
 
@@ -347,7 +347,7 @@ TEST_F(RealProgram, ACompiledProjectRunsAtOnceFromAnotherFolderInOneCopyAndKeeps
     EXPECT_FALSE(QFileInfo::exists(extracted));
 
     QStringList snapshots;
-    for (QDirIterator it(home.path(), {QStringLiteral("Line*.tcfg")}, QDir::Files, QDirIterator::Subdirectories);
+    for (QDirIterator it(home.path(), {QStringLiteral("line*.tcfg")}, QDir::Files, QDirIterator::Subdirectories);
          it.hasNext();)
         snapshots << it.next();
     ASSERT_EQ(snapshots.size(), 1) << snapshots.join(u' ').toStdString();
@@ -367,6 +367,10 @@ TEST_F(RealProgram, ACompiledProjectRunsAtOnceFromAnotherFolderInOneCopyAndKeeps
                                                          "{00000000-1111-2222-3333-444444444444}"));
     RunToTheEnd(output, extracted);
     EXPECT_TRUE(ReadAll(snapshots.first()).contains("First=\"3.25\""));
+    // An unreadable snapshot gives way to the carried project too, and is replaced by a whole one at the end.
+    Write(snapshots.first(), "<Project");
+    RunToTheEnd(output, extracted);
+    EXPECT_TRUE(ReadAll(snapshots.first()).contains("First=\"3.25\""));
     EXPECT_EQ(ReadAll(output).left(4), QByteArray("\x7f"
                                                   "ELF",
                                                   4));
@@ -375,7 +379,7 @@ TEST_F(RealProgram, ACompiledProjectRunsAtOnceFromAnotherFolderInOneCopyAndKeeps
 TEST_F(RealProgram, TheRunCommandWithTheCompileBoxSavesAndCompilesAndLeavesTheProjectStopped) {
     const QString project = QDir(At("project")).filePath(QStringLiteral("Line.tpx"));
     Write(project, RunningProject());
-    const QString output = QDir(At("project")).filePath(QStringLiteral("Line"));
+    const QString output = QDir(At("project")).filePath(QStringLiteral("line"));
     Write(output, "an earlier program");
     Recording questions(Answer::No);  // not started now
     CCommon model;

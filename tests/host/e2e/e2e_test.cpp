@@ -5,6 +5,7 @@
 #include "host/pages/arranging.h"
 #include "host/pages/scheme/scheme_geometry.h"
 #include "host/pages/scheme/scheme_widget.h"
+#include "host/panes/configuration_dialog.h"
 #include "host/panes/palette_pane.h"
 #include "host/panes/project_tree_pane.h"
 #include "host/panes/property_pane.h"
@@ -946,6 +947,111 @@ TEST_F(Program, TheWatchPaneShowsADebuggedSumAndItsValueWhileTheProjectRuns) {
     QApplication::processEvents();
     EXPECT_FALSE(model_.Component(sum).isDebug);
     EXPECT_EQ(watch.FindComponentRow(sum), 0u);
+}
+
+// --- the clipboard, merging and the configuration ----------------------------------------------------------------
+
+TEST_F(Program, CopyPasteMergeAndTheConfigurationWorkThroughTheWindow) {
+    DragFromPalette(QStringLiteral("JOV.Const.1"), design_, {200, 150});
+    const int c = LastScheme();
+    DragFromPalette(QStringLiteral("JOV.TableCtrl.1"), design_, {500, 150});
+    const int table = LastScheme();
+    Link(c, 1, table, 1);
+    ASSERT_EQ(model_.LinkCount(), 1);
+
+    // Ctrl+C on both blocks, then Ctrl+V: two more blocks, the table's operator twin and their link, selected.
+    const QString clipboard = bench_->Clipboard().Path();
+    QFile::remove(clipboard);
+    ASSERT_TRUE(frame_->Commands().Execute(shell::kSelectAll));
+    EXPECT_EQ(model_.selectedComponents, (std::vector<int>{c, table}));
+    QTest::keyClick(frame_.get(), Qt::Key_C, Qt::ControlModifier);
+    frame_->Commands().UpdateAll();
+    ASSERT_TRUE(frame_->Commands().Action(shell::kPaste)->isEnabled());
+    const int before = model_.ComponentCount();
+    QTest::keyClick(frame_.get(), Qt::Key_V, Qt::ControlModifier);
+    DeliverPostedMessages();
+    ASSERT_EQ(model_.ComponentCount(), before + 3);
+    ASSERT_EQ(model_.LinkCount(), 2);
+    // The table's operator instance is pasted first, its scheme instance last.
+    const int pastedTable = model_.ComponentCount() - 1;
+    ASSERT_EQ(model_.Component(pastedTable).progId, QStringLiteral("JOV.TableCtrl.1"));
+    EXPECT_EQ(model_.FindTwin(pastedTable), pastedTable - 1);
+    EXPECT_EQ(model_.Link(1).SecondIndex(), pastedTable);
+    EXPECT_EQ(model_.selectedComponents.size(), 2u);
+    EXPECT_NE(bench_->Tree().ItemOfComponent(pastedTable), nullptr);
+    EXPECT_EQ(model_.Component(pastedTable).instanceRect.left, model_.Component(table).instanceRect.left + 25);
+
+    // The view menu's paste lands the blocks at the menu point.
+    questions_.menuChoices = {QStringLiteral("Вставить")};
+    model_.ClearSelection();
+    bench_->ShowMenus(*page_, true, {700, 400});
+    DeliverPostedMessages();
+    ASSERT_EQ(model_.ComponentCount(), before + 6);
+
+    // Cut takes the selection away and leaves it on the clipboard.
+    model_.ClearSelection();
+    model_.selectedComponents = {c};
+    model_.Component(c).selected = true;
+    frame_->Commands().UpdateAll();
+    QTest::keyClick(frame_.get(), Qt::Key_X, Qt::ControlModifier);
+    DeliverPostedMessages();
+    EXPECT_FALSE(model_.HasWindow(c));
+
+    // A merge adds the saved file's components and keeps the project's own path; the project is then modified.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("merged.tpx"));
+    ASSERT_TRUE(bench_->Files().SaveProjectTo(path));
+    model_.projectPath = dir.filePath(QStringLiteral("own.tpx"));
+    model_.SetModified(false);
+    frame_->Commands().UpdateAll();
+    const int live = [&] {
+        int n = 0;
+        for (int i = 0; i < model_.ComponentCount(); ++i)
+            n += model_.HasWindow(i) ? 1 : 0;
+        return n;
+    }();
+    const int pages = frame_->Pages().PageCount();
+    // A cancelled dialog changes nothing, the path included.
+    questions_.openPaths = {std::nullopt};
+    ASSERT_TRUE(frame_->Commands().Execute(shell::kMergeProjects));
+    EXPECT_EQ(model_.projectPath, dir.filePath(QStringLiteral("own.tpx")));
+    EXPECT_FALSE(model_.IsModified());
+    EXPECT_EQ(frame_->Pages().PageCount(), pages);
+    questions_.openPaths = {path};
+    ASSERT_TRUE(frame_->Commands().Execute(shell::kMergeProjects));
+    DeliverPostedMessages();
+    int merged = 0;
+    for (int i = 0; i < model_.ComponentCount(); ++i)
+        merged += model_.HasWindow(i) ? 1 : 0;
+    EXPECT_EQ(merged, 2 * live);
+    EXPECT_EQ(frame_->Pages().PageCount(), pages + 1);
+    EXPECT_EQ(model_.projectPath, dir.filePath(QStringLiteral("own.tpx")));
+    EXPECT_TRUE(model_.IsModified());
+
+    // The configuration command shows its dialog, which Escape does not close.
+    ASSERT_TRUE(frame_->Commands().Execute(shell::kProjectConfiguration));
+    CConfigurationDlg& dialog = bench_->ConfigurationDialog();
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_FALSE(dialog.ComponentMenu().empty());
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    EXPECT_TRUE(dialog.isVisible());
+    dialog.close();
+    EXPECT_FALSE(dialog.isVisible());
+
+    // At the start of a run every parameter's value goes into the properties bound to it.
+    const int constant = FindRecord(model_, QStringLiteral("JOV.Const.1"), false);
+    ASSERT_GE(constant, 0);
+    ConfigParameter& parameter =
+        bench_->Configuration().tabs.emplace_back(ConfigTab{QStringLiteral("TAB 0"), {}}).parameters.emplace_back();
+    parameter.value = QStringLiteral("4.5");
+    ProjectConfiguration::ChooseComponent(model_, parameter.bindings.emplace_back(), constant);
+    parameter.bindings.back().property = QStringLiteral("Value");
+    ASSERT_TRUE(frame_->Commands().Execute(shell::kRunProject));
+    DeliverPostedMessages();
+    EXPECT_EQ(Property(constant, u"Value").ToDouble(), 4.5);
+    ASSERT_TRUE(frame_->Commands().Execute(shell::kRunProject));
+    DeliverPostedMessages();
+    QFile::remove(clipboard);
 }
 
 }  // namespace

@@ -232,7 +232,10 @@ TEST_F(EventTest, EveryReportStoresItsKind) {
     Fire(sender, event::kPinValueArray, host, pin, std::int32_t{3}, array);
     EXPECT_EQ(slot()->valueKind, jov::kind::kFloatArray);
     EXPECT_FLOAT_EQ(slot()->lastFloat, 3);
-    EXPECT_TRUE(slot()->lastArray.SameStorage(array));
+    // The slot keeps its own copy of the elements: the sender's memory is its own again after the call.
+    EXPECT_FALSE(slot()->lastArray.SameStorage(array));
+    EXPECT_EQ(slot()->lastArray.Count(), 3u);
+    EXPECT_FLOAT_EQ(slot()->lastArray.FloatAt(2), 3);
     EXPECT_EQ(FormatContactValue(*slot()), "---");
     EXPECT_EQ(hooks.reported, (std::vector<int>{probe, probe, probe, probe}));
 }

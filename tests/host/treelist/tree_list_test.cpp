@@ -98,6 +98,11 @@ TEST_F(TreeList, SortedInsertsAndSortsOrderByTextIgnoringCase) {
     for (const char* text : {"delta", "Alpha", "charlie", "Bravo"})
         tree->InsertItem(QString::fromLatin1(text), TVI_ROOT, TVI_SORT);
     EXPECT_EQ(Labels(*tree, TVI_ROOT), (std::vector<QString>{"Alpha", "Bravo", "charlie", "delta"}));
+    // A new item goes before the first sibling found equal to it.
+    auto equal = Make();
+    for (const char* text : {"a", "b", "c", "B"})
+        equal->InsertItem(QString::fromLatin1(text), TVI_ROOT, TVI_SORT);
+    EXPECT_EQ(Labels(*equal, TVI_ROOT), (std::vector<QString>{"a", "B", "b", "c"}));
 
     auto other = Make();
     std::vector<TreeItem> items;

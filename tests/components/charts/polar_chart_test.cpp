@@ -1,0 +1,105 @@
+// The polar chart on the rig with the suite's polar chart inside it: its graph table, the radial autoscale, the
+// run colours and the result file it appends to.
+#include "platform/files/text_files.h"
+#include "tests/support/rig.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+enum Pin { kY = 1, kSync, kClear, kWrite };
+
+tv::Control* Hosted(tv::Control* c) {
+    if (c == nullptr) return nullptr;
+    for (tv::Window* child : c->Children())
+        if (child->ControlId() == 1001) return dynamic_cast<tv::Control*>(child);
+    return nullptr;
+}
+
+double Number(tv::Control* c, tv::DispId id) {
+    tv::Variant r;
+    c->Invoke(id, tv::InvokeKind::PropertyGet, {}, &r);
+    return r.ToDouble().value_or(-1e9);
+}
+
+class PolarChart : public ::testing::Test {
+protected:
+    void SetUp() override {
+        chart_ = rig_.Create(u"JOV.PolarGrid.1", true);
+        ASSERT_NE(chart_, nullptr);
+        polar_ = Hosted(chart_->Operator());
+        ASSERT_NE(polar_, nullptr);
+    }
+    rig::Rig rig_;
+    rig::Instance* chart_ = nullptr;
+    tv::Control* polar_ = nullptr;
+};
+
+TEST_F(PolarChart, AutoscaleFitsTheValuesAndEmptyArraysAreNotRead) {
+    rig_.Run(true);
+    chart_->SendFloats(kY, {10, 15, 20, 12}, QStringLiteral("A"));
+    chart_->SendInt(kSync, 1);
+    EXPECT_NEAR(Number(polar_, 12), 12.0, 1e-5);
+    EXPECT_NEAR(Number(polar_, 13), 9.0, 1e-5);
+    EXPECT_EQ(Number(polar_, 6), 4.0);
+    EXPECT_EQ(Number(polar_, 27), 1.0);
+    // An empty array counts as one point and so does not redraw; nothing of it is read.
+    chart_->SendFloats(kY, {}, QStringLiteral("B"));
+    chart_->SendInt(kSync, 1);
+    EXPECT_EQ(Number(polar_, 6), 4.0);
+    EXPECT_EQ(Number(polar_, 27), 2.0);
+    chart_->SendFloats(kY, {std::nanf(""), 1, 2}, QStringLiteral("C"));
+    chart_->SendInt(kSync, 1);
+    EXPECT_FALSE(chart_->Shot().isNull());
+}
+
+TEST_F(PolarChart, RunStartGivesTheFirst24SlotsTheirColours) {
+    chart_->Set(u"BackColor", std::int32_t{0x202020});
+    rig_.Run(true);
+    chart_->SendFloats(kY, {1, 2, 3, 4, 5, 6, 7, 8}, QStringLiteral("A"));
+    chart_->SendInt(kSync, 1);
+    // Slot 0 draws in 0x000080 (dark red) over the dark background.
+    const QImage shot = chart_->Shot();
+    int red = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            red += c.red() > 90 && c.green() < 40 && c.blue() < 40 ? 1 : 0;
+        }
+    EXPECT_GT(red, 30);
+}
+
+TEST_F(PolarChart, WritePulsesAppendWholeBlocks) {
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("p/polar.dtu"));
+    chart_->Set(u"FileName", path);
+    chart_->Set(u"YString", QStringLiteral("мм"));
+    rig_.Run(true);
+    chart_->SendFloats(kY, {5, 6}, QStringLiteral("S"));
+    chart_->SendFloats(kY, {1, 2, 3, 4}, QStringLiteral("R"));
+    chart_->SendInt(kSync, 1);
+    chart_->SendInt(kWrite, 2);  // only 1 writes
+    EXPECT_FALSE(QFile::exists(path));
+    chart_->SendInt(kWrite, 1);
+    chart_->SendInt(kWrite, 1);
+    const QString text = tv::ReadTextFileUtf8(path).value_or(QString());
+    EXPECT_EQ(text.count(QStringLiteral("Данные эксперимента\n")), 2);
+    EXPECT_EQ(text.count(QStringLiteral("Угол\tS\tR\n°\tмм\tмм\n")), 2);
+    EXPECT_EQ(text.count(QStringLiteral("90.000000\t6.000000\t2.000000\n")), 2);
+    // Beyond its own count a graph is padded.
+    EXPECT_EQ(text.count(QStringLiteral("180.000000\t0.000000\t3.000000\n")), 2);
+}
+
+TEST_F(PolarChart, PercentInLabelsStaysText) {
+    rig_.Run(true);
+    chart_->Set(u"YString", QStringLiteral("%s%n"));
+    chart_->SendFloats(kY, {1, 2, 3}, QStringLiteral("100% %d"));
+    chart_->SendInt(kSync, 1);
+    chart_->Click(150, 100);
+    EXPECT_FALSE(chart_->Shot().isNull());
+}
+
+}  // namespace
