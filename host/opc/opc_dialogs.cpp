@@ -101,7 +101,8 @@ QString TimeStampText(const Variant& stamp) {
     // The range of dates that the system converts: the years 100 to 9999.
     if (!days || !std::isfinite(*days) || *days < -657434.0 || *days >= 2958466.0)
         return QStringLiteral("Invalid DateTime");
-    const QDateTime origin(QDate(1899, 12, 30), QTime(0, 0));
+    // Plain calendar arithmetic: no zone, so no daylight-saving or historical offset moves the time shown.
+    const QDateTime origin(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC);
     const QDateTime time = origin.addMSecs(static_cast<qint64>(std::llround(*days * 86400000.0)));
     if (!time.isValid()) return QStringLiteral("Invalid DateTime");
     return time.toString(QStringLiteral("yyyy.MM.dd HH:mm:ss"));

@@ -12,6 +12,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include <ctime>
+
 namespace tv::opc {
 namespace {
 
@@ -48,6 +50,18 @@ TEST(OpcCells, ShowTheValueItsTypeTheQualityAndTheTime) {
     EXPECT_EQ(QualityText(-1), QString());
     // 45000.5 days after 30 December 1899 is noon on 15 March 2023.
     EXPECT_EQ(TimeStampText(Variant(45000.5)), QStringLiteral("2023.03.15 12:00:00"));
+    // The same in a zone whose offset has changed since 1899 and that keeps summer time.
+    {
+        const QByteArray zone = qgetenv("TZ");
+        qputenv("TZ", "Europe/Berlin");
+        tzset();
+        EXPECT_EQ(TimeStampText(Variant(45122.5)), QStringLiteral("2023.07.15 12:00:00"));
+        if (zone.isNull())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", zone);
+        tzset();
+    }
     EXPECT_EQ(TimeStampText(Variant(1e12)), QStringLiteral("Invalid DateTime"));
     EXPECT_EQ(TimeStampText(Variant(QStringLiteral("x"))), QStringLiteral("Invalid DateTime"));
 }
