@@ -11,6 +11,7 @@
 
 #include <qcustomplot.h>
 
+#include <QFontMetrics>
 #include <QPainter>
 
 #include <cmath>
@@ -141,7 +142,7 @@ public:
         Touch();
         return 1;
     }
-    void SetCursorFormat(QString format) { cursorFormat_ = std::move(format), Invalidate(); }
+    void SetCursorFormat(QString format) { cursorFormat_ = std::move(format), Touch(); }
     void Clear() {
         lines_.clear();
         Touch();
@@ -221,6 +222,9 @@ private:
 
     // What the map shows: the own lines, else the picture file's when it is to be shown.
     void Sync() override {
+        // Room above the plot for the cursor's read-out, which is drawn there.
+        const int band = cursorFormat_.isEmpty() ? 0 : QFontMetrics(CaptionFont()).height() + 2;
+        core_.SetTopBand(band);
         const bool own = !lines_.empty() || !showPicture_ || !picture_;
         const std::size_t points = own ? static_cast<std::size_t>(points_) : static_cast<std::size_t>(picture_->points);
         const std::size_t rows = own ? lines_.size() : picture_->lines.size();
@@ -282,12 +286,16 @@ private:
         if (cursorLine_ < static_cast<int>(lines_.size()) && cursorPoint_ < points_)
             z = lines_[static_cast<std::size_t>(cursorLine_)][static_cast<std::size_t>(cursorPoint_)];
         const double values[] = {x, cursorLine_ * spacing_, std::isfinite(z) ? z : 0.0};
-        QFont font = p.font();
-        font.setPointSizeF(8);
-        p.setFont(font);
+        p.setFont(CaptionFont());
         p.setPen(QColor(20, 20, 20));
         p.drawText(QRect(area.left(), 0, area.width(), area.top()), Qt::AlignLeft | Qt::AlignVCenter,
                    FormatValues(cursorFormat_, values));
+    }
+
+    static QFont CaptionFont() {
+        QFont font;
+        font.setPointSizeF(8);
+        return font;
     }
 
     QCPColorMap* map_ = nullptr;
