@@ -25,10 +25,14 @@ QString KeepLevels(const QString& folder, qsizetype levels) {
     return {};
 }
 
-QString WithExtension(QString path, QStringView extension) {
-    if (path.isEmpty()) return path;
-    const QStringView fileName = QStringView(path).mid(path.lastIndexOf(u'/') + 1);
-    if (!fileName.contains(extension)) path += extension;
+// A result file's path: a name that starts with a backslash goes into the current folder, as a bare name does
+// (a leading slash is this system's absolute path); then the extension is appended unless the path holds it anywhere,
+// folders included (a case-sensitive search, not a test of the ending).
+QString ResultPath(const QString& name, QStringView extension) {
+    QString path = !name.isEmpty() && name.front() == u'\\' && !CurrentFolder().isEmpty()
+                       ? JoinPath(CurrentFolder(), name.mid(1))
+                       : MakeFullPath(name);
+    if (!path.isEmpty() && !path.contains(extension)) path += extension;
     return path;
 }
 
@@ -87,11 +91,11 @@ QString MakeFullPath(const QString& name) {
 }
 
 QString MakeResultFilePath(const QString& name) {
-    return WithExtension(MakeFullPath(name), u".dtu");
+    return ResultPath(name, u".dtu");
 }
 
 QString MakeGrammaFilePath(const QString& name) {
-    return WithExtension(MakeFullPath(name), u".gru");
+    return ResultPath(name, u".gru");
 }
 
 }  // namespace tv

@@ -26,7 +26,8 @@ bool FileExists(const QString& path);
 // folder inside but no leading "..\" stays relative. An empty name stays empty.
 QString MakeFullPath(const QString& name);
 
-// MakeFullPath, then ".dtu" appended unless the file name already holds ".dtu" somewhere (case-sensitive).
+// MakeFullPath (a name starting with a backslash goes into the current folder), then ".dtu" appended unless the
+// resolved path already holds ".dtu" somewhere, folders included (case-sensitive).
 QString MakeResultFilePath(const QString& name);
 
 // The same for gramma files, with ".gru".

@@ -86,6 +86,8 @@ TEST_F(ResolvedInFolder, MakeResultFilePathAddsTheExtensionUnlessTheNameHoldsIt)
         {"C:\\x\\y", "/x/y.dtu"},
         {"C:\\x\\y.dtu", "/x/y.dtu"},
         {"run1", At("A/B/C/run1.dtu")},
+        {"\\run1", At("A/B/C/run1.dtu")},
+        {"\\sub\\run1", At("A/B/C/sub/run1.dtu")},
         {"..\\run1", At("A/B/run1.dtu")},
         {"sub\\run1", "sub/run1.dtu"},
         {"run1.dtu.bak", At("A/B/C/run1.dtu.bak")},
@@ -97,11 +99,12 @@ TEST_F(ResolvedInFolder, MakeResultFilePathAddsTheExtensionUnlessTheNameHoldsIt)
     EXPECT_EQ(MakeGrammaFilePath("curve.gru"), At("A/B/C/curve.gru"));
 }
 
-TEST_F(ResolvedInFolder, AnExtensionInAFolderNameDoesNotCount) {
+// The extension is sought anywhere in the resolved path, so a folder named with it is enough.
+TEST_F(ResolvedInFolder, AnExtensionAnywhereInThePathCounts) {
     ASSERT_TRUE(QDir().mkdir("old.dtu"));
     ASSERT_TRUE(QDir::setCurrent("old.dtu"));
-    EXPECT_EQ(MakeResultFilePath("run1"), At("A/B/C/old.dtu/run1.dtu"));
-    EXPECT_EQ(MakeResultFilePath("C:\\old.dtu\\run1"), "/old.dtu/run1.dtu");
+    EXPECT_EQ(MakeResultFilePath("run1"), At("A/B/C/old.dtu/run1"));
+    EXPECT_EQ(MakeResultFilePath("C:\\old.dtu\\run1"), "/old.dtu/run1");
 }
 
 using InScratch = testing::InScratchFolder;
