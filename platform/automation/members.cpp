@@ -24,6 +24,7 @@ void DispatchTable::Seal() {
         byName_.insert(e.name.toCaseFolded(), e.id);
         if (!e.secondName.isEmpty()) byName_.insert(e.secondName.toCaseFolded(), e.id);
         const QString& shown = e.secondName.isEmpty() ? e.name : e.secondName;
+        if (e.unlisted) continue;
         switch (e.shape) {
             case Shape::Property:
                 variables.push_back({e.id, shown, e.doc, e.type, e.readOnly});

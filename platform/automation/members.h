@@ -106,6 +106,7 @@ public:
         std::vector<VarType> params;   // method parameters or property indices
         bool readOnly = false;
         bool inherited = false;  // declared by a base class
+        bool unlisted = false;   // reachable by name and id, but not in the type information
         Thunk thunk;
     };
 
@@ -236,6 +237,13 @@ public:
         return *this;
     }
 
+    // Leaves the last declared member out of the type information, so that nothing that walks it (the host's saving
+    // and copying) sees it; scripts still reach it by name and callers by id.
+    Members& Unlisted() {
+        if (pending_) pending_->unlisted = true;
+        return *this;
+    }
+
     ~Members() { Flush(); }
 
 private:
@@ -274,9 +282,17 @@ private:
     Members& AddEntry(DispId id, const char* name, const char* doc, DispatchTable::Shape shape, VarType type,
                       std::vector<VarType> params, bool readOnly, DispatchTable::Thunk thunk) {
         Flush();
-        pending_ = DispatchTable::Entry{
-            id,         QString::fromUtf8(name), {}, QString::fromUtf8(doc), shape, type, std::move(params), readOnly,
-            inherited_, std::move(thunk)};
+        pending_ = DispatchTable::Entry{id,
+                                        QString::fromUtf8(name),
+                                        {},
+                                        QString::fromUtf8(doc),
+                                        shape,
+                                        type,
+                                        std::move(params),
+                                        readOnly,
+                                        inherited_,
+                                        false,
+                                        std::move(thunk)};
         return *this;
     }
 

@@ -106,7 +106,8 @@ public:
         m.Property(10, "LightVisibility", "Показывать источники света при исполнении", &C::GetLightVisibility,
                    &C::SetLightVisibility);
         m.Property(11, "SavePictureFile", "Файл для картинки модели (*.bmp)", &C::GetSavePictureFile,
-                   &C::SetSavePictureFile);
+                   &C::SetSavePictureFile)
+            .Unlisted();
         m.Property(12, "PointLight", "Точечные источники света (иначе направленные)", &C::GetPointLight,
                    &C::SetPointLight);
         m.Property(13, "LightDiffuseColor", "Цвет источников света", &C::GetLightDiffuseColor,

@@ -2,6 +2,8 @@
 // project.
 #include "tests/host/file/file_fixture.h"
 
+#include <QFile>
+
 namespace tv {
 namespace {
 
@@ -18,7 +20,12 @@ TEST_F(FileTest, ModelViewSettingsComeBackWithTheProject) {
     Set(view.scheme, u"LightVisibility", VBool(false));
     Set(view.scheme, u"PointLight", VBool(false));
     Set(view.scheme, u"LightDiffuseColor", std::int32_t{0x00FF80});
+    // The picture file is a one-off request, reached by name but never kept with the project.
+    Set(view.scheme, u"SavePictureFile", QStringLiteral("снимок.bmp"));
     ASSERT_TRUE(Save(PathOf(QStringLiteral("view.tpx"))));
+    QFile saved(PathOf(QStringLiteral("view.tpx")));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(saved.readAll().contains("SavePictureFile"));
     ASSERT_TRUE(Open(PathOf(QStringLiteral("view.tpx"))).loaded);
 
     const int loaded = Loaded(model.Component(view.scheme).Guid(), false);
