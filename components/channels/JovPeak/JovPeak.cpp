@@ -77,6 +77,7 @@ private:
 
     void DoPropExchange(tv::PropExchange& px) override {
         ExchangeBaseProperties(px, 0x30000);
+        ClearExchangeBaseFlag();
         if (LoadedVersion() < 0x10000) return;
         px.Exchange(QStringLiteral("Декада"), decade_, 0);
         px.Exchange(QStringLiteral("Обнаружение"), mode_, 3);

@@ -91,6 +91,7 @@ private:
             px.Exchange(QStringLiteral("Значение диапазона"), interval_, 1.0f);
         if (LoadedVersion() >= 0x10001 && DefaultVersion() >= 0x10001)
             px.Exchange(QStringLiteral("Декада"), decade_, 0);
+        ClearExchangeBaseFlag();
     }
 
     void OnClose() override {

@@ -47,7 +47,10 @@ private:
         AddPropertyManagerPin();
     }
 
-    void DoPropExchange(tv::PropExchange& px) override { ExchangeBaseProperties(px, 0x30000); }
+    void DoPropExchange(tv::PropExchange& px) override {
+        ExchangeBaseProperties(px, 0x30000);
+        ClearExchangeBaseFlag();
+    }
 
     void OnClose() override {
         KillTimer(kRetryTimer);
