@@ -22,9 +22,10 @@ struct ComponentInfo {
     // The ProgID that GetCompInfo names, where stored screens know the class by another name than its factory's;
     // it is registered for the class as well. Empty: the ProgID.
     const char* compInfoProgId = "";
-    // GetCompInfo answers no scheme instance and no operator appearance, as the library always has, while the
-    // catalogue gives the instances above.
-    bool compInfoNoInstances = false;
+    // What GetCompInfo answers for the scheme instance and the operator appearance where a library has always answered
+    // otherwise than the catalogue gives it (-1: as above).
+    int compInfoScheme = -1;
+    int compInfoOperator = -1;
 };
 
 // What the catalogue and the help pages read of a library.
@@ -66,8 +67,9 @@ using ComponentFactory = tv::ControlFactory<T, DescribeComponent<T>>;
         const ::jov::ComponentInfo& info = TheComponentInfo();                                                        \
         if (progId != nullptr) *progId = QString::fromUtf8(*info.compInfoProgId ? info.compInfoProgId : info.progId); \
         if (name != nullptr) *name = QString::fromUtf8(info.name);                                                    \
-        if (scheme != nullptr) *scheme = info.inDesign && !info.compInfoNoInstances ? 1 : 0;                          \
-        if (operatorView != nullptr) *operatorView = info.inOperate && !info.compInfoNoInstances ? 1 : 0;             \
+        if (scheme != nullptr) *scheme = info.compInfoScheme >= 0 ? info.compInfoScheme : info.inDesign ? 1 : 0;      \
+        if (operatorView != nullptr)                                                                                  \
+            *operatorView = info.compInfoOperator >= 0 ? info.compInfoOperator : info.inOperate ? 1 : 0;              \
         return 0;                                                                                                     \
     }                                                                                                                 \
     TV_EXPORT const ::jov::LibraryInfo* TalvaneLibraryInfo() {                                                        \

@@ -16,12 +16,9 @@ LoadOutcome MergeProject(CCommon& model, ProjectPageFrames& pages, const QString
         const LoadFlags flags(model);
         rewritten = RemapProjectGuids(path, comparison, options.progress);
     }
-    if (!rewritten) {
-        QFile::remove(comparison);
-        LoadOutcome outcome;
-        outcome.status = ReadStatus::NotXml;
-        return outcome;
-    }
+    // Unrewritten, there is no comparison file: the reader finds none and tells its own failure, the open project
+    // untouched.
+    if (!rewritten) QFile::remove(comparison);
     LoadOutcome outcome = LoadProject(model, pages, comparison, options);
     QFile::remove(comparison);
     return outcome;

@@ -55,6 +55,10 @@ void CMainFrame::BindCommands() {
         asFullWindow_ = !asFullWindow_;
         if (asDialog_) asDialog_ = false;
     });
+    // The size boxes keep their texts, read when the project runs as a dialog; saving the current configuration has
+    // no work of its own, as it never had.
+    for (int id : {kDialogWidth, kDialogHeight, kSaveConfiguration})
+        commands_.OnCommand(id, [] {});
     commands_.OnCommand(kCheckConfiguration, [this] { checkConfiguration_ = !checkConfiguration_; });
     commands_.OnCommand(kShowPalette, [this] { TogglePane(Pane::Palette); });
     commands_.OnCommand(kShowProperties, [this] { TogglePane(Pane::Properties); });

@@ -79,6 +79,7 @@ void RunCommand::Start() {
     });
     shell::CChildFrame* active = frame_.Pages().ActivePage();
     SetRunLayout(true);
+    if (stopOpc_) stopOpc_();
     model.SendComponentListToAssistants();
     for (shell::CChildFrame* page : frame_.Pages().Pages())
         if (showPage_) showPage_(*page, true);
@@ -86,6 +87,7 @@ void RunCommand::Start() {
     model.StartRun();
     frame_.StartMeterUnits();
     if (active != nullptr) frame_.Pages().ActivatePage(active);
+    if (startOpc_) startOpc_();
     // The stored look is put on only here and by the look commands: a start always comes up in the default one.
     frame_.ApplyStoredLook();
 }

@@ -19,6 +19,11 @@ public:
     // The interface switch of one page to its run view (true) or its design view.
     void SetShowPage(std::function<void(shell::CChildFrame&, bool run)> show) { showPage_ = std::move(show); }
 
+    // The OPC client's host threads stop before a start and start again after it.
+    void SetOpc(std::function<void()> stop, std::function<void()> start) {
+        stopOpc_ = std::move(stop);
+        startOpc_ = std::move(start);
+    }
     // Saving before a compile; true when the project file was written.
     void SetSave(std::function<bool()> save) { save_ = std::move(save); }
     // Writes the project configuration into the bound properties, once every page shows its run view.
@@ -41,6 +46,7 @@ private:
     shell::CMainFrame& frame_;
     std::function<void()> clearProperties_;
     std::function<void(shell::CChildFrame&, bool)> showPage_;
+    std::function<void()> stopOpc_, startOpc_;
     std::function<bool()> save_;
     std::function<void()> applyConfiguration_;
     std::array<bool, 4> paneStates_{};  // palette, project tree, watch, properties, as the layout found them

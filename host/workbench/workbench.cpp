@@ -2,6 +2,8 @@
 #include "host/workbench/workbench.h"
 
 #include "host/file/twin_transfer.h"
+#include "host/opc/opc_client.h"
+#include "host/opc/opc_dialogs.h"
 #include "host/pages/arranging.h"
 #include "host/pages/scheme/scheme_widget.h"
 #include "host/panes/configuration_dialog.h"
@@ -57,6 +59,10 @@ public:
     void OnValueReported(int index) override { owner_.watch_->ScheduleUpdate(index); }
     void OnUnitService(CBasic&, Control&, DispId id, std::span<Variant> args) override {
         owner_.frame_.OnUnitServiceEvent(id, args);
+    }
+    void RegisterOpcItem(const Variant& value, std::uint8_t quality, const QString& server, const QString& item,
+                         const QString& host) override {
+        owner_.opc_->RegisterOpcItem(value, quality, server, item, host);
     }
     void ShowUnitWindows(bool show) override { shell::ShowUnitWindows(owner_.frame_.Outside(), show); }
 
@@ -135,6 +141,7 @@ Workbench::Workbench(shell::CMainFrame& frame)
                                    page != nullptr && page->ViewName() == QLatin1String("operate"));
     });
 
+    BindOpc();
     run_.SetClearProperties([this] { properties_->ClearProperties(); });
     run_.SetShowPage([this](shell::CChildFrame& page, bool toRun) { SwitchView(page, toRun); });
     frame.Commands().OnCommand(shell::kRunProject, [this] { run_.Toggle(); });

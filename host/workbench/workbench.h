@@ -31,6 +31,11 @@ namespace tv::scheme {
 class SchemeWidget;
 }
 
+namespace tv::opc {
+class OpcClient;
+class COPCTagsTreeListDlg;
+}  // namespace tv::opc
+
 namespace tv::workbench {
 
 class DesignPageView;
@@ -90,6 +95,13 @@ public:
     // "Конфигурация проекта": the dialog with the project tree's components, shown.
     void ShowConfiguration();
 
+    opc::OpcClient& Opc() const { return *opc_; }
+    opc::COPCTagsTreeListDlg& OpcTags() const { return *opcTags_; }
+    // The tag browser's menu commands: a new OPC input component for an item at the top left of the active page's
+    // scheme, or the first selected one turned to the item; true when a component got it.
+    bool AddOpcTag(const QString& host, const QString& progId, const QString& itemId);
+    bool ChangeOpcTag(const QString& host, const QString& progId, const QString& itemId);
+
 private:
     class Hooks;
     // The page whose design view or run view this is, or null.
@@ -119,6 +131,8 @@ private:
     void BindViewCommands();
     scheme::SchemeWidget* ActiveScheme() const;
     void ReadCatalogueFiles();
+    void BindOpc();
+    void ApplyOpcTag(int index, const QString& host, const QString& progId, const QString& itemId);
     std::pair<int, int> SchemeCounts() const;
 
     shell::CMainFrame& frame_;
@@ -136,6 +150,8 @@ private:
     CConfigurationDlg* configurationDialog_ = nullptr;
     shell::StatusProgressReport progress_;
     QStringList ignored_;
+    std::unique_ptr<opc::OpcClient> opc_;
+    opc::COPCTagsTreeListDlg* opcTags_ = nullptr;
 };
 
 }  // namespace tv::workbench

@@ -112,12 +112,12 @@ TEST_P(Component, AnswersGetCompInfoAsCatalogued) {
     // A library may name the class by a second ProgID that stored screens know it by; it resolves to the same class.
     EXPECT_EQ(tv::classes::ClassIdFromProgId(progId), classId) << qPrintable(progId);
     EXPECT_EQ(name, entry().name);
-    // A few libraries have always answered no instances at all, while the catalogue gives them theirs.
+    // A few libraries have always answered otherwise than the catalogue gives them.
     auto libraryInfo = reinterpret_cast<const jov::LibraryInfo* (*)()>(library->Symbol(tv::exports::kLibraryInfo));
     ASSERT_NE(libraryInfo, nullptr);
-    const bool none = libraryInfo()->component.compInfoNoInstances;
-    EXPECT_EQ(scheme, entry().inDesign && !none ? 1 : 0);
-    EXPECT_EQ(operatorView, entry().inOperate && !none ? 1 : 0);
+    const jov::ComponentInfo& info = libraryInfo()->component;
+    EXPECT_EQ(scheme, info.compInfoScheme >= 0 ? info.compInfoScheme : entry().inDesign ? 1 : 0);
+    EXPECT_EQ(operatorView, info.compInfoOperator >= 0 ? info.compInfoOperator : entry().inOperate ? 1 : 0);
 }
 
 TEST_P(Component, LetsEveryPropertyBeRead) {

@@ -634,10 +634,14 @@ void Instance::Move(int x, int y, std::uint32_t buttons, std::uint32_t modifiers
 void Instance::Wheel(int x, int y, int delta, std::uint32_t modifiers) {
     tv::ControlWidget* w = impl_->Widget();
     if (w == nullptr) return;
-    const QPointF local(x, y);
-    QWheelEvent event(local, w->mapToGlobal(local), QPoint(), QPoint(0, delta), impl_->held, QtModifiers(modifiers),
-                      Qt::NoScrollPhase, false);
-    QCoreApplication::sendEvent(w, &event);
+    // The wheel too goes to the innermost widget under the point, as on a screen.
+    SendPendingResizes(w);
+    QWidget* target = w->childAt(x, y);
+    if (target == nullptr) target = w;
+    const QPointF local = target->mapFrom(w, QPointF(x, y));
+    QWheelEvent event(local, w->mapToGlobal(QPointF(x, y)), QPoint(), QPoint(0, delta), impl_->held,
+                      QtModifiers(modifiers), Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(target, &event);
     impl_->rig->LinkNewPins();
 }
 

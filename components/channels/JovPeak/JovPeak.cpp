@@ -161,7 +161,8 @@ private:
         const double span = incomplete ? now - start : static_cast<double>(interval_);
         const double end = incomplete ? now : start + interval_;
         const double wanted = std::floor(f * span);
-        if (!(wanted >= 1) || wanted > std::numeric_limits<std::int32_t>::max()) return;
+        // A window longer than the server holds could never be read: it is not even allocated.
+        if (!(wanted >= 1) || wanted > server_.GetBufferLength(decade_)) return;
         const auto count = static_cast<std::int32_t>(wanted);
         tv::ArrayView block;
         try {

@@ -232,4 +232,5 @@ JOV_COMPONENT(CJovTooltipTextCtrl, {.progId = "JOV.JovTooltipTextCtrl.1",
                                     .icon = "?",
                                     .inOperate = true,
                                     .help = "Сообщение на экране: панель при остановке и подсказка у указателя",
-                                    .compInfoNoInstances = true})
+                                    .compInfoScheme = 0,
+                                    .compInfoOperator = 0})

@@ -142,8 +142,12 @@ TEST_F(MergeTest, ADamagedFileTellsAndLeavesTheProjectAsItWas) {
     file.write("<Project ComponentCount=\"3\"><Page name=\"x\"><Component GUID=");
     file.close();
     questions.messages.clear();
-    EXPECT_FALSE(Merge(damaged).loaded);
+    const LoadOutcome outcome = Merge(damaged);
+    EXPECT_FALSE(outcome.loaded);
     EXPECT_EQ(questions.messages, std::vector<QString>{kXmlOpenError});
+    // The reader, finding no comparison file, logs its own failure as well.
+    ASSERT_FALSE(outcome.messages.empty());
+    EXPECT_EQ(outcome.messages.back(), (ProjectMessage{ProjectMessage::Kind::Log, kXmlOpenError}));
     EXPECT_EQ(loaded.ComponentCount(), components);
     EXPECT_EQ(loaded.LinkCount(), links);
     EXPECT_EQ(loaded.Pages().size(), 1u);

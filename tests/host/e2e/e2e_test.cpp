@@ -528,6 +528,15 @@ TEST_F(Program, TheCommandsOfTheWindowAndTheViewsDoTheirWork) {
     EXPECT_FALSE(frame_->Commands().Action(shell::kUndo)->isEnabled());
 }
 
+// Every command of the ribbon and the menus has its work; undo is never offered, since nothing keeps a history.
+TEST_F(Program, EveryCommandHasItsWork) {
+    QStringList without;
+    for (const auto& [id, action] : frame_->Commands().Actions())
+        if (id != shell::kUndo && !frame_->Commands().HasHandler(id))
+            without << QStringLiteral("%1 %2").arg(id).arg(action->text());
+    EXPECT_TRUE(without.isEmpty()) << without.join(u'|').toStdString();
+}
+
 TEST_F(Program, AutoScaleShowsEveryBlockOfThePage) {
     if (!HasGl()) {
         GTEST_SKIP() << "the scheme needs OpenGL";
