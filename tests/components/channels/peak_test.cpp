@@ -55,6 +55,12 @@ TEST_F(PeakTest, SendsNothingWithoutAFreshWindow) {
     rig::Instance& c = Peak();
     c.Send(kTime, static_cast<float>(ToneTime() + 1));  // the window has not begun
     EXPECT_TRUE(c.SentOn(kMaximum).empty());
+    c.Send(kDelay, -1e6f);  // a window of a thousand million samples, longer than any history
+    c.Send(kInterval, 1e6f + 1);
+    c.Send(kTime, 0.75f);
+    EXPECT_TRUE(c.SentOn(kMaximum).empty());
+    c.Send(kDelay, 0.25f);
+    c.Send(kInterval, 1.0f);
     ASSERT_TRUE(tv::server::Server::Instance().RemoveChannel(toneId_));
     c.Send(kTime, 0.75f);
     EXPECT_TRUE(c.SentOn(kMaximum).empty()) << "a failed read must not pass its block off as peaks";
