@@ -8,6 +8,7 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -253,7 +254,11 @@ private:
                 if (k > 0 && std::abs(angleRange_) >= 360 && std::abs(a - angleStart_) >= 360) continue;
                 const QPointF pt = at(Direction(a) * 1.1);
                 const QString label = QString::number(a, 'g', 4) + u'°';
-                p.drawText(QRectF(pt.x() - 20, pt.y() - fm.height() / 2.0, 40, fm.height()), Qt::AlignCenter, label);
+                // Centred on its spoke, but never cut by the edge of the chart.
+                const double w = fm.horizontalAdvance(label) + 2.0, h = fm.height();
+                const double left = std::clamp(pt.x() - w / 2.0, 0.0, std::max(0.0, s.width() - w));
+                const double top = std::clamp(pt.y() - h / 2.0, 0.0, std::max(0.0, s.height() - h));
+                p.drawText(QRectF(left, top, w, h), Qt::AlignCenter, label);
             }
         }
         if (!cursorShown_) return;

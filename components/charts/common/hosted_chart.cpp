@@ -19,11 +19,12 @@ HostedChart::~HostedChart() {
     Close();
 }
 
-bool HostedChart::Create(tv::Control* parent, tv::ControlSite* site, const char* classId, tv::Rect rect, bool visible) {
+bool HostedChart::Create(tv::Control* parent, tv::ControlSite* site, const char* classId, tv::Rect rect, bool visible,
+                         int controlId) {
     auto control = tv::classes::Create(QUuid(QString::fromLatin1(classId)));
     if (control == nullptr) return false;
     control->InitNew();
-    if (!control->CreateControl(parent, site, kHostedChartId, rect, visible)) return false;
+    if (!control->CreateControl(parent, site, controlId, rect, visible)) return false;
     own_ = std::move(control);
     return true;
 }

@@ -26,7 +26,8 @@ public:
     ~HostedChart();
     // Makes the control by its class id, a child of `parent` (whose site hears its events) that covers `rect`;
     // false when it cannot be made.
-    bool Create(tv::Control* parent, tv::ControlSite* site, const char* classId, tv::Rect rect, bool visible);
+    bool Create(tv::Control* parent, tv::ControlSite* site, const char* classId, tv::Rect rect, bool visible,
+                int controlId = kHostedChartId);
     // Takes a control made elsewhere (the base's inner control), not owned.
     void Adopt(tv::Control* control) { adopted_ = control; }
     bool Exists() const;
@@ -89,6 +90,11 @@ std::int32_t PrecisionFromText(const QString& text);
 // (with the file name offered) when it resolves to nothing; the folder is made when the file is not there yet.
 // Empty when the operator cancels.
 QString ResultFileToWrite(const tv::Control& owner, const QString& fileName, const QString& offered);
+
+// A text that goes into a display's printf-style format: each percent sign doubled, so that it stays text.
+inline QString EscapeForFormat(QString text) {
+    return text.replace(u'%', QStringLiteral("%%"));
+}
 
 // The values of an array of floats as a vector of at most its own count, never beyond it.
 std::span<const float> FloatsOf(const tv::ArrayView& data, std::int32_t count);

@@ -409,7 +409,7 @@ void PlotCore::Rebuild(QSize size) {
         axis->setLabelPadding(compact ? 0 : 2);
         axis->setLabel(compact ? QString() : axis->property("unit").toString());
     }
-    plot.axisRect()->setMinimumMargins(compact ? QMargins(1, 1, 1, 1) : QMargins(4, 4, 8, 4));
+    plot.axisRect()->setMinimumMargins(compact ? QMargins(1, 1, 1, 1) : QMargins(4, 4 + topBand_, 8, 4));
     compact_ = compact;
     auto& plottables = impl_->plottables;
     // One plottable per trace, of the trace's kind.

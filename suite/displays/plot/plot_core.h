@@ -21,6 +21,7 @@
 #include <QImage>
 #include <QString>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -117,6 +118,8 @@ public:
 
     // Colours of the whole plot.
     void SetBackground(QColor color);
+    // Pixels kept free above the plot, for a read-out that the chart draws there itself.
+    void SetTopBand(int pixels) { topBand_ = std::max(0, pixels); }
     void SetGridColor(QColor color);
     void SetTextColor(QColor color);
 
@@ -167,6 +170,7 @@ private:
     bool interactive_ = true;
     bool timeAxis_ = false;
     bool compact_ = false;
+    int topBand_ = 0;
     QColor background_ = Qt::white;
     QImage frame_;
     QSize frameSize_;
