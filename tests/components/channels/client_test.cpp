@@ -1,0 +1,72 @@
+// The shared client: the texts of connection failures, channel binding, and the library's poll list.
+#include "components/channels/common/poll_list.h"
+#include "components/channels/common/server_client.h"
+#include "tests/support/rig.h"
+
+#include "platform/window/window.h"
+
+#include <gtest/gtest.h>
+
+namespace channels_test {
+namespace {
+
+namespace ch = jov::channels;
+
+TEST(ServerClient, OnlyTheKnownConnectFailuresHaveATextOfTheirOwn) {
+    for (std::int32_t silent : {0, -5, -6, -9, 1})
+        EXPECT_TRUE(ch::ConnectErrorText(silent).isEmpty()) << silent;
+    EXPECT_EQ(ch::ConnectErrorText(-1), QStringLiteral(": нет свободного места для подключения к серверу"));
+    for (std::int32_t known : {-2, -3, -4, -7, -8})
+        EXPECT_TRUE(ch::ConnectErrorText(known).startsWith(QStringLiteral(": "))) << known;
+}
+
+TEST(ServerClient, NamesResolveWithoutCaseAndTheLastMatchingRecordWins) {
+    const std::vector<jov::ChannelRecord> list = {
+        {.name = "Давление", .id = 7}, {.name = "Ток", .id = 9}, {.name = "давление", .id = 7}};
+    const auto parsed = ch::ParseChannelText(QStringLiteral("ДАВЛЕНИЕ;;Нет такого;"), list);
+    ASSERT_EQ(parsed.size(), 2u);
+    EXPECT_EQ(parsed[0].id, 7);
+    EXPECT_EQ(parsed[1].id, 0);
+    EXPECT_EQ(parsed[1].name, QStringLiteral("Нет такого"));
+    EXPECT_EQ(ch::LastPositionById(list, 7), 2);
+    EXPECT_EQ(ch::LastPositionById(list, 0), std::nullopt);
+    EXPECT_EQ(ch::LastPositionByName(list, QStringLiteral("Давление")), 0);
+    EXPECT_EQ(ch::LastPositionByName(list, QStringLiteral("ДАВЛЕНИЕ")), std::nullopt);
+    EXPECT_TRUE(ch::ParseChannelText({}, list).empty());
+}
+
+struct Polled final : tv::Window {
+    tv::LResult WindowProc(tv::Message message, tv::WParam wParam, tv::LParam lParam) override {
+        if (message == ch::kServerPoll && ch::IsPollFor(wParam, Handle())) ++polls;
+        return tv::Window::WindowProc(message, wParam, lParam);
+    }
+    int polls = 0;
+};
+
+TEST(PollList, ClosingOneWindowKeepsTheOthersPolled) {
+    rig::Rig rig;
+    Polled a, b, gone;
+    for (Polled* w : {&a, &b, &gone}) {
+        ASSERT_TRUE(w->CreateWindowAs(nullptr, 0, {}, false));
+        ch::RegisterForPolls(w->Handle());
+    }
+    rig.Wait(100);
+    EXPECT_GE(a.polls, 4);
+    EXPECT_LE(a.polls, 6);
+    const tv::WindowHandle goneHandle = gone.Handle();
+    gone.DestroyWindow();  // left in the list: it receives nothing, and nothing fails
+    ch::UnregisterFromPolls(a.Handle());
+    const int before = a.polls;
+    rig.Wait(100);
+    EXPECT_EQ(a.polls, before);
+    EXPECT_GE(b.polls, 8);
+    ch::UnregisterFromPolls(b.Handle());
+    ch::UnregisterFromPolls(goneHandle);
+    EXPECT_EQ(ch::PolledWindows(), 0u);
+    const int last = b.polls;
+    rig.Wait(100);
+    EXPECT_EQ(b.polls, last);
+}
+
+}  // namespace
+}  // namespace channels_test
