@@ -176,6 +176,11 @@ private:
                    .At(1.0f, 3.f / 4)
                    .Kind(101)
                    .Flags(1, 1));
+        // Every instance asks the host for a float buffer, as array readers do; the gramma keeps its own lines.
+        std::int32_t bufferIndex = -1;
+        tv::ArrayView buffer;
+        tv::Fire(*this, jov::event::kGetFloatBuffer, static_cast<std::int32_t>(Handle()), true, jov::kArrayCapacity,
+                 tv::Out(bufferIndex), tv::Out(buffer));
         if (IsOperatorInstance()) {
             if (chart_.Create(this, this, kGrammaChartClassId, tv::Rect{}, true)) {
                 chart_.Enable(false);

@@ -164,7 +164,8 @@ private:
         QString names = QStringLiteral("Точка");
         for (const Input& in : inputs_)
             if (in.Exported()) n = std::min(n, in.Readable()), names += u'\t' + in.label;
-        if (n == SIZE_MAX) n = 0;
+        // Without any array the heading still ends in its tab: "Точка\t".
+        if (n == SIZE_MAX) n = 0, names += u'\t';
         QString text = jov::array::ResultFileHeader(QStringLiteral("XYZ-плоттер\nКоличество точек = %1").arg(n),
                                                     tv::Clock::WallNow().toLocalTime());
         text += names + u'\n';

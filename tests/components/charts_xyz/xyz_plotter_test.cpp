@@ -141,6 +141,21 @@ TEST_F(XYZPlotter, ResultFileHoldsTheHeldInputsAndIsReadBack) {
     EXPECT_EQ(ReadBack(rig_, path + QStringLiteral(".dtu"), 2).y, (std::vector<float>{7, 8, 9}));
 }
 
+TEST_F(XYZPlotter, AResultFileWithoutArraysHasItsHeadingAndNoRows) {
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("none"));
+    plot_->Set(u"FileName", path);
+    rig_.Run(true);
+    plot_->SendInt(kWrite, 1);
+    QFile file(path + QStringLiteral(".dtu"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).remove(QChar(0xFEFF)).split(QStringLiteral("\r\n"));
+    ASSERT_GE(lines.size(), 5);
+    EXPECT_EQ(lines[1], QStringLiteral("Количество точек = 0"));
+    EXPECT_EQ(lines[4], QStringLiteral("Точка\t"));
+    rig_.Run(false);
+}
+
 TEST_F(XYZPlotter, APictureAtEachSizeWithNaNInTheData) {
     plot_->Set(u"CoordinateSystem", QStringLiteral("XY"));
     plot_->Set(u"Autoscale", tv::VBool(true));
