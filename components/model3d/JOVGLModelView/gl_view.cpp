@@ -2,6 +2,8 @@
 // off-screen context; picking through the selection buffer of the same context.
 #include "components/model3d/JOVGLModelView/gl_view.h"
 
+#include "platform/drawing/open_gl.h"
+
 #include <QGuiApplication>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
@@ -45,20 +47,7 @@ GlView::~GlView() {
 }
 
 bool GlView::Available(QString* why) {
-    static const bool available = [] {
-        const QString platform = QGuiApplication::platformName();
-        if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) return false;
-        QOpenGLContext context;
-        context.setFormat(ViewFormat());
-        if (!context.create()) return false;
-        QOffscreenSurface surface;
-        surface.setFormat(context.format());
-        surface.create();
-        if (!surface.isValid() || !context.makeCurrent(&surface)) return false;
-        const bool usable = context.functions()->glGetString(GL_VERSION) != nullptr;
-        context.doneCurrent();
-        return usable;
-    }();
+    static const bool available = tv::draw::OpenGLWorks(ViewFormat());
     if (!available && why != nullptr) *why = kNoOpenGL;
     return available;
 }

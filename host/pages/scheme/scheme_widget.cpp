@@ -3,6 +3,7 @@
 
 #include "host/pages/scheme/scheme_picking.h"
 #include "host/project/common.h"
+#include "platform/drawing/open_gl.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -31,20 +32,7 @@ const QString kNoOpenGL = QStringLiteral("Схема связей не може�
 }  // namespace
 
 bool SchemeWidget::IsOpenGLAvailable(QString* why) {
-    static const bool available = [] {
-        const QString platform = QGuiApplication::platformName();
-        if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) return false;
-        QOpenGLContext context;
-        context.setFormat(SchemeFormat());
-        if (!context.create()) return false;
-        QOffscreenSurface surface;
-        surface.setFormat(context.format());
-        surface.create();
-        if (!surface.isValid() || !context.makeCurrent(&surface)) return false;
-        const bool usable = context.functions()->glGetString(GL_VERSION) != nullptr;
-        context.doneCurrent();
-        return usable;
-    }();
+    static const bool available = tv::draw::OpenGLWorks(SchemeFormat());
     if (!available && why != nullptr) *why = kNoOpenGL;
     return available;
 }
