@@ -11,9 +11,12 @@
 
 namespace tv {
 
-class CDUnit final : public ControlClient {
+class CDUnit : public ControlClient {
 public:
     static constexpr const char* kClassId = "{81485D29-20E5-4356-8061-A3552FE20ADC}";
+    // The control's events: a result block is ready (its argument is the number still waiting); the program was lost.
+    static constexpr DispId kResultReady = 1;
+    static constexpr DispId kProgramLost = 2;
     CDUnit();
 
     std::int32_t Start(const QString& program);
@@ -37,6 +40,8 @@ public:
 class CDUnitCln final : public ControlClient {
 public:
     static constexpr const char* kClassId = "{00E5B5E2-8B11-4C20-8657-1C8FCFBCC50A}";
+    static constexpr DispId kResultReady = 1;
+    static constexpr DispId kProgramLost = 2;
     CDUnitCln();
 
     std::int32_t Start(const QString& program);

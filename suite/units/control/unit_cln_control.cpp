@@ -4,6 +4,7 @@
 #include "platform/automation/control.h"
 #include "platform/automation/library.h"
 #include "suite/units/frame/unit_host.h"
+#include "suite/units/programs/programs.h"
 
 #include <algorithm>
 #include <cstring>
@@ -30,6 +31,8 @@ std::size_t ElementBytes(BlockType type) {
 
 class UnitClnControl final : public tv::Control {
 public:
+    UnitClnControl() { tv::units::LoadSuitePrograms(); }
+
     static void Describe(tv::Members<UnitClnControl>& members) {
         members.Method(1, "Start", "Starts the unit program of that name; 0 when it runs", &UnitClnControl::Start)
             .Method(2, "Stop", "Stops the unit program", &UnitClnControl::Stop)

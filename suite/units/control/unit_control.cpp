@@ -4,6 +4,7 @@
 #include "platform/automation/library.h"
 #include "platform/files/cp1251.h"
 #include "suite/units/frame/unit_host.h"
+#include "suite/units/programs/programs.h"
 
 #include <algorithm>
 
@@ -13,6 +14,8 @@ using namespace tv::units;
 
 class UnitControl final : public tv::Control {
 public:
+    UnitControl() { tv::units::LoadSuitePrograms(); }
+
     static void Describe(tv::Members<UnitControl>& members) {
         members.Method(1, "Stop", "Stops the unit program", &UnitControl::Stop)
             .Method(5, "ReadResult", "Reads the next result block into the buffer, at most its count of floats",

@@ -1,0 +1,9 @@
+#include "suite/units/programs/programs.h"
+
+namespace tv::units {
+
+void LoadSuitePrograms() {
+    // Each program's registration is a static object of its own file, made when the library is loaded.
+}
+
+}  // namespace tv::units
