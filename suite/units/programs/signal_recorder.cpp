@@ -269,7 +269,7 @@ private:
             track->first = track->next = continued->end;
             track->end = IndexAt(*track, record_->end);
         }
-        const QString path = JoinPath(record_->folder, UniqueFileName(track->name) + u".ana");
+        const QString path = JoinPath(record_->folder, UniqueFileName(track->name) + QStringLiteral(".ana"));
         QString error;
         if (!track->writer.Open(path, &error)) return Fail(path, error);
         record_->tracks.push_back(std::move(track));
