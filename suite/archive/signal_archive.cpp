@@ -51,9 +51,9 @@ QStringView CommentOf(QStringView text) {
 
 // A comment that ParseArchiveParams reads back as it is, and that hides none of the keys.
 bool IsSafeComment(QStringView comment) {
-    if (comment.contains(u'\n') || comment.contains(u'\r') || comment.contains(QStringView(kCommentKey)))
-        return false;
-    return std::none_of(kKeys.begin(), kKeys.end(), [&](const Key& k) { return comment.contains(QStringView(k.text)); });
+    if (comment.contains(u'\n') || comment.contains(u'\r') || comment.contains(QStringView(kCommentKey))) return false;
+    return std::none_of(kKeys.begin(), kKeys.end(),
+                        [&](const Key& k) { return comment.contains(QStringView(k.text)); });
 }
 
 QString OneLine(QString value) {
@@ -114,7 +114,8 @@ QString ArchiveFileName(const QString& channelName) {
     for (QChar& c : name) {
         if (c.unicode() < 0x20 || QStringView(u"/\\:*?\"<>|").contains(c)) c = u'_';
     }
-    while (name.endsWith(u'.')) name.chop(1);
+    while (name.endsWith(u'.'))
+        name.chop(1);
     return name.isEmpty() ? QStringLiteral("_") : name;
 }
 
@@ -175,7 +176,8 @@ bool ArchiveReader::Open(const QString& path, QString* error) {
 
 std::size_t ArchiveReader::Read(std::int64_t first, std::span<float> out) {
     if (!file_.isOpen() || first < 0 || first >= count_) return 0;
-    const auto n = static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(out.size()), count_ - first));
+    const auto n =
+        static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(out.size()), count_ - first));
     if (!file_.seek(first * 4)) return 0;
     const QByteArray bytes = file_.read(static_cast<qint64>(n * 4));
     const auto whole = static_cast<std::size_t>(std::max<qsizetype>(bytes.size(), 0)) / 4;

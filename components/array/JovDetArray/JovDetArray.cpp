@@ -6,11 +6,11 @@
 #include "components/array/common/array_component.h"
 #include "components/array/common/det_array_math.h"
 #include "components/array/common/result_file.h"
-#include "suite/archive/signal_archive.h"
 #include "components/array/common/wave_file.h"
 #include "platform/files/paths.h"
 #include "platform/window/post.h"
 #include "platform/window/worker.h"
+#include "suite/archive/signal_archive.h"
 
 #include <QFileInfo>
 

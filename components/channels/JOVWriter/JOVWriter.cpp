@@ -204,9 +204,8 @@ private:
         for (std::int32_t n = 1; n <= count; ++n) {
             const QString name = server_.GetChannelName(n - 1);
             const bool record = std::any_of(entries.begin(), entries.end(), [&](const QString& entry) {
-                return entry == name && std::none_of(excludes.begin(), excludes.end(), [&](const QString& x) {
-                           return entry.contains(x);
-                       });
+                return entry == name && std::none_of(excludes.begin(), excludes.end(),
+                                                     [&](const QString& x) { return entry.contains(x); });
             });
             (record ? recorded : others).push_back(n);
         }

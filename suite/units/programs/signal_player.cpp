@@ -21,10 +21,10 @@ namespace tv::units {
 namespace {
 
 enum Index : std::int32_t {
-    kFolder = 0,    // text: the folder whose archives are played
-    kFast = 1,      // nonzero: ten times the recorded pace
-    kRepeat = 2,    // nonzero: the archives start again when they end
-    kPlay = 255,    // starts or continues
+    kFolder = 0,  // text: the folder whose archives are played
+    kFast = 1,    // nonzero: ten times the recorded pace
+    kRepeat = 2,  // nonzero: the archives start again when they end
+    kPlay = 255,  // starts or continues
     kPause = 256,
     kOff = 127,
 };

@@ -45,7 +45,8 @@ const QString kSource = QStringLiteral("JOV");
 QString Number(double value) {
     QString text = FormatFixed(value, 6);
     if (text.contains(u'.')) {
-        while (text.endsWith(u'0')) text.chop(1);
+        while (text.endsWith(u'0'))
+            text.chop(1);
         if (text.endsWith(u'.')) text.chop(1);
     }
     return text;
@@ -180,10 +181,10 @@ private:
         // Sample indices count from a sample of the channel at time `anchor`.
         bool anchored = false;
         double anchor = 0;
-        double from = 0;        // server time of the first sample wanted
+        double from = 0;         // server time of the first sample wanted
         std::int64_t first = 0;  // the first sample written
         std::int64_t next = 0;   // the next sample to write
-        std::int64_t end = 0;   // one past the last
+        std::int64_t end = 0;    // one past the last
         float peak = 0;
         double Rate() const { return channel->Spec().rate; }
         bool Done(double now, double recordEnd) const { return anchored ? next >= end : now >= recordEnd; }
@@ -216,7 +217,8 @@ private:
         frozen_ = false;
         if (previous != nullptr) {
             for (const auto& old : previous->tracks)
-                if (record_ && server::Server::Instance().PositionOf(old->id) >= 0) Open(old->channel, begin, old.get());
+                if (record_ && server::Server::Instance().PositionOf(old->id) >= 0)
+                    Open(old->channel, begin, old.get());
         } else {
             FollowSelection(s, server::Server::Instance(), begin);
         }
@@ -296,7 +298,8 @@ private:
             t.first = t.next = FirstHeld(t, IndexAt(t, t.from), now);
             t.end = IndexAt(t, record_->end);
         }
-        const std::int64_t available = static_cast<std::int64_t>(std::floor((newest - t.anchor) * t.Rate() + kIndexSlack)) + 1;
+        const std::int64_t available =
+            static_cast<std::int64_t>(std::floor((newest - t.anchor) * t.Rate() + kIndexSlack)) + 1;
         const std::int64_t until = std::min(available, t.end);
         while (t.next < until) {
             const std::int64_t count = std::min(kChunk, until - t.next);
@@ -385,8 +388,8 @@ private:
         return unique;
     }
 
-    // A file that cannot be written ends the record: the other archives are finished, the failed one stays without
-    // its parameter file, so nothing reads it as whole.
+    // A file that cannot be written ends the record: the other archives are finished (those still empty removed),
+    // the failed one stays without its parameter file, so nothing reads it as whole.
     void Fail(const QString& path, const QString& error) {
         LogFailure(QStringLiteral("не удалось записать \"%1\": %2; запись остановлена").arg(path, error));
         if (!record_) return;
@@ -394,6 +397,11 @@ private:
         for (const auto& t : record->tracks) {
             if (t->writer.Path() == path || !t->writer.IsOpen()) {
                 t->writer.Abandon();
+                continue;
+            }
+            if (t->writer.SampleCount() == 0) {
+                t->writer.Abandon();
+                QFile::remove(t->writer.Path());
                 continue;
             }
             QString error;
