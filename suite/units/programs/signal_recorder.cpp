@@ -80,8 +80,10 @@ public:
 
 protected:
     void OnStarted() override {
-        subscription_ = server::Server::Instance().Subscribe([this](server::Notice notice, double) {
-            if (notice == server::Notice::ChannelsChanged) notices_.fetch_add(1);
+        // The server may call a listener that it took just before this program unsubscribed: the listener holds
+        // the counter, not the program.
+        subscription_ = server::Server::Instance().Subscribe([notices = notices_](server::Notice notice, double) {
+            if (notice == server::Notice::ChannelsChanged) notices->fetch_add(1);
         });
         pacer_ = Clock::Start(kPace, true, [this] {
             {
@@ -143,7 +145,7 @@ protected:
         }
         if (!record_) return;
 
-        const std::uint64_t notices = notices_.load();
+        const std::uint64_t notices = notices_->load();
         if (notices != seenNotices_) {
             // The numbers that the selection names mean other channels now: the record keeps its channels until the
             // owner has chosen again.
@@ -223,7 +225,7 @@ private:
             FollowSelection(s, server::Server::Instance(), begin);
         }
         if (!record_) return;
-        seenNotices_ = notices_.load();
+        seenNotices_ = notices_->load();
     }
 
     static QString NewRecordFolder(const QString& base, const QDateTime& wall) {
@@ -417,7 +419,7 @@ private:
     // Handed over.
     std::mutex shared_;
     Settings published_;
-    std::atomic<std::uint64_t> notices_{0};
+    std::shared_ptr<std::atomic<std::uint64_t>> notices_ = std::make_shared<std::atomic<std::uint64_t>>(0);
     // Worker.
     std::optional<Record> record_;
     std::uint64_t begun_ = 0;

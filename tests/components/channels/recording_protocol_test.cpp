@@ -165,8 +165,8 @@ TEST_F(WriterTest, SettingsAreHeldToTheirLimitsAndWrittenWhileRecording) {
         float value, stored;
         std::int32_t index;
     } cases[] = {
-        {u"Duration", 5, 10, 2},    {u"Duration", 50, 50, 2},   {u"Preamble", 2000, 1250, 1},
-        {u"Preamble", -1, 0, 1},    {u"Preamble", 300, 300, 1},
+        {u"Duration", 5, 10, 2}, {u"Duration", 50, 50, 2},   {u"Preamble", 2000, 1250, 1},
+        {u"Preamble", -1, 0, 1}, {u"Preamble", 300, 300, 1},
     };
     for (const auto& c : cases) {
         writer.Set(c.name, c.value);
@@ -244,10 +244,8 @@ TEST_F(ReaderTest, PlaybackBeginsASecondAfterItsStartAndPausedIfAsked) {
     reader.Set(u"Velocity", false);
     reader.Set(u"Activate", true);
     rig_.Run(true);
-    EXPECT_EQ(Taken(), (std::vector<Write>{{kStarted, 0, {}},
-                                           {0, 0, QStringLiteral("/data/record")},
-                                           {1, 1, {}},
-                                           {2, 0, {}}}));
+    EXPECT_EQ(Taken(),
+              (std::vector<Write>{{kStarted, 0, {}}, {0, 0, QStringLiteral("/data/record")}, {1, 1, {}}, {2, 0, {}}}));
     Settle(999);
     EXPECT_TRUE(Taken().empty());
     Settle(1);

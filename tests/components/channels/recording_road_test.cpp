@@ -201,6 +201,28 @@ TEST_F(RecorderProgramTest, AFileThatCannotBeWrittenStopsTheRecord) {
     EXPECT_NEAR(static_cast<double>(archive.SampleCount()), 1.5 * kToneRate, 0.1 * kToneRate);
 }
 
+// The numbers of a selection mean other channels once the list changed: the recorder asks again and keeps its
+// channels meanwhile.
+TEST_F(RecorderProgramTest, AChangedChannelListAsksForTheSelectionAgain) {
+    QTemporaryDir dir;
+    Record(dir.path(), {tonePosition_ + 1}, 10);
+    tv::server::ChannelSpec spec;
+    spec.name = QStringLiteral("Новый");
+    ASSERT_NE(tv::server::Server::Instance().AddTestChannel(spec, tv::server::MakeSilence()), 0);
+    Step(500);
+    EXPECT_EQ(Kinds(), std::vector<std::int32_t>({2}));
+    unit_.SetParam(127, 0.0);
+    Step(200);
+    const QStringList records = QDir(dir.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_EQ(records.size(), 1);
+    const QDir record(dir.filePath(records.front()));
+    EXPECT_EQ(record.entryList({QStringLiteral("*.ana")}, QDir::Files),
+              QStringList({kToneName + QStringLiteral(".ana")}));
+    tv::archive::ArchiveReader archive;
+    ASSERT_TRUE(archive.Open(record.filePath(kToneName + QStringLiteral(".ana"))));
+    EXPECT_NEAR(static_cast<double>(archive.SampleCount()), 2.0 * kToneRate, 0.15 * kToneRate);
+}
+
 // With the infinite flag one record follows another without a gap, each reported as it ends.
 TEST_F(RecorderProgramTest, InfiniteRecordsFollowOnSampleForSample) {
     QTemporaryDir dir;
