@@ -53,9 +53,10 @@ class Player {
 public:
     Player(Playback& p, QAudioDevice device) : p_(p), out_(std::move(device)) {}
 
-    void Run(std::stop_token stop) {
+    void Run(const std::stop_token& stop) {
         out_.Open(ls::kOutputRate, 1);
         while (!stop.stop_requested()) {
+            out_.Serve();
             if (p_.reconfigure.exchange(false)) Reconfigure();
             if (index_ != kNoChannel && p_.index.load() != kNoChannel) Pass(stop);
             if (!tv::Worker::SleepFor(stop, std::chrono::milliseconds(kPassMs))) break;
@@ -87,15 +88,17 @@ private:
     }
 
     // One block when the channel has data past the next block's end and the listener is running and switched on.
-    void Pass(std::stop_token stop) {
+    void Pass(const std::stop_token& stop) {
         tv::CDOstrel& server = p_.server;
         const double now = server.GetChannelTime(index_);
         if (!(now > next_) || !p_.running.load() || !p_.on.load()) return;
         const std::span<float> samples = block_.WritableFloats();
         // A failed read plays silence rather than the previous block again.
         if (server.GetData(index_, 0, next_, shape_.n, block_) != 0) std::fill(samples.begin(), samples.end(), 0.0f);
-        while (!out_.HasRoom())
+        while (!out_.HasRoom()) {
             if (!tv::Worker::SleepFor(stop, std::chrono::milliseconds(1))) return;
+            out_.Serve();
+        }
         ls::MakeBlock(samples, shape_.step, maxLevel_, p_.volumeWord.load(), p_.gain.load(), sound_);
         out_.Write(sound_);
         next_ += ls::kBlockSeconds;
@@ -167,6 +170,8 @@ private:
             // The worker calls the control, so it pauses while a control is made for it.
             p.worker.Stop();
             ch::CreateServerControl(p.server, nullptr, &p.site, CaptionText());
+        } else {
+            p.server.Connect();
         }
         p.reconfigure = true;
         p.volumeWord = ls::kVolumeHalf;

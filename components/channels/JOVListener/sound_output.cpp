@@ -3,6 +3,7 @@
 
 #include <QAudioFormat>
 #include <QAudioSink>
+#include <QCoreApplication>
 
 namespace jov::channels::listener {
 
@@ -37,6 +38,10 @@ bool SoundOutput::HasRoom() const {
 void SoundOutput::Write(std::span<const std::int16_t> block) {
     if (io_ == nullptr || sink_->state() == QAudio::StoppedState) return;
     io_->write(reinterpret_cast<const char*>(block.data()), static_cast<qint64>(block.size_bytes()));
+}
+
+void SoundOutput::Serve() {
+    if (sink_ != nullptr) QCoreApplication::sendPostedEvents();
 }
 
 void SoundOutput::Close() {
