@@ -5,6 +5,8 @@
 
 #include "components/channels/JOVListener/sound_block.h"
 
+#include <QDir>
+
 #include <chrono>
 #include <thread>
 
@@ -78,6 +80,9 @@ TEST(ListenerBlock, ChannelsAbove40kHzAreDecimatedTowards25kHz) {
 
 class ListenerTest : public ChannelsTest {
 protected:
+    static qsizetype Threads() {
+        return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+    }
     rig::Instance& Listener() {
         rig::Instance& c = Make("JOV.Listener.1");
         PushChannels(c);
@@ -146,13 +151,17 @@ TEST_F(ListenerTest, ListenersComeAndGoWhilePlaying) {
     Play(3);
     rig_.Destroy(&first);
     Play(3);
+    const qsizetype playing = Threads();
     rig_.Destroy(&second);
+    EXPECT_EQ(Threads(), playing - 1) << "the last listener joins the playback thread";
     rig::Instance& third = Listener();
+    EXPECT_EQ(Threads(), playing);
     Choose(third, kToneName, toneId_);
     third.Set(u"Activate", tv::VBool(true));
     rig_.Run(true);
     Play(3);
     rig_.Destroy(&third);
+    EXPECT_EQ(Threads(), playing - 1);
 }
 
 }  // namespace
