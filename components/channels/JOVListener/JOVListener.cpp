@@ -34,10 +34,11 @@ struct Playback {
     std::atomic<double> chosenFrequency{0};
 
     // The GUI thread's own.
-    struct NoSite final : tv::ControlSite {
-        void OnControlEvent(tv::Control&, tv::DispId, std::span<tv::Variant>) override {}
+    struct Site final : tv::ControlSite {
+        void OnControlEvent(tv::Control&, tv::DispId event, std::span<tv::Variant>) override;
     } site;
     tv::CDOstrel server;
+    std::int32_t chosenId = 0;  // the chosen channel's id, by which it is found again
     int listeners = 0;
     tv::Worker worker;  // joined before the server control goes
 };
@@ -46,6 +47,30 @@ struct Playback {
 Playback& ThePlayback() {
     static Playback* playback = new Playback;
     return *playback;
+}
+
+// Chooses the channel at a position of the server's list (none for kNoChannel); the worker sets itself up anew.
+void Select(Playback& p, std::int32_t position) {
+    if (position == kNoChannel) {
+        p.index = kNoChannel;
+        return;
+    }
+    p.chosenFrequency = p.server.GetChannelFrequency(position);
+    p.index = position;
+    p.reconfigure = true;
+}
+
+// After the server's list changed the chosen channel is found again by its id; one that went is played no more.
+void Playback::Site::OnControlEvent(tv::Control&, tv::DispId event, std::span<tv::Variant>) {
+    constexpr tv::DispId kListChanged = 1;
+    Playback& p = ThePlayback();
+    if (event != kListChanged || p.chosenId == 0) return;
+    std::int32_t found = kNoChannel;
+    for (std::int32_t i = 0; i < p.server.GetChannelCount(); ++i) {
+        std::int32_t id = 0;
+        if (p.server.GetChannelId(i, id) == 0 && id == p.chosenId) found = i;
+    }
+    if (found != p.index) Select(p, found);
 }
 
 // The worker's own state: the channel it plays and its buffers.
@@ -58,7 +83,8 @@ public:
         while (!stop.stop_requested()) {
             out_.Serve();
             if (p_.reconfigure.exchange(false)) Reconfigure();
-            if (index_ != kNoChannel && p_.index.load() != kNoChannel) Pass(stop);
+            // A channel chosen since the last set-up waits for the next one.
+            if (index_ != kNoChannel && p_.index.load() == index_) Pass(stop);
             if (!tv::Worker::SleepFor(stop, std::chrono::milliseconds(kPassMs))) break;
         }
         out_.Close();
@@ -237,13 +263,13 @@ private:
         Playback& p = ThePlayback();
         const auto& channels = ChannelLists().newChannels;
         const auto parsed = ch::ParseChannelText(text, channels);
-        p.index = kNoChannel;
+        p.chosenId = 0;
+        Select(p, kNoChannel);
         if (parsed.empty() || channels.empty()) return;
         const auto at = ch::LastPositionById(channels, parsed.front().id);
         if (!at) return;
-        p.chosenFrequency = p.server.GetChannelFrequency(*at);
-        p.index = *at;
-        p.reconfigure = true;
+        p.chosenId = parsed.front().id;
+        Select(p, *at);
     }
 };
 

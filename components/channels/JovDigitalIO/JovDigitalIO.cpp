@@ -41,7 +41,6 @@ public:
 
 private:
     static constexpr std::int32_t kPinLines = 14;  // lines served by pins; the methods reach every line
-    static constexpr std::int32_t kFirstOutput = kPinLines + 1;
     static constexpr int kServerControlId = 10000;
     // Posted by the worker: wParam = the line number from 1, lParam = its state (0 or 1).
     static constexpr tv::Message kLineChanged = tv::UserMessage(10000);

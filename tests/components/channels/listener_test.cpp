@@ -1,6 +1,6 @@
 // The listener: the sample path on the block it would play (clamping, gain, volume, a level of 0, decimation), the
 // settings as properties and pins, and playback that runs, stops and closes cleanly on a machine without a sound
-// device, with one or several listeners.
+// device, with one or several listeners, and while the channel list changes under the chosen channel.
 #include "tests/components/channels/channels_fixture.h"
 
 #include "components/channels/JOVListener/sound_block.h"
@@ -134,6 +134,15 @@ TEST_F(ListenerTest, PlaysRunsStopsAndClosesWithoutASoundDevice) {
     Play(3);
     Choose(c, server_.GetChannelName(1), 0);  // a simulated channel, by its name
     Play(5);
+    // The channel list changes under a chosen channel: renumbered, then gone.
+    Choose(c, kToneName, toneId_);
+    Play(2);
+    std::int32_t noise = 0;
+    server_.GetChannelId(2, noise);
+    ASSERT_TRUE(tv::server::Server::Instance().RemoveChannel(noise));
+    Play(3);
+    ASSERT_TRUE(tv::server::Server::Instance().RemoveChannel(toneId_));
+    Play(3);
     rig_.Run(false);
     Play(2);
     rig_.Destroy(&c);
