@@ -192,6 +192,7 @@ private:
 
         Playback& p = ThePlayback();
         ++p.listeners;
+        counted_ = true;
         if (!p.server.HasWindow()) {
             // The worker calls the control, so it pauses while a control is made for it.
             p.worker.Stop();
@@ -219,12 +220,14 @@ private:
     // The last listener stops the worker and closes the library's server control.
     void OnClose() override {
         Playback& p = ThePlayback();
-        if (--p.listeners == 0) {
+        if (counted_ && --p.listeners == 0) {
             p.worker.Stop();
             p.index = kNoChannel;
+            p.chosenId = 0;
             p.server.Disconnect();
             p.server.Destroy();
         }
+        counted_ = false;
         CJovBasicOle::OnClose();
     }
 
@@ -271,6 +274,8 @@ private:
         p.chosenId = parsed.front().id;
         Select(p, *at);
     }
+
+    bool counted_ = false;  // among the library's listeners
 };
 
 JOV_COMPONENT(CJovListenerCtrl, {.progId = "JOV.Listener.1",
