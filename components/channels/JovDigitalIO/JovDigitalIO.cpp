@@ -108,7 +108,7 @@ private:
 
     void SetLine(std::int32_t line, bool on) {
         const std::int32_t lines = lineCount_;
-        if (line < 0 || line >= lines) return;
+        if (line < 0 || line >= lines || line >= 32) return;
         std::int32_t outputs = server_.GetPortOutputs(device_);
         if (outputs < 0) return;
         const auto bit = static_cast<std::int32_t>(1u << line);
