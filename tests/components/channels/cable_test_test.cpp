@@ -5,6 +5,7 @@
 #include "suite/units/programs/circuit_check.h"
 #include "tests/support/rig.h"
 
+#include "platform/automation/prop_exchange.h"
 #include "platform/files/text_files.h"
 #include "suite/units/frame/unit_registry.h"
 
@@ -91,6 +92,70 @@ TEST_F(CableTest, SettingsReadBackAsTheirTexts) {
     }
 }
 
+// The project file carries the property stream, then each own property by name from the type information.
+TEST_F(CableTest, SettingsSurviveSavingAndOpening) {
+    rig::Instance& saved = Make();
+    const std::pair<const char16_t*, tv::Variant> settings[] = {
+        {u"DeviceNumber", 4},
+        {u"CheckType", QStringLiteral("Изоляция")},
+        {u"NetFileName", QStringLiteral("сеть.txt")},
+        {u"Profile", QStringLiteral("Строгий")},
+        {u"RoundResults", tv::VBool(false)},
+        {u"UsedVoltage", QStringLiteral("2.5В")},
+    };
+    for (const auto& [name, value] : settings)
+        saved.Set(name, value);
+    tv::PropertyStream stream;
+    saved.Scheme().Save(stream);
+    rig::Instance& loaded = Make();
+    loaded.Scheme().Load(stream);
+    for (const tv::VarInfo& property : saved.Scheme().GetTypeInfo().Variables()) {
+        tv::Variant value;
+        if (property.id >= 200 || !tv::Succeeded(saved.Scheme().GetProperty(property.id, value))) continue;
+        EXPECT_TRUE(tv::Succeeded(loaded.Scheme().PutProperty(property.id, value))) << property.name.toStdString();
+    }
+    for (const auto& [name, value] : settings)
+        EXPECT_EQ(loaded.Get(name), value) << QString::fromUtf16(name).toStdString();
+}
+
+// The pins of both libraries as their blocks show them.
+TEST_F(CableTest, PinsAsPublished) {
+    const struct {
+        const char16_t* progId;
+        std::vector<std::tuple<const char*, std::int32_t, std::int32_t, float>> pins;  // name, type, kind, y
+    } libraries[] = {
+        {u"JOV.CableTest.1",
+         {{"Вкл\\Выкл", 4, 0, 1.0f / 2},
+          {"{ Рез-т }", 17, 101, 3.0f / 9},
+          {"{ Цепь A }", 21, 104, 1.0f / 9},
+          {"{ Цепь B }", 21, 104, 2.0f / 9},
+          {"{ Рез-т }", 17, 101, 4.0f / 9},
+          {"{ Порог 1 }", 17, 101, 5.0f / 9},
+          {"{ Порог 2 }", 17, 101, 6.0f / 9},
+          {"{ Сост. }", 1, 1, 7.0f / 9},
+          {"{ Сообщ. }", 13, 4, 8.0f / 9},
+          {"", 20, 3, 1.0f}}},
+        {u"JOV.Quality.1",
+         {{"Данные", 17, 101, 0.25f}, {"Синхро", 17, 101, 0.5f}, {"Питание", 17, 101, 0.75f}, {"", 20, 3, 1.0f}}},
+    };
+    for (const auto& library : libraries) {
+        SCOPED_TRACE(QString::fromUtf16(library.progId).toStdString());
+        QString error;
+        rig::Instance* c = rig_.Create(library.progId, false, &error);
+        ASSERT_NE(c, nullptr) << error.toStdString();
+        ASSERT_EQ(c->Pins().size(), library.pins.size());
+        for (std::size_t i = 0; i < library.pins.size(); ++i) {
+            const auto& [name, type, kind, y] = library.pins[i];
+            const rig::PublishedPin& pin = c->Pins()[i];
+            EXPECT_EQ(pin.number, static_cast<std::int32_t>(i + 1));
+            EXPECT_EQ(pin.shortName, QString::fromUtf8(name));
+            EXPECT_EQ(pin.type, type) << i;
+            EXPECT_EQ(pin.kind, kind) << i;
+            EXPECT_FLOAT_EQ(pin.y, y) << i;
+        }
+    }
+}
+
 // Three circuits of known resistance at 5 V (a 500 ohm ceiling): two wires in series, two in parallel, and none.
 TEST_F(CableTest, ReportsTheResistancesOfAKnownCable) {
     cable::InstallHarness(kDevice, {{"X1:1", "M", 1}, {"M", "X2:1", 2}, {"X1:2", "X2:2", 4}, {"X1:2", "X2:2", 4}});
@@ -121,6 +186,14 @@ TEST_F(CableTest, ReportsTheResistancesOfAKnownCable) {
     c.Call(u"Run", {tv::VBool(true)});
     Settle();
     EXPECT_EQ(State(c), CircuitCheckProgram::kFaultsFound);
+
+    // Its id 240 is the host's channel-list entry in other components: a channel pushed there starts nothing.
+    c.ClearSent();
+    tv::Variant result;
+    EXPECT_FALSE(tv::Succeeded(c.Invoke(240, tv::InvokeKind::Method,
+                                        {1, QStringLiteral("канал"), QStringLiteral("В"), 1000.0f, 0.1f, 0}, &result)));
+    Settle();
+    EXPECT_EQ(c.Last(kState), nullptr);
 }
 
 // Settings written while running reach the unit at once; the next pass measures with them.
