@@ -2,11 +2,11 @@
 // channels, pauses it, sets the folder and the speed, and starts it again once it has stood at its end for more than
 // ten seconds. The wish to play survives a run stop, so the next run plays again.
 #include "base/component.h"
-#include "suite/clients/unit.h"
+#include "components/channels/common/activated_unit.h"
 
 #include <cmath>
 
-class CJOVReaderCtrl final : public CJovBasicOle {
+class CJOVReaderCtrl final : public jov::channels::CActivatedUnitCtrl {
 public:
     static void Describe(tv::Members<CJOVReaderCtrl>& m) {
         using C = CJOVReaderCtrl;
@@ -21,43 +21,24 @@ public:
         m.Property(6, "Paused", "Воспроизведение приостановлено", &C::GetPaused, &C::SetPaused);
     }
 
+    CJOVReaderCtrl() : CActivatedUnitCtrl(kRepeatParam) {}
+
     QString GetDirectory() const { return directory_; }
     void SetDirectory(QString folder) {
         directory_ = std::move(folder);
-        if (Playing()) unit_.SetTextParam(kFolderParam, directory_, 0.0);
+        if (UnitActive()) unit_.SetTextParam(kFolderParam, directory_, 0.0);
         SetModifiedFlag();
     }
     tv::VBool GetVelocity() const { return tv::VBool(velocity_); }
     void SetVelocity(tv::VBool on) {
         velocity_ = static_cast<bool>(on);
-        if (Playing()) WriteSpeed();
-        SetModifiedFlag();
-    }
-    tv::VBool GetInfinite() const { return tv::VBool(infinite_); }
-    void SetInfinite(tv::VBool on) {
-        infinite_ = static_cast<bool>(on);
-        if (Playing()) unit_.SetParam(kRepeatParam, infinite_ ? 1.0 : 0.0);
-        SetModifiedFlag();
-    }
-    tv::VBool GetUnitVisible() const { return tv::VBool(unitVisible_); }
-    void SetUnitVisible(tv::VBool on) {
-        unitVisible_ = static_cast<bool>(on);
-        if (Playing()) unit_.ShowUnitWindow(unitVisible_ ? 1 : 0);
-        SetModifiedFlag();
-    }
-    tv::VBool GetActivate() const { return tv::VBool(activate_); }
-    void SetActivate(tv::VBool on) {
-        const bool wanted = static_cast<bool>(on);
-        if (wanted != activate_) {
-            activate_ = wanted;
-            if (RunFlag()) activate_ ? StartPlayback() : StopPlayback();
-        }
+        if (UnitActive()) WriteSpeed();
         SetModifiedFlag();
     }
     tv::VBool GetPaused() const { return tv::VBool(paused_); }
     void SetPaused(tv::VBool on) {
         paused_ = static_cast<bool>(on);
-        if (Playing()) unit_.SetParam(paused_ ? kPauseParam : kPlayParam, 0.0);
+        if (UnitActive()) unit_.SetParam(paused_ ? kPauseParam : kPlayParam, 0.0);
         SetModifiedFlag();
     }
 
@@ -72,13 +53,10 @@ private:
         kOffParam = 127,
     };
     enum Timer : std::uint32_t { kStatePoll = 1, kFirstPlay = 2 };
-    static constexpr int kUnitControlId = 1001;
     static constexpr std::int32_t kEndedKind = 0;
     static constexpr int kEndedPolls = 10;  // polls in the ended state after which playback starts again
     static constexpr std::uint32_t kSecond = 1000;
     static inline const QString kUnitName = QStringLiteral("SignalPlayer");
-
-    bool Playing() const { return RunFlag() && activate_; }
 
     void OnCreate() override {
         SetNumberedCaption(QStringLiteral("Воспроизведение каналов"));
@@ -96,7 +74,7 @@ private:
                    .Kind(jov::kind::kInteger)
                    .Flags(true, false));
         AddPropertyManagerPin();
-        unit_.Create(this, this, kUnitControlId, {}, false);
+        CreateUnit();
     }
 
     void DoPropExchange(tv::PropExchange& px) override {
@@ -112,25 +90,6 @@ private:
         CJovBasicOle::OnClose();
     }
 
-    void SetRunMode(bool run) override {
-        CJovBasicOle::SetRunMode(run);
-        if (!activate_) return;
-        if (run) {
-            activate_ = false;
-            SetActivate(tv::VBool(true));
-        } else {
-            StopPlayback();
-        }
-    }
-
-    tv::LResult WindowProc(tv::Message message, tv::WParam wParam, tv::LParam lParam) override {
-        if (message == jov::message::kServiceMode) {
-            unit_.ShowUnitWindow(static_cast<std::int16_t>(wParam));
-            return 0;
-        }
-        return CJovBasicOle::WindowProc(message, wParam, lParam);
-    }
-
     void RefreshDataU(const tv::TypedArrival& in) override {
         if (in.pin == kFolderPin && in.value != nullptr && in.value->kind == jov::kind::kText) {
             if (const QString* text = in.value->Text()) SetDirectory(*text);
@@ -140,10 +99,7 @@ private:
 
     void RefreshData(const tv::Arrival& in) override {
         if (in.pin == kOnOff) {
-            if (RunFlag())
-                SetActivate(tv::VBool(in.bits != 0));
-            else
-                activate_ = in.bits != 0;
+            SwitchFromPin(in);
         } else if (in.pin == kPause) {
             SetPaused(tv::VBool(in.bits != 0));
         }
@@ -151,7 +107,7 @@ private:
     }
 
     void OnChildEvent(tv::Control& child, tv::DispId event, std::span<tv::Variant> args) override {
-        if (child.ControlId() == kUnitControlId && event == tv::CDUnit::kResultReady) TakeResult();
+        if (IsUnit(child) && event == tv::CDUnit::kResultReady) TakeResult();
         CJovBasicOle::OnChildEvent(child, event, args);
     }
 
@@ -159,7 +115,7 @@ private:
         float value = -1;
         std::int32_t count = 0, kind = -1;
         if (unit_.ReadResult(count, std::span<float>(&value, 1), kind) != 0) return;
-        if (kind == kEndedKind && value == 0 && !infinite_) SetActivate(tv::VBool(false));
+        if (kind == kEndedKind && value == 0 && !Infinite()) SetActivate(tv::VBool(false));
     }
 
     void OnTimer(std::uint32_t id) override {
@@ -171,24 +127,22 @@ private:
             SetTimer(kStatePoll, kSecond);
         } else if (id == kStatePoll) {
             const double state = unit_.GetPlayState();
-            if (std::fabs(state + 2) <= 5e-5 * std::fabs(state - 2) && activate_ && ++endedPolls_ > kEndedPolls) {
-                SetActivate(tv::VBool(false));
-                SetActivate(tv::VBool(true));
-            }
+            if (std::fabs(state + 2) <= 5e-5 * std::fabs(state - 2) && Activated() && ++endedPolls_ > kEndedPolls)
+                Restart();
         }
         CJovBasicOle::OnTimer(id);
     }
 
-    void StartPlayback() {
+    void StartUnit() override {
         unit_.Start(kUnitName);
-        unit_.ShowUnitWindow(unitVisible_ ? 1 : 0);
+        ShowUnit();
         unit_.SetTextParam(kFolderParam, directory_, 0.0);
         WriteSpeed();
-        unit_.SetParam(kRepeatParam, infinite_ ? 1.0 : 0.0);
+        WriteInfinite();
         SetTimer(kFirstPlay, kSecond);
     }
 
-    void StopPlayback() {
+    void StopUnit() override {
         unit_.SetParam(kOffParam, 0.0);
         unit_.Stop();
         KillTimer(kStatePoll);
@@ -198,9 +152,8 @@ private:
     // The unit's speed parameter is 1 for the fast pace, which the clear flag asks for.
     void WriteSpeed() { unit_.SetParam(kFastParam, velocity_ ? 0.0 : 1.0); }
 
-    tv::CDUnit unit_;
     QString directory_;
-    bool velocity_ = true, infinite_ = false, unitVisible_ = false, activate_ = false, paused_ = false;
+    bool velocity_ = true, paused_ = false;
     int endedPolls_ = 0;
 };
 

@@ -2,13 +2,13 @@
 // is recorded or not), for how long and with how much preamble, and switches recording on and off from a pin or a
 // property. The wish to record survives a run stop, so the next run records again.
 #include "base/component.h"
+#include "components/channels/common/activated_unit.h"
 #include "suite/clients/ostrel.h"
-#include "suite/clients/unit.h"
 
 #include <algorithm>
 #include <vector>
 
-class CJOVWriterCtrl final : public CJovBasicOle {
+class CJOVWriterCtrl final : public jov::channels::CActivatedUnitCtrl {
 public:
     static void Describe(tv::Members<CJOVWriterCtrl>& m) {
         using C = CJOVWriterCtrl;
@@ -24,49 +24,30 @@ public:
         m.Property(7, "Preamble", "Предыстория записи, мс (от 0 до 1250)", &C::GetPreamble, &C::SetPreamble);
     }
 
+    CJOVWriterCtrl() : CActivatedUnitCtrl(kInfiniteParam) {}
+
     float GetDuration() const { return duration_; }
     void SetDuration(float seconds) {
         duration_ = std::max(seconds, kMinDuration);
-        if (Recording()) unit_.SetParam(kDurationParam, duration_);
+        if (UnitActive()) unit_.SetParam(kDurationParam, duration_);
         SetModifiedFlag();
     }
     QString GetChannelList() const { return channelList_; }
     void SetChannelList(QString list) {
         channelList_ = std::move(list);
-        if (Recording()) Select();
+        if (UnitActive()) Select();
         SetModifiedFlag();
     }
     QString GetExcludeList() const { return excludeList_; }
     void SetExcludeList(QString list) {
         excludeList_ = std::move(list);
-        if (Recording()) Select();
-        SetModifiedFlag();
-    }
-    tv::VBool GetInfinite() const { return tv::VBool(infinite_); }
-    void SetInfinite(tv::VBool on) {
-        infinite_ = static_cast<bool>(on);
-        if (Recording()) unit_.SetParam(kInfiniteParam, infinite_ ? 1.0 : 0.0);
-        SetModifiedFlag();
-    }
-    tv::VBool GetUnitVisible() const { return tv::VBool(unitVisible_); }
-    void SetUnitVisible(tv::VBool on) {
-        unitVisible_ = static_cast<bool>(on);
-        if (Recording()) unit_.ShowUnitWindow(unitVisible_ ? 1 : 0);
-        SetModifiedFlag();
-    }
-    tv::VBool GetActivate() const { return tv::VBool(activate_); }
-    void SetActivate(tv::VBool on) {
-        const bool wanted = static_cast<bool>(on);
-        if (wanted != activate_) {
-            activate_ = wanted;
-            if (RunFlag()) activate_ ? StartRecording() : StopRecording();
-        }
+        if (UnitActive()) Select();
         SetModifiedFlag();
     }
     float GetPreamble() const { return preamble_; }
     void SetPreamble(float ms) {
         preamble_ = std::clamp(ms, 0.0f, kMaxPreamble);
-        if (Recording()) unit_.SetParam(kPreambleParam, preamble_);
+        if (UnitActive()) unit_.SetParam(kPreambleParam, preamble_);
         SetModifiedFlag();
     }
 
@@ -81,11 +62,9 @@ private:
         kOffParam = 127,
     };
     enum ResultKind : std::int32_t { kRecordEnded = 1, kSelectAgain = 2 };
-    static constexpr int kUnitControlId = 1001, kServerControlId = 1002;
+    static constexpr int kServerControlId = 1002;
     static constexpr float kMinDuration = 10, kMaxPreamble = 1250;
     static inline const QString kUnitName = QStringLiteral("SignalRecorder");
-
-    bool Recording() const { return RunFlag() && activate_; }
 
     void OnCreate() override {
         SetNumberedCaption(QStringLiteral("Запись каналов"));
@@ -98,7 +77,7 @@ private:
                    .Kind(jov::kind::kInteger)
                    .Flags(false, false));
         AddPropertyManagerPin();
-        unit_.Create(this, this, kUnitControlId, {}, false);
+        CreateUnit();
         server_.Create(this, this, kServerControlId, {}, false);
         server_.Connect();
     }
@@ -116,31 +95,9 @@ private:
         CJovBasicOle::OnClose();
     }
 
-    void SetRunMode(bool run) override {
-        CJovBasicOle::SetRunMode(run);
-        if (!activate_) return;
-        if (run) {
-            activate_ = false;
-            SetActivate(tv::VBool(true));
-        } else {
-            StopRecording();
-        }
-    }
-
-    tv::LResult WindowProc(tv::Message message, tv::WParam wParam, tv::LParam lParam) override {
-        if (message == jov::message::kServiceMode) {
-            unit_.ShowUnitWindow(static_cast<std::int16_t>(wParam));
-            return 0;
-        }
-        return CJovBasicOle::WindowProc(message, wParam, lParam);
-    }
-
     void RefreshData(const tv::Arrival& in) override {
         if (in.pin == kOnOff) {
-            if (RunFlag())
-                SetActivate(tv::VBool(in.bits != 0));
-            else
-                activate_ = in.bits != 0;
+            SwitchFromPin(in);
         } else if (in.pin == kChannels) {
             SetChannelList(in.label);
         }
@@ -148,12 +105,9 @@ private:
     }
 
     void OnChildEvent(tv::Control& child, tv::DispId event, std::span<tv::Variant> args) override {
-        if (child.ControlId() == kUnitControlId) {
+        if (IsUnit(child)) {
             if (event == tv::CDUnit::kResultReady) TakeResult();
-            if (event == tv::CDUnit::kProgramLost && activate_) {
-                SetActivate(tv::VBool(false));
-                SetActivate(tv::VBool(true));
-            }
+            if (event == tv::CDUnit::kProgramLost && Activated()) Restart();
         }
         CJovBasicOle::OnChildEvent(child, event, args);
     }
@@ -162,21 +116,21 @@ private:
         float value = 0;
         std::int32_t count = 0, kind = 0;
         if (unit_.ReadResult(count, std::span<float>(&value, 1), kind) != 0) return;
-        if (kind == kRecordEnded && value == 0 && !infinite_) SetActivate(tv::VBool(false));
+        if (kind == kRecordEnded && value == 0 && !Infinite()) SetActivate(tv::VBool(false));
         if (kind == kSelectAgain && value == 0) SetChannelList(channelList_);
     }
 
-    void StartRecording() {
+    void StartUnit() override {
         unit_.Start(kUnitName);
-        unit_.ShowUnitWindow(unitVisible_ ? 1 : 0);
+        ShowUnit();
         Select();
         unit_.SetParam(kPreambleParam, preamble_);
         unit_.SetParam(kDurationParam, duration_);
-        unit_.SetParam(kInfiniteParam, infinite_ ? 1.0 : 0.0);
+        WriteInfinite();
         unit_.SetParam(kOnParam, 0.0);
     }
 
-    void StopRecording() {
+    void StopUnit() override {
         unit_.SetParam(kOffParam, 0.0);
         unit_.Stop();
     }
@@ -218,11 +172,9 @@ private:
         return entries;
     }
 
-    tv::CDUnit unit_;
     tv::CDOstrel server_;
     QString channelList_, excludeList_;
     float duration_ = 100, preamble_ = 0;
-    bool infinite_ = false, unitVisible_ = false, activate_ = false;
 };
 
 JOV_COMPONENT(CJOVWriterCtrl, {.progId = "JOV.WriterCtrl.1",
