@@ -69,13 +69,17 @@ struct Settings {
     std::uint64_t switchOn = 0;  // counts the switch-ons
     double onTime = 0;           // server time of the last one
     QDateTime onWall;
+    double offTime = 0;  // server time of the last switch-off
 };
 
 class SignalRecorder final : public UnitProgram {
 public:
+    // The worker is joined by now, so its record is this thread's: a unit stopped while it records keeps what was
+    // recorded up to the switch-off (or up to now), as a whole archive.
     ~SignalRecorder() override {
         if (pacer_ != 0) Clock::Stop(pacer_);
         if (subscription_ != 0) server::Server::Instance().Unsubscribe(subscription_);
+        EndRecordAt(gui_.on ? server::Server::Instance().Time() : gui_.offTime);
     }
 
 protected:
@@ -123,6 +127,7 @@ protected:
                 gui_.onWall = Clock::WallNow();
                 break;
             case kOff:
+                if (gui_.on) gui_.offTime = server::Server::Instance().Time();
                 gui_.on = false;
                 break;
             default:
@@ -138,7 +143,7 @@ protected:
         }
         server::Server& server = server::Server::Instance();
         if (record_ && !settings.on) {
-            FinishRecord();  // switched off: what was written stays, and the owner knows already
+            EndRecordAt(settings.offTime);  // switched off: no end is reported, the owner knows already
         } else if (!record_ && settings.on && settings.switchOn != begun_) {
             begun_ = settings.switchOn;
             BeginRecord(settings, settings.onTime - settings.preamble, settings.onTime, settings.onWall);
@@ -364,6 +369,19 @@ private:
         p.reference = number(spec.reference);
         p.dc = number(spec.offset);
         return t.writer.Finish(p, error);
+    }
+
+    // Ends the record with the samples before `time`.
+    void EndRecordAt(double time) {
+        if (!record_) return;
+        server::Server& server = server::Server::Instance();
+        for (const auto& t : record_->tracks) {
+            if (t->anchored) t->end = std::max(t->next, std::min(t->end, IndexAt(*t, time)));
+        }
+        for (auto it = record_->tracks.begin(); record_ && it != record_->tracks.end(); ++it) {
+            if (!Advance(**it, server)) return;
+        }
+        FinishRecord();
     }
 
     // Closes every archive; false when one of them could not be finished, which ends the record as a failure.

@@ -201,6 +201,22 @@ TEST_F(RecorderProgramTest, AFileThatCannotBeWrittenStopsTheRecord) {
     EXPECT_NEAR(static_cast<double>(archive.SampleCount()), 1.5 * kToneRate, 0.1 * kToneRate);
 }
 
+// Switched off and stopped at once, as the recording component does, the recorder still leaves a whole archive up to
+// the switch-off.
+TEST_F(RecorderProgramTest, AStopKeepsWhatWasRecorded) {
+    QTemporaryDir dir;
+    Record(dir.path(), {tonePosition_ + 1}, 10);
+    unit_.SetParam(127, 0.0);
+    unit_.Stop();
+    const QStringList records = QDir(dir.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_EQ(records.size(), 1);
+    tv::archive::ArchiveReader archive;
+    ASSERT_TRUE(archive.Open(QDir(dir.filePath(records.front())).filePath(kToneName + QStringLiteral(".ana"))));
+    // A pass that ran at the very moment of the switch-off may have taken its sample already.
+    EXPECT_NEAR(static_cast<double>(archive.SampleCount()), 1.5 * kToneRate, 1);
+    EXPECT_TRUE(Kinds().empty());
+}
+
 // The numbers of a selection mean other channels once the list changed: the recorder asks again and keeps its
 // channels meanwhile.
 TEST_F(RecorderProgramTest, AChangedChannelListAsksForTheSelectionAgain) {
