@@ -260,5 +260,33 @@ TEST_F(RecorderProgramTest, InfiniteRecordsFollowOnSampleForSample) {
     EXPECT_NEAR(a.back(), Tone(firstStart + 1.0 - 1 / kToneRate), 1e-5);
 }
 
+// A folder with nothing playable ends the playback at once, with a warning for each archive passed over.
+TEST_F(RecordingRoadTest, APlayerWithNothingToPlayEndsAtOnce) {
+    QTemporaryDir dir;
+    QFile samples(dir.filePath(QStringLiteral("без параметров.ana")));
+    ASSERT_TRUE(samples.open(QIODevice::WriteOnly));
+    samples.write(QByteArray(40, '\0'));
+    samples.close();
+    tv::CDUnit unit;
+    ASSERT_TRUE(unit.Create(nullptr, &site_, 1001, {}, false));
+    ASSERT_EQ(unit.Start(QStringLiteral("SignalPlayer")), 0);
+    const std::int32_t channels = server_.GetChannelCount();
+    unit.SetTextParam(0, dir.path());
+    unit.SetParam(255, 0.0);
+    Step(300);
+    float value = -1;
+    std::int32_t count = 0, kind = -1;
+    ASSERT_EQ(unit.ReadResult(count, std::span<float>(&value, 1), kind), 0);
+    EXPECT_EQ(kind, 0);
+    EXPECT_EQ(value, 0.0f);
+    EXPECT_EQ(unit.GetPlayState(), -2.0);
+    EXPECT_EQ(server_.GetChannelCount(), channels);
+    bool warned = false;
+    for (const tv::LogRecord& r : tv::LogStore(tv::LogStore::DefaultPath()).Records())
+        warned = warned || r.text.contains(QStringLiteral("без параметров.ana"));
+    EXPECT_TRUE(warned);
+    unit.Destroy();
+}
+
 }  // namespace
 }  // namespace channels_test
