@@ -217,14 +217,17 @@ TEST_F(RecorderProgramTest, AStopKeepsWhatWasRecorded) {
     EXPECT_TRUE(Kinds().empty());
 }
 
-// The numbers of a selection mean other channels once the list changed: the recorder asks again and keeps its
-// channels meanwhile.
-TEST_F(RecorderProgramTest, AChangedChannelListAsksForTheSelectionAgain) {
-    QTemporaryDir dir;
-    Record(dir.path(), {tonePosition_ + 1}, 10);
+// A channel that leaves the server ends its archive with what it had; the numbers of the selection mean other
+// channels then, so the recorder asks for it again and meanwhile keeps the channels it has.
+TEST_F(RecorderProgramTest, AVanishedChannelEndsItsArchiveAndTheSelectionIsAskedAgain) {
     tv::server::ChannelSpec spec;
-    spec.name = QStringLiteral("Новый");
-    ASSERT_NE(tv::server::Server::Instance().AddTestChannel(spec, tv::server::MakeSilence()), 0);
+    spec.name = QStringLiteral("Уходящий");
+    spec.rate = 100;
+    const std::int32_t leaving = tv::server::Server::Instance().AddTestChannel(spec, tv::server::MakeSilence());
+    ASSERT_NE(leaving, 0);
+    QTemporaryDir dir;
+    Record(dir.path(), {tonePosition_ + 1, server_.GetChannelCount()}, 10);
+    ASSERT_TRUE(tv::server::Server::Instance().RemoveChannel(leaving));
     Step(500);
     EXPECT_EQ(Kinds(), std::vector<std::int32_t>({2}));
     unit_.SetParam(127, 0.0);
@@ -232,11 +235,15 @@ TEST_F(RecorderProgramTest, AChangedChannelListAsksForTheSelectionAgain) {
     const QStringList records = QDir(dir.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     ASSERT_EQ(records.size(), 1);
     const QDir record(dir.filePath(records.front()));
-    EXPECT_EQ(record.entryList({QStringLiteral("*.ana")}, QDir::Files),
-              QStringList({kToneName + QStringLiteral(".ana")}));
-    tv::archive::ArchiveReader archive;
-    ASSERT_TRUE(archive.Open(record.filePath(kToneName + QStringLiteral(".ana"))));
-    EXPECT_NEAR(static_cast<double>(archive.SampleCount()), 2.0 * kToneRate, 0.15 * kToneRate);
+    const struct {
+        QString name;
+        double seconds, rate;
+    } archives[] = {{kToneName, 2.0, kToneRate}, {spec.name, 1.5, 100}};
+    for (const auto& a : archives) {
+        tv::archive::ArchiveReader archive;
+        ASSERT_TRUE(archive.Open(record.filePath(a.name + QStringLiteral(".ana")))) << a.name.toStdString();
+        EXPECT_NEAR(static_cast<double>(archive.SampleCount()), a.seconds * a.rate, 0.12 * a.rate);
+    }
 }
 
 // With the infinite flag one record follows another without a gap, each reported as it ends.
