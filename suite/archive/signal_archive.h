@@ -62,6 +62,7 @@ public:
     // not give float samples at a positive rate.
     bool Open(const QString& path, QString* error = nullptr);
 
+    QString Path() const { return file_.fileName(); }
     const ArchiveParams& Params() const { return params_; }
     // The full comment, not cut to a field's length.
     const QString& Comment() const { return comment_; }

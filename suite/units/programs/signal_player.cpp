@@ -126,7 +126,8 @@ protected:
         const double position = s.PositionAt(server.Time());
         bool complete = true;
         for (std::size_t i = 0; i < tracks_.size(); ++i) {
-            if (!Publish(static_cast<std::int32_t>(i), tracks_[i], position - loopStart_)) return Fail(output);
+            if (!Publish(static_cast<std::int32_t>(i), tracks_[i], position - loopStart_))
+                return Fail(tracks_[i], output);
             complete = complete && tracks_[i].next >= tracks_[i].reader->SampleCount();
         }
         state_.store(position - loopStart_);
@@ -216,8 +217,8 @@ private:
     }
 
     // An archive that cannot be read on ends the playback; nothing past the last sample read is published.
-    void Fail(UnitOutput& output) {
-        LogWarning(QStringLiteral("файл записи не читается, воспроизведение остановлено"));
+    void Fail(const Track& t, UnitOutput& output) {
+        LogWarning(QStringLiteral("\"%1\" больше не читается, воспроизведение остановлено").arg(t.reader->Path()));
         End(output);
     }
 
