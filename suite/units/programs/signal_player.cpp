@@ -133,10 +133,11 @@ protected:
         state_.store(position - loopStart_);
         if (!complete) return;
         if (s.repeat && !tracks_.empty()) {
-            // The next pass continues each channel's time where this one ended.
+            // The next pass begins where the longest archive ended, so the channels stay aligned as recorded; a
+            // shorter one holds its last value until then.
             loopStart_ += length_;
             for (Track& t : tracks_) {
-                t.stamp += static_cast<double>(t.next) / t.reader->Rate();
+                t.stamp += length_;
                 t.next = 0;
             }
             return;
