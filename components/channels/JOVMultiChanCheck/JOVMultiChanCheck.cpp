@@ -224,18 +224,20 @@ private:
         paced_.notify_all();
     }
 
+    // Ticks that came while a pass ran are served by one pass.
     void Work(std::stop_token stop) {
         for (;;) {
-            std::uint64_t ticket = 0;
+            std::uint64_t ticket = 0, ticks = 0;
             {
                 std::unique_lock lock(paceMutex_);
                 if (!paced_.wait(lock, stop, [this] { return asked_ > done_; })) return;
                 ticket = asked_;
+                ticks = asked_ - done_;
             }
             {
                 std::lock_guard lock(mutex_);
                 try {
-                    Pass();
+                    Pass(static_cast<tv::Clock::Ms>(ticks) * kPaceMs);
                 } catch (...) {
                     // A pass that fails leaves the entries as they were; the next tick tries again.
                 }
@@ -253,10 +255,10 @@ private:
         paced_.wait(lock, [this] { return done_ >= asked_ || !checking_; });
     }
 
-    // One pass of the worker over every entry; the caller holds the record's lock.
-    void Pass() {
+    // One pass of the worker over every entry, `elapsedMs` after the last; the caller holds the record's lock.
+    void Pass(tv::Clock::Ms elapsedMs) {
         if (!server_.HasWindow()) return;
-        sinceRemapMs_ += kPaceMs;
+        sinceRemapMs_ += elapsedMs;
         if (sinceRemapMs_ > kRemapMs) {
             MapChannels();
             newData_ = true;
