@@ -166,6 +166,7 @@ private:
     }
 
     void OnClose() override {
+        KillTimer(kOutputTimer);
         StopCheck();
         CJovBasicOle::OnClose();
     }

@@ -148,6 +148,12 @@ TEST_F(MultiCheckTest, TheListOfMaximaIsOrderedAndAsLongAsAsked) {
     EXPECT_EQ(Texts(c, kAllTimes).size(), 5u);
     EXPECT_EQ(Texts(c, kAllTimes)[0], times[1]);
 
+    c.SendInt(kList, 0, jov::kind::kLabelledText, QStringLiteral("Уровень C"));
+    rig_.Wait(1200);
+    EXPECT_THAT(Texts(c, kNames), ElementsAre(u"Уровень C", u"Уровень A", u"Уровень C", u"-Уровень C", u"Нет такого",
+                                              QString(), QString()))
+        << "past the entries the list keeps what it held";
+
     c.Set(u"ReturnQuantity", -4);
     EXPECT_EQ(c.Get(u"ReturnQuantity")->ToInt32(), 0);
 }
