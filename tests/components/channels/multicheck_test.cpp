@@ -158,6 +158,31 @@ TEST_F(MultiCheckTest, TheListOfMaximaIsOrderedAndAsLongAsAsked) {
     EXPECT_EQ(c.Get(u"ReturnQuantity")->ToInt32(), 0);
 }
 
+// 450 entries and a list of 450 maxima: the texts stop at the 400 that the host's string buffers hold, the numbers
+// do not.
+TEST_F(MultiCheckTest, TextsStopAtTheStringBuffers) {
+    QStringList list;
+    for (int i = 0; i < 450; ++i)
+        list << (i % 2 == 0 ? QStringLiteral("Уровень A") : QStringLiteral("Уровень B"));
+    rig::Instance& c = Check(list.join(u';'));
+    c.Set(u"ReturnQuantity", 450);
+    rig_.Run(true);
+    rig_.Wait(2500);
+    for (auto [pin, count] : {std::pair{kNames, 400},
+                              {kMaximaTimes, 400},
+                              {kAllTimes, 400},
+                              {kMaxima, 450},
+                              {kMaximaValues, 450},
+                              {kColours, 450},
+                              {kValues, 450},
+                              {kAllMaxima, 450}}) {
+        ASSERT_NE(c.Last(pin), nullptr) << pin;
+        EXPECT_EQ(c.Last(pin)->count, count) << pin;
+    }
+    EXPECT_EQ(Texts(c, kNames)[399], QStringLiteral("Уровень A"));
+    EXPECT_EQ(Floats(c, kMaxima)[449], 2.0f);
+}
+
 // Averaging over 10 s of a 10 kHz channel: a block of 100000 samples, twice what a fixed 50000-float buffer holds.
 TEST_F(MultiCheckTest, ALongBlockIsAveragedWhole) {
     AddLevel(QStringLiteral("Быстрый"), 0.25, 10000);
