@@ -78,8 +78,7 @@ public:
         m.Method(1, "Установить список каналов", "Выбрать каналы по списку имён через \";\"", &C::SetChannelList);
         m.Method(2, "Копирование рисунка в буфер обмена", "Копировать рисунок осциллографа в буфер обмена",
                  &C::CopyPicture);
-        m.Method(3, "Копирование данных в буфер обмена", "Копировать данные осциллографа в буфер обмена",
-                 &C::CopyData);
+        m.Method(3, "Копирование данных в буфер обмена", "Копировать данные осциллографа в буфер обмена", &C::CopyData);
         m.Property(4, "Interval", "Интервал отображения, с", &C::GetInterval, &C::SetInterval);
         m.Property(5, "Xstart", "Начало отображения по оси X, с", &C::GetXstart, &C::SetXstart);
         m.Property(6, "XInterval", "Длина отображения по оси X, с", &C::GetXInterval, &C::SetXInterval);
@@ -476,9 +475,7 @@ private:
         frequency_ = server_.GetChannelFrequency(0);
         if (slots_[0] != kNoSlot) frequency_ = server_.GetChannelFrequency(slots_[0]);
     }
-    sc::IntervalLimits Limits() {
-        return sc::LimitsFor(server_.GetBufferLength(k_), frequency_ / std::pow(10.0, k_));
-    }
+    sc::IntervalLimits Limits() { return sc::LimitsFor(server_.GetBufferLength(k_), frequency_ / std::pow(10.0, k_)); }
 
     void Acquire() {
         if (!server_.HasWindow()) return;
@@ -524,8 +521,8 @@ private:
             const double t = server_.GetChannelTime(p);
             const QString unit = server_.GetChannelUnit(p);
             // A block the server did not deliver is not drawn: the buffer still holds another channel's samples.
-            const bool filled = m > 0 && server_.GetData(p, k_, t, static_cast<std::int32_t>(read),
-                                                         samples_.WithCount(read)) == 0;
+            const bool filled =
+                m > 0 && server_.GetData(p, k_, t, static_cast<std::int32_t>(read), samples_.WithCount(read)) == 0;
             if (filled && synchro_) {
                 if (const auto found = sc::TriggerOffset(samples_.Floats(), m, synchroLevel_)) offset = *found;
             }
@@ -543,8 +540,8 @@ private:
             record.count = m;
             record.interval = interval_;
             record.path = resultPath_;
-            record.frequency = static_cast<float>(server_.GetChannelFrequency(slots_[0]) *
-                                                  std::pow(static_cast<double>(0.1f), k_));
+            record.frequency =
+                static_cast<float>(server_.GetChannelFrequency(slots_[0]) * std::pow(static_cast<double>(0.1f), k_));
             record.written = tv::Clock::WallNow();
             writer_.Submit(std::move(record));
             writeRequest_ = false;
@@ -606,8 +603,8 @@ private:
     }
 
     void ShowGraphCount() {
-        const auto count = static_cast<std::int32_t>(std::count_if(
-            slots_.begin(), slots_.end(), [](std::int32_t s) { return s != kNoSlot; }));
+        const auto count = static_cast<std::int32_t>(
+            std::count_if(slots_.begin(), slots_.end(), [](std::int32_t s) { return s != kNoSlot; }));
         if (chart_.GetInt(kGraphs) == count) return;
         Put(kGraphs, count);
         GiveColoursToChart();
