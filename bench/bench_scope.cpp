@@ -3,6 +3,7 @@
 // core. The counter "realtime" is the seconds of signal shown per second of work: above 1 it keeps up.
 #include "tests/support/rig.h"
 
+#include "suite/clients/ostrel.h"
 #include "suite/server/server.h"
 #include "suite/server/source.h"
 
@@ -52,7 +53,8 @@ void Scope(benchmark::State& state) {
             benchmark::DoNotOptimize(scope->Shot());
         }
     }
-    state.counters["realtime"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["realtime"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     rig.Run(false);
     client.Disconnect();
 }

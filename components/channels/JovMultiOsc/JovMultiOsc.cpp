@@ -243,7 +243,7 @@ private:
         input(kWrite, PinType::IN_BOOL, "Запись", "Запись в файл", 8, 0);
         AddPropertyManagerPin();
 
-        if (ch::CreateServerControl(server_, this, this, CaptionText(), kServerControlId)) server_.Connect();
+        ch::CreateServerControl(server_, this, this, CaptionText(), kServerControlId);
         if (IsOperatorInstance() && chart_.Create(this, this, kGridChartClassId, tv::Rect{}, true)) {
             chart_.Enable(false);
             Put(kCursorColour, Rgb(32, 32, 192));
@@ -503,12 +503,13 @@ private:
             restartTimer_ = 0;
         }
         const double rate = frequency_ / std::pow(10.0, k_);
-        limits_ = Limits();
-        interval_ = sc::ClampInterval(interval_, limits_);
-        const double wanted = rate * interval_;
-        const std::int32_t m = std::isfinite(wanted) && wanted > 0
-                                   ? static_cast<std::int32_t>(std::min<double>(wanted, kLongestBlock))
-                                   : 0;
+        // Without a rate (a channel gone from the server) nothing is read, and the interval is left as it was.
+        std::int32_t m = 0;
+        if (rate > 0 && std::isfinite(rate)) {
+            limits_ = Limits();
+            interval_ = sc::ClampInterval(interval_, limits_);
+            m = static_cast<std::int32_t>(std::min<double>(rate * interval_, kLongestBlock));
+        }
         FollowChart(m);
         ShowGraphCount();
 

@@ -29,7 +29,7 @@ IntervalLimits LimitsFor(std::int32_t held, double rate) {
 
 float ClampInterval(float interval, IntervalLimits limits) {
     if (interval > limits.maximum) interval = limits.maximum;
-    if (interval < limits.minimum) interval = limits.minimum;
+    if (!(interval >= limits.minimum)) interval = limits.minimum;  // a NaN too
     return interval;
 }
 

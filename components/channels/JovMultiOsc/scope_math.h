@@ -32,7 +32,7 @@ struct IntervalLimits {
     float minimum = 0, maximum = 0;
 };
 IntervalLimits LimitsFor(std::int32_t held, double rate);
-// The interval kept within the limits: the maximum wins over the minimum when they cross.
+// The interval kept within the limits: lowered to the maximum, then raised to the minimum.
 float ClampInterval(float interval, IntervalLimits limits);
 
 // The first j in 1 .. m-1 at which the block rises above the level; none when it does not.

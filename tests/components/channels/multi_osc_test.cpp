@@ -31,8 +31,8 @@ protected:
         quiet.unit = QStringLiteral("мВ");
         quiet.rate = kToneRate;
         // A tenth of the tone: it never reaches a trigger level of 0.5.
-        quietId_ = tv::server::Server::Instance().AddTestChannel(quiet, tv::server::MakeTone({.frequency = 1,
-                                                                                              .amplitude = 0.1}));
+        quietId_ = tv::server::Server::Instance().AddTestChannel(
+            quiet, tv::server::MakeTone({.frequency = 1, .amplitude = 0.1}));
         ASSERT_NE(quietId_, 0);
     }
 
@@ -85,7 +85,7 @@ TEST_F(MultiOscTest, ListTextsSelectChannelsByExactName) {
         int graphs;
     } cases[] = {
         {"Тестовый тон;Тихий", 2}, {"Тестовый тон;Тихий;", 2}, {"Тестовый тон;;Тихий", 2},
-        {"тестовый тон;Тихий", 1}, {"Тихий;Тихий", 2},          {"Нет такого", 1},
+        {"тестовый тон;Тихий", 1}, {"Тихий;Тихий", 2},         {"Нет такого", 1},
     };
     rig::Instance& c = Running(QString());
     for (const auto& k : cases) {
@@ -120,7 +120,8 @@ TEST_F(MultiOscTest, TheIntervalStaysWithinWhatOneReadCanHold) {
     tv::server::ChannelSpec fast;
     fast.name = QStringLiteral("Быстрый");
     fast.rate = 25000;
-    ASSERT_NE(tv::server::Server::Instance().AddTestChannel(fast, tv::server::MakeTone({.frequency = 50})), 0);
+    const auto fastId = tv::server::Server::Instance().AddTestChannel(fast, tv::server::MakeTone({.frequency = 50}));
+    ASSERT_NE(fastId, 0);
     rig::Instance& c = Running(QStringLiteral("Быстрый"));
     EXPECT_EQ(Chart(kPoints), 25000);
     c.Set(u"Interval", 0.0005f);
@@ -133,6 +134,13 @@ TEST_F(MultiOscTest, TheIntervalStaysWithinWhatOneReadCanHold) {
     EXPECT_FLOAT_EQ(Property(c, u"Interval"), longest);
     EXPECT_NEAR(Chart(kXMax), longest, 1e-6);
     EXPECT_EQ(Chart(kPoints), std::floor(25000 * static_cast<double>(longest)));
+
+    // Gone from the server: no rate, so nothing is read, nothing is drawn, and the interval stays.
+    ASSERT_TRUE(tv::server::Server::Instance().RemoveChannel(fastId));
+    rig_.Wait(100);
+    EXPECT_FLOAT_EQ(Property(c, u"Interval"), longest);
+    PutChart(kSelect, 0);
+    EXPECT_EQ(Chart(kShown), 0);
 }
 
 // A triggered read takes 2m samples ending at the channel's time; each graph starts at the first rising sample above
@@ -205,9 +213,8 @@ TEST_F(MultiOscTest, ResultFilesHoldTheBlocksOfTheirOwnTick) {
     rig_.Destroy(&a);  // joins the writers
     rig_.Destroy(&b);
 
-    for (const auto& [file, names, units, scale] :
-         {std::tuple{"a.dtu", "Время\tТестовый тон\tТихий", "c\tВ\tмВ", 1.0},
-          std::tuple{"b.dtu", "Время\tТихий", "c\tмВ", 0.1}}) {
+    for (const auto& [file, names, units, scale] : {std::tuple{"a.dtu", "Время\tТестовый тон\tТихий", "c\tВ\tмВ", 1.0},
+                                                    std::tuple{"b.dtu", "Время\tТихий", "c\tмВ", 0.1}}) {
         const auto bytes = tv::ReadTextFileUtf8(dir.filePath(QString::fromLatin1(file)));
         ASSERT_TRUE(bytes.has_value()) << file;
         const QStringList lines = bytes->split(u'\n');
@@ -236,9 +243,9 @@ TEST_F(MultiOscTest, PropertyRules) {
         const char* put;
         const char* got;
     } texts[] = {
-        {"Update", "1 sec", "1 sec"},  {"Update", "0.1 sec", "0.1 sec"}, {"Update", "2 sec", "1 sec"},
-        {"Decimation", "100", "100"},  {"Decimation", "abc", "100"},     {"Decimation", "-5", "100"},
-        {"Decimation", "1", "1"},      {"FreqRange", "5 kHz", ""},
+        {"Update", "1 sec", "1 sec"}, {"Update", "0.1 sec", "0.1 sec"}, {"Update", "2 sec", "1 sec"},
+        {"Decimation", "100", "100"}, {"Decimation", "abc", "100"},     {"Decimation", "-5", "100"},
+        {"Decimation", "1", "1"},     {"FreqRange", "5 kHz", ""},
     };
     for (const auto& t : texts) {
         c.Set(QString::fromUtf8(t.name), QString::fromUtf8(t.put));
