@@ -1,6 +1,6 @@
 // The multichannel oscilloscope on its run screen with 60 channels of 25 kHz: one second of signal (ten ticks of
 // 100 ms, each reading a block of one second from every channel and drawing the chart) against one second of one
-// core. The counter "realtime" is the seconds of signal shown per second of work: above 1 it keeps up.
+// core. The counter "realtime" is the seconds of signal shown per second of processor time: above 1 it keeps up.
 #include "tests/support/rig.h"
 
 #include "suite/clients/ostrel.h"
@@ -61,6 +61,6 @@ void Scope(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(Scope)->Name("Channels/Scope")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Scope)->Name("Channels/Scope")->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
