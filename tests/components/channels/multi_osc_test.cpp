@@ -13,7 +13,17 @@ namespace channels_test {
 namespace {
 
 enum Pin { kChannels = 1, kOnOff, kInterval, kXStart, kXLength, kYStart, kYLength, kWrite };
-enum Grid : tv::DispId { kPoints = 7, kGraphs = 8, kXMax = 12, kXView = 13, kXLen = 14, kSelect = 18, kShown = 20 };
+enum Grid : tv::DispId {
+    kPoints = 7,
+    kGraphs = 8,
+    kXMax = 12,
+    kXView = 13,
+    kXLen = 14,
+    kYView = 15,
+    kYLen = 16,
+    kSelect = 18,
+    kShown = 20
+};
 
 tv::Control* Hosted(tv::Control* c) {
     if (c == nullptr) return nullptr;
@@ -190,6 +200,12 @@ TEST_F(MultiOscTest, TheViewFollowsTheChartAndThePinsBothWays) {
     EXPECT_NEAR(Chart(kXView), 0.0, 1e-6);
     EXPECT_NEAR(Chart(kXLen), 0.5, 1e-6);
     EXPECT_EQ(Chart(kPoints), 512);
+
+    c.Send(kYStart, -2.0f);
+    c.Send(kYLength, 4.0f);
+    rig_.Wait(300);  // without autoscale the ticks leave the Y window alone
+    EXPECT_NEAR(Chart(kYView), -2.0, 1e-6);
+    EXPECT_NEAR(Chart(kYLen), 4.0, 1e-6);
 }
 
 TEST_F(MultiOscTest, ResultFilesHoldTheBlocksOfTheirOwnTick) {
@@ -234,6 +250,25 @@ TEST_F(MultiOscTest, ResultFilesHoldTheBlocksOfTheirOwnTick) {
             EXPECT_NEAR(row[1].toDouble(), scale * Tone(static_cast<double>(first + r) / kToneRate), 1e-5);
         }
     }
+}
+
+// A new period counts from the next tick; the switch pin stops and starts the ticks.
+TEST_F(MultiOscTest, TheUpdatePeriodAndTheSwitch) {
+    rig::Instance& c = Running(kToneName);
+    c.Set(u"Update", QStringLiteral("1 sec"));
+    rig_.Wait(100);  // this tick restarts the timer
+    c.Call(u"Установить список каналов", {kToneName + QStringLiteral(";Тихий")});
+    rig_.Wait(900);
+    EXPECT_EQ(Chart(kGraphs), 1);
+    rig_.Wait(100);
+    EXPECT_EQ(Chart(kGraphs), 2);
+    c.SendInt(kOnOff, 0);
+    c.Call(u"Установить список каналов", {kToneName});
+    rig_.Wait(2000);
+    EXPECT_EQ(Chart(kGraphs), 2);
+    c.SendInt(kOnOff, 1);
+    rig_.Wait(1000);
+    EXPECT_EQ(Chart(kGraphs), 1);
 }
 
 TEST_F(MultiOscTest, PropertyRules) {
