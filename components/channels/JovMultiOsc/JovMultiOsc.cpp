@@ -252,12 +252,7 @@ private:
             Put(kGridColour, Rgb(192, 192, 0));
             Put(kTextColour, Rgb(0, 0, 96));
             Put(kReserved21, 0);
-            Put(kXMin, 0.0);
-            Put(kXMax, static_cast<double>(interval_));
-            Put(kXViewStart, static_cast<double>(xStart_));
-            Put(kXViewLength, static_cast<double>(xLength_));
-            Put(kYViewStart, static_cast<double>(yStart_));
-            Put(kYViewLength, static_cast<double>(yLength_));
+            PushRangeAndView();
             Put(kPoints, 100);
             Put(kLineType, 2);
             Put(kCursor, 0);
@@ -298,12 +293,7 @@ private:
         if (at(0x10002)) px.Exchange(QStringLiteral("Состояние работы"), activate_, 1);
         if (at(0x10003)) px.Exchange(QStringLiteral("Автомасштаб"), autoscale_, false);
         px.Exchange(QStringLiteral("Имя файла для записи результатов"), fileName_, QString());
-        Put(kXMin, 0.0);
-        Put(kXMax, static_cast<double>(interval_));
-        Put(kXViewStart, static_cast<double>(xStart_));
-        Put(kXViewLength, static_cast<double>(xLength_));
-        Put(kYViewStart, static_cast<double>(yStart_));
-        Put(kYViewLength, static_cast<double>(yLength_));
+        PushRangeAndView();
         ClearExchangeBaseFlag();
         Modified();
     }
@@ -375,7 +365,10 @@ private:
         if (IsOperatorInstance()) SetComponentSize(width_, height_);
     }
 
-    void StartAcquisition() { SetTimer(kAcquisitionTimer, update_ != 0 ? 1000 : 100); }
+    // Only the operator instance reads; the scheme instance has no timer that would wake it for nothing.
+    void StartAcquisition() {
+        if (IsOperatorInstance()) SetTimer(kAcquisitionTimer, update_ != 0 ? 1000 : 100);
+    }
 
     void GiveColoursToChart() {
         for (std::int32_t i = 0; chart_.Exists() && i < chart_.GetInt(kGraphs) && i < sc::kSlots; ++i) {
@@ -611,6 +604,15 @@ private:
         GiveColoursToChart();
     }
 
+    // The X range and the whole visible window, as the component holds them.
+    void PushRangeAndView() {
+        Put(kXMin, 0.0);
+        Put(kXMax, static_cast<double>(interval_));
+        Put(kXViewStart, static_cast<double>(xStart_));
+        Put(kXViewLength, static_cast<double>(xLength_));
+        Put(kYViewStart, static_cast<double>(yStart_));
+        Put(kYViewLength, static_cast<double>(yLength_));
+    }
     void PushX() {
         Put(kXViewLength, static_cast<double>(xLength_));
         Put(kXViewStart, static_cast<double>(xStart_));
