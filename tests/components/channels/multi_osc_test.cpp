@@ -3,6 +3,7 @@
 // both ways, the result file (also two at once, and without a channel that failed), and the saved settings.
 #include "tests/components/channels/channels_fixture.h"
 
+#include "base/contract.h"
 #include "platform/files/text_files.h"
 #include "platform/window/questions.h"
 
@@ -119,6 +120,12 @@ TEST_F(MultiOscTest, AChannelListedTwiceIsSelectedTwice) {
     rig::Instance& c = Scope();
     c.Call(u"fillChannels", {toneId_, kToneName, QStringLiteral("В"), 1024.0f, 0.1f, 0});
     c.Call(u"Установить список каналов", {kToneName});
+    EXPECT_TRUE(c.EventsOf(jov::event::kPinValueInt).empty());
+    c.SetReportMode(true);  // the host watches the scheme instance
+    tv::Variant text[] = {kToneName};
+    c.Scheme().Invoke(1, tv::InvokeKind::Method, text, nullptr);
+    ASSERT_EQ(c.EventsOf(jov::event::kPinValueInt).size(), 1u) << "the choice is reported in report mode only";
+    EXPECT_EQ(c.EventsOf(jov::event::kPinValueInt)[0]->args[1], tv::Variant(std::int32_t{1}));
     rig_.Run(true);
     rig_.Wait(100);
     EXPECT_EQ(Chart(kGraphs), 2);
