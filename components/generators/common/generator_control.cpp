@@ -284,6 +284,11 @@ tv::LResult CGeneratorCtrl::WindowProc(tv::Message message, tv::WParam wParam, t
         if (!Remote()) ShowGeneratorMenu();
         return 1;
     }
+    if (message == jov::message::kPeerClosed && remote_ != 0 && static_cast<tv::WindowHandle>(wParam) == remotePeer_) {
+        // The superposition went without letting go: drive the own unit again from the next run start.
+        remote_ = 0;
+        remotePeer_ = 0;
+    }
     if (message == jov::message::kServiceMode) {
         block_.ShowUnitWindow(static_cast<std::int16_t>(wParam & 0xFFFF));
         return 0;

@@ -296,9 +296,15 @@ TEST_F(GeneratorWrites, RemoteModeHandsEveryParameterToTheSuperposition) {
     c.Call(u"OnChangeGenParam", {std::int32_t{101}, 1.00001f, QString()});
     EXPECT_EQ(c.Get(u"SinusNumber")->ToText(), QStringLiteral("1"));
 
-    // Let go, it drives its own unit again at the next run start.
+    // Let go, or left by a partner deleted, it drives its own unit again at the next run start.
     c.Call(u"OnChangeGenParam", {std::int32_t{100}, 0.0f, QString()});
     rig_.Run(false);
+    Run();
+    EXPECT_FALSE(Take().empty());
+    rig_.Run(false);
+    c.Call(u"OnChangeGenParam", {std::int32_t{100}, 1.0f, QString()});
+    rig_.Destroy(&partner);
+    rig_.Wait(0);
     Run();
     EXPECT_FALSE(Take().empty());
 }
