@@ -332,6 +332,15 @@ TEST_F(GeneratorWrites, SettingsSurviveSavingAndOpening) {
     EXPECT_EQ(loaded.Get(u"SinusNumber")->ToText(), QStringLiteral("2"));
     EXPECT_EQ(loaded.Get(u"SerialNumber")->ToInt32(), 12);
     EXPECT_EQ(loaded.Get(u"DeviceType")->ToText(), QString()) << "the device type is not stored";
+
+    // A project from before the second slot opens on the first slot, without a serial number.
+    ASSERT_FALSE(stream.entries.empty());
+    stream.entries.front().value = tv::Variant(std::int32_t{0x10000});
+    rig::Instance& old = Make();
+    old.Scheme().Load(stream);
+    EXPECT_FLOAT_EQ(old.Get(u"Frequency")->ToFloat().value_or(0), 440.0f);
+    EXPECT_EQ(old.Get(u"SinusNumber")->ToText(), QStringLiteral("1"));
+    EXPECT_EQ(old.Get(u"SerialNumber")->ToInt32(), 0);
 }
 
 TEST_F(GeneratorWrites, ServiceModeShowsTheUnitWindowOnceThereIsOne) {
