@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <numbers>
 
 namespace tv::units {
@@ -98,33 +99,17 @@ private:
         out_.depth_ = std::max(out_.depth_, depth_);
     }
 
-    bool Expression() {
-        if (!Term()) return false;
-        for (;;) {
-            if (Take(u'+')) {
-                if (!Term()) return false;
-                Emit({Op::Add}, -1);
-            } else if (Take(u'-')) {
-                if (!Term()) return false;
-                Emit({Op::Subtract}, -1);
-            } else {
-                return true;
-            }
-        }
-    }
+    bool Expression() { return Chain(&FormulaParser::Term, {{u'+', Op::Add}, {u'-', Op::Subtract}}); }
+    bool Term() { return Chain(&FormulaParser::Unary, {{u'*', Op::Multiply}, {u'/', Op::Divide}}); }
 
-    bool Term() {
-        if (!Unary()) return false;
+    // Operands of the next tighter level joined by left-associative operators.
+    bool Chain(bool (FormulaParser::*operand)(), std::initializer_list<std::pair<char16_t, Op>> operators) {
+        if (!(this->*operand)()) return false;
         for (;;) {
-            if (Take(u'*')) {
-                if (!Unary()) return false;
-                Emit({Op::Multiply}, -1);
-            } else if (Take(u'/')) {
-                if (!Unary()) return false;
-                Emit({Op::Divide}, -1);
-            } else {
-                return true;
-            }
+            const auto next = std::ranges::find_if(operators, [&](const auto& o) { return Take(QChar(o.first)); });
+            if (next == operators.end()) return true;
+            if (!(this->*operand)()) return false;
+            Emit({next->second}, -1);
         }
     }
 
