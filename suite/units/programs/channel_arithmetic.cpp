@@ -41,12 +41,14 @@ std::pair<float, float> ResultLevels(Operation op, const server::ChannelSpec& a,
 }
 
 class ChannelArithmetic final : public UnitProgram {
-    void OnStarted() override {
-        RequestCompute();
-        ComputeEvery(kPeriod);
+    void OnStarted() override { ComputeEvery(kPeriod); }
+    // The block ends with the addend: the result can be made at once.
+    void OnParameter(std::int32_t index) override {
+        if (index == kAddend) RequestCompute();
     }
 
     void Compute(const UnitParameters& p, UnitOutput&, std::stop_token stop) override {
+        if (!p.Has(kFirst) || !p.Has(kSecond)) return;
         server::Server& server = server::Server::Instance();
         const std::shared_ptr<server::Channel> a = server.ChannelAt(static_cast<std::int32_t>(p.Value(kFirst)));
         const std::shared_ptr<server::Channel> b = server.ChannelAt(static_cast<std::int32_t>(p.Value(kSecond)));
