@@ -56,8 +56,11 @@ class ChannelArithmetic final : public UnitProgram {
             result_.Remove();
             return;
         }
-        // The result cannot be its own input: it would be made anew on every pass.
-        if (result_.Exists() && (a->Id() == result_.Id() || b->Id() == result_.Id())) return;
+        // The result as its own input (the list shrank under a stored position) is no result.
+        if (result_.Exists() && (a->Id() == result_.Id() || b->Id() == result_.Id())) {
+            result_.Remove();
+            return;
+        }
 
         const Setup setup{a->Id(), b->Id(), static_cast<int>(p.Value(kOperation)), p.Value(kMultiplier, 1.0),
                           p.Value(kAddend, 0.0)};

@@ -114,6 +114,18 @@ TEST_F(ArithTest, TheNameGoesOutWithIdZeroUntilTheListHoldsTheResult) {
     EXPECT_EQ(PositionOf(name), -1);
 }
 
+// An input that goes while running takes the result with it; the stored position now names the result itself.
+TEST_F(ArithTest, AnInputThatVanishesTakesTheResultWithIt) {
+    Arithmometr(QStringLiteral("Первый"), QStringLiteral("Второй"));
+    rig_.Run(true);
+    Settle(500);
+    const QString name = QStringLiteral("А+ Первый");
+    ASSERT_GT(server_.GetChannelTime(PositionOf(name)), 0);
+    ASSERT_TRUE(tv::server::Server::Instance().RemoveChannel(secondId_));
+    Settle(500);
+    EXPECT_EQ(PositionOf(name), -1);
+}
+
 TEST_F(ArithTest, SettingsSurviveSaveAndLoadAndAChannelBeyondTheListBecomesTheFirst) {
     rig::Instance& saved = Arithmometr(QStringLiteral("Второй"), QStringLiteral("Первый"));
     saved.Set(u"Operation", QStringLiteral("Вычитание"));
