@@ -5,7 +5,7 @@
 #include "base/component.h"
 #include "components/channels/common/server_client.h"
 #include "components/channels/common/unit_client.h"
-#include "suite/units/programs/channel_operations.h"
+#include "suite/clients/channel_operations.h"
 
 #include <array>
 

@@ -2,8 +2,8 @@
 // channel's sample times: k * op(a, b) + c. The second channel is read at those times, interpolated linearly between
 // its samples. Parameters: 0 and 1 the two channels' positions in the server's list, 2 the operation, 3 the
 // multiplication constant k, 4 the addition constant c.
+#include "suite/clients/channel_operations.h"
 #include "suite/units/frame/unit_registry.h"
-#include "suite/units/programs/channel_operations.h"
 #include "suite/units/programs/published_channel.h"
 
 #include <algorithm>

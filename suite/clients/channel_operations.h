@@ -1,6 +1,6 @@
-// The operations of channel arithmetic, numbered as its front-end writes them: their names, the prefix that names
-// the result channel after the first channel, and the sample-by-sample mathematics. Header-only, since the
-// front-end that names the result and the program that makes it must agree on the table.
+// The operations of channel arithmetic as its front-end and its unit program both number them: their names, the
+// prefix that names the result channel after the first channel, and the sample-by-sample mathematics. Header-only:
+// the front-end names the result that the program makes, so both read the one table.
 #pragma once
 
 #include <QString>
