@@ -114,6 +114,28 @@ TEST_F(ArithTest, TheNameGoesOutWithIdZeroUntilTheListHoldsTheResult) {
     EXPECT_EQ(PositionOf(name), -1);
 }
 
+// The whole road: the name and id on the output select the result in a linked instantaneous value, which reads the
+// sum of the two inputs at a moment of its choosing.
+TEST_F(ArithTest, ALinkedInstantaneousValueReadsTheSum) {
+    rig::Instance& a = Arithmometr(QStringLiteral("Первый"), QStringLiteral("Второй"));
+    rig::Instance& value = Make("JOV.TimeValue.1");
+    rig_.Connect(a, kResultPin, value, 1);
+    rig_.Run(true);
+    Settle(600);
+    // The host pushes the lists that hold the result; the arithmometer sends its id again.
+    PushChannels(a);
+    PushChannels(value);
+    a.Call(u"applyChannels");
+    Settle(1600);
+    ASSERT_EQ(a.Last(kResultPin)->AsInt(), IdOf(QStringLiteral("А+ Первый")));
+    const double t = server_.GetChannelTime(PositionOf(QStringLiteral("А+ Первый"))) - 0.5;
+    value.Send(2, static_cast<float>(t));
+    ASSERT_NE(value.Last(3), nullptr);
+    // The moment as the float it travelled as, on the inputs' sample grid.
+    const double at = std::floor(static_cast<float>(t) * kToneRate + 1e-3) / kToneRate;
+    EXPECT_NEAR(value.Last(3)->AsFloat(), A(at) + B(at), 1e-4);
+}
+
 // An input that goes while running takes the result with it; the stored position now names the result itself.
 TEST_F(ArithTest, AnInputThatVanishesTakesTheResultWithIt) {
     Arithmometr(QStringLiteral("Первый"), QStringLiteral("Второй"));
