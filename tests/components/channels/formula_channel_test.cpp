@@ -99,6 +99,24 @@ TEST_F(FormulaChannelTest, AFormulaOnAKnownToneIsPublishedAtItsFrequency) {
         [](double t) { return 2 * Tone(t) + 0.5 * std::sin(2 * std::numbers::pi * 5 * t); }, 2e-5);
 }
 
+// The whole road: the announced name selects the formula's channel in a linked instantaneous value.
+TEST_F(FormulaChannelTest, ALinkedInstantaneousValueReadsTheFormula) {
+    rig::Instance& c = Formula();
+    c.Set(u"Formula", QStringLiteral("3 * t"));
+    rig::Instance& value = Make("JOV.TimeValue.1");
+    rig_.Connect(c, kChannelPin, value, 1);
+    Step(1500);
+    PushChannels(value);  // the host's list, which holds the formula's channel
+    rig_.Run(true);
+    Step(1000);
+    ASSERT_EQ(c.SentOn(kChannelPin).size(), 1u);
+    // Half-way between two samples at 100 Hz: the earlier one is read.
+    const double sample = std::floor(server_.GetChannelTime(PositionOf(QStringLiteral("Канал"))) * 100 - 50) / 100;
+    value.Send(2, static_cast<float>(sample + 0.005));
+    ASSERT_NE(value.Last(3), nullptr);
+    EXPECT_NEAR(value.Last(3)->AsFloat(), 3 * sample, 1e-5);
+}
+
 TEST_F(FormulaChannelTest, AFormulaThatDoesNotParsePublishesNothingUntilMended) {
     rig::Instance& c = Formula();
     c.Set(u"Formula", QStringLiteral("2 * (t + 1"));
