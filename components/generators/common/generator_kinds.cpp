@@ -16,9 +16,14 @@ constexpr GeneratorKind kKinds[] = {
 
 }  // namespace
 
+std::span<const GeneratorKind> SineKinds() {
+    return kKinds;
+}
+
 const GeneratorKind* FindKind(std::int32_t code) {
-    for (const GeneratorKind& k : kKinds)
-        if (k.kind == code) return &k;
+    for (const std::span<const GeneratorKind> kinds : {SineKinds(), WaveKinds(), PulseKinds(), SourceKinds()})
+        for (const GeneratorKind& k : kinds)
+            if (k.kind == code) return &k;
     return nullptr;
 }
 

@@ -32,4 +32,12 @@ inline constexpr std::int32_t kSecondSine = 8;
 // The row of a kind; null for a kind without one.
 const GeneratorKind* FindKind(std::int32_t kind);
 
+// The rows, by family, each in its own file: the sines (generator_kinds.cpp), the periodic waves and noise
+// (generator_kinds_waves.cpp), the pulses and sweeps (generator_kinds_pulses.cpp), and the signals taken from
+// elsewhere (generator_kinds_sources.cpp).
+std::span<const GeneratorKind> SineKinds();
+std::span<const GeneratorKind> WaveKinds();
+std::span<const GeneratorKind> PulseKinds();
+std::span<const GeneratorKind> SourceKinds();
+
 }  // namespace jov::generators

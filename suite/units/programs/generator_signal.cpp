@@ -2,16 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace tv::units::generator {
 namespace {
-
-constexpr double kTwoPi = 2 * std::numbers::pi;
-
-double Wrap(double cycles) {
-    return cycles - std::floor(cycles);
-}
 
 // Sine: frequency (Hz), level (peak), shift (a constant added). The sine is rotated from sample to sample and taken
 // exactly again every 64 samples, which keeps it within a few ulps of the closed form at a fraction of the cost.
@@ -19,7 +12,7 @@ void Sine(const Parameters& p, double rate, VoiceState& state, std::span<float> 
     constexpr std::size_t kExact = 64;
     const double cyclesPerSample = p[0] / rate;
     const double level = p[1], shift = p[2];
-    const double step = kTwoPi * Wrap(cyclesPerSample);
+    const double step = kTwoPi * WrapCycles(cyclesPerSample);
     const double stepSin = std::sin(step), stepCos = std::cos(step);
     double& phase = state.phase[0];
     for (std::size_t block = 0; block < out.size(); block += kExact) {
@@ -31,28 +24,32 @@ void Sine(const Parameters& p, double rate, VoiceState& state, std::span<float> 
             c = c * stepCos - s * stepSin;
             s = next;
         }
-        phase = Wrap(phase + static_cast<double>(end - block) * cyclesPerSample);
+        phase = WrapCycles(phase + static_cast<double>(end - block) * cyclesPerSample);
     }
 }
 
 void AdvanceSine(const Parameters& p, double rate, VoiceState& state, std::int64_t samples) {
-    state.phase[0] = Wrap(state.phase[0] + Wrap(static_cast<double>(samples) * p[0] / rate));
+    state.phase[0] = WrapCycles(state.phase[0] + WrapCycles(static_cast<double>(samples) * p[0] / rate));
 }
 
 constexpr KindRow::Parameter kSineParameters[] = {{1, -1, 100.0}, {2, -1, 1.0}, {5, -1, 0.0}};
 constexpr KindRow::Parameter kSecondSineParameters[] = {{20, -1, 100.0}, {21, -1, 1.0}, {22, -1, 0.0}};
 
-// One row per kind the unit plays.
-constexpr KindRow kRows[] = {
+constexpr KindRow kSineRows[] = {
     {kSine, kSineParameters, Sine, AdvanceSine},
     {kSecondSine, kSecondSineParameters, Sine, AdvanceSine},
 };
 
 }  // namespace
 
+std::span<const KindRow> SineRows() {
+    return kSineRows;
+}
+
 const KindRow* FindKind(std::int32_t kind) {
-    for (const KindRow& row : kRows)
-        if (row.kind == kind) return &row;
+    for (const std::span<const KindRow> rows : {SineRows(), WaveRows(), PulseRows(), SourceRows()})
+        for (const KindRow& row : rows)
+            if (row.kind == kind) return &row;
     return nullptr;
 }
 

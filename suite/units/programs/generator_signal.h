@@ -8,6 +8,7 @@
 #include "suite/server/source.h"
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -60,6 +61,21 @@ struct KindRow {
 
 // The row of a kind, or null for a kind the unit does not play.
 const KindRow* FindKind(std::int32_t kind);
+
+// The rows, by family, each in its own file: the sines (generator_signal.cpp), the periodic waves and noise
+// (generator_waves.cpp), the pulses and sweeps (generator_pulses.cpp), and the signals taken from elsewhere
+// (generator_sources.cpp).
+std::span<const KindRow> SineRows();
+std::span<const KindRow> WaveRows();
+std::span<const KindRow> PulseRows();
+std::span<const KindRow> SourceRows();
+
+inline constexpr double kTwoPi = 6.283185307179586476925286766559;
+
+// A phase in cycles, wrapped into [0, 1).
+inline double WrapCycles(double cycles) {
+    return cycles - std::floor(cycles);
+}
 
 // One kind switched on, with its parameters.
 struct Voice {
