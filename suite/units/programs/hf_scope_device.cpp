@@ -108,7 +108,9 @@ std::optional<Screen> Device::Acquire(const Settings& settings, double from) {
     std::array<std::vector<double>, kInputs> sums;
     for (auto& sum : sums)
         sum.assign(kPoints, 0.0);
-    double t0 = from;
+    // Both signals repeat every period, so the time is taken within one: a short sample time stays exact however
+    // long the clock has run.
+    double t0 = std::fmod(from, kPeriod);
     for (int a = 0; a < averages; ++a) {
         const int steps = settings.normalMode ? static_cast<int>(kNormalSearchScreens * kPoints) : kPoints;
         const std::optional<double> trigger = FindTrigger(settings, t0, dt, steps);

@@ -148,6 +148,17 @@ TEST_F(HfScope, ALevelOutOfReachInNormalModeHoldsTheScreen) {
     EXPECT_GT(scope->SentOn(2).size(), screens);
 }
 
+TEST_F(HfScope, ClosingWhileAScreenIsBeingTakenLeavesNothingBehind) {
+    Configure();
+    scope->Set(u"AverageQuantity", QStringLiteral("64"));
+    rig_.Run(true);
+    rig_.Wait(100);  // the unit is acquiring now
+    rig_.Destroy(scope);
+    scope = nullptr;
+    tv::units::WaitForIdle();
+    rig_.Wait(100);
+}
+
 TEST_F(HfScope, SynchronizationTakesOnlyTheTwoInputs) {
     scope->Call(u"Synchronization", {1, 1, 1, 50.0f});
     EXPECT_EQ(Text(u"SynchroInput"), u"Второй");
