@@ -1,0 +1,43 @@
+// The sound output of the listener: 16-bit mono PCM through Qt's audio sink, pushed one block at a time with room
+// for two blocks, so that one plays while the next is filled. Made, used and closed on the playback thread. Without a
+// sound device it stays closed, and writing to it does nothing.
+#pragma once
+
+#include <QAudioDevice>
+
+#include <cstdint>
+#include <memory>
+#include <span>
+
+class QAudioSink;
+class QIODevice;
+
+namespace jov::channels::listener {
+
+class SoundOutput {
+public:
+    explicit SoundOutput(QAudioDevice device);
+    ~SoundOutput();
+    SoundOutput(const SoundOutput&) = delete;
+    SoundOutput& operator=(const SoundOutput&) = delete;
+
+    // Opens (again) at the rate for blocks of `blockSamples`; false when the device is missing or refuses the format.
+    bool Open(std::int32_t rate, std::int32_t blockSamples);
+    bool IsOpen() const { return io_ != nullptr; }
+    // True once the device has taken enough of what was queued for one more block, and whenever it is closed.
+    bool HasRoom() const;
+    void Write(std::span<const std::int16_t> block);
+    // Delivers what the audio backend queued for the sink; the playback thread has no event loop of its own.
+    void Serve();
+    // Drops what is queued, gives the volume back and closes.
+    void Close();
+
+private:
+    QAudioDevice device_;
+    std::unique_ptr<QAudioSink> sink_;
+    QIODevice* io_ = nullptr;
+    double savedVolume_ = 1;
+    std::int64_t blockBytes_ = 0;
+};
+
+}  // namespace jov::channels::listener
