@@ -160,6 +160,38 @@ TEST_F(HfScopeBlocks, AFailedStartLeavesTheComponentWithoutAUnit) {
     EXPECT_EQ(scope->Last(5), nullptr);
 }
 
+// The reading with a record of its own per block, as readers do that do not reserve room once.
+TEST_F(HfScopeBlocks, AFreshRecordTakesEachBlockWhole) {
+    struct Site final : tv::ControlSite {
+        void OnControlEvent(tv::Control&, tv::DispId event, std::span<tv::Variant>) override {
+            if (event == tv::CDUnitCln::kResultReady) ++ready;
+        }
+        int ready = 0;
+    } site;
+    jov::channels::UnitBlockClient client;
+    ASSERT_TRUE(client.Create(nullptr, &site));
+    bool written = false;
+    ASSERT_TRUE(client.Start(
+        kProgram, [&](tv::CDUnitCln&) { written = true; }, false));
+    EXPECT_TRUE(written);
+    std::vector<float> large(20000, 0.5f);  // beyond the room reserved once
+    Hand({UnitResult::Floats(7, large), UnitResult::Text(2, QStringLiteral("конец"))});
+    Refresh();
+    ASSERT_EQ(site.ready, 2);
+    const auto first = client.ReadFreshBlock();
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(first->kind, 7);
+    EXPECT_EQ(jov::channels::FloatsOf(*first), large);
+    const auto second = client.ReadFreshBlock();
+    ASSERT_TRUE(second.has_value());
+    QString text;
+    EXPECT_EQ(second->GetText(text), 0);
+    EXPECT_EQ(text, QStringLiteral("конец"));
+    EXPECT_FALSE(client.ReadFreshBlock().has_value());
+    client.Close();
+    EXPECT_EQ(client.Unit(), nullptr);
+}
+
 TEST(UnitBlockClient, FloatsOfABlockStayWithinItsBytesAndCount) {
     tv::units::UnitBlockS block;
     ASSERT_EQ(block.Reserve(16), 0);
