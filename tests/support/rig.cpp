@@ -222,6 +222,7 @@ struct Rig::Impl final : tv::ControlSite {
     tv::UnattendedQuestions questions;
     bool wasManual = false;
     int nextIndex = 0;
+    std::int32_t generatorCount = -1;  // what event 120 answers; below 0 it stays unanswered
     std::vector<std::unique_ptr<Instance>> instances;
     std::unordered_map<const tv::Control*, Instance::Impl*> owners;
     std::vector<tv::ArrayView> buffers;  // owned by the design view, as the program's are, until it closes
@@ -330,6 +331,9 @@ void Rig::Impl::Answer(tv::Control& sender, tv::DispId id, std::span<tv::Variant
             if (args.size() >= 4)
                 if (tv::Control* c = ControlOf(static_cast<tv::WindowHandle>(HandleArg(args[0]))))
                     c->Call(kOnChangeGenParam, {args[1].Deref(), args[2].Deref(), args[3].Deref()});
+            return;
+        case event::kGetMaxQuanDac:
+            if (generatorCount >= 0) Put(args, 0, generatorCount);
             return;
         case event::kGetScrollPosition:
         case event::kGetViewOffsets:
@@ -775,6 +779,10 @@ void Rig::Run(bool run) {
         }
     }
     impl_->LinkNewPins();
+}
+
+void Rig::SetGeneratorCount(std::int32_t count) {
+    impl_->generatorCount = count;
 }
 
 void Rig::Wait(std::int64_t ms) {

@@ -153,6 +153,8 @@ public:
     void Run(bool run);
     // Steps the clock and delivers what was posted.
     void Wait(std::int64_t ms);
+    // The number of generator outputs that the host tells when a component asks (event 120); unanswered by default.
+    void SetGeneratorCount(std::int32_t count);
     // Closes and destroys one instance (both twins).
     void Destroy(Instance* instance);
 

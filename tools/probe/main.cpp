@@ -3,6 +3,7 @@
 #include "tests/support/rig.h"
 
 #include "platform/automation/dispatch.h"
+#include "suite/server/server.h"
 
 #include <QApplication>
 #include <QJsonArray>
@@ -109,6 +110,24 @@ QJsonObject Describe(rig::Instance& instance) {
             {QStringLiteral("id"), v.id}, {QStringLiteral("name"), v.name}, {QStringLiteral("type"), type}});
     }
     return {{QStringLiteral("pins"), pins}, {QStringLiteral("properties"), properties}};
+}
+
+// The measurement server's channels as the program pushes them to a component before a run.
+QJsonObject PushServerChannels(rig::Instance& instance) {
+    tv::server::Server& server = tv::server::Server::Instance();
+    instance.Call(QStringLiteral("removeAllChannels"));
+    const std::int32_t count = server.ChannelCount();
+    for (std::int32_t i = 0; i < count; ++i) {
+        const std::shared_ptr<tv::server::Channel> channel = server.ChannelAt(i);
+        if (!channel) continue;
+        const tv::server::ChannelSpec& spec = channel->Spec();
+        instance.Call(QStringLiteral("fillChannels"),
+                      {tv::Variant(channel->Id()), tv::Variant(spec.name), tv::Variant(spec.unit),
+                       tv::Variant(static_cast<float>(spec.rate)), tv::Variant(0.1f),
+                       tv::Variant(static_cast<std::int32_t>(spec.type))});
+    }
+    instance.Call(QStringLiteral("applyChannels"));
+    return {{QStringLiteral("channels"), count}};
 }
 
 QJsonObject Send(rig::Instance& instance, const QJsonObject& r) {
@@ -231,6 +250,7 @@ QJsonObject Handle(rig::Rig& rig, rig::Instance& instance, const QJsonObject& r)
         return Ok();
     }
     if (r.contains(u"send")) return Send(instance, r);
+    if (r.contains(u"channels")) return PushServerChannels(instance);
     if (r.contains(u"last")) return Last(instance, r.value(u"last").toInt());
     if (r.contains(u"shot")) return Shot(instance, r);
     return Error(QStringLiteral("unknown request"));

@@ -1,0 +1,69 @@
+// The oscilloscope's result file and the thread that writes it.
+#include "components/channels/JovMultiOsc/result_file.h"
+
+#include "platform/files/numbers.h"
+#include "platform/files/text_files.h"
+
+namespace jov::scope {
+
+QString ResultFileText(const ResultRecord& record) {
+    const QDate day = record.written.date();
+    const QTime time = record.written.time();
+    QString text = QStringLiteral("Временная реализация сигнала\n\n");
+    text += QStringLiteral("Частотный диапазон - от 0Гц до %1Гц\n").arg(tv::FormatFixed(record.frequency));
+    text += QString::asprintf("Дата:   %02d-%02d-%4d\n", day.day(), day.month(), day.year());
+    text += QString::asprintf("Время:  %2d:%02d:%02d\n", time.hour(), time.minute(), time.second());
+    text += QStringLiteral("Время");
+    for (const ResultColumn& c : record.columns)
+        text += u'\t' + c.name;
+    text += QStringLiteral("\nc");
+    for (const ResultColumn& c : record.columns)
+        text += u'\t' + c.unit;
+    text += u'\n';
+    const float m = static_cast<float>(record.count);
+    for (std::int32_t r = 0; r < record.count; ++r) {
+        text += tv::FormatFixed(static_cast<float>(r) * record.interval / m);
+        for (const ResultColumn& c : record.columns) {
+            text += u'\t';
+            const auto at = static_cast<std::size_t>(r);
+            text += tv::FormatFixed(at < c.samples.size() ? c.samples[at] : 0.0f);
+        }
+        text += u'\n';
+    }
+    return text;
+}
+
+bool WriteResultFile(const ResultRecord& record) {
+    if (record.path.isEmpty()) return false;
+    return tv::WriteTextFile(record.path, ResultFileText(record));
+}
+
+ResultWriter::~ResultWriter() {
+    worker_.Stop();
+}
+
+void ResultWriter::Submit(ResultRecord record) {
+    {
+        std::lock_guard lock(mutex_);
+        queue_.push_back(std::move(record));
+    }
+    if (!worker_.Running()) worker_.Start([this](std::stop_token stop) { Run(stop); });
+    wake_.notify_one();
+}
+
+void ResultWriter::Run(std::stop_token stop) {
+    for (;;) {
+        ResultRecord record;
+        {
+            std::unique_lock lock(mutex_);
+            // A stop lets the queued files be written first.
+            wake_.wait(lock, stop, [this] { return !queue_.empty(); });
+            if (queue_.empty()) return;
+            record = std::move(queue_.front());
+            queue_.pop_front();
+        }
+        WriteResultFile(record);
+    }
+}
+
+}  // namespace jov::scope

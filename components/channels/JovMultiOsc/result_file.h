@@ -1,0 +1,60 @@
+// The oscilloscope's result file: the blocks of one acquisition tick, written as a ".dtu" text by a thread of the
+// component's own, so that the GUI thread never waits for the disk.
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "platform/window/worker.h"
+
+namespace jov::scope {
+
+// One channel's column: its name, its unit and the m samples that were read.
+struct ResultColumn {
+    QString name, unit;
+    std::vector<float> samples;
+};
+
+// What one write request hands to the file: it owns its blocks, so a later request never touches it.
+struct ResultRecord {
+    std::int32_t count = 0;  // samples per channel
+    float frequency = 0;     // the rate after decimation, Hz
+    float interval = 0;      // seconds
+    QString path;
+    QDateTime written;  // the local date and time shown in the header
+    std::vector<ResultColumn> columns;
+};
+
+// The whole file as text with LF line ends: title, frequency range, date and time, names, units, then one row per
+// sample with its time and each column's value.
+QString ResultFileText(const ResultRecord& record);
+// Writes the file (UTF-8 with a byte-order mark, CR LF); false when the path is empty or cannot be written.
+bool WriteResultFile(const ResultRecord& record);
+
+// Writes the records it is given one after another on its own thread. Its destruction writes what is still queued
+// and then joins the thread.
+class ResultWriter {
+public:
+    ResultWriter() = default;
+    ~ResultWriter();
+    ResultWriter(const ResultWriter&) = delete;
+    ResultWriter& operator=(const ResultWriter&) = delete;
+
+    void Submit(ResultRecord record);
+
+private:
+    void Run(std::stop_token stop);
+
+    std::mutex mutex_;
+    std::condition_variable_any wake_;
+    std::deque<ResultRecord> queue_;
+    tv::Worker worker_;
+};
+
+}  // namespace jov::scope

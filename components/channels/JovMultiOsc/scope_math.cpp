@@ -1,0 +1,50 @@
+// The multichannel oscilloscope's plain rules.
+#include "components/channels/JovMultiOsc/scope_math.h"
+
+#include "platform/files/numbers.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace jov::scope {
+
+std::vector<Selected> SelectChannels(const QString& text, const std::vector<ChannelRecord>& channels) {
+    std::vector<Selected> selected;
+    for (const QString& name : text.split(u';', Qt::SkipEmptyParts))
+        for (std::size_t i = 0; i < channels.size(); ++i)
+            if (channels[i].name == name) selected.push_back({name, static_cast<std::int32_t>(i)});
+    return selected;
+}
+
+IntervalLimits LimitsFor(std::int32_t held, double rate) {
+    constexpr std::int32_t kLongest = 500000;
+    const std::int32_t half = held / 2;
+    const std::int32_t h = half <= kLongest ? half : kLongest;
+    IntervalLimits limits;
+    limits.maximum = static_cast<float>(h / rate);
+    limits.minimum = static_cast<float>(10 / rate);
+    if (limits.minimum < 0.001f) limits.minimum = 0.001f;
+    return limits;
+}
+
+float ClampInterval(float interval, IntervalLimits limits) {
+    if (interval > limits.maximum) interval = limits.maximum;
+    if (!(interval >= limits.minimum)) interval = limits.minimum;  // a NaN too
+    return interval;
+}
+
+std::optional<std::int32_t> TriggerOffset(std::span<const float> block, std::int32_t m, float level) {
+    const auto end = std::min<std::size_t>(block.size(), static_cast<std::size_t>(std::max(0, m)));
+    for (std::size_t j = 1; j < end; ++j)
+        if (block[j] > level && block[j] > block[j - 1]) return static_cast<std::int32_t>(j);
+    return std::nullopt;
+}
+
+std::optional<std::int32_t> DecimationExponent(const QString& text) {
+    const auto scanned = tv::ScanNumber(text);
+    if (!scanned || !std::isfinite(scanned->value) || !(scanned->value > 0)) return std::nullopt;
+    // Finite and positive, so the exponent lies within about ±324 and fits.
+    return static_cast<std::int32_t>(std::log10(scanned->value) + 0.5);
+}
+
+}  // namespace jov::scope

@@ -1,0 +1,35 @@
+// The generator kinds as components see them: for each kind, its code at unit index 0, the superposition input that
+// takes it, and its parameters in the order the component keeps them, each with the code it travels under in remote
+// mode and the unit index it is written at. The stand-alone generators and the superposition read the same rows.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace jov::generators {
+
+enum class ParameterType { Float, Int, Text };
+
+struct KindParameter {
+    std::int32_t code;   // remote code (event 151)
+    std::int32_t index;  // unit index; -1 when the parameter is kept but not written
+    ParameterType type;
+};
+
+struct GeneratorKind {
+    std::int32_t kind;              // written at unit index 0
+    std::int32_t superpositionPin;  // the superposition's input for this kind
+    std::span<const KindParameter> parameters;
+    std::int32_t onCode;  // remote code of the on flag
+};
+
+// Kind codes at unit index 0.
+namespace kind {
+inline constexpr std::int32_t kSine = 1;
+inline constexpr std::int32_t kSecondSine = 8;
+}  // namespace kind
+
+// The row of a kind; null for a kind without one.
+const GeneratorKind* FindKind(std::int32_t kind);
+
+}  // namespace jov::generators

@@ -1,0 +1,89 @@
+// What the generator unit plays on one generator output: the kinds that are switched on, each with its parameters,
+// summed sample by sample and held within the output's range. The kinds are rows of one table; a kind's row names the
+// unit indices its parameters arrive at and the function that synthesises it. A signal is an immutable snapshot of the
+// settings; the phases live in a state that the snapshots of one output share, so a change of settings continues every
+// waveform from the sample where the previous snapshot stopped.
+#pragma once
+
+#include "suite/server/source.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <vector>
+
+namespace tv::units::generator {
+
+// Signal kinds as the unit numbers them at index 0.
+enum Kind : std::int32_t {
+    kSine = 1,
+    kRadioPulse = 2,
+    kNoise = 3,
+    kLinearSweep = 4,
+    kLogSweep = 5,
+    kPulse = 6,
+    kFile = 7,
+    kSecondSine = 8,
+    kAmplitudeModulation = 9,
+    kFrequencyModulation = 10,
+    kSaw = 11,
+    kInput = 12,
+    kBarker = 13,
+};
+inline constexpr std::int32_t kKindCount = 14;  // codes 0 .. 13
+
+// What a kind keeps from block to block: phases in cycles, wrapped into [0, 1).
+struct VoiceState {
+    std::array<double, 2> phase{};
+};
+
+inline constexpr std::size_t kMaxParameters = 8;
+using Parameters = std::array<double, kMaxParameters>;
+
+struct KindRow {
+    std::int32_t kind;
+    // The unit index of each parameter in the order `synthesise` reads them; a second index where another writer
+    // (the superposition) puts the same parameter elsewhere, else -1.
+    struct Parameter {
+        std::int32_t index;
+        std::int32_t alias;
+        double initial;
+    };
+    std::span<const Parameter> parameters;
+    // Adds the kind's samples to `out`, carrying the state on.
+    void (*synthesise)(const Parameters& p, double rate, VoiceState& state, std::span<float> out);
+    // Moves the state on by `samples` without producing them (a gap the output skipped).
+    void (*advance)(const Parameters& p, double rate, VoiceState& state, std::int64_t samples);
+};
+
+// The row of a kind, or null for a kind the unit does not play.
+const KindRow* FindKind(std::int32_t kind);
+
+// One kind switched on, with its parameters.
+struct Voice {
+    const KindRow* row = nullptr;
+    Parameters parameters{};
+};
+
+// The phases of one output, shared by the snapshots played on it.
+class OutputState {
+public:
+    std::mutex mutex;
+    std::int64_t next = -1;  // the sample that follows the last one made; -1 before the first
+    std::array<VoiceState, kKindCount> voices{};
+};
+
+class GeneratorSignal final : public server::Source {
+public:
+    GeneratorSignal(std::vector<Voice> voices, std::shared_ptr<OutputState> state, float minLevel, float maxLevel);
+    void Fill(std::int64_t first, double rate, std::span<float> out) const override;
+
+private:
+    std::vector<Voice> voices_;
+    std::shared_ptr<OutputState> state_;
+    float minLevel_, maxLevel_;
+};
+
+}  // namespace tv::units::generator
