@@ -6,11 +6,11 @@
 #include "components/array/common/array_component.h"
 #include "components/array/common/det_array_math.h"
 #include "components/array/common/result_file.h"
-#include "components/array/common/signal_archive.h"
 #include "components/array/common/wave_file.h"
 #include "platform/files/paths.h"
 #include "platform/window/post.h"
 #include "platform/window/worker.h"
+#include "suite/archive/signal_archive.h"
 
 #include <QFileInfo>
 
@@ -57,7 +57,7 @@ struct FileRead {
     int channel = 1;
     std::vector<float> x, y;
     std::size_t count = 0;
-    jov::array::ArchiveParams params;
+    tv::archive::ArchiveParams params;
 
     bool Run() {
         x.assign(static_cast<std::size_t>(kMaxCount), 0.0f);
@@ -65,7 +65,7 @@ struct FileRead {
         std::optional<std::size_t> n;
         switch (kind) {
             case FileKind::Archive:
-                n = jov::array::ReadSignalArchive(path, params, x, y);
+                n = tv::archive::ReadSignalArchive(path, params, x, y);
                 break;
             case FileKind::Wave:
                 n = jov::array::ReadWaveFile(path, channel, x, y);

@@ -248,7 +248,7 @@ double RoundResult(double value) {
     return std::round(value * scale) / scale;
 }
 
-CheckReport RunCheck(const Net& net, const Harness& cable, const CheckSettings& settings) {
+CheckReport RunCheck(const Net& net, const Harness& cable, const CheckSettings& settings, std::stop_token stop) {
     CheckReport report;
     const auto typeIndex = static_cast<std::size_t>(settings.type);
     Thresholds limits = DefaultThresholds(settings.type, settings.volts);
@@ -266,6 +266,7 @@ CheckReport RunCheck(const Net& net, const Harness& cable, const CheckSettings& 
     QStringList faults;
     const std::size_t n = net.circuits.size();
     for (std::size_t i = 0; i < n; ++i) {
+        if (stop.stop_requested()) return CheckReport{};
         const Circuit& c = net.circuits[i];
         double value = 0;
         QString fault;
@@ -285,6 +286,7 @@ CheckReport RunCheck(const Net& net, const Harness& cable, const CheckSettings& 
         if (fault.isEmpty() && value > limits.high) fault = QStringLiteral("выше порога");
         if (settings.type == CheckType::Continuity) {
             for (std::size_t j = 0; j < n; ++j) {
+                if (stop.stop_requested()) return CheckReport{};
                 const Circuit& other = net.circuits[j];
                 if (j == i || other.a == c.a || other.a == c.b || other.b == c.a || other.b == c.b) continue;
                 if (EffectiveResistance(cable, {c.a, c.b}, {other.a, other.b}) <= limits.high) {

@@ -10,6 +10,7 @@
 #include <map>
 #include <optional>
 #include <span>
+#include <stop_token>
 #include <vector>
 
 namespace tv::units::cable {
@@ -81,6 +82,8 @@ Thresholds DefaultThresholds(CheckType type, double volts);
 // Three significant digits.
 double RoundResult(double value);
 
-CheckReport RunCheck(const Net& net, const Harness& cable, const CheckSettings& settings);
+// One pass over the net's circuits. A requested stop ends it between two circuits with a report that is not ok and
+// has no message: a large net takes long, and a unit that is stopped must not wait for the whole pass.
+CheckReport RunCheck(const Net& net, const Harness& cable, const CheckSettings& settings, std::stop_token stop = {});
 
 }  // namespace tv::units::cable

@@ -52,7 +52,7 @@ void CircuitCheckProgram::OnParameter(std::int32_t index) {
     }
 }
 
-void CircuitCheckProgram::Compute(const UnitParameters& p, UnitOutput& out, std::stop_token) {
+void CircuitCheckProgram::Compute(const UnitParameters& p, UnitOutput& out, std::stop_token stop) {
     const int command = command_.exchange(kNone);
     if (command == kStop) {
         out.Post(UnitResult::Value(kState, kOff));
@@ -84,7 +84,8 @@ void CircuitCheckProgram::Compute(const UnitParameters& p, UnitOutput& out, std:
     settings.profile = p.Text(kProfile).trimmed();
     const int device = static_cast<int>(p.Value(kDevice));
     const cable::Harness harness = cable::HarnessOf(device).value_or(cable::SoundCable(net));
-    const cable::CheckReport report = cable::RunCheck(net, harness, settings);
+    const cable::CheckReport report = cable::RunCheck(net, harness, settings, stop);
+    if (stop.stop_requested()) return;
     if (!report.ok) return fail(report.message);
 
     QStringList a, b;

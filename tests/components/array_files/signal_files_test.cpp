@@ -1,6 +1,6 @@
 // The signal archive and WAV reading. The WAV files are made by sox at test time from a closed form.
-#include "components/array/common/signal_archive.h"
 #include "components/array/common/wave_file.h"
+#include "suite/archive/signal_archive.h"
 #include "tests/components/array_files/temp_files.h"
 
 #include <QProcess>
@@ -13,6 +13,7 @@
 #include <vector>
 
 using namespace jov::array;
+using namespace tv::archive;
 
 namespace {
 

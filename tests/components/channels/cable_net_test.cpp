@@ -95,4 +95,20 @@ TEST(CableNet, RoundsToThreeSignificantDigits) {
     EXPECT_DOUBLE_EQ(RoundResult(0), 0);
 }
 
+// A stop ends a pass over the largest net the tester takes without measuring it through.
+TEST(CableNet, AStopEndsALongPass) {
+    QString text;
+    for (int i = 0; i < kMaxCircuits; ++i)
+        text += QStringLiteral("A:%1;B:%1\n").arg(i);
+    const NetReading reading = ParseNet(text);
+    ASSERT_TRUE(reading.net) << reading.error.toStdString();
+    std::stop_source source;
+    source.request_stop();
+    const CheckReport report = RunCheck(*reading.net, SoundCable(*reading.net),
+                                        CheckSettings{.type = CheckType::Continuity}, source.get_token());
+    EXPECT_FALSE(report.ok);
+    EXPECT_TRUE(report.values.empty());
+    EXPECT_TRUE(report.message.isEmpty());
+}
+
 }  // namespace
