@@ -36,6 +36,10 @@ std::int32_t GeneratorAddress(std::int32_t number, std::int32_t serial, std::int
 QString DeviceTypeName(std::int32_t code);
 std::optional<std::int32_t> DeviceTypeCode(const QString& name);
 
+// The generator-number menu under the control's bottom-left corner: one item for each generator output the host
+// counts, the current number ticked (the last item when it lies beyond). The number chosen, if any.
+std::optional<std::int32_t> PickGeneratorNumber(CJovBasicOle& control, std::int32_t current);
+
 // The unit client followed by the head of the generator layout.
 class GeneratorBlock : public jov::channels::CUnit {
 public:
@@ -106,6 +110,13 @@ protected:
     // SetSignal's tail and DeleteSignal.
     void StartSignal();
     void StopSignal();
+    // Event 151 to a peer, and to the remote peer.
+    void FireChangeGenParam(tv::WindowHandle target, std::int32_t code, float value, const QString& text = {});
+    void FireRemote(std::int32_t code, float value, const QString& text = {}) {
+        FireChangeGenParam(remotePeer_, code, value, text);
+    }
+    // What code 100 reports to a superposition input of `kind`: every parameter, then the on flag.
+    virtual void SendParametersTo(tv::WindowHandle peer, const GeneratorKind& kind);
 
     void SetRunMode(bool run) override;
     void RefreshData(const tv::Arrival& in) override;
@@ -115,15 +126,12 @@ protected:
 
 private:
     static constexpr std::uint32_t kRetryTimer = 1;
-    static constexpr int kFirstMenuCommand = 1000, kLastMenuCommand = 1060;
 
-    void FireChangeGenParam(tv::WindowHandle target, std::int32_t code, float value);
-    void SendParametersTo(tv::WindowHandle peer, const GeneratorKind& kind);
     void ReadResult();
     void Announce();
     bool FindChannelIdByName(const QString& name, std::int32_t& id) const;
     void ShowGeneratorMenu();
-    void OnGeneratorMenuCommand(int command);
+    void OnGeneratorMenuCommand(std::int32_t number);
     void UpdateAddress();
 
     GeneratorBlock block_;
@@ -134,7 +142,6 @@ private:
     QString channelName_;
     std::int32_t deviceType_ = 0;
     std::int32_t serial_ = 0;
-    std::int32_t ticked_ = 0;
     std::int32_t remote_ = 0;
     tv::WindowHandle remotePeer_ = 0;
 };

@@ -27,6 +27,8 @@ struct GeneratorKind {
 namespace kind {
 inline constexpr std::int32_t kSine = 1;
 inline constexpr std::int32_t kSecondSine = 8;
+inline constexpr std::int32_t kFile = 7;
+inline constexpr std::int32_t kInput = 12;
 }  // namespace kind
 
 // The row of a kind; null for a kind without one.

@@ -103,7 +103,8 @@ private:
         if (row == nullptr || !std::isfinite(value)) return false;
         for (std::size_t i = 0; i < row->parameters.size(); ++i)
             if (row->parameters[i].index == index || row->parameters[i].alias == index) {
-                kinds_[kind_].parameters[i] = value;
+                kinds_[kind_].parameters[i] =
+                    row->take != nullptr ? row->take(index, value, Parameters().Text(index)) : value;
                 return true;
             }
         return false;
@@ -128,6 +129,10 @@ private:
         const std::int32_t generator = GeneratorIndexOf(outputId_);
         auto channel = Server::Instance().ChannelById(outputId_);
         if (generator < 0 || channel == nullptr) return;
+        {
+            std::lock_guard lock(state_->mutex);
+            state_->start = channel->StartTime();
+        }
         std::vector<gen::Voice> voices;
         if (outputOn_)
             for (std::int32_t kind = 1; kind < gen::kKindCount; ++kind)
