@@ -90,7 +90,8 @@ protected:
 
     // Creation: caption, pin 1, then the generator's pins; FinishCreate adds the property-manager pin, names the unit
     // and sets the load order.
-    void BeginCreate(const QString& caption, const QString& channelDescription);
+    void BeginCreate(const QString& caption, const QString& channelDescription,
+                     std::int32_t channelKind = jov::kind::kLabelledText);
     void FinishCreate();
 
     // A float parameter's setter: acts beyond the tolerance; always marks the control modified.
@@ -100,6 +101,8 @@ protected:
     void WriteParameter(int parameter);
     std::int32_t& OnFlag() { return on_; }
     bool Remote() const { return remote_ != 0; }
+    // Event 151 to the superposition that holds the generator in remote mode.
+    void SendRemote(std::int32_t code, float value) { FireChangeGenParam(remotePeer_, code, value); }
     GeneratorBlock& Block() { return block_; }
     // The guard of SetSignal and DeleteSignal: running, not remote, with a live unit.
     bool CanDriveUnit() const { return RunFlag() && remote_ == 0 && block_.Writable(); }

@@ -1,0 +1,85 @@
+// The two modulated generators: a sine carrier whose amplitude (AM) or frequency (FM) a second, slower sine moves.
+// They are twins that differ in their kind row, caption and pin descriptions, which a spec gives.
+#pragma once
+
+#include "components/generators/common/generator_control.h"
+
+namespace jov::generators {
+
+struct ModulationSpec {
+    std::int32_t kind;
+    const char* caption;  // also the display name
+    const char* modulationFrequencyPin;
+    const char* levelPin;
+    const char* depthPin;
+    const char* depthProperty;  // the description of `Depth`
+};
+
+class CModulationCtrl : public CGeneratorCtrl {
+public:
+    explicit CModulationCtrl(const ModulationSpec& spec);
+
+    void SetSignal(float carrier, float modulationFrequency, float level, float depth);
+    void DeleteSignal();
+
+    float GetCarrier() const { return Parameter(kCarrier); }
+    void SetCarrier(float v) { SetFloatParameter(kCarrier, v); }
+    float GetModulationFrequency() const { return Parameter(kModulationFrequency); }
+    void SetModulationFrequency(float v) { SetFloatParameter(kModulationFrequency, v); }
+    float GetLevel() const { return Parameter(kLevel); }
+    void SetLevel(float v) { SetFloatParameter(kLevel, v); }
+    float GetDepth() const { return Parameter(kDepth); }
+    void SetDepth(float v) { SetFloatParameter(kDepth, v); }
+
+protected:
+    template <class T>
+    static void DescribeMembers(tv::Members<T>& m, const ModulationSpec& spec) {
+        using C = CModulationCtrl;
+        using G = CGeneratorCtrl;
+        m.Method(-552, "AboutBox", "О компоненте", &CJovBasicOle::AboutBox);
+        m.Method(1, "SetSignal", "Задать частоту несущей, частоту модуляции, уровень и глубину и включить сигнал",
+                 &C::SetSignal);
+        m.Method(2, "DeleteSignal", "Выключить сигнал", &C::DeleteSignal);
+        m.Property(3, "CentralFrequency", "Частота несущего сигнала, Гц", &C::GetCarrier, &C::SetCarrier);
+        m.Property(4, "ModFrequency", "Частота модулирующего сигнала, Гц", &C::GetModulationFrequency,
+                   &C::SetModulationFrequency);
+        m.Property(5, "Level", "Уровень (амплитуда) несущего сигнала, В", &C::GetLevel, &C::SetLevel);
+        m.Property(6, "Depth", spec.depthProperty, &C::GetDepth, &C::SetDepth);
+        m.Property(7, "Activate", "Включение генератора", &G::GetActivate, &G::SetActivate);
+        m.Property(8, "Number", "Номер генератора устройства, от 0", &G::GetNumber, &G::SetNumber);
+        m.Property(9, "DeviceType", "Тип устройства с генератором", &G::GetDeviceType, &G::SetDeviceType);
+        m.Property(10, "SerialNumber", "Серийный номер устройства с генератором", &G::GetSerialNumber,
+                   &G::SetSerialNumber);
+    }
+
+private:
+    // The order of the kind row.
+    enum Field { kCarrier, kModulationFrequency, kLevel, kDepth };
+    enum Pin { kCarrierPin = 2, kModulationFrequencyPin, kLevelPin, kDepthPin, kOnPin };
+    static constexpr InputBinding kInputs[] = {{kCarrierPin, kCarrier},
+                                               {kModulationFrequencyPin, kModulationFrequency},
+                                               {kLevelPin, kLevel},
+                                               {kDepthPin, kDepth},
+                                               {kOnPin, kOnFlag}};
+
+    const GeneratorKind& Kind() const override { return kind_; }
+    void OnCreate() override;
+    void DoPropExchange(tv::PropExchange& px) override;
+
+    const ModulationSpec& spec_;
+    const GeneratorKind& kind_;
+};
+
+// A library's control: the members described with its spec.
+template <const ModulationSpec& Spec>
+class CModulationGenerator : public CModulationCtrl {
+public:
+    CModulationGenerator() : CModulationCtrl(Spec) {}
+
+    template <class T>
+    static void Describe(tv::Members<T>& m) {
+        DescribeMembers(m, Spec);
+    }
+};
+
+}  // namespace jov::generators
