@@ -179,6 +179,6 @@ private:
 JOV_COMPONENT(CJovGeneratorSawCtrl, {.progId = "JOV.GeneratorSaw.1",
                                      .name = "Пилообразный сигнал",
                                      .group = jov::Group::Unit,
-                                     .icon = "⩘",
+                                     .icon = "◿",
                                      .help = "Нарастающая, ниспадающая или треугольная пила на выходе генератора "
                                              "устройства, однократно или циклически"})
