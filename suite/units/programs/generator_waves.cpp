@@ -1,12 +1,12 @@
 // The periodic waves and noise that the generator unit plays: amplitude and frequency modulation, the saw in three
 // shapes played once or cyclically, and noise of four types. docs/units/generator.md gives each in closed form.
-#include "suite/ipp/jov_ipp.h"
 #include "suite/units/programs/generator_signal.h"
 
 #include <algorithm>
 #include <atomic>
 #include <bit>
 #include <cmath>
+#include <complex>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -146,23 +146,49 @@ struct NoiseKey {
     bool operator==(const NoiseKey&) const = default;
 };
 
+// The inverse transform, x(n) = sum X(k) exp(2πi k n / N), in place, radix 2. A plain transform rather than a planned
+// one: a period is made once per band, and planning a transform of its size costs more than the transform.
+void InverseTransform(std::vector<std::complex<double>>& x) {
+    const std::size_t n = x.size();
+    for (std::size_t i = 1, j = 0; i < n; ++i) {
+        std::size_t bit = n >> 1;
+        for (; (j & bit) != 0; bit >>= 1)
+            j ^= bit;
+        j |= bit;
+        if (i < j) std::swap(x[i], x[j]);
+    }
+    for (std::size_t length = 2; length <= n; length <<= 1) {
+        const std::complex<double> turn = std::polar(1.0, kTwoPi / static_cast<double>(length));
+        for (std::size_t start = 0; start < n; start += length) {
+            std::complex<double> w = 1;
+            for (std::size_t k = 0; k < length / 2; ++k) {
+                const std::complex<double> a = x[start + k], b = x[start + k + length / 2] * w;
+                x[start + k] = a + b;
+                x[start + k + length / 2] = a - b;
+                w *= turn;
+            }
+        }
+    }
+}
+
 std::vector<float> MakeNoisePeriod(const NoiseKey& key) {
     // A long period for random noise, so that it does not audibly repeat; about a second for deterministic noise.
     const double wanted = key.type == kDeterministic ? key.rate : 16 * key.rate;
     const int order =
         std::clamp(static_cast<int>(std::bit_width(static_cast<std::uint64_t>(std::max(wanted, 2.0)) - 1)), 10, 21);
-    const std::int64_t n = std::int64_t{1} << order;
+    const std::size_t n = std::size_t{1} << order;
     const double bin = key.rate / static_cast<double>(n);
     const double nyquist = key.rate / 2;
     const double low = std::clamp(std::min(key.start, key.end), 0.0, nyquist);
     const double high = std::clamp(std::max(key.start, key.end), 0.0, nyquist);
+    const auto lastBin = static_cast<std::int64_t>(n / 2 - 1);
     std::int64_t first = std::max<std::int64_t>(1, static_cast<std::int64_t>(std::ceil(low / bin)));
-    std::int64_t last = std::min<std::int64_t>(n / 2 - 1, static_cast<std::int64_t>(std::floor(high / bin)));
+    std::int64_t last = std::min(lastBin, static_cast<std::int64_t>(std::floor(high / bin)));
     if (first > last) {
         // A band narrower than a bin, or beyond the output's band: the bin nearest its middle.
-        first = last = std::clamp<std::int64_t>(std::llround((low + high) / 2 / bin), 1, n / 2 - 1);
+        first = last = std::clamp<std::int64_t>(std::llround((low + high) / 2 / bin), 1, lastBin);
     }
-    std::vector<Ipp32fc> spectrum(static_cast<std::size_t>(n), Ipp32fc{0, 0});
+    std::vector<std::complex<double>> spectrum(n);
     const double count = static_cast<double>(last - first + 1);
     for (std::int64_t k = first; k <= last; ++k) {
         const double magnitude = key.type == kPink ? 1 / std::sqrt(static_cast<double>(k)) : 1.0;
@@ -170,22 +196,17 @@ std::vector<float> MakeNoisePeriod(const NoiseKey& key) {
         const double angle = key.type == kDeterministic
                                  ? -std::numbers::pi * j * (j - 1) / count
                                  : kTwoPi * static_cast<double>(SplitMix(static_cast<std::uint64_t>(k)) >> 11) / 0x1p53;
-        const Ipp32fc value{static_cast<float>(magnitude * std::cos(angle)),
-                            static_cast<float>(magnitude * std::sin(angle))};
-        spectrum[static_cast<std::size_t>(k)] = value;
-        spectrum[static_cast<std::size_t>(n - k)] = {value.re, -value.im};
+        spectrum[static_cast<std::size_t>(k)] = std::polar(magnitude, angle);
+        spectrum[n - static_cast<std::size_t>(k)] = std::polar(magnitude, -angle);
     }
-    IppsFFTSpec_C_32fc* fft = nullptr;
-    std::vector<float> period(static_cast<std::size_t>(n), 0.0f);
-    if (ippsFFTInitAlloc_C_32fc(&fft, order, IPP_FFT_NODIV_BY_ANY, ippAlgHintNone) != ippStsNoErr) return period;
-    ippsFFTInv_CToC_32fc_I(spectrum.data(), fft, nullptr);
-    ippsFFTFree_C_32fc(fft);
+    InverseTransform(spectrum);
     double power = 0;
-    for (const Ipp32fc& value : spectrum)
-        power += static_cast<double>(value.re) * value.re;
+    for (const std::complex<double>& value : spectrum)
+        power += value.real() * value.real();
     const double scale = power > 0 ? 1 / std::sqrt(power / static_cast<double>(n)) : 0;
-    for (std::size_t i = 0; i < period.size(); ++i)
-        period[i] = static_cast<float>(spectrum[i].re * scale);
+    std::vector<float> period(n);
+    for (std::size_t i = 0; i < n; ++i)
+        period[i] = static_cast<float>(spectrum[i].real() * scale);
     return period;
 }
 
