@@ -114,19 +114,12 @@ private:
 
     void OnCreate() override {
         BeginCreate(QStringLiteral("Шум"), QStringLiteral("Выход - канал генератора"), jov::kind::kInteger);
-        AddInput(kStartPin, "Н. част.", "Начальная частота", 1, jov::PinType::IN_SIGNAL, jov::kind::kFloat);
-        AddInput(kEndPin, "К. част.", "Конечная частота", 2, jov::PinType::IN_SIGNAL, jov::kind::kFloat);
-        AddInput(kLevelPin, "Уровень", "Уровень сигнала шума", 3, jov::PinType::IN_SIGNAL, jov::kind::kFloat);
-        AddInput(kTypePin, "Тип", "Тип сигнала", 4, jov::PinType::IN_STRING, jov::kind::kText);
-        AddInput(kOnPin, "Вкл\\Выкл", "Включение генератора", 5, jov::PinType::IN_BOOL, jov::kind::kInteger);
+        AddInput(kStartPin, "Н. част.", "Начальная частота", 1 / 6.0f, jov::PinType::IN_SIGNAL, jov::kind::kFloat);
+        AddInput(kEndPin, "К. част.", "Конечная частота", 2 / 6.0f, jov::PinType::IN_SIGNAL, jov::kind::kFloat);
+        AddInput(kLevelPin, "Уровень", "Уровень сигнала шума", 3 / 6.0f, jov::PinType::IN_SIGNAL, jov::kind::kFloat);
+        AddInput(kTypePin, "Тип", "Тип сигнала", 4 / 6.0f, jov::PinType::IN_STRING, jov::kind::kText);
+        AddInput(kOnPin, "Вкл\\Выкл", "Включение генератора", 5 / 6.0f, jov::PinType::IN_BOOL, jov::kind::kInteger);
         FinishCreate();
-    }
-
-    // Inputs at sixths of the height.
-    void AddInput(std::int32_t pin, const char* name, const char* description, int sixth, jov::PinType type,
-                  std::int32_t kind) {
-        AddPin(pin, QString::fromUtf8(name), QString::fromUtf8(description), 0.0f, static_cast<float>(sixth) / 6.0f,
-               jov::PinSide::Left, type, kind, false, false);
     }
 
     void DoPropExchange(tv::PropExchange& px) override {
@@ -144,12 +137,7 @@ private:
             OnFlag() = on ? 1 : 0;
         }
         if (LoadedVersion() >= 0x10001 && DefaultVersion() >= 0x10001) {
-            std::int32_t number = GetNumber();
-            px.Exchange(QStringLiteral("Номер генератора"), number, 0);
-            Block().number = number;
-            std::int32_t serial = GetSerialNumber();
-            px.Exchange(QStringLiteral("Серийный номер устройства"), serial, 0);
-            SetSerialNumber(serial);
+            ExchangeNumberAndSerial(px);
         }
         ClearExchangeBaseFlag();
         SetModifiedFlag();

@@ -128,22 +128,18 @@ private:
     void OnCreate() override {
         BeginCreate(QStringLiteral("Пилообразный сигнал"), QStringLiteral("Выход - канал генератора"),
                     jov::kind::kInteger);
-        AddInput(kFrequencyPin, "Частота", "Частота пилообразного сигнала", 1, jov::PinType::IN_SIGNAL,
+        AddInput(kFrequencyPin, "Частота", "Частота пилообразного сигнала", 1 / 7.0f, jov::PinType::IN_SIGNAL,
                  jov::kind::kFloat);
-        AddInput(kLevelPin, "Уровень", "Уровень пилообразного сигнала", 2, jov::PinType::IN_SIGNAL, jov::kind::kFloat);
-        AddInput(kShiftPin, "Смещен.", "Смещение пилообразного сигнала", 3, jov::PinType::IN_SIGNAL, jov::kind::kFloat);
-        AddInput(kCyclicPin, "Цикличн.", "Цикличность пилообразного сигнала", 4, jov::PinType::IN_BOOL,
+        AddInput(kLevelPin, "Уровень", "Уровень пилообразного сигнала", 2 / 7.0f, jov::PinType::IN_SIGNAL,
+                 jov::kind::kFloat);
+        AddInput(kShiftPin, "Смещен.", "Смещение пилообразного сигнала", 3 / 7.0f, jov::PinType::IN_SIGNAL,
+                 jov::kind::kFloat);
+        AddInput(kCyclicPin, "Цикличн.", "Цикличность пилообразного сигнала", 4 / 7.0f, jov::PinType::IN_BOOL,
                  jov::kind::kInteger);
-        AddInput(kTypePin, "Тип пилы", "Тип пилообразного сигнала", 5, jov::PinType::IN_SIGNAL, jov::kind::kFloat);
-        AddInput(kOnPin, "Вкл\\Выкл", "Включение генератора", 6, jov::PinType::IN_BOOL, jov::kind::kInteger);
+        AddInput(kTypePin, "Тип пилы", "Тип пилообразного сигнала", 5 / 7.0f, jov::PinType::IN_SIGNAL,
+                 jov::kind::kFloat);
+        AddInput(kOnPin, "Вкл\\Выкл", "Включение генератора", 6 / 7.0f, jov::PinType::IN_BOOL, jov::kind::kInteger);
         FinishCreate();
-    }
-
-    // Inputs at sevenths of the height.
-    void AddInput(std::int32_t pin, const char* name, const char* description, int seventh, jov::PinType type,
-                  std::int32_t kind) {
-        AddPin(pin, QString::fromUtf8(name), QString::fromUtf8(description), 0.0f, static_cast<float>(seventh) / 7.0f,
-               jov::PinSide::Left, type, kind, false, false);
     }
 
     // Without defaults: a value missing from the stream keeps what the constructor gave.
@@ -164,12 +160,7 @@ private:
             ParameterRef(kCyclic) = cyclic ? 1.0f : 0.0f;
         }
         if (LoadedVersion() >= 0x10001 && DefaultVersion() >= 0x10001) {
-            std::int32_t number = GetNumber();
-            px.Exchange(QStringLiteral("Номер генератора"), number, 0);
-            Block().number = number;
-            std::int32_t serial = GetSerialNumber();
-            px.Exchange(QStringLiteral("Серийный номер устройства"), serial, 0);
-            SetSerialNumber(serial);
+            ExchangeNumberAndSerial(px);
         }
         ClearExchangeBaseFlag();
         SetModifiedFlag();

@@ -80,6 +80,19 @@ void CGeneratorCtrl::FinishCreate() {
     Setqueue(5);
 }
 
+void CGeneratorCtrl::AddInput(std::int32_t pin, const char* name, const char* description, float y, PinType type,
+                              std::int32_t kind, bool flagA) {
+    AddPin(pin, QString::fromUtf8(name), QString::fromUtf8(description), 0.0f, y, PinSide::Left, type, kind, flagA,
+           false);
+}
+
+void CGeneratorCtrl::ExchangeNumberAndSerial(tv::PropExchange& px) {
+    px.Exchange(QStringLiteral("Номер генератора"), block_.number, 0);
+    std::int32_t serial = serial_;
+    px.Exchange(QStringLiteral("Серийный номер устройства"), serial, 0);
+    SetSerialNumber(serial);
+}
+
 void CGeneratorCtrl::WriteAll() {
     if (!block_.Writable()) return;
     block_.AddressStep();

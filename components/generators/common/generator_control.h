@@ -103,6 +103,11 @@ protected:
     bool Remote() const { return remote_ != 0; }
     // Event 151 to the superposition that holds the generator in remote mode.
     void SendRemote(std::int32_t code, float value) { FireChangeGenParam(remotePeer_, code, value); }
+    // An input on the left edge, `y` a fraction of the height.
+    void AddInput(std::int32_t pin, const char* name, const char* description, float y, PinType type, std::int32_t kind,
+                  bool flagA = false);
+    // The generator number and the device's serial number, as they are stored.
+    void ExchangeNumberAndSerial(tv::PropExchange& px);
     GeneratorBlock& Block() { return block_; }
     // The guard of SetSignal and DeleteSignal: running, not remote, with a live unit.
     bool CanDriveUnit() const { return RunFlag() && remote_ == 0 && block_.Writable(); }

@@ -25,17 +25,12 @@ void CModulationCtrl::DeleteSignal() {
 
 void CModulationCtrl::OnCreate() {
     BeginCreate(QString::fromUtf8(spec_.caption), QStringLiteral("Выход - канал генератора"), jov::kind::kInteger);
-    const auto input = [this](std::int32_t pin, const char* name, const char* description, float y, PinType type,
-                              std::int32_t kind) {
-        AddPin(pin, QString::fromUtf8(name), QString::fromUtf8(description), 0.0f, y, PinSide::Left, type, kind, false,
-               false);
-    };
-    input(kCarrierPin, "Нес. част.", "Частота несущего сигнала", 1 / 6.0f, PinType::IN_SIGNAL, jov::kind::kFloat);
-    input(kModulationFrequencyPin, "Мод. част.", spec_.modulationFrequencyPin, 2 / 6.0f, PinType::IN_SIGNAL,
-          jov::kind::kFloat);
-    input(kLevelPin, "Уровень", spec_.levelPin, 3 / 6.0f, PinType::IN_SIGNAL, jov::kind::kFloat);
-    input(kDepthPin, "Глубина", spec_.depthPin, 4 / 6.0f, PinType::IN_SIGNAL, jov::kind::kFloat);
-    input(kOnPin, "Вкл\\Выкл", "Включение генератора", 5 / 6.0f, PinType::IN_BOOL, jov::kind::kInteger);
+    AddInput(kCarrierPin, "Нес. част.", "Частота несущего сигнала", 1 / 6.0f, PinType::IN_SIGNAL, jov::kind::kFloat);
+    AddInput(kModulationFrequencyPin, "Мод. част.", spec_.modulationFrequencyPin, 2 / 6.0f, PinType::IN_SIGNAL,
+             jov::kind::kFloat);
+    AddInput(kLevelPin, "Уровень", spec_.levelPin, 3 / 6.0f, PinType::IN_SIGNAL, jov::kind::kFloat);
+    AddInput(kDepthPin, "Глубина", spec_.depthPin, 4 / 6.0f, PinType::IN_SIGNAL, jov::kind::kFloat);
+    AddInput(kOnPin, "Вкл\\Выкл", "Включение генератора", 5 / 6.0f, PinType::IN_BOOL, jov::kind::kInteger);
     FinishCreate();
 }
 
