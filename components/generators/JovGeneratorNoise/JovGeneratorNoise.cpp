@@ -13,11 +13,13 @@ public:
         m.Method(-552, "AboutBox", "О компоненте", &CJovBasicOle::AboutBox);
         m.Method(1, "SetSignal", "Задать начальную и конечную частоты, уровень и тип шума и включить сигнал",
                  &C::SetSignal);
-        m.Method(2, "DeleteSignal", "Выключить сигнал", &C::DeleteSignal);
-        m.Property(3, "StartFrequency", "Начальная частота полосы шума, Гц", &C::GetStartFrequency,
-                   &C::SetStartFrequency);
-        m.Property(4, "EndFrequency", "Конечная частота полосы шума, Гц", &C::GetEndFrequency, &C::SetEndFrequency);
-        m.Property(5, "Level", "Уровень (среднеквадратичное значение) шума, В", &C::GetLevel, &C::SetLevel);
+        m.Method(2, "DeleteSignal", "Выключить сигнал", &G::DeleteSignal);
+        m.Property(3, "StartFrequency", "Начальная частота полосы шума, Гц", &G::GetParameter<kStart>,
+                   &G::SetParameter<kStart>);
+        m.Property(4, "EndFrequency", "Конечная частота полосы шума, Гц", &G::GetParameter<kEnd>,
+                   &G::SetParameter<kEnd>);
+        m.Property(5, "Level", "Уровень (среднеквадратичное значение) шума, В", &G::GetParameter<kLevel>,
+                   &G::SetParameter<kLevel>);
         m.Property(6, "Type", "Тип шума: \"Белый\", \"Полосовой\", \"Розовый\" или \"Детерминированный\"", &C::GetType,
                    &C::SetType);
         m.Property(7, "Activate", "Включение генератора", &G::GetActivate, &G::SetActivate);
@@ -42,16 +44,6 @@ public:
         ParameterRef(kType) = static_cast<float>(TypeOf(type));
         StartSignal();
     }
-    void DeleteSignal() {
-        if (CanDriveUnit()) StopSignal();
-    }
-
-    float GetStartFrequency() const { return Parameter(kStart); }
-    void SetStartFrequency(float v) { SetFloatParameter(kStart, v); }
-    float GetEndFrequency() const { return Parameter(kEnd); }
-    void SetEndFrequency(float v) { SetFloatParameter(kEnd, v); }
-    float GetLevel() const { return Parameter(kLevel); }
-    void SetLevel(float v) { SetFloatParameter(kLevel, v); }
 
     QString GetType() const { return TypeName(static_cast<std::int32_t>(Parameter(kType))); }
     void SetType(QString name) {

@@ -14,10 +14,12 @@ public:
         m.Method(-552, "AboutBox", "О компоненте", &CJovBasicOle::AboutBox);
         m.Method(1, "SetSignal", "Задать частоту, уровень, смещение, цикличность и тип пилы и включить сигнал",
                  &C::SetSignal);
-        m.Method(2, "DeleteSignal", "Выключить сигнал", &C::DeleteSignal);
-        m.Property(3, "Frequency", "Частота пилообразного сигнала, Гц", &C::GetFrequency, &C::SetFrequency);
-        m.Property(4, "Level", "Уровень (амплитуда) пилообразного сигнала, В", &C::GetLevel, &C::SetLevel);
-        m.Property(5, "Shift", "Смещение пилообразного сигнала, В", &C::GetShift, &C::SetShift);
+        m.Method(2, "DeleteSignal", "Выключить сигнал", &G::DeleteSignal);
+        m.Property(3, "Frequency", "Частота пилообразного сигнала, Гц", &G::GetParameter<kFrequency>,
+                   &G::SetParameter<kFrequency>);
+        m.Property(4, "Level", "Уровень (амплитуда) пилообразного сигнала, В", &G::GetParameter<kLevel>,
+                   &G::SetParameter<kLevel>);
+        m.Property(5, "Shift", "Смещение пилообразного сигнала, В", &G::GetParameter<kShift>, &G::SetParameter<kShift>);
         m.Property(6, "Activate", "Включение генератора", &G::GetActivate, &G::SetActivate);
         m.Property(7, "Cyclic", "Цикличность: повторять период или выдать его один раз", &C::GetCyclic, &C::SetCyclic);
         m.Property(8, "PilaType", "Тип пилы: \"Нарастающий\", \"Ниспадающий\" или \"Треугольный\"", &C::GetPilaType,
@@ -46,16 +48,6 @@ public:
         ParameterRef(kType) = static_cast<float>(type);
         StartSignal();
     }
-    void DeleteSignal() {
-        if (CanDriveUnit()) StopSignal();
-    }
-
-    float GetFrequency() const { return Parameter(kFrequency); }
-    void SetFrequency(float v) { SetFloatParameter(kFrequency, v); }
-    float GetLevel() const { return Parameter(kLevel); }
-    void SetLevel(float v) { SetFloatParameter(kLevel, v); }
-    float GetShift() const { return Parameter(kShift); }
-    void SetShift(float v) { SetFloatParameter(kShift, v); }
 
     tv::VBool GetCyclic() const { return tv::VBool(Parameter(kCyclic) != 0); }
     void SetCyclic(tv::VBool cyclic) {

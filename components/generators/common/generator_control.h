@@ -74,6 +74,20 @@ public:
 
     std::int32_t OnChangeGenParam(std::int32_t code, float value, QString text) override;
 
+    // A float parameter as a property; the setter acts beyond the tolerance of SetFloatParameter.
+    template <int P>
+    float GetParameter() const {
+        return Parameter(P);
+    }
+    template <int P>
+    void SetParameter(float value) {
+        SetFloatParameter(P, value);
+    }
+    // Off, writing (127, 0) alone, under the guard of SetSignal.
+    void DeleteSignal() {
+        if (CanDriveUnit()) StopSignal();
+    }
+
 protected:
     // `parameters`: how many parameters the generator keeps; `clearsAddressFlag`: whether its full write clears the
     // address-changed flag.

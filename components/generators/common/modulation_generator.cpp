@@ -19,10 +19,6 @@ void CModulationCtrl::SetSignal(float carrier, float modulationFrequency, float 
     StartSignal();
 }
 
-void CModulationCtrl::DeleteSignal() {
-    if (CanDriveUnit()) StopSignal();
-}
-
 void CModulationCtrl::OnCreate() {
     BeginCreate(QString::fromUtf8(spec_.caption), QStringLiteral("Выход - канал генератора"), jov::kind::kInteger);
     AddInput(kCarrierPin, "Нес. част.", "Частота несущего сигнала", 1 / 6.0f, PinType::IN_SIGNAL, jov::kind::kFloat);

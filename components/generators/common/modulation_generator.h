@@ -20,16 +20,6 @@ public:
     explicit CModulationCtrl(const ModulationSpec& spec);
 
     void SetSignal(float carrier, float modulationFrequency, float level, float depth);
-    void DeleteSignal();
-
-    float GetCarrier() const { return Parameter(kCarrier); }
-    void SetCarrier(float v) { SetFloatParameter(kCarrier, v); }
-    float GetModulationFrequency() const { return Parameter(kModulationFrequency); }
-    void SetModulationFrequency(float v) { SetFloatParameter(kModulationFrequency, v); }
-    float GetLevel() const { return Parameter(kLevel); }
-    void SetLevel(float v) { SetFloatParameter(kLevel, v); }
-    float GetDepth() const { return Parameter(kDepth); }
-    void SetDepth(float v) { SetFloatParameter(kDepth, v); }
 
 protected:
     template <class T>
@@ -39,12 +29,14 @@ protected:
         m.Method(-552, "AboutBox", "О компоненте", &CJovBasicOle::AboutBox);
         m.Method(1, "SetSignal", "Задать частоту несущей, частоту модуляции, уровень и глубину и включить сигнал",
                  &C::SetSignal);
-        m.Method(2, "DeleteSignal", "Выключить сигнал", &C::DeleteSignal);
-        m.Property(3, "CentralFrequency", "Частота несущего сигнала, Гц", &C::GetCarrier, &C::SetCarrier);
-        m.Property(4, "ModFrequency", "Частота модулирующего сигнала, Гц", &C::GetModulationFrequency,
-                   &C::SetModulationFrequency);
-        m.Property(5, "Level", "Уровень (амплитуда) несущего сигнала, В", &C::GetLevel, &C::SetLevel);
-        m.Property(6, "Depth", spec.depthProperty, &C::GetDepth, &C::SetDepth);
+        m.Method(2, "DeleteSignal", "Выключить сигнал", &G::DeleteSignal);
+        m.Property(3, "CentralFrequency", "Частота несущего сигнала, Гц", &G::GetParameter<kCarrier>,
+                   &G::SetParameter<kCarrier>);
+        m.Property(4, "ModFrequency", "Частота модулирующего сигнала, Гц", &G::GetParameter<kModulationFrequency>,
+                   &G::SetParameter<kModulationFrequency>);
+        m.Property(5, "Level", "Уровень (амплитуда) несущего сигнала, В", &G::GetParameter<kLevel>,
+                   &G::SetParameter<kLevel>);
+        m.Property(6, "Depth", spec.depthProperty, &G::GetParameter<kDepth>, &G::SetParameter<kDepth>);
         m.Property(7, "Activate", "Включение генератора", &G::GetActivate, &G::SetActivate);
         m.Property(8, "Number", "Номер генератора устройства, от 0", &G::GetNumber, &G::SetNumber);
         m.Property(9, "DeviceType", "Тип устройства с генератором", &G::GetDeviceType, &G::SetDeviceType);
