@@ -40,30 +40,12 @@ public:
         m.Method(10, "ResetAdjustment", "Сбросить откалиброванные значения", &C::ResetAdjustment);
     }
 
-    void SetChannelADC(std::int32_t number) {
-        unit_.adcChannel = number;
-        Write(kAdcChannelIndex, number);
-    }
-    void SetChannelDAC(std::int32_t number) {
-        unit_.dacChannel = number;
-        Write(kDacChannelIndex, number);
-    }
-    void SetExemplaryValueADC(double value) {
-        unit_.adcReference = value;
-        Write(kAdcReferenceIndex, value);
-    }
-    void SetExemplaryValueDAC(double value) {
-        unit_.dacReference = value;
-        Write(kDacReferenceIndex, value);
-    }
-    void SetRealValueADC(double value) {
-        unit_.adcMeasured = value;
-        Write(kAdcMeasuredIndex, value);
-    }
-    void SetRealValueDAC(double value) {
-        unit_.dacMeasured = value;
-        Write(kDacMeasuredIndex, value);
-    }
+    void SetChannelADC(std::int32_t number) { Store(&CalibratorBlock::adcChannel, kAdcChannelIndex, number); }
+    void SetChannelDAC(std::int32_t number) { Store(&CalibratorBlock::dacChannel, kDacChannelIndex, number); }
+    void SetExemplaryValueADC(double value) { Store(&CalibratorBlock::adcReference, kAdcReferenceIndex, value); }
+    void SetExemplaryValueDAC(double value) { Store(&CalibratorBlock::dacReference, kDacReferenceIndex, value); }
+    void SetRealValueADC(double value) { Store(&CalibratorBlock::adcMeasured, kAdcMeasuredIndex, value); }
+    void SetRealValueDAC(double value) { Store(&CalibratorBlock::dacMeasured, kDacMeasuredIndex, value); }
     void SetAdjustmentADC() { Write(kAdjustAdcIndex, 0.0); }
     void SetAdjustmentDAC() { Write(kAdjustDacIndex, 0.0); }
     void SaveAdjustment() { Write(kSaveIndex, 0.0); }
@@ -97,6 +79,11 @@ private:
 
     // Writes go straight to the unit: before the first run start there is no control, and nothing happens.
     void Write(std::int32_t index, double value) { unit_.SetParam(index, value); }
+    template <class T>
+    void Store(T CalibratorBlock::*field, std::int32_t index, T value) {
+        unit_.*field = value;
+        Write(index, static_cast<double>(value));
+    }
 
     void OnCreate() override {
         const QString caption = QStringLiteral("Калибратор");

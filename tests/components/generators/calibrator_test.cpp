@@ -2,7 +2,6 @@
 // and what the simulated calibration memory makes of it.
 #include "tests/components/generators/unit_recording.h"
 
-#include "platform/automation/prop_exchange.h"
 #include "suite/units/programs/calibration.h"
 
 #include <bit>
@@ -148,10 +147,7 @@ TEST_F(Calibrator, StoresNothingOfItsOwn) {
     rig::Instance& c = Make(kProgId);
     c.Call(u"SetChannelADC", {std::int32_t{9}});
     c.Call(u"SetRealValueDAC", {3.0});
-    tv::PropertyStream stream;
-    c.Scheme().Save(stream);
-    rig::Instance& loaded = Make(kProgId);
-    loaded.Scheme().Load(stream);
+    Opened(kProgId, Saved(c));
     rig_.Destroy(&c);
     Run();
     EXPECT_EQ(Take(), kDefaults);

@@ -3,7 +3,6 @@
 #include "tests/components/generators/unit_recording.h"
 
 #include "base/contract.h"
-#include "platform/automation/prop_exchange.h"
 #include "suite/units/programs/relay_switching.h"
 
 #include <QApplication>
@@ -152,18 +151,15 @@ TEST_F(RelayBlocks, TheUniversalBlockStoresFourteenRelaysAndTheProcessor) {
     rig::Instance& c = Make(kUniversal);
     c.Set(u"Combination", 0xFFFF);
     c.Set(u"DeviceNum", 2);
-    tv::PropertyStream stream;
-    c.Scheme().Save(stream);
-    rig::Instance& loaded = Make(kUniversal);
-    loaded.Scheme().Load(stream);
+    tv::PropertyStream stream = Saved(c);
+    rig::Instance& loaded = Opened(kUniversal, stream);
     EXPECT_EQ(Int(loaded, u"Combination"), 0x3FFF) << "relays 15 and 16 are not stored";
     EXPECT_EQ(Int(loaded, u"DeviceNum"), 2);
 
     // A project from before the relays were stored opens with all off.
     ASSERT_FALSE(stream.entries.empty());
     stream.entries.front().value = tv::Variant(std::int32_t{0xFFFF});
-    rig::Instance& old = Make(kUniversal);
-    old.Scheme().Load(stream);
+    rig::Instance& old = Opened(kUniversal, stream);
     EXPECT_EQ(Int(old, u"Combination"), 0);
     EXPECT_EQ(Int(old, u"DeviceNum"), 0);
 
@@ -171,10 +167,7 @@ TEST_F(RelayBlocks, TheUniversalBlockStoresFourteenRelaysAndTheProcessor) {
     rig::Instance& bank = Make(kSwitchBank);
     bank.Set(u"MaskTX", 5);
     bank.Set(u"DeviceNumb", 1);
-    tv::PropertyStream bankStream;
-    bank.Scheme().Save(bankStream);
-    rig::Instance& bankLoaded = Make(kSwitchBank);
-    bankLoaded.Scheme().Load(bankStream);
+    rig::Instance& bankLoaded = Opened(kSwitchBank, Saved(bank));
     EXPECT_EQ(Int(bankLoaded, u"MaskTX"), 0);
     EXPECT_EQ(Int(bankLoaded, u"DeviceNumb"), 0);
 }

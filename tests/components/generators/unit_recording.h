@@ -5,6 +5,7 @@
 
 #include "tests/support/rig.h"
 
+#include "platform/automation/prop_exchange.h"
 #include "suite/server/server.h"
 #include "suite/units/frame/unit_registry.h"
 #include "suite/units/programs/programs.h"
@@ -70,6 +71,17 @@ protected:
         rig_.Wait(0);
     }
     Writes Take() { return std::exchange(record_.writes, {}); }
+    // Saving and opening, as a project keeps a component.
+    static tv::PropertyStream Saved(rig::Instance& c) {
+        tv::PropertyStream stream;
+        c.Scheme().Save(stream);
+        return stream;
+    }
+    rig::Instance& Opened(const char* progId, const tv::PropertyStream& stream) {
+        rig::Instance& c = Make(progId);
+        c.Scheme().Load(stream);
+        return c;
+    }
 
     Recording record_;
     std::vector<QString> names_;
