@@ -39,11 +39,11 @@ public:
     void SetRele(std::int32_t num, std::int32_t value) {
         if (RunFlag()) {
             const std::size_t slot = Slot(num);
-            const auto relay = static_cast<std::int32_t>(slot) + 1;
+            const auto offset = static_cast<std::int32_t>(slot);
             if (value == 0)
-                Unit().SetParam(rel::index::kFirstRelayOff + relay - 1, 1.0);
+                Unit().SetParam(rel::index::kFirstRelayOff + offset, 1.0);
             else
-                Unit().SetParam(rel::index::kFirstRelayOn + relay - 1, 0.0);
+                Unit().SetParam(rel::index::kFirstRelayOn + offset, 0.0);
             States(0)[slot] = value;
         }
         SetModifiedFlag();
