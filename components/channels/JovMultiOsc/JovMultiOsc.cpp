@@ -3,7 +3,6 @@
 // on a trigger level, keeps its visible window in step with the chart's own zoom both ways, and writes the blocks
 // of one tick to a result file on request.
 #include "base/component.h"
-#include "suite/clients/grid_chart_ids.h"
 #include "components/channels/JovMultiOsc/result_file.h"
 #include "components/channels/JovMultiOsc/scope_math.h"
 #include "components/channels/common/poll_list.h"
@@ -11,6 +10,7 @@
 #include "components/charts/common/hosted_chart.h"
 #include "platform/files/numbers.h"
 #include "platform/window/clock.h"
+#include "suite/clients/grid_chart_ids.h"
 
 #include <QPainter>
 

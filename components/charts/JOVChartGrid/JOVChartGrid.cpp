@@ -3,10 +3,10 @@
 // exchanges the cursor with other components, lets the operator recolour the graphs in a legend panel and writes
 // what it shows to a result file.
 #include "base/component.h"
-#include "suite/clients/grid_chart_ids.h"
 #include "components/charts/common/hosted_chart.h"
 #include "platform/window/clock.h"
 #include "platform/window/questions.h"
+#include "suite/clients/grid_chart_ids.h"
 
 #include <QDateTime>
 #include <QPainter>
