@@ -8,11 +8,11 @@ namespace {
 
 constexpr int kKeys = 20;
 enum Bank : std::size_t { kTx, kRx };
-constexpr rel::BankSpec kBanks[] = {
+constexpr rel::BankLayout kBanks[] = {
     {1, "Маска Tx", "Значение маски состояния линий Tx", 1.0f / 3.0f, rel::index::kFirstMask},
     {2, "Маска Rx", "Значение маски состояния линий Rx", 2.0f / 3.0f, rel::index::kSecondMask},
 };
-constexpr rel::RelayBlockSpec kSpec = {"Управление коммутатором", "PortSwitching", kKeys, kBanks};
+constexpr rel::RelayBlockLayout kLayout = {"Управление коммутатором", "PortSwitching", kKeys, kBanks};
 
 }  // namespace
 
@@ -29,7 +29,7 @@ public:
                    &C::SetDeviceNumb);
     }
 
-    CJovSwitchBank40Ctrl() : CRelayBlockCtrl(kSpec) {}
+    CJovSwitchBank40Ctrl() : CRelayBlockCtrl(kLayout) {}
 
     std::int32_t GetMaskTX() const { return Mask(kTx); }
     void SetMaskTX(std::int32_t mask) { SetBank(kTx, mask); }

@@ -11,10 +11,10 @@ namespace {
 constexpr int kRelays = 16;
 // Stored projects keep the states of the first 14 relays only.
 constexpr int kStoredRelays = 14;
-constexpr rel::BankSpec kBanks[] = {
+constexpr rel::BankLayout kBanks[] = {
     {1, "Маска", "Значение маски состояния реле", 0.5f, rel::index::kFirstMask},
 };
-constexpr rel::RelayBlockSpec kSpec = {"Коммутационный блок", "RelaySwitching", kRelays, kBanks};
+constexpr rel::RelayBlockLayout kLayout = {"Коммутационный блок", "RelaySwitching", kRelays, kBanks};
 
 }  // namespace
 
@@ -33,7 +33,7 @@ public:
                    &C::SetDeviceNum);
     }
 
-    CJovUniCommBlockCtrl() : CRelayBlockCtrl(kSpec) {}
+    CJovUniCommBlockCtrl() : CRelayBlockCtrl(kLayout) {}
 
     std::int32_t GetRele(std::int32_t num) const { return States(0)[Slot(num)]; }
     void SetRele(std::int32_t num, std::int32_t value) {

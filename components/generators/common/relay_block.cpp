@@ -30,8 +30,8 @@ QStringList ProcessorNames(std::span<const ChannelRecord> channels) {
     return names;
 }
 
-CRelayBlockCtrl::CRelayBlockCtrl(const RelayBlockSpec& spec) : spec_(spec) {
-    unit_.states.assign(spec.banks.size(), std::vector<std::int32_t>(static_cast<std::size_t>(spec.relays), 0));
+CRelayBlockCtrl::CRelayBlockCtrl(const RelayBlockLayout& layout) : layout_(layout) {
+    unit_.states.assign(layout.banks.size(), std::vector<std::int32_t>(static_cast<std::size_t>(layout.relays), 0));
     EnableConnectToServer();
 }
 
@@ -53,17 +53,17 @@ void CRelayBlockCtrl::SetStatesFromMask(std::size_t bank, std::int32_t mask) {
 void CRelayBlockCtrl::FullWrite() {
     if (!unit_.Writable()) return;
     unit_.SetParam(index::kProcessor, unit_.processor);
-    for (std::size_t bank = 0; bank < spec_.banks.size(); ++bank)
-        unit_.SetParam(spec_.banks[bank].maskIndex, Mask(bank));
+    for (std::size_t bank = 0; bank < layout_.banks.size(); ++bank)
+        unit_.SetParam(layout_.banks[bank].maskIndex, Mask(bank));
 }
 
 void CRelayBlockCtrl::OnCreate() {
-    SetNumberedCaption(QString::fromUtf8(spec_.caption));
-    for (const BankSpec& bank : spec_.banks)
+    SetNumberedCaption(QString::fromUtf8(layout_.caption));
+    for (const BankLayout& bank : layout_.banks)
         AddPin(bank.pin, QString::fromUtf8(bank.name), QString::fromUtf8(bank.description), 0.0f, bank.y, PinSide::Left,
                PinType::IN_SIGNAL, jov::kind::kFloat, false, false);
     AddPropertyManagerPin();
-    unit_.SetUnitName(QString::fromUtf8(spec_.unitName));
+    unit_.SetUnitName(QString::fromUtf8(layout_.unitName));
     unit_.SetParent(this, this);
 }
 
@@ -76,8 +76,8 @@ void CRelayBlockCtrl::SetRunMode(bool run) {
 
 void CRelayBlockCtrl::RefreshData(const tv::Arrival& in) {
     if (RunFlag())
-        for (std::size_t bank = 0; bank < spec_.banks.size(); ++bank)
-            if (spec_.banks[bank].pin == in.pin) OnMaskInput(bank, Truncated(in.AsFloat()));
+        for (std::size_t bank = 0; bank < layout_.banks.size(); ++bank)
+            if (layout_.banks[bank].pin == in.pin) OnMaskInput(bank, Truncated(in.AsFloat()));
     CJovBasicOle::RefreshData(in);
 }
 
@@ -91,7 +91,7 @@ tv::LResult CRelayBlockCtrl::WindowProc(tv::Message message, tv::WParam wParam, 
 
 void CRelayBlockCtrl::EditSettings() {
     const QStringList processors = ProcessorNames(ChannelLists().newChannels);
-    const std::optional<int> chosen = ChooseProcessor(QString::fromUtf8(spec_.caption), processors, unit_.processor);
+    const std::optional<int> chosen = ChooseProcessor(QString::fromUtf8(layout_.caption), processors, unit_.processor);
     if (!chosen || *chosen == unit_.processor) return;
     unit_.processor = *chosen;
     SetModifiedFlag();

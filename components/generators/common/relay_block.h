@@ -30,7 +30,7 @@ inline constexpr std::int32_t kFirstRelayOn = 30;
 QStringList ProcessorNames(std::span<const ChannelRecord> channels);
 
 // One bank of relays and the input that sets its mask.
-struct BankSpec {
+struct BankLayout {
     std::int32_t pin;
     const char* name;
     const char* description;
@@ -38,11 +38,11 @@ struct BankSpec {
     std::int32_t maskIndex;
 };
 
-struct RelayBlockSpec {
+struct RelayBlockLayout {
     const char* caption;  // the caption and the sheet's title
     const char* unitName;
     int relays;  // relays in each bank
-    std::span<const BankSpec> banks;
+    std::span<const BankLayout> banks;
 };
 
 // The unit client followed by the relay states (nonzero = on) and the processor index.
@@ -53,7 +53,7 @@ struct RelayUnit : jov::channels::CUnit {
 
 class CRelayBlockCtrl : public CJovBasicOle {
 protected:
-    explicit CRelayBlockCtrl(const RelayBlockSpec& spec);
+    explicit CRelayBlockCtrl(const RelayBlockLayout& layout);
 
     // A bank's mask: relay i (from 1) on gives bit i - 1.
     std::int32_t Mask(std::size_t bank) const;
@@ -79,7 +79,7 @@ private:
     // The sheet: the processor chosen there becomes the index; a sheet without a choice keeps the stored one.
     void EditSettings();
 
-    const RelayBlockSpec& spec_;
+    const RelayBlockLayout& layout_;
     RelayUnit unit_;
 };
 
