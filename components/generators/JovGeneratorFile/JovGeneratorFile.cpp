@@ -30,7 +30,7 @@ public:
         using G = gen::CGeneratorCtrl;
         m.Method(-552, "AboutBox", "О компоненте", &CJovBasicOle::AboutBox);
         m.Method(1, "SetSignal", "Задать файл, усиление и цикличность и включить воспроизведение", &C::SetSignal);
-        m.Method(2, "DeleteSignal", "Выключить воспроизведение", &C::DeleteSignal);
+        m.Method(2, "DeleteSignal", "Выключить воспроизведение", &G::DeleteSignal);
         m.Property(3, "FileName", "Файл сигнала для воспроизведения", &C::GetFileName, &C::SetFileName);
         m.Property(4, "Amplify", "Коэффициент усиления сигнала из файла", &C::GetAmplify, &C::SetAmplify);
         m.Property(5, "Cycle", "Воспроизводить файл по кругу", &C::GetCycle, &C::SetCycle);
@@ -53,16 +53,12 @@ public:
         ParameterRef(kCycle) = static_cast<float>(cycle.raw);
         StartSignal();
     }
-    void DeleteSignal() {
-        if (CanDriveUnit()) StopSignal();
-    }
-
     QString GetFileName() const { return fileName_; }
     void SetFileName(QString name) {
         if (name != fileName_) {
             fileName_ = std::move(name);
             if (Remote())
-                FireRemote(kFileNameCode, 0.0f, fileName_);
+                SendRemote(kFileNameCode, 0.0f, fileName_);
             else
                 WriteFileName();
         }
@@ -122,7 +118,7 @@ private:
         if (cycle == static_cast<std::int32_t>(Parameter(kCycle))) return;
         ParameterRef(kCycle) = static_cast<float>(cycle);
         if (Remote())
-            FireRemote(kCycleCode, static_cast<float>(cycle));
+            SendRemote(kCycleCode, static_cast<float>(cycle));
         else
             WriteParameter(kCycle);
     }
@@ -132,7 +128,7 @@ private:
         if (on == OnFlag()) return;
         OnFlag() = on;
         if (Remote())
-            FireRemote(kOnCode, static_cast<float>(on));
+            SendRemote(kOnCode, static_cast<float>(on));
         else if (on != 0)
             WriteAll();
         else
@@ -151,14 +147,14 @@ private:
             case kGainPin:
                 ParameterRef(kGain) = in.AsFloat();
                 if (Remote())
-                    FireRemote(kGainCode, in.AsFloat());
+                    SendRemote(kGainCode, in.AsFloat());
                 else
                     WriteParameter(kGain);
                 break;
             case kCyclePin:
                 ParameterRef(kCycle) = static_cast<float>(in.AsInt());
                 if (Remote())
-                    FireRemote(kCycleCode, in.AsInt() != 0 ? 1.0f : 0.0f);
+                    SendRemote(kCycleCode, in.AsInt() != 0 ? 1.0f : 0.0f);
                 else
                     WriteParameter(kCycle);
                 break;
@@ -166,7 +162,7 @@ private:
                 const std::int32_t on = in.AsInt() != 0 ? 1 : 0;
                 if (Remote()) {
                     OnFlag() = on;
-                    FireRemote(kOnCode, static_cast<float>(on));
+                    SendRemote(kOnCode, static_cast<float>(on));
                 } else if (on != OnFlag()) {
                     ChangeOn(on);
                 } else {
@@ -185,7 +181,7 @@ private:
             if (const QString* text = in.value->Text()) {
                 fileName_ = *text;
                 if (Remote())
-                    FireRemote(kFileNameCode, 0.0f, ResolvePath(fileName_));
+                    SendRemote(kFileNameCode, 0.0f, ResolvePath(fileName_));
                 else
                     WriteFileName();
             }
@@ -194,8 +190,8 @@ private:
     }
 
     void OnCreate() override {
-        BeginCreate(QStringLiteral("Воспроизведение из файла"), QStringLiteral("Выход - канал генератора"));
-        if (jov::PinRecord* channel = PinAt(0)) channel->kind = jov::kind::kInteger;
+        BeginCreate(QStringLiteral("Воспроизведение из файла"), QStringLiteral("Выход - канал генератора"),
+                    jov::kind::kInteger);
         AddInput(kFilePin, "Файл", "Имя файла для воспроизведения", 0.2f, jov::PinType::IN_STRING, jov::kind::kText);
         AddInput(kGainPin, "Усиление", "Коеффициент усиления сигнала из файла", 0.4f, jov::PinType::IN_SIGNAL,
                  jov::kind::kFloat);
@@ -203,12 +199,6 @@ private:
                  jov::kind::kInteger);
         AddInput(kOnPin, "Вкл\\Выкл", "Включение генератора", 0.8f, jov::PinType::IN_BOOL, jov::kind::kInteger);
         FinishCreate();
-    }
-
-    void AddInput(std::int32_t pin, const char* name, const char* description, float y, jov::PinType type,
-                  std::int32_t kind) {
-        AddPin(pin, QString::fromUtf8(name), QString::fromUtf8(description), 0.0f, y, jov::PinSide::Left, type, kind,
-               false, false);
     }
 
     void DoPropExchange(tv::PropExchange& px) override {
@@ -223,11 +213,7 @@ private:
             OnFlag() = on ? 1 : 0;
         }
         if (LoadedVersion() >= 0x10001 && DefaultVersion() >= 0x10001) {
-            std::int32_t number = GetNumber(), serial = GetSerialNumber();
-            px.Exchange(QStringLiteral("Номер генератора"), number, 0);
-            px.Exchange(QStringLiteral("Серийный номер устройства"), serial, 0);
-            SetSerialNumber(serial);
-            SetGeneratorNumber(number);
+            ExchangeNumberAndSerial(px);
         }
         ClearExchangeBaseFlag();
         SetModifiedFlag();

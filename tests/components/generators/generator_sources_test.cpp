@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <optional>
 #include <utility>
@@ -37,14 +38,20 @@ struct Recording {
 Recording* recording = nullptr;
 
 class RecordingUnit final : public tv::units::UnitProgram {
+    // The rig's instances outlive the test's recording: what comes after it is not recorded.
     void OnParameter(std::int32_t index) override {
+        if (recording == nullptr) return;
         recording->writes.emplace_back(index, Parameters().Value(index));
         if (!Parameters().Text(index).isEmpty()) recording->texts.emplace_back(index, Parameters().Text(index));
-        if (index == 125 || index == 126) RequestCompute();
+        if (index == 125 || index == 126) {
+            answer_ = recording->answer;
+            RequestCompute();
+        }
     }
     void Compute(const tv::units::UnitParameters&, tv::units::UnitOutput& out, std::stop_token) override {
-        out.Post(tv::units::UnitResult::Value(1, recording->answer));
+        out.Post(tv::units::UnitResult::Value(1, answer_.load()));
     }
+    std::atomic<float> answer_ = 0;
 };
 
 struct PickItem final : tv::UnattendedQuestions {
