@@ -162,6 +162,9 @@ private:
                 for (const gen::KindParameter& p : row->parameters)
                     if (p.code == code) return p.type;
             }
+        // What the duration is computed from is kept whatever the sweeps' rows say.
+        for (const Sweep& sweep : kSweeps)
+            if (code == sweep.start || code == sweep.end || code == sweep.rate) return gen::ParameterType::Float;
         return std::nullopt;
     }
     double Value(std::int32_t code) const {
@@ -190,18 +193,18 @@ private:
             const std::int32_t kind = KindOf(slot);
             Write(gen::index::kKind, kind);
             const gen::GeneratorKind* row = KindRow(kind);
-            bool hasDuration = false;
+            const Sweep* sweep = nullptr;
+            for (const Sweep& s : kSweeps)
+                if (s.kind == kind) sweep = &s;
             if (row != nullptr)
                 for (const gen::KindParameter& p : row->parameters) {
-                    hasDuration = hasDuration || p.index == kDurationIndex;
-                    if (p.index < 0) continue;
+                    if (p.index < 0 || (sweep != nullptr && p.index == kDurationIndex)) continue;
                     if (p.type == gen::ParameterType::Text)
                         unit_.SetTextParamA(p.index, tv::EncodeCp1251(fileName_));
                     else
                         Write(p.index, Value(p.code));
                 }
-            for (const Sweep& sweep : kSweeps)
-                if (sweep.kind == kind && !hasDuration) Write(kDurationIndex, Duration(sweep));
+            if (sweep != nullptr) Write(kDurationIndex, Duration(*sweep));
             const bool on = row != nullptr && Value(row->onCode) != 0;
             Write(on ? gen::index::kKindOn : gen::index::kKindOff, 0);
         }

@@ -233,6 +233,18 @@ TEST_F(SourceWrites, TheInputGeneratorFollowsItsChannelByName) {
     PushChannels(c, {{QStringLiteral("C"), 13}, {QStringLiteral("A"), 11}});
     EXPECT_EQ(Take(), (Writes{{43, 0}}));
 
+    // Linked into the superposition, it reports its channel, gain and on flag there instead.
+    rig::Instance& partner = Make("JOV.Sum.1");
+    rig_.Connect(c, 1, partner, 13);
+    c.Call(u"OnChangeGenParam", {std::int32_t{100}, 1.0f, QString()});
+    c.Set(u"Coefficient", 2.0f);
+    c.Set(u"Number", 5);
+    using Reported = std::vector<std::tuple<std::int32_t, float, QString>>;
+    EXPECT_EQ(Remote(c), (Reported{{56, 0, {}}, {57, 0.5f, {}}, {58, 1, {}}, {57, 2, {}}}));
+    EXPECT_TRUE(Take().empty());
+    EXPECT_EQ(c.Get(u"Number")->ToInt32(), 0);
+    c.Call(u"OnChangeGenParam", {std::int32_t{100}, 0.0f, QString()});
+
     // Nothing of its own is stored.
     tv::PropertyStream stream;
     c.Scheme().Save(stream);
@@ -324,6 +336,30 @@ TEST_F(Superposition, LinkedGeneratorsHandOverAndAreWrittenAfterAPause) {
     Take();
     Run();
     EXPECT_THAT(Take(), ::testing::Contains(Write{1, 50})) << "the sine writes its own unit";
+}
+
+TEST_F(Superposition, TheSweepsGetTheirDurationAsComputed) {
+    rig::Instance& all = Make("JOV.GeneratorAll.1");
+    Run();
+    Take();
+    const auto duration = [&](std::int32_t kind) {
+        const Writes block = Block(Take(), kind);
+        const auto at = std::find_if(block.begin(), block.end(), [](const Write& w) { return w.first == 7; });
+        return at != block.end() ? at->second : -1.0;
+    };
+    // Linear: (end - start) / rate; logarithmic: octaves over octaves a minute.
+    for (auto [code, value] : {std::pair{17, 100.0f}, {18, 1100.0f}, {19, 50.0f}})
+        all.Call(u"OnChangeGenParam", {std::int32_t{code}, value, QString()});
+    rig_.Wait(200);
+    EXPECT_DOUBLE_EQ(duration(4), 20.0);
+    for (auto [code, value] : {std::pair{23, 10.0f}, {24, 640.0f}, {25, 2.0f}})
+        all.Call(u"OnChangeGenParam", {std::int32_t{code}, value, QString()});
+    rig_.Wait(200);
+    EXPECT_NEAR(duration(5), 180.0, 1e-4);
+    // A start at 0 makes the logarithmic duration infinite, written as it is.
+    all.Call(u"OnChangeGenParam", {std::int32_t{23}, 0.0f, QString()});
+    rig_.Wait(200);
+    EXPECT_TRUE(std::isinf(duration(5)));
 }
 
 TEST_F(Superposition, TheNumberStaysWithinTheOutputsAndTheMenuMovesTheAddress) {
