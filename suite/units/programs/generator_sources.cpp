@@ -43,8 +43,12 @@ double TakeInput(std::int32_t index, double value, const QString&) {
     return channel->Id();
 }
 
-// The input's samples at the output's sample times, linearly interpolated between the input's samples; where the
-// input has no sample (not yet, or no longer held) the output is silent.
+// The output replays the input this much later, so that a channel written in blocks (a virtual channel, every
+// 100 ms or so) has its samples by the time the output plays them.
+constexpr double kInputDelay = 0.25;  // seconds
+
+// The input's samples at the output's sample times less the delay, linearly interpolated between the input's
+// samples; where the input has no sample (not yet, or no longer held) the output is silent.
 void PlayInput(const Parameters& p, const BlockTiming& at, VoiceState&, std::span<float> out) {
     const auto id = static_cast<std::int32_t>(p[kInputChannel]);
     if (id == 0) return;
@@ -58,7 +62,8 @@ void PlayInput(const Parameters& p, const BlockTiming& at, VoiceState&, std::spa
     if (newestTime < 0) return;
     const std::int64_t newest = std::llround((newestTime - start) * rate);
     const auto position = [&](std::size_t i) {
-        const double t = at.start + static_cast<double>(at.first + static_cast<std::int64_t>(i)) / at.rate;
+        const double t =
+            at.start + static_cast<double>(at.first + static_cast<std::int64_t>(i)) / at.rate - kInputDelay;
         return (t - start) * rate;
     };
 

@@ -93,12 +93,14 @@ TEST_F(SourceSignal, TheInputGeneratorReplaysItsChannelTimesTheGain) {
     double t0 = 0;
     const std::vector<float> x = Newest(FirstOutput(), 0.5, &t0);
     ASSERT_FALSE(x.empty());
-    // The input at 10 kHz is read at the output's 25 kHz times; between its samples it is interpolated, so the
-    // error stays within the tone's change over one input sample.
+    // The input at 10 kHz is read at the output's 25 kHz times, a quarter of a second late; between its samples it
+    // is interpolated, so the error stays within the tone's curvature over one input sample.
+    constexpr double kDelay = 0.25;
     const double tolerance = 2.5 * 0.8 * std::pow(2 * std::numbers::pi * 170 / 10000, 2) / 8 + 1e-5;
     double worst = 0;
     for (std::size_t i = 0; i < x.size(); ++i)
-        worst = std::max(worst, std::fabs(x[i] + 2.5 * tone.At(t0 + static_cast<double>(i) / kRate - inputStart)));
+        worst =
+            std::max(worst, std::fabs(x[i] + 2.5 * tone.At(t0 + static_cast<double>(i) / kRate - kDelay - inputStart)));
     EXPECT_LT(worst, tolerance);
 
     // Switched off, the output is silent; a generator output as the input is refused.
@@ -111,6 +113,40 @@ TEST_F(SourceSignal, TheInputGeneratorReplaysItsChannelTimesTheGain) {
     Wait(300);
     silent = Newest(FirstOutput(), 0.2);
     EXPECT_TRUE(std::all_of(silent.begin(), silent.end(), [](float v) { return v == 0; }));
+}
+
+TEST_F(SourceSignal, AChannelWrittenInBlocksIsReplayedWithoutGaps) {
+    // A virtual channel of 10 kHz that gets 100 ms at a time, the newest sample at "now", as computed channels do.
+    tv::server::Session session(Server::Instance());
+    session.InitVirtualChannels(1);
+    ASSERT_GE(session.CreateVirtualChannel(0, QStringLiteral("Blocks"), QStringLiteral("V"), 10000, 10, -10, 1), 0);
+    const auto value = [](double t) { return std::sin(2 * std::numbers::pi * 30 * t); };
+    const auto write = [&] {
+        const double now = static_cast<double>(Server::Instance().NowMs()) / 1000.0;
+        std::vector<float> block(1000);
+        for (std::size_t i = 0; i < block.size(); ++i)
+            block[i] = static_cast<float>(value(now - static_cast<double>(block.size() - 1 - i) / 10000));
+        session.WriteVirtualData(0, now, block);
+    };
+    rig_.Wait(100);
+    write();
+    rig::Instance& c = Make("JOV.GeneratorInput.1");
+    c.SendInt(2, 0, jov::kind::kLabelledText, QStringLiteral("Blocks;"));
+    c.Set(u"Activate", tv::VBool(true));
+    rig_.Run(true);
+    for (int i = 0; i < 12; ++i) {
+        Wait(100);
+        write();
+        // A reader that looks at the output between the blocks.
+        Newest(FirstOutput(), 0.01);
+    }
+    double t0 = 0;
+    const std::vector<float> x = Newest(FirstOutput(), 0.6, &t0);
+    ASSERT_FALSE(x.empty());
+    double worst = 0;
+    for (std::size_t i = 0; i < x.size(); ++i)
+        worst = std::max(worst, std::fabs(x[i] - value(t0 + static_cast<double>(i) / kRate - 0.25)));
+    EXPECT_LT(worst, 1e-3);
 }
 
 TEST_F(SourceSignal, TheFileGeneratorPlaysTheArchiveFromItsStart) {
