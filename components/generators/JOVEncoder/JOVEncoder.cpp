@@ -98,8 +98,8 @@ public:
         m.Property(7, "channelSpeed_enable", "Создавать канал скорости", &C::GetSpeedOn, &C::SetSpeedOn);
         m.Property(8, "units", "Единица измерения перемещения: мм, см, м, градус или оборот", &C::GetUnits,
                    &C::SetUnits);
-        m.Property(9, "resolution", "Разрешение: число периодов фазы A на единицу измерения", &C::GetResolution,
-                   &C::SetResolution);
+        m.Property(9, "resolution", "Разрешение: число периодов фазы A на единицу измерения (для градусов - на оборот)",
+                   &C::GetResolution, &C::SetResolution);
         m.Property(10, "Level_autoSet", "Автоматический выбор порогов срабатывания", &C::GetLevelAuto,
                    &C::SetLevelAuto);
         m.Property(11, "Level_low", "Нижний порог срабатывания", &C::GetLowerLevel, &C::SetLowerLevel);

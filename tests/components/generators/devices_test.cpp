@@ -10,6 +10,7 @@
 #include "suite/units/programs/lab_devices.h"
 #include "suite/units/programs/programs.h"
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -141,13 +142,15 @@ TEST_F(DevicesTest, QuadratureDecodesToTheEncodersDisplacementAndSpeed) {
         QString b;  // empty: phase B off
         bool inverted;
         const char16_t* units;
+        std::int32_t resolution;
         double perSecond;  // closed form: periods per second / resolution, in the unit
     } cases[] = {
-        {"A leads: forwards", lagging, false, u"мм", kFrequency / 100},
-        {"B leads: backwards", leading, false, u"мм", -kFrequency / 100},
-        {"backwards, inverted", leading, true, u"см", kFrequency / 100},
-        {"degrees of a revolution", lagging, false, u"градус", 360 * kFrequency / 100},
-        {"A alone counts its periods", {}, false, u"оборот", kFrequency / 100},
+        {"A leads: forwards", lagging, false, u"мм", 100, kFrequency / 100},
+        {"B leads: backwards", leading, false, u"мм", 100, -kFrequency / 100},
+        {"backwards, inverted", leading, true, u"см", 100, kFrequency / 100},
+        {"degrees of a revolution", lagging, false, u"градус", 100, 360 * kFrequency / 100},
+        {"A alone counts its periods", {}, false, u"оборот", 100, kFrequency / 100},
+        {"no resolution is one period a unit", lagging, false, u"м", 0, kFrequency},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -156,6 +159,7 @@ TEST_F(DevicesTest, QuadratureDecodesToTheEncodersDisplacementAndSpeed) {
         c.Set(u"channelLabel_enable", tv::VBool(false));
         c.Set(u"Invertion", tv::VBool(k.inverted));
         c.Set(u"units", QString::fromUtf16(k.units));
+        c.Set(u"resolution", k.resolution);
         rig_.Wait(600);
         Run(true);
         Settle(2000);
@@ -169,6 +173,7 @@ TEST_F(DevicesTest, QuadratureDecodesToTheEncodersDisplacementAndSpeed) {
         ASSERT_EQ(x.size(), 1025u);
         ASSERT_EQ(v.size(), 1024u);
         const double count = std::abs(k.perSecond) / (k.b.isEmpty() ? kFrequency : 4 * kFrequency);
+        ASSERT_TRUE(std::ranges::all_of(x, [](float s) { return std::isfinite(s); }));
         EXPECT_NEAR(x.back() - x.front(), k.perSecond, count * 1.01);
         double mean = 0;
         for (float s : v)
