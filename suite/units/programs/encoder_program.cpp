@@ -110,7 +110,8 @@ class EncoderProgram final : public UnitProgram {
                                           rate, 1e6f, -1e6f, 1.0f);
         decoder_.emplace(SettingsOf(setup, a.Spec().rate));
         setup_ = setup;
-        last_ = start;
+        origin_ = start;
+        decoded_ = 0;
         return true;
     }
 
@@ -155,16 +156,16 @@ class EncoderProgram final : public UnitProgram {
 
         const double rate = a->Spec().rate;
         const double newest = a->Time(now);
-        auto n = static_cast<std::int64_t>(std::floor((newest - last_) * rate + kSlack));
+        auto n = static_cast<std::int64_t>(std::floor((newest - origin_) * rate + kSlack)) - decoded_;
         if (n <= 0) return;
         const auto backlog = static_cast<std::int64_t>(kMaxBacklogSeconds * rate);
         if (n > backlog) {
-            last_ += static_cast<double>(n - backlog) / rate;
+            decoded_ += n - backlog;
             n = backlog;
         }
         times_.resize(static_cast<std::size_t>(n));
         for (std::int64_t i = 0; i < n; ++i)
-            times_[static_cast<std::size_t>(i)] = last_ + static_cast<double>(i + 1) / rate;
+            times_[static_cast<std::size_t>(i)] = origin_ + static_cast<double>(decoded_ + i + 1) / rate;
         for (auto* v : {&a_, &b_, &mark_, &displacement_, &speed_})
             v->assign(times_.size(), 0.0f);
         const std::array<std::pair<server::Channel*, std::vector<float>*>, 3> inputs = {
@@ -174,18 +175,19 @@ class EncoderProgram final : public UnitProgram {
             const SampleStatus status = SampleChannel(*channel, times_, *values, now);
             if (status == SampleStatus::NotYet) return;
             if (status == SampleStatus::TooOld) {
-                last_ = times_.back();
+                decoded_ += n;
                 return;
             }
         }
-        for (std::size_t i = 0; i < times_.size() && !stop.stop_requested(); ++i) {
+        if (stop.stop_requested()) return;
+        for (std::size_t i = 0; i < times_.size(); ++i) {
             const Decoder::Output out = decoder_->Next(a_[i], b_[i], mark_[i]);
             displacement_[i] = static_cast<float>(out.displacement);
             speed_[i] = static_cast<float>(out.speed);
         }
         if (setup.displacementOn) session_.WriteVirtualData(0, times_.back(), displacement_);
         if (setup.speedOn) session_.WriteVirtualData(1, times_.back(), speed_);
-        last_ = times_.back();
+        decoded_ += n;
     }
 
     std::atomic<int> resets_{0};
@@ -194,7 +196,8 @@ class EncoderProgram final : public UnitProgram {
     std::optional<Decoder> decoder_;
     Setup setup_;
     int seenResets_ = 0;
-    double last_ = 0;  // the time of the last sample decoded
+    double origin_ = 0;         // the time of the sample that decoding started after
+    std::int64_t decoded_ = 0;  // samples of A decoded since
     std::vector<double> times_;
     std::vector<float> a_, b_, mark_, displacement_, speed_;
 };
