@@ -378,7 +378,7 @@ private:
 JOV_COMPONENT(CJOVEncoderCtrl, {.progId = "JOV.Encoder.1",
                                 .name = "Энкодер",
                                 .group = jov::Group::Unit,
-                                .icon = "⇆",
+                                .icon = "⇄",
                                 .help = "Превращает каналы фаз A, Б и метки инкрементного энкодера в каналы "
                                         "перемещения и скорости на сервере",
                                 .classId = "{B9B45FBC-2569-4C6A-BA84-A8D25A70D285}"})
