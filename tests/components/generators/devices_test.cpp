@@ -23,14 +23,22 @@ using Writes = std::vector<Write>;
 struct Recording {
     Writes writes;
     std::vector<bool> shown;
+    std::int32_t answer = 0;  // a block of this many floats 1, 2, 3, ... after each write; 0 = none
 };
 Recording* recording = nullptr;
 
 class RecordingUnit final : public tv::units::UnitProgram {
     void OnParameter(std::int32_t index) override {
-        if (recording != nullptr) recording->writes.emplace_back(index, Parameters().Value(index));
+        if (recording == nullptr) return;
+        recording->writes.emplace_back(index, Parameters().Value(index));
+        if (recording->answer > 0) RequestCompute();
     }
-    void Compute(const tv::units::UnitParameters&, tv::units::UnitOutput&, std::stop_token) override {}
+    void Compute(const tv::units::UnitParameters&, tv::units::UnitOutput& out, std::stop_token) override {
+        std::vector<float> block(static_cast<std::size_t>(recording->answer));
+        for (std::size_t i = 0; i < block.size(); ++i)
+            block[i] = static_cast<float>(i + 1);
+        out.Post(tv::units::UnitResult::Floats(7, block));
+    }
     void OnShowWindow(bool show) override {
         if (recording != nullptr) recording->shown.push_back(show);
     }
@@ -431,6 +439,29 @@ TEST_F(DevicesTest, PowerSupplyLimitsSurviveSaveAndLoad) {
     rig_.Destroy(&saved);
     Run(true);
     EXPECT_EQ(Take(), (Writes{{0, 7.5}, {1, 0.25}, {2, 0}, {13, 0}}));
+}
+
+// A block longer than a front-end's result area is cut to it: only the leading values go out.
+TEST_F(DevicesTest, LongResultBlocksAreCutToTheResultArea) {
+    record_.answer = 40;
+    const struct {
+        const char* unit;
+        const char* progId;
+        std::vector<std::int32_t> pins;  // pins[i] carries value i + 1
+    } cases[] = {{"PowerSupply", "JOV.PSM2010.1", {4, 5}}, {"Micrometer", "JOV.HLE_ID.1", {1}}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.unit);
+        Record(k.unit);
+        rig::Instance& c = Make(k.progId);
+        Run(true);
+        for (std::size_t i = 0; i < k.pins.size(); ++i) {
+            ASSERT_NE(c.Last(k.pins[i]), nullptr);
+            EXPECT_EQ(c.Last(k.pins[i])->AsFloat(), static_cast<float>(i + 1));
+        }
+        Run(false);
+        rig_.Destroy(&c);
+        stand_in_.reset();
+    }
 }
 
 // --- The micrometer and the scales ---------------------------------------------------------------------------------
