@@ -74,6 +74,8 @@ public:
                  &C::SetInternalDelayPlace);
     }
 
+    CJOVTelemetrySenderCtrl() { EnableConnectToServer(); }
+
     std::int32_t GetChannelQuantity() const { return channelQuantity_; }
     void SetChannelQuantity(std::int32_t count) {
         channelQuantity_ = count;
@@ -169,7 +171,6 @@ private:
     static inline const QString kUnitName = QStringLiteral("TelemetrySender");
 
     void OnCreate() override {
-        EnableConnectToServer();
         SetNumberedCaption(QStringLiteral("Посылка телеметрии"));
         AddPin(jov::Input(kChannelPin, jov::PinType::IN_POLYSIGNAL, "Канал", "Канал для внешней синхронизации")
                    .At(0, 0.25f)
