@@ -191,6 +191,45 @@ TEST_F(TelemetryRoad, ExternalSynchronisationSendsTheModesRecordAtEachRisingCros
     EXPECT_EQ(Packets(receiver).back(), (std::vector<float>{1, 2, 3}));
 }
 
+// The file's first lines, one packet each at the packet rate, once or over and over.
+TEST_F(TelemetryRoad, AReceiverSendsTheLinesOfItsFile) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("packets.txt"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("AB\r\nCD\nEF\n");
+    file.close();
+    for (const bool cycle : {false, true}) {
+        tv::units::telemetry::Lines::Instance().Reset();
+        rig::Instance& speaker = Make(u"JOV.TelemetryReceiver.1");
+        speaker.Set(u"PortNumber", 4);
+        speaker.Set(u"Read", tv::VBool(false));
+        speaker.Set(u"PathToFile", path);
+        speaker.Set(u"StQuantity", 2);
+        speaker.Set(u"Freq", 10);
+        speaker.Set(u"Cycle", tv::VBool(cycle));
+        rig::Instance& listener = Make(u"JOV.TelemetryReceiver.1");
+        listener.Set(u"PortNumber", 4);
+        rig_.Run(true);
+        Step(1000);  // the listener takes its settings; the speaker too, and begins
+        Step(1000);
+        const std::vector<float> ab{'A', 'B'}, cd{'C', 'D'};
+        const auto packets = Packets(listener);
+        if (!cycle) {
+            EXPECT_EQ(packets, (std::vector<std::vector<float>>{ab, cd}));
+        } else {
+            ASSERT_GE(packets.size(), 8u);
+            for (std::size_t i = 0; i < packets.size(); ++i)
+                EXPECT_EQ(packets[i], i % 2 == 0 ? ab : cd) << i;
+        }
+        rig_.Run(false);
+        rig_.Destroy(&speaker);
+        rig_.Destroy(&listener);
+        made_.clear();
+        packets_.clear();
+    }
+}
+
 TEST_F(TelemetryRoad, AReceiverSendsItsInputToAnotherOnTheSamePort) {
     rig::Instance& speaker = Make(u"JOV.TelemetryReceiver.1");
     speaker.Set(u"PortNumber", 3);
