@@ -237,6 +237,24 @@ TEST_F(SourceSignal, TheSuperpositionPlaysTheSumOfItsGenerators) {
     EXPECT_NEAR(*hi, 2.5, 1e-3) << "a sine of level 2 on the file's constant 0.5";
     EXPECT_NEAR(*lo, -1.5, 1e-3);
 
+    // An input generator joins with its channel and gain at the superposition's own indices.
+    const std::int32_t constant = Server::Instance().AddTestChannel(
+        {.name = QStringLiteral("Constant"), .unit = QStringLiteral("V"), .rate = kRate},
+        tv::server::MakeTone({.frequency = 0, .amplitude = 0, .offset = 1}));
+    ASSERT_NE(constant, 0);
+    rig::Instance& input = Make("JOV.GeneratorInput.1");
+    Push(all);
+    input.SendInt(2, 0, jov::kind::kLabelledText, QStringLiteral("Constant;"));
+    input.Set(u"Coefficient", -4.0f);
+    input.Set(u"Activate", tv::VBool(true));
+    rig_.Connect(input, 1, all, 13);
+    Wait(1000);
+    x = Newest(FirstOutput(), 0.5);
+    std::tie(lo, hi) = std::minmax_element(x.begin(), x.end());
+    EXPECT_NEAR(*hi, 2.5 - 4, 1e-3);
+    EXPECT_NEAR(*lo, -1.5 - 4, 1e-3);
+    rig_.Disconnect(input, 1, all, 13);
+
     // Unlinked, the file's constant leaves the sum.
     rig_.Disconnect(file, 1, all, 8);
     Wait(500);
