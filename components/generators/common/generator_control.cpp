@@ -190,10 +190,12 @@ void CGeneratorCtrl::RefreshData(const tv::Arrival& in) {
             else
                 block_.WriteOnOff(on_ != 0);
         } else {
-            ParameterRef(input.parameter) = in.AsFloat();
+            // A boolean pin brings the raw integer, handed on as 1.0 or 0.0.
+            const KindParameter& p = Kind().parameters[static_cast<std::size_t>(input.parameter)];
+            const bool flag = p.type == ParameterType::Bool;
+            ParameterRef(input.parameter) = flag ? static_cast<float>(in.AsInt()) : in.AsFloat();
             if (Remote())
-                FireChangeGenParam(remotePeer_, Kind().parameters[static_cast<std::size_t>(input.parameter)].code,
-                                   in.AsFloat());
+                FireChangeGenParam(remotePeer_, p.code, flag ? (in.AsInt() != 0 ? 1.0f : 0.0f) : in.AsFloat());
             else
                 WriteParameter(input.parameter);
         }
@@ -228,7 +230,10 @@ std::int32_t CGeneratorCtrl::OnChangeGenParam(std::int32_t code, float value, QS
 
 void CGeneratorCtrl::SendParametersTo(tv::WindowHandle peer, const GeneratorKind& kind) {
     for (std::size_t i = 0; i < kind.parameters.size() && i < values_.size(); ++i)
-        FireChangeGenParam(peer, kind.parameters[i].code, values_[i]);
+        FireChangeGenParam(peer, kind.parameters[i].code,
+                           kind.parameters[i].type != ParameterType::Bool ? values_[i]
+                           : values_[i] != 0                              ? 1.0f
+                                                                          : 0.0f);
     FireChangeGenParam(peer, kind.onCode, on_ != 0 ? 1.0f : 0.0f);
 }
 

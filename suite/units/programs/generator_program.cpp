@@ -66,6 +66,7 @@ private:
     struct KindSettings {
         bool on = false;
         gen::Parameters parameters{};
+        std::uint32_t start = 0;  // switch-ons from off, of the kind or the output
     };
 
     void OnParameter(std::int32_t index) override {
@@ -84,10 +85,16 @@ private:
                 return;
             case kKindOn:
             case kKindOff:
-                if (kind_ > 0 && kind_ < gen::kKindCount) kinds_[kind_].on = index == kKindOn;
+                if (kind_ > 0 && kind_ < gen::kKindCount) {
+                    if (index == kKindOn && !kinds_[kind_].on) ++kinds_[kind_].start;
+                    kinds_[kind_].on = index == kKindOn;
+                }
                 break;
             case kOutputOn:
             case kOutputOff:
+                if (index == kOutputOn && !outputOn_)
+                    for (KindSettings& k : kinds_)
+                        ++k.start;
                 outputOn_ = index == kOutputOn;
                 break;
             default:
@@ -133,7 +140,8 @@ private:
             for (std::int32_t kind = 1; kind < gen::kKindCount; ++kind)
                 if (kinds_[kind].on)
                     if (const gen::KindRow* row = gen::FindKind(kind))
-                        voices.push_back({.row = row, .parameters = kinds_[kind].parameters});
+                        voices.push_back(
+                            {.row = row, .parameters = kinds_[kind].parameters, .start = kinds_[kind].start});
         Server::Instance().SetGeneratorSignal(
             generator, std::make_shared<gen::GeneratorSignal>(std::move(voices), state_, channel->Spec().minLevel,
                                                               channel->Spec().maxLevel));
