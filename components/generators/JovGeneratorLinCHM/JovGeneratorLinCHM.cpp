@@ -15,6 +15,6 @@ JOV_COMPONENT(CJovGeneratorLinCHMCtrl,
               {.progId = "JOV.GeneratorLinCHM.1",
                .name = "Линейная ЧМ",
                .group = jov::Group::Unit,
-               .icon = "⟋",
+               .icon = "↗",
                .help = "Синусоида с линейной развёрткой частоты от начальной до конечной с заданной скоростью (Гц/с) "
                        "на выходе генератора устройства"})

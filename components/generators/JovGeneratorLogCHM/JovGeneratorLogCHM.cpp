@@ -15,6 +15,6 @@ JOV_COMPONENT(CJovGeneratorLogCHMCtrl,
               {.progId = "JOV.GeneratorLogCHM.1",
                .name = "Логарифмическая ЧМ",
                .group = jov::Group::Unit,
-               .icon = "⤻",
+               .icon = "⇗",
                .help = "Синусоида с логарифмической развёрткой частоты от начальной до конечной с заданной "
                        "скоростью (октав в минуту) на выходе генератора устройства"})

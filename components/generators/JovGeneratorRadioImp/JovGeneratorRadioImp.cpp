@@ -126,6 +126,6 @@ JOV_COMPONENT(CJovGeneratorRadioImpCtrl,
               {.progId = "JOV.GeneratorRadioImp.1",
                .name = "Радиоимпульсный сигнал",
                .group = jov::Group::Unit,
-               .icon = "⩍",
+               .icon = "≋",
                .help = "Радиоимпульсы: пачки синусоиды частоты заполнения заданной длительности в периодах, "
                        "повторяемые с частотой следования, на выходе генератора устройства"})

@@ -90,6 +90,10 @@ struct SweepLaw {
             speed = octaves > 0 ? perSecond : -perSecond;
             duration = std::fabs(octaves) / perSecond;
         }
+        if (!(duration > 0) || !std::isfinite(speed)) {  // too short a pass to play: held still
+            speed = 0;
+            duration = kInfinity;
+        }
     }
     bool Moves() const { return speed != 0 && std::isfinite(duration); }
     double FrequencyAt(double t) const {
