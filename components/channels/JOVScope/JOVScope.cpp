@@ -435,10 +435,11 @@ private:
         ChangeInput(n, [](tv::CDUnitCln& u, const Input& in) { u.SetFloatParam(kPositionIndex, in.position); });
     }
 
-    // Only the two inputs can be measured; any other number leaves the setting as it was.
+    // The input's number from 1; a text that is not a number leaves the setting as it was. The unit measures
+    // nothing on an input it does not have.
     void SetMeasureChannel(int n, const QString& text) {
         Measure& m = measures_[static_cast<std::size_t>(n)];
-        if (const auto value = ScanInt(text); value && (*value == 1 || *value == 2)) m.channel = *value - 1;
+        if (const auto value = ScanInt(text)) m.channel = *value - 1;
         if (tv::CDUnitCln* unit = Live()) {
             unit->SetIntParam(kSelectMeasureIndex, n);
             unit->SetIntParam(kMeasureChannelIndex, m.channel);

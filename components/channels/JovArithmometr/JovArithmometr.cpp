@@ -116,13 +116,13 @@ private:
     void SetRunMode(bool run) override {
         CJovBasicOle::SetRunMode(run);
         if (block_.Connect(run ? 1 : 0) != 1) return;
-        // A channel beyond the list is the first one; with no list its name stays as it was.
+        // A channel beyond the list is the first one; with no list it has no name.
         const auto size = static_cast<std::int32_t>(Channels().size());
         for (auto [number, name] :
              {std::pair{&block_.first, &block_.firstName}, std::pair{&block_.second, &block_.secondName}}) {
             if (*number < size) continue;
             *number = 0;
-            if (size > 0) *name = Channels().front().name;
+            *name = size > 0 ? Channels().front().name : QString();
         }
         block_.Write();
         block_.ShowUnitWindow(0);

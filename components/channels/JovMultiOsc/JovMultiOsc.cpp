@@ -10,6 +10,7 @@
 #include "components/charts/common/hosted_chart.h"
 #include "platform/files/numbers.h"
 #include "platform/window/clock.h"
+#include "suite/clients/grid_chart_ids.h"
 
 #include <QPainter>
 
@@ -33,36 +34,7 @@ constexpr std::int32_t kChannelsChanged = 1;  // the server's event
 // The longest read: the limit of one block, twice over for a triggered read.
 constexpr std::size_t kLongestBlock = 500000;
 
-// The grid chart's dispatch ids.
-enum Grid : tv::DispId {
-    kBack = 1,
-    kGraphColour = 2,
-    kGridColour = 3,
-    kCursorColour = 4,
-    kBandColour = 5,
-    kTextColour = 6,
-    kPoints = 7,
-    kGraphs = 8,
-    kLineType = 9,
-    kXMin = 11,
-    kXMax = 12,
-    kXViewStart = 13,
-    kXViewLength = 14,
-    kYViewStart = 15,
-    kYViewLength = 16,
-    kCursor = 17,
-    kSelect = 18,
-    kShown = 20,
-    kReserved21 = 21,
-    kData = 28,
-    kXFormat = 30,
-    kGraphFormat = 31,
-    kCopyPicture = 33,
-    kYUnit = 45,
-    kXUnit = 46,
-    kCopyData = 56,
-    kAutoscaleY = 58,
-};
+using namespace tv::grid_chart;
 
 constexpr std::uint32_t Rgb(std::uint32_t r, std::uint32_t g, std::uint32_t b) {
     return r | (g << 8) | (b << 16);

@@ -6,6 +6,7 @@
 #include "components/charts/common/hosted_chart.h"
 #include "platform/window/clock.h"
 #include "platform/window/questions.h"
+#include "suite/clients/grid_chart_ids.h"
 
 #include <QDateTime>
 #include <QPainter>
@@ -20,51 +21,7 @@ constexpr const char* kGridChartClassId = "{2C9986C7-18D6-4474-BD2D-DE6CA0362B99
 constexpr std::uint32_t kCursorTimer = 0;
 constexpr std::int32_t kPacing = 100;  // ms between redraws without a sync link
 
-// The grid chart's dispatch ids.
-enum Grid : tv::DispId {
-    kBack = 1,
-    kSelectedColor = 2,
-    kGridColour = 3,
-    kColour4 = 4,
-    kColour5 = 5,
-    kColour6 = 6,
-    kPoints = 7,
-    kGraphs = 8,
-    kLineType = 9,
-    kXMin = 11,
-    kXMax = 12,
-    kXViewStart = 13,
-    kXViewLength = 14,
-    kYViewStart = 15,
-    kYViewLength = 16,
-    kCursor = 17,
-    kSelect = 18,
-    kShown = 20,
-    kPoints2 = 25,
-    kHideAll = 27,
-    kData = 28,
-    kXFormat = 30,
-    kGraphFormat = 31,
-    kXValues = 32,
-    kCopyPicture = 33,
-    kXScale = 36,
-    kYScale = 37,
-    kLineWidth = 39,
-    kGrid42 = 42,
-    kReference = 43,
-    kYUnit = 45,
-    kXUnit = 46,
-    kXMode = 48,
-    kGrid51 = 51,
-    kXDates = 52,
-    kCopyData = 56,
-    kAutoscaleY = 58,
-    kHeaderIndex = 59,
-    kHeaderText = 60,
-    kWriteFile = 61,
-    kGrid62 = 62,
-    kSaveToFile = 67,
-};
+using namespace tv::grid_chart;
 
 constexpr std::uint32_t kDefaultColours[kGraphSlots] = {
     0x000080, 0x008000, 0x800000, 0x0000FF, 0x00FF00, 0xFF0000, 0x800040, 0x808000, 0x800080, 0xC08000,
@@ -167,7 +124,7 @@ public:
                 Grid(kSelect, i);
                 Grid(kShown, 0);
             }
-            grid_.Call(kHideAll);
+            grid_.Call(kRefresh);
         }
         if (yAutoscale_) grid_.Call(kAutoscaleY);
     }
@@ -378,17 +335,17 @@ private:
         dates_.clear();
         if (IsOperatorInstance() && grid_.Create(this, this, kGridChartClassId, tv::Rect{}, true)) {
             grid_.Enable(false);
-            Grid(kColour4, 0xC02020u);
-            Grid(kColour5, 0x8000u);
+            Grid(kCursorColour, 0xC02020u);
+            Grid(kBandColour, 0x8000u);
             Grid(kBack, 0xD8E9ECu);
             Grid(kGridColour, 0xC0C0u);
-            Grid(kColour6, 0x600000u);
-            Grid(kGrid51, 0);
-            Grid(kGrid42, 0);
+            Grid(kTextColour, 0x600000u);
+            Grid(kReserved51, 0);
+            Grid(kReserved42, 0);
             Grid(kYScale, 0);
             Grid(kXScale, 0);
             Grid(kLineType, lineType_);
-            Grid(kGrid62, tv::VBool(false));
+            Grid(kReserved62, tv::VBool(false));
             // The stored settings came before the chart did.
             Grid(kGridColour, gridColour_);
             Grid(kBack, back_);
@@ -690,7 +647,7 @@ private:
         for (int i = 0; i < kGraphSlots; ++i) {
             if (graphs_[i].Free()) continue;
             Grid(kSelect, i);
-            Grid(kSelectedColor, graphs_[i].color);
+            Grid(kGraphColour, graphs_[i].color);
         }
     }
 

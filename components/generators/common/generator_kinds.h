@@ -8,7 +8,7 @@
 
 namespace jov::generators {
 
-// Bool: kept as it comes, handed on in remote mode as 1.0 or 0.0.
+// Bool: an int that remote mode sends as 1.0 or 0.0, whatever was stored.
 enum class ParameterType { Float, Int, Text, Bool };
 
 struct KindParameter {
@@ -28,6 +28,10 @@ struct GeneratorKind {
 namespace kind {
 inline constexpr std::int32_t kSine = 1;
 inline constexpr std::int32_t kSecondSine = 8;
+inline constexpr std::int32_t kNoise = 3;
+inline constexpr std::int32_t kAmplitudeModulation = 9;
+inline constexpr std::int32_t kFrequencyModulation = 10;
+inline constexpr std::int32_t kSaw = 11;
 inline constexpr std::int32_t kRadioPulse = 2;
 inline constexpr std::int32_t kLinearSweep = 4;
 inline constexpr std::int32_t kLogSweep = 5;

@@ -66,7 +66,6 @@ private:
     struct KindSettings {
         bool on = false;
         gen::Parameters parameters{};
-        std::uint32_t start = 0;  // switch-ons from off, of the kind or the output
     };
 
     void OnParameter(std::int32_t index) override {
@@ -85,16 +84,10 @@ private:
                 return;
             case kKindOn:
             case kKindOff:
-                if (kind_ > 0 && kind_ < gen::kKindCount) {
-                    if (index == kKindOn && !kinds_[kind_].on) ++kinds_[kind_].start;
-                    kinds_[kind_].on = index == kKindOn;
-                }
+                if (kind_ > 0 && kind_ < gen::kKindCount) kinds_[kind_].on = index == kKindOn;
                 break;
             case kOutputOn:
             case kOutputOff:
-                if (index == kOutputOn && !outputOn_)
-                    for (KindSettings& k : kinds_)
-                        ++k.start;
                 outputOn_ = index == kOutputOn;
                 break;
             default:
@@ -124,6 +117,7 @@ private:
             Silence();
             outputId_ = channelId;
             state_ = std::make_shared<gen::OutputState>();
+            audible_ = {};
         }
         announced_ = generator;
         Publish();
@@ -136,12 +130,18 @@ private:
         auto channel = Server::Instance().ChannelById(outputId_);
         if (generator < 0 || channel == nullptr) return;
         std::vector<gen::Voice> voices;
-        if (outputOn_)
-            for (std::int32_t kind = 1; kind < gen::kKindCount; ++kind)
-                if (kinds_[kind].on)
-                    if (const gen::KindRow* row = gen::FindKind(kind))
-                        voices.push_back(
-                            {.row = row, .parameters = kinds_[kind].parameters, .start = kinds_[kind].start});
+        for (std::int32_t kind = 1; kind < gen::kKindCount; ++kind) {
+            const bool audible = outputOn_ && kinds_[kind].on;
+            // A kind that falls silent and sounds again starts afresh, as a signal played once must.
+            if (audible && !audible_[kind]) {
+                std::lock_guard lock(state_->mutex);
+                state_->voices[kind] = {};
+            }
+            audible_[kind] = audible;
+            if (audible)
+                if (const gen::KindRow* row = gen::FindKind(kind))
+                    voices.push_back({.row = row, .parameters = kinds_[kind].parameters});
+        }
         Server::Instance().SetGeneratorSignal(
             generator, std::make_shared<gen::GeneratorSignal>(std::move(voices), state_, channel->Spec().minLevel,
                                                               channel->Spec().maxLevel));
@@ -159,6 +159,7 @@ private:
     }
 
     std::array<KindSettings, gen::kKindCount> kinds_{};
+    std::array<bool, gen::kKindCount> audible_{};  // as last played
     std::int32_t kind_ = 0;
     bool outputOn_ = false;
     std::int32_t outputId_ = 0;

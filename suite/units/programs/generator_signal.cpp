@@ -60,10 +60,6 @@ GeneratorSignal::GeneratorSignal(std::vector<Voice> voices, std::shared_ptr<Outp
 void GeneratorSignal::Fill(std::int64_t first, double rate, std::span<float> out) const {
     std::fill(out.begin(), out.end(), 0.0f);
     std::lock_guard lock(state_->mutex);
-    for (const Voice& voice : voices_) {
-        VoiceState& state = state_->voices[voice.row->kind];
-        if (state.start != voice.start) state = VoiceState{.start = voice.start};
-    }
     if (state_->next >= 0 && first != state_->next)
         for (const Voice& voice : voices_)
             voice.row->advance(voice.parameters, rate, state_->voices[voice.row->kind], first - state_->next);

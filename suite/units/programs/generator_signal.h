@@ -38,8 +38,6 @@ inline constexpr std::int32_t kKindCount = 14;  // codes 0 .. 13
 // What a kind keeps from block to block: phases in cycles, wrapped into [0, 1).
 struct VoiceState {
     std::array<double, 2> phase{};
-    // The switch-on these phases belong to (Voice::start).
-    std::uint32_t start = 0;
 };
 
 inline constexpr std::size_t kMaxParameters = 8;
@@ -83,8 +81,6 @@ inline double WrapCycles(double cycles) {
 struct Voice {
     const KindRow* row = nullptr;
     Parameters parameters{};
-    // Counts the times the kind or the output was switched on from off; a new count starts the phases at 0.
-    std::uint32_t start = 0;
 };
 
 // The phases of one output, shared by the snapshots played on it.

@@ -189,5 +189,18 @@ TEST_F(ArithTest, WithoutAChannelListTheNameHasOnlyThePrefix) {
     EXPECT_EQ(a.Last(kResultPin)->AsInt(), 0);
 }
 
+TEST_F(ArithTest, AChannelChosenBeforeTheListWentKeepsNoName) {
+    rig::Instance& a = Make("JOV.Arithmometr.1");
+    a.Set(u"Operation", QStringLiteral("Сложение"));
+    PushChannels(a);
+    const QString tone = QStringLiteral("Simulated tone 50 Hz");
+    a.SendInt(kFirstPin, IdOf(tone), jov::kind::kLabelledText, tone + u';');
+    a.Call(u"removeAllChannels");
+    rig_.Run(true);
+    Settle(600);
+    ASSERT_NE(a.Last(kResultPin), nullptr);
+    EXPECT_EQ(a.Last(kResultPin)->label, QStringLiteral("А+ ;"));
+}
+
 }  // namespace
 }  // namespace channels_test

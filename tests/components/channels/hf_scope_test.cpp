@@ -186,7 +186,8 @@ TEST_F(HfScope, PropertyTextsAsTheyAreReadBack) {
         {u"FirstResolution", QStringLiteral(" 2.5 В"), QStringLiteral("2.500000")},
         {u"SecondResolution", QStringLiteral("много"), QStringLiteral("5.000000")},
         {u"MeasureChannel1", QStringLiteral("2"), QStringLiteral("2")},
-        {u"MeasureChannel2", QStringLiteral("3"), QStringLiteral("1")},
+        {u"MeasureChannel2", QStringLiteral("3"), QStringLiteral("3")},
+        {u"MeasureChannel3", QStringLiteral("вход"), QStringLiteral("1")},
         {u"Measure1", QStringLiteral("Фаза (°)"), QStringLiteral("Фаза (°)")},
         {u"Measure2", QStringLiteral("Частота"), QStringLiteral("Частота (Гц)")},
     };

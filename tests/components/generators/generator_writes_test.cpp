@@ -65,6 +65,8 @@ protected:
     }
     void TearDown() override {
         tv::Questions::Install(nullptr);
+        // No computation may still read the record it is about to lose.
+        tv::units::WaitForIdle();
         recording = nullptr;
     }
 

@@ -1,0 +1,1 @@
+#include "suite/units/estimators/levels.h"
