@@ -16,6 +16,7 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -547,6 +548,32 @@ TEST_F(PulseSignal, SweepsFollowTheirLawAndRepeat) {
         rig_.Run(false);
         rig_.Destroy(&c);
     }
+}
+
+TEST_F(PulseSignal, ASweepContinuesWithoutAJumpWhenChanged) {
+    rig::Instance& c = Make("JOV.GeneratorLogCHM.1");
+    c.Set(u"StartFrequency", 50.0f);
+    c.Set(u"EndFrequency", 400.0f);
+    c.Set(u"Speed", 120.0f);
+    c.Set(u"Activate", tv::VBool(true));
+    const std::int32_t id = Start(c);
+    ASSERT_NE(id, 0);
+    // Changes at odd moments, each a single write that leaves the sweep on.
+    Wait(123);
+    c.Set(u"Level", 0.999f);
+    Wait(211);
+    c.Set(u"EndFrequency", 500.0f);
+    Wait(97);
+    c.Set(u"Speed", 90.0f);
+    Wait(300);
+    const std::vector<float> x = Newest(id, 0.7);
+    ASSERT_TRUE(AllFinite(x));
+    float largestStep = 0;
+    for (std::size_t i = 1; i < x.size(); ++i)
+        largestStep = std::max(largestStep, std::fabs(x[i] - x[i - 1]));
+    // Below 500 Hz a sine of level 1 moves at most 2π · 500 / rate from one sample to the next.
+    EXPECT_LT(largestStep, 2 * std::numbers::pi * 500 / kRate);
+    EXPECT_GT(largestStep, 2 * std::numbers::pi * 100 / kRate) << "the sweep plays";
 }
 
 TEST_F(PulseSignal, ASingleSweepPlaysOnceAndSwitchingOnStartsItAgain) {
