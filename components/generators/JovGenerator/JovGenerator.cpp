@@ -65,9 +65,9 @@ private:
     static constexpr InputBinding kInputs[] = {
         {kFrequencyPin, kFrequency}, {kLevelPin, kLevel}, {kShiftPin, kShift}, {kOnPin, kOnFlag}};
 
-    const gen::GeneratorKind& Kind() const override {
-        return *gen::FindKind(slot_ == gen::kind::kSine ? gen::kind::kSine : gen::kind::kSecondSine);
-    }
+    // The kind a slot code plays: 1 the first sine, any other code (a stored one included) the second.
+    std::int32_t SlotKind() const { return slot_ == gen::kind::kSine ? gen::kind::kSine : gen::kind::kSecondSine; }
+    const gen::GeneratorKind& Kind() const override { return *gen::FindKind(SlotKind()); }
     std::vector<const gen::GeneratorKind*> RemoteKinds() const override {
         return {gen::FindKind(gen::kind::kSine), gen::FindKind(gen::kind::kSecondSine)};
     }
@@ -82,10 +82,10 @@ private:
     // The other slot off, this one on.
     void WriteSlotSwitch() {
         gen::GeneratorBlock& b = Block();
-        const std::int32_t other = slot_ == gen::kind::kSine ? gen::kind::kSecondSine : gen::kind::kSine;
+        const std::int32_t other = SlotKind() == gen::kind::kSine ? gen::kind::kSecondSine : gen::kind::kSine;
         b.Write(gen::index::kKind, other);
         b.Write(gen::index::kKindOff, 0);
-        b.Write(gen::index::kKind, slot_);
+        b.Write(gen::index::kKind, SlotKind());
         b.Write(gen::index::kKindOn, 0);
     }
 
@@ -99,7 +99,7 @@ private:
             WriteParameter(p);
         const bool on = OnFlag() != 0;
         b.Write(on ? gen::index::kOutputOn : gen::index::kOutputOff, 0);
-        b.Write(gen::index::kKind, slot_);
+        b.Write(gen::index::kKind, SlotKind());
         b.Write(on ? gen::index::kKindOn : gen::index::kKindOff, 0);
     }
 

@@ -51,6 +51,17 @@ const gen::GeneratorKind* KindRow(std::int32_t kind) {
     return kind == kBarkerKind ? &kBarker : nullptr;
 }
 
+// The order in which each kind's parameters are written, by remote code (kinds 1 to 13); their unit indices and types
+// are the kinds' rows.
+constexpr std::int32_t kSineOrder[] = {0, 1, 2}, kRadioPulseOrder[] = {4, 6, 5, 7, 8}, kNoiseOrder[] = {10, 12, 13, 11},
+                       kLinearOrder[] = {17, 18, 15, 16, 19}, kLogOrder[] = {23, 24, 21, 22, 25},
+                       kPulseOrder[] = {27, 28, 29, 30}, kFileOrder[] = {32, 33, 34}, kSecondSineOrder[] = {36, 37, 38},
+                       kAmOrder[] = {41, 42, 40, 43}, kFmOrder[] = {46, 47, 45, 48}, kSawOrder[] = {51, 50, 52, 53, 54},
+                       kInputOrder[] = {56, 57}, kBarkerOrder[] = {60, 61, 59, 62, 64, 63};
+constexpr std::span<const std::int32_t> kWriteOrder[] = {
+    kSineOrder,       kRadioPulseOrder, kNoiseOrder, kLinearOrder, kLogOrder,   kPulseOrder, kFileOrder,
+    kSecondSineOrder, kAmOrder,         kFmOrder,    kSawOrder,    kInputOrder, kBarkerOrder};
+
 // The sweeps' duration at index 7, computed from their start, end and rate: linear (end - start) / rate, logarithmic
 // the octaves over the rate in octaves a minute.
 struct Sweep {
@@ -197,13 +208,14 @@ private:
             for (const Sweep& s : kSweeps)
                 if (s.kind == kind) sweep = &s;
             if (row != nullptr)
-                for (const gen::KindParameter& p : row->parameters) {
-                    if (p.index < 0 || (sweep != nullptr && p.index == kDurationIndex)) continue;
-                    if (p.type == gen::ParameterType::Text)
-                        unit_.SetTextParamA(p.index, tv::EncodeCp1251(fileName_));
-                    else
-                        Write(p.index, Value(p.code));
-                }
+                for (const std::int32_t code : kWriteOrder[slot])
+                    for (const gen::KindParameter& p : row->parameters) {
+                        if (p.code != code || p.index < 0 || (sweep != nullptr && p.index == kDurationIndex)) continue;
+                        if (p.type == gen::ParameterType::Text)
+                            unit_.SetTextParamA(p.index, tv::EncodeCp1251(fileName_));
+                        else
+                            Write(p.index, Value(p.code));
+                    }
             if (sweep != nullptr) Write(kDurationIndex, Duration(*sweep));
             const bool on = row != nullptr && Value(row->onCode) != 0;
             Write(on ? gen::index::kKindOn : gen::index::kKindOff, 0);

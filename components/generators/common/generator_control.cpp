@@ -203,10 +203,12 @@ void CGeneratorCtrl::RefreshData(const tv::Arrival& in) {
             else
                 block_.WriteOnOff(on_ != 0);
         } else {
-            ParameterRef(input.parameter) = in.AsFloat();
+            // A boolean pin brings the raw integer, handed on as 1.0 or 0.0.
+            const KindParameter& p = Kind().parameters[static_cast<std::size_t>(input.parameter)];
+            const bool flag = p.type == ParameterType::Bool;
+            ParameterRef(input.parameter) = flag ? static_cast<float>(in.AsInt()) : in.AsFloat();
             if (Remote())
-                FireChangeGenParam(remotePeer_, Kind().parameters[static_cast<std::size_t>(input.parameter)].code,
-                                   in.AsFloat());
+                FireChangeGenParam(remotePeer_, p.code, flag ? (in.AsInt() != 0 ? 1.0f : 0.0f) : in.AsFloat());
             else
                 WriteParameter(input.parameter);
         }

@@ -32,6 +32,10 @@ inline constexpr std::int32_t kNoise = 3;
 inline constexpr std::int32_t kAmplitudeModulation = 9;
 inline constexpr std::int32_t kFrequencyModulation = 10;
 inline constexpr std::int32_t kSaw = 11;
+inline constexpr std::int32_t kRadioPulse = 2;
+inline constexpr std::int32_t kLinearSweep = 4;
+inline constexpr std::int32_t kLogSweep = 5;
+inline constexpr std::int32_t kPulse = 6;
 inline constexpr std::int32_t kFile = 7;
 inline constexpr std::int32_t kInput = 12;
 }  // namespace kind

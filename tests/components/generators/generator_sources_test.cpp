@@ -351,7 +351,9 @@ TEST_F(Superposition, TheSweepsGetTheirDurationAsComputed) {
     for (auto [code, value] : {std::pair{17, 100.0f}, {18, 1100.0f}, {19, 50.0f}})
         all.Call(u"OnChangeGenParam", {std::int32_t{code}, value, QString()});
     rig_.Wait(200);
-    EXPECT_DOUBLE_EQ(duration(4), 20.0);
+    const Writes linear = Take();
+    EXPECT_EQ(Block(linear, 4), (Writes{{0, 4}, {1, 100}, {6, 1100}, {2, 0}, {3, 0}, {4, 50}, {7, 20}, {128, 0}}));
+    EXPECT_EQ(Block(linear, 11), (Writes{{0, 11}, {31, 0}, {32, 0}, {33, 0}, {34, 0}, {35, 0}, {128, 0}}));
     for (auto [code, value] : {std::pair{23, 10.0f}, {24, 640.0f}, {25, 2.0f}})
         all.Call(u"OnChangeGenParam", {std::int32_t{code}, value, QString()});
     rig_.Wait(200);
