@@ -15,7 +15,10 @@ namespace tv::units {
 namespace octave {
 
 std::vector<estimators::Band> BandsFor(int fraction, double rate, double binWidth) {
-    return estimators::FractionalOctaveBands(fraction, binWidth, rate / 2, kMaxBands);
+    // The top band is the one whose lower edge lies below half the rate: it holds what lies between the two, so
+    // that the bands share out the whole spectrum.
+    const double halfBand = std::pow(10.0, 0.3 / (2 * fraction));
+    return estimators::FractionalOctaveBands(fraction, binWidth, rate / 2 * halfBand * (1 - 1e-9), kMaxBands);
 }
 
 std::size_t SegmentFor(double rate, double averagingSeconds) {
@@ -72,6 +75,10 @@ void FractionalOctaveProgram::OnParameter(std::int32_t index) {
         on_.store(index == kOn);
         // Switched on again, the spectrum starts from the newest samples.
         if (index == kOn) restartStatistics_.store(true);
+    } else if (index == kChannel) {
+        const auto channel =
+            server::Server::Instance().ChannelAt(static_cast<std::int32_t>(Parameters().Value(kChannel)));
+        boundId_.store(channel != nullptr ? channel->Id() : 0);
     } else if (index == kRestartStatistics) {
         restartStatistics_.store(true);
     } else if (index == kResultFile) {
@@ -90,7 +97,8 @@ void FractionalOctaveProgram::Restart() {
 // none.
 bool FractionalOctaveProgram::ReadNew(const UnitParameters& p) {
     server::Server& server = server::Server::Instance();
-    const std::shared_ptr<server::Channel> channel = server.ChannelAt(static_cast<std::int32_t>(p.Value(kChannel, 0)));
+    const std::int32_t id = boundId_.load();
+    const std::shared_ptr<server::Channel> channel = id != 0 ? server.ChannelById(id) : nullptr;
     if (channel == nullptr) {
         // A vanished channel sends nothing, and its old spectrum is not shown again.
         channelId_ = 0;

@@ -27,7 +27,8 @@ struct Settings {
     estimators::Weighting weighting = estimators::Weighting::None;
 };
 
-// The bands of a channel sampled at `rate`: from the bin width up to half the rate, at most kMaxBands.
+// The bands of a channel sampled at `rate`: centres from the bin width up, lower edges below half the rate, at most
+// kMaxBands.
 std::vector<estimators::Band> BandsFor(int fraction, double rate, double binWidth);
 // The segment length for a rate and averaging time: the largest power of two within both half a second and the
 // averaging time, from 256 to 65536 samples.
@@ -81,6 +82,8 @@ private:
 
     // Written on the GUI thread, read on the worker.
     std::atomic<bool> on_{false}, restartStatistics_{false};
+    // The id of the channel at the position last written: a channel that goes takes its spectrum with it.
+    std::atomic<std::int32_t> boundId_{0};
     std::mutex pathMutex_;
     QString pendingPath_;
 
