@@ -224,6 +224,14 @@ TEST_F(SpectrBlocks, ABlockOfFiveArraysAndTwoLevelsIsSplitOrDropped) {
     EXPECT_EQ(spectrum->SentOn(kSpectrumPin).size(), 2u);
     EXPECT_EQ(spectrum->Last(kSpectrumPin)->kind, 101);
     EXPECT_EQ(spectrum->Last(kLevelPin)->kind, 1);
+
+    // The largest block that fits the read area fills every buffer; a longer one is cut to the area and dropped.
+    Hand({UnitResult::Floats(0, Counting(5 * 407 + 2)), UnitResult::Floats(0, Counting(5 * 500 + 2))});
+    Refresh();
+    ASSERT_EQ(spectrum->SentOn(kSpectrumPin).size(), 3u);
+    EXPECT_EQ(spectrum->Last(kMeanPin)->count, 407);
+    EXPECT_EQ(spectrum->Last(kMeanPin)->Floats().back(), 5 * 407 - 1.0f);
+    EXPECT_EQ(spectrum->Last(kCorrectedPin)->AsFloat(), 5 * 407 + 1.0f);
 }
 
 TEST_F(SpectrBlocks, OutputsTakeTheirLabelsFromTheHelpString) {

@@ -3,6 +3,9 @@
 // silence and a constant, the pace of the results and a channel that goes.
 #include "tests/components/channels/published_fixture.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <algorithm>
 #include <numeric>
 
@@ -190,6 +193,26 @@ TEST_F(SpectrSignal, ResultsComeEveryCalculationTimeAndStopWithTheirChannel) {
     const std::size_t before = c.SentOn(kSpectrumPin).size();
     Settle(2000);
     EXPECT_EQ(c.SentOn(kSpectrumPin).size(), before);
+}
+
+// The record input: the unit writes the next spectrum to the file, a line per band.
+TEST_F(SpectrSignal, ARecordedSpectrumIsWrittenAsText) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    rig::Instance& c = Spectrum("Синус 1 кГц");
+    c.Set(u"FileName", dir.filePath(QStringLiteral("спектр")));
+    rig_.Run(true);
+    Settle(1500);
+    c.SendInt(3, 1);
+    Settle(300);
+    QFile file(dir.filePath(QStringLiteral("спектр.dtu")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(static_cast<std::size_t>(lines.size()), Last(c, kSeriesPin).size() + 3);
+    const auto band =
+        std::find_if(lines.begin(), lines.end(), [](const QString& l) { return l.startsWith(u"1000\t"); });
+    ASSERT_NE(band, lines.end());
+    EXPECT_NEAR(band->split(u'\t')[1].toDouble(), std::sqrt(2.0), 0.01);
 }
 
 }  // namespace
