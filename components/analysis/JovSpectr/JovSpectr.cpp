@@ -2,16 +2,18 @@
 // 1/1, 1/3, 1/12 or 1/24-octave bands (with a frequency correction where one is chosen), the band series, the running
 // maximum, minimum and mean spectra, and the integral level of the spectrum without and with the correction.
 #include "components/analysis/common/analysis_control.h"
+#include "suite/clients/octave_spectrum.h"
 
 #include <algorithm>
 #include <array>
 
 namespace an = jov::analysis;
+namespace oct = tv::units::octave;
 
 namespace {
 
 const an::AnalysisKind kKind{.caption = "Долеоктавный спектр",
-                             .unitName = "FractionalOctaveSpectrum",
+                             .unitName = oct::kProgramName,
                              .resultFile = "octave_spectrum.dtu",
                              .recordTextIndex = 13,
                              .readArea = 2040,
@@ -42,22 +44,6 @@ std::int32_t CodeOf(const std::array<QString, N>& texts, const QString& text, st
 // The unit's parameter block: the client, then the settings in their fixed order.
 class SpectrumBlock final : public an::AnalysisUnit {
 public:
-    enum Index : std::int32_t {
-        kChannel = 0,
-        kAveraging = 1,
-        kCalcTime = 2,
-        kScale = 7,
-        kBandType = 8,
-        kLevelType = 9,
-        kMax = 10,
-        kMin = 11,
-        kMean = 12,
-        kResultFile = 13,
-        kProcessing = 14,
-        kCorrection = 15,
-        kRestartStatistics = 16,
-    };
-
     std::int32_t channel = 0;
     QString channelName;
     float averaging = 1.0f;
@@ -74,18 +60,18 @@ public:
     // The processing code goes with the others, so that one chosen before the run applies from its start.
     void WriteAll() {
         if (!Writable()) return;
-        SetParam(kChannel, channel);
-        SetParam(kAveraging, averaging);
-        SetParam(kScale, scale);
-        SetParam(kLevelType, levelType);
-        SetParam(kBandType, bandType);
-        SetParam(kMax, max);
-        SetParam(kMin, min);
-        SetParam(kMean, mean);
-        SetParam(kCalcTime, calcTime);
-        SetParam(kCorrection, correction);
-        SetParam(kProcessing, processing);
-        SetParam(kRestartStatistics, 0.0);
+        SetParam(oct::kChannel, channel);
+        SetParam(oct::kAveraging, averaging);
+        SetParam(oct::kScale, scale);
+        SetParam(oct::kLevelType, levelType);
+        SetParam(oct::kBandType, bandType);
+        SetParam(oct::kMaxFlag, max);
+        SetParam(oct::kMinFlag, min);
+        SetParam(oct::kMeanFlag, mean);
+        SetParam(oct::kCalcTime, calcTime);
+        SetParam(oct::kCorrection, correction);
+        SetParam(oct::kProcessing, processing);
+        SetParam(oct::kRestartStatistics, 0.0);
         WriteSwitch(on);
     }
 };
@@ -116,9 +102,9 @@ public:
     QString GetType() const {
         return kBandTexts[static_cast<std::size_t>(block_.bandType >= 0 && block_.bandType <= 2 ? block_.bandType : 3)];
     }
-    void SetType(QString text) { Change(block_.bandType, CodeOf(kBandTexts, text, 3, 3), SpectrumBlock::kBandType); }
+    void SetType(QString text) { Change(block_.bandType, CodeOf(kBandTexts, text, 3, 3), oct::kBandType); }
     float GetAverageTime() const { return block_.averaging; }
-    void SetAverageTime(float v) { Change(block_.averaging, std::clamp(v, 0.1f, 100.0f), SpectrumBlock::kAveraging); }
+    void SetAverageTime(float v) { Change(block_.averaging, std::clamp(v, 0.1f, 100.0f), oct::kAveraging); }
     tv::VBool GetActivate() const { return tv::VBool::FromRaw(static_cast<std::int16_t>(block_.on)); }
     void SetActivate(tv::VBool v) {
         block_.on = v.raw;
@@ -128,20 +114,20 @@ public:
     QString GetCalcType() const {
         return block_.levelType == 0 ? QStringLiteral("СКЗ") : QStringLiteral("Пиковое значение");
     }
-    void SetCalcType(QString text) { Change(block_.levelType, text == u"СКЗ" ? 0 : 1, SpectrumBlock::kLevelType); }
+    void SetCalcType(QString text) { Change(block_.levelType, text == u"СКЗ" ? 0 : 1, oct::kLevelType); }
     QString GetSpectrView() const {
         return block_.scale == 0 ? QStringLiteral("Линейное") : QStringLiteral("Логарифмическое (дБ)");
     }
-    void SetSpectrView(QString text) { Change(block_.scale, text == u"Линейное" ? 0 : 1, SpectrumBlock::kScale); }
+    void SetSpectrView(QString text) { Change(block_.scale, text == u"Линейное" ? 0 : 1, oct::kScale); }
     // The statistic flags keep the 16-bit boolean as it came (true is -1) and write that number.
     tv::VBool GetCalcMax() const { return Flag(block_.max); }
-    void SetCalcMax(tv::VBool v) { Change(block_.max, v.raw, SpectrumBlock::kMax); }
+    void SetCalcMax(tv::VBool v) { Change(block_.max, v.raw, oct::kMaxFlag); }
     tv::VBool GetCalcMin() const { return Flag(block_.min); }
-    void SetCalcMin(tv::VBool v) { Change(block_.min, v.raw, SpectrumBlock::kMin); }
+    void SetCalcMin(tv::VBool v) { Change(block_.min, v.raw, oct::kMinFlag); }
     tv::VBool GetCalcSred() const { return Flag(block_.mean); }
-    void SetCalcSred(tv::VBool v) { Change(block_.mean, v.raw, SpectrumBlock::kMean); }
+    void SetCalcSred(tv::VBool v) { Change(block_.mean, v.raw, oct::kMeanFlag); }
     float GetCalcTime() const { return block_.calcTime; }
-    void SetCalcTime(float v) { Change(block_.calcTime, std::clamp(v, 5.0f, 100000.0f), SpectrumBlock::kCalcTime); }
+    void SetCalcTime(float v) { Change(block_.calcTime, std::clamp(v, 5.0f, 100000.0f), oct::kCalcTime); }
     QString GetFileName() const { return block_.fileName; }
     void SetFileName(QString name) {
         block_.fileName = std::move(name);
@@ -151,16 +137,14 @@ public:
         return kProcessingTexts[static_cast<std::size_t>(
             block_.processing >= 0 && block_.processing <= 3 ? block_.processing : 4)];
     }
-    void SetIntDiff(QString text) {
-        Change(block_.processing, CodeOf(kProcessingTexts, text, 4, 4), SpectrumBlock::kProcessing);
-    }
+    void SetIntDiff(QString text) { Change(block_.processing, CodeOf(kProcessingTexts, text, 4, 4), oct::kProcessing); }
     QString GetCorrection() const {
         return block_.correction >= 0 && block_.correction <= 4
                    ? kCorrectionTexts[static_cast<std::size_t>(block_.correction)]
                    : QString();
     }
     void SetCorrection(QString text) {
-        Change(block_.correction, CodeOf(kCorrectionTexts, text, 5, 0), SpectrumBlock::kCorrection);
+        Change(block_.correction, CodeOf(kCorrectionTexts, text, 5, 0), oct::kCorrection);
     }
 
 private:
@@ -240,7 +224,7 @@ private:
     void RefreshData(const tv::Arrival& in) override {
         switch (in.pin) {
             case kChannelPin:
-                ChannelInput(in, block_.channel, &block_.channelName, SpectrumBlock::kChannel);
+                ChannelInput(in, block_.channel, &block_.channelName, oct::kChannel);
                 break;
             case kOnOff:
                 block_.on = IntOf(in);

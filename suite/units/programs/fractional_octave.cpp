@@ -36,6 +36,8 @@ float Shown(double power, const Settings& settings) {
 
 }  // namespace octave
 
+using namespace octave;
+
 namespace {
 
 const ProgramRegistration<FractionalOctaveProgram> registration(QString::fromLatin1(FractionalOctaveProgram::kName));
@@ -55,14 +57,14 @@ int FractionOf(double code) {
 
 octave::Settings SettingsOf(const UnitParameters& p, double reference) {
     octave::Settings s;
-    s.averagingSeconds = std::clamp(p.Value(FractionalOctaveProgram::kAveraging, 1.0), 0.1, 100.0);
-    s.fraction = FractionOf(p.Value(FractionalOctaveProgram::kBandType, 1));
-    s.peak = p.Value(FractionalOctaveProgram::kLevelType, 0) != 0;
-    s.decibels = p.Value(FractionalOctaveProgram::kScale, 1) != 0;
+    s.averagingSeconds = std::clamp(p.Value(octave::kAveraging, 1.0), 0.1, 100.0);
+    s.fraction = FractionOf(p.Value(octave::kBandType, 1));
+    s.peak = p.Value(octave::kLevelType, 0) != 0;
+    s.decibels = p.Value(octave::kScale, 1) != 0;
     s.reference = reference;
     // Codes 0 .. 4: double differentiation, differentiation, none, integration, double integration.
-    s.processing = 2 - std::clamp(static_cast<int>(p.Value(FractionalOctaveProgram::kProcessing, 2)), 0, 4);
-    const int correction = static_cast<int>(p.Value(FractionalOctaveProgram::kCorrection, 0));
+    s.processing = 2 - std::clamp(static_cast<int>(p.Value(octave::kProcessing, 2)), 0, 4);
+    const int correction = static_cast<int>(p.Value(octave::kCorrection, 0));
     s.weighting = correction >= 1 && correction <= 4 ? static_cast<estimators::Weighting>(correction)
                                                      : estimators::Weighting::None;
     return s;

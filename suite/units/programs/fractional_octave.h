@@ -5,6 +5,7 @@
 // level without and with the frequency correction: 5M + 2 floats in all (docs/units/spectra.md).
 #pragma once
 
+#include "suite/clients/octave_spectrum.h"
 #include "suite/units/estimators/spectra.h"
 #include "suite/units/frame/unit_program.h"
 
@@ -43,24 +44,7 @@ inline constexpr std::size_t kMaxBands = 407;
 
 class FractionalOctaveProgram final : public UnitProgram {
 public:
-    static constexpr const char* kName = "FractionalOctaveSpectrum";
-    enum Index : std::int32_t {
-        kChannel = 0,
-        kAveraging = 1,
-        kCalcTime = 2,
-        kScale = 7,
-        kBandType = 8,
-        kLevelType = 9,
-        kMaxFlag = 10,
-        kMinFlag = 11,
-        kMeanFlag = 12,
-        kResultFile = 13,
-        kProcessing = 14,
-        kCorrection = 15,
-        kRestartStatistics = 16,
-        kOn = 255,
-        kOff = 127,
-    };
+    static constexpr const char* kName = octave::kProgramName;
     static constexpr std::int32_t kSpectrumKind = 0;
     static constexpr Clock::Ms kTick = 25;
 
