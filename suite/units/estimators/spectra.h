@@ -42,6 +42,7 @@ public:
     // The number of segments the average holds now (at most `averages`).
     std::size_t Segments() const { return spectra_.size(); }
     std::size_t SegmentLength() const { return segment_; }
+    std::size_t Averages() const { return averages_; }
     // The average, n/2 + 1 bins; zeros before the first segment.
     const std::vector<double>& Average() const { return average_; }
 

@@ -112,7 +112,8 @@ bool FractionalOctaveProgram::ReadNew(const UnitParameters& p) {
     const std::size_t segment = octave::SegmentFor(rate, averaging);
     const auto averages =
         static_cast<std::size_t>(std::max(1.0, std::round(2 * averaging * rate / static_cast<double>(segment) - 1)));
-    if (channel->Id() != channelId_ || rate != rate_ || spectrum_ == nullptr || spectrum_->SegmentLength() != segment) {
+    if (channel->Id() != channelId_ || rate != rate_ || spectrum_ == nullptr || spectrum_->SegmentLength() != segment ||
+        spectrum_->Averages() != averages) {
         Restart();
         channelId_ = channel->Id();
         rate_ = rate;
