@@ -67,10 +67,10 @@ CGeneratorCtrl::CGeneratorCtrl(std::size_t parameters, std::span<const InputBind
     EnableConnectToServer();
 }
 
-void CGeneratorCtrl::BeginCreate(const QString& caption, const QString& channelDescription) {
+void CGeneratorCtrl::BeginCreate(const QString& caption, const QString& channelDescription, std::int32_t channelKind) {
     SetNumberedCaption(caption);
     AddPin(kChannelPin, QStringLiteral("Канал"), channelDescription, 1.0f, 0.5f, PinSide::Right,
-           PinType::OUT_POLYSIGNAL, jov::kind::kLabelledText, true, true);
+           PinType::OUT_POLYSIGNAL, channelKind, true, true);
 }
 
 void CGeneratorCtrl::FinishCreate() {
@@ -78,6 +78,19 @@ void CGeneratorCtrl::FinishCreate() {
     block_.SetUnitName(QString::fromLatin1(kUnitName));
     block_.SetParent(this, this);
     Setqueue(5);
+}
+
+void CGeneratorCtrl::AddInput(std::int32_t pin, const char* name, const char* description, float y, PinType type,
+                              std::int32_t kind, bool flagA) {
+    AddPin(pin, QString::fromUtf8(name), QString::fromUtf8(description), 0.0f, y, PinSide::Left, type, kind, flagA,
+           false);
+}
+
+void CGeneratorCtrl::ExchangeNumberAndSerial(tv::PropExchange& px) {
+    px.Exchange(QStringLiteral("Номер генератора"), block_.number, 0);
+    std::int32_t serial = serial_;
+    px.Exchange(QStringLiteral("Серийный номер устройства"), serial, 0);
+    SetSerialNumber(serial);
 }
 
 void CGeneratorCtrl::WriteAll() {
@@ -190,10 +203,12 @@ void CGeneratorCtrl::RefreshData(const tv::Arrival& in) {
             else
                 block_.WriteOnOff(on_ != 0);
         } else {
-            ParameterRef(input.parameter) = in.AsFloat();
+            // A boolean pin brings the raw integer, handed on as 1.0 or 0.0.
+            const KindParameter& p = Kind().parameters[static_cast<std::size_t>(input.parameter)];
+            const bool flag = p.type == ParameterType::Bool;
+            ParameterRef(input.parameter) = flag ? static_cast<float>(in.AsInt()) : in.AsFloat();
             if (Remote())
-                FireChangeGenParam(remotePeer_, Kind().parameters[static_cast<std::size_t>(input.parameter)].code,
-                                   in.AsFloat());
+                FireChangeGenParam(remotePeer_, p.code, flag ? (in.AsInt() != 0 ? 1.0f : 0.0f) : in.AsFloat());
             else
                 WriteParameter(input.parameter);
         }
@@ -227,8 +242,10 @@ std::int32_t CGeneratorCtrl::OnChangeGenParam(std::int32_t code, float value, QS
 }
 
 void CGeneratorCtrl::SendParametersTo(tv::WindowHandle peer, const GeneratorKind& kind) {
-    for (std::size_t i = 0; i < kind.parameters.size() && i < values_.size(); ++i)
-        FireChangeGenParam(peer, kind.parameters[i].code, values_[i]);
+    for (std::size_t i = 0; i < kind.parameters.size() && i < values_.size(); ++i) {
+        const bool flag = kind.parameters[i].type == ParameterType::Bool;
+        FireChangeGenParam(peer, kind.parameters[i].code, flag ? (values_[i] != 0 ? 1.0f : 0.0f) : values_[i]);
+    }
     FireChangeGenParam(peer, kind.onCode, on_ != 0 ? 1.0f : 0.0f);
 }
 

@@ -74,6 +74,20 @@ public:
 
     std::int32_t OnChangeGenParam(std::int32_t code, float value, QString text) override;
 
+    // A float parameter as a property; the setter acts beyond the tolerance of SetFloatParameter.
+    template <int P>
+    float GetParameter() const {
+        return Parameter(P);
+    }
+    template <int P>
+    void SetParameter(float value) {
+        SetFloatParameter(P, value);
+    }
+    // Off, writing (127, 0) alone, under the guard of SetSignal.
+    void DeleteSignal() {
+        if (CanDriveUnit()) StopSignal();
+    }
+
 protected:
     // `parameters`: how many parameters the generator keeps; `clearsAddressFlag`: whether its full write clears the
     // address-changed flag.
@@ -90,7 +104,8 @@ protected:
 
     // Creation: caption, pin 1, then the generator's pins; FinishCreate adds the property-manager pin, names the unit
     // and sets the load order.
-    void BeginCreate(const QString& caption, const QString& channelDescription);
+    void BeginCreate(const QString& caption, const QString& channelDescription,
+                     std::int32_t channelKind = jov::kind::kLabelledText);
     void FinishCreate();
 
     // A float parameter's setter: acts beyond the tolerance; always marks the control modified.
@@ -100,6 +115,13 @@ protected:
     void WriteParameter(int parameter);
     std::int32_t& OnFlag() { return on_; }
     bool Remote() const { return remote_ != 0; }
+    // Event 151 to the superposition that holds the generator in remote mode.
+    void SendRemote(std::int32_t code, float value) { FireChangeGenParam(remotePeer_, code, value); }
+    // An input on the left edge, `y` a fraction of the height.
+    void AddInput(std::int32_t pin, const char* name, const char* description, float y, PinType type, std::int32_t kind,
+                  bool flagA = false);
+    // The generator number and the device's serial number, as they are stored.
+    void ExchangeNumberAndSerial(tv::PropExchange& px);
     GeneratorBlock& Block() { return block_; }
     // The guard of SetSignal and DeleteSignal: running, not remote, with a live unit.
     bool CanDriveUnit() const { return RunFlag() && remote_ == 0 && block_.Writable(); }
