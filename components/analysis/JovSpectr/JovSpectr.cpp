@@ -228,7 +228,7 @@ private:
                 break;
             case kOnOff:
                 block_.on = IntOf(in);
-                if (RunFlag()) block_.WriteSwitch(block_.on);
+                Switch(block_.on);
                 break;
             case kRecord:
                 RecordInput(in, block_.fileName);

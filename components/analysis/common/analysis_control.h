@@ -78,6 +78,11 @@ protected:
     // The channel input: the first name of the text selects every listed channel of that id in turn, storing its
     // position (and name) and writing the position as `parameter`. A text without a name empties the name only.
     void ChannelInput(const tv::Arrival& in, std::int32_t& position, QString* name, std::int32_t parameter);
+    // The on/off input: processing switched as the flag says, under the member's condition (an `Activate` property
+    // writes while running, whatever the input's condition).
+    void Switch(std::int32_t flag) {
+        if (MayWrite(kind_.switchWrite)) unit_.WriteSwitch(flag);
+    }
     // The record-to-file input: while running and for a nonzero value, the stored name as a result path (or the
     // user's choice when it is empty) goes to the unit.
     void RecordInput(const tv::Arrival& in, const QString& fileName);
