@@ -251,8 +251,7 @@ private:
         const std::int32_t id = position ? Channels()[static_cast<std::size_t>(*position)].id : 0;
         if (id == 0) return;
         KillTimer(timer);
-        SendValue(displacement ? kDisplacementPin : kSpeedPin,
-                  Channels()[static_cast<std::size_t>(*position)].name + u';', id, jov::kind::kLabelledText);
+        SendValue(displacement ? kDisplacementPin : kSpeedPin, name + u';', id, jov::kind::kLabelledText);
     }
 
     void OnCreate() override {

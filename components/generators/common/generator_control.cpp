@@ -111,8 +111,8 @@ void CGeneratorCtrl::WriteParameter(int parameter) {
     if (p.index >= 0) block_.Write(p.index, Parameter(parameter));
 }
 
-void CGeneratorCtrl::FireChangeGenParam(tv::WindowHandle target, std::int32_t code, float value) {
-    tv::Fire(*this, event::kChangeGenParam, static_cast<std::int32_t>(target), code, value, QString());
+void CGeneratorCtrl::FireChangeGenParam(tv::WindowHandle target, std::int32_t code, float value, const QString& text) {
+    tv::Fire(*this, event::kChangeGenParam, static_cast<std::int32_t>(target), code, value, text);
 }
 
 void CGeneratorCtrl::SetFloatParameter(int parameter, float value) {
@@ -314,34 +314,38 @@ tv::LResult CGeneratorCtrl::WindowProc(tv::Message message, tv::WParam wParam, t
 }
 
 void CGeneratorCtrl::ShowGeneratorMenu() {
-    ticked_ = block_.number;
-    std::int32_t count = 0;
-    tv::Fire(*this, event::kGetMaxQuanDac, tv::Out(count));
-    if (ticked_ >= count) ticked_ = count - 1;
-    std::vector<tv::MenuItem> items;
-    for (std::int32_t k = 1; k <= count; ++k)
-        items.push_back(
-            {.id = kFirstMenuCommand + k, .text = QStringLiteral("Генератор %1").arg(k), .checked = k - 1 == ticked_});
-    const tv::Window* parent = Parent();
-    const tv::Rect area = parent != nullptr ? parent->WindowRect() : tv::Rect{};
-    std::int32_t vertical = 0, horizontal = 0;
-    tv::Fire(*this, event::kGetScrollPosition, tv::Out(vertical), tv::Out(horizontal));
-    const int x = left_ - horizontal + area.left;
-    const int y = top_ + height_ - vertical + area.top;
-    const int chosen = tv::Questions::Current().PopupMenu(Handle(), items, x, y);
-    if (chosen > kFirstMenuCommand && chosen <= kLastMenuCommand && chosen - kFirstMenuCommand <= count)
-        OnGeneratorMenuCommand(chosen);
+    if (const auto number = PickGeneratorNumber(*this, block_.number)) OnGeneratorMenuCommand(*number);
 }
 
-void CGeneratorCtrl::OnGeneratorMenuCommand(int command) {
-    ticked_ = command - kFirstMenuCommand - 1;
-    if (ticked_ != block_.number) {
-        block_.number = ticked_;
+void CGeneratorCtrl::OnGeneratorMenuCommand(std::int32_t number) {
+    if (number != block_.number) {
+        block_.number = number;
         block_.addressChanged = true;
     }
     // The address follows the number, so that a device set drives the chosen output at the next run start.
     UpdateAddress();
     SetModifiedFlag();
+}
+
+std::optional<std::int32_t> PickGeneratorNumber(CJovBasicOle& control, std::int32_t current) {
+    constexpr int kFirstMenuCommand = 1000, kLastMenuCommand = 1060;
+    std::int32_t count = 0;
+    tv::Fire(control, event::kGetMaxQuanDac, tv::Out(count));
+    const std::int32_t ticked = current >= count ? count - 1 : current;
+    std::vector<tv::MenuItem> items;
+    for (std::int32_t k = 1; k <= count; ++k)
+        items.push_back(
+            {.id = kFirstMenuCommand + k, .text = QStringLiteral("Генератор %1").arg(k), .checked = k - 1 == ticked});
+    const tv::Window* parent = control.Parent();
+    const tv::Rect area = parent != nullptr ? parent->WindowRect() : tv::Rect{};
+    std::int32_t vertical = 0, horizontal = 0;
+    tv::Fire(control, event::kGetScrollPosition, tv::Out(vertical), tv::Out(horizontal));
+    const int x = control.GetLeftX() - horizontal + area.left;
+    const int y = control.GetLeftY() + control.GetCompHeight() - vertical + area.top;
+    const int chosen = tv::Questions::Current().PopupMenu(control.Handle(), items, x, y);
+    if (chosen > kFirstMenuCommand && chosen <= kLastMenuCommand && chosen - kFirstMenuCommand <= count)
+        return chosen - kFirstMenuCommand - 1;
+    return std::nullopt;
 }
 
 }  // namespace jov::generators

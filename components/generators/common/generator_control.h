@@ -36,6 +36,10 @@ std::int32_t GeneratorAddress(std::int32_t number, std::int32_t serial, std::int
 QString DeviceTypeName(std::int32_t code);
 std::optional<std::int32_t> DeviceTypeCode(const QString& name);
 
+// The generator-number menu under the control's bottom-left corner: one item for each generator output the host
+// counts, the current number ticked (the last item when it lies beyond). The number chosen, if any.
+std::optional<std::int32_t> PickGeneratorNumber(CJovBasicOle& control, std::int32_t current);
+
 // The unit client followed by the head of the generator layout.
 class GeneratorBlock : public jov::channels::CUnit {
 public:
@@ -116,7 +120,9 @@ protected:
     std::int32_t& OnFlag() { return on_; }
     bool Remote() const { return remote_ != 0; }
     // Event 151 to the superposition that holds the generator in remote mode.
-    void SendRemote(std::int32_t code, float value) { FireChangeGenParam(remotePeer_, code, value); }
+    void SendRemote(std::int32_t code, float value, const QString& text = {}) {
+        FireChangeGenParam(remotePeer_, code, value, text);
+    }
     // An input on the left edge, `y` a fraction of the height.
     void AddInput(std::int32_t pin, const char* name, const char* description, float y, PinType type, std::int32_t kind,
                   bool flagA = false);
@@ -128,6 +134,10 @@ protected:
     // SetSignal's tail and DeleteSignal.
     void StartSignal();
     void StopSignal();
+    // Event 151 to a peer.
+    void FireChangeGenParam(tv::WindowHandle target, std::int32_t code, float value, const QString& text = {});
+    // What code 100 reports to a superposition input of `kind`: every parameter, then the on flag.
+    virtual void SendParametersTo(tv::WindowHandle peer, const GeneratorKind& kind);
 
     void SetRunMode(bool run) override;
     void RefreshData(const tv::Arrival& in) override;
@@ -137,15 +147,12 @@ protected:
 
 private:
     static constexpr std::uint32_t kRetryTimer = 1;
-    static constexpr int kFirstMenuCommand = 1000, kLastMenuCommand = 1060;
 
-    void FireChangeGenParam(tv::WindowHandle target, std::int32_t code, float value);
-    void SendParametersTo(tv::WindowHandle peer, const GeneratorKind& kind);
     void ReadResult();
     void Announce();
     bool FindChannelIdByName(const QString& name, std::int32_t& id) const;
     void ShowGeneratorMenu();
-    void OnGeneratorMenuCommand(int command);
+    void OnGeneratorMenuCommand(std::int32_t number);
     void UpdateAddress();
 
     GeneratorBlock block_;
@@ -156,7 +163,6 @@ private:
     QString channelName_;
     std::int32_t deviceType_ = 0;
     std::int32_t serial_ = 0;
-    std::int32_t ticked_ = 0;
     std::int32_t remote_ = 0;
     tv::WindowHandle remotePeer_ = 0;
 };

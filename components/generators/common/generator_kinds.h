@@ -36,6 +36,8 @@ inline constexpr std::int32_t kRadioPulse = 2;
 inline constexpr std::int32_t kLinearSweep = 4;
 inline constexpr std::int32_t kLogSweep = 5;
 inline constexpr std::int32_t kPulse = 6;
+inline constexpr std::int32_t kFile = 7;
+inline constexpr std::int32_t kInput = 12;
 }  // namespace kind
 
 // The row of a kind; null for a kind without one.

@@ -103,7 +103,8 @@ private:
         if (row == nullptr || !std::isfinite(value)) return false;
         for (std::size_t i = 0; i < row->parameters.size(); ++i)
             if (row->parameters[i].index == index || row->parameters[i].alias == index) {
-                kinds_[kind_].parameters[i] = value;
+                kinds_[kind_].parameters[i] =
+                    row->take != nullptr ? row->take(index, value, Parameters().Text(index)) : value;
                 return true;
             }
         return false;
@@ -129,6 +130,10 @@ private:
         const std::int32_t generator = GeneratorIndexOf(outputId_);
         auto channel = Server::Instance().ChannelById(outputId_);
         if (generator < 0 || channel == nullptr) return;
+        {
+            std::lock_guard lock(state_->mutex);
+            state_->start = channel->StartTime();
+        }
         std::vector<gen::Voice> voices;
         for (std::int32_t kind = 1; kind < gen::kKindCount; ++kind) {
             const bool audible = outputOn_ && kinds_[kind].on;
