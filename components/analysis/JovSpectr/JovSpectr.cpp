@@ -227,7 +227,7 @@ private:
                 ChannelInput(in, block_.channel, &block_.channelName, oct::kChannel);
                 break;
             case kOnOff:
-                block_.on = IntOf(in);
+                block_.on = FlagOf(in);
                 Switch(block_.on);
                 break;
             case kRecord:

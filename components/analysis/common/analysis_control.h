@@ -88,7 +88,13 @@ protected:
     void RecordInput(const tv::Arrival& in, const QString& fileName);
     // The arrival as an integer: floats truncated, everything else as its bits.
     static std::int32_t IntOf(const tv::Arrival& in);
-    static bool Nonzero(const tv::Arrival& in) { return IntOf(in) != 0; }
+    static bool Nonzero(const tv::Arrival& in) {
+        return jov::kind::IsFloat(in.kind) ? in.AsFloat() != 0.0f : in.AsInt() != 0;
+    }
+    // An on/off value as it came: an integer unchanged, a float as 1 when it is not zero.
+    static std::int32_t FlagOf(const tv::Arrival& in) {
+        return jov::kind::IsFloat(in.kind) ? (in.AsFloat() != 0.0f ? 1 : 0) : in.AsInt();
+    }
 
     // A setting stored, written while running, and the control marked modified.
     template <class T, class V>
