@@ -176,7 +176,13 @@ double BandLevel(std::span<const float> x, double rate, double frequency, double
 }
 
 std::optional<double> PeakFrequency(std::span<const float> x, double rate) {
-    const Spectrum s = PowerSpectrum(x);
+    // The mean is no line: it goes before the search.
+    if (!(AcRms(x) > 0)) return std::nullopt;
+    const auto m = static_cast<float>(Mean(x));
+    std::vector<float> ac(x.begin(), x.end());
+    for (float& v : ac)
+        v -= m;
+    const Spectrum s = PowerSpectrum(ac);
     if (s.power.size() < 3 || !(rate > 0)) return std::nullopt;
     // The window's own lobe around 0 Hz is passed over.
     const auto first = std::max<std::size_t>(
