@@ -228,6 +228,27 @@ TEST_F(MeterWrites, ReadingsPassTheirGates) {
     EXPECT_EQ(sel.SentOn(3).size(), sent) << "no channel, no readings";
 }
 
+// A new channel list binds the frequency meter's channel again by the name it was given: the channel moved, and its
+// new position reaches the running unit; without any channel text the meter has no channel and reads 0.
+TEST_F(MeterWrites, FrequencyMeterFollowsItsChannelIntoANewList) {
+    rig::Instance& f = Make("JOV.Freqmetr.1");
+    List(f, 3);
+    Choose(f, 1, 2);
+    rig::Instance& bare = Make("JOV.Freqmetr.1");
+    rig_.Run(true);
+    Settle();
+    Take();
+    // The same channel (id 102, "K2") now stands first.
+    f.Call(u"removeAllChannels");
+    f.Call(u"fillChannels", {102, QStringLiteral("K2"), QStringLiteral("V"), 1000.0f, 0.1f, std::int32_t{0}});
+    f.Call(u"fillChannels", {100, QStringLiteral("K0"), QStringLiteral("V"), 1000.0f, 0.1f, std::int32_t{0}});
+    f.Call(u"applyChannels");
+    EXPECT_EQ(Take(), (Writes{{0, 0}}));
+    bare.Call(u"applyChannels");
+    ASSERT_NE(bare.Last(3), nullptr);
+    EXPECT_EQ(bare.Last(3)->AsFloat(), 0.0f);
+}
+
 TEST_F(MeterWrites, ChannelsAreAnnouncedUnderThePrefix) {
     rig::Instance& phase = Make("JOV.FasoMeter.1");
     rig::Instance& tc = Make("JOV.TCouple.1");
