@@ -67,6 +67,11 @@ void Channel::CloseEventLocked() {
     pendingCrossing_ = -1;
 }
 
+double Channel::StartTime() {
+    std::lock_guard lock(mutex_);
+    return start_;
+}
+
 double Channel::Time(std::int64_t nowMs) {
     std::lock_guard lock(mutex_);
     const std::int64_t end = TargetEnd(nowMs);

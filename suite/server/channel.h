@@ -67,6 +67,8 @@ public:
     const ChannelSpec& Spec() const { return spec_; }  // fixed for the channel's life
     bool IsVirtual() const { return virtual_; }
 
+    // Server time of sample 0, seconds.
+    double StartTime();
     // Seconds of server time up to which data exist (the newest sample), or -1 before the first sample.
     double Time(std::int64_t nowMs);
     // Count samples at rate / 10^k, the last one at time (seconds of server time), into out.

@@ -16,7 +16,8 @@ std::vector<int>& HeldIds() {
 int LowestFreeId() {
     const std::vector<int>& held = HeldIds();
     int id = CUnit::kFirstControlId;
-    while (std::find(held.begin(), held.end(), id) != held.end()) ++id;
+    while (std::find(held.begin(), held.end(), id) != held.end())
+        ++id;
     return id;
 }
 

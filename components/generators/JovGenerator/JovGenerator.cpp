@@ -15,9 +15,12 @@ public:
         m.Method(-552, "AboutBox", "О компоненте", &CJovBasicOle::AboutBox);
         m.Method(1, "SetSignal", "Задать частоту, уровень и смещение и включить сигнал", &C::SetSignal);
         m.Method(2, "DeleteSignal", "Выключить сигнал", &C::DeleteSignal);
-        m.Property(3, "Frequency", "Частота синусоидального сигнала, Гц", &C::GetFrequency, &C::SetFrequency);
-        m.Property(4, "Level", "Уровень (амплитуда) синусоидального сигнала, В", &C::GetLevel, &C::SetLevel);
-        m.Property(5, "Shift", "Смещение синусоидального сигнала, В", &C::GetShift, &C::SetShift);
+        m.Property(3, "Frequency", "Частота синусоидального сигнала, Гц", &C::GetParameter<kFrequency>,
+                   &C::SetParameter<kFrequency>);
+        m.Property(4, "Level", "Уровень (амплитуда) синусоидального сигнала, В", &C::GetParameter<kLevel>,
+                   &C::SetParameter<kLevel>);
+        m.Property(5, "Shift", "Смещение синусоидального сигнала, В", &C::GetParameter<kShift>,
+                   &C::SetParameter<kShift>);
         m.Property(6, "Activate", "Включение генератора", &G::GetActivate, &G::SetActivate);
         m.Property(7, "Number", "Номер генератора устройства, от 0", &G::GetNumber, &G::SetNumber);
         m.Property(8, "SinusNumber", "Синусоидальный сигнал генератора: \"1\" или \"2\"", &C::GetSinusNumber,
@@ -44,13 +47,6 @@ public:
         if (CanDriveUnit()) StopSignal();
     }
 
-    float GetFrequency() const { return Parameter(kFrequency); }
-    void SetFrequency(float v) { SetFloatParameter(kFrequency, v); }
-    float GetLevel() const { return Parameter(kLevel); }
-    void SetLevel(float v) { SetFloatParameter(kLevel, v); }
-    float GetShift() const { return Parameter(kShift); }
-    void SetShift(float v) { SetFloatParameter(kShift, v); }
-
     QString GetSinusNumber() const { return slot_ == gen::kind::kSine ? QStringLiteral("1") : QStringLiteral("2"); }
     void SetSinusNumber(QString text) {
         if (!Remote()) {
@@ -69,9 +65,9 @@ private:
     static constexpr InputBinding kInputs[] = {
         {kFrequencyPin, kFrequency}, {kLevelPin, kLevel}, {kShiftPin, kShift}, {kOnPin, kOnFlag}};
 
-    const gen::GeneratorKind& Kind() const override {
-        return *gen::FindKind(slot_ == gen::kind::kSine ? gen::kind::kSine : gen::kind::kSecondSine);
-    }
+    // The kind a slot code plays: 1 the first sine, any other code (a stored one included) the second.
+    std::int32_t SlotKind() const { return slot_ == gen::kind::kSine ? gen::kind::kSine : gen::kind::kSecondSine; }
+    const gen::GeneratorKind& Kind() const override { return *gen::FindKind(SlotKind()); }
     std::vector<const gen::GeneratorKind*> RemoteKinds() const override {
         return {gen::FindKind(gen::kind::kSine), gen::FindKind(gen::kind::kSecondSine)};
     }
@@ -86,10 +82,10 @@ private:
     // The other slot off, this one on.
     void WriteSlotSwitch() {
         gen::GeneratorBlock& b = Block();
-        const std::int32_t other = slot_ == gen::kind::kSine ? gen::kind::kSecondSine : gen::kind::kSine;
+        const std::int32_t other = SlotKind() == gen::kind::kSine ? gen::kind::kSecondSine : gen::kind::kSine;
         b.Write(gen::index::kKind, other);
         b.Write(gen::index::kKindOff, 0);
-        b.Write(gen::index::kKind, slot_);
+        b.Write(gen::index::kKind, SlotKind());
         b.Write(gen::index::kKindOn, 0);
     }
 
@@ -103,26 +99,20 @@ private:
             WriteParameter(p);
         const bool on = OnFlag() != 0;
         b.Write(on ? gen::index::kOutputOn : gen::index::kOutputOff, 0);
-        b.Write(gen::index::kKind, slot_);
+        b.Write(gen::index::kKind, SlotKind());
         b.Write(on ? gen::index::kKindOn : gen::index::kKindOff, 0);
     }
 
     void OnCreate() override {
         BeginCreate(QStringLiteral("Синусоидальный сигнал"), QStringLiteral("Выход -  канал генератора"));
         AddInput(kFrequencyPin, "Частота", "Частота синусоидального сигнала", 0.2f, jov::PinType::IN_SIGNAL,
-                 jov::kind::kFloat);
+                 jov::kind::kFloat, true);
         AddInput(kLevelPin, "Уровень", "Уровень синусоидального сигнала", 0.4f, jov::PinType::IN_SIGNAL,
-                 jov::kind::kFloat);
+                 jov::kind::kFloat, true);
         AddInput(kShiftPin, "Смещен.", "Смещение синусоидального сигнала", 0.6f, jov::PinType::IN_SIGNAL,
-                 jov::kind::kFloat);
-        AddInput(kOnPin, "Вкл\\Выкл", "Включение генератора", 0.8f, jov::PinType::IN_BOOL, jov::kind::kInteger);
+                 jov::kind::kFloat, true);
+        AddInput(kOnPin, "Вкл\\Выкл", "Включение генератора", 0.8f, jov::PinType::IN_BOOL, jov::kind::kInteger, true);
         FinishCreate();
-    }
-
-    void AddInput(std::int32_t pin, const char* name, const char* description, float y, jov::PinType type,
-                  std::int32_t kind) {
-        AddPin(pin, QString::fromUtf8(name), QString::fromUtf8(description), 0.0f, y, jov::PinSide::Left, type, kind,
-               true, false);
     }
 
     void DoPropExchange(tv::PropExchange& px) override {

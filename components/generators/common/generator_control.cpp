@@ -67,10 +67,10 @@ CGeneratorCtrl::CGeneratorCtrl(std::size_t parameters, std::span<const InputBind
     EnableConnectToServer();
 }
 
-void CGeneratorCtrl::BeginCreate(const QString& caption, const QString& channelDescription) {
+void CGeneratorCtrl::BeginCreate(const QString& caption, const QString& channelDescription, std::int32_t channelKind) {
     SetNumberedCaption(caption);
     AddPin(kChannelPin, QStringLiteral("Канал"), channelDescription, 1.0f, 0.5f, PinSide::Right,
-           PinType::OUT_POLYSIGNAL, jov::kind::kLabelledText, true, true);
+           PinType::OUT_POLYSIGNAL, channelKind, true, true);
 }
 
 void CGeneratorCtrl::FinishCreate() {
@@ -78,6 +78,19 @@ void CGeneratorCtrl::FinishCreate() {
     block_.SetUnitName(QString::fromLatin1(kUnitName));
     block_.SetParent(this, this);
     Setqueue(5);
+}
+
+void CGeneratorCtrl::AddInput(std::int32_t pin, const char* name, const char* description, float y, PinType type,
+                              std::int32_t kind, bool flagA) {
+    AddPin(pin, QString::fromUtf8(name), QString::fromUtf8(description), 0.0f, y, PinSide::Left, type, kind, flagA,
+           false);
+}
+
+void CGeneratorCtrl::ExchangeNumberAndSerial(tv::PropExchange& px) {
+    px.Exchange(QStringLiteral("Номер генератора"), block_.number, 0);
+    std::int32_t serial = serial_;
+    px.Exchange(QStringLiteral("Серийный номер устройства"), serial, 0);
+    SetSerialNumber(serial);
 }
 
 void CGeneratorCtrl::WriteAll() {
@@ -98,8 +111,8 @@ void CGeneratorCtrl::WriteParameter(int parameter) {
     if (p.index >= 0) block_.Write(p.index, Parameter(parameter));
 }
 
-void CGeneratorCtrl::FireChangeGenParam(tv::WindowHandle target, std::int32_t code, float value) {
-    tv::Fire(*this, event::kChangeGenParam, static_cast<std::int32_t>(target), code, value, QString());
+void CGeneratorCtrl::FireChangeGenParam(tv::WindowHandle target, std::int32_t code, float value, const QString& text) {
+    tv::Fire(*this, event::kChangeGenParam, static_cast<std::int32_t>(target), code, value, text);
 }
 
 void CGeneratorCtrl::SetFloatParameter(int parameter, float value) {
@@ -190,10 +203,12 @@ void CGeneratorCtrl::RefreshData(const tv::Arrival& in) {
             else
                 block_.WriteOnOff(on_ != 0);
         } else {
-            ParameterRef(input.parameter) = in.AsFloat();
+            // A boolean pin brings the raw integer, handed on as 1.0 or 0.0.
+            const KindParameter& p = Kind().parameters[static_cast<std::size_t>(input.parameter)];
+            const bool flag = p.type == ParameterType::Bool;
+            ParameterRef(input.parameter) = flag ? static_cast<float>(in.AsInt()) : in.AsFloat();
             if (Remote())
-                FireChangeGenParam(remotePeer_, Kind().parameters[static_cast<std::size_t>(input.parameter)].code,
-                                   in.AsFloat());
+                FireChangeGenParam(remotePeer_, p.code, flag ? (in.AsInt() != 0 ? 1.0f : 0.0f) : in.AsFloat());
             else
                 WriteParameter(input.parameter);
         }
@@ -227,8 +242,10 @@ std::int32_t CGeneratorCtrl::OnChangeGenParam(std::int32_t code, float value, QS
 }
 
 void CGeneratorCtrl::SendParametersTo(tv::WindowHandle peer, const GeneratorKind& kind) {
-    for (std::size_t i = 0; i < kind.parameters.size() && i < values_.size(); ++i)
-        FireChangeGenParam(peer, kind.parameters[i].code, values_[i]);
+    for (std::size_t i = 0; i < kind.parameters.size() && i < values_.size(); ++i) {
+        const bool flag = kind.parameters[i].type == ParameterType::Bool;
+        FireChangeGenParam(peer, kind.parameters[i].code, flag ? (values_[i] != 0 ? 1.0f : 0.0f) : values_[i]);
+    }
     FireChangeGenParam(peer, kind.onCode, on_ != 0 ? 1.0f : 0.0f);
 }
 
@@ -297,34 +314,38 @@ tv::LResult CGeneratorCtrl::WindowProc(tv::Message message, tv::WParam wParam, t
 }
 
 void CGeneratorCtrl::ShowGeneratorMenu() {
-    ticked_ = block_.number;
-    std::int32_t count = 0;
-    tv::Fire(*this, event::kGetMaxQuanDac, tv::Out(count));
-    if (ticked_ >= count) ticked_ = count - 1;
-    std::vector<tv::MenuItem> items;
-    for (std::int32_t k = 1; k <= count; ++k)
-        items.push_back(
-            {.id = kFirstMenuCommand + k, .text = QStringLiteral("Генератор %1").arg(k), .checked = k - 1 == ticked_});
-    const tv::Window* parent = Parent();
-    const tv::Rect area = parent != nullptr ? parent->WindowRect() : tv::Rect{};
-    std::int32_t vertical = 0, horizontal = 0;
-    tv::Fire(*this, event::kGetScrollPosition, tv::Out(vertical), tv::Out(horizontal));
-    const int x = left_ - horizontal + area.left;
-    const int y = top_ + height_ - vertical + area.top;
-    const int chosen = tv::Questions::Current().PopupMenu(Handle(), items, x, y);
-    if (chosen > kFirstMenuCommand && chosen <= kLastMenuCommand && chosen - kFirstMenuCommand <= count)
-        OnGeneratorMenuCommand(chosen);
+    if (const auto number = PickGeneratorNumber(*this, block_.number)) OnGeneratorMenuCommand(*number);
 }
 
-void CGeneratorCtrl::OnGeneratorMenuCommand(int command) {
-    ticked_ = command - kFirstMenuCommand - 1;
-    if (ticked_ != block_.number) {
-        block_.number = ticked_;
+void CGeneratorCtrl::OnGeneratorMenuCommand(std::int32_t number) {
+    if (number != block_.number) {
+        block_.number = number;
         block_.addressChanged = true;
     }
     // The address follows the number, so that a device set drives the chosen output at the next run start.
     UpdateAddress();
     SetModifiedFlag();
+}
+
+std::optional<std::int32_t> PickGeneratorNumber(CJovBasicOle& control, std::int32_t current) {
+    constexpr int kFirstMenuCommand = 1000, kLastMenuCommand = 1060;
+    std::int32_t count = 0;
+    tv::Fire(control, event::kGetMaxQuanDac, tv::Out(count));
+    const std::int32_t ticked = current >= count ? count - 1 : current;
+    std::vector<tv::MenuItem> items;
+    for (std::int32_t k = 1; k <= count; ++k)
+        items.push_back(
+            {.id = kFirstMenuCommand + k, .text = QStringLiteral("Генератор %1").arg(k), .checked = k - 1 == ticked});
+    const tv::Window* parent = control.Parent();
+    const tv::Rect area = parent != nullptr ? parent->WindowRect() : tv::Rect{};
+    std::int32_t vertical = 0, horizontal = 0;
+    tv::Fire(control, event::kGetScrollPosition, tv::Out(vertical), tv::Out(horizontal));
+    const int x = control.GetLeftX() - horizontal + area.left;
+    const int y = control.GetLeftY() + control.GetCompHeight() - vertical + area.top;
+    const int chosen = tv::Questions::Current().PopupMenu(control.Handle(), items, x, y);
+    if (chosen > kFirstMenuCommand && chosen <= kLastMenuCommand && chosen - kFirstMenuCommand <= count)
+        return chosen - kFirstMenuCommand - 1;
+    return std::nullopt;
 }
 
 }  // namespace jov::generators

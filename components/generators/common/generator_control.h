@@ -36,6 +36,10 @@ std::int32_t GeneratorAddress(std::int32_t number, std::int32_t serial, std::int
 QString DeviceTypeName(std::int32_t code);
 std::optional<std::int32_t> DeviceTypeCode(const QString& name);
 
+// The generator-number menu under the control's bottom-left corner: one item for each generator output the host
+// counts, the current number ticked (the last item when it lies beyond). The number chosen, if any.
+std::optional<std::int32_t> PickGeneratorNumber(CJovBasicOle& control, std::int32_t current);
+
 // The unit client followed by the head of the generator layout.
 class GeneratorBlock : public jov::channels::CUnit {
 public:
@@ -74,6 +78,20 @@ public:
 
     std::int32_t OnChangeGenParam(std::int32_t code, float value, QString text) override;
 
+    // A float parameter as a property; the setter acts beyond the tolerance of SetFloatParameter.
+    template <int P>
+    float GetParameter() const {
+        return Parameter(P);
+    }
+    template <int P>
+    void SetParameter(float value) {
+        SetFloatParameter(P, value);
+    }
+    // Off, writing (127, 0) alone, under the guard of SetSignal.
+    void DeleteSignal() {
+        if (CanDriveUnit()) StopSignal();
+    }
+
 protected:
     // `parameters`: how many parameters the generator keeps; `clearsAddressFlag`: whether its full write clears the
     // address-changed flag.
@@ -90,7 +108,8 @@ protected:
 
     // Creation: caption, pin 1, then the generator's pins; FinishCreate adds the property-manager pin, names the unit
     // and sets the load order.
-    void BeginCreate(const QString& caption, const QString& channelDescription);
+    void BeginCreate(const QString& caption, const QString& channelDescription,
+                     std::int32_t channelKind = jov::kind::kLabelledText);
     void FinishCreate();
 
     // A float parameter's setter: acts beyond the tolerance; always marks the control modified.
@@ -100,12 +119,25 @@ protected:
     void WriteParameter(int parameter);
     std::int32_t& OnFlag() { return on_; }
     bool Remote() const { return remote_ != 0; }
+    // Event 151 to the superposition that holds the generator in remote mode.
+    void SendRemote(std::int32_t code, float value, const QString& text = {}) {
+        FireChangeGenParam(remotePeer_, code, value, text);
+    }
+    // An input on the left edge, `y` a fraction of the height.
+    void AddInput(std::int32_t pin, const char* name, const char* description, float y, PinType type, std::int32_t kind,
+                  bool flagA = false);
+    // The generator number and the device's serial number, as they are stored.
+    void ExchangeNumberAndSerial(tv::PropExchange& px);
     GeneratorBlock& Block() { return block_; }
     // The guard of SetSignal and DeleteSignal: running, not remote, with a live unit.
     bool CanDriveUnit() const { return RunFlag() && remote_ == 0 && block_.Writable(); }
     // SetSignal's tail and DeleteSignal.
     void StartSignal();
     void StopSignal();
+    // Event 151 to a peer.
+    void FireChangeGenParam(tv::WindowHandle target, std::int32_t code, float value, const QString& text = {});
+    // What code 100 reports to a superposition input of `kind`: every parameter, then the on flag.
+    virtual void SendParametersTo(tv::WindowHandle peer, const GeneratorKind& kind);
 
     void SetRunMode(bool run) override;
     void RefreshData(const tv::Arrival& in) override;
@@ -115,15 +147,12 @@ protected:
 
 private:
     static constexpr std::uint32_t kRetryTimer = 1;
-    static constexpr int kFirstMenuCommand = 1000, kLastMenuCommand = 1060;
 
-    void FireChangeGenParam(tv::WindowHandle target, std::int32_t code, float value);
-    void SendParametersTo(tv::WindowHandle peer, const GeneratorKind& kind);
     void ReadResult();
     void Announce();
     bool FindChannelIdByName(const QString& name, std::int32_t& id) const;
     void ShowGeneratorMenu();
-    void OnGeneratorMenuCommand(int command);
+    void OnGeneratorMenuCommand(std::int32_t number);
     void UpdateAddress();
 
     GeneratorBlock block_;
@@ -134,7 +163,6 @@ private:
     QString channelName_;
     std::int32_t deviceType_ = 0;
     std::int32_t serial_ = 0;
-    std::int32_t ticked_ = 0;
     std::int32_t remote_ = 0;
     tv::WindowHandle remotePeer_ = 0;
 };

@@ -8,7 +8,8 @@
 
 namespace jov::generators {
 
-enum class ParameterType { Float, Int, Text };
+// Bool: an int that remote mode sends as 1.0 or 0.0, whatever was stored.
+enum class ParameterType { Float, Int, Text, Bool };
 
 struct KindParameter {
     std::int32_t code;   // remote code (event 151)
@@ -27,6 +28,16 @@ struct GeneratorKind {
 namespace kind {
 inline constexpr std::int32_t kSine = 1;
 inline constexpr std::int32_t kSecondSine = 8;
+inline constexpr std::int32_t kNoise = 3;
+inline constexpr std::int32_t kAmplitudeModulation = 9;
+inline constexpr std::int32_t kFrequencyModulation = 10;
+inline constexpr std::int32_t kSaw = 11;
+inline constexpr std::int32_t kRadioPulse = 2;
+inline constexpr std::int32_t kLinearSweep = 4;
+inline constexpr std::int32_t kLogSweep = 5;
+inline constexpr std::int32_t kPulse = 6;
+inline constexpr std::int32_t kFile = 7;
+inline constexpr std::int32_t kInput = 12;
 }  // namespace kind
 
 // The row of a kind; null for a kind without one.

@@ -38,6 +38,12 @@ void UnitRegistry::Unregister(const QString& name) {
     t.factories.remove(name);
 }
 
+UnitRegistry::Factory UnitRegistry::Find(const QString& name) {
+    Table& t = TheTable();
+    std::lock_guard lock(t.mutex);
+    return t.factories.value(name);
+}
+
 UnitProgramPtr UnitRegistry::Create(const QString& name) {
     Factory factory;
     {

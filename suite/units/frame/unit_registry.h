@@ -27,6 +27,8 @@ public:
     // A later registration under the same name replaces the earlier one. Thread-safe.
     static void Register(const QString& name, Factory factory);
     static void Unregister(const QString& name);
+    // The factory registered under a name; empty when none is.
+    static Factory Find(const QString& name);
     // A new, not yet started program, or null when no program has that name (names match exactly).
     static UnitProgramPtr Create(const QString& name);
 };

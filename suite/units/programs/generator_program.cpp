@@ -103,7 +103,8 @@ private:
         if (row == nullptr || !std::isfinite(value)) return false;
         for (std::size_t i = 0; i < row->parameters.size(); ++i)
             if (row->parameters[i].index == index || row->parameters[i].alias == index) {
-                kinds_[kind_].parameters[i] = value;
+                kinds_[kind_].parameters[i] =
+                    row->take != nullptr ? row->take(index, value, Parameters().Text(index)) : value;
                 return true;
             }
         return false;
@@ -117,6 +118,7 @@ private:
             Silence();
             outputId_ = channelId;
             state_ = std::make_shared<gen::OutputState>();
+            audible_ = {};
         }
         announced_ = generator;
         Publish();
@@ -128,12 +130,23 @@ private:
         const std::int32_t generator = GeneratorIndexOf(outputId_);
         auto channel = Server::Instance().ChannelById(outputId_);
         if (generator < 0 || channel == nullptr) return;
+        {
+            std::lock_guard lock(state_->mutex);
+            state_->start = channel->StartTime();
+        }
         std::vector<gen::Voice> voices;
-        if (outputOn_)
-            for (std::int32_t kind = 1; kind < gen::kKindCount; ++kind)
-                if (kinds_[kind].on)
-                    if (const gen::KindRow* row = gen::FindKind(kind))
-                        voices.push_back({.row = row, .parameters = kinds_[kind].parameters});
+        for (std::int32_t kind = 1; kind < gen::kKindCount; ++kind) {
+            const bool audible = outputOn_ && kinds_[kind].on;
+            // A kind that falls silent and sounds again starts afresh, as a signal played once must.
+            if (audible && !audible_[kind]) {
+                std::lock_guard lock(state_->mutex);
+                state_->voices[kind] = {};
+            }
+            audible_[kind] = audible;
+            if (audible)
+                if (const gen::KindRow* row = gen::FindKind(kind))
+                    voices.push_back({.row = row, .parameters = kinds_[kind].parameters});
+        }
         Server::Instance().SetGeneratorSignal(
             generator, std::make_shared<gen::GeneratorSignal>(std::move(voices), state_, channel->Spec().minLevel,
                                                               channel->Spec().maxLevel));
@@ -151,6 +164,7 @@ private:
     }
 
     std::array<KindSettings, gen::kKindCount> kinds_{};
+    std::array<bool, gen::kKindCount> audible_{};  // as last played
     std::int32_t kind_ = 0;
     bool outputOn_ = false;
     std::int32_t outputId_ = 0;

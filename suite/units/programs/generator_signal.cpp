@@ -63,8 +63,13 @@ void GeneratorSignal::Fill(std::int64_t first, double rate, std::span<float> out
     if (state_->next >= 0 && first != state_->next)
         for (const Voice& voice : voices_)
             voice.row->advance(voice.parameters, rate, state_->voices[voice.row->kind], first - state_->next);
-    for (const Voice& voice : voices_)
-        voice.row->synthesise(voice.parameters, rate, state_->voices[voice.row->kind], out);
+    for (const Voice& voice : voices_) {
+        VoiceState& state = state_->voices[voice.row->kind];
+        if (voice.row->play != nullptr)
+            voice.row->play(voice.parameters, {first, rate, state_->start}, state, out);
+        else
+            voice.row->synthesise(voice.parameters, rate, state, out);
+    }
     state_->next = first + static_cast<std::int64_t>(out.size());
     // The output stage saturates at the ends of its range, as a converter does.
     for (float& x : out)

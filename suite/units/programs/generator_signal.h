@@ -7,6 +7,8 @@
 
 #include "suite/server/source.h"
 
+#include <QString>
+
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -35,13 +37,20 @@ enum Kind : std::int32_t {
 };
 inline constexpr std::int32_t kKindCount = 14;  // codes 0 .. 13
 
-// What a kind keeps from block to block: phases in cycles, wrapped into [0, 1).
+// What a kind keeps from block to block: phases in cycles, wrapped into [0, 1), or whatever else its row keeps there.
 struct VoiceState {
-    std::array<double, 2> phase{};
+    std::array<double, 4> phase{};
 };
 
 inline constexpr std::size_t kMaxParameters = 8;
 using Parameters = std::array<double, kMaxParameters>;
+
+// Where a block of the output lies in time, for kinds that play what lies outside the unit.
+struct BlockTiming {
+    std::int64_t first;  // the block's first sample
+    double rate;         // the output's rate, Hz
+    double start;        // server time of the output's sample 0, seconds
+};
 
 struct KindRow {
     std::int32_t kind;
@@ -57,6 +66,11 @@ struct KindRow {
     void (*synthesise)(const Parameters& p, double rate, VoiceState& state, std::span<float> out);
     // Moves the state on by `samples` without producing them (a gap the output skipped).
     void (*advance)(const Parameters& p, double rate, VoiceState& state, std::int64_t samples);
+    // For kinds whose parameters name something outside the unit (a channel, a file): turns what arrives at an index,
+    // its number and its text, into the number kept. Null: the number is kept as it comes.
+    double (*take)(std::int32_t index, double value, const QString& text) = nullptr;
+    // For kinds that play what lies outside the unit: used in place of `synthesise`, knowing where the block lies.
+    void (*play)(const Parameters& p, const BlockTiming& at, VoiceState& state, std::span<float> out) = nullptr;
 };
 
 // The row of a kind, or null for a kind the unit does not play.
@@ -88,6 +102,7 @@ class OutputState {
 public:
     std::mutex mutex;
     std::int64_t next = -1;  // the sample that follows the last one made; -1 before the first
+    double start = 0;        // server time of the output's sample 0, seconds
     std::array<VoiceState, kKindCount> voices{};
 };
 

@@ -1,0 +1,167 @@
+// Saw generator: a rising, falling or triangular saw of given frequency, level and shift, played once or cyclically on
+// one generator output of a converter device through the generator unit.
+#include "components/generators/common/generator_control.h"
+
+#include <cmath>
+
+namespace gen = jov::generators;
+
+class CJovGeneratorSawCtrl final : public gen::CGeneratorCtrl {
+public:
+    static void Describe(tv::Members<CJovGeneratorSawCtrl>& m) {
+        using C = CJovGeneratorSawCtrl;
+        using G = gen::CGeneratorCtrl;
+        m.Method(-552, "AboutBox", "О компоненте", &CJovBasicOle::AboutBox);
+        m.Method(1, "SetSignal", "Задать частоту, уровень, смещение, цикличность и тип пилы и включить сигнал",
+                 &C::SetSignal);
+        m.Method(2, "DeleteSignal", "Выключить сигнал", &G::DeleteSignal);
+        m.Property(3, "Frequency", "Частота пилообразного сигнала, Гц", &G::GetParameter<kFrequency>,
+                   &G::SetParameter<kFrequency>);
+        m.Property(4, "Level", "Уровень (амплитуда) пилообразного сигнала, В", &G::GetParameter<kLevel>,
+                   &G::SetParameter<kLevel>);
+        m.Property(5, "Shift", "Смещение пилообразного сигнала, В", &G::GetParameter<kShift>, &G::SetParameter<kShift>);
+        m.Property(6, "Activate", "Включение генератора", &G::GetActivate, &G::SetActivate);
+        m.Property(7, "Cyclic", "Цикличность: повторять период или выдать его один раз", &C::GetCyclic, &C::SetCyclic);
+        m.Property(8, "PilaType", "Тип пилы: \"Нарастающий\", \"Ниспадающий\" или \"Треугольный\"", &C::GetPilaType,
+                   &C::SetPilaType);
+        m.Property(9, "Number", "Номер генератора устройства, от 0", &G::GetNumber, &G::SetNumber);
+        m.Property(10, "DeviceType", "Тип устройства с генератором", &G::GetDeviceType, &G::SetDeviceType);
+        m.Property(11, "SerialNumber", "Серийный номер устройства с генератором", &G::GetSerialNumber,
+                   &G::SetSerialNumber);
+    }
+
+    CJovGeneratorSawCtrl() : CGeneratorCtrl(5, kInputs, false) {
+        ParameterRef(kFrequency) = 100.0f;
+        ParameterRef(kLevel) = 1.0f;
+        ParameterRef(kShift) = 0.0f;
+        ParameterRef(kCyclic) = 1.0f;
+        ParameterRef(kType) = 0.0f;
+    }
+
+    // The boolean is kept as it comes, and so written.
+    void SetSignal(float frequency, float level, float shift, tv::VBool cyclic, std::int32_t type) {
+        if (!CanDriveUnit()) return;
+        ParameterRef(kFrequency) = frequency;
+        ParameterRef(kLevel) = level;
+        ParameterRef(kShift) = shift;
+        ParameterRef(kCyclic) = static_cast<float>(cyclic.raw);
+        ParameterRef(kType) = static_cast<float>(type);
+        StartSignal();
+    }
+
+    tv::VBool GetCyclic() const { return tv::VBool(Parameter(kCyclic) != 0); }
+    void SetCyclic(tv::VBool cyclic) {
+        const float flag = static_cast<bool>(cyclic) ? 1.0f : 0.0f;
+        if (flag != Parameter(kCyclic)) SetIntParameter(kCyclic, flag);
+        SetModifiedFlag();
+    }
+
+    QString GetPilaType() const { return TypeName(static_cast<std::int32_t>(Parameter(kType))); }
+    void SetPilaType(QString name) {
+        const float type = static_cast<float>(TypeOf(name));
+        if (type != Parameter(kType)) SetIntParameter(kType, type);
+        SetModifiedFlag();
+    }
+
+private:
+    // The order of the kind row.
+    enum Field { kFrequency, kLevel, kShift, kCyclic, kType };
+    enum Pin { kFrequencyPin = 2, kLevelPin, kShiftPin, kCyclicPin, kTypePin, kOnPin };
+    static constexpr InputBinding kInputs[] = {
+        {kFrequencyPin, kFrequency}, {kLevelPin, kLevel}, {kShiftPin, kShift}, {kOnPin, kOnFlag}};
+
+    static constexpr const char16_t* kTypeNames[] = {u"Нарастающий", u"Ниспадающий", u"Треугольный"};
+    static QString TypeName(std::int32_t type) {
+        return QString::fromUtf16(type == 0 || type == 1 ? kTypeNames[type] : kTypeNames[2]);
+    }
+    static std::int32_t TypeOf(const QString& name) {
+        if (name == QString::fromUtf16(kTypeNames[0])) return 0;
+        if (name == QString::fromUtf16(kTypeNames[1])) return 1;
+        return 2;
+    }
+
+    const gen::GeneratorKind& Kind() const override { return *gen::FindKind(gen::kind::kSaw); }
+
+    // Stores an integer parameter, then sends it to the superposition (a flag as 1.0 or 0.0) or writes it.
+    void SetIntParameter(int parameter, float value) {
+        ParameterRef(parameter) = value;
+        if (Remote()) {
+            const gen::KindParameter& p = Kind().parameters[static_cast<std::size_t>(parameter)];
+            const bool flag = p.type == gen::ParameterType::Bool;
+            SendRemote(p.code, flag ? (value != 0 ? 1.0f : 0.0f) : value);
+        } else {
+            WriteParameter(parameter);
+        }
+    }
+
+    // The cyclic flag comes as a raw integer, the type as a float truncated toward zero.
+    void RefreshData(const tv::Arrival& in) override {
+        if (in.pin == kCyclicPin) {
+            SetIntParameter(kCyclic, static_cast<float>(in.AsInt()));
+        } else if (in.pin == kTypePin) {
+            const float type = std::trunc(in.AsFloat());
+            // A value that is no integer type keeps the stored one, which is sent again.
+            SetIntParameter(kType, std::fabs(type) < 2147483648.0f ? type : Parameter(kType));
+        }
+        CGeneratorCtrl::RefreshData(in);
+    }
+
+    // The type goes before the cyclic flag.
+    void WriteAll() override {
+        gen::GeneratorBlock& b = Block();
+        if (!b.Writable()) return;
+        b.AddressStep();
+        b.Write(gen::index::kKind, gen::kind::kSaw);
+        for (int p : {kFrequency, kLevel, kShift, kType, kCyclic})
+            WriteParameter(p);
+        b.WriteOnOff(OnFlag() != 0);
+    }
+
+    void OnCreate() override {
+        BeginCreate(QStringLiteral("Пилообразный сигнал"), QStringLiteral("Выход - канал генератора"),
+                    jov::kind::kInteger);
+        AddInput(kFrequencyPin, "Частота", "Частота пилообразного сигнала", 1 / 7.0f, jov::PinType::IN_SIGNAL,
+                 jov::kind::kFloat);
+        AddInput(kLevelPin, "Уровень", "Уровень пилообразного сигнала", 2 / 7.0f, jov::PinType::IN_SIGNAL,
+                 jov::kind::kFloat);
+        AddInput(kShiftPin, "Смещен.", "Смещение пилообразного сигнала", 3 / 7.0f, jov::PinType::IN_SIGNAL,
+                 jov::kind::kFloat);
+        AddInput(kCyclicPin, "Цикличн.", "Цикличность пилообразного сигнала", 4 / 7.0f, jov::PinType::IN_BOOL,
+                 jov::kind::kInteger);
+        AddInput(kTypePin, "Тип пилы", "Тип пилообразного сигнала", 5 / 7.0f, jov::PinType::IN_SIGNAL,
+                 jov::kind::kFloat);
+        AddInput(kOnPin, "Вкл\\Выкл", "Включение генератора", 6 / 7.0f, jov::PinType::IN_BOOL, jov::kind::kInteger);
+        FinishCreate();
+    }
+
+    // Without defaults: a value missing from the stream keeps what the constructor gave.
+    void DoPropExchange(tv::PropExchange& px) override {
+        ExchangeBaseProperties(px, 0x30000);
+        if (LoadedVersion() >= 0x10000 && DefaultVersion() >= 0x10000) {
+            bool on = OnFlag() != 0;
+            px.Exchange(QStringLiteral("Включен ли сигнал"), on, on);
+            OnFlag() = on ? 1 : 0;
+            px.Exchange(QStringLiteral("Частота сигнала"), ParameterRef(kFrequency));
+            px.Exchange(QStringLiteral("Уровень сигнала"), ParameterRef(kLevel));
+            px.Exchange(QStringLiteral("Смещение сигнала"), ParameterRef(kShift));
+            auto type = static_cast<std::int32_t>(Parameter(kType));
+            px.Exchange(QStringLiteral("Тип пилы"), type);
+            ParameterRef(kType) = static_cast<float>(type);
+            bool cyclic = Parameter(kCyclic) != 0;
+            px.Exchange(QStringLiteral("Цикличность"), cyclic, cyclic);
+            ParameterRef(kCyclic) = cyclic ? 1.0f : 0.0f;
+        }
+        if (LoadedVersion() >= 0x10001 && DefaultVersion() >= 0x10001) {
+            ExchangeNumberAndSerial(px);
+        }
+        ClearExchangeBaseFlag();
+        SetModifiedFlag();
+    }
+};
+
+JOV_COMPONENT(CJovGeneratorSawCtrl, {.progId = "JOV.GeneratorSaw.1",
+                                     .name = "Пилообразный сигнал",
+                                     .group = jov::Group::Unit,
+                                     .icon = "◿",
+                                     .help = "Нарастающая, ниспадающая или треугольная пила на выходе генератора "
+                                             "устройства, однократно или циклически"})
