@@ -47,30 +47,35 @@ protected:
 TEST_F(MetersTest, PhaseMeterReadsAKnownShift) {
     const struct {
         double frequency, rate, degrees;
-        const char* unit;
+        const char *unit, *averaging;
+        double noise;
     } cases[] = {
-        {50, 5000, 30, "Degrees"},
-        {1000, 25000, -120, "Degrees"},
-        {317.3, 10000, 75.5, "Radians"},
-        {50, 5000, 180, "Degrees"},
+        {50, 5000, 30, "Degrees", "0.1 sec", 0},
+        {1000, 25000, -120, "Degrees", "1 sec", 0},
+        {317.3, 10000, 75.5, "Radians", "0.1 sec", 0},
+        // Noise scatters the readings on either side of ±180°: they average to 180°, not to 0°.
+        {50, 5000, 180, "Degrees", "10 sec", 0.02},
     };
     std::vector<rig::Instance*> meters;
     for (const auto& c : cases) {
         const QString a = QStringLiteral("A %1").arg(meters.size()), b = QStringLiteral("B %1").arg(meters.size());
         Add(a, c.rate, server::MakeTone({.frequency = c.frequency, .amplitude = 2}));
         Add(b, c.rate,
-            server::MakeTone({.frequency = c.frequency,
-                              .amplitude = 0.5,
-                              .phase = c.degrees * std::numbers::pi / 180,
-                              .offset = 0.25}));
+            server::MakeSum(server::MakeTone({.frequency = c.frequency,
+                                              .amplitude = 0.5,
+                                              .phase = c.degrees * std::numbers::pi / 180,
+                                              .offset = 0.25}),
+                            server::MakeNoise(7, c.noise)));
         meters.push_back(nullptr);
     }
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         meters[i] = &Meter("JOV.FasoMeter.1", {QStringLiteral("A %1").arg(i), QStringLiteral("B %1").arg(i)});
         meters[i]->Set(u"MeasureType", QString::fromUtf8(cases[i].unit));
+        meters[i]->Set(u"AverageTime", QString::fromUtf8(cases[i].averaging));
     }
     rig_.Run(true);
-    Settle(1000);
+    // A second for the first block of a second, and twenty readings to average.
+    Settle(3000);
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].degrees);
         const bool radians = QString::fromUtf8(cases[i].unit) == u"Radians";
@@ -91,7 +96,7 @@ TEST_F(MetersTest, FrequencyMeterReadsATone) {
     const struct {
         double frequency, rate;
         const char* averaging;
-    } cases[] = {{123.4567, 10000, "1 sec"}, {50, 5000, "0.1 sec"}, {7777.7, 25000, "1 sec"}};
+    } cases[] = {{123.4567, 10000, "1 sec"}, {50, 5000, "0.1 sec"}, {7777.7, 25000, "1 sec"}, {60.5, 5000, "10 sec"}};
     std::vector<rig::Instance*> meters;
     for (const auto& c : cases) {
         const QString name = QStringLiteral("F %1").arg(meters.size());
