@@ -165,16 +165,19 @@ TEST_F(MetersTest, ThermocoupleReadsTheTableWithAndWithoutItsColdJunction) {
     EXPECT_NEAR(Reading(compensated, 4), 500, 0.05);
 }
 
-// Bad input: silence has no phase, a vanished channel stops the readings, and the meter reads again once it is back.
+// Bad input: silence has no phase, channels of unequal rates give none, and a vanished channel stops the readings.
 TEST_F(MetersTest, NothingGoesOutWithoutASignalOrAChannel) {
     Add(QStringLiteral("Тон"), 5000, server::MakeTone({.frequency = 50}));
     Add(QStringLiteral("Тишина"), 5000, server::MakeSilence());
+    Add(QStringLiteral("Тон 10 кГц"), 10000, server::MakeTone({.frequency = 50}));
     rig::Instance& silent = Meter("JOV.FasoMeter.1", {QStringLiteral("Тон"), QStringLiteral("Тишина")});
+    rig::Instance& unequal = Meter("JOV.FasoMeter.1", {QStringLiteral("Тон"), QStringLiteral("Тон 10 кГц")});
     const std::int32_t gone = Add(QStringLiteral("Уйдёт"), 5000, server::MakeTone({.frequency = 60}));
     rig::Instance& f = Meter("JOV.Freqmetr.1", {QStringLiteral("Уйдёт")});
     rig_.Run(true);
     Settle(500);
     EXPECT_TRUE(silent.SentOn(4).empty());
+    EXPECT_TRUE(unequal.SentOn(4).empty()) << "channels of unequal rates";
     ASSERT_FALSE(f.SentOn(3).empty());
     EXPECT_NEAR(Reading(f, 3), 60, 0.01);
 
