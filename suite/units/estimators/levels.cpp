@@ -147,6 +147,7 @@ std::optional<Line> LineAt(std::span<const float> x, double rate, double frequen
         quadrature += v * std::cos(phase);
         weights += w;
     }
+    if (!(weights > 0)) return std::nullopt;
     return Line{2 * std::hypot(in, quadrature) / weights, std::atan2(quadrature, in)};
 }
 
