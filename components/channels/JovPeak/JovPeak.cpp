@@ -6,6 +6,8 @@
 #include "components/channels/common/server_client.h"
 #include "platform/window/questions.h"
 
+#include <QCursor>
+
 #include <cmath>
 #include <new>
 
@@ -113,9 +115,9 @@ private:
         std::vector<tv::MenuItem> items;
         for (int k = 0; k < kDecades; ++k)
             items.push_back({.id = kFirstDecadeCommand + k, .text = texts[k], .checked = k == decade_});
-        std::int32_t x = 0, y = 0;
-        tv::Fire(*this, jov::event::kGetViewOffsets, tv::Out(x), tv::Out(y));
-        const int chosen = tv::Questions::Current().PopupMenu(Handle(), items, left_ + x, top_ + height_ + y);
+        // The menu answers a click on the block, so it opens where the pointer is.
+        const QPoint at = QCursor::pos();
+        const int chosen = tv::Questions::Current().PopupMenu(Handle(), items, at.x(), at.y());
         if (chosen >= kFirstDecadeCommand - 1 && chosen <= kFirstDecadeCommand + 60) {
             const int k = chosen - kFirstDecadeCommand;
             if (k >= 0 && k < kDecades) {

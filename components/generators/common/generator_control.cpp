@@ -2,6 +2,8 @@
 
 #include "platform/window/questions.h"
 
+#include <QCursor>
+
 #include <cmath>
 
 namespace jov::generators {
@@ -336,13 +338,10 @@ std::optional<std::int32_t> PickGeneratorNumber(CJovBasicOle& control, std::int3
     for (std::int32_t k = 1; k <= count; ++k)
         items.push_back(
             {.id = kFirstMenuCommand + k, .text = QStringLiteral("Генератор %1").arg(k), .checked = k - 1 == ticked});
-    const tv::Window* parent = control.Parent();
-    const tv::Rect area = parent != nullptr ? parent->WindowRect() : tv::Rect{};
-    std::int32_t vertical = 0, horizontal = 0;
-    tv::Fire(control, event::kGetScrollPosition, tv::Out(vertical), tv::Out(horizontal));
-    const int x = control.GetLeftX() - horizontal + area.left;
-    const int y = control.GetLeftY() + control.GetCompHeight() - vertical + area.top;
-    const int chosen = tv::Questions::Current().PopupMenu(control.Handle(), items, x, y);
+    // The menu answers a click on the component's block, so it opens where the pointer is: the block's place on the
+    // screen is the view's to know, not the component's.
+    const QPoint at = QCursor::pos();
+    const int chosen = tv::Questions::Current().PopupMenu(control.Handle(), items, at.x(), at.y());
     if (chosen > kFirstMenuCommand && chosen <= kLastMenuCommand && chosen - kFirstMenuCommand <= count)
         return chosen - kFirstMenuCommand - 1;
     return std::nullopt;

@@ -13,6 +13,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -32,13 +33,19 @@ struct Recording {
 Recording* recording = nullptr;
 
 class RecordingUnit final : public tv::units::UnitProgram {
+    // The rig's instances outlive the test's recording: what comes after it is not recorded.
     void OnParameter(std::int32_t index) override {
+        if (recording == nullptr) return;
         recording->writes.emplace_back(index, Parameters().Value(index));
-        if ((index == 125 || index == 126) && recording->answers) RequestCompute();
+        if ((index == 125 || index == 126) && recording->answers) {
+            answer_ = recording->answer;
+            RequestCompute();
+        }
     }
     void Compute(const tv::units::UnitParameters&, tv::units::UnitOutput& out, std::stop_token) override {
-        out.Post(tv::units::UnitResult::Value(1, recording->answer));
+        out.Post(tv::units::UnitResult::Value(1, answer_.load()));
     }
+    std::atomic<float> answer_ = 0;
     void OnShowWindow(bool show) override { recording->shown.push_back(show); }
 };
 
@@ -65,8 +72,6 @@ protected:
     }
     void TearDown() override {
         tv::Questions::Install(nullptr);
-        // No computation may still read the record it is about to lose.
-        tv::units::WaitForIdle();
         recording = nullptr;
     }
 

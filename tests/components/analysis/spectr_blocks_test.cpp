@@ -1,0 +1,352 @@
+// The fractional-octave spectrum against a scripted unit program in place of its own: the parameters it writes and
+// when, the blocks it hands on or drops, the labels it gives them, what it keeps on saving, the result path it hands
+// over, and a lost program started again. The scripted program takes the real one's name, so this runs apart.
+#include "tests/support/rig.h"
+
+#include "platform/automation/prop_exchange.h"
+#include "platform/window/clock.h"
+#include "platform/window/questions.h"
+#include "suite/units/frame/unit_program.h"
+#include "suite/units/frame/unit_registry.h"
+#include "suite/units/programs/programs.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <numeric>
+#include <stdexcept>
+#include <utility>
+
+namespace {
+
+using tv::units::UnitResult;
+
+const QString kProgram = QStringLiteral("FractionalOctaveSpectrum");
+constexpr std::int32_t kChannelPin = 1, kOnOffPin = 2, kRecordPin = 3, kSpectrumPin = 4, kSeriesPin = 5, kMaxPin = 6,
+                       kMinPin = 7, kMeanPin = 8, kLevelPin = 10, kCorrectedPin = 11;
+
+struct Write {
+    std::int32_t index;
+    double value;
+    QString text;
+    bool operator==(const Write&) const = default;
+};
+std::ostream& operator<<(std::ostream& os, const Write& w) {
+    return os << '{' << w.index << ", " << w.value << ", \"" << w.text.toStdString() << "\"}";
+}
+using Writes = std::vector<Write>;
+
+// What the scripted program was told, and what it hands out or does at its next computation.
+struct Script {
+    std::mutex mutex;
+    Writes writes;
+    std::vector<UnitResult> blocks;
+    bool fail = false;
+};
+Script& TheScript() {
+    static Script script;
+    return script;
+}
+
+class ScriptedSpectrum final : public tv::units::UnitProgram {
+    void OnStarted() override { ComputeEvery(100); }
+    void OnParameter(std::int32_t index) override {
+        std::lock_guard lock(TheScript().mutex);
+        TheScript().writes.push_back({index, Parameters().Value(index), Parameters().Text(index)});
+    }
+    void Compute(const tv::units::UnitParameters&, tv::units::UnitOutput& out, std::stop_token) override {
+        std::vector<UnitResult> blocks;
+        {
+            std::lock_guard lock(TheScript().mutex);
+            if (std::exchange(TheScript().fail, false)) throw std::runtime_error("lost");
+            blocks = std::exchange(TheScript().blocks, {});
+        }
+        for (UnitResult& block : blocks)
+            out.Post(std::move(block));
+    }
+};
+
+// Saves answer with a path of the test's choosing, or cancel.
+struct SaveAnswers final : tv::UnattendedQuestions {
+    std::optional<QString> SaveFile(tv::WindowHandle, const tv::FileQuestion& question) override {
+        asked = question;
+        ++count;
+        return answer;
+    }
+    std::optional<QString> answer;
+    tv::FileQuestion asked;
+    int count = 0;
+};
+
+std::vector<float> Counting(std::size_t n) {
+    std::vector<float> v(n);
+    std::iota(v.begin(), v.end(), 0.0f);
+    return v;
+}
+
+class SpectrBlocks : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // The suite's programs register when their library loads, so it is loaded before the scripted one replaces
+        // the spectrum's.
+        tv::units::LoadSuitePrograms();
+        tv::units::UnitRegistry::Register(kProgram, [] { return std::make_unique<ScriptedSpectrum>(); });
+        tv::Clock::SetManual(true);
+        TheScript().writes.clear();
+        TheScript().blocks.clear();
+        TheScript().fail = false;
+        tv::Questions::Install(&answers_);
+        spectrum = &Make();
+    }
+    void TearDown() override { tv::Questions::Install(nullptr); }
+
+    // A spectrum with three channels listed; the third has id 0, which names that match none select.
+    rig::Instance& Make() {
+        QString error;
+        rig::Instance* c = rig_.Create(u"JOV.SpectrMultiOct.1", false, &error);
+        EXPECT_NE(c, nullptr) << error.toStdString();
+        c->Call(u"removeAllChannels");
+        const std::pair<std::int32_t, const char*> channels[] = {{11, "Первый"}, {12, "Второй"}, {0, "Нулевой"}};
+        for (const auto& [id, name] : channels)
+            c->Call(u"fillChannels", {id, QString::fromUtf8(name), QStringLiteral("В"), 25000.0f, 0.1f, 0});
+        return *c;
+    }
+    void Hand(std::vector<UnitResult> blocks) {
+        std::lock_guard lock(TheScript().mutex);
+        TheScript().blocks = std::move(blocks);
+    }
+    void Refresh() {
+        rig_.Wait(100);
+        tv::units::WaitForIdle();
+        rig_.Wait(0);
+    }
+    Writes TakeWrites() {
+        std::lock_guard lock(TheScript().mutex);
+        return std::exchange(TheScript().writes, {});
+    }
+    static void Choose(rig::Instance& c, const QString& text) { c.SendInt(kChannelPin, 0, 5, text); }
+
+    rig::Rig rig_;
+    SaveAnswers answers_;
+    rig::Instance* spectrum = nullptr;
+};
+
+// The processing code chosen before the run is in the block, before the statistics' restart and the switch.
+TEST_F(SpectrBlocks, RunStartWritesTheWholeBlockAndSettingsGoLiveWhileRunning) {
+    spectrum->Set(u"IntDiff", QStringLiteral("Интегрирование"));
+    spectrum->Set(u"Type", QStringLiteral("1/12-октавный"));
+    spectrum->Set(u"AverageTime", 2.5f);
+    spectrum->Set(u"CalcType", QStringLiteral("Пиковое значение"));
+    spectrum->Set(u"SpectrView", QStringLiteral("Линейное"));
+    spectrum->Set(u"CalcMax", tv::VBool(true));
+    spectrum->Set(u"CalcTime", 1.0f);
+    spectrum->Set(u"Correction", QStringLiteral("Коррекция C"));
+    Choose(*spectrum, QStringLiteral("второй;"));  // names are matched without case
+    rig_.Run(true);
+    const Writes start = {{0, 1, {}},  {1, 2.5, {}}, {7, 0, {}},  {9, 1, {}},  {8, 2, {}},  {10, -1, {}}, {11, 0, {}},
+                          {12, 0, {}}, {2, 5, {}},   {15, 3, {}}, {14, 3, {}}, {16, 0, {}}, {255, 0, {}}};
+    EXPECT_EQ(TakeWrites(), start);
+
+    spectrum->Set(u"CalcTime", 1e6f);
+    spectrum->Set(u"AverageTime", 0.01f);
+    spectrum->Set(u"Correction", QStringLiteral("Коррекция Z"));
+    spectrum->Set(u"IntDiff", QStringLiteral("Дифференцирование"));
+    spectrum->Set(u"Activate", tv::VBool(false));
+    spectrum->SendInt(kOnOffPin, 5);
+    Choose(*spectrum, QStringLiteral("Нет такого;"));
+    Choose(*spectrum, QStringLiteral(";"));
+    const Writes live = {{2, 100000, {}}, {1, 0.1f, {}}, {15, 0, {}}, {14, 1, {}},
+                         {127, 0, {}},    {255, 0, {}},  {0, 2, {}}};
+    EXPECT_EQ(TakeWrites(), live);
+    ASSERT_NE(spectrum->Get(u"Activate")->Get<tv::VBool>(), nullptr);
+    EXPECT_EQ(spectrum->Get(u"Activate")->Get<tv::VBool>()->raw, 5);
+    EXPECT_EQ(spectrum->Get(u"CalcTime")->ToFloat(), 100000.0f);
+    EXPECT_EQ(spectrum->Get(u"Correction")->ToText(), QStringLiteral("Без коррекции"));
+
+    rig_.Run(false);
+    spectrum->Set(u"CalcMin", tv::VBool(true));
+    spectrum->SendInt(kOnOffPin, 0);
+    EXPECT_TRUE(TakeWrites().empty());  // stopped: only stored
+    rig_.Run(true);
+    const Writes again = TakeWrites();
+    ASSERT_FALSE(again.empty());
+    EXPECT_EQ(again.front(), (Write{0, 2, {}}));
+    EXPECT_EQ(again.back(), (Write{127, 0, {}}));
+}
+
+TEST_F(SpectrBlocks, TextsMapToCodesAndBack) {
+    const struct {
+        const char16_t* property;
+        const char* set;
+        const char* read;
+    } table[] = {
+        {u"Type", "1/1-октавный", "1/1-октавный"},       {u"Type", "1/6-октавный", "1/24-октавный"},
+        {u"CalcType", "скз", "Пиковое значение"},        {u"SpectrView", "Линейное", "Линейное"},
+        {u"SpectrView", "дБ", "Логарифмическое (дБ)"},   {u"IntDiff", "Без обработки", "Без обработки"},
+        {u"IntDiff", "Тройное", "Дв. интегрирование"},   {u"Correction", "Коррекция D", "Коррекция D"},
+        {u"Correction", "коррекция a", "Без коррекции"},
+    };
+    for (const auto& row : table) {
+        spectrum->Set(row.property, QString::fromUtf8(row.set));
+        EXPECT_EQ(spectrum->Get(row.property)->ToText(), QString::fromUtf8(row.read)) << row.set;
+    }
+}
+
+TEST_F(SpectrBlocks, ABlockOfFiveArraysAndTwoLevelsIsSplitOrDropped) {
+    rig_.Run(true);
+    // The statistics are sent only as they are wanted.
+    Hand({UnitResult::Floats(0, Counting(151)), UnitResult::Floats(0, Counting(1)),
+          UnitResult::Floats(0, Counting(152))});
+    Refresh();
+    for (std::int32_t pin : {kMaxPin, kMinPin, kMeanPin})
+        EXPECT_EQ(spectrum->Last(pin), nullptr) << pin;
+    ASSERT_EQ(spectrum->SentOn(kSpectrumPin).size(), 1u);
+    const std::vector<float> all = Counting(152);
+    const auto part = [&](std::size_t n) {
+        return std::vector<float>(all.begin() + 30 * n, all.begin() + 30 * n + 30);
+    };
+    EXPECT_EQ(spectrum->Last(kSpectrumPin)->Floats(), part(0));
+    EXPECT_EQ(spectrum->Last(kSeriesPin)->Floats(), part(1));
+    EXPECT_EQ(spectrum->Last(kLevelPin)->AsFloat(), 150.0f);
+    EXPECT_EQ(spectrum->Last(kCorrectedPin)->AsFloat(), 151.0f);
+
+    spectrum->Set(u"CalcMax", tv::VBool(true));
+    spectrum->Set(u"CalcMin", tv::VBool(true));
+    spectrum->Set(u"CalcSred", tv::VBool(true));
+    Hand({UnitResult::Floats(0, all)});
+    Refresh();
+    EXPECT_EQ(spectrum->Last(kMaxPin)->Floats(), part(2));
+    EXPECT_EQ(spectrum->Last(kMinPin)->Floats(), part(3));
+    EXPECT_EQ(spectrum->Last(kMeanPin)->Floats(), part(4));
+    EXPECT_EQ(spectrum->SentOn(kSpectrumPin).size(), 2u);
+    EXPECT_EQ(spectrum->Last(kSpectrumPin)->kind, 101);
+    EXPECT_EQ(spectrum->Last(kLevelPin)->kind, 1);
+
+    // The largest block that fits the read area fills every buffer; a longer one is cut to the area and dropped.
+    Hand({UnitResult::Floats(0, Counting(5 * 407 + 2)), UnitResult::Floats(0, Counting(5 * 500 + 2))});
+    Refresh();
+    ASSERT_EQ(spectrum->SentOn(kSpectrumPin).size(), 3u);
+    EXPECT_EQ(spectrum->Last(kMeanPin)->count, 407);
+    EXPECT_EQ(spectrum->Last(kMeanPin)->Floats().back(), 5 * 407 - 1.0f);
+    EXPECT_EQ(spectrum->Last(kCorrectedPin)->AsFloat(), 5 * 407 + 1.0f);
+}
+
+TEST_F(SpectrBlocks, OutputsTakeTheirLabelsFromTheHelpString) {
+    const struct {
+        const char* help;
+        const char* spectrum;
+        const char* series;
+        const char* max;
+        const char* level;
+    } table[] = {
+        {"", "", "", "", ""},
+        {"Один", "Один", "Один", "Один", "Один"},
+        {"Спектр;;Макс", "Спектр", "Спектр;;Макс", "Макс", "Спектр;;Макс"},
+        {"a;b;c;d;e", "a", "e", "b", "a;b;c;d;e"},
+    };
+    spectrum->Set(u"CalcMax", tv::VBool(true));
+    rig_.Run(true);
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.help);
+        spectrum->Set(u"sHelpString", QString::fromUtf8(row.help));
+        Hand({UnitResult::Floats(0, Counting(12))});
+        Refresh();
+        EXPECT_EQ(spectrum->Last(kSpectrumPin)->label, QString::fromUtf8(row.spectrum));
+        EXPECT_EQ(spectrum->Last(kSeriesPin)->label, QString::fromUtf8(row.series));
+        EXPECT_EQ(spectrum->Last(kMaxPin)->label, QString::fromUtf8(row.max));
+        EXPECT_EQ(spectrum->Last(kLevelPin)->label, QString::fromUtf8(row.level));
+    }
+}
+
+TEST_F(SpectrBlocks, WhileSwitchedOffBlocksWaitUnread) {
+    rig_.Run(true);
+    spectrum->SendInt(kOnOffPin, 0);
+    Hand({UnitResult::Floats(0, std::vector<float>(7, 1.0f))});
+    Refresh();
+    EXPECT_EQ(spectrum->Last(kSpectrumPin), nullptr);
+    // Switched on, the next ready event reads the block that waited first.
+    spectrum->SendInt(kOnOffPin, 1);
+    Hand({UnitResult::Floats(0, std::vector<float>(7, 2.0f))});
+    Refresh();
+    ASSERT_EQ(spectrum->SentOn(kSpectrumPin).size(), 1u);
+    EXPECT_EQ(spectrum->Last(kSpectrumPin)->Floats(), std::vector<float>{1.0f});
+}
+
+TEST_F(SpectrBlocks, SettingsSurviveSaveAndLoad) {
+    spectrum->Set(u"AverageTime", 7.0f);
+    spectrum->Set(u"Type", QStringLiteral("1/1-октавный"));
+    spectrum->Set(u"CalcType", QStringLiteral("Пиковое значение"));
+    spectrum->Set(u"Activate", tv::VBool(false));
+    Choose(*spectrum, QStringLiteral("Второй;"));
+    // Kept only while the component lives.
+    spectrum->Set(u"SpectrView", QStringLiteral("Линейное"));
+    spectrum->Set(u"CalcTime", 50.0f);
+    tv::PropertyStream stream;
+    spectrum->Scheme().Save(stream);
+
+    rig::Instance& loaded = Make();
+    loaded.Scheme().Load(stream);
+    EXPECT_EQ(loaded.Get(u"AverageTime")->ToFloat(), 7.0f);
+    EXPECT_EQ(loaded.Get(u"Type")->ToText(), QStringLiteral("1/1-октавный"));
+    EXPECT_EQ(loaded.Get(u"CalcType")->ToText(), QStringLiteral("Пиковое значение"));
+    EXPECT_EQ(loaded.Get(u"Activate")->ToBool(), false);
+    EXPECT_EQ(loaded.Get(u"SpectrView")->ToText(), QStringLiteral("Логарифмическое (дБ)"));
+    EXPECT_EQ(loaded.Get(u"CalcTime")->ToFloat(), 100.0f);
+    EXPECT_EQ(loaded.Get(u"queue")->ToInt32(), 15);
+    rig_.Destroy(spectrum);
+    rig_.Run(true);
+    const Writes writes = TakeWrites();
+    ASSERT_FALSE(writes.empty());
+    EXPECT_EQ(writes.front(), (Write{0, 1, {}}));
+    EXPECT_EQ(writes.back(), (Write{127, 0, {}}));
+}
+
+TEST_F(SpectrBlocks, TheRecordInputHandsOverAResultPath) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString stem = dir.filePath(QStringLiteral("серия/спектр"));
+    spectrum->Set(u"FileName", stem);
+    spectrum->SendInt(kRecordPin, 1);  // stopped: nothing
+    rig_.Run(true);
+    TakeWrites();
+    spectrum->SendInt(kRecordPin, 0);  // zero: nothing
+    spectrum->SendInt(kRecordPin, 1);
+    EXPECT_EQ(TakeWrites(), (Writes{{13, 0, stem + QStringLiteral(".dtu")}}));
+    EXPECT_TRUE(QDir(dir.filePath(QStringLiteral("серия"))).exists());
+    EXPECT_EQ(answers_.count, 0);
+
+    // Without a name the user chooses one; a cancelled choice hands over an empty path.
+    spectrum->Set(u"FileName", QString());
+    answers_.answer = dir.filePath(QStringLiteral("выбран.dtu"));
+    spectrum->SendInt(kRecordPin, 1);
+    answers_.answer.reset();
+    spectrum->SendInt(kRecordPin, 1);
+    EXPECT_EQ(TakeWrites(), (Writes{{13, 0, dir.filePath(QStringLiteral("выбран.dtu"))}, {13, 0, QString()}}));
+    EXPECT_EQ(answers_.asked.defaultSuffix, QStringLiteral("dtu"));
+    EXPECT_TRUE(answers_.asked.fileName.endsWith(QStringLiteral(".dtu")));
+    EXPECT_EQ(spectrum->Get(u"FileName")->ToText(), QString());
+}
+
+TEST_F(SpectrBlocks, ALostProgramStartsAgainWithTheWholeBlock) {
+    spectrum->Set(u"AverageTime", 3.0f);
+    rig_.Run(true);
+    TakeWrites();
+    {
+        std::lock_guard lock(TheScript().mutex);
+        TheScript().fail = true;
+    }
+    Refresh();
+    Refresh();
+    const Writes writes = TakeWrites();
+    ASSERT_GE(writes.size(), 2u);
+    EXPECT_EQ(writes[1], (Write{1, 3, {}}));
+    EXPECT_EQ(writes.back(), (Write{255, 0, {}}));
+    Hand({UnitResult::Floats(0, Counting(7))});
+    Refresh();
+    EXPECT_EQ(spectrum->SentOn(kSpectrumPin).size(), 1u);
+}
+
+}  // namespace
