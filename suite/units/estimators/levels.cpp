@@ -1,9 +1,10 @@
 #include "suite/units/estimators/levels.h"
 
-#include "suite/ipp/jov_ipp.h"
+#include "suite/units/estimators/spectra.h"
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <functional>
 #include <numbers>
@@ -18,8 +19,8 @@ double Hann(std::size_t n, std::size_t length) {
     return 0.5 - 0.5 * std::cos(kTwoPi * static_cast<double>(n) / static_cast<double>(length));
 }
 
-// The one-sided power spectrum of the Hann-weighted block, zero-padded to a power of two, scaled so that a band's sum
-// is the mean square of the block's part in that band. Line k lies at k * rate / lines.size() * ... (see LineHz).
+// The one-sided power spectrum of the block without its mean, Hann-weighted and zero-padded to a power of two,
+// scaled so that a band's sum is the mean square of the block's part in that band. Line k lies at k * rate / size.
 struct Spectrum {
     std::vector<double> power;  // lines 0 .. size / 2
     std::size_t size = 0;       // the transform's length
@@ -28,37 +29,15 @@ struct Spectrum {
 Spectrum PowerSpectrum(std::span<const float> x) {
     Spectrum s;
     if (x.empty()) return s;
-    int order = 0;
-    while ((std::size_t{1} << order) < x.size())
-        ++order;
-    order = std::max(order, 1);
-    s.size = std::size_t{1} << order;
-    const int n = static_cast<int>(s.size);
-    Ipp32f* re = ippsMalloc_32f(n);
-    Ipp32f* im = ippsMalloc_32f(n);
-    Ipp32f* outRe = ippsMalloc_32f(n);
-    Ipp32f* outIm = ippsMalloc_32f(n);
-    IppsFFTSpec_C_32f* spec = nullptr;
-    double weights = 0;
-    for (std::size_t i = 0; i < s.size; ++i) {
-        const double w = i < x.size() ? Hann(i, x.size()) : 0.0;
-        weights += w * w;
-        re[i] = i < x.size() ? static_cast<float>(w * x[i]) : 0.0f;
-        im[i] = 0.0f;
+    s.size = std::max<std::size_t>(4, std::bit_ceil(x.size()));
+    // The padding carries the mean, so that the segment's mean is the block's; the window is zero there.
+    std::vector<float> padded(s.size, static_cast<float>(Mean(x))), window(s.size, 0.0f);
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        padded[i] = x[i];
+        window[i] = static_cast<float>(Hann(i, x.size()));
     }
-    if (re && im && outRe && outIm && weights > 0 &&
-        ippsFFTInitAlloc_C_32f(&spec, order, IPP_FFT_NODIV_BY_ANY, ippAlgHintAccurate) == ippStsNoErr &&
-        ippsFFTFwd_CToC_32f(re, im, outRe, outIm, spec, nullptr) == ippStsNoErr) {
-        s.power.resize(s.size / 2 + 1);
-        const double scale = 1.0 / (static_cast<double>(s.size) * weights);
-        for (std::size_t k = 0; k <= s.size / 2; ++k) {
-            const double p = static_cast<double>(outRe[k]) * outRe[k] + static_cast<double>(outIm[k]) * outIm[k];
-            s.power[k] = p * scale * (k == 0 || k == s.size / 2 ? 1.0 : 2.0);
-        }
-    }
-    if (spec != nullptr) ippsFFTFree_C_32f(spec);
-    for (Ipp32f* p : {re, im, outRe, outIm})
-        ippsFree(p);
+    s.power.assign(s.size / 2 + 1, 0.0);
+    SegmentPowers(padded, window, s.power);
     return s;
 }
 
@@ -177,13 +156,8 @@ double BandLevel(std::span<const float> x, double rate, double frequency, double
 }
 
 std::optional<double> PeakFrequency(std::span<const float> x, double rate) {
-    // The mean is no line: it goes before the search.
     if (!(AcRms(x) > 0)) return std::nullopt;
-    const auto m = static_cast<float>(Mean(x));
-    std::vector<float> ac(x.begin(), x.end());
-    for (float& v : ac)
-        v -= m;
-    const Spectrum s = PowerSpectrum(ac);
+    const Spectrum s = PowerSpectrum(x);
     if (s.power.size() < 3 || !(rate > 0)) return std::nullopt;
     // The window's own lobe around 0 Hz is passed over.
     const auto first = std::max<std::size_t>(

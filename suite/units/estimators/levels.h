@@ -37,8 +37,8 @@ std::optional<Line> LineAt(std::span<const float> x, double rate, double frequen
 std::optional<double> PhaseDifference(std::span<const float> a, std::span<const float> b, double rate);
 
 // The RMS of the part of x in the band [frequency - band / 2, frequency + band / 2]: a Hann-windowed spectrum of the
-// whole block, zero-padded to a power of two, its power summed over the band. The band is widened to at least four
-// lines of the block's resolution on either side, so that a line at the frequency is taken whole.
+// whole block without its mean, zero-padded to a power of two, its power summed over the band. The band is widened to
+// at least four lines of the block's resolution on either side, so that a line at the frequency is taken whole.
 double BandLevel(std::span<const float> x, double rate, double frequency, double band);
 // The frequency of the strongest line above the lowest lines of the same spectrum, refined between its neighbours;
 // none for a block without AC.
