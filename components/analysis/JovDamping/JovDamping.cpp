@@ -61,9 +61,8 @@ bool DampingOf(std::span<const float> s, std::span<const float> f, DampingFigure
 
 class CJovDampingCtrl final : public CJovBasicOle {
 public:
-    static void Describe(tv::Members<CJovDampingCtrl>& m) {
-        m.Method(-552, "AboutBox", "О компоненте", &CJovBasicOle::AboutBox);
-    }
+    // No properties or methods of its own.
+    static void Describe(tv::Members<CJovDampingCtrl>&) {}
 
 private:
     enum Pin { kSpectrum = 1, kSeries, kDecrement, kFrequency, kPeriod, kQuality };
