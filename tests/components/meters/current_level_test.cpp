@@ -84,7 +84,7 @@ TEST_F(CurrentLevelTest, SendsTheRmsOfTheChosenChannelWhileRunning) {
         rig_.Run(true);
         ASSERT_TRUE(Until(SentAtLeast(c, 3))) << k.text.toStdString();
         for (const rig::Sent& s : c.SentOn(kLevelPin)) {
-            EXPECT_EQ(s.kind, jov::kind::kFloat);
+            EXPECT_EQ(s.kind, 1);
             EXPECT_NEAR(s.AsFloat(), k.rms, 1e-4 * k.rms) << k.text.toStdString();
         }
         rig_.Run(false);
@@ -103,7 +103,7 @@ TEST_F(CurrentLevelTest, WithoutAChannelSendsZeroMarkedDoubtfulAndNothingWhileSt
     c.ClearSent();
     ASSERT_TRUE(Until(SentAtLeast(c, 3)));
     for (const rig::Sent& s : c.SentOn(kLevelPin)) {
-        EXPECT_EQ(s.kind, jov::kind::kFloat7);
+        EXPECT_EQ(s.kind, 7);
         EXPECT_EQ(s.AsFloat(), 0.0f);
     }
 }
@@ -123,6 +123,8 @@ TEST_F(CurrentLevelTest, ServerTimeStandingStillStopsTheOutput) {
 }
 
 TEST_F(CurrentLevelTest, OneThreadServesAllInstancesAndEndsWithTheLast) {
+    // The thread of an earlier test's instances ends within one pass.
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
     const qsizetype before = Threads();
     rig::Instance* a = &Level();
     rig::Instance* b = &Level();
