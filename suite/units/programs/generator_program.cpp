@@ -130,9 +130,11 @@ private:
         const std::int32_t generator = GeneratorIndexOf(outputId_);
         auto channel = Server::Instance().ChannelById(outputId_);
         if (generator < 0 || channel == nullptr) return;
+        // The channel's lock is taken before the phases' when the channel fills, so never while they are held.
+        const double start = channel->StartTime();
         {
             std::lock_guard lock(state_->mutex);
-            state_->start = channel->StartTime();
+            state_->start = start;
         }
         std::vector<gen::Voice> voices;
         for (std::int32_t kind = 1; kind < gen::kKindCount; ++kind) {
