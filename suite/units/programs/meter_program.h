@@ -46,10 +46,10 @@ protected:
     virtual double Average(const UnitParameters& p, std::span<const double> readings) const;
     // The published channel's unit and levels.
     virtual PublishedSpec ChannelSpec(const UnitParameters&) const { return {}; }
+    void Compute(const UnitParameters& p, UnitOutput& output, std::stop_token stop) override;
 
 private:
     void OnStarted() override { ComputeEvery(kPeriod); }
-    void Compute(const UnitParameters& p, UnitOutput& output, std::stop_token stop) override;
     void Publish(const UnitParameters& p, const server::ChannelSpec& measuring, double reading,
                  const std::stop_token& stop);
 
