@@ -93,7 +93,6 @@ private:
     static constexpr std::int32_t kChannelCode = 56, kGainCode = 57, kOnCode = 58;
     static constexpr std::int32_t kSuperpositionPin = 13;
     static constexpr std::int32_t kRemoteMode = 100;
-    static constexpr std::int32_t kAnnouncedResult = 1;
 
     bool Driving() const { return remote_ == 0 && RunFlag() && unit_.Writable(); }
     void Write(std::int32_t index, double value) {
@@ -178,11 +177,8 @@ private:
 
     // The unit names its output; the name goes out at once, with the unit control's id beside it.
     void ReadResult() {
-        std::array<float, 16> buffer{};
-        std::int32_t count = 0, kind = 0;
-        if (unit_.ReadResult(count, buffer, kind) != 0 || kind != kAnnouncedResult || !std::isfinite(buffer[0])) return;
-        const QString name = QStringLiteral("Generator %1").arg(static_cast<std::int32_t>(buffer[0] + 0.5f) + 1);
-        SendValue(kChannelPin, name + u';', unit_.ControlId(), jov::kind::kLabelledText);
+        if (const std::optional<QString> name = gen::ReadAnnouncedOutput(unit_))
+            SendValue(kChannelPin, *name + u';', unit_.ControlId(), jov::kind::kLabelledText);
     }
 
     tv::LResult WindowProc(tv::Message message, tv::WParam wParam, tv::LParam lParam) override {

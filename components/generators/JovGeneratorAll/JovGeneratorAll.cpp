@@ -74,7 +74,6 @@ constexpr std::int32_t kDurationIndex = 7;
 constexpr std::int32_t kCodeCount = 66;
 constexpr std::int32_t kFileNameCode = 34;
 constexpr std::int32_t kRemoteMode = 100, kSineSlot = 101;
-constexpr std::int32_t kAnnouncedResult = 1;
 constexpr std::uint32_t kRewriteTimer = 1025;
 constexpr int kRewriteTicks = 6;
 
@@ -290,11 +289,8 @@ private:
 
     // The unit names its output; the name goes out at once, with the unit control's id beside it.
     void ReadResult() {
-        std::array<float, 16> buffer{};
-        std::int32_t count = 0, kind = 0;
-        if (unit_.ReadResult(count, buffer, kind) != 0 || kind != kAnnouncedResult || !std::isfinite(buffer[0])) return;
-        const QString name = QStringLiteral("Generator %1").arg(static_cast<std::int32_t>(buffer[0] + 0.5f) + 1);
-        SendValue(kChannelPin, name + u';', unit_.ControlId(), jov::kind::kLabelledText);
+        if (const std::optional<QString> name = gen::ReadAnnouncedOutput(unit_))
+            SendValue(kChannelPin, *name + u';', unit_.ControlId(), jov::kind::kLabelledText);
     }
 
     tv::LResult WindowProc(tv::Message message, tv::WParam wParam, tv::LParam lParam) override {

@@ -259,15 +259,20 @@ void CGeneratorCtrl::OnChildEvent(tv::Control& child, tv::DispId event, std::spa
     CJovBasicOle::OnChildEvent(child, event, args);
 }
 
-void CGeneratorCtrl::ReadResult() {
+std::optional<QString> ReadAnnouncedOutput(jov::channels::CUnit& unit) {
     // The unit's answer is one value; the room is what a value block can hold and more.
     std::array<float, 16> buffer{};
     std::int32_t count = 0, kind = 0;
-    if (block_.ReadResult(count, buffer, kind) != 0 || kind != kAnnouncedResult) return;
-    const float value = buffer[0];
-    if (!std::isfinite(value)) return;
-    channelName_ = QStringLiteral("Generator %1").arg(static_cast<std::int32_t>(value + 0.5f) + 1);
-    Announce();
+    if (unit.ReadResult(count, buffer, kind) != 0 || kind != kAnnouncedResult || !std::isfinite(buffer[0]))
+        return std::nullopt;
+    return QStringLiteral("Generator %1").arg(static_cast<std::int32_t>(buffer[0] + 0.5f) + 1);
+}
+
+void CGeneratorCtrl::ReadResult() {
+    if (const std::optional<QString> name = ReadAnnouncedOutput(block_)) {
+        channelName_ = *name;
+        Announce();
+    }
 }
 
 void CGeneratorCtrl::Announce() {

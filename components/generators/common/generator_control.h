@@ -36,9 +36,13 @@ std::int32_t GeneratorAddress(std::int32_t number, std::int32_t serial, std::int
 QString DeviceTypeName(std::int32_t code);
 std::optional<std::int32_t> DeviceTypeCode(const QString& name);
 
-// The generator-number menu under the control's bottom-left corner: one item for each generator output the host
-// counts, the current number ticked (the last item when it lies beyond). The number chosen, if any.
+// The generator-number menu, at the pointer: one item for each generator output the host counts, the current number
+// ticked (the last item when it lies beyond). The number chosen, if any.
 std::optional<std::int32_t> PickGeneratorNumber(CJovBasicOle& control, std::int32_t current);
+
+// The name of the output the generator unit plays on ("Generator n"), read from the unit's next result block; none
+// when the block is not that answer.
+std::optional<QString> ReadAnnouncedOutput(jov::channels::CUnit& unit);
 
 // The unit client followed by the head of the generator layout.
 class GeneratorBlock : public jov::channels::CUnit {
