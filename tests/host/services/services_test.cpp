@@ -11,6 +11,7 @@
 #include "platform/window/clock.h"
 #include "platform/window/post.h"
 #include "suite/units/frame/unit_registry.h"
+#include "suite/units/programs/programs.h"
 
 #include <gtest/gtest.h>
 
@@ -133,6 +134,8 @@ protected:
         App();
         Clock::SetManual(true);
         Writes().clear();
+        // The suite's own programs first, so that the recording ones take their names after them.
+        units::LoadSuitePrograms();
         for (const QString& name : kPrograms)
             units::UnitRegistry::Register(name, [] { return std::make_unique<RecordingProgram>(); });
         frame.CreateWindowAs(nullptr, 0, Rect{}, false);
