@@ -46,6 +46,8 @@ protected:
     virtual double Average(const UnitParameters& p, std::span<const double> readings) const;
     // The published channel's unit and levels.
     virtual PublishedSpec ChannelSpec(const UnitParameters&) const { return {}; }
+    // Further results a meter hands out after its averaged reading.
+    virtual void PostMore(const UnitParameters&, double /*value*/, UnitOutput&) {}
 
 private:
     void OnStarted() override { ComputeEvery(kPeriod); }
