@@ -81,6 +81,7 @@ void MeterProgram::Compute(const UnitParameters& p, UnitOutput& output, std::sto
     const std::vector<double> held(readings_.begin(), readings_.end());
     const double value = Average(p, held);
     output.Post(UnitResult::Value(0, static_cast<float>(value)));
+    PostMore(p, value, output);
     if (!setup_.prefix.isEmpty()) Publish(p, channels.front()->Spec(), value, stop);
 }
 

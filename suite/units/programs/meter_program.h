@@ -47,6 +47,8 @@ protected:
     // The published channel's unit and levels.
     virtual PublishedSpec ChannelSpec(const UnitParameters&) const { return {}; }
     void Compute(const UnitParameters& p, UnitOutput& output, std::stop_token stop) override;
+    // Further results a meter hands out after its averaged reading.
+    virtual void PostMore(const UnitParameters&, double /*value*/, UnitOutput&) {}
 
 private:
     void OnStarted() override { ComputeEvery(kPeriod); }
