@@ -215,12 +215,16 @@ TEST_F(TelemetryRoad, AReceiverSendsTheLinesOfItsFile) {
         Step(1000);
         const std::vector<float> ab{'A', 'B'}, cd{'C', 'D'};
         const auto packets = Packets(listener);
+        // The listener hears from its first look at the line on, which may come after the first line was sent.
         if (!cycle) {
-            EXPECT_EQ(packets, (std::vector<std::vector<float>>{ab, cd}));
+            const std::vector<std::vector<float>> once{ab, cd}, late{cd};
+            EXPECT_TRUE(packets == once || packets == late) << packets.size() << " packets";
         } else {
+            // Over and over: the lines alternate, from wherever the listener came in.
             ASSERT_GE(packets.size(), 8u);
+            const std::size_t first = packets.front() == ab ? 0 : 1;
             for (std::size_t i = 0; i < packets.size(); ++i)
-                EXPECT_EQ(packets[i], i % 2 == 0 ? ab : cd) << i;
+                EXPECT_EQ(packets[i], (i + first) % 2 == 0 ? ab : cd) << i;
         }
         rig_.Run(false);
         rig_.Destroy(&speaker);
