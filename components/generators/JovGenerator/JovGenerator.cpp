@@ -43,9 +43,6 @@ public:
         ParameterRef(kShift) = shift;
         StartSignal();
     }
-    void DeleteSignal() {
-        if (CanDriveUnit()) StopSignal();
-    }
 
     QString GetSinusNumber() const { return slot_ == gen::kind::kSine ? QStringLiteral("1") : QStringLiteral("2"); }
     void SetSinusNumber(QString text) {

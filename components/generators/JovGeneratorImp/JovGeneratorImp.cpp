@@ -12,12 +12,14 @@ public:
         m.Method(-552, "AboutBox", "О компоненте", &CJovBasicOle::AboutBox);
         m.Method(1, "SetSignal", "Задать частоту, уровень, смещение и скважность и включить сигнал", &C::SetSignal);
         m.Method(2, "DeleteSignal", "Выключить сигнал", &C::DeleteSignal);
-        m.Property(3, "Frequency", "Частота следования импульсов, Гц", &C::GetFrequency, &C::SetFrequency);
-        m.Property(4, "Level", "Уровень (высота) импульсов над смещением, В", &C::GetLevel, &C::SetLevel);
-        m.Property(5, "Shift", "Смещение импульсного сигнала (уровень между импульсами), В", &C::GetShift,
-                   &C::SetShift);
-        m.Property(6, "Porosity", "Скважность: отношение периода к длительности импульса", &C::GetPorosity,
-                   &C::SetPorosity);
+        m.Property(3, "Frequency", "Частота следования импульсов, Гц", &C::GetParameter<kFrequency>,
+                   &C::SetParameter<kFrequency>);
+        m.Property(4, "Level", "Уровень (высота) импульсов над смещением, В", &C::GetParameter<kLevel>,
+                   &C::SetParameter<kLevel>);
+        m.Property(5, "Shift", "Смещение импульсного сигнала (уровень между импульсами), В", &C::GetParameter<kShift>,
+                   &C::SetParameter<kShift>);
+        m.Property(6, "Porosity", "Скважность: отношение периода к длительности импульса", &C::GetParameter<kPorosity>,
+                   &C::SetParameter<kPorosity>);
         m.Property(7, "Activate", "Включение генератора", &G::GetActivate, &G::SetActivate);
         m.Property(8, "Number", "Номер генератора устройства, от 0", &G::GetNumber, &G::SetNumber);
         m.Property(9, "DeviceType", "Тип устройства с генератором", &G::GetDeviceType, &G::SetDeviceType);
@@ -40,18 +42,6 @@ public:
         ParameterRef(kPorosity) = porosity;
         StartSignal();
     }
-    void DeleteSignal() {
-        if (CanDriveUnit()) StopSignal();
-    }
-
-    float GetFrequency() const { return Parameter(kFrequency); }
-    void SetFrequency(float v) { SetFloatParameter(kFrequency, v); }
-    float GetLevel() const { return Parameter(kLevel); }
-    void SetLevel(float v) { SetFloatParameter(kLevel, v); }
-    float GetShift() const { return Parameter(kShift); }
-    void SetShift(float v) { SetFloatParameter(kShift, v); }
-    float GetPorosity() const { return Parameter(kPorosity); }
-    void SetPorosity(float v) { SetFloatParameter(kPorosity, v); }
 
 private:
     enum Field { kFrequency, kLevel, kShift, kPorosity };

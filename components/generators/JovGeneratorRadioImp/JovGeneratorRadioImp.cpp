@@ -16,12 +16,14 @@ public:
                  "сигнал",
                  &C::SetSignal);
         m.Method(2, "DeleteSignal", "Выключить сигнал", &C::DeleteSignal);
-        m.Property(3, "FillFrequency", "Частота заполнения радиоимпульса, Гц", &C::GetFillFrequency,
-                   &C::SetFillFrequency);
-        m.Property(4, "Level", "Уровень (амплитуда) заполнения радиоимпульса, В", &C::GetLevel, &C::SetLevel);
-        m.Property(5, "FollowFrequency", "Частота следования радиоимпульсов, Гц", &C::GetFollowFrequency,
-                   &C::SetFollowFrequency);
-        m.Property(6, "Duration", "Длительность радиоимпульса в периодах заполнения", &C::GetDuration, &C::SetDuration);
+        m.Property(3, "FillFrequency", "Частота заполнения радиоимпульса, Гц", &C::GetParameter<kFill>,
+                   &C::SetParameter<kFill>);
+        m.Property(4, "Level", "Уровень (амплитуда) заполнения радиоимпульса, В", &C::GetParameter<kLevel>,
+                   &C::SetParameter<kLevel>);
+        m.Property(5, "FollowFrequency", "Частота следования радиоимпульсов, Гц", &C::GetParameter<kFollow>,
+                   &C::SetParameter<kFollow>);
+        m.Property(6, "Duration", "Длительность радиоимпульса в периодах заполнения", &C::GetParameter<kDuration>,
+                   &C::SetParameter<kDuration>);
         m.Property(7, "Cyclic", "Цикличность радиоимпульсного сигнала", &C::GetCyclic, &C::SetCyclic);
         m.Property(8, "Activate", "Включение генератора", &G::GetActivate, &G::SetActivate);
         m.Property(9, "Number", "Номер генератора устройства, от 0", &G::GetNumber, &G::SetNumber);
@@ -47,18 +49,7 @@ public:
         ParameterRef(kCyclic) = cyclic.raw;
         StartSignal();
     }
-    void DeleteSignal() {
-        if (CanDriveUnit()) StopSignal();
-    }
 
-    float GetFillFrequency() const { return Parameter(kFill); }
-    void SetFillFrequency(float v) { SetFloatParameter(kFill, v); }
-    float GetLevel() const { return Parameter(kLevel); }
-    void SetLevel(float v) { SetFloatParameter(kLevel, v); }
-    float GetFollowFrequency() const { return Parameter(kFollow); }
-    void SetFollowFrequency(float v) { SetFloatParameter(kFollow, v); }
-    float GetDuration() const { return Parameter(kDuration); }
-    void SetDuration(float v) { SetFloatParameter(kDuration, v); }
     tv::VBool GetCyclic() const { return tv::VBool(Parameter(kCyclic) != 0); }
     // 1 or 0, on a change only: in remote mode handed on, otherwise kept (the unit has no index for it).
     void SetCyclic(tv::VBool cyclic) { SetFloatParameter(kCyclic, static_cast<bool>(cyclic) ? 1.0f : 0.0f); }
