@@ -274,6 +274,24 @@ TEST_F(ImbalanceTest, SwitchesWithItsInputAndActivate) {
     EXPECT_TRUE(c.SentOn(kSpeedPin).empty());
 }
 
+// A change of the server's list moves the channels; the measurement follows them by their ids.
+TEST_F(ImbalanceTest, FollowsItsChannelsWhenTheListChanges) {
+    rig_.Wait(500);
+    const Rotor rotor{.rotation = 200, .phase = 1.1};
+    rig::Instance& c = Meter(rotor);
+    rig_.Run(true);
+    rig_.Wait(1500);
+    ASSERT_FALSE(c.SentOn(kMaxAnglePin).empty());
+    // The test tone stands before the rotor's channels.
+    ASSERT_TRUE(server::Server::Instance().RemoveChannel(toneId_));
+    rig_.Wait(100);
+    c.ClearSent();
+    rig_.Wait(2500);
+    ASSERT_FALSE(c.SentOn(kMaxAnglePin).empty());
+    EXPECT_NEAR(Last(c, kSpeedPin), 12000, 0.1);
+    EXPECT_NEAR(Last(c, kMaxAnglePin), ClosedForm(rotor, 125).maxAngle, 0.01);
+}
+
 // Losing the channels or failing a read stops the measurement; the component stays in the project and measures again
 // at its next start.
 TEST_F(ImbalanceTest, StopsWhenItCannotReadAndStartsAgainLater) {
