@@ -14,6 +14,7 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <deque>
 #include <mutex>
 
@@ -27,6 +28,11 @@ constexpr Clock::Ms kTick = 100;
 constexpr std::size_t kMaxBins = 65536;
 constexpr std::size_t kMaxWindow = std::size_t{1} << 22;  // samples one result may cover
 constexpr double kConverterCodes = 65536;
+
+// A parameter within [low, high]; the fallback for one that is not a number.
+double Within(double v, double low, double high, double fallback) {
+    return std::isnan(v) ? fallback : std::clamp(v, low, high);
+}
 
 // Figures per column as the calculation type asks for them, from a probability per column.
 float Shown(double probability, double total, double width, int calcType) {
@@ -66,7 +72,7 @@ private:
     // them; false when the channel has gone or gave nothing new.
     bool ReadNew(const UnitParameters& p) {
         server::Server& server = server::Server::Instance();
-        const auto id = static_cast<std::int32_t>(p.Value(hi::kChannel));
+        const auto id = static_cast<std::int32_t>(Within(p.Value(hi::kChannel), INT32_MIN, INT32_MAX, 0));
         const std::shared_ptr<server::Channel> channel = id != 0 ? server.ChannelById(id) : nullptr;
         if (channel == nullptr) {
             // A vanished channel sends nothing, and its old samples are not shown again.
@@ -80,7 +86,7 @@ private:
             rate_ = spec.rate;
             spec_ = spec;
         }
-        const double averaging = std::clamp(p.Value(hi::kAverageTime, 1.0), 0.01, 100.0);
+        const double averaging = Within(p.Value(hi::kAverageTime, 1.0), 0.01, 100.0, 1.0);
         const std::size_t wanted = std::clamp<std::size_t>(static_cast<std::size_t>(averaging * rate_), 1, kMaxWindow);
         const std::int64_t now = server.NowMs();
         const double t = channel->Time(now);
@@ -110,7 +116,7 @@ private:
             return;
         }
         if (!ReadNew(p) || window_.empty()) return;
-        const double interval = std::clamp(p.Value(hi::kInterval, 1.0), 0.1, 3600.0);
+        const double interval = Within(p.Value(hi::kInterval, 1.0), 0.1, 3600.0, 1.0);
         if (lastResult_ >= 0 && lastTime_ - lastResult_ < interval - 1e-9) return;
         lastResult_ = lastTime_;
 
@@ -127,8 +133,8 @@ private:
         const std::optional<est::Histogram> h = est::MakeHistogram(x, *m, p.Value(hi::kColumnWidth, 1.0), kMaxBins);
         if (!h) return;
 
-        const int calcType = std::clamp(static_cast<int>(p.Value(hi::kCalcType)), 0, 2);
-        const auto dof = std::clamp(p.Value(hi::kChiSquareDof, 1.0), 1.0, 1000.0);
+        const auto calcType = static_cast<int>(Within(p.Value(hi::kCalcType), 0, 2, 0));
+        const double dof = Within(p.Value(hi::kChiSquareDof, 1.0), 1.0, 1000.0, 1.0);
         const std::array<est::Fit, 3> fits = {est::Fit{est::Law::Normal, m->mean, m->deviation},
                                               est::Fit{est::Law::Harmonic, m->mean, m->deviation},
                                               est::Fit{est::Law::ChiSquare, m->mean, m->deviation, dof}};
