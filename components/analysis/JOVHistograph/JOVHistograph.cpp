@@ -349,6 +349,6 @@ private:
 JOV_COMPONENT(CJOVHistographCtrl, {.progId = "JOV.Histograph.1",
                                    .name = "Гистограмма",
                                    .group = jov::Group::Analysis,
-                                   .icon = "▇",
+                                   .icon = "▃▇▅",
                                    .help = "Гистограмма измерительного канала с нормальным, гармоническим и "
                                            "хи-квадрат распределениями и тринадцатью статистиками сигнала"})
