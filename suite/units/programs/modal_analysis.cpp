@@ -161,8 +161,7 @@ bool ModalAnalysisProgram::ReadNew(const Shape& shape, double& rate) {
     const double start = ref->StartTime();
     std::int64_t newest = static_cast<std::int64_t>(std::floor((t - start) * rate + 1e-6));
     const auto history = server::kHistoryLength;
-    if (next_ < 0 ||
-        newest - next_ + 1 > std::min<std::int64_t>(history, 4 * static_cast<std::int64_t>(shape.window))) {
+    if (next_ < 0 || newest - next_ + 1 > history) {
         // The first look, or one after a gap: the stream begins anew with the noise before the newest sample.
         Restart();
         next_ = std::max<std::int64_t>(0, newest + 1 - static_cast<std::int64_t>(shape.noise));
@@ -270,7 +269,15 @@ void ModalAnalysisProgram::Compute(const UnitParameters& p, UnitOutput& out, std
                 scan_ = end;
                 break;
             }
-            pending_ = first_ + static_cast<std::int64_t>(impact->index);
+            // The window is placed from the pulse's foot, so that the noise before it holds none of its edge: back
+            // from the trigger while the signal keeps falling towards the baseline, at most half a window.
+            std::size_t foot = impact->index;
+            const auto falls = [&](std::size_t i) {
+                return impact->polarity * reference_[i - 1] < impact->polarity * reference_[i];
+            };
+            while (foot > shape.noise && impact->index - foot < shape.window / 2 && falls(foot))
+                --foot;
+            pending_ = first_ + static_cast<std::int64_t>(foot);
         }
         if (end < pending_ - q + w) break;
         const std::int64_t from = pending_ - q;

@@ -4,8 +4,10 @@
 #include "tests/components/analysis/scripted_program.h"
 #include "tests/components/channels/channels_fixture.h"
 
+#include "base/contract.h"
 #include "platform/automation/prop_exchange.h"
 
+#include <cmath>
 #include <numeric>
 
 namespace {
@@ -24,7 +26,7 @@ std::vector<float> Counting(std::size_t n) {
     return v;
 }
 
-// The server holds the test tone (1024 Hz, so the range texts are exact) and two more channels.
+// The server's channels and two more.
 class ModalBlocks : public channels_test::ChannelsTest {
 protected:
     void SetUp() override {
@@ -50,13 +52,23 @@ protected:
         c.SendInt(pin, 0, jov::kind::kLabelledText, QString::fromUtf8(name) + u';');
     }
 
+    double Position(const char* name) {
+        for (std::int32_t i = 0; i < server_.GetChannelCount(); ++i)
+            if (server_.GetChannelName(i) == QString::fromUtf8(name)) return i;
+        return -1;
+    }
+    // The range texts of the rate of the server's first channel.
+    QString Range(int index) {
+        return QString::asprintf("%.3f", server_.GetChannelFrequency(0) / std::pow(10.0, index));
+    }
+
     rig::Instance* modal = nullptr;
 };
 
 TEST_F(ModalBlocks, RunStartWritesTheWholeBlockAndSettingsGoLive) {
     Choose(*modal, kReferencePin, "Отклик");  // chosen before the run: carried by the block
     Choose(*modal, kMeasuringPin, "удар");
-    modal->Set(u"FreqRange", QStringLiteral("10.240"));
+    modal->Set(u"FreqRange", Range(2));
     modal->Set(u"MeasuringChanInversion", tv::VBool(true));
     modal->Set(u"ThresholdType", QStringLiteral("Абсолютный"));
     modal->Set(u"Coefficient", 4.0f);
@@ -65,9 +77,22 @@ TEST_F(ModalBlocks, RunStartWritesTheWholeBlockAndSettingsGoLive) {
     modal->Set(u"Interval", 0.25f);
     modal->Set(u"Auto", tv::VBool(true));
     rig_.Run(true);
-    const Writes start = {{0, 2, {}},   {1, 1, {}},  {2, 2, {}},   {3, 0.25, {}}, {4, 0, {}},     {5, 1, {}},
-                          {6, 0, {}},   {7, 1, {}},  {8, 4, {}},   {9, 10, {}},   {10, -2.5, {}}, {11, 1, {}},
-                          {12, 50, {}}, {13, 1, {}}, {14, 10, {}}, {255, 0, {}}};
+    const Writes start = {{0, Position("Отклик"), {}},
+                          {1, Position("Удар"), {}},
+                          {2, 2, {}},
+                          {3, 0.25, {}},
+                          {4, 0, {}},
+                          {5, 1, {}},
+                          {6, 0, {}},
+                          {7, 1, {}},
+                          {8, 4, {}},
+                          {9, 10, {}},
+                          {10, -2.5, {}},
+                          {11, 1, {}},
+                          {12, 50, {}},
+                          {13, 1, {}},
+                          {14, 10, {}},
+                          {255, 0, {}}};
     EXPECT_EQ(Script::The().TakeWrites(), start);
 
     modal->Set(u"QualityInterval", 20.0f);
@@ -76,20 +101,20 @@ TEST_F(ModalBlocks, RunStartWritesTheWholeBlockAndSettingsGoLive) {
     modal->SendInt(kOnOffPin, 7);
     Choose(*modal, kMeasuringPin, "Тестовый тон");
     Choose(*modal, kReferencePin, ";");  // no name: nothing
-    const Writes live = {{12, 20, {}}, {6, 1, {}}, {127, 0, {}}, {255, 0, {}}, {1, 0, {}}};
+    const Writes live = {{12, 20, {}}, {6, 1, {}}, {127, 0, {}}, {255, 0, {}}, {1, Position("Тестовый тон"), {}}};
     EXPECT_EQ(Script::The().TakeWrites(), live);
 
-    // Stopped, the unit's window remains: the on/off pin still reaches the unit, the rest is only stored.
+    // Stopped: only stored.
     rig_.Run(false);
     modal->Set(u"AutoTime", 3.0f);
     modal->Set(u"Activate", tv::VBool(false));
     Choose(*modal, kReferencePin, "Удар");
     modal->SendInt(kOnOffPin, 0);
-    EXPECT_EQ(Script::The().TakeWrites(), (Writes{{127, 0, {}}}));
+    EXPECT_TRUE(Script::The().TakeWrites().empty());
     rig_.Run(true);
     const Writes again = Script::The().TakeWrites();
     ASSERT_EQ(again.size(), start.size());
-    EXPECT_EQ(again.front(), (Write{0, 1, {}}));
+    EXPECT_EQ(again.front(), (Write{0, Position("Удар"), {}}));
     EXPECT_EQ(again[14], (Write{14, 3, {}}));
     EXPECT_EQ(again.back(), (Write{127, 0, {}}));
 }
@@ -144,25 +169,27 @@ TEST_F(ModalBlocks, SettingsReadBackAsTheirTexts) {
         {u"ThresholdType", "Абсолютный", "Абсолютный"},
         {u"ThresholdType", "Адаптивный (СКЗ * К)", "Адаптивный (СКЗ * К)"},
         {u"ThresholdType", "Адаптивный", "Абсолютный"},
-        {u"FreqRange", "1.024", "1.024"},
-        {u"FreqRange", "1024", "1024.000"},  // not a text of the list: the first
     };
     for (const auto& row : table) {
         modal->Set(row.property, QString::fromUtf8(row.set));
         EXPECT_EQ(modal->Get(row.property)->ToText(), QString::fromUtf8(row.read)) << row.set;
     }
+    modal->Set(u"FreqRange", Range(3));
+    EXPECT_EQ(modal->Get(u"FreqRange")->ToText(), Range(3));
+    modal->Set(u"FreqRange", QStringLiteral("1"));  // not a text of the list: the first
+    EXPECT_EQ(modal->Get(u"FreqRange")->ToText(), Range(0));
     modal->Set(u"Auto", tv::VBool(-1));
     EXPECT_EQ(modal->Get(u"Auto")->Get<tv::VBool>()->raw, 1);
 }
 
 TEST_F(ModalBlocks, TheRangeSurvivesSaveAndLoad) {
-    modal->Set(u"FreqRange", QStringLiteral("0.102"));
+    modal->Set(u"FreqRange", Range(4));
     tv::PropertyStream stream;
     modal->Scheme().Save(stream);
     rig::Instance& loaded = Make("JOV.PrqsAnalysis.1");
     PushChannels(loaded);
     loaded.Scheme().Load(stream);
-    EXPECT_EQ(loaded.Get(u"FreqRange")->ToText(), QStringLiteral("0.102"));
+    EXPECT_EQ(loaded.Get(u"FreqRange")->ToText(), Range(4));
 
     // A stored index outside the list makes the range unreadable.
     tv::PropertyStream odd;

@@ -104,6 +104,7 @@ TEST_F(ModalSignal, ImpactsAreFoundWithTheirFigures) {
     EXPECT_NEAR(Figure(c, md::kArrival + 1) - Figure(c, md::kArrival), 20 * dt, 0.5 * dt);
 
     // The window: 20 ms of both channels, the reference's impact 5 ms in.
+    ASSERT_NE(c.Last(kTimesPin), nullptr);
     const std::vector<float> times = c.Last(kTimesPin)->Floats(), reference = c.Last(kReferenceDataPin)->Floats(),
                              measuring = c.Last(kMeasuringDataPin)->Floats();
     ASSERT_EQ(times.size(), 500u);
@@ -150,7 +151,9 @@ TEST_F(ModalSignal, FrontsThresholdsAndInversionDecideWhatCounts) {
         }
         ASSERT_GE(Windows(c), 3u);
         EXPECT_NEAR(Figure(c, md::kAmplitude), table[n].amplitude, 0.01);
-        if (table[n].absolute > 0) EXPECT_FLOAT_EQ(Figure(c, md::kThreshold), table[n].absolute);
+        if (table[n].absolute > 0) {
+            EXPECT_FLOAT_EQ(Figure(c, md::kThreshold), table[n].absolute);
+        }
     }
 }
 
@@ -172,6 +175,7 @@ TEST_F(ModalSignal, ChannelsWithoutImpactsGiveNothingButTheAutomaticWindow) {
     EXPECT_LE(Windows(automatic), 5u);
     EXPECT_EQ(Figure(automatic, md::kAmplitude), 0);
     EXPECT_EQ(Figure(automatic, md::kAmplitudeRatio), 0);
+    ASSERT_NE(automatic.Last(kMeasuringDataPin), nullptr);
     const std::vector<float> level = automatic.Last(kMeasuringDataPin)->Floats();
     ASSERT_EQ(level.size(), 500u);
     EXPECT_EQ(level.front(), 3.0f);
