@@ -34,16 +34,16 @@ Ipp32fc To(Complex v) {
     return {v.real(), v.imag()};
 }
 
-// The outputs of one computation, n values each.
-struct Results {
-    std::vector<float> alpha, reR, imR, reZ, imZ;
+// Where one computation goes: α, Re R, Im R, Re Z and Im Z, at least as long as the frequency series.
+struct Outputs {
+    std::span<float> alpha, reR, imR, reZ, imZ;
 };
 
 // R, α and Z from H12 = re + j im over the frequencies f, into `out`, with the work arrays `h12` and `r` (resized
-// only when the count changes). False, leaving `out` as it was, for a tube with s, c or d zero or a step that divides
-// by zero.
+// only when the count changes). False, with `out` untouched, for a tube with s, c or d zero, for Re or Im shorter
+// than the series, or for a step that divides by zero.
 bool Evaluate(std::span<const float> re, std::span<const float> im, std::span<const float> f, const Tube& tube,
-              std::vector<Ipp32fc>& h12, std::vector<Ipp32fc>& r, Results& out) {
+              std::vector<Ipp32fc>& h12, std::vector<Ipp32fc>& r, const Outputs& out) {
     const std::size_t n = f.size();
     if (n == 0 || re.size() < n || im.size() < n || tube.s == 0 || tube.c == 0 || tube.d == 0) return false;
     if (h12.size() != n) {
@@ -65,22 +65,18 @@ bool Evaluate(std::span<const float> re, std::span<const float> im, std::span<co
         r[i] = To((h - incident) / below * Exp(z * Complex(toX1, 0)));
         if (Complex(1, 0) - Of(r[i]) == Complex(0, 0)) return false;
     }
-    Results next;
-    for (std::vector<float>* v : {&next.alpha, &next.reR, &next.imR, &next.reZ, &next.imZ})
-        v->resize(n);
-    if (ippsCplxToReal_32fc(r.data(), next.reR.data(), next.imR.data(), len) != ippStsNoErr) return false;
-    if (ippsPowerSpectr_32fc(r.data(), next.alpha.data(), len) != ippStsNoErr ||
-        ippsMulC_32f_I(-1.0f, next.alpha.data(), len) != ippStsNoErr ||
-        ippsAddC_32f_I(1.0f, next.alpha.data(), len) != ippStsNoErr)
-        return false;
+    // Nothing below can fail: the outputs are written from here on.
+    ippsCplxToReal_32fc(r.data(), out.reR.data(), out.imR.data(), len);
+    ippsPowerSpectr_32fc(r.data(), out.alpha.data(), len);
+    ippsMulC_32f_I(-1.0f, out.alpha.data(), len);
+    ippsAddC_32f_I(1.0f, out.alpha.data(), len);
     const Complex rhoC(tube.rho * tube.c, 0);
     for (std::size_t i = 0; i < n; ++i) {
         const Complex ri = Of(r[i]);
         const Complex z = (ri + 1.0f) / (1.0f - ri) * rhoC;
-        next.reZ[i] = z.real();
-        next.imZ[i] = z.imag();
+        out.reZ[i] = z.real();
+        out.imZ[i] = z.imag();
     }
-    out = std::move(next);
     return true;
 }
 
@@ -171,16 +167,15 @@ private:
     }
 
     void Compute() {
-        Results results;
-        if (!Evaluate(inputs_[0].Values(), inputs_[1].Values(), inputs_[2].Values(), tube_, h12_, r_, results)) return;
-        const std::array<const std::vector<float>*, kOutputs> values = {&results.alpha, &results.reR, &results.imR,
-                                                                        &results.reZ, &results.imZ};
-        // Each output holds what its buffer has room for.
-        for (std::size_t i = 0; i < kOutputs; ++i) {
-            const std::span<float> out = buffers_[i].WritableFloats();
-            counts_[i] = std::min(values[i]->size(), out.size());
-            std::copy_n(values[i]->begin(), counts_[i], out.begin());
-        }
+        // A series longer than the buffers is computed as far as they have room.
+        std::span<const float> f = inputs_[2].Values();
+        std::size_t room = f.size();
+        for (const tv::ArrayView& buffer : buffers_)
+            room = std::min(room, buffer.Count());
+        f = f.first(room);
+        const Outputs out{buffers_[0].WritableFloats(), buffers_[1].WritableFloats(), buffers_[2].WritableFloats(),
+                          buffers_[3].WritableFloats(), buffers_[4].WritableFloats()};
+        if (!Evaluate(inputs_[0].Values(), inputs_[1].Values(), f, tube_, h12_, r_, out)) return;
         QStringList labels;
         for (const QString& piece : HelpString().split(u';'))
             if (!piece.isEmpty()) labels.push_back(piece);
@@ -188,7 +183,7 @@ private:
         for (std::size_t i = 0; i < kOutputs && tv::IsWindow(own); ++i) {
             const auto entry = static_cast<qsizetype>(i);
             SendArray(kAlpha + static_cast<std::int32_t>(i), entry < labels.size() ? labels[entry] : HelpString(),
-                      buffers_[i], static_cast<std::int32_t>(counts_[i]), jov::kind::kFloatArray);
+                      buffers_[i], static_cast<std::int32_t>(f.size()), jov::kind::kFloatArray);
         }
     }
 
@@ -196,7 +191,6 @@ private:
     std::array<Input, 3> inputs_;
     std::vector<Ipp32fc> h12_, r_;
     std::array<tv::ArrayView, kOutputs> buffers_;
-    std::array<std::size_t, kOutputs> counts_{};
 };
 
 JOV_COMPONENT(CJOVImpedanceCtrl, {.progId = "JOV.Impedance.1",
