@@ -5,6 +5,9 @@
 
 #include "suite/clients/modal_analysis.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <cmath>
 #include <numbers>
 
@@ -113,6 +116,27 @@ TEST_F(ModalSignal, ImpactsAreFoundWithTheirFigures) {
     EXPECT_FLOAT_EQ(times[100], static_cast<float>(100 * dt));
     EXPECT_NEAR(*std::max_element(reference.begin(), reference.end()), 2, 0.01);
     EXPECT_NEAR(Figure(c, md::kArrival), 0.005 + t / 6, 3 * dt);
+}
+
+// The record input: the unit writes the next window to the file as text, the figures first.
+TEST_F(ModalSignal, ARecordedWindowIsWrittenAsText) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    rig::Instance& c = Modal("Удар", "Отклик");
+    c.Set(u"FileName", dir.filePath(QStringLiteral("удар")));
+    rig_.Run(true);
+    Settle(300);
+    c.SendInt(4, 1);
+    Settle(300);
+    QFile file(dir.filePath(QStringLiteral("удар.dtu")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 1 + 30 + 1 + 500);
+    EXPECT_NEAR(lines[1 + md::kAmplitude].toDouble(), 2, 0.01);
+    EXPECT_NEAR(lines[1 + md::kAmplitudeRatio].toDouble(), 0.25, 0.0025);
+    const QStringList sample = lines[32 + 100].split(u'\t');
+    ASSERT_EQ(sample.size(), 3);
+    EXPECT_NEAR(sample[0].toDouble(), 100 / kRate, 1e-7);
 }
 
 TEST_F(ModalSignal, FrontsThresholdsAndInversionDecideWhatCounts) {
