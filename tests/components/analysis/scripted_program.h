@@ -1,5 +1,5 @@
-// A unit program in place of a real one, for front-end tests: it records every parameter written to it and hands out
-// the blocks a test gives it at its next computation, or is lost when the test says so.
+// A unit program in place of a real one, for front-end tests: it counts its starts, records every parameter written
+// to it and hands out the blocks a test gives it at its next computation, or is lost when the test says so.
 #pragma once
 
 #include "suite/units/frame/unit_program.h"
@@ -30,6 +30,7 @@ struct Script {
     Writes writes;
     std::vector<tv::units::UnitResult> blocks;
     bool fail = false;
+    int starts = 0;
 
     static Script& The() {
         static Script script;
@@ -40,6 +41,7 @@ struct Script {
         writes.clear();
         blocks.clear();
         fail = false;
+        starts = 0;
     }
     void Hand(std::vector<tv::units::UnitResult> next) {
         std::lock_guard lock(mutex);
@@ -52,7 +54,13 @@ struct Script {
 };
 
 class Program final : public tv::units::UnitProgram {
-    void OnStarted() override { ComputeEvery(100); }
+    void OnStarted() override {
+        {
+            std::lock_guard lock(Script::The().mutex);
+            ++Script::The().starts;
+        }
+        ComputeEvery(100);
+    }
     void OnParameter(std::int32_t index) override {
         std::lock_guard lock(Script::The().mutex);
         Script::The().writes.push_back({index, Parameters().Value(index), Parameters().Text(index)});
