@@ -8,10 +8,10 @@ namespace tv::units::distortion {
 
 enum Index : std::int32_t {
     kChannel = 0,
-    kScale = 1,      // 0 linear, 1 decibels
-    kRange = 2,      // 0 .. 4: the band up to half of the rate / 10^range
-    kAveraging = 3,  // seconds of samples in each estimate
-    kResultFile = 4, // a text: where the next estimate is written
+    kScale = 1,       // 0 linear, 1 decibels
+    kRange = 2,       // 0 .. 4: the band up to half of the rate / 10^range
+    kAveraging = 3,   // seconds of samples in each estimate
+    kResultFile = 4,  // a text: where the next estimate is written
 };
 
 inline constexpr const char* kProgramName = "HarmonicDistortion";

@@ -80,8 +80,7 @@ public:
         using C = CJovCorrCtrl;
         m.Method(-552, "AboutBox", "О компоненте", &CJovBasicOle::AboutBox);
         m.Property(1, "Average", "Время усреднения, с", &C::GetAverage, &C::SetAverage);
-        m.Property(2, "Length", "Размер корреляционной функции: от 128 до 65536 точек", &C::GetLength,
-                   &C::SetLength);
+        m.Property(2, "Length", "Размер корреляционной функции: от 128 до 65536 точек", &C::GetLength, &C::SetLength);
         m.Property(3, "Filter", "Полосовой фильтр каналов перед расчётом", &C::GetFilter, &C::SetFilter);
         m.Property(4, "FreqFNCH", "Частота среза фильтра нижних частот, Гц", &C::GetFreqFNCH, &C::SetFreqFNCH);
         m.Property(5, "FreqFVCH", "Частота среза фильтра верхних частот, Гц", &C::GetFreqFVCH, &C::SetFreqFVCH);

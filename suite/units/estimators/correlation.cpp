@@ -28,8 +28,8 @@ public:
     // Zeros when no transform could be made.
     void Run(std::vector<Ipp32fc>& values, bool inverse) const {
         const IppStatus status = spec_ == nullptr ? ippStsNullPtrErr
-                                 : inverse       ? ippsFFTInv_CToC_32fc_I(values.data(), spec_, nullptr)
-                                                 : ippsFFTFwd_CToC_32fc_I(values.data(), spec_, nullptr);
+                                 : inverse        ? ippsFFTInv_CToC_32fc_I(values.data(), spec_, nullptr)
+                                                  : ippsFFTFwd_CToC_32fc_I(values.data(), spec_, nullptr);
         if (status != ippStsNoErr) std::fill(values.begin(), values.end(), Ipp32fc{0, 0});
     }
 
@@ -86,24 +86,23 @@ void AveragedCorrelation::Push(std::span<const float> first, std::span<const flo
     }
 }
 
-// Both channels in one transform (the first as the real part, the second as the imaginary part), separated by
-// symmetry.
+// Each channel in a transform of its own, so that one without fluctuation has no power at all.
 void AveragedCorrelation::TakeSegment() {
     const std::size_t m = segment_, l = 2 * m;
-    const auto mean = [m](const std::vector<float>& x) {
-        return std::accumulate(x.begin(), x.begin() + static_cast<std::ptrdiff_t>(m), 0.0) / static_cast<double>(m);
+    const auto transform = [&](const std::vector<float>& x) {
+        const double mean =
+            std::accumulate(x.begin(), x.begin() + static_cast<std::ptrdiff_t>(m), 0.0) / static_cast<double>(m);
+        std::vector<Ipp32fc> z(l, Ipp32fc{0, 0});
+        for (std::size_t i = 0; i < m; ++i)
+            z[i].re = static_cast<float>(x[i] - mean);
+        Transform::Of(l).Run(z, false);
+        return z;
     };
-    const double mean1 = mean(first_), mean2 = mean(second_);
-    std::vector<Ipp32fc> z(l, Ipp32fc{0, 0});
-    for (std::size_t i = 0; i < m; ++i)
-        z[i] = {static_cast<float>(first_[i] - mean1), static_cast<float>(second_[i] - mean2)};
-    Transform::Of(l).Run(z, false);
-
+    const std::vector<Ipp32fc> a = transform(first_), b = transform(second_);
     ++taken_;
     const double weight = 1.0 / static_cast<double>(std::min(taken_, averages_));
     for (std::size_t k = 0; k <= m; ++k) {
-        const std::complex<double> a = Of(z[k]), b = std::conj(Of(z[(l - k) % l]));
-        const std::complex<double> x1 = (a + b) / 2.0, x2 = (a - b) / std::complex<double>(0, 2);
+        const std::complex<double> x1 = Of(a[k]), x2 = Of(b[k]);
         s11_[k] += (std::norm(x1) - s11_[k]) * weight;
         s22_[k] += (std::norm(x2) - s22_[k]) * weight;
         s12_[k] += (std::conj(x1) * x2 - s12_[k]) * weight;
@@ -151,9 +150,8 @@ std::vector<std::complex<double>> AveragedCorrelation::Analytic(std::span<const 
     return out;
 }
 
-std::optional<CorrelationFunction> AveragedCorrelation::Function(std::size_t points,
-                                                                 const CorrelationShaping& shaping, bool normalised,
-                                                                 bool compensate) const {
+std::optional<CorrelationFunction> AveragedCorrelation::Function(std::size_t points, const CorrelationShaping& shaping,
+                                                                 bool normalised, bool compensate) const {
     if (taken_ == 0) return std::nullopt;
     const std::size_t m = segment_, l = 2 * m;
     const std::size_t half = std::min(points, m) / 2;
@@ -171,7 +169,7 @@ std::optional<CorrelationFunction> AveragedCorrelation::Function(std::size_t poi
     f.values.assign(2 * half, 0.0f);
     f.envelope.assign(2 * half, 0.0f);
     const double scale = std::sqrt(p1 * p2);
-    if (!(scale > 1e-30) || !std::isfinite(scale)) {
+    if (!(scale > 0) || !std::isfinite(scale)) {
         f.flat = true;
         return f;
     }
@@ -187,8 +185,8 @@ std::optional<CorrelationFunction> AveragedCorrelation::Function(std::size_t poi
             if (std::abs(r[i].real()) > std::abs(r[k0].real())) k0 = i;
         const double c = r[k0].real() / p1;
         for (std::size_t i = 0; i < r.size(); ++i) {
-            const auto at = static_cast<std::ptrdiff_t>(centre) + static_cast<std::ptrdiff_t>(i) -
-                            static_cast<std::ptrdiff_t>(k0);
+            const auto at =
+                static_cast<std::ptrdiff_t>(centre) + static_cast<std::ptrdiff_t>(i) - static_cast<std::ptrdiff_t>(k0);
             if (at >= 0 && at < static_cast<std::ptrdiff_t>(a.size())) r[i] -= c * a[static_cast<std::size_t>(at)];
         }
     }
@@ -205,7 +203,8 @@ std::vector<bool> DiscreteLines(std::span<const double> power, double ratio, std
     std::vector<double> around;
     for (std::size_t k = 1; k < n; ++k) {
         const std::size_t from = k > reach ? k - reach : 0, to = std::min(n, k + reach + 1);
-        around.assign(power.begin() + static_cast<std::ptrdiff_t>(from), power.begin() + static_cast<std::ptrdiff_t>(to));
+        around.assign(power.begin() + static_cast<std::ptrdiff_t>(from),
+                      power.begin() + static_cast<std::ptrdiff_t>(to));
         const auto mid = around.begin() + static_cast<std::ptrdiff_t>(around.size() / 2);
         std::nth_element(around.begin(), mid, around.end());
         line[k] = power[k] > ratio * *mid && power[k] > 0;

@@ -36,7 +36,8 @@ std::optional<HarmonicContent> Harmonics(std::span<const float> x, double rate, 
     std::vector<double> weighted(length);
     double weights = 0;
     for (std::size_t i = 0; i < length; ++i) {
-        const double w = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(length));
+        const double w =
+            0.5 - 0.5 * std::cos(2 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(length));
         weighted[i] = (part[i] - mean) * w;
         weights += w;
     }

@@ -85,8 +85,8 @@ protected:
         setup.first = first->Id();
         setup.second = second->Id();
         setup.level = std::clamp(static_cast<int>(p.Value(kDecimation, 0)), 0, server::kLevels - 1);
-        const double segment = std::clamp(p.Value(kSegment, 8192), static_cast<double>(kLeastSegment),
-                                          static_cast<double>(kMostSegment));
+        const double segment =
+            std::clamp(p.Value(kSegment, 8192), static_cast<double>(kLeastSegment), static_cast<double>(kMostSegment));
         setup.segment = std::bit_floor(static_cast<std::size_t>(segment));
         const double rate = first->Spec().rate / static_cast<double>(server::DecimationOf(setup.level));
         const double averaging = std::max(p.Value(kAveraging, 1.0), 0.0);

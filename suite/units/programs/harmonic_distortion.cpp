@@ -81,8 +81,8 @@ protected:
         value_ = 0;
         if (!content) return published_.PublishUntil(t, Fill(), stop);
         const double reference = channel->Spec().reference > 0 ? channel->Spec().reference : 1.0;
-        const float harmonics = decibels ? Decibels(content->HarmonicsRms() / reference)
-                                         : static_cast<float>(content->HarmonicsRms());
+        const float harmonics =
+            decibels ? Decibels(content->HarmonicsRms() / reference) : static_cast<float>(content->HarmonicsRms());
         const float coefficient =
             decibels ? Decibels(content->Coefficient()) : static_cast<float>(100 * content->Coefficient());
         value_ = coefficient;

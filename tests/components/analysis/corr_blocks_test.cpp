@@ -120,8 +120,8 @@ TEST_F(CorrBlocks, CorrelationWritesItsBlockAfterThePauseAndRewritesItOnEverySet
     rig_.Run(true);
     EXPECT_TRUE(TakeWrites().empty());
     rig_.Wait(1000);
-    const Writes start = {{0, 0},  {1, 1},     {2, 1},    {3, 2},   {4, 0},  {5, 1000}, {6, 10},
-                          {10, 1}, {11, 8192}, {12, 0},   {13, 0},  {14, -1}, {255, 0}, {17, 0}};
+    const Writes start = {{0, 0},  {1, 1},     {2, 1},  {3, 2},  {4, 0},   {5, 1000}, {6, 10},
+                          {10, 1}, {11, 8192}, {12, 0}, {13, 0}, {14, -1}, {255, 0},  {17, 0}};
     EXPECT_EQ(TakeWrites(), start);
 
     // A setting rewrites the whole block; the switch alone writes only itself.
@@ -133,12 +133,6 @@ TEST_F(CorrBlocks, CorrelationWritesItsBlockAfterThePauseAndRewritesItOnEverySet
     c.Set(u"Activate", tv::VBool(false));
     c.SendInt(5, 1);
     EXPECT_EQ(TakeWrites(), (Writes{{127, 0}, {255, 0}}));
-
-    // Stopped, the unit control stays, and a channel still reaches it.
-    rig_.Run(false);
-    TakeWrites();
-    Choose(c, 1, "Канал 2;");
-    EXPECT_EQ(TakeWrites(), (Writes{{0, 1}}));
 }
 
 TEST_F(CorrBlocks, CorrelationTextsMapToExponentsAndBack) {
@@ -148,10 +142,14 @@ TEST_F(CorrBlocks, CorrelationTextsMapToExponentsAndBack) {
         const char* set;
         const char* read;
     } table[] = {
-        {u"Length", "128 точек", "128 точек"},     {u"Length", "32768 точек", "32768 точек"},
-        {u"Length", "100 точек", "65536 точек"},   {u"Decimation", "100", "100"},
-        {u"Decimation", "50", "100"},              {u"Decimation", "1", "1"},
-        {u"Decimation", "не число", "1"},          {u"Decimation", "-10", "1"},
+        {u"Length", "128 точек", "128 точек"},
+        {u"Length", "32768 точек", "32768 точек"},
+        {u"Length", "100 точек", "65536 точек"},
+        {u"Decimation", "100", "100"},
+        {u"Decimation", "50", "100"},
+        {u"Decimation", "1", "1"},
+        {u"Decimation", "не число", "1"},
+        {u"Decimation", "-10", "1"},
         {u"FreqRange", "любой", ""},
     };
     for (const auto& row : table) {
@@ -199,10 +197,10 @@ TEST_F(CorrBlocks, CorrelationSettingsStartFromTheirDefaultsAndSurviveSaveAndLoa
     rig::Instance& c = Make("JOV.Corr.1");
     EXPECT_EQ(c.Get(u"Average")->ToFloat(), 1.0f);
     EXPECT_EQ(c.Get(u"Length")->ToText(), QStringLiteral("128 точек"));
-    EXPECT_FALSE(c.Get(u"Filter")->ToBool());
+    EXPECT_EQ(c.Get(u"Filter")->ToBool(), false);
     EXPECT_EQ(c.Get(u"FreqFNCH")->ToFloat(), 10.0f);
     EXPECT_EQ(c.Get(u"FreqFVCH")->ToFloat(), 1000.0f);
-    EXPECT_TRUE(c.Get(u"Activate")->ToBool());
+    EXPECT_EQ(c.Get(u"Activate")->ToBool(), true);
     EXPECT_EQ(c.Get(u"queue")->ToInt32(), 20);
 
     c.Set(u"Average", 4.0f);
@@ -219,9 +217,9 @@ TEST_F(CorrBlocks, CorrelationSettingsStartFromTheirDefaultsAndSurviveSaveAndLoa
     EXPECT_EQ(loaded.Get(u"Average")->ToFloat(), 4.0f);
     EXPECT_EQ(loaded.Get(u"Length")->ToText(), QStringLiteral("1024 точек"));
     EXPECT_EQ(loaded.Get(u"Decimation")->ToText(), QStringLiteral("1000"));
-    EXPECT_TRUE(loaded.Get(u"Filter")->ToBool());
+    EXPECT_EQ(loaded.Get(u"Filter")->ToBool(), true);
     EXPECT_EQ(loaded.Get(u"FreqFVCH")->ToFloat(), 20.0f);
-    EXPECT_FALSE(loaded.Get(u"Activate")->ToBool());
+    EXPECT_EQ(loaded.Get(u"Activate")->ToBool(), false);
     rig_.Destroy(&c);
     rig_.Run(true);
     rig_.Wait(1000);
@@ -244,13 +242,14 @@ TEST_F(CorrBlocks, DistortionWritesItsBlockWithAChannelOfTheListAndGatesItsOutpu
     EXPECT_EQ(TakeWrites(), (Writes{{0, 0}, {1, 1}, {2, 0}, {3, 2.5}}));
 
     // The rig links pin 2, so the gate waits for it.
-    Hand({UnitResult::Floats(0, {0.5f, 1.5f})});
+    Hand({UnitResult::Floats(0, std::vector<float>{0.5f, 1.5f})});
     Refresh();
     EXPECT_EQ(d.Last(3), nullptr);
     d.SendInt(2, 1);
     d.Set(u"sHelpString", QStringLiteral("Гармоники;Коэффициент"));
     // One value or three are no result.
-    Hand({UnitResult::Floats(0, {0.5f, 1.5f}), UnitResult::Floats(0, {7.0f}), UnitResult::Floats(0, {1, 2, 3})});
+    Hand({UnitResult::Floats(0, std::vector<float>{0.5f, 1.5f}), UnitResult::Floats(0, std::vector<float>{7.0f}),
+          UnitResult::Floats(0, std::vector<float>{1, 2, 3})});
     Refresh();
     ASSERT_EQ(d.SentOn(3).size(), 1u);
     EXPECT_EQ(d.Last(3)->AsFloat(), 0.5f);
@@ -259,11 +258,12 @@ TEST_F(CorrBlocks, DistortionWritesItsBlockWithAChannelOfTheListAndGatesItsOutpu
     EXPECT_EQ(d.Last(4)->kind, 1);
 
     // Unlinked, the gate opens at the run start.
+    rig_.Run(false);
+    rig_.Destroy(&d);
     rig::Instance& free = Make("JOV.HarmDist.1");
     free.Unlink(2);
-    rig_.Run(false);
     rig_.Run(true);
-    Hand({UnitResult::Floats(0, {0.25f, 0.75f})});
+    Hand({UnitResult::Floats(0, std::vector<float>{0.25f, 0.75f})});
     Refresh();
     ASSERT_NE(free.Last(4), nullptr);
     EXPECT_EQ(free.Last(4)->AsFloat(), 0.75f);

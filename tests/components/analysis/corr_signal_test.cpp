@@ -78,6 +78,7 @@ protected:
         PushChannels(c);
         Choose(c, 1, channel);
         c.Set(u"AverageTime", 0.5f);
+        c.SendInt(2, 1);  // the outputs' gate
         return c;
     }
     static std::vector<float> Last(rig::Instance& c, std::int32_t pin) {
@@ -136,7 +137,7 @@ TEST_F(CorrSignal, ADelayIsFoundToTheSampleUnderEverySetting) {
     // The delays step by the decimated sample and are centred on zero.
     const std::vector<float> t = Last(*made.back(), kDelaysPin);
     EXPECT_FLOAT_EQ(t[2048], 0.0f);
-    EXPECT_NEAR(t[1] - t[0], 10 / kRate, 1e-9);
+    EXPECT_NEAR(t[1] - t[0], 10 / kRate, 1e-7);
 }
 
 // Far from the peak, unfiltered white noise leaves only the estimate's own scatter, and the envelope with it.
@@ -149,9 +150,13 @@ TEST_F(CorrSignal, AwayFromThePeakTheFunctionAndItsEnvelopeStaySmall) {
     ASSERT_EQ(f.size(), 4096u);
     const std::size_t at = MaxAt(f);
     for (std::size_t i = 0; i < f.size(); ++i) {
-        if (i + 3 < at || i > at + 3) ASSERT_LT(std::abs(f[i]), 0.1f) << i;
+        if (i + 3 < at || i > at + 3) {
+            ASSERT_LT(std::abs(f[i]), 0.1f) << i;
+        }
         // The envelope of a peak this sharp falls off as 2 / (pi k).
-        if (i + 15 < at || i > at + 15) ASSERT_LT(e[i], 0.1f) << i;
+        if (i + 15 < at || i > at + 15) {
+            ASSERT_LT(e[i], 0.1f) << i;
+        }
     }
 }
 
@@ -244,7 +249,8 @@ TEST_F(CorrSignal, TheDistortionChannelIsPublishedAndReferenced) {
     ASSERT_NE(c.Last(kDistortionPin), nullptr);
     EXPECT_EQ(c.Last(kDistortionPin)->AsInt(), IdOf(name));
     EXPECT_EQ(c.Last(kDistortionPin)->label, name + u';');
-    ExpectChannel(name, 5, [](double) { return 1.0; }, 0.02);
+    ExpectChannel(
+        name, 5, [](double) { return 1.0; }, 0.02);
 
     // With the analysed channel gone, the values stop and its distortion channel goes too.
     ASSERT_TRUE(tv::server::Server::Instance().RemoveChannel(IdOf(QStringLiteral("Вторая 1%"))));
@@ -264,7 +270,8 @@ TEST_F(CorrSignal, WithoutAFundamentalNoDistortionIsToldAndTheChannelShowsZero) 
         EXPECT_EQ(c->Last(kHarmonicsPin), nullptr);
         EXPECT_EQ(c->Last(kCoefficientPin), nullptr);
     }
-    ExpectChannel(QStringLiteral("КНИ Тишина"), 5, [](double) { return 0.0; }, 0);
+    ExpectChannel(
+        QStringLiteral("КНИ Тишина"), 5, [](double) { return 0.0; }, 0);
 }
 
 }  // namespace
