@@ -46,6 +46,8 @@ protected:
         Add("Шум через 37", std::make_shared<DelayedNoise>(37));
         Add("Шум через 370", std::make_shared<DelayedNoise>(370));
         Add("Шум с эхом", std::make_shared<DelayedNoise>(37, 200, 0.5));
+        Add("Шум и тон", tv::server::MakeSum(std::make_shared<DelayedNoise>(0), Tone()));
+        Add("Шум через 37 и тон", tv::server::MakeSum(std::make_shared<DelayedNoise>(37), Tone()));
         Add("Тишина", tv::server::MakeSilence());
         Add("Постоянное", tv::server::MakeTone({.frequency = 0, .amplitude = 0, .offset = 3}));
         Add("Шум 10 кГц", std::make_shared<DelayedNoise>(0), 10000);
@@ -61,6 +63,10 @@ protected:
         spec.rate = rate;
         spec.reference = 0.5f;
         ASSERT_NE(tv::server::Server::Instance().AddTestChannel(spec, std::move(source)), 0);
+    }
+    // A line common to both channels, twice the noise's power.
+    static std::shared_ptr<const tv::server::Source> Tone() {
+        return tv::server::MakeTone({.frequency = 1000, .amplitude = 2});
     }
     static void Choose(rig::Instance& c, std::int32_t pin, const char* channel) {
         c.SendInt(pin, 0, jov::kind::kLabelledText, QString::fromUtf8(channel) + u';');
@@ -101,13 +107,16 @@ TEST_F(CorrSignal, ADelayIsFoundToTheSampleUnderEverySetting) {
         const char16_t* property;
         tv::Variant value;
         double delay;  // seconds
-        double peak;
+        double peak, tolerance;
     } table[] = {
-        {"plain", "Шум", "Шум через 37", nullptr, {}, 37 / kRate, 1},
-        {"the other way round", "Шум через 37", "Шум", nullptr, {}, -37 / kRate, 1},
-        {"inverted", "Шум", "Шум через 37", u"Inversion", tv::VBool(true), 37 / kRate, -1},
-        {"filtered", "Шум", "Шум через 37", u"Filter", tv::VBool(true), 37 / kRate, 1},
-        {"decimated", "Шум", "Шум через 370", u"Decimation", QStringLiteral("10"), 370 / kRate, 1},
+        {"decimated", "Шум", "Шум через 370", u"Decimation", QStringLiteral("10"), 370 / kRate, 1, 0.05},
+        {"plain", "Шум", "Шум через 37", nullptr, {}, 37 / kRate, 1, 0.05},
+        {"the other way round", "Шум через 37", "Шум", nullptr, {}, -37 / kRate, 1, 0.05},
+        {"inverted", "Шум", "Шум через 37", u"Inversion", tv::VBool(true), 37 / kRate, -1, 0.05},
+        {"filtered", "Шум", "Шум через 37", u"Filter", tv::VBool(true), 37 / kRate, 1, 0.05},
+        // What leaks of the line beyond the bins taken out stays in both powers.
+        {"a common line taken out", "Шум и тон", "Шум через 37 и тон", u"FilterDiscret", tv::VBool(true), 37 / kRate, 1,
+         0.2},
     };
     std::vector<rig::Instance*> made;
     for (const auto& row : table) {
@@ -116,8 +125,13 @@ TEST_F(CorrSignal, ADelayIsFoundToTheSampleUnderEverySetting) {
         made.back()->Set(u"FreqFNCH", 3000.0f);
         if (row.property != nullptr) made.back()->Set(row.property, row.value);
     }
+    // Left in, the line outweighs the delay.
+    rig::Instance& lined = Correlation("Шум и тон", "Шум через 37 и тон");
     rig_.Run(true);
     Settle(6000);
+    const std::vector<float> l = Last(lined, kFunctionPin);
+    ASSERT_EQ(l.size(), 4096u);
+    EXPECT_NE(Last(lined, kDelaysPin)[MaxAt(l, true)], static_cast<float>(37 / kRate));
     for (std::size_t n = 0; n < made.size(); ++n) {
         SCOPED_TRACE(table[n].what);
         rig::Instance& c = *made[n];
@@ -127,15 +141,15 @@ TEST_F(CorrSignal, ADelayIsFoundToTheSampleUnderEverySetting) {
         ASSERT_EQ(e.size(), f.size());
         const std::size_t at = MaxAt(f, true);
         EXPECT_NEAR(t[at], table[n].delay, 1e-7);
-        EXPECT_NEAR(f[at], table[n].peak, 0.05);
+        EXPECT_NEAR(f[at], table[n].peak, table[n].tolerance);
         // The envelope holds the function from above and peaks with it.
         for (std::size_t i = 0; i < f.size(); ++i)
             ASSERT_GE(e[i], std::abs(f[i]) - 1e-4f) << i;
         EXPECT_NEAR(static_cast<double>(MaxAt(e)), static_cast<double>(at), 1);
-        EXPECT_NEAR(e[at], std::abs(table[n].peak), 0.05);
+        EXPECT_NEAR(e[at], std::abs(table[n].peak), table[n].tolerance);
     }
     // The delays step by the decimated sample and are centred on zero.
-    const std::vector<float> t = Last(*made.back(), kDelaysPin);
+    const std::vector<float> t = Last(*made.front(), kDelaysPin);
     EXPECT_FLOAT_EQ(t[2048], 0.0f);
     EXPECT_NEAR(t[1] - t[0], 10 / kRate, 1e-7);
 }
