@@ -11,6 +11,7 @@
 #include <bit>
 #include <cmath>
 #include <numbers>
+#include <numeric>
 
 namespace tv::units {
 namespace cross {
@@ -130,6 +131,28 @@ bool CrossAverage::Push(std::span<const float> first, std::span<const float> sec
     return took;
 }
 
+PairSpectra SpectraOf(const CrossAverage& average) {
+    PairSpectra s{average.First(), average.Second(), average.Cross()};
+    // Float samples carry some 140 dB; what lies 120 dB below the other channel is the transform's rounding.
+    constexpr double kSilent = 1e-12;
+    const double p1 = std::accumulate(s.s11.begin(), s.s11.end(), 0.0);
+    const double p2 = std::accumulate(s.s22.begin(), s.s22.end(), 0.0);
+    const auto silence = [&](std::vector<double>& quiet) {
+        std::fill(quiet.begin(), quiet.end(), 0.0);
+        std::fill(s.s12.begin(), s.s12.end(), std::complex<double>());
+    };
+    if (p1 <= kSilent * p2) silence(s.s11);
+    if (p2 <= kSilent * p1) silence(s.s22);
+    // Likewise a line of a channel that holds nothing beside the channel's whole power.
+    for (std::size_t k = 0; k < s.s12.size(); ++k)
+        if (s.s11[k] <= kSilent * p1 || s.s22[k] <= kSilent * p2) {
+            s.s11[k] = s.s11[k] <= kSilent * p1 ? 0.0 : s.s11[k];
+            s.s22[k] = s.s22[k] <= kSilent * p2 ? 0.0 : s.s22[k];
+            s.s12[k] = {};
+        }
+    return s;
+}
+
 double CoherenceOf(double s11, double s22, std::complex<double> s12) {
     const double d = s11 * s22;
     return d > 0 ? std::min(std::norm(s12) / d, 1.0) : 0.0;
@@ -245,12 +268,13 @@ void CrossSpectrumProgram::Compute(const UnitParameters& p, UnitOutput& out, std
     std::vector<float> f(count), power(count), re(count), im(count), phase(count), coherence(count), hre(count),
         him(count);
     const double binWidth = rate / static_cast<double>(n);
+    const cross::PairSpectra s = cross::SpectraOf(*average_);
     for (std::size_t k = 0; k < count; ++k) {
         const double frequency = static_cast<double>(k) * binWidth;
         // Both channels are processed alike: the powers take the gain, the phase, coherence and transfer stay.
         const double gain = estimators::ProcessingPowerGain(order, frequency);
-        const double s11 = average_->First()[k], s22 = average_->Second()[k];
-        const std::complex<double> s12 = average_->Cross()[k];
+        const double s11 = s.s11[k], s22 = s.s22[k];
+        const std::complex<double> s12 = s.s12[k];
         const std::complex<double> h = s11 > 0 ? s12 / s11 : std::complex<double>();
         f[k] = static_cast<float>(frequency);
         power[k] = static_cast<float>(gain * std::abs(s12));
@@ -311,14 +335,15 @@ void CrossOctaveProgram::Compute(const UnitParameters& p, UnitOutput& out, std::
     std::vector<estimators::Band> bands = octave::BandsFor(fraction, rate, binWidth);
     if (bands.size() > kMaxBands) bands.erase(bands.begin(), bands.end() - kMaxBands);
     if (bands.empty()) return;
-    const std::vector<std::complex<double>>& s12 = average_->Cross();
+    const cross::PairSpectra s = cross::SpectraOf(*average_);
+    const std::vector<std::complex<double>>& s12 = s.s12;
     std::vector<double> re(s12.size()), im(s12.size());
     for (std::size_t k = 0; k < s12.size(); ++k) {
         re[k] = s12[k].real();
         im[k] = s12[k].imag();
     }
-    const std::vector<double> p11 = estimators::BandPowers(average_->First(), binWidth, bands);
-    const std::vector<double> p22 = estimators::BandPowers(average_->Second(), binWidth, bands);
+    const std::vector<double> p11 = estimators::BandPowers(s.s11, binWidth, bands);
+    const std::vector<double> p22 = estimators::BandPowers(s.s22, binWidth, bands);
     const std::vector<double> bandRe = estimators::BandPowers(re, binWidth, bands);
     const std::vector<double> bandIm = estimators::BandPowers(im, binWidth, bands);
 

@@ -82,6 +82,15 @@ private:
     std::vector<std::complex<double>> s12_;
 };
 
+// The averaged spectra of a pair as the results take them. A channel whose power is nothing beside the other's
+// (below the rounding of the transform, which lends a silent channel a trace of the other) is taken as silent: its
+// powers and the cross powers are 0. So is a line that holds nothing beside its channel's whole power.
+struct PairSpectra {
+    std::vector<double> s11, s22;
+    std::vector<std::complex<double>> s12;
+};
+PairSpectra SpectraOf(const CrossAverage& average);
+
 // |S12|² / (S11 S22), 0 where either power is 0.
 double CoherenceOf(double s11, double s22, std::complex<double> s12);
 // The phase of a cross power in degrees, -180 .. 180.
