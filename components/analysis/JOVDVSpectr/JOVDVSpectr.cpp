@@ -1,7 +1,7 @@
 // Cross fractional-octave spectrum: two channels into the cross fractional-octave unit program, which sends back one
 // block of six equal sections: the band series, the cross spectrum in 1/1, 1/3, 1/12 or 1/24-octave bands, its real
 // and imaginary parts, its phase and the coherence of each band.
-#include "components/analysis/common/analysis_control.h"
+#include "components/analysis/common/cross_control.h"
 #include "components/analysis/common/setting_texts.h"
 #include "suite/clients/cross_spectrum.h"
 
@@ -28,18 +28,14 @@ const std::array<QString, 4> kBandTexts = {QStringLiteral("1/1-октавный"
 }  // namespace
 
 // The unit's parameter block: the client, then the settings in their fixed order.
-class CrossOctaveBlock final : public an::AnalysisUnit {
+class CrossOctaveBlock final : public an::CrossUnit {
 public:
-    std::int32_t first = 0;
-    QString firstName;
-    std::int32_t second = 0;
-    QString secondName;
+    CrossOctaveBlock() { on = 1; }
+
     float averaging = 1.0f;
     std::int32_t bandType = 1;
     std::int32_t scale = 0;
     std::int32_t real = 1, imaginary = 1, phase = 1, coherence = 1;
-    QString fileName;
-    std::uint8_t on = 1;
 
     void WriteAll() {
         if (!Writable()) return;
@@ -57,7 +53,7 @@ public:
     }
 };
 
-class CJOVDVSpectrCtrl final : public an::CAnalysisCtrl {
+class CJOVDVSpectrCtrl final : public an::CCrossCtrl {
 public:
     static void Describe(tv::Members<CJOVDVSpectrCtrl>& m) {
         using C = CJOVDVSpectrCtrl;
@@ -73,7 +69,7 @@ public:
         m.Property(9, "FileName", "Имя файла результатов", &C::GetFileName, &C::SetFileName);
     }
 
-    CJOVDVSpectrCtrl() : CAnalysisCtrl(kKind, block_) {}
+    CJOVDVSpectrCtrl() : CCrossCtrl(kKind, block_, ob::kFirstChannel, ob::kSecondChannel) {}
 
     QString GetType() const { return an::TextOf(kBandTexts, block_.bandType); }
     void SetType(QString text) { Change(block_.bandType, an::CodeOf(kBandTexts, text, 3, 3), ob::kBandType); }
@@ -83,12 +79,6 @@ public:
         return block_.scale == 0 ? QStringLiteral("Линейное") : QStringLiteral("Логарифмическое (дБ)");
     }
     void SetSpectrView(QString text) { Change(block_.scale, text == u"Линейное" ? 0 : 1, ob::kScale); }
-    tv::VBool GetActivate() const { return tv::VBool::FromRaw(block_.on); }
-    void SetActivate(tv::VBool v) {
-        block_.on = v.raw != 0 ? 1 : 0;
-        if (RunFlag()) block_.WriteSwitch(block_.on);
-        SetModifiedFlag();
-    }
     tv::VBool GetCalcRe() const { return an::ReadFlag(block_.real); }
     void SetCalcRe(tv::VBool v) { Change(block_.real, an::RawFlag(v), ob::kRealFlag); }
     tv::VBool GetCalcIm() const { return an::ReadFlag(block_.imaginary); }
@@ -97,39 +87,12 @@ public:
     void SetCalcFase(tv::VBool v) { Change(block_.phase, an::RawFlag(v), ob::kPhaseFlag); }
     tv::VBool GetCalcKoef() const { return an::ReadFlag(block_.coherence); }
     void SetCalcKoef(tv::VBool v) { Change(block_.coherence, an::RawFlag(v), ob::kCoherenceFlag); }
-    QString GetFileName() const { return block_.fileName; }
-    void SetFileName(QString name) {
-        block_.fileName = std::move(name);
-        SetModifiedFlag();
-    }
 
 private:
-    enum Pin { kFirstPin = 1, kSecondPin, kOnOff, kRecord, kSpectrum, kReal, kImaginary, kPhase, kCoherence, kSeries };
-
-    static jov::PinSpec ArrayOutput(std::int32_t number, const char* name, const char* description, float y) {
-        return jov::Output(number, jov::PinType::OUT_PARRAY, name, description)
-            .At(1, y)
-            .Kind(jov::kind::kFloatArray)
-            .Flags(true, true);
-    }
+    enum Output { kSpectrum = kRecordPin + 1, kReal, kImaginary, kPhase, kCoherence, kSeries };
 
     void AddPins() override {
-        AddPin(jov::Input(kFirstPin, jov::PinType::IN_POLYSIGNAL, "Канал 1", "Первый измерительный канал")
-                   .At(0, 0.2f)
-                   .Kind(jov::kind::kInteger)
-                   .Flags(false, false));
-        AddPin(jov::Input(kSecondPin, jov::PinType::IN_POLYSIGNAL, "Канал 2", "Второй измерительный канал")
-                   .At(0, 0.4f)
-                   .Kind(jov::kind::kInteger)
-                   .Flags(false, false));
-        AddPin(jov::Input(kOnOff, jov::PinType::IN_BOOL, "Вкл\\Выкл", "Включение спектра")
-                   .At(0, 0.6f)
-                   .Kind(jov::kind::kInteger)
-                   .Flags(true, false));
-        AddPin(jov::Input(kRecord, jov::PinType::IN_BOOL, "Запись", "Запись в файл")
-                   .At(0, 0.8f)
-                   .Kind(jov::kind::kInteger)
-                   .Flags(true, false));
+        AddInputs("Первый измерительный канал", "Второй измерительный канал", "Включение спектра");
         AddPin(ArrayOutput(kSpectrum, "{ Спектр }", "Текущий мгновенный взаимный спектр", 1 / 7.0f));
         AddPin(ArrayOutput(kReal, "{ Re }", "Действительная часть взаимного спектра", 2 / 7.0f));
         AddPin(ArrayOutput(kImaginary, "{ Im }", "Мнимая часть взаимного спектра", 3 / 7.0f));
@@ -141,38 +104,11 @@ private:
 
     void WriteAll() override { block_.WriteAll(); }
 
-    void DoPropExchange(tv::PropExchange& px) override {
-        ExchangeBaseProperties(px, 0x10000);
-        ClearExchangeBaseFlag();
-        SetModifiedFlag();
-    }
-
-    void RefreshData(const tv::Arrival& in) override {
-        switch (in.pin) {
-            case kFirstPin:
-                ChannelInput(in, block_.first, &block_.firstName, ob::kFirstChannel);
-                break;
-            case kSecondPin:
-                ChannelInput(in, block_.second, &block_.secondName, ob::kSecondChannel);
-                break;
-            case kOnOff:
-                block_.on = Nonzero(in) ? 1 : 0;
-                Switch(block_.on);
-                break;
-            case kRecord:
-                RecordInput(in, block_.fileName);
-                break;
-            default:
-                break;
-        }
-        CJovBasicOle::RefreshData(in);
-    }
-
     // Six sections of N / 6 values each, whatever the block's kind; the values past six whole sections are ignored,
     // and a block too short for one value in each sends nothing.
     void OnResultReady() override {
         const auto block = ReadBlock();
-        if (!block || block_.on == 0) return;
+        if (!block || !SwitchedOn()) return;
         const std::size_t l = block->size() / ob::kSections;
         if (l == 0) return;
         SplitLabels();

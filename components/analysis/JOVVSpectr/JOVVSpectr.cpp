@@ -1,7 +1,7 @@
 // Cross narrow-band spectrum: two channels into the cross-spectrum unit program, which sends back the cross spectrum
 // of the pair line by line with its real and imaginary parts, phase, coherence, the transfer function H12 and the
 // frequency series, each as a block of its own kind.
-#include "components/analysis/common/analysis_control.h"
+#include "components/analysis/common/cross_control.h"
 #include "components/analysis/common/setting_texts.h"
 #include "suite/clients/cross_spectrum.h"
 
@@ -33,12 +33,8 @@ const std::array<QString, 5> kProcessingTexts = {
 }  // namespace
 
 // The unit's parameter block: the client, then the settings in their fixed order.
-class CrossSpectrumBlock final : public an::AnalysisUnit {
+class CrossSpectrumBlock final : public an::CrossUnit {
 public:
-    std::int32_t first = 0;
-    QString firstName;
-    std::int32_t second = 0;
-    QString secondName;
     std::int32_t range = 0;
     float averaging = 1.0f;
     std::int32_t averagingType = 0;
@@ -47,8 +43,6 @@ public:
     std::int32_t window = 1;
     std::int32_t processing = 2;
     std::int32_t real = 0, imaginary = 0, phase = 0, coherence = 0, transfer = 0;
-    QString fileName;
-    std::uint8_t on = 0;
 
     void WriteAll() {
         if (!Writable()) return;
@@ -71,7 +65,7 @@ public:
     }
 };
 
-class CJOVVSpectrCtrl final : public an::CAnalysisCtrl {
+class CJOVVSpectrCtrl final : public an::CCrossCtrl {
 public:
     static void Describe(tv::Members<CJOVVSpectrCtrl>& m) {
         using C = CJOVVSpectrCtrl;
@@ -99,7 +93,7 @@ public:
                    &C::SetActivate);
     }
 
-    CJOVVSpectrCtrl() : CAnalysisCtrl(kKind, block_) {}
+    CJOVVSpectrCtrl() : CCrossCtrl(kKind, block_, nb::kFirstChannel, nb::kSecondChannel) {}
 
     QString GetFreqRange() {
         const QStringList texts = FrequencyRanges(true);
@@ -142,25 +136,10 @@ public:
     void SetCalcKoef(tv::VBool v) { Change(block_.coherence, an::RawFlag(v), nb::kCoherenceFlag); }
     tv::VBool GetCalcPereh() const { return an::ReadFlag(block_.transfer); }
     void SetCalcPereh(tv::VBool v) { Change(block_.transfer, an::RawFlag(v), nb::kTransferFlag); }
-    QString GetFileName() const { return block_.fileName; }
-    void SetFileName(QString name) {
-        block_.fileName = std::move(name);
-        SetModifiedFlag();
-    }
-    tv::VBool GetActivate() const { return tv::VBool::FromRaw(block_.on); }
-    void SetActivate(tv::VBool v) {
-        block_.on = v.raw != 0 ? 1 : 0;
-        if (RunFlag()) block_.WriteSwitch(block_.on);
-        SetModifiedFlag();
-    }
 
 private:
-    enum Pin {
-        kFirstPin = 1,
-        kSecondPin,
-        kOnOff,
-        kRecord,
-        kSpectrum,
+    enum Output {
+        kSpectrum = kRecordPin + 1,
         kReal,
         kImaginary,
         kPhase,
@@ -184,31 +163,9 @@ private:
                                                       {kTransferReal, 6},
                                                       {kTransferImaginary, 7}}};
 
-    static jov::PinSpec ArrayOutput(std::int32_t number, const char* name, const char* description, float y) {
-        return jov::Output(number, jov::PinType::OUT_PARRAY, name, description)
-            .At(1, y)
-            .Kind(jov::kind::kFloatArray)
-            .Flags(true, true);
-    }
-
     void AddPins() override {
-        AddPin(jov::Input(kFirstPin, jov::PinType::IN_POLYSIGNAL, "Канал 1", "Первый измерителный канал")
-                   .At(0, 0.2f)
-                   .Kind(jov::kind::kInteger)
-                   .Flags(false, false));
-        AddPin(jov::Input(kSecondPin, jov::PinType::IN_POLYSIGNAL, "Канал 2", "Второй измерителный канал")
-                   .At(0, 0.4f)
-                   .Kind(jov::kind::kInteger)
-                   .Flags(false, false));
-        AddPin(
-            jov::Input(kOnOff, jov::PinType::IN_BOOL, "Вкл\\Выкл", "Состояние работы взаимного узкополосного анализа")
-                .At(0, 0.6f)
-                .Kind(jov::kind::kInteger)
-                .Flags(true, false));
-        AddPin(jov::Input(kRecord, jov::PinType::IN_BOOL, "Запись", "Запись в файл")
-                   .At(0, 0.8f)
-                   .Kind(jov::kind::kInteger)
-                   .Flags(true, false));
+        AddInputs("Первый измерителный канал", "Второй измерителный канал",
+                  "Состояние работы взаимного узкополосного анализа");
         AddPin(ArrayOutput(kSpectrum, "{ Спектр }", "Мгновенный взаимный узкополосный спектр", 1 / 9.0f));
         AddPin(ArrayOutput(kReal, "{ Re }", "Действительная часть сигнала", 2 / 9.0f));
         AddPin(ArrayOutput(kImaginary, "{ Im }", "Мнимая часть сигнала", 3 / 9.0f));
@@ -222,38 +179,11 @@ private:
 
     void WriteAll() override { block_.WriteAll(); }
 
-    void DoPropExchange(tv::PropExchange& px) override {
-        ExchangeBaseProperties(px, 0x10000);
-        ClearExchangeBaseFlag();
-        SetModifiedFlag();
-    }
-
-    void RefreshData(const tv::Arrival& in) override {
-        switch (in.pin) {
-            case kFirstPin:
-                ChannelInput(in, block_.first, &block_.firstName, nb::kFirstChannel);
-                break;
-            case kSecondPin:
-                ChannelInput(in, block_.second, &block_.secondName, nb::kSecondChannel);
-                break;
-            case kOnOff:
-                block_.on = Nonzero(in) ? 1 : 0;
-                Switch(block_.on);
-                break;
-            case kRecord:
-                RecordInput(in, block_.fileName);
-                break;
-            default:
-                break;
-        }
-        CJovBasicOle::RefreshData(in);
-    }
-
     // One array of its kind per block; kinds beyond the table are ignored.
     void OnResultReady() override {
         std::int32_t kind = -1;
         const auto block = ReadBlock(&kind);
-        if (!block || block_.on == 0 || kind < 0 || kind >= static_cast<std::int32_t>(kRoutes.size())) return;
+        if (!block || !SwitchedOn() || kind < 0 || kind >= static_cast<std::int32_t>(kRoutes.size())) return;
         SplitLabels();
         const Route& route = kRoutes[static_cast<std::size_t>(kind)];
         SendSection(route.pin, static_cast<std::size_t>(kind), *block, Label(route.label));
