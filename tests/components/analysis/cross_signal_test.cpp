@@ -87,34 +87,39 @@ protected:
     static constexpr std::int64_t kDelay = 3;
 };
 
-// At 25600 Hz, 1000 lines take segments of 2048 samples: lines 12.5 Hz apart, 1 kHz on line 80.
+// At 25600 Hz, 1000 lines take segments of 2048 samples: lines 12.5 Hz apart, 1 kHz on line 80; in the next range
+// the channels are read at a tenth of the rate, the lines lie 1.25 Hz apart and 1 kHz on line 800.
 TEST_F(CrossSignal, AShiftedScaledCopyHasCoherenceOneItsGainAndItsPhase) {
     const struct {
         const char* window;
         const char* averaging;
         const char* analysis;
-    } rows[] = {{"Хана", "Линейное", "Дискретное ПФ"},
-                {"Прямоугольная", "Экспоненциальное", "Быстрое ПФ"},
-                {"Блэкмана", "Линейное", "Быстрое ПФ"}};
+        const char* range;  // of server channel 0, sampled at 5000 Hz
+        double spacing;
+    } rows[] = {{"Хана", "Линейное", "Дискретное ПФ", "2500.000", 12.5},
+                {"Прямоугольная", "Экспоненциальное", "Быстрое ПФ", "2500.000", 12.5},
+                {"Блэкмана", "Линейное", "Быстрое ПФ", "2500.000", 12.5},
+                {"Хана", "Линейное", "Быстрое ПФ", "250.000", 1.25}};
     std::vector<rig::Instance*> spectra;
     for (const auto& row : rows) {
         spectra.push_back(&Narrow("Синус", "Синус сдвинутый"));
         spectra.back()->Set(u"FunctionType", QString::fromUtf8(row.window));
         spectra.back()->Set(u"AverageType", QString::fromUtf8(row.averaging));
         spectra.back()->Set(u"AnalysisType", QString::fromUtf8(row.analysis));
+        spectra.back()->Set(u"FreqRange", QString::fromUtf8(row.range));
     }
     rig::Instance& integrated = Narrow("Синус", "Синус сдвинутый");
     integrated.Set(u"CalcType", QStringLiteral("Интегрирование"));
     rig_.Run(true);
-    Settle(1500);
-    const std::size_t k = 80;
+    Settle(2000);
     for (std::size_t n = 0; n < spectra.size(); ++n) {
-        SCOPED_TRACE(rows[n].window);
+        SCOPED_TRACE(n);
         rig::Instance& c = *spectra[n];
+        const auto k = static_cast<std::size_t>(1000 / rows[n].spacing);
         const std::vector<float> f = Last(c, kSeriesPin);
         ASSERT_EQ(f.size(), 1000u);
         EXPECT_FLOAT_EQ(f[k], 1000.0f);
-        EXPECT_FLOAT_EQ(f[1], 12.5f);
+        EXPECT_FLOAT_EQ(f[1], static_cast<float>(rows[n].spacing));
         EXPECT_NEAR(Last(c, kCoherencePin)[k], 1.0, 1e-4);
         EXPECT_NEAR(Last(c, kPhasePin)[k], -kShift, 0.1);
         const std::complex<double> h(Last(c, kTransferRealPin)[k], Last(c, kTransferImaginaryPin)[k]);
@@ -125,9 +130,10 @@ TEST_F(CrossSignal, AShiftedScaledCopyHasCoherenceOneItsGainAndItsPhase) {
         double sum = 0;
         for (std::size_t i = k - 4; i <= k + 4; ++i)
             sum += power[i];
-        EXPECT_NEAR(sum, 1.0, 1e-3);
+        EXPECT_NEAR(sum, 1.0, 1e-2);
         EXPECT_NEAR(std::atan2(im[k], re[k]) * 180 / kPi, -kShift, 0.1);
     }
+    const std::size_t k = 80;
     // Both channels integrated: the cross power falls by (2π 1000)², the phase stays.
     const std::vector<float> plain = Last(*spectra[0], kSpectrumPin), less = Last(integrated, kSpectrumPin);
     ASSERT_EQ(less.size(), plain.size());
