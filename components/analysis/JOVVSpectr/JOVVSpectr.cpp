@@ -195,6 +195,6 @@ private:
 JOV_COMPONENT(CJOVVSpectrCtrl, {.progId = "JOV.VSpectr.1",
                                 .name = "Взаимный узкополосный спектр",
                                 .group = jov::Group::Analysis,
-                                .icon = "×",
+                                .icon = "S₁₂",
                                 .help = "Взаимный спектр двух каналов по линиям: действительная и мнимая части, фаза, "
                                         "коэффициент когерентности и передаточная функция H12"})
