@@ -183,9 +183,14 @@ double ClampedValue(const UnitParameters& p, std::int32_t index, double fallback
     return std::isfinite(v) ? std::clamp(v, lowest, highest) : fallback;
 }
 
-// Half-overlapping segments that the averaging time holds, at least one.
-std::size_t AveragesFor(double seconds, double rate, std::size_t segment) {
-    return static_cast<std::size_t>(std::max(1.0, std::round(2 * seconds * rate / static_cast<double>(segment) - 1)));
+// Half-overlapping segments that the averaging time holds, at least one. A linear average holds each of them
+// (`held`), so their lines are kept to about a million in all: a long averaging time of fine lines would hold
+// gigabytes.
+std::size_t AveragesFor(double seconds, double rate, std::size_t segment, bool held) {
+    constexpr std::size_t kHeldLines = std::size_t{1} << 20;
+    const auto wanted =
+        static_cast<std::size_t>(std::max(1.0, std::round(2 * seconds * rate / static_cast<double>(segment) - 1)));
+    return held ? std::min(wanted, std::max<std::size_t>(1, kHeldLines / (segment / 2 + 1))) : wanted;
 }
 
 // Writes the text aside and renames it, so a reader never sees half a file.
@@ -258,7 +263,7 @@ void CrossSpectrumProgram::Compute(const UnitParameters& p, UnitOutput& out, std
         return;
     }
     const double rate = pair_.Rate();
-    const std::size_t averages = AveragesFor(seconds, rate, n);
+    const std::size_t averages = AveragesFor(seconds, rate, n, !exponential);
     if (average_ == nullptr || fresh || average_->Segment() != n || average_->WindowKind() != window ||
         average_->Averages() != averages || average_->Exponential() != exponential)
         average_ = std::make_unique<cross::CrossAverage>(n, window, averages, exponential);
@@ -326,7 +331,7 @@ void CrossOctaveProgram::Compute(const UnitParameters& p, UnitOutput& out, std::
     }
     const double rate = pair_.Rate();
     const std::size_t n = octave::SegmentFor(rate, seconds);
-    const std::size_t averages = AveragesFor(seconds, rate, n);
+    const std::size_t averages = AveragesFor(seconds, rate, n, true);
     if (average_ == nullptr || fresh || average_->Segment() != n || average_->Averages() != averages)
         average_ = std::make_unique<cross::CrossAverage>(n, estimators::Window::Hann, averages, false);
     if (outcome != cross::ChannelPair::Outcome::Samples || !average_->Push(a, b)) return;

@@ -3,6 +3,8 @@
 // constant, a channel that goes and channels sampled at different rates.
 #include "tests/components/channels/published_fixture.h"
 
+#include "suite/units/programs/cross_spectra.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -257,6 +259,39 @@ TEST_F(CrossSignal, ARecordedResultIsWrittenAsText) {
         std::find_if(lines.begin(), lines.end(), [](const QString& l) { return l.startsWith(u"1000\t"); });
     ASSERT_NE(band, lines.end());
     EXPECT_NEAR(band->split(u'\t')[4].toDouble(), -kShift, 0.1);
+}
+
+// The averager alone: a pair whose level doubles. Segments of 8 samples advance by 4, and a pattern of period 4 makes
+// every segment wholly before or after the step alike, so that each average has a closed form in the segments' powers.
+TEST(CrossAverage, LinearForgetsAfterItsSegmentsAndExponentialByTheirWeight) {
+    const std::vector<float> pattern = {1, 0, -1, 0.5f};
+    std::vector<float> x;
+    for (int i = 0; i < 200; ++i)
+        x.push_back(pattern[static_cast<std::size_t>(i % 4)] * (i < 40 ? 1.0f : 2.0f));
+    const std::size_t averages = 4;
+    tv::units::cross::CrossAverage linear(8, tv::estimators::Window::Hann, averages, false);
+    tv::units::cross::CrossAverage exponential(8, tv::estimators::Window::Hann, averages, true);
+    std::vector<double> gaps;  // of the exponential average from the new level, segment by segment
+    double before = 0, after = 0;
+    for (std::size_t end = 8; end <= x.size(); end += 4) {
+        const std::span<const float> step =
+            std::span<const float>(x).subspan(end - (end == 8 ? 8 : 4), end == 8 ? 8 : 4);
+        ASSERT_TRUE(linear.Push(step, step));
+        ASSERT_TRUE(exponential.Push(step, step));
+        const double power = std::accumulate(linear.First().begin(), linear.First().end(), 0.0);
+        if (end == 8) before = power;
+        // Segments start every 4 samples; the last 4 of them lie wholly after the step once the newest starts at 52.
+        if (end >= 52 + 8) after = power;
+        if (end > 52 + 8) {
+            EXPECT_DOUBLE_EQ(power, after);
+            gaps.push_back(std::accumulate(exponential.First().begin(), exponential.First().end(), 0.0) - after);
+        }
+        EXPECT_NEAR(std::abs(linear.Cross()[1]), linear.First()[1], 1e-6 * linear.First()[1]);  // one signal twice
+    }
+    EXPECT_NEAR(after / before, 4, 1e-9);
+    ASSERT_GE(gaps.size(), 10u);
+    for (std::size_t j = 1; j < 10; ++j)
+        EXPECT_NEAR(gaps[j] / gaps[j - 1], 1 - 1.0 / averages, 1e-9) << j;
 }
 
 }  // namespace
