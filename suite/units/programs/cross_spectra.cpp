@@ -337,8 +337,8 @@ void CrossOctaveProgram::Compute(const UnitParameters& p, UnitOutput& out, std::
     if (outcome != cross::ChannelPair::Outcome::Samples || !average_->Push(a, b)) return;
 
     const double binWidth = rate / static_cast<double>(n);
-    std::vector<estimators::Band> bands = octave::BandsFor(fraction, rate, binWidth);
-    if (bands.size() > kMaxBands) bands.erase(bands.begin(), bands.end() - kMaxBands);
+    static_assert(octave::kMaxBands <= kMaxBands, "six sections of the band count fit the front-end's read area");
+    const std::vector<estimators::Band> bands = octave::BandsFor(fraction, rate, binWidth);
     if (bands.empty()) return;
     const cross::PairSpectra s = cross::SpectraOf(*average_);
     const std::vector<std::complex<double>>& s12 = s.s12;
