@@ -3,56 +3,16 @@
 // The scripted program takes the real ones' names, so this runs apart.
 #include "tests/components/channels/channels_fixture.h"
 
-#include "suite/units/frame/unit_program.h"
-#include "suite/units/frame/unit_registry.h"
-#include "suite/units/programs/programs.h"
+#include "tests/components/analysis/scripted_unit.h"
 
-#include <mutex>
 #include <numeric>
-#include <utility>
 
 namespace {
 
+using analysis_test::Script;
+using analysis_test::Write;
+using analysis_test::Writes;
 using tv::units::UnitResult;
-
-struct Write {
-    std::int32_t index;
-    double value;
-    QString text;
-    bool operator==(const Write&) const = default;
-};
-std::ostream& operator<<(std::ostream& os, const Write& w) {
-    return os << '{' << w.index << ", " << w.value << ", \"" << w.text.toStdString() << "\"}";
-}
-using Writes = std::vector<Write>;
-
-// What the scripted program was told, and the blocks it hands out at its next computation.
-struct Script {
-    std::mutex mutex;
-    Writes writes;
-    std::vector<UnitResult> blocks;
-};
-Script& TheScript() {
-    static Script script;
-    return script;
-}
-
-class ScriptedUnit final : public tv::units::UnitProgram {
-    void OnStarted() override { ComputeEvery(100); }
-    void OnParameter(std::int32_t index) override {
-        std::lock_guard lock(TheScript().mutex);
-        TheScript().writes.push_back({index, Parameters().Value(index), Parameters().Text(index)});
-    }
-    void Compute(const tv::units::UnitParameters&, tv::units::UnitOutput& out, std::stop_token) override {
-        std::vector<UnitResult> blocks;
-        {
-            std::lock_guard lock(TheScript().mutex);
-            blocks = std::exchange(TheScript().blocks, {});
-        }
-        for (UnitResult& block : blocks)
-            out.Post(std::move(block));
-    }
-};
 
 std::vector<float> Counting(std::size_t n, float from = 0) {
     std::vector<float> v(n);
@@ -64,13 +24,7 @@ class CrossBlocks : public channels_test::ChannelsTest {
 protected:
     void SetUp() override {
         ChannelsTest::SetUp();
-        tv::units::LoadSuitePrograms();
-        for (const char* name : {"CrossSpectrum", "CrossOctaveSpectrum"})
-            tv::units::UnitRegistry::Register(QString::fromLatin1(name),
-                                              [] { return std::make_unique<ScriptedUnit>(); });
-        std::lock_guard lock(TheScript().mutex);
-        TheScript().writes.clear();
-        TheScript().blocks.clear();
+        Script::Install({"CrossSpectrum", "CrossOctaveSpectrum"});
     }
     rig::Instance& Spectrum(const char* progId) {
         rig::Instance& c = Make(progId);
@@ -78,18 +32,12 @@ protected:
         return c;
     }
     void Hand(std::vector<UnitResult> blocks) {
-        {
-            std::lock_guard lock(TheScript().mutex);
-            TheScript().blocks = std::move(blocks);
-        }
+        Script::The().Hand(std::move(blocks));
         rig_.Wait(100);
         tv::units::WaitForIdle();
         rig_.Wait(0);
     }
-    Writes TakeWrites() {
-        std::lock_guard lock(TheScript().mutex);
-        return std::exchange(TheScript().writes, {});
-    }
+    static Writes TakeWrites() { return Script::The().TakeWrites(); }
     void ChooseBoth(rig::Instance& c, std::int32_t first, std::int32_t second) {
         c.SendInt(1, 0, 5, server_.GetChannelName(first) + u';');
         c.SendInt(2, 0, 5, server_.GetChannelName(second) + u';');

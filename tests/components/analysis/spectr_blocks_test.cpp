@@ -6,68 +6,25 @@
 #include "platform/automation/prop_exchange.h"
 #include "platform/window/clock.h"
 #include "platform/window/questions.h"
-#include "suite/units/frame/unit_program.h"
-#include "suite/units/frame/unit_registry.h"
-#include "suite/units/programs/programs.h"
+#include "tests/components/analysis/scripted_unit.h"
 
 #include <QDir>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <mutex>
 #include <numeric>
-#include <stdexcept>
 #include <utility>
 
 namespace {
 
+using analysis_test::Script;
+using analysis_test::Write;
+using analysis_test::Writes;
 using tv::units::UnitResult;
 
-const QString kProgram = QStringLiteral("FractionalOctaveSpectrum");
 constexpr std::int32_t kChannelPin = 1, kOnOffPin = 2, kRecordPin = 3, kSpectrumPin = 4, kSeriesPin = 5, kMaxPin = 6,
                        kMinPin = 7, kMeanPin = 8, kLevelPin = 10, kCorrectedPin = 11;
-
-struct Write {
-    std::int32_t index;
-    double value;
-    QString text;
-    bool operator==(const Write&) const = default;
-};
-std::ostream& operator<<(std::ostream& os, const Write& w) {
-    return os << '{' << w.index << ", " << w.value << ", \"" << w.text.toStdString() << "\"}";
-}
-using Writes = std::vector<Write>;
-
-// What the scripted program was told, and what it hands out or does at its next computation.
-struct Script {
-    std::mutex mutex;
-    Writes writes;
-    std::vector<UnitResult> blocks;
-    bool fail = false;
-};
-Script& TheScript() {
-    static Script script;
-    return script;
-}
-
-class ScriptedSpectrum final : public tv::units::UnitProgram {
-    void OnStarted() override { ComputeEvery(100); }
-    void OnParameter(std::int32_t index) override {
-        std::lock_guard lock(TheScript().mutex);
-        TheScript().writes.push_back({index, Parameters().Value(index), Parameters().Text(index)});
-    }
-    void Compute(const tv::units::UnitParameters&, tv::units::UnitOutput& out, std::stop_token) override {
-        std::vector<UnitResult> blocks;
-        {
-            std::lock_guard lock(TheScript().mutex);
-            if (std::exchange(TheScript().fail, false)) throw std::runtime_error("lost");
-            blocks = std::exchange(TheScript().blocks, {});
-        }
-        for (UnitResult& block : blocks)
-            out.Post(std::move(block));
-    }
-};
 
 // Saves answer with a path of the test's choosing, or cancel.
 struct SaveAnswers final : tv::UnattendedQuestions {
@@ -90,14 +47,8 @@ std::vector<float> Counting(std::size_t n) {
 class SpectrBlocks : public ::testing::Test {
 protected:
     void SetUp() override {
-        // The suite's programs register when their library loads, so it is loaded before the scripted one replaces
-        // the spectrum's.
-        tv::units::LoadSuitePrograms();
-        tv::units::UnitRegistry::Register(kProgram, [] { return std::make_unique<ScriptedSpectrum>(); });
+        Script::Install({"FractionalOctaveSpectrum"});
         tv::Clock::SetManual(true);
-        TheScript().writes.clear();
-        TheScript().blocks.clear();
-        TheScript().fail = false;
         tv::Questions::Install(&answers_);
         spectrum = &Make();
     }
@@ -114,19 +65,13 @@ protected:
             c->Call(u"fillChannels", {id, QString::fromUtf8(name), QStringLiteral("В"), 25000.0f, 0.1f, 0});
         return *c;
     }
-    void Hand(std::vector<UnitResult> blocks) {
-        std::lock_guard lock(TheScript().mutex);
-        TheScript().blocks = std::move(blocks);
-    }
+    static void Hand(std::vector<UnitResult> blocks) { Script::The().Hand(std::move(blocks)); }
     void Refresh() {
         rig_.Wait(100);
         tv::units::WaitForIdle();
         rig_.Wait(0);
     }
-    Writes TakeWrites() {
-        std::lock_guard lock(TheScript().mutex);
-        return std::exchange(TheScript().writes, {});
-    }
+    static Writes TakeWrites() { return Script::The().TakeWrites(); }
     static void Choose(rig::Instance& c, const QString& text) { c.SendInt(kChannelPin, 0, 5, text); }
 
     rig::Rig rig_;
@@ -334,10 +279,7 @@ TEST_F(SpectrBlocks, ALostProgramStartsAgainWithTheWholeBlock) {
     spectrum->Set(u"AverageTime", 3.0f);
     rig_.Run(true);
     TakeWrites();
-    {
-        std::lock_guard lock(TheScript().mutex);
-        TheScript().fail = true;
-    }
+    Script::The().Fail();
     Refresh();
     Refresh();
     const Writes writes = TakeWrites();
