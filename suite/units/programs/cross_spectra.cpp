@@ -31,8 +31,8 @@ void ChannelPair::Bind(int side, std::int32_t position) {
     ids_[side].store(channel != nullptr ? channel->Id() : 0);
 }
 
-ChannelPair::Outcome ChannelPair::Read(int decimation, double firstSeconds, std::vector<float>& first,
-                                       std::vector<float>& second, bool& fresh) {
+ChannelPair::Outcome ChannelPair::Read(int decimation, double firstSeconds, std::size_t firstSamples,
+                                       std::vector<float>& first, std::vector<float>& second, bool& fresh) {
     fresh = false;
     server::Server& server = server::Server::Instance();
     const std::int32_t ids[2] = {ids_[0].load(), ids_[1].load()};
@@ -60,7 +60,9 @@ ChannelPair::Outcome ChannelPair::Read(int decimation, double firstSeconds, std:
     if (newest < 0) return Outcome::Nothing;
     const double start = a->StartTime();
     const auto last = static_cast<std::int64_t>(std::floor((newest - start) / step + kSlack));
-    const auto wanted = static_cast<std::int64_t>(std::ceil(firstSeconds / step));
+    const auto wanted =
+        std::max(static_cast<std::int64_t>(std::ceil(firstSeconds / step)),
+                 static_cast<std::int64_t>(std::min<std::size_t>(firstSamples, server::kHistoryLength)));
     if (next_ >= 0 && last - next_ + 1 > server::kHistoryLength) Forget();  // fell behind what is held
     if (next_ < 0) {
         fresh = true;
@@ -257,7 +259,7 @@ void CrossSpectrumProgram::Compute(const UnitParameters& p, UnitOutput& out, std
 
     std::vector<float> a, b;
     bool fresh = false;
-    const auto outcome = pair_.Read(range, seconds, a, b, fresh);
+    const auto outcome = pair_.Read(range, seconds, n, a, b, fresh);
     if (outcome == cross::ChannelPair::Outcome::Broken) {
         average_.reset();
         return;
@@ -324,7 +326,7 @@ void CrossOctaveProgram::Compute(const UnitParameters& p, UnitOutput& out, std::
 
     std::vector<float> a, b;
     bool fresh = false;
-    const auto outcome = pair_.Read(0, seconds, a, b, fresh);
+    const auto outcome = pair_.Read(0, seconds, 0, a, b, fresh);
     if (outcome == cross::ChannelPair::Outcome::Broken) {
         average_.reset();
         return;

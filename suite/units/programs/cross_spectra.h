@@ -32,11 +32,12 @@ public:
     // GUI thread: side 0 or 1 to the channel now at the position, or to none.
     void Bind(int side, std::int32_t position);
 
-    // Worker: what is new at rate / 10^decimation; the first read of a stretch reaches `firstSeconds` back. `fresh`
+    // Worker: what is new at rate / 10^decimation; the first read of a stretch reaches `firstSeconds` back, and at
+    // least `firstSamples` (so that a segment longer than the averaging time has its samples at once). `fresh`
     // tells that this read began a new stretch (another channel, rate or decimation, or one that fell behind the
     // history): what was averaged before belongs to other samples.
-    Outcome Read(int decimation, double firstSeconds, std::vector<float>& first, std::vector<float>& second,
-                 bool& fresh);
+    Outcome Read(int decimation, double firstSeconds, std::size_t firstSamples, std::vector<float>& first,
+                 std::vector<float>& second, bool& fresh);
     // The next read begins a new stretch.
     void Forget() { next_ = -1; }
     // Of the last read: the rate of its samples and each channel's level for 0 dB.
