@@ -3,15 +3,15 @@
 // The scripted program takes the real ones' names, so this runs apart.
 #include "tests/components/channels/channels_fixture.h"
 
-#include "tests/components/analysis/scripted_unit.h"
+#include "tests/components/analysis/scripted_program.h"
 
 #include <numeric>
 
 namespace {
 
-using analysis_test::Script;
-using analysis_test::Write;
-using analysis_test::Writes;
+using scripted::Script;
+using scripted::Write;
+using scripted::Writes;
 using tv::units::UnitResult;
 
 std::vector<float> Counting(std::size_t n, float from = 0) {
@@ -24,7 +24,8 @@ class CrossBlocks : public channels_test::ChannelsTest {
 protected:
     void SetUp() override {
         ChannelsTest::SetUp();
-        Script::Install({"CrossSpectrum", "CrossOctaveSpectrum"});
+        for (const char* name : {"CrossSpectrum", "CrossOctaveSpectrum"})
+            scripted::Replace(QString::fromLatin1(name));
     }
     rig::Instance& Spectrum(const char* progId) {
         rig::Instance& c = Make(progId);

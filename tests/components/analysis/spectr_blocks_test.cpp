@@ -1,30 +1,39 @@
 // The fractional-octave spectrum against a scripted unit program in place of its own: the parameters it writes and
 // when, the blocks it hands on or drops, the labels it gives them, what it keeps on saving, the result path it hands
 // over, and a lost program started again. The scripted program takes the real one's name, so this runs apart.
+#include "tests/components/analysis/scripted_program.h"
 #include "tests/support/rig.h"
 
 #include "platform/automation/prop_exchange.h"
 #include "platform/window/clock.h"
 #include "platform/window/questions.h"
-#include "tests/components/analysis/scripted_unit.h"
+#include "suite/units/frame/unit_program.h"
+#include "suite/units/frame/unit_registry.h"
+#include "suite/units/programs/programs.h"
 
 #include <QDir>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <numeric>
+#include <stdexcept>
 #include <utility>
 
 namespace {
 
-using analysis_test::Script;
-using analysis_test::Write;
-using analysis_test::Writes;
 using tv::units::UnitResult;
 
+const QString kProgram = QStringLiteral("FractionalOctaveSpectrum");
 constexpr std::int32_t kChannelPin = 1, kOnOffPin = 2, kRecordPin = 3, kSpectrumPin = 4, kSeriesPin = 5, kMaxPin = 6,
                        kMinPin = 7, kMeanPin = 8, kLevelPin = 10, kCorrectedPin = 11;
+
+using scripted::Write;
+using scripted::Writes;
+scripted::Script& TheScript() {
+    return scripted::Script::The();
+}
 
 // Saves answer with a path of the test's choosing, or cancel.
 struct SaveAnswers final : tv::UnattendedQuestions {
@@ -47,7 +56,7 @@ std::vector<float> Counting(std::size_t n) {
 class SpectrBlocks : public ::testing::Test {
 protected:
     void SetUp() override {
-        Script::Install({"FractionalOctaveSpectrum"});
+        scripted::Replace(kProgram);
         tv::Clock::SetManual(true);
         tv::Questions::Install(&answers_);
         spectrum = &Make();
@@ -65,13 +74,19 @@ protected:
             c->Call(u"fillChannels", {id, QString::fromUtf8(name), QStringLiteral("В"), 25000.0f, 0.1f, 0});
         return *c;
     }
-    static void Hand(std::vector<UnitResult> blocks) { Script::The().Hand(std::move(blocks)); }
+    void Hand(std::vector<UnitResult> blocks) {
+        std::lock_guard lock(TheScript().mutex);
+        TheScript().blocks = std::move(blocks);
+    }
     void Refresh() {
         rig_.Wait(100);
         tv::units::WaitForIdle();
         rig_.Wait(0);
     }
-    static Writes TakeWrites() { return Script::The().TakeWrites(); }
+    Writes TakeWrites() {
+        std::lock_guard lock(TheScript().mutex);
+        return std::exchange(TheScript().writes, {});
+    }
     static void Choose(rig::Instance& c, const QString& text) { c.SendInt(kChannelPin, 0, 5, text); }
 
     rig::Rig rig_;
@@ -279,7 +294,10 @@ TEST_F(SpectrBlocks, ALostProgramStartsAgainWithTheWholeBlock) {
     spectrum->Set(u"AverageTime", 3.0f);
     rig_.Run(true);
     TakeWrites();
-    Script::The().Fail();
+    {
+        std::lock_guard lock(TheScript().mutex);
+        TheScript().fail = true;
+    }
     Refresh();
     Refresh();
     const Writes writes = TakeWrites();
