@@ -224,15 +224,11 @@ public:
             std::size_t entry;
         } sections[kBuffers] = {{kSeriesPin, 4}, {kSpectrumPin, 1}, {kMaxPin, 2}, {kMeanPin, 3}};
         for (std::size_t s = 0; s < kBuffers && tv::IsWindow(own_); ++s) {
-            // Each array fits its buffer: a longer one is cut at the buffer's end, and only what came is copied.
+            // Each array is cut at its buffer's end, and only what came in the result is sent.
             const tv::ArrayView& buffer = buffers_[s];
-            const std::size_t n = std::min(m, buffer.Count());
             const std::size_t start = std::min(s * m, values.size());
-            const std::size_t taken = std::min(n, values.size() - start);
-            const std::span<float> to = buffer.WritableFloats();
-            std::copy_n(values.begin() + static_cast<std::ptrdiff_t>(start), taken, to.begin());
-            std::fill(to.begin() + static_cast<std::ptrdiff_t>(taken), to.begin() + static_cast<std::ptrdiff_t>(n),
-                      0.0f);
+            const std::size_t n = std::min({m, buffer.Count(), values.size() - start});
+            std::copy_n(values.begin() + static_cast<std::ptrdiff_t>(start), n, buffer.WritableFloats().begin());
             SendArray(sections[s].pin, an::LabelAt(labels_, sections[s].entry, HelpString()), buffer,
                       static_cast<std::int32_t>(n), jov::kind::kFloatArray);
         }
@@ -343,6 +339,8 @@ private:
         // A stored index outside the list reads as the first entry.
         if (resolution_ < 0 || resolution_ >= static_cast<std::int32_t>(kResolutions.size())) resolution_ = 0;
         ClearExchangeBaseFlag();
+        // Settings loaded into a live component replace those the service has for it.
+        if (px.IsLoading() && own_ != 0) TellAll();
     }
 
     void RefreshData(const tv::Arrival& in) override {
