@@ -118,7 +118,7 @@ protected:
     std::map<rig::Instance*, std::size_t> routed_;
 };
 
-// Settings and their texts, each told to the service with the value the Part names.
+// Settings and their texts, each told to the service as the value it keeps for the unit.
 TEST_F(UzSpectrumTest, SettingsAreToldToTheServiceAsTheyAreRead) {
     rig::Instance& c = Spectrum();
     const struct {
