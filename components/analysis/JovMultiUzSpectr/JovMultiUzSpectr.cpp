@@ -3,9 +3,7 @@
 // off, and sends the four arrays of each result (current spectrum, frequency series, maximum and mean spectra) from
 // host buffers of its own, so that linked peers can read them after the call.
 #include "components/analysis/common/analysis_control.h"
-#include "platform/files/folders.h"
 #include "platform/files/paths.h"
-#include "platform/window/questions.h"
 
 #include <algorithm>
 #include <array>
@@ -372,7 +370,8 @@ private:
         CJovBasicOle::RefreshData(in);
     }
 
-    // The path is made ready as the unit programs want one (its folder exists); nothing here writes to it.
+    // The path is made ready (its folder exists) but not kept: nothing here writes a result file. This component
+    // gives ".dtu" only to a name with a drive, and none to a relative one.
     void PrepareResultPath() {
         QString path;
         if (!fileName_.isEmpty()) {
@@ -382,14 +381,7 @@ private:
             const bool driveForm = fileName_.size() >= 3 && fileName_[1] == u':' && fileName_[2] == u'\\';
             if (driveForm && !path.contains(u".dtu")) path += u".dtu";
         }
-        if (path.isEmpty()) {
-            tv::FileQuestion question;
-            question.fileName = QStringLiteral("spectr.dtu");
-            question.filter = QStringLiteral("Файл результатов (*.dtu);;Все файлы (*.*)");
-            question.defaultSuffix = QStringLiteral("dtu");
-            path = tv::Questions::Current().SaveFile(Handle(), question).value_or(QString());
-        }
-        if (!path.isEmpty() && !tv::FileExists(path)) tv::EnsureFileFolder(path);
+        an::AskResultPathFor(Handle(), path, "spectr.dtu");
     }
 
     std::int32_t rangeCode_ = 0;

@@ -40,6 +40,13 @@ QString LabelAt(const QStringList& labels, std::size_t entry, const QString& hel
 std::int32_t FlagOf(const tv::Arrival& in);
 bool Nonzero(const tv::Arrival& in);
 
+// The result path that a record input hands its unit: the stored name made a result path, or else the user's choice
+// in a save dialog that offers `offered`; the folder of a file that does not exist yet is made. Empty when the user
+// cancels.
+QString AskResultPath(tv::WindowHandle owner, const QString& fileName, const char* offered);
+// The same for a path already resolved by a member's own rule.
+QString AskResultPathFor(tv::WindowHandle owner, QString path, const char* offered);
+
 // When a channel, the on/off switch or a result-file path reaches the unit.
 enum class WriteWhen {
     Running,                // while the component runs
