@@ -8,6 +8,11 @@
 #include "suite/units/frame/unit_registry.h"
 #include "suite/units/programs/programs.h"
 
+#include "platform/window/questions.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
 #include <algorithm>
 #include <map>
 #include <numeric>
@@ -19,7 +24,7 @@ using tv::services::Meter;
 using tv::services::MeterUnitServices;
 
 constexpr const char* kProgId = "JOV.SpectrMultiUz.1";
-constexpr std::int32_t kSwitchPin = 2, kSpectrumPin = 4, kSeriesPin = 5, kMaxPin = 6, kMeanPin = 7;
+constexpr std::int32_t kSwitchPin = 2, kRecordPin = 3, kSpectrumPin = 4, kSeriesPin = 5, kMaxPin = 6, kMeanPin = 7;
 constexpr double kRate = 1024;
 
 class UzSpectrumTest : public channels_test::PublishedChannelsTest {
@@ -237,6 +242,36 @@ TEST_F(UzSpectrumTest, ArraysAreCutAtTheBuffersAndAtTheResult) {
     EXPECT_EQ(c.Last(kSpectrumPin)->count, 4);
     EXPECT_EQ(c.Last(kMaxPin)->count, 2);
     EXPECT_EQ(c.Last(kMeanPin)->count, 0);
+}
+
+// The record input, while running and for a nonzero value, makes the result file's folder ready, or asks for a
+// name when there is none; it writes no file.
+TEST_F(UzSpectrumTest, TheRecordInputPreparesTheResultFolder) {
+    struct Answers final : tv::UnattendedQuestions {
+        std::optional<QString> SaveFile(tv::WindowHandle, const tv::FileQuestion& question) override {
+            asked.push_back(question.fileName);
+            return std::nullopt;
+        }
+        std::vector<QString> asked;
+    } answers;
+    tv::Questions::Install(&answers);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    rig::Instance& c = Spectrum();
+    c.Set(u"FileName", dir.filePath(QStringLiteral("серия/спектр")));
+    c.SendInt(kRecordPin, 1);
+    EXPECT_FALSE(QDir(dir.filePath(QStringLiteral("серия"))).exists()) << "stopped";
+    Run();
+    c.SendInt(kRecordPin, 0);
+    EXPECT_FALSE(QDir(dir.filePath(QStringLiteral("серия"))).exists()) << "zero";
+    c.SendInt(kRecordPin, 1);
+    EXPECT_TRUE(QDir(dir.filePath(QStringLiteral("серия"))).exists());
+    EXPECT_TRUE(QDir(dir.filePath(QStringLiteral("серия"))).isEmpty());
+    EXPECT_TRUE(answers.asked.empty());
+    c.Set(u"FileName", QString());
+    c.SendInt(kRecordPin, 1);
+    EXPECT_EQ(answers.asked, (std::vector<QString>{QStringLiteral("spectr.dtu")}));
+    tv::Questions::Install(nullptr);
 }
 
 // A sine at a bin's centre: its line stands at its frequency with its mean square (power), its RMS or its peak,
