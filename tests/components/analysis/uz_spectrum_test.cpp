@@ -315,6 +315,33 @@ TEST_F(UzSpectrumTest, ASineShowsItsLineAtItsFrequency) {
     }
 }
 
+// Half a bin off the centre, a line loses what the window's response gives there: sinc(1/2)² for the rectangle,
+// (sinc(1/2) / (1 - 1/4))² for Hann, next to nothing for the flat top.
+TEST_F(UzSpectrumTest, AWindowsLossHalfABinOffIsItsResponse) {
+    const std::int32_t id = AddChannel(QStringLiteral("Синус"), tv::server::MakeTone({.frequency = 129}));
+    rig::Instance& c = Spectrum();
+    c.Set(u"FreqResolution", QStringLiteral("200"));
+    c.Set(u"CalcType", QStringLiteral("Спектральная мощность"));
+    c.Set(u"ScaleType", QStringLiteral("Линейный"));
+    Choose(c, QStringLiteral("Синус"), id);
+    Step(2000);
+    Run();
+    const double sinc = 2 / std::numbers::pi;
+    const struct {
+        const char* window;
+        double gain;  // on power
+    } cases[] = {{"Прямоугольная", sinc * sinc}, {"Ханна", std::pow(sinc / 0.75, 2)}, {"Окно с плоской вершиной", 1}};
+    for (const auto& k : cases) {
+        c.Set(u"FunctionType", QString::fromUtf8(k.window));
+        c.ClearSent();
+        Step(1000);
+        const std::vector<float> spectrum = Sent(c, kSpectrumPin);
+        ASSERT_EQ(spectrum.size(), 200u) << k.window;
+        EXPECT_NEAR(spectrum[64], 0.5 * k.gain, 0.5 * 0.005) << k.window;
+        EXPECT_NEAR(spectrum[65], spectrum[64], 0.5 * 0.005) << k.window;
+    }
+}
+
 // Lowering the rate ten times narrows the bins tenfold and keeps the line's power.
 TEST_F(UzSpectrumTest, DecimationNarrowsTheBinsAndKeepsTheLine) {
     const std::int32_t id =
