@@ -220,11 +220,6 @@ private:
             .Flags(true, true);
     }
 
-    void DoPropExchange(tv::PropExchange& px) override {
-        ExchangeBaseProperties(px, 0x10000);
-        ClearExchangeBaseFlag();
-    }
-
     void OnClose() override {
         unit_.Close();
         CJovBasicOle::OnClose();

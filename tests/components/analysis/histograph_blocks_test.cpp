@@ -1,6 +1,7 @@
 // The histogram against a scripted unit program in place of its own: the settings it writes at a start and while
 // running, the blocks it hands on, caps or drops, the result path it hands over, and a lost program started again.
 // The scripted program takes the real one's name, so this runs apart.
+#include "tests/components/analysis/scripted_program.h"
 #include "tests/support/rig.h"
 
 #include "platform/window/clock.h"
@@ -29,52 +30,11 @@ constexpr std::int32_t kChannelPin = 1, kOnOffPin = 2, kRecordPin = 3, kValuesPi
                        kChiSquarePin = 7, kAbscissaPin = 8, kMeanPin = 9, kLastStatisticPin = 21;
 constexpr std::int32_t kCapacity = 500000;
 
-struct Write {
-    std::int32_t index;
-    double value;
-    QString text;
-    bool operator==(const Write&) const = default;
-};
-std::ostream& operator<<(std::ostream& os, const Write& w) {
-    return os << '{' << w.index << ", " << w.value << ", \"" << w.text.toStdString() << "\"}";
+using scripted::Write;
+using scripted::Writes;
+scripted::Script& TheScript() {
+    return scripted::Script::The();
 }
-using Writes = std::vector<Write>;
-
-struct Script {
-    std::mutex mutex;
-    Writes writes;
-    std::vector<UnitResult> blocks;
-    bool fail = false;
-    int starts = 0;
-};
-Script& TheScript() {
-    static Script script;
-    return script;
-}
-
-class ScriptedHistogram final : public tv::units::UnitProgram {
-    void OnStarted() override {
-        {
-            std::lock_guard lock(TheScript().mutex);
-            ++TheScript().starts;
-        }
-        ComputeEvery(100);
-    }
-    void OnParameter(std::int32_t index) override {
-        std::lock_guard lock(TheScript().mutex);
-        TheScript().writes.push_back({index, Parameters().Value(index), Parameters().Text(index)});
-    }
-    void Compute(const tv::units::UnitParameters&, tv::units::UnitOutput& out, std::stop_token) override {
-        std::vector<UnitResult> blocks;
-        {
-            std::lock_guard lock(TheScript().mutex);
-            if (std::exchange(TheScript().fail, false)) throw std::runtime_error("lost");
-            blocks = std::exchange(TheScript().blocks, {});
-        }
-        for (UnitResult& block : blocks)
-            out.Post(std::move(block));
-    }
-};
 
 struct SaveAnswers final : tv::UnattendedQuestions {
     std::optional<QString> SaveFile(tv::WindowHandle, const tv::FileQuestion& question) override {
@@ -96,16 +56,8 @@ std::vector<float> Counting(std::size_t n, float from = 0) {
 class HistographBlocks : public ::testing::Test {
 protected:
     void SetUp() override {
-        tv::units::LoadSuitePrograms();
-        tv::units::UnitRegistry::Register(kProgram, [] { return std::make_unique<ScriptedHistogram>(); });
+        scripted::Replace(kProgram);
         tv::Clock::SetManual(true);
-        {
-            std::lock_guard lock(TheScript().mutex);
-            TheScript().writes.clear();
-            TheScript().blocks.clear();
-            TheScript().fail = false;
-            TheScript().starts = 0;
-        }
         tv::Questions::Install(&answers_);
         QString error;
         histogram = rig_.Create(u"JOV.Histograph.1", false, &error);
