@@ -43,6 +43,16 @@ bool SchemeEditor::eventFilter(QObject* watched, QEvent* event) {
             return false;
         case QEvent::MouseButtonRelease:
             if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) return false;
+            // A link dragged from an output is made where the button comes up over an input, as a second click
+            // there would make it; a click on the output itself leaves the link drawing.
+            if (wiring_.Drawing()) {
+                auto* mouse = static_cast<QMouseEvent*>(event);
+                const scheme::PickName hit = widget_.PickAt(mouse->position());
+                if (hit.kind == scheme::PickName::Kind::Pin) {
+                    PressPin(hit.index, hit.part, mouse->modifiers());
+                    widget_.update();
+                }
+            }
             if (dragging_) {
                 DragTo(static_cast<QMouseEvent*>(event)->position());
                 EndDrag();
