@@ -81,10 +81,9 @@ bool SchemeEditor::eventFilter(QObject* watched, QEvent* event) {
 void SchemeEditor::OnPressed(scheme::PickName hit, QPointF scene, Qt::MouseButton button,
                              Qt::KeyboardModifiers modifiers) {
     if (button == Qt::RightButton) {
-        // While a link is drawn a right click picks its component's properties; then the view's menus, which a
-        // running project offers too.
-        if (!model_.running && wiring_.Drawing() &&
-            (hit.kind == scheme::PickName::Kind::Body || hit.kind == scheme::PickName::Kind::Pin) &&
+        // A right click on a block that is not selected makes it the selection, so that its own menu comes up
+        // rather than the page's; then the view's menus, which a running project offers too.
+        if (!model_.running && (hit.kind == scheme::PickName::Kind::Body || hit.kind == scheme::PickName::Kind::Pin) &&
             model_.HasWindow(hit.index) && !model_.Component(hit.index).IsGroupBox() &&
             !model_.Component(hit.index).selected) {
             model_.ClearSelection();

@@ -595,6 +595,19 @@ TEST_F(Program, ALinkDraggedFromAnOutputIsMadeWhereTheButtonComesUpOverAnInput) 
     for (int j = 0; j < model_.LinkCount(); ++j)
         made += model_.Link(j).secondWindow != 0u;
     EXPECT_EQ(made, 2);
+
+    // A right click on a block that is not selected brings up that block's menu, and "Удалить" takes it.
+    model_.ClearSelection();
+    const Rect block = model_.Component(second).blockRect;
+    const QPoint body = scheme->GetCamera()
+                            .ToWindow(QPointF((block.left + block.right) / 2.0, (block.top + block.bottom) / 2.0))
+                            .toPoint();
+    questions_.menuChoices = {QStringLiteral("Удалить")};
+    QTest::mouseClick(scheme, Qt::RightButton, {}, body);
+    ASSERT_FALSE(questions_.menus.empty());
+    EXPECT_NE(RecordingQuestions::IdOf(questions_.menus.back(), QStringLiteral("Удалить")), 0);
+    EXPECT_FALSE(model_.HasWindow(second));
+    EXPECT_TRUE(model_.HasWindow(first));
 }
 
 TEST_F(Program, TheViewMenuInsertsComponentsAndAGroupAndTheRibbonAlignsTheBlocks) {
