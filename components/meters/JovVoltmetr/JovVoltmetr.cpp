@@ -35,11 +35,8 @@ public:
         Tell(mt::hostevent::kAcMeasureType, measure_);
         SetModifiedFlag();
     }
-    tv::VBool GetActivate() const { return tv::VBool::FromRaw(static_cast<std::int16_t>(active_)); }
-    void SetActivate(tv::VBool on) {
-        active_ = on.raw;
-        SetModifiedFlag();
-    }
+    tv::VBool GetActivate() const { return VoltmeterActive(); }
+    void SetActivate(tv::VBool on) { StoreVoltmeterActive(on); }
     QString GetScale() const { return scale_ != 0 ? QStringLiteral("Decibel") : QStringLiteral("Linear"); }
     void SetScale(QString text) {
         scale_ = text == u"Linear" ? 0 : 1;
@@ -60,9 +57,7 @@ private:
             px.Exchange(QStringLiteral("Усреднение"), averaging_, 0);
             ExchangeChannel(px, 0, "Канал", nullptr);
             px.Exchange(QStringLiteral("RMS - Peak - Amplitude"), measure_, 0);
-            auto state = static_cast<std::int16_t>(active_);
-            px.Exchange(QStringLiteral("Состояние"), state, std::int16_t{-1});
-            active_ = state;
+            ExchangeVoltmeterActive(px);
             ExchangeChannel(px, 0, nullptr, "Имя канала");
         }
         if (LoadedVersion() >= 0x10001) px.Exchange(QStringLiteral("Масштаб"), scale_, 0);

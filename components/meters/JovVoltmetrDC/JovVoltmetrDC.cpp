@@ -22,11 +22,8 @@ public:
         averaging_ = VoltmeterAverageCode(text);
         Tell(mt::hostevent::kDcAverageTime, averaging_);
     }
-    tv::VBool GetActivate() const { return tv::VBool::FromRaw(static_cast<std::int16_t>(active_)); }
-    void SetActivate(tv::VBool on) {
-        active_ = on.raw;
-        SetModifiedFlag();
-    }
+    tv::VBool GetActivate() const { return VoltmeterActive(); }
+    void SetActivate(tv::VBool on) { StoreVoltmeterActive(on); }
     std::int32_t MultiVDCData(tv::Block reading) {
         ForwardVoltage(reading, kOutput);
         return 0;
@@ -38,9 +35,7 @@ private:
     void DoPropExchange(tv::PropExchange& px) override {
         ExchangeBaseProperties(px, 0x30000);
         if (LoadedVersion() >= 0x10000) {
-            auto state = static_cast<std::int16_t>(active_);
-            px.Exchange(QStringLiteral("Состояние"), state, std::int16_t{-1});
-            active_ = state;
+            ExchangeVoltmeterActive(px);
             px.Exchange(QStringLiteral("Усреднение"), averaging_, 0);
             ExchangeChannel(px, 0, "Канал", "Имя канала");
         }

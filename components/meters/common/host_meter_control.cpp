@@ -50,6 +50,17 @@ void CHostMeterCtrl::ForwardVoltage(const tv::Block& reading, std::int32_t pin) 
     SendTypedValue(pin, HelpString(), &record);
 }
 
+void CHostMeterCtrl::StoreVoltmeterActive(tv::VBool on) {
+    active_ = on.raw;
+    SetModifiedFlag();
+}
+
+void CHostMeterCtrl::ExchangeVoltmeterActive(tv::PropExchange& px) {
+    auto state = static_cast<std::int16_t>(active_);
+    px.Exchange(QStringLiteral("Состояние"), state, std::int16_t{-1});
+    active_ = state;
+}
+
 void CHostMeterCtrl::ExchangeChannel(tv::PropExchange& px, int channel, const char* positionName,
                                      const char* nameName) {
     if (positionName != nullptr) px.Exchange(QString::fromUtf8(positionName), positions_[channel], 0);

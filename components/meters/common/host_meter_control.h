@@ -65,6 +65,10 @@ protected:
     static std::int32_t VoltmeterAverageCode(const QString& text);
     // A voltmeter reading (time stamp, flags, value) on the pin, as a value and then as an element record.
     void ForwardVoltage(const tv::Block& reading, std::int32_t pin);
+    // The voltmeters' on/off flag: its 16 bits, -1 on and 0 off; stored as a short.
+    tv::VBool VoltmeterActive() const { return tv::VBool::FromRaw(static_cast<std::int16_t>(active_)); }
+    void StoreVoltmeterActive(tv::VBool on);
+    void ExchangeVoltmeterActive(tv::PropExchange& px);
     // The stored form of a channel's position and name.
     void ExchangeChannel(tv::PropExchange& px, int channel, const char* positionName, const char* nameName);
     // The exchange's end: the base's flag cleared, the control marked modified.

@@ -11,6 +11,7 @@
 #include "suite/units/programs/programs.h"
 
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 namespace meters_test {
@@ -295,20 +296,25 @@ TEST_F(HostMetersTest, VibrometerWaitsForItsReactionTime) {
     EXPECT_GT(first, 2000);
     EXPECT_LE(first, 3100);
 
-    // Activate with the value it has changes nothing; a nonzero value on the on/off pin starts the period again.
+    // Activate with the value it has changes nothing; a nonzero value on the on/off pin, Activate with a new value
+    // and a new channel list while running each start the period again.
     ASSERT_EQ(m.Get(u"Activate")->Get<tv::VBool>()->raw, 1);
     m.Set(u"Activate", tv::VBool::FromRaw(1));
     Step(200);
     const std::size_t flowing = Values(m, 3);
     Step(200);
     EXPECT_GT(Values(m, 3), flowing);
-    m.SendInt(2, 1);
-    Step(100);
-    const std::size_t held = Values(m, 3);
-    Step(1500);
-    EXPECT_EQ(Values(m, 3), held);
-    Step(2000);
-    EXPECT_GT(Values(m, 3), held);
+    const std::function<void()> restarts[] = {[&] { m.SendInt(2, 1); }, [&] { m.Set(u"Activate", tv::VBool(true)); },
+                                              [&] { m.Call(u"applyChannels"); }};
+    for (std::size_t i = 0; i < std::size(restarts); ++i) {
+        SCOPED_TRACE(i);
+        restarts[i]();
+        Step(100);
+        const std::size_t held = Values(m, 3);
+        Step(1500);
+        EXPECT_EQ(Values(m, 3), held);
+        EXPECT_LT(waitForReadings(), 5000);
+    }
 
     // With the last vibrometer closed the ticker ends; a new one ticks again, and reaction time 0 passes readings
     // at the first tick.
