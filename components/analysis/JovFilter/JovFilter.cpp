@@ -69,7 +69,9 @@ private:
         Changed(Code);
     }
 
-    QString GetType() const { return QString::fromUtf16(kTypes[static_cast<std::size_t>(type_ > 3 ? 4 : type_)]); }
+    QString GetType() const {
+        return QString::fromUtf16(kTypes[static_cast<std::size_t>(type_ < 0 || type_ > 3 ? 4 : type_)]);
+    }
     void SetType(QString text) {
         type_ = 4;
         for (int i = 0; i < 4; ++i)

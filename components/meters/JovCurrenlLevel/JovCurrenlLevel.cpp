@@ -123,13 +123,19 @@ void SetPosition(tv::WindowHandle window, std::int32_t position) {
         if (record.window == window) record.position = position;
 }
 
-// Removes the window's first record and returns once the thread no longer calls its server.
+// Removes the window's first record and returns once the thread no longer calls its server; the last one out also
+// waits for the thread to end.
 void Unregister(tv::WindowHandle window, const tv::CDOstrel* server) {
     Registry& r = TheRegistry();
-    std::unique_lock guard(r.lock);
-    const auto it = std::ranges::find(r.records, window, &Record::window);
-    if (it != r.records.end()) r.records.erase(it);
-    r.released.wait(guard, [&] { return r.inUse != server; });
+    bool last = false;
+    {
+        std::unique_lock guard(r.lock);
+        const auto it = std::ranges::find(r.records, window, &Record::window);
+        if (it != r.records.end()) r.records.erase(it);
+        r.released.wait(guard, [&] { return r.inUse != server; });
+        last = r.records.empty();
+    }
+    if (last) r.worker.Stop();
 }
 
 }  // namespace

@@ -69,23 +69,23 @@ enum class Announce { None, Once, Periodic };
 struct MeterSpec {
     const char* caption;
     const char* unitName;
-    std::int32_t queue;  // 0: the base's load order
+    std::int32_t queue = 0;  // 0: the base's load order
     std::span<const PinRow> pins;
     std::span<const FieldRow> fields;  // in stored order
     std::span<const ChannelInput> channels;
-    std::int32_t onPin, resultPin;
-    std::int32_t channelPin;    // the output announcing the unit's channel; 0: none
-    const char* channelPrefix;  // its name is this prefix and the measuring channel's name
-    std::int32_t channelKind;   // the value kind it goes out with
-    bool channelIdPerStep;      // the id is looked up afresh each time (else the last one found is kept)
-    Gate gate;
-    bool emptyTextClears;  // an empty measuring-channel text clears the name and sends 0.0
-    bool clampChannels;    // positions beyond the list become 0 at run start
-    Announce announce;
-    bool announceAtStart;  // the channel is announced at run start and on a new measuring channel
-    bool serviceMode;      // answers the host's service mode by showing the unit's window
-    bool hideUnitAtStart;
-    bool writeIndex0Only;  // a new channel while running writes index 0 alone, not the block
+    std::int32_t onPin = 0, resultPin = 0;
+    std::int32_t channelPin = 0;     // the output announcing the unit's channel; 0: none
+    const char* channelPrefix = "";  // its name is this prefix and the measuring channel's name
+    std::int32_t channelKind = 0;    // the value kind it goes out with
+    bool channelIdPerStep = false;   // the id is looked up afresh each time (else the last one found is kept)
+    Gate gate = Gate::AfterRead;
+    bool emptyTextClears = false;  // an empty measuring-channel text clears the name and sends 0.0
+    bool clampChannels = false;    // positions beyond the list become 0 at run start
+    Announce announce = Announce::None;
+    bool announceAtStart = false;  // the channel is announced at run start and on a new measuring channel
+    bool serviceMode = false;      // answers the host's service mode by showing the unit's window
+    bool hideUnitAtStart = true;
+    bool writeIndex0Only = false;  // a new channel while running writes index 0 alone, not the block
 };
 
 // The unit's parameter block: the client, then the meter's fields.

@@ -108,16 +108,9 @@ const MeterSpec& PhaseMeter() {
                                 .resultPin = 4,
                                 .channelPin = 5,
                                 .channelPrefix = "Фаза ",
-                                .channelKind = 0,
-                                .channelIdPerStep = false,
                                 .gate = Gate::BeforeRead,
-                                .emptyTextClears = false,
                                 .clampChannels = true,
-                                .announce = Announce::None,
-                                .announceAtStart = true,
-                                .serviceMode = false,
-                                .hideUnitAtStart = true,
-                                .writeIndex0Only = false};
+                                .announceAtStart = true};
     return spec;
 }
 
@@ -132,16 +125,9 @@ const MeterSpec& ResistanceThermometer() {
                                 .resultPin = 4,
                                 .channelPin = 5,
                                 .channelPrefix = "Темп. ",
-                                .channelKind = 0,
-                                .channelIdPerStep = false,
-                                .gate = Gate::AfterRead,
-                                .emptyTextClears = false,
                                 .clampChannels = true,
                                 .announce = Announce::Once,
-                                .announceAtStart = false,
-                                .serviceMode = true,
-                                .hideUnitAtStart = true,
-                                .writeIndex0Only = false};
+                                .serviceMode = true};
     return spec;
 }
 
@@ -158,14 +144,9 @@ const MeterSpec& ThermocoupleThermometer() {
                                 .channelPrefix = "Темп. ",
                                 .channelKind = 5,
                                 .channelIdPerStep = true,
-                                .gate = Gate::AfterRead,
                                 .emptyTextClears = true,
-                                .clampChannels = false,
                                 .announce = Announce::Periodic,
-                                .announceAtStart = false,
-                                .serviceMode = true,
-                                .hideUnitAtStart = true,
-                                .writeIndex0Only = false};
+                                .serviceMode = true};
     return spec;
 }
 
@@ -178,40 +159,21 @@ const MeterSpec& SelectiveVoltmeter() {
                                 .channels = kOneChannel,
                                 .onPin = 2,
                                 .resultPin = 3,
-                                .channelPin = 0,
-                                .channelPrefix = "",
-                                .channelKind = 0,
-                                .channelIdPerStep = false,
                                 .gate = Gate::AfterReadWithName,
-                                .emptyTextClears = true,
-                                .clampChannels = false,
-                                .announce = Announce::None,
-                                .announceAtStart = false,
-                                .serviceMode = false,
-                                .hideUnitAtStart = true,
-                                .writeIndex0Only = false};
+                                .emptyTextClears = true};
     return spec;
 }
 
 const MeterSpec& FrequencyMeter() {
     static const MeterSpec spec{.caption = "Частотомер",
                                 .unitName = "FrequencyMeter",
-                                .queue = 0,
                                 .pins = kFrequencyPins,
                                 .fields = kFrequencyFields,
                                 .channels = kOneChannel,
                                 .onPin = 2,
                                 .resultPin = 3,
-                                .channelPin = 0,
-                                .channelPrefix = "",
-                                .channelKind = 0,
-                                .channelIdPerStep = false,
                                 .gate = Gate::AfterReadWithName,
                                 .emptyTextClears = true,
-                                .clampChannels = false,
-                                .announce = Announce::None,
-                                .announceAtStart = false,
-                                .serviceMode = false,
                                 .hideUnitAtStart = false,
                                 .writeIndex0Only = true};
     return spec;

@@ -69,7 +69,7 @@ void MeterProgram::Compute(const UnitParameters& p, UnitOutput& output, std::sto
     for (std::size_t i = 0; i < channels.size(); ++i) {
         samples_[i].resize(count);
         if (SampleChannel(*channels[i], times_, samples_[i], now) != SampleStatus::Ok) return;
-        blocks.push_back({samples_[i], &channels[i]->Spec()});
+        blocks.push_back({samples_[i], &channels[i]->Spec(), times_.front()});
     }
     lastTime_ = newest;
 

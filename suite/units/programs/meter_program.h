@@ -38,6 +38,7 @@ protected:
     struct Block {
         std::span<const float> samples;
         const server::ChannelSpec* spec = nullptr;
+        double start = 0;  // the server time of the first sample
     };
 
     // One reading from the blocks (all on the same sample times, at `rate`); none when they give none.

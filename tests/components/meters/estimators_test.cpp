@@ -98,10 +98,11 @@ TEST(SensorCurves, ThermocouplesFollowTheReferenceTables) {
         T type;
         double celsius, millivolts;
     } cases[] = {
-        {T::K, -100, -3.554}, {T::K, 25, 1.000},   {T::K, 100, 4.096},   {T::K, 500, 20.644},  {T::K, 1000, 41.276},
-        {T::J, -100, -4.633}, {T::J, 100, 5.269},  {T::J, 1000, 57.953}, {T::T, 200, 9.288},   {T::T, 300, 14.862},
-        {T::E, -100, -5.237}, {T::E, 500, 37.005}, {T::N, -100, -2.407}, {T::N, 1000, 36.256}, {T::R, 100, 0.647},
-        {T::R, 1000, 10.506}, {T::S, 100, 0.646},  {T::S, 1000, 9.587},  {T::B, 1000, 4.834},  {T::B, 1800, 13.591},
+        {T::K, -100, -3.554}, {T::K, 25, 1.000},    {T::K, 100, 4.096},   {T::K, 500, 20.644}, {T::K, 1000, 41.276},
+        {T::J, -100, -4.633}, {T::J, 100, 5.269},   {T::J, 1000, 57.953}, {T::T, 200, 9.288},  {T::T, 300, 14.862},
+        {T::T, -200, -5.603}, {T::T, -50, -1.819},  {T::E, -100, -5.237}, {T::E, 500, 37.005}, {T::N, -100, -2.407},
+        {T::N, 1000, 36.256}, {T::R, 100, 0.647},   {T::R, 1000, 10.506}, {T::S, 100, 0.646},  {T::S, 1000, 9.587},
+        {T::B, 1000, 4.834},  {T::B, 1800, 13.591},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.celsius);
@@ -111,7 +112,6 @@ TEST(SensorCurves, ThermocouplesFollowTheReferenceTables) {
     EXPECT_FALSE(est::ThermocoupleEmf(T::A, 100));
     EXPECT_FALSE(est::ThermocoupleTemperature(T::L, 5));
     EXPECT_FALSE(est::ThermocoupleTemperature(T::K, 80)) << "beyond the range";
-    EXPECT_FALSE(est::ThermocoupleEmf(T::T, -10)) << "type T is built from 0 °C up";
 }
 
 }  // namespace

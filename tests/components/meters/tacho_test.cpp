@@ -42,6 +42,8 @@ TEST_F(TachoTest, SpeedFollowsThePulseRateAndTheRatios) {
         float low, high;
     } cases[] = {
         {true, true, false, 40, 1, 1, 1, 0, 0},         // 2400 rev/min
+        {true, true, false, 2.5, 1, 1, 1, 0, 0},        // 150 rev/min: less than a pulse in a block
+        {true, false, true, 4, 1, 1, 2, 0.2f, 0.8f},    // 2 rev/s
         {true, false, false, 50, 3, 2, 4, 0.2f, 0.8f},  // 50 / 4 * 3 / 2 * 60 = 1125 rev/min
         {false, true, true, 123.4567, 2, 5, 1, 0, 0},   // 123.4567 * 2 / 5 rev/s
         {false, false, false, 77.7, 1, 3, 2, -0.5f, 0.5f},
@@ -69,8 +71,9 @@ TEST_F(TachoTest, SpeedFollowsThePulseRateAndTheRatios) {
         const double rps = c.frequency / c.perTurn * c.drive / c.driven;
         const double expected = c.rps ? rps : rps * 60;
         EXPECT_NEAR(Reading(*meters[i], 4), expected, expected * 1e-4);
-        // About 1.4 s of turning so far (the first reading only starts the count).
-        EXPECT_NEAR(Reading(*meters[i], 5), rps * 1.4, rps * 0.15);
+        // About 1.4 s of turning so far, counted in whole pulses.
+        const double pulse = 1.0 / c.perTurn * c.drive / c.driven;
+        EXPECT_NEAR(Reading(*meters[i], 5), rps * 1.4, rps * 0.15 + pulse);
     }
     // A reset restarts the count.
     meters[0]->SendInt(2, 1);
