@@ -427,6 +427,8 @@ TEST_F(HostMetersTest, SettingsSurviveSaveAndLoad) {
 TEST_F(HostMetersTest, NothingStaleIsSent) {
     Add(QStringLiteral("Тишина"), server::MakeSilence());
     Add(QStringLiteral("Постоянное"), server::MakeTone({.frequency = 0, .amplitude = 0, .offset = 1.25}));
+    Add(QStringLiteral("Медленный"), server::MakeTone({.frequency = 50, .amplitude = 1}), kRate / 5);
+    // The last channel of the list, so that no other comes to its position when it goes.
     const std::int32_t goneId = Add(QStringLiteral("Пропадёт"), server::MakeTone({.frequency = 50, .amplitude = 1}));
     rig::Instance& silence = Place(kAc, {QStringLiteral("Тишина")});
     rig::Instance& silenceDb = Place(kAc, {QStringLiteral("Тишина")});
@@ -436,10 +438,12 @@ TEST_F(HostMetersTest, NothingStaleIsSent) {
     rig::Instance& vibro = Place(kVibro, {QStringLiteral("Постоянное")});
     vibro.Set(u"FIR", QStringLiteral("10 - 1000 Гц"));
     rig::Instance& gone = Place(kAc, {QStringLiteral("Пропадёт")});
-    // A power meter with only its second channel chosen passes nothing.
+    // A power meter with only its second channel chosen passes nothing, nor does one of channels of unequal rates.
     rig::Instance& power = Place(kPower);
     power.SendInt(2, IdOf(QStringLiteral("Постоянное")), jov::kind::kLabelledText, QStringLiteral("Постоянное;"));
     power.Set(u"Activate", tv::VBool(true));
+    rig::Instance& unequal = Place(kPower, {QStringLiteral("Постоянное"), QStringLiteral("Медленный")});
+    unequal.Set(u"Activate", tv::VBool(true));
     Route();
     Run(true);
     Step(1500);
@@ -449,6 +453,7 @@ TEST_F(HostMetersTest, NothingStaleIsSent) {
     EXPECT_NEAR(Reading(constantDc, 3), 1.25, 1e-6);
     EXPECT_NEAR(Reading(vibro, 3), 0.0, 1e-6);
     EXPECT_TRUE(power.SentOn(4).empty());
+    EXPECT_TRUE(unequal.SentOn(4).empty());
 
     // A vanished channel: its meter hears no more.
     ASSERT_GT(Values(gone, 3), 0u);
