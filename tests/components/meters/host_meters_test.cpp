@@ -1,13 +1,15 @@
 // The meters served by the host, as the program runs them: the components on the rig, their events routed to the
 // host's meter services, the services' real unit controls running the real programs on the server's samples, and
 // the readings handed back to the components. Signals whose answer is known in closed form: a sine's RMS, peak and
-// amplitude, a mean, the power of a voltage and a current, and the acceleration, velocity and displacement of a
-// sinusoidal vibration.
+// amplitude, a mean, the power of a voltage and a current, the acceleration, velocity and displacement of a
+// sinusoidal vibration, and the clock that the synchronisation unit reports.
 #include "tests/components/channels/published_fixture.h"
 
 #include "base/contract.h"
 #include "host/services/meter_services.h"
 #include "platform/automation/prop_exchange.h"
+#include "platform/window/clock.h"
+#include "platform/window/window.h"
 #include "suite/units/programs/programs.h"
 
 #include <cmath>
@@ -490,6 +492,49 @@ TEST_F(HostMetersTest, ALostUnitIsStartedAgainWithItsMeters) {
     Step(1500);
     EXPECT_NEAR(Reading(second, 3), 2.0, 2e-3);
     EXPECT_TRUE(first.SentOn(3).empty());
+}
+
+// A registered window that keeps the records the synchronisation service hands it.
+class Receiver final : public tv::Window, public tv::IDispatch {
+public:
+    Receiver() { CreateWindowAs(nullptr, 0, {}, false); }
+    ~Receiver() override { DestroyWindow(); }
+    const tv::TypeInfo& GetTypeInfo() const override { return info_; }
+    std::optional<tv::DispId> GetIdOfName(QStringView) const override { return std::nullopt; }
+    tv::HResult Invoke(tv::DispId id, tv::InvokeKind, std::span<tv::Variant> args, tv::Variant*) override {
+        if (id == 4 && !args.empty() && args[0].Get<tv::Block>() != nullptr)
+            records.push_back(*args[0].Get<tv::Block>());
+        return tv::HResult::Ok;
+    }
+    std::int32_t Id() const { return static_cast<std::int32_t>(Handle()); }
+    std::vector<tv::Block> records;
+
+private:
+    tv::TypeInfo info_;
+};
+
+TEST_F(HostMetersTest, TheSynchronisationUnitReportsTheClockOnItsPort) {
+    Receiver gps, elsewhere;
+    const std::int32_t first = meters_->Count(Meter::Synchronisation);
+    for (const auto& [receiver, port] : {std::pair{&elsewhere, "COM3"}, std::pair{&gps, "COM4"}}) {
+        const std::int32_t position = meters_->Count(Meter::Synchronisation);
+        std::vector<tv::Variant> registration = {receiver->Id(), position};
+        std::vector<tv::Variant> input = {receiver->Id(), position, QString::fromLatin1(port)};
+        meters_->OnComponentEvent(179, registration);
+        meters_->OnComponentEvent(180, input);
+    }
+    ASSERT_EQ(meters_->Count(Meter::Synchronisation), first + 2);
+    // The unit reads the last port written; the other registration hears nothing.
+    Run(true);
+    Step(2000);
+    ASSERT_FALSE(gps.records.empty());
+    EXPECT_TRUE(elsewhere.records.empty());
+    const tv::Block& record = gps.records.back();
+    ASSERT_EQ(record.Size(), 80u);
+    EXPECT_EQ(QString::fromUtf16(reinterpret_cast<const char16_t*>(record.Bytes().data())), QStringLiteral("COM4"));
+    const double wall = static_cast<double>(tv::Clock::WallNow().toMSecsSinceEpoch()) / 1000;
+    EXPECT_NEAR(record.ReadDouble(32), wall, 1.5);
+    EXPECT_EQ(record.ReadInt32(72), 0);  // no fix: no satellites
 }
 
 }  // namespace
