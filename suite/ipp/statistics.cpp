@@ -53,6 +53,16 @@ IppStatus ippsStdDev_32f(const Ipp32f* pSrc, int len, Ipp32f* pStdDev, IppHintAl
     return ippStsNoErr;
 }
 
+IppStatus ippsDotProd_32f(const Ipp32f* pSrc1, const Ipp32f* pSrc2, int len, Ipp32f* pDp) {
+    if (const IppStatus status = CheckVectors(len, pSrc1, pSrc2, pDp)) return status;
+    double sum = 0;
+#pragma omp simd reduction(+ : sum)
+    for (int i = 0; i < len; ++i)
+        sum += static_cast<double>(pSrc1[i]) * pSrc2[i];
+    *pDp = static_cast<Ipp32f>(sum);
+    return ippStsNoErr;
+}
+
 IppStatus ippsMax_32f(const Ipp32f* pSrc, int len, Ipp32f* pMax) {
     if (const IppStatus status = CheckVectors(len, pSrc, pMax)) return status;
     *pMax = pSrc[FirstBest(pSrc, len, kGreater)];

@@ -120,17 +120,22 @@ void CAnalysisCtrl::ChannelInput(const tv::Arrival& in, std::int32_t& position, 
     }
 }
 
-void CAnalysisCtrl::RecordInput(const tv::Arrival& in, const QString& fileName) {
-    if (!RunFlag() || !Nonzero(in)) return;
+QString AskResultPath(tv::WindowHandle owner, const QString& fileName, const char* offered) {
     QString path = tv::MakeResultFilePath(fileName);
     if (path.isEmpty()) {
         tv::FileQuestion question;
-        question.fileName = QString::fromUtf8(kind_.resultFile);
+        question.fileName = QString::fromUtf8(offered);
         question.filter = QStringLiteral("Файл результатов (*.dtu);;Все файлы (*.*)");
         question.defaultSuffix = QStringLiteral("dtu");
-        path = tv::Questions::Current().SaveFile(Handle(), question).value_or(QString());
+        path = tv::Questions::Current().SaveFile(owner, question).value_or(QString());
     }
     if (!path.isEmpty() && !tv::FileExists(path)) tv::EnsureFileFolder(path);
+    return path;
+}
+
+void CAnalysisCtrl::RecordInput(const tv::Arrival& in, const QString& fileName) {
+    if (!RunFlag() || !Nonzero(in)) return;
+    const QString path = AskResultPath(Handle(), fileName, kind_.resultFile);
     if (MayWrite(kind_.recordWrite) && unit_.Writable()) unit_.SetTextParam(kind_.recordTextIndex, path, 0.0);
 }
 

@@ -31,6 +31,11 @@ public:
     void WriteSwitch(std::int32_t flag) { Write(flag != 0 ? kOn : kOff, 0.0); }
 };
 
+// The result path that a record input hands its unit: the stored name made a result path, or else the user's choice
+// in a save dialog that offers `offered`; the folder of a file that does not exist yet is made. Empty when the user
+// cancels.
+QString AskResultPath(tv::WindowHandle owner, const QString& fileName, const char* offered);
+
 // When a channel, the on/off switch or a result-file path reaches the unit.
 enum class WriteWhen {
     Running,                // while the component runs

@@ -1,6 +1,7 @@
 // The fractional-octave spectrum against a scripted unit program in place of its own: the parameters it writes and
 // when, the blocks it hands on or drops, the labels it gives them, what it keeps on saving, the result path it hands
 // over, and a lost program started again. The scripted program takes the real one's name, so this runs apart.
+#include "tests/components/analysis/scripted_program.h"
 #include "tests/support/rig.h"
 
 #include "platform/automation/prop_exchange.h"
@@ -28,46 +29,11 @@ const QString kProgram = QStringLiteral("FractionalOctaveSpectrum");
 constexpr std::int32_t kChannelPin = 1, kOnOffPin = 2, kRecordPin = 3, kSpectrumPin = 4, kSeriesPin = 5, kMaxPin = 6,
                        kMinPin = 7, kMeanPin = 8, kLevelPin = 10, kCorrectedPin = 11;
 
-struct Write {
-    std::int32_t index;
-    double value;
-    QString text;
-    bool operator==(const Write&) const = default;
-};
-std::ostream& operator<<(std::ostream& os, const Write& w) {
-    return os << '{' << w.index << ", " << w.value << ", \"" << w.text.toStdString() << "\"}";
+using scripted::Write;
+using scripted::Writes;
+scripted::Script& TheScript() {
+    return scripted::Script::The();
 }
-using Writes = std::vector<Write>;
-
-// What the scripted program was told, and what it hands out or does at its next computation.
-struct Script {
-    std::mutex mutex;
-    Writes writes;
-    std::vector<UnitResult> blocks;
-    bool fail = false;
-};
-Script& TheScript() {
-    static Script script;
-    return script;
-}
-
-class ScriptedSpectrum final : public tv::units::UnitProgram {
-    void OnStarted() override { ComputeEvery(100); }
-    void OnParameter(std::int32_t index) override {
-        std::lock_guard lock(TheScript().mutex);
-        TheScript().writes.push_back({index, Parameters().Value(index), Parameters().Text(index)});
-    }
-    void Compute(const tv::units::UnitParameters&, tv::units::UnitOutput& out, std::stop_token) override {
-        std::vector<UnitResult> blocks;
-        {
-            std::lock_guard lock(TheScript().mutex);
-            if (std::exchange(TheScript().fail, false)) throw std::runtime_error("lost");
-            blocks = std::exchange(TheScript().blocks, {});
-        }
-        for (UnitResult& block : blocks)
-            out.Post(std::move(block));
-    }
-};
 
 // Saves answer with a path of the test's choosing, or cancel.
 struct SaveAnswers final : tv::UnattendedQuestions {
@@ -90,14 +56,8 @@ std::vector<float> Counting(std::size_t n) {
 class SpectrBlocks : public ::testing::Test {
 protected:
     void SetUp() override {
-        // The suite's programs register when their library loads, so it is loaded before the scripted one replaces
-        // the spectrum's.
-        tv::units::LoadSuitePrograms();
-        tv::units::UnitRegistry::Register(kProgram, [] { return std::make_unique<ScriptedSpectrum>(); });
+        scripted::Replace(kProgram);
         tv::Clock::SetManual(true);
-        TheScript().writes.clear();
-        TheScript().blocks.clear();
-        TheScript().fail = false;
         tv::Questions::Install(&answers_);
         spectrum = &Make();
     }

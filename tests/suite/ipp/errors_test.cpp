@@ -45,6 +45,8 @@ const std::pair<const char*, Call> kCalls[] = {
                bool null) { return ippsSum_32f(b.src.data(), len, null ? nullptr : &b.value, ippAlgHintNone); }},
     {"StdDev", [](Buffers& b, int len,
                   bool null) { return ippsStdDev_32f(null ? nullptr : b.src.data(), len, &b.value, ippAlgHintNone); }},
+    {"DotProd", [](Buffers& b, int len,
+                   bool null) { return ippsDotProd_32f(b.src.data(), null ? nullptr : b.src.data(), len, &b.value); }},
     {"MaxIndx", [](Buffers& b, int len,
                    bool null) { return ippsMaxIndx_32f(b.src.data(), len, &b.value, null ? nullptr : &b.index); }},
     {"MinMax", [](Buffers& b, int len,

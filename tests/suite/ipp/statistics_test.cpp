@@ -20,6 +20,14 @@ TEST(Statistics, SumMeanAndSampleDeviation) {
     EXPECT_FLOAT_EQ(deviation, std::sqrt(32.0f / 7));
 }
 
+TEST(Statistics, DotProductOfTwoVectors) {
+    // 1*4 + 2*(-5) + 3*6 = 12.
+    const std::vector<Ipp32f> a = {1, 2, 3}, b = {4, -5, 6};
+    Ipp32f product = 0;
+    EXPECT_EQ(ippsDotProd_32f(a.data(), b.data(), 3, &product), ippStsNoErr);
+    EXPECT_EQ(product, 12);
+}
+
 TEST(Statistics, DeviationNeedsTwoElements) {
     const Ipp32f one = 3;
     Ipp32f deviation = -1;
