@@ -12,9 +12,9 @@ public:
                    &C::SetAverageTime);
         m.Property(2, "MeasureType", "Измеряемая величина: \"RMS\", \"Peak\" или \"Amplitude\"", &C::GetMeasureType,
                    &C::SetMeasureType);
-        m.Property(3, "Activate", "Выдача измеренных значений на выход", &C::GetActivate, &C::SetActivate);
+        m.Property(3, "Activate", "Выдача измеренных значений на выход", &C::VoltmeterActive, &C::StoreVoltmeterActive);
         m.Property(4, "Scale", "Шкала: \"Linear\" или \"Decibel\"", &C::GetScale, &C::SetScale);
-        m.Method(10, "MultiVoltmeterACData", "Приём измеренного значения", &C::MultiVoltmeterACData);
+        m.Method(10, "MultiVoltmeterACData", "Приём измеренного значения", &C::ForwardVoltage);
     }
 
     CJovVoltmetrCtrl() : CHostMeterCtrl(mt::AcVoltmeter()) { active_ = -1; }
@@ -35,22 +35,14 @@ public:
         Tell(mt::hostevent::kAcMeasureType, measure_);
         SetModifiedFlag();
     }
-    tv::VBool GetActivate() const { return VoltmeterActive(); }
-    void SetActivate(tv::VBool on) { StoreVoltmeterActive(on); }
     QString GetScale() const { return scale_ != 0 ? QStringLiteral("Decibel") : QStringLiteral("Linear"); }
     void SetScale(QString text) {
         scale_ = text == u"Linear" ? 0 : 1;
         Tell(mt::hostevent::kAcScale, scale_);
         SetModifiedFlag();
     }
-    std::int32_t MultiVoltmeterACData(tv::Block reading) {
-        ForwardVoltage(reading, kOutput);
-        return 0;
-    }
 
 private:
-    static constexpr std::int32_t kOutput = 3;
-
     void DoPropExchange(tv::PropExchange& px) override {
         ExchangeBaseProperties(px, 0x30000);
         if (LoadedVersion() >= 0x10000) {

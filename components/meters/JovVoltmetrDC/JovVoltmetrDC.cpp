@@ -10,8 +10,8 @@ public:
         using C = CJovVoltmetrDCCtrl;
         m.Property(1, "AverageTime", "Время усреднения: \"0.1 sec\", \"1 sec\" или \"10 sec\"", &C::GetAverageTime,
                    &C::SetAverageTime);
-        m.Property(3, "Activate", "Выдача измеренных значений на выход", &C::GetActivate, &C::SetActivate);
-        m.Method(4, "MultiVDCData", "Приём измеренного значения", &C::MultiVDCData);
+        m.Property(3, "Activate", "Выдача измеренных значений на выход", &C::VoltmeterActive, &C::StoreVoltmeterActive);
+        m.Method(4, "MultiVDCData", "Приём измеренного значения", &C::ForwardVoltage);
     }
 
     CJovVoltmetrDCCtrl() : CHostMeterCtrl(mt::DcVoltmeter()) { active_ = -1; }
@@ -22,16 +22,8 @@ public:
         averaging_ = VoltmeterAverageCode(text);
         Tell(mt::hostevent::kDcAverageTime, averaging_);
     }
-    tv::VBool GetActivate() const { return VoltmeterActive(); }
-    void SetActivate(tv::VBool on) { StoreVoltmeterActive(on); }
-    std::int32_t MultiVDCData(tv::Block reading) {
-        ForwardVoltage(reading, kOutput);
-        return 0;
-    }
 
 private:
-    static constexpr std::int32_t kOutput = 3;
-
     void DoPropExchange(tv::PropExchange& px) override {
         ExchangeBaseProperties(px, 0x30000);
         if (LoadedVersion() >= 0x10000) {

@@ -37,8 +37,9 @@ std::int32_t CHostMeterCtrl::VoltmeterAverageCode(const QString& text) {
     return text == u"0.1 sec" ? 0 : text == u"1 sec" ? 1 : 2;
 }
 
-void CHostMeterCtrl::ForwardVoltage(const tv::Block& reading, std::int32_t pin) {
-    if (!Forwarding()) return;
+std::int32_t CHostMeterCtrl::ForwardVoltage(tv::Block reading) {
+    if (!Forwarding()) return 0;
+    constexpr std::int32_t pin = 3;
     constexpr std::size_t kTime = 0, kFlags = 8, kValue = 12;
     const float value = reading.ReadFloat(kValue);
     SendValue(pin, HelpString(), value);
@@ -48,6 +49,7 @@ void CHostMeterCtrl::ForwardVoltage(const tv::Block& reading, std::int32_t pin) 
     record.SetDouble(reading.ReadDouble(kTime));
     record.payload = value;
     SendTypedValue(pin, HelpString(), &record);
+    return 0;
 }
 
 void CHostMeterCtrl::StoreVoltmeterActive(tv::VBool on) {

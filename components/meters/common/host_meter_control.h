@@ -63,8 +63,9 @@ protected:
     // The voltmeters' averaging texts: code 0 "0.1 sec", 1 "1 sec", any other "10 sec"; and back, any other text 2.
     QString VoltmeterAverageText() const;
     static std::int32_t VoltmeterAverageCode(const QString& text);
-    // A voltmeter reading (time stamp, flags, value) on the pin, as a value and then as an element record.
-    void ForwardVoltage(const tv::Block& reading, std::int32_t pin);
+    // The voltmeters' reading method: the reading (time stamp, flags, value) on the output, as a value and then as
+    // an element record; the answer is 0.
+    std::int32_t ForwardVoltage(tv::Block reading);
     // The voltmeters' on/off flag: its 16 bits, -1 on and 0 off; stored as a short.
     tv::VBool VoltmeterActive() const { return tv::VBool::FromRaw(static_cast<std::int16_t>(active_)); }
     void StoreVoltmeterActive(tv::VBool on);
