@@ -13,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractAnimation>
-#include <QAbstractAnimation>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
