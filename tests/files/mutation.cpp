@@ -3,6 +3,8 @@
 
 #include <QByteArray>
 
+#include <gtest/gtest.h>
+
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -81,7 +83,8 @@ struct Settings {
 
 Settings ReadSettings() {
     Settings s;
-    if (const auto cases = EnvNumber("TALVANE_FILES_CASES")) s.cases = static_cast<int>(std::min<std::uint64_t>(*cases, 10'000'000));
+    if (const auto cases = EnvNumber("TALVANE_FILES_CASES"))
+        s.cases = static_cast<int>(std::min<std::uint64_t>(*cases, 10'000'000));
     if (const auto seed = EnvNumber("TALVANE_FILES_SEED")) s.seed = *seed;
     if (const auto only = EnvNumber("TALVANE_FILES_CASE")) s.only = static_cast<int>(*only);
     return s;
@@ -200,8 +203,8 @@ bool Extreme(QByteArray& bytes, const Layout& layout, std::mt19937_64& rng, std:
     if (n.offset + n.width > static_cast<std::size_t>(bytes.size())) return false;
     if (n.text) {
         static constexpr std::array<const char*, 12> kTexts{
-            "0", "-1", "4294967295", "2147483648", "-2147483649", "99999999999999999999999", "1e308", "1e-320",
-            "nan", "inf", "65535", "-0"};
+            "0",     "-1",     "4294967295", "2147483648", "-2147483649", "99999999999999999999999",
+            "1e308", "1e-320", "nan",        "inf",        "65535",       "-0"};
         const char* text = kTexts[Below(rng, kTexts.size())];
         bytes.replace(static_cast<qsizetype>(n.offset), static_cast<qsizetype>(n.width), text);
         how += "set the number at " + std::to_string(n.offset) + " to " + text;
@@ -301,8 +304,8 @@ Layout TextLayout(const QByteArray& text) {
             layout.pieces.push_back({line, i + 1});
             line = i + 1;
         }
-        if (c >= '0' && c <= '9' && (i == 0 || text[static_cast<qsizetype>(i - 1)] < '0' ||
-                                     text[static_cast<qsizetype>(i - 1)] > '9')) {
+        if (c >= '0' && c <= '9' &&
+            (i == 0 || text[static_cast<qsizetype>(i - 1)] < '0' || text[static_cast<qsizetype>(i - 1)] > '9')) {
             std::size_t end = i;
             while (end < size && text[static_cast<qsizetype>(end)] >= '0' && text[static_cast<qsizetype>(end)] <= '9')
                 ++end;
@@ -313,8 +316,7 @@ Layout TextLayout(const QByteArray& text) {
     return layout;
 }
 
-Mutation Mutate(const QByteArray& good, const std::function<Layout(const QByteArray&)>& layoutOf,
-                std::uint64_t seed) {
+Mutation Mutate(const QByteArray& good, const std::function<Layout(const QByteArray&)>& layoutOf, std::uint64_t seed) {
     std::mt19937_64 rng(seed);
     Mutation m{good, {}};
     const int steps = 1 + static_cast<int>(Below(rng, 3));
@@ -340,9 +342,9 @@ RoundResult RunRound(std::string_view kind, const std::vector<Sample>& samples, 
         std::mt19937_64 rng(seed);
         const Sample& sample = samples[Below(rng, samples.size())];
         const Mutation m = Mutate(sample.bytes, sample.layoutOf, rng());
-        const std::string line = std::string(kind) + " case " + std::to_string(index) + " of sample \"" +
-                                 sample.name + "\" (" + m.how + "); replay with TALVANE_FILES_SEED=" +
-                                 std::to_string(settings.seed) + " TALVANE_FILES_CASE=" + std::to_string(index);
+        const std::string line = std::string(kind) + " case " + std::to_string(index) + " of sample \"" + sample.name +
+                                 "\" (" + m.how + "); replay with TALVANE_FILES_SEED=" + std::to_string(settings.seed) +
+                                 " TALVANE_FILES_CASE=" + std::to_string(index);
         std::snprintf(gCaseLine, sizeof gCaseLine, "%s", line.c_str());
         gCaseRunning = true;
         watchdog.Begin();
@@ -357,6 +359,14 @@ RoundResult RunRound(std::string_view kind, const std::vector<Sample>& samples, 
         ++result.cases;
     }
     return result;
+}
+
+void ExpectNoFailures(const RoundResult& round) {
+    EXPECT_GT(round.cases, 0);
+    const std::size_t shown = std::min<std::size_t>(round.failures.size(), 10);
+    for (std::size_t i = 0; i < shown; ++i)
+        ADD_FAILURE() << round.failures[i];
+    if (round.failures.size() > shown) ADD_FAILURE() << round.failures.size() - shown << " more cases failed";
 }
 
 }  // namespace files

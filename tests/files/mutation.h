@@ -44,8 +44,7 @@ struct Mutation {
 
 // One to three steps of damage: bits flipped, bytes overwritten, a cut, an insertion, a piece repeated, swapped or
 // dropped, a number set to an extreme. The layout is taken anew from the bytes before each step.
-Mutation Mutate(const QByteArray& good, const std::function<Layout(const QByteArray&)>& layoutOf,
-                std::uint64_t seed);
+Mutation Mutate(const QByteArray& good, const std::function<Layout(const QByteArray&)>& layoutOf, std::uint64_t seed);
 
 struct Sample {
     std::string name;
@@ -66,5 +65,8 @@ struct RoundResult {
 // that does not end in time prints the case's replay line before the process dies; a case after which the process
 // holds far more memory than before the round fails.
 RoundResult RunRound(std::string_view kind, const std::vector<Sample>& samples, const Opener& open);
+
+// Fails the running test with the first failures of a round, each with its replay line.
+void ExpectNoFailures(const RoundResult& round);
 
 }  // namespace files

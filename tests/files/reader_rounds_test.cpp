@@ -24,14 +24,6 @@ namespace {
 constexpr float kUntouched = 12345.5f;
 constexpr std::size_t kMostCapacity = 600000;  // above every reader's own limit
 
-void Report(const RoundResult& round) {
-    EXPECT_GT(round.cases, 0);
-    const std::size_t shown = std::min<std::size_t>(round.failures.size(), 10);
-    for (std::size_t i = 0; i < shown; ++i)
-        ADD_FAILURE() << round.failures[i];
-    if (round.failures.size() > shown) ADD_FAILURE() << round.failures.size() - shown << " more cases failed";
-}
-
 bool WriteBytes(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
@@ -105,7 +97,8 @@ QByteArray Wave(std::uint16_t channels, std::uint16_t bits, std::uint32_t rate, 
     const QByteArray format = QByteArray("WAVE") + "fmt " + Le32(16) + Le16(1) + Le16(channels) + Le32(rate) +
                               Le32(rate * align) + Le16(align) + Le16(bits) + "data" +
                               Le32(static_cast<std::uint32_t>(data.size()));
-    return "RIFF" + Le32(static_cast<std::uint32_t>(format.size() + data.size() + after.size())) + format + data + after;
+    return "RIFF" + Le32(static_cast<std::uint32_t>(format.size() + data.size() + after.size())) + format + data +
+           after;
 }
 
 // The header's fields as numbers; its three parts and four stretches of samples as pieces.
@@ -136,7 +129,7 @@ TEST_F(FileRounds, DamagedWaveFiles) {
                            WaveLayout});
     const QString path = Path("case.wav");
 
-    Report(RunRound("wav", samples, [&](const Sample&, const QByteArray& bytes, std::mt19937_64& rng) {
+    ExpectNoFailures(RunRound("wav", samples, [&](const Sample&, const QByteArray& bytes, std::mt19937_64& rng) {
         if (!WriteBytes(path, bytes)) return std::optional<std::string>("the case could not be written");
         buffers.Pick(rng);
         // Mostly the first channel; now and then any number, 0 and 7 never being one.
@@ -146,7 +139,8 @@ TEST_F(FileRounds, DamagedWaveFiles) {
         for (std::size_t k = 0; k < frames.value_or(0); ++k) {
             // 8-bit samples are unsigned and read from 0 to 1, wider ones are signed and read from -0.5 to 0.5.
             const float y = buffers.YAt(k), x = buffers.XAt(k);
-            if (!(y >= -0.5f && y < 1.0f)) return std::optional<std::string>("sample " + std::to_string(k) + " reads " + std::to_string(y));
+            if (!(y >= -0.5f && y < 1.0f))
+                return std::optional<std::string>("sample " + std::to_string(k) + " reads " + std::to_string(y));
             if (!std::isfinite(x) || x < 0 || (k > 0 && x < buffers.XAt(k - 1)))
                 return std::optional<std::string>("time " + std::to_string(k) + " reads " + std::to_string(x));
         }
@@ -162,7 +156,8 @@ QByteArray WrittenResultFile(const QString& path, const QString& text) {
 }
 
 TEST_F(FileRounds, DamagedResultFiles) {
-    QString table = jov::array::ResultFileHeader(QStringLiteral("Спектр"), QDateTime(QDate(2026, 3, 1), QTime(8, 5, 9)));
+    QString table =
+        jov::array::ResultFileHeader(QStringLiteral("Спектр"), QDateTime(QDate(2026, 3, 1), QTime(8, 5, 9)));
     QString blanks = table;
     for (int i = 0; i < 200; ++i) {
         const double x = i * 0.5 - 20;
@@ -175,21 +170,22 @@ TEST_F(FileRounds, DamagedResultFiles) {
     };
     const QString path = Path("case.dtu");
 
-    Report(RunRound("result file", samples, [&](const Sample&, const QByteArray& bytes, std::mt19937_64& rng) {
-        if (!WriteBytes(path, bytes)) return std::optional<std::string>("the case could not be written");
-        buffers.Pick(rng);
-        const auto kind = rng() % 2 ? jov::array::ResultFileKind::Dtu : jov::array::ResultFileKind::Dtn;
-        const int column = static_cast<int>(rng() % 6) - 1;
-        const std::optional<std::size_t> count =
-            jov::array::ReadResultFile(path, kind, column, buffers.X(), buffers.Y());
-        if (count && *count > jov::array::kResultFileCapacity)
-            return std::optional<std::string>("took " + std::to_string(*count) + " lines");
-        if (auto wrong = buffers.Check(count)) return wrong;
-        // The component's tests of the file before it reads.
-        jov::array::IsTabularResultFile(path);
-        jov::array::ConvertToTabularFileText(path);
-        return std::optional<std::string>();
-    }));
+    ExpectNoFailures(
+        RunRound("result file", samples, [&](const Sample&, const QByteArray& bytes, std::mt19937_64& rng) {
+            if (!WriteBytes(path, bytes)) return std::optional<std::string>("the case could not be written");
+            buffers.Pick(rng);
+            const auto kind = rng() % 2 ? jov::array::ResultFileKind::Dtu : jov::array::ResultFileKind::Dtn;
+            const int column = static_cast<int>(rng() % 6) - 1;
+            const std::optional<std::size_t> count =
+                jov::array::ReadResultFile(path, kind, column, buffers.X(), buffers.Y());
+            if (count && *count > jov::array::kResultFileCapacity)
+                return std::optional<std::string>("took " + std::to_string(*count) + " lines");
+            if (auto wrong = buffers.Check(count)) return wrong;
+            // The component's tests of the file before it reads.
+            jov::array::IsTabularResultFile(path);
+            jov::array::ConvertToTabularFileText(path);
+            return std::optional<std::string>();
+        }));
 }
 
 // ---- signal archives
@@ -216,41 +212,47 @@ TEST_F(FileRounds, DamagedSignalArchives) {
     const std::vector<Sample> parameters{{"parameter text", ReadBytes(tv::archive::ArchiveParamsPath(good))}};
     const QString path = Path("case.ana");
 
-    Report(RunRound("signal archive", parameters, [&](const Sample&, const QByteArray& bytes, std::mt19937_64& rng) {
-        // The samples are cut at any byte now and then; they have no header to damage.
-        const QByteArray ana = rng() % 4 == 0 ? samples.left(static_cast<qsizetype>(rng() % samples.size())) : samples;
-        if (!WriteBytes(path, ana) || !WriteBytes(tv::archive::ArchiveParamsPath(path), bytes))
-            return std::optional<std::string>("the case could not be written");
-        buffers.Pick(rng);
-        tv::archive::ArchiveParams params;
-        const std::optional<std::size_t> count = tv::archive::ReadSignalArchive(path, params, buffers.X(), buffers.Y());
-        if (auto wrong = buffers.Check(count)) return wrong;
-        if (count && *count > static_cast<std::size_t>(ana.size() / 4))
-            return std::optional<std::string>("read " + std::to_string(*count) + " samples from " + std::to_string(ana.size()) + " bytes");
+    ExpectNoFailures(
+        RunRound("signal archive", parameters, [&](const Sample&, const QByteArray& bytes, std::mt19937_64& rng) {
+            // The samples are cut at any byte now and then; they have no header to damage.
+            const QByteArray ana =
+                rng() % 4 == 0 ? samples.left(static_cast<qsizetype>(rng() % samples.size())) : samples;
+            if (!WriteBytes(path, ana) || !WriteBytes(tv::archive::ArchiveParamsPath(path), bytes))
+                return std::optional<std::string>("the case could not be written");
+            buffers.Pick(rng);
+            tv::archive::ArchiveParams params;
+            const std::optional<std::size_t> count =
+                tv::archive::ReadSignalArchive(path, params, buffers.X(), buffers.Y());
+            if (auto wrong = buffers.Check(count)) return wrong;
+            if (count && *count > static_cast<std::size_t>(ana.size() / 4))
+                return std::optional<std::string>("read " + std::to_string(*count) + " samples from " +
+                                                  std::to_string(ana.size()) + " bytes");
 
-        tv::archive::ArchiveReader reader;
-        QString error;
-        if (!reader.Open(path, &error)) {
-            if (error.isEmpty()) return std::optional<std::string>("a refusal without a reason");
+            tv::archive::ArchiveReader reader;
+            QString error;
+            if (!reader.Open(path, &error)) {
+                if (error.isEmpty()) return std::optional<std::string>("a refusal without a reason");
+                return std::optional<std::string>();
+            }
+            if (reader.SampleCount() != ana.size() / 4 || !(reader.Rate() > 0))
+                return std::optional<std::string>("opened with " + std::to_string(reader.SampleCount()) +
+                                                  " samples at " + std::to_string(reader.Rate()));
+            std::vector<float> out(rng() % 3000);
+            const std::int64_t first = static_cast<std::int64_t>(rng() % 1200) - 100;
+            const std::size_t read = reader.Read(first, out);
+            const std::int64_t left =
+                std::max<std::int64_t>(0, reader.SampleCount() - std::max<std::int64_t>(first, 0));
+            if (read > out.size() || static_cast<std::int64_t>(read) > left)
+                return std::optional<std::string>("read " + std::to_string(read) + " samples from " +
+                                                  std::to_string(first));
             return std::optional<std::string>();
-        }
-        if (reader.SampleCount() != ana.size() / 4 || !(reader.Rate() > 0))
-            return std::optional<std::string>("opened with " + std::to_string(reader.SampleCount()) + " samples at " + std::to_string(reader.Rate()));
-        std::vector<float> out(rng() % 3000);
-        const std::int64_t first = static_cast<std::int64_t>(rng() % 1200) - 100;
-        const std::size_t read = reader.Read(first, out);
-        const std::int64_t left = std::max<std::int64_t>(0, reader.SampleCount() - std::max<std::int64_t>(first, 0));
-        if (read > out.size() || static_cast<std::int64_t>(read) > left)
-            return std::optional<std::string>("read " + std::to_string(read) + " samples from " + std::to_string(first));
-        return std::optional<std::string>();
-    }));
+        }));
 }
 
 // ---- 3D models
 
 bool IsContainer(std::uint16_t id) {
-    return id == 0x4D4D || id == 0x3D3D || id == 0x4000 || id == 0x4100 || id == 0xAFFF || id == 0xA200 ||
-           id == 0xA020;
+    return id == 0x4D4D || id == 0x3D3D || id == 0x4000 || id == 0x4100 || id == 0xAFFF || id == 0xA200 || id == 0xA020;
 }
 
 // Every chunk of the tree as a piece, its length and the count of a list as numbers.
@@ -262,7 +264,8 @@ void WalkChunks(const QByteArray& bytes, std::size_t begin, std::size_t end, int
     std::size_t at = begin;
     while (depth < 8 && at + 6 <= end) {
         const std::uint16_t id = u16(at);
-        const std::uint32_t length = static_cast<std::uint32_t>(u16(at + 2)) | static_cast<std::uint32_t>(u16(at + 4)) << 16;
+        const std::uint32_t length = static_cast<std::uint32_t>(u16(at + 2)) | static_cast<std::uint32_t>(u16(at + 4))
+                                                                                   << 16;
         if (length < 6) return;
         const std::size_t stop = std::min<std::size_t>(at + length, end);
         layout.pieces.push_back({at, stop});
@@ -288,15 +291,19 @@ Layout ModelLayout(const QByteArray& bytes) {
 
 std::optional<std::string> CheckModel(const jov::model3d::ModelData& model) {
     for (const jov::model3d::MeshObject& object : model.objects) {
-        if (object.name.size() > jov::model3d::kNameRoom) return "a name of " + std::to_string(object.name.size()) + " bytes";
-        if (object.normals.size() != object.vertices.size()) return std::string("normals and vertices differ in number");
+        if (object.name.size() > jov::model3d::kNameRoom)
+            return "a name of " + std::to_string(object.name.size()) + " bytes";
+        if (object.normals.size() != object.vertices.size())
+            return std::string("normals and vertices differ in number");
         for (const auto& face : object.faces)
             for (const std::int32_t v : face.vertex)
                 if (v < 0 || static_cast<std::size_t>(v) >= object.vertices.size())
                     return "a face names vertex " + std::to_string(v) + " of " + std::to_string(object.vertices.size());
         for (const auto& n : object.normals)
-            if (!std::isfinite(n[0]) || !std::isfinite(n[1]) || !std::isfinite(n[2])) return std::string("a normal is not finite");
-        if (object.materialIndex < -1 || object.materialIndex >= static_cast<std::int32_t>(std::max<std::size_t>(model.materials.size(), 1)))
+            if (!std::isfinite(n[0]) || !std::isfinite(n[1]) || !std::isfinite(n[2]))
+                return std::string("a normal is not finite");
+        if (object.materialIndex < -1 ||
+            object.materialIndex >= static_cast<std::int32_t>(std::max<std::size_t>(model.materials.size(), 1)))
             return "material " + std::to_string(object.materialIndex) + " of " + std::to_string(model.materials.size());
     }
     for (const jov::model3d::MaterialRecord& material : model.materials)
@@ -310,19 +317,19 @@ TEST_F(FileRounds, DamagedModels) {
     const std::string materials =
         Chunk(0xAFFF, {Chunk(0xA000, Name("steel")), Chunk(0xA020, Chunk(0x0011, std::string("\x80\x90\xA0", 3)))}) +
         Chunk(0xAFFF, {Chunk(0xA000, Name("wood")), Chunk(0xA200, Chunk(0xA300, Name("wood.png")))});
-    const std::string cube =
-        Object("cube", Vertices({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}}) +
-                           Faces({{0, 1, 2}, {0, 2, 3}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4}},
-                                 Chunk(0x4130, {Name("wood"), U16(2), U16(0), U16(1)})) +
-                           Chunk(0x4140, {U16(8), F32(0), F32(0), F32(1), F32(0), F32(1), F32(1), F32(0), F32(1),
-                                          F32(0), F32(0), F32(1), F32(0), F32(1), F32(1), F32(0), F32(1)}));
+    const std::string cube = Object(
+        "cube", Vertices({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}}) +
+                    Faces({{0, 1, 2}, {0, 2, 3}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4}},
+                          Chunk(0x4130, {Name("wood"), U16(2), U16(0), U16(1)})) +
+                    Chunk(0x4140, {U16(8), F32(0), F32(0), F32(1), F32(0), F32(1), F32(1), F32(0), F32(1), F32(0),
+                                   F32(0), F32(1), F32(0), F32(1), F32(1), F32(0), F32(1)}));
     const std::vector<Sample> samples{
         {"two materials and two objects", QByteArray::fromStdString(Model(materials + cube + Square(2))), ModelLayout},
         {"one square", QByteArray::fromStdString(Model(Square(1))), ModelLayout},
     };
     const QString path = Path("case.3ds");
 
-    Report(RunRound("3D model", samples, [&](const Sample&, const QByteArray& bytes, std::mt19937_64&) {
+    ExpectNoFailures(RunRound("3D model", samples, [&](const Sample&, const QByteArray& bytes, std::mt19937_64&) {
         if (!WriteBytes(path, bytes)) return std::optional<std::string>("the case could not be written");
         jov::model3d::ModelData model;
         if (!jov::model3d::C3dsReader().Read(model, path)) {
