@@ -28,7 +28,8 @@ int ProjectMaker::Drop(const QString& progId, int page, QPoint at) {
     if (entry == nullptr || frame == nullptr) return -1;
     const int before = model_.ComponentCount();
     model_.drag.entry = *entry;
-    if (!tv::workbench::DropComponent(model_, {frame->DesignView(), frame->RunView()}, true, at)) return -1;
+    // A component without a scheme instance is dropped on the run view, as the palette lets it be.
+    if (!tv::workbench::DropComponent(model_, {frame->DesignView(), frame->RunView()}, entry->inDesign, at)) return -1;
     tv::DeliverPostedMessages();
     return model_.ComponentCount() > before ? model_.ComponentCount() - 1 : -1;
 }

@@ -23,8 +23,8 @@ public:
     const tv::Catalogue& Catalogue() const { return model_.catalogue; }
 
     int AddPage(const QString& name);
-    // Drops a catalogued component on the design view of a page, its operator instance too when it has one; answers
-    // the record made last (the scheme instance when there is one), -1 when nothing was made.
+    // Drops a catalogued component on a page, each of its instances in its view; answers the record made last (the
+    // scheme instance when there is one), -1 when nothing was made.
     int Drop(const QString& progId, int page, QPoint at = {40, 40});
     bool Link(int first, int firstPin, int second, int secondPin);
     bool Save(const QString& path, tv::ProjectMessages* messages = nullptr);
