@@ -460,6 +460,13 @@ void Instance::SendInt(std::int32_t pin, std::int32_t value, std::int32_t kind, 
     SendBits(pin, static_cast<std::uint32_t>(value), kind, label);
 }
 
+void Instance::Unlink(std::int32_t pin) {
+    Peer& peer = impl_->PeerOn(pin);
+    peer.linked = false;
+    for (tv::Control* c : impl_->Live())
+        c->SendMessage(message::kUnlinkPeer, tv::WParam{peer.Handle()}, tv::LParam{pin});
+}
+
 void Instance::SendBits(std::int32_t pin, std::uint32_t bits, std::int32_t kind, const QString& label) {
     Peer& peer = impl_->PeerOn(pin);
     peer.Feed([&](tv::ValueReceiver& r) { r.RefreshData(tv::Arrival{peer.Handle(), pin, label, bits, kind}); });

@@ -102,6 +102,8 @@ public:
     // Links every peer again (connectionInfo once more) after the component rebuilt its pins; the rig links new pins
     // itself.
     void RelinkPins();
+    // Takes the rig's peer off the pin, as the host removes a link (until the component publishes its pins again).
+    void Unlink(std::int32_t pin);
 
     const QString& ProgId() const;
 
