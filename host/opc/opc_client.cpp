@@ -496,6 +496,7 @@ void OpcClient::AddOpcItems(OpcServer& server, bool retry) {
         }
     }
     std::vector<ItemDefinition> definitions;
+    definitions.reserve(targets.size());
     for (OpcItem* item : targets)
         definitions.push_back({item->itemId, true, server.nextClientHandle++});
 
