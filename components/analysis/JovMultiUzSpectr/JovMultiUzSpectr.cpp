@@ -3,6 +3,7 @@
 // off, and sends the four arrays of each result (current spectrum, frequency series, maximum and mean spectra) from
 // host buffers of its own, so that linked peers can read them after the call.
 #include "components/analysis/common/analysis_control.h"
+#include "platform/files/numbers.h"
 #include "platform/files/paths.h"
 
 #include <algorithm>
@@ -68,9 +69,10 @@ std::int32_t CodeOf(const std::array<QString, N>& texts, const QString& text, st
 }
 
 // The leading number of a text, 0 when it has none.
+// The number the text begins with, in the C locale whatever the user's is; 0 when it begins with none.
 double LeadingNumber(const QString& text) {
-    const QByteArray bytes = text.trimmed().toLatin1();
-    return std::strtod(bytes.constData(), nullptr);
+    const std::optional<tv::ScannedNumber> number = tv::ScanNumber(text);
+    return number ? number->value : 0.0;
 }
 
 // Each library counts its own instances; an instance's count is its registration's position with the service.
