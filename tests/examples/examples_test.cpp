@@ -108,7 +108,8 @@ TEST_F(Examples, TheVibrationBenchMeasuresTheGeneratorsLevelAndFrequency) {
     const float rms = static_cast<float>(1.0 / std::sqrt(2.0));
     EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(Shown(QStringLiteral("СКЗ, В")) - rms) < 0.02f; }, 20000))
         << Shown(QStringLiteral("СКЗ, В"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(Shown(QStringLiteral("Частота, Гц")) - 80.0f) < 1.0f; }, 20000))
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return std::abs(Shown(QStringLiteral("Частота, Гц")) - 976.5625f) < 1.0f; }, 20000))
         << Shown(QStringLiteral("Частота, Гц"));
 }
 

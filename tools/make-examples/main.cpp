@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -26,12 +27,12 @@ constexpr std::int32_t kRed = 0x0000FF, kGreen = 0x00C000, kDarkGrey = 0x606060;
 
 // Scheme places: blocks in columns by signal order, rows apart.
 QPoint Cell(int column, int row) {
-    return {40 + 240 * column, 40 + 120 * row};
+    return {40 + 200 * column, 40 + 100 * row};
 }
 
 // A caption over an operator window.
 void Caption(Sketch& s, const QString& text, QRect over) {
-    s.Text(text, QRect(over.left(), over.top() - 24, over.width(), 22), 10, true);
+    s.Text(text, QRect(over.left(), over.top() - 24, std::max(over.width(), 160), 22), 10, true);
 }
 
 void Title(Sketch& s, const QString& text) {
@@ -51,7 +52,7 @@ bool MakeTank(const QString& path) {
     const int cycle = s.Add(QStringLiteral("JOV.TimeAverage.1"), Cell(2, 3), QStringLiteral("Датчик уровня, 0,1 с"));
     const int flask = s.Add(QStringLiteral("JOV.ColbaCtrl.1"), Cell(4, 0), QStringLiteral("Уровень в резервуаре"));
     const int history = s.Add(QStringLiteral("JOV.ArrayMaker.1"), Cell(4, 1), QStringLiteral("История уровня"));
-    const int trend = s.Add(QStringLiteral("JOV.Graph.1"), Cell(5, 1), QStringLiteral("Тренд уровня"));
+    const int trend = s.Add(QStringLiteral("JOV.ChartGrid.1"), Cell(5, 1), QStringLiteral("Тренд уровня"));
     const int high = s.Add(QStringLiteral("JOV.Comparison.1"), Cell(4, 2), QStringLiteral("Уровень не ниже 85"));
     const int level = s.Add(QStringLiteral("JOV.TableCtrl.1"), Cell(4, 3), QStringLiteral("Уровень, %"));
     const int alarm = s.Add(QStringLiteral("JOV.LampInd.1"), Cell(5, 2), QStringLiteral("Авария: переполнение"));
@@ -78,12 +79,15 @@ bool MakeTank(const QString& path) {
     s.Set(cycle, u"AverageTime", 0.1f);
     s.Set(history, u"ArrayAutoSize", std::int32_t{1});
     s.Set(history, u"TopLimit", std::int32_t{600});
+    s.Set(history, u"sHelpString", QStringLiteral("Уровень"));
+    s.Set(trend, u"XString", QStringLiteral("Шаг регулирования (0,1 с)"));
+    s.Set(trend, u"YString", QStringLiteral("Уровень, %"));
     s.Set(flask, u"DigitFrom", 0.0f);
     s.Set(flask, u"DigitTo", 100.0f);
     s.Set(high, u"Second", 85.0f);
     s.Set(alarm, u"onColor", kRed);
     s.Set(alarm, u"offColor", kGreen);
-    s.Set(level, u"Digits", std::int32_t{1});
+    s.Set(level, u"Digits", QStringLiteral("0.1"));
 
     bool linked = s.Link(enable, 1, pid, 1);
     linked &= s.Link(error, 3, pid, 2);
@@ -121,7 +125,7 @@ bool MakeVibration(const QString& path) {
     Sketch s;
     s.Page(QStringLiteral("Вибростенд"));
     const int generator =
-        s.Add(QStringLiteral("JOV.GeneratorSinus.1"), Cell(0, 1), QStringLiteral("Генератор синуса 80 Гц"));
+        s.Add(QStringLiteral("JOV.GeneratorSinus.1"), Cell(0, 1), QStringLiteral("Генератор синуса 976,6 Гц"));
     const int scope = s.Add(QStringLiteral("JOV.MultiOsc.1"), Cell(1, 0), QStringLiteral("Осциллограф"));
     const int spectrum =
         s.Add(QStringLiteral("JOV.SpectrMultiUz.1"), Cell(1, 1), QStringLiteral("Узкополосный спектр"));
@@ -131,13 +135,20 @@ bool MakeVibration(const QString& path) {
     const int hertz = s.Add(QStringLiteral("JOV.Freqmetr.1"), Cell(1, 4), QStringLiteral("Частотомер"));
     const int hertzShown = s.Add(QStringLiteral("JOV.TableCtrl.1"), Cell(2, 4), QStringLiteral("Частота, Гц"));
 
-    s.Set(generator, u"Frequency", 80.0f);
+    // The device plays 25000 samples a second and 400 lines take segments of 1024 samples: lines lie 25000 / 1024 Hz
+    // apart, and this tone sits on line 40.
+    s.Set(generator, u"Frequency", 976.5625f);
     s.Set(generator, u"Level", 1.0f);
     s.Set(generator, u"Activate", VBool(true));
-    s.Set(voltsShown, u"Digits", std::int32_t{3});
-    s.Set(hertzShown, u"Digits", std::int32_t{1});
-    s.Set(chart, u"XString", QStringLiteral("Частота, Гц"));
+    s.Set(voltsShown, u"Digits", QStringLiteral("0.001"));
+    s.Set(hertzShown, u"Digits", QStringLiteral("0.1"));
+    s.Set(spectrum, u"FreqResolution", QStringLiteral("400"));
+    s.Set(spectrum, u"ScaleType", QStringLiteral("Линейный"));
+    s.Set(chart, u"XString", QStringLiteral("Линия спектра (через 24,4 Гц)"));
     s.Set(chart, u"YString", QStringLiteral("Уровень, В"));
+    s.Set(scope, u"Autoscale", VBool(false));
+    s.Set(scope, u"YStart", -1.25f);
+    s.Set(scope, u"YInterval", 2.5f);
 
     bool linked = s.Link(generator, 1, scope, 1);
     linked &= s.Link(generator, 1, spectrum, 1);
@@ -148,7 +159,7 @@ bool MakeVibration(const QString& path) {
     linked &= s.Link(volts, 3, voltsShown, 1);
     linked &= s.Link(hertz, 3, hertzShown, 1);
 
-    Title(s, QStringLiteral("Вибростенд: синус 80 Гц, амплитуда 1 В"));
+    Title(s, QStringLiteral("Вибростенд: синус 976,6 Гц, амплитуда 1 В"));
     const QRect scopeRect(20, 80, 640, 380), chartRect(690, 80, 640, 380);
     Caption(s, QStringLiteral("Осциллограмма"), scopeRect);
     Caption(s, QStringLiteral("Спектр"), chartRect);
@@ -202,8 +213,8 @@ bool MakeFit(const QString& path, const QString& dataName, const QString& result
     s.Set(fit, u"sHelpString", QStringLiteral("Прямая МНК"));
     s.Set(chart, u"XString", QStringLiteral("Нагрузка, кН"));
     s.Set(chart, u"YString", QStringLiteral("Напряжение, мВ"));
-    s.Set(slope, u"Digits", std::int32_t{3});
-    s.Set(offset, u"Digits", std::int32_t{3});
+    s.Set(slope, u"Digits", QStringLiteral("0.001"));
+    s.Set(offset, u"Digits", QStringLiteral("0.001"));
     s.Set(result, u"FileName", resultName);
 
     bool linked = s.Link(read, 1, data, 1);

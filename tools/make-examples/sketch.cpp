@@ -49,17 +49,8 @@ int Sketch::Add(const QString& progId, QPoint scheme, const QString& caption) {
         if (model_.HasWindow(i) && model_.Component(i).isOperatorView != onScheme) index = i;
     if (index < 0) return -1;
     Set(index, u"Caption", caption);
-    for (int record : {index, Operator(index)}) {
-        if (record < 0) continue;
-        CompRecord& r = model_.Component(record);
-        r.caption = caption;
-        if (!r.isOperatorView) {
-            // A wide block, so that the caption and the pin names are read whole.
-            r.wideBlock = true;
-            model_.LayOutBlock(record);
-            r.blockRect = r.instanceRect;
-        }
-    }
+    for (int record : {index, Operator(index)})
+        if (record >= 0) model_.Component(record).caption = caption;
     return index;
 }
 
