@@ -211,7 +211,7 @@ bool MakeFit(const QString& path, const QString& dataName, const QString& result
     s.Set(data, u"sHelpString", QStringLiteral("Измерения"));
     s.Set(fit, u"Type", QStringLiteral("Linear"));
     s.Set(fit, u"sHelpString", QStringLiteral("Прямая МНК"));
-    s.Set(chart, u"XString", QStringLiteral("Нагрузка, кН"));
+    s.Set(chart, u"XString", QStringLiteral("Номер точки (через 0,1 кН)"));
     s.Set(chart, u"YString", QStringLiteral("Напряжение, мВ"));
     s.Set(slope, u"Digits", QStringLiteral("0.001"));
     s.Set(offset, u"Digits", QStringLiteral("0.001"));
