@@ -1,0 +1,172 @@
+// The example projects as a user gets them: each is opened by the program's main window from a copy of the examples
+// folder, run with the measurement server stand-in and the units, and judged by what its screen shows.
+#include "tests/host/e2e/program_fixture.h"
+
+#include "host/shell/commands.h"
+#include "host/shell/file_commands.h"
+#include "host/shell/page_area.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextStream>
+
+#include <cmath>
+
+namespace tv::workbench {
+namespace {
+
+using namespace e2e;
+
+class Examples : public Program {
+protected:
+    void SetUp() override {
+        Program::SetUp();
+        ASSERT_TRUE(dir_.isValid());
+        const QDir source(QStringLiteral(TALVANE_EXAMPLES_DIR));
+        for (const QString& name : source.entryList(QDir::Files))
+            ASSERT_TRUE(QFile::copy(source.filePath(name), dir_.filePath(name))) << name.toStdString();
+        // File names in the examples are bare, as a user types them: they name files in the current folder.
+        previous_ = QDir::currentPath();
+        QDir::setCurrent(dir_.path());
+    }
+    void TearDown() override {
+        if (model_.running) frame_->Commands().Execute(shell::kRunProject);
+        QDir::setCurrent(previous_);
+        Program::TearDown();
+    }
+
+    // Opens an example, runs it and answers the live operator record of each caption.
+    void OpenAndRun(const QString& file) {
+        ASSERT_TRUE(bench_->Files().OpenProject(dir_.filePath(file)));
+        DeliverPostedMessages();
+        ASSERT_GT(model_.ComponentCount(), 0);
+        ASSERT_TRUE(frame_->Commands().Execute(shell::kRunProject));
+        DeliverPostedMessages();
+        ASSERT_TRUE(model_.running);
+    }
+
+    // The live record of a component by its caption, on the operator screen or on the scheme.
+    int Named(const QString& caption, bool operatorView) const {
+        for (int i = 0; i < model_.ComponentCount(); ++i) {
+            const CompRecord& r = model_.Component(i);
+            if (r.HasLiveWindow() && r.caption == caption && r.isOperatorView == operatorView) return i;
+        }
+        return -1;
+    }
+    float Shown(const QString& caption) const {
+        const int index = Named(caption, true);
+        EXPECT_GE(index, 0) << caption.toStdString();
+        return index < 0 ? NAN : Property(index, u"IndValue").ToFloat().value_or(NAN);
+    }
+
+    // The operator window of a live record, as the open page's run view shows it.
+    QWidget* WidgetOf(int index) const {
+        RunPageView* run = Workbench::RunOf(*frame_->Pages().ActivePage());
+        return run != nullptr && model_.HasWindow(index) ? run->Host().WidgetOf(*model_.GetWindow(index)) : nullptr;
+    }
+
+    QTemporaryDir dir_;
+    QString previous_;
+};
+
+TEST_F(Examples, TheTankLevelSettlesAtTheSetPointAndRaisesTheAlarmAboveIt) {
+    OpenAndRun(QStringLiteral("tank_level.tpx"));
+    const auto level = [&] { return Shown(QStringLiteral("Уровень, %")); };
+    const int alarm = Named(QStringLiteral("Авария: переполнение"), true);
+    ASSERT_GE(alarm, 0);
+    const auto lit = [&] { return Property(alarm, u"currentStatus").ToInt32().value_or(-1) != 0; };
+
+    // The operator switches the regulator on; the level rises to the set point of 60 and holds there.
+    QWidget* shown = WidgetOf(Named(QStringLiteral("Регулятор включён"), true));
+    ASSERT_NE(shown, nullptr);
+    QTest::mouseClick(shown->findChildren<QWidget*>().value(0, shown), Qt::LeftButton, {}, QPoint(8, 8));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(level() - 60.0f) < 0.5f; }, 20000)) << level();
+    EXPECT_FALSE(lit());
+
+    // The slider's thumb dragged to the top: a set point above the alarm's threshold, which the level follows.
+    const int slider = Named(QStringLiteral("Задание уровня"), true);
+    ASSERT_GE(slider, 0);
+    QWidget* track = WidgetOf(slider);
+    ASSERT_NE(track, nullptr);
+    const float before = Property(slider, u"CurrentValue").ToFloat().value_or(NAN);
+    for (int i = 0; i < 80 && Property(slider, u"CurrentValue").ToFloat().value_or(0) < 90.0f; ++i)
+        QTest::mouseClick(track, Qt::LeftButton, {}, QPoint(track->width() / 2, 4));
+    const float target = Property(slider, u"CurrentValue").ToFloat().value_or(NAN);
+    ASSERT_GT(target, before);
+    ASSERT_GE(target, 90.0f);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(level() - target) < 0.5f; }, 20000)) << level();
+    EXPECT_TRUE(lit());
+}
+
+TEST_F(Examples, TheVibrationBenchMeasuresTheGeneratorsLevelAndFrequency) {
+    OpenAndRun(QStringLiteral("vibration_bench.tpx"));
+    // A sine of amplitude 1 V has an RMS of 1/sqrt(2) V.
+    const float rms = static_cast<float>(1.0 / std::sqrt(2.0));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(Shown(QStringLiteral("СКЗ, В")) - rms) < 0.02f; }, 20000))
+        << Shown(QStringLiteral("СКЗ, В"));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return std::abs(Shown(QStringLiteral("Частота, Гц")) - 976.5625f) < 1.0f; }, 20000))
+        << Shown(QStringLiteral("Частота, Гц"));
+}
+
+// The least-squares line through the points of a result file, computed here in closed form.
+struct Line {
+    double slope = 0, offset = 0;
+    int count = 0;
+};
+Line FitFile(const QString& path) {
+    QFile file(path);
+    Line line;
+    if (!file.open(QIODevice::ReadOnly)) return line;
+    double sx = 0, sy = 0, sxx = 0, sxy = 0;
+    QTextStream in(&file);
+    while (!in.atEnd()) {
+        const QStringList fields = in.readLine().split(u'\t');
+        bool okX = false, okY = false;
+        const double x = fields.value(0).toDouble(&okX), y = fields.value(1).toDouble(&okY);
+        if (!okX || !okY) continue;
+        sx += x, sy += y, sxx += x * x, sxy += x * y, ++line.count;
+    }
+    const double n = line.count;
+    line.slope = (n * sxy - sx * sy) / (n * sxx - sx * sx);
+    line.offset = (sy - line.slope * sx) / n;
+    return line;
+}
+
+TEST_F(Examples, TheCalibrationFitShowsTheLeastSquaresLineAndWritesIt) {
+    const Line expected = FitFile(dir_.filePath(QStringLiteral("calibration.dtu")));
+    ASSERT_EQ(expected.count, 100);
+    const QString written = dir_.filePath(QStringLiteral("calibration_fit.dtu"));
+    QFile::remove(written);
+    OpenAndRun(QStringLiteral("calibration_fit.tpx"));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return std::abs(Shown(QStringLiteral("Наклон K")) - expected.slope) < 1e-3; }, 10000))
+        << Shown(QStringLiteral("Наклон K")) << " against " << expected.slope;
+    EXPECT_NEAR(Shown(QStringLiteral("Смещение B")), expected.offset, 1e-3);
+    // The written line is the fit itself: fitted again, it gives the same coefficients.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(written); }, 10000));
+    const Line again = FitFile(written);
+    EXPECT_EQ(again.count, expected.count);
+    EXPECT_NEAR(again.slope, expected.slope, 1e-3);
+    EXPECT_NEAR(again.offset, expected.offset, 1e-3);
+}
+
+TEST_F(Examples, TheGalleryHoldsEveryComponentWithAnOperatorAppearanceAndRuns) {
+    OpenAndRun(QStringLiteral("gallery.tpx"));
+    for (const PaletteEntry& entry : model_.catalogue.palette) {
+        if (!entry.inOperate) continue;
+        bool found = false;
+        for (int i = 0; i < model_.ComponentCount() && !found; ++i)
+            found =
+                model_.HasWindow(i) && model_.Component(i).isOperatorView && model_.Component(i).progId == entry.progId;
+        EXPECT_TRUE(found) << entry.progId.toStdString() << " is not in the gallery: make the examples again";
+    }
+    EXPECT_GE(frame_->Pages().PageCount(), 4);
+}
+
+}  // namespace
+}  // namespace tv::workbench
