@@ -8,6 +8,13 @@
 namespace tv::estimators {
 namespace {
 
+// ln Γ(a) for a > 0. std::lgamma also writes the sign to a global, which units computing at once would share; the
+// reentrant form keeps it local.
+double LogGamma(double a) {
+    int sign = 0;
+    return ::lgamma_r(a, &sign);
+}
+
 // Bin j holds [(j - 1/2) w, (j + 1/2) w).
 double BinOf(double x, double width) {
     return std::floor(x / width + 0.5);
@@ -17,7 +24,7 @@ double BinOf(double x, double width) {
 // continued fraction of the upper one (modified Lentz).
 double LowerGamma(double a, double x) {
     if (x <= 0) return 0;
-    const double logPrefix = a * std::log(x) - x - std::lgamma(a);
+    const double logPrefix = a * std::log(x) - x - LogGamma(a);
     constexpr int kSteps = 1000;
     constexpr double kEpsilon = 1e-15;
     if (x < a + 1) {
