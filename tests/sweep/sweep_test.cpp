@@ -11,9 +11,12 @@
 #include "suite/server/server.h"
 #include "suite/units/programs/programs.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -32,6 +35,14 @@ std::uint32_t EnvNumber(const char* name, std::uint32_t fallback) {
     return ok ? value : fallback;
 }
 
+// With TALVANE_SWEEP_TRACE set, every input is printed before it is sent, so that a crash or a kill tells which.
+void Step(const std::string& what) {
+    static const bool trace = qEnvironmentVariableIsSet("TALVANE_SWEEP_TRACE");
+    if (!trace) return;
+    std::printf("[   STEP   ] %s\n", what.c_str());
+    std::fflush(stdout);
+}
+
 bool IsInput(const rig::PublishedPin& pin) {
     return pin.type != kManagerPin && !jov::IsOutput(static_cast<jov::PinType>(pin.type));
 }
@@ -48,6 +59,7 @@ protected:
         rounds_ = std::max<std::uint32_t>(1, EnvNumber("TALVANE_SWEEP_ROUNDS", 1));
         std::printf("[   SEED   ] %s: component seed %u (base seed from TALVANE_SWEEP_SEED)\n",
                     qPrintable(entry().progId), seed_);
+        std::fflush(stdout);  // a crash must not swallow it
         random_.seed(seed_);
         ASSERT_TRUE(folder_.isValid());
         previousFolder_ = QDir::currentPath();
@@ -56,11 +68,18 @@ protected:
         tv::server::Server::Instance().Reset();
         tv::units::LoadSuitePrograms();
         rig_.emplace();
+        // A sheet that a component opens by itself (on a pulse, say) runs its own event loop: it is closed as a
+        // user would press Esc, so that the sweep goes on.
+        QObject::connect(&closer_, &QTimer::timeout, [] {
+            if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+        });
+        closer_.start(20);
         ASSERT_TRUE(server_.Create(nullptr, &site_, 1700, {}, false));
         server_.Connect();
         rig_->SetGeneratorCount(2);
     }
     void TearDown() override {
+        closer_.stop();
         rig_.reset();
         server_.Disconnect();
         server_.Destroy();
@@ -121,7 +140,9 @@ protected:
             }
             std::shuffle(inputs.begin(), inputs.end(), random_);
             for (const sweep::PinInput& input : inputs) {
-                SCOPED_TRACE("pin " + std::to_string(pin.number) + ": " + input.what);
+                const std::string what = "pin " + std::to_string(pin.number) + ": " + input.what;
+                SCOPED_TRACE(what);
+                Step(what);
                 const bool stillThere = std::any_of(c.Pins().begin(), c.Pins().end(),
                                                     [&](const rig::PublishedPin& p) { return p.number == pin.number; });
                 if (!stillThere) break;
@@ -139,7 +160,9 @@ protected:
                 if (v.readOnly) continue;
                 for (const tv::Variant& value : sweep::PropertyValues(v.type, random_)) {
                     if (!control->HasWindow()) return;
-                    SCOPED_TRACE("property " + v.name.toStdString() + " = " + sweep::Describe(value));
+                    const std::string what = "property " + v.name.toStdString() + " = " + sweep::Describe(value);
+                    SCOPED_TRACE(what);
+                    Step(what);
                     c.Invoke(v.id, tv::InvokeKind::PropertyPut, {value}, nullptr);
                 }
             }
@@ -148,8 +171,10 @@ protected:
                 for (std::int32_t index : {-1, 0, 100000, std::numeric_limits<std::int32_t>::max()}) {
                     for (const tv::Variant& value : sweep::PropertyValues(f.params.back(), random_)) {
                         if (!control->HasWindow()) return;
-                        SCOPED_TRACE("property " + f.name.toStdString() + "(" + std::to_string(index) +
-                                     ") = " + sweep::Describe(value));
+                        const std::string what = "property " + f.name.toStdString() + "(" + std::to_string(index) +
+                                                 ") = " + sweep::Describe(value);
+                        SCOPED_TRACE(what);
+                        Step(what);
                         std::vector<tv::Variant> args(f.params.size() - 1, tv::Variant(index));
                         args.push_back(value);
                         c.Invoke(f.id, tv::InvokeKind::PropertyPut, std::move(args), nullptr);
@@ -167,6 +192,7 @@ protected:
     NoSite site_;
     tv::CDOstrel server_;
     std::optional<rig::Rig> rig_;
+    QTimer closer_;
 };
 
 TEST_P(Sweep, TakesHostileInputWhileStopped) {
