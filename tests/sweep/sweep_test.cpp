@@ -237,23 +237,30 @@ TEST_P(Sweep, PaintsAtAnySize) {
     rig::Instance* c = Make(entry().inOperate);
     ASSERT_NE(c, nullptr);
     QImage picture(4000, 3000, QImage::Format_ARGB32_Premultiplied);
-    const auto paint = [&] {
-        for (const QSize size : {QSize(0, 0), QSize(1, 1), QSize(4000, 3000)}) {
+    // A window sized by its properties beyond any screen is shown, and so painted, only as far as a screen goes.
+    constexpr int kBeyond = std::numeric_limits<std::int32_t>::max() / 2;
+    const auto paint = [&](bool beyond) {
+        std::vector<QSize> sizes{QSize(0, 0), QSize(1, 1), QSize(4000, 3000)};
+        if (beyond) sizes.emplace_back(kBeyond, kBeyond);
+        for (const QSize size : sizes) {
             SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
             for (tv::Control* control : Controls(*c)) {
                 control->MoveWindow(0, 0, size.width(), size.height(), true);
                 if (control == c->Operator()) c->Shot();
+                if (size.width() > picture.width()) continue;
                 QPainter painter(&picture);
                 control->OnDraw(painter, tv::Rect::FromSize(0, 0, size.width(), size.height()));
             }
         }
     };
-    paint();
+    paint(true);
     rig_->Run(true);
     for (const rig::PublishedPin& pin : std::vector<rig::PublishedPin>(c->Pins()))
         if (IsInput(pin)) c->Send(pin.number, std::numeric_limits<float>::quiet_NaN());
     rig_->Wait(500);
-    paint();
+    paint(false);
+    for (tv::Control* control : Controls(*c))
+        control->MoveWindow(0, 0, 300, 200, true);
     c->Shot(2.0);
     rig_->Run(false);
 }
