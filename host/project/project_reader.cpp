@@ -3,6 +3,7 @@
 
 #include "host/project/text_forms.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -32,8 +33,13 @@ std::optional<std::int32_t> GivenInt(XmlNode element, const char* name) {
     return std::nullopt;
 }
 
-int Negated(int value) {
-    return value == std::numeric_limits<int>::min() ? std::numeric_limits<int>::max() : -value;
+// A position or size beyond this is damage, not layout: holding it here keeps every sum of positions and sizes that
+// views and blocks make within an int.
+constexpr std::int32_t kMostCoordinate = 1 << 24;
+
+std::optional<std::int32_t> GivenCoordinate(XmlNode element, const char* name) {
+    if (auto value = GivenInt(element, name)) return std::clamp(*value, -kMostCoordinate, kMostCoordinate);
+    return std::nullopt;
 }
 
 bool Named(XmlNode node, const char* name) {
@@ -47,8 +53,8 @@ PageElement ReadPage(XmlNode element, const QString& version) {
     page.coordinateGrid = GivenFlag(element, "CoordinateGrid");
     page.backColor = GivenInt(element, "BackColor");
     page.foreColor = GivenInt(element, "ForeColor");
-    page.rect = {GivenInt(element, "Left").value_or(0), GivenInt(element, "Top").value_or(0),
-                 GivenInt(element, "Right").value_or(0), GivenInt(element, "Bottom").value_or(0)};
+    page.rect = {GivenCoordinate(element, "Left").value_or(0), GivenCoordinate(element, "Top").value_or(0),
+                 GivenCoordinate(element, "Right").value_or(0), GivenCoordinate(element, "Bottom").value_or(0)};
     // Operator instances first, so that each scheme instance finds its twin in place.
     for (const char* kind : {"True", "False"})
         for (XmlNode child = element.first_child(); child; child = child.next_sibling())
@@ -89,11 +95,11 @@ ComponentElement ReadComponentElement(XmlNode element, const QString& version) {
     // Files without a version predate the run-time visibility; their components all show.
     c.visibleAtRunTime = version.isEmpty() || GivenFlag(element, "IsVisibleAtRunTime").value_or(true);
     c.helpString = Attr(element, "m_sHelpString");
-    if (const int width = GivenInt(element, "Width").value_or(0); width != 0) c.width = width;
-    if (const int height = GivenInt(element, "height").value_or(0); height != 0) c.height = height;
-    c.left = GivenInt(element, "Left").value_or(0);
-    c.top = GivenInt(element, "Top").value_or(0);
-    if (!c.isOperatorView) c.top = Negated(c.top);
+    if (const int width = GivenCoordinate(element, "Width").value_or(0); width != 0) c.width = width;
+    if (const int height = GivenCoordinate(element, "height").value_or(0); height != 0) c.height = height;
+    c.left = GivenCoordinate(element, "Left").value_or(0);
+    c.top = GivenCoordinate(element, "Top").value_or(0);
+    if (!c.isOperatorView) c.top = -c.top;
     c.sortIndex = GivenInt(element, "SortIndex").value_or(0);
     return c;
 }

@@ -3,6 +3,7 @@
 
 #include "platform/files/numbers.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -65,8 +66,11 @@ QString RealText(double value, int digits) {
     if (std::isnan(value)) return QStringLiteral("nan");
     if (std::isinf(value)) return value < 0 ? QStringLiteral("-inf") : QStringLiteral("inf");
     if (value == 0) return QStringLiteral("0");  // also for -0
+    // In the C locale whatever the user's: a full stop, never a comma.
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.*e", digits - 1, std::fabs(value));
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer - 1, std::fabs(value),
+                                       std::chars_format::scientific, std::max(digits - 1, 0));
+    *written.ptr = '\0';
     // buffer: d.ddddde±XX; gather the significant digits without trailing zeros.
     QByteArray significant;
     const char* p = buffer;

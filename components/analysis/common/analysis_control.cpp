@@ -121,7 +121,10 @@ void CAnalysisCtrl::ChannelInput(const tv::Arrival& in, std::int32_t& position, 
 }
 
 QString AskResultPath(tv::WindowHandle owner, const QString& fileName, const char* offered) {
-    QString path = tv::MakeResultFilePath(fileName);
+    return AskResultPathFor(owner, tv::MakeResultFilePath(fileName), offered);
+}
+
+QString AskResultPathFor(tv::WindowHandle owner, QString path, const char* offered) {
     if (path.isEmpty()) {
         tv::FileQuestion question;
         question.fileName = QString::fromUtf8(offered);
@@ -147,15 +150,32 @@ std::optional<std::span<const float>> CAnalysisCtrl::ReadBlock(std::int32_t* kin
     return std::span<const float>(readArea_).first(n);
 }
 
+QStringList SplitLabels(const QString& help) {
+    QStringList labels;
+    for (const QString& piece : help.split(u';'))
+        if (!piece.isEmpty()) labels.push_back(piece);
+    return labels;
+}
+
+QString LabelAt(const QStringList& labels, std::size_t entry, const QString& help) {
+    return entry >= 1 && static_cast<qsizetype>(entry) <= labels.size() ? labels[static_cast<qsizetype>(entry - 1)]
+                                                                        : help;
+}
+
+std::int32_t FlagOf(const tv::Arrival& in) {
+    return jov::kind::IsFloat(in.kind) ? (in.AsFloat() != 0.0f ? 1 : 0) : in.AsInt();
+}
+
+bool Nonzero(const tv::Arrival& in) {
+    return jov::kind::IsFloat(in.kind) ? in.AsFloat() != 0.0f : in.AsInt() != 0;
+}
+
 void CAnalysisCtrl::SplitLabels() {
-    labels_.clear();
-    for (const QString& piece : HelpString().split(u';'))
-        if (!piece.isEmpty()) labels_.push_back(piece);
+    labels_ = analysis::SplitLabels(HelpString());
 }
 
 QString CAnalysisCtrl::Label(std::size_t entry) const {
-    return entry >= 1 && static_cast<qsizetype>(entry) <= labels_.size() ? labels_[static_cast<qsizetype>(entry - 1)]
-                                                                         : HelpString();
+    return LabelAt(labels_, entry, HelpString());
 }
 
 void CAnalysisCtrl::SendSection(std::int32_t pin, std::size_t buffer, std::span<const float> values,

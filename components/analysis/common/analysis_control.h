@@ -31,10 +31,21 @@ public:
     void WriteSwitch(std::int32_t flag) { Write(flag != 0 ? kOn : kOff, 0.0); }
 };
 
+// Output labels: the help string's pieces between ";", empty ones skipped; entry n (from 1) where there are that
+// many, else the whole help string.
+QStringList SplitLabels(const QString& help);
+QString LabelAt(const QStringList& labels, std::size_t entry, const QString& help);
+
+// An on/off value as it came: an integer unchanged, a float as 1 when it is not zero.
+std::int32_t FlagOf(const tv::Arrival& in);
+bool Nonzero(const tv::Arrival& in);
+
 // The result path that a record input hands its unit: the stored name made a result path, or else the user's choice
 // in a save dialog that offers `offered`; the folder of a file that does not exist yet is made. Empty when the user
 // cancels.
 QString AskResultPath(tv::WindowHandle owner, const QString& fileName, const char* offered);
+// The same for a path already resolved by a member's own rule.
+QString AskResultPathFor(tv::WindowHandle owner, QString path, const char* offered);
 
 // When a channel, the on/off switch or a result-file path reaches the unit.
 enum class WriteWhen {
@@ -93,13 +104,8 @@ protected:
     void RecordInput(const tv::Arrival& in, const QString& fileName);
     // The arrival as an integer: floats truncated, everything else as its bits.
     static std::int32_t IntOf(const tv::Arrival& in);
-    static bool Nonzero(const tv::Arrival& in) {
-        return jov::kind::IsFloat(in.kind) ? in.AsFloat() != 0.0f : in.AsInt() != 0;
-    }
-    // An on/off value as it came: an integer unchanged, a float as 1 when it is not zero.
-    static std::int32_t FlagOf(const tv::Arrival& in) {
-        return jov::kind::IsFloat(in.kind) ? (in.AsFloat() != 0.0f ? 1 : 0) : in.AsInt();
-    }
+    static bool Nonzero(const tv::Arrival& in) { return analysis::Nonzero(in); }
+    static std::int32_t FlagOf(const tv::Arrival& in) { return analysis::FlagOf(in); }
 
     // A setting stored, written while running, and the control marked modified.
     template <class T, class V>
@@ -112,8 +118,7 @@ protected:
     // One block into the read area: its values, or nothing when the unit had none.
     std::optional<std::span<const float>> ReadBlock(std::int32_t* kind = nullptr);
 
-    // Labels: the help string's pieces between ";", empty ones skipped; entry n (from 1) where there are that many,
-    // else the whole help string.
+    // Labels from the help string, as the free functions of that name give them.
     void SplitLabels();
     QString Label(std::size_t entry) const;
 

@@ -1,19 +1,19 @@
 // The LCD indicator's formatting of a value into digit positions.
 #include "components/indicators/JovTableLCD/lcd_glyphs.h"
 
+#include "platform/files/numbers.h"
+
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <string>
 
 namespace jov::indicators {
 
 namespace {
 
+// Fixed point with a full stop, whatever the user's locale.
 std::string Fixed(double v, int decimals) {
-    char buffer[400];
-    std::snprintf(buffer, sizeof buffer, "%0.*f", decimals, v);
-    return buffer;
+    return tv::FormatFixed(v, decimals).toStdString();
 }
 
 void Put(std::array<char, kLcdMaxDigits>& glyphs, std::array<bool, kLcdMaxDigits>& changed, int i, char c) {
@@ -40,7 +40,7 @@ void LcdGlyphs::Format(double value, int before, int after) {
     s.insert(0, static_cast<std::size_t>(m - integerDigits), '0');
     // The fraction is what is left after the rounded integer part, formatted alone ("0.50" for 7.5): so 9.999 shows
     // 010 and 00 rather than a carried 1 in front of a fraction of 99.
-    const double whole = std::floor(std::stod(s));
+    const double whole = std::floor(tv::ParseNumber(QString::fromStdString(s)).value_or(0.0));
     const std::string t = Fixed(std::fabs(magnitude - whole), n);
     for (int i = 0; i < m; ++i) {
         const char c = s[static_cast<std::size_t>(i)];

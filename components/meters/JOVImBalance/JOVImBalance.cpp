@@ -295,7 +295,9 @@ private:
     bool Acquire() {
         bool gone = true, ready = true;
         for (const std::int32_t position : used_) {
-            gone = gone && server_.KeepChannelInUse(position) == kGone;
+            // Every used channel is kept in use, whatever the ones before it answered.
+            const bool vanished = server_.KeepChannelInUse(position) == kGone;
+            gone = gone && vanished;
             if (ready) ready = server_.GetChannelTime(position) > nextRead_;
         }
         if (gone) {

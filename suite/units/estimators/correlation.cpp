@@ -11,7 +11,7 @@
 namespace tv::estimators {
 namespace {
 
-// Transforms of one length both ways, unscaled, the spec made once per thread and length.
+// Transforms of one length both ways, unscaled, each set up once per thread and length.
 class Transform {
 public:
     explicit Transform(std::size_t n) : n_(n) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <initializer_list>
 #include <memory>
 #include <numbers>
 #include <numeric>
@@ -78,30 +79,70 @@ bool UsableLength(std::size_t n) {
 
 std::vector<float> MakeWindow(Window window, std::size_t n) {
     std::vector<float> w(n, 1.0f);
-    const auto cosines = [&](double a0, double a1, double a2) {
+    const double length = static_cast<double>(n);
+    // a0 - a1 cos x + a2 cos 2x - a3 cos 3x + a4 cos 4x.
+    const auto cosines = [&](std::initializer_list<double> a) {
         for (std::size_t i = 0; i < n; ++i) {
-            const double x = 2 * kPi * static_cast<double>(i) / static_cast<double>(n);
-            w[i] = static_cast<float>(a0 - a1 * std::cos(x) + a2 * std::cos(2 * x));
+            const double x = 2 * kPi * static_cast<double>(i) / length;
+            double v = 0, sign = 1;
+            int k = 0;
+            for (double ak : a) {
+                v += sign * ak * std::cos(k++ * x);
+                sign = -sign;
+            }
+            w[i] = static_cast<float>(v);
         }
     };
     switch (window) {
         case Window::Rectangular:
             break;
         case Window::Hann:
-            cosines(0.5, 0.5, 0);
+            cosines({0.5, 0.5});
             break;
         case Window::Hamming:
-            cosines(0.54, 0.46, 0);
+            cosines({0.54, 0.46});
             break;
         case Window::Blackman:
-            cosines(7938.0 / 18608, 9240.0 / 18608, 1430.0 / 18608);
+            cosines({7938.0 / 18608, 9240.0 / 18608, 1430.0 / 18608});
             break;
         case Window::BlackmanStandard:
-            cosines(0.42, 0.5, 0.08);
+            cosines({0.42, 0.5, 0.08});
             break;
         case Window::Bartlett:
             for (std::size_t i = 0; i < n; ++i)
-                w[i] = static_cast<float>(1 - std::abs(2.0 * static_cast<double>(i) / static_cast<double>(n) - 1));
+                w[i] = static_cast<float>(1 - std::abs(2.0 * static_cast<double>(i) / length - 1));
+            break;
+        case Window::Hanning:
+            for (std::size_t i = 0; i < n; ++i)
+                w[i] = static_cast<float>(0.5 - 0.5 * std::cos(2 * kPi * static_cast<double>(i + 1) / (length + 1)));
+            break;
+        case Window::Kaiser: {
+            constexpr double beta = 8.6;
+            for (std::size_t i = 0; i < n; ++i) {
+                const double r = 2.0 * static_cast<double>(i) / length - 1;
+                w[i] = static_cast<float>(std::cyl_bessel_i(0.0, beta * std::sqrt(std::max(0.0, 1 - r * r))) /
+                                          std::cyl_bessel_i(0.0, beta));
+            }
+            break;
+        }
+        case Window::RifeVincent4:
+            for (std::size_t i = 0; i < n; ++i)
+                w[i] = static_cast<float>(std::pow(std::sin(kPi * static_cast<double>(i) / length), 8));
+            break;
+        case Window::BlackmanHarris3:
+            cosines({0.42323, 0.49755, 0.07922});
+            break;
+        case Window::BlackmanHarris4:
+            cosines({0.35875, 0.48829, 0.14128, 0.01168});
+            break;
+        case Window::Nuttall:
+            cosines({0.355768, 0.487396, 0.144232, 0.012604});
+            break;
+        case Window::BlackmanNuttall:
+            cosines({0.3635819, 0.4891775, 0.1365995, 0.0106411});
+            break;
+        case Window::FlatTop:
+            cosines({0.21557895, 0.41663158, 0.277263158, 0.083578947, 0.006947368});
             break;
     }
     return w;

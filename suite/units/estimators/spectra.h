@@ -22,6 +22,14 @@ enum class Window : std::int32_t {
     Blackman = 3,  // the exact Blackman window
     Bartlett = 4,
     BlackmanStandard = 5,  // the rounded coefficients 0.42, 0.5, 0.08
+    Hanning = 6,           // the raised cosine over n + 1 intervals, without zero ends
+    Kaiser = 7,            // beta = 8.6
+    RifeVincent4 = 8,      // class I of order 4: sin^8
+    BlackmanHarris3 = 9,   // three terms, -67 dB
+    BlackmanHarris4 = 10,  // four terms, -92 dB
+    Nuttall = 11,          // four terms with a continuous first derivative
+    BlackmanNuttall = 12,
+    FlatTop = 13,  // five terms, for amplitudes read off a bin
 };
 
 // n samples of the window (symmetric over the periodic length n, as spectra want it).

@@ -467,6 +467,20 @@ TEST(ProjectFile, BadFilesGiveTheirMessagesAndNothingElse) {
     CCommon model;
     model.ReserveComponents(static_cast<std::size_t>(absurd.content.componentCount));
     EXPECT_EQ(model.ComponentCount(), 0);
+
+    // Absurd positions and sizes are held so that the rectangles made of them do not wrap around.
+    const ReadResult far = ReadProjectBytes(
+        "<Project><Page Left=\"-99999999999\" Right=\"2147483647\" Top=\"0\" Bottom=\"4294967295\">"
+        "<Component IsOperatorView=\"False\" Left=\"2147483647\" Top=\"2147483647\" Width=\"2147483647\" "
+        "height=\"99999999999\"/></Page></Project>");
+    ASSERT_EQ(far.content.items.size(), 1u);
+    const PageElement& page = std::get<PageElement>(far.content.items[0]);
+    EXPECT_GT(page.rect.Width(), 0);
+    EXPECT_GT(page.rect.Height(), 0);
+    ASSERT_EQ(page.components.size(), 1u);
+    const Rect rect = page.components[0].InstanceRect();
+    EXPECT_GT(rect.right, rect.left);
+    EXPECT_GT(rect.bottom, rect.top);
 }
 
 TEST(ProjectFile, SavePathsFollowTheExtensionRules) {
