@@ -43,7 +43,7 @@ int WireStoredLink(CCommon& model, int first, int firstPin, int second, int seco
     link.isVertical = look.vertical;
     from->connected = true;
     to->connected = true;
-    const int index = model.AddLink(std::move(link));
+    const int index = model.AddLink(link);
     model.SetLinkEnds(index, first, second);
     model.ConnectInstances(first, firstPin, second, secondPin);
     return index;

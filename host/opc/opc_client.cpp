@@ -1,4 +1,7 @@
-// The OPC client's table, host threads, connections, subscriptions, reads, checks, writes and deliveries.
+// The OPC client, in the order of a run: the run start builds the table of hosts, servers and items from the OPC
+// input components; each host's thread then connects its servers, subscribes to their items and reads them once; every
+// five seconds the same thread checks its host and writes the components' values; and what the threads learn reaches
+// the components and the log on the GUI thread. The table's lock guards all that the threads and the GUI thread share.
 #include "host/opc/opc_client.h"
 
 #include "host/project/component_calls.h"
@@ -287,6 +290,8 @@ void OpcClient::CollectOpcItems() {
     if (tableRebuilt_) tableRebuilt_();
 }
 
+// --- the host threads -------------------------------------------------------------------------------------------
+
 void OpcClient::StartHost(OpcHost& host) {
     auto runner = std::make_unique<Runner>(env_.threaded);
     Runner& r = *runner;
@@ -491,6 +496,7 @@ void OpcClient::AddOpcItems(OpcServer& server, bool retry) {
         }
     }
     std::vector<ItemDefinition> definitions;
+    definitions.reserve(targets.size());
     for (OpcItem* item : targets)
         definitions.push_back({item->itemId, true, server.nextClientHandle++});
 

@@ -81,7 +81,7 @@ void Arranger::OnLButtonDown(int x, int y) {
     TrackHandleCursor(x, y);
     model.arranging.buttonDown = true;
     if (CurrentComponent() < 0)
-        PostMessage(model.mainFrameWindow, CCommon::kShowProperties, static_cast<WParam>(model.ComponentCount() + 1),
+        PostMessage(model.mainFrameWindow, CCommon::kShowProperties, static_cast<WParam>(model.ComponentCount()) + 1,
                     0);
 }
 

@@ -110,6 +110,7 @@ void CComponentProperty::PopUpPropertyMenu() {
     std::vector<MenuItem> items;
     const int count =
         std::min<int>(static_cast<int>(set.Properties().size()), kLastPropertyCommand - kFirstPropertyCommand + 1);
+    items.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i)
         items.push_back({.id = kFirstPropertyCommand + i, .text = set.Properties()[static_cast<std::size_t>(i)].name});
     const int chosen = ChosenFromMenu(*this, items);

@@ -18,10 +18,6 @@ QColor ColorOfRef(std::uint32_t ref) {
     return QColor(int(ref & 0xFF), int((ref >> 8) & 0xFF), int((ref >> 16) & 0xFF));
 }
 
-std::uint32_t RefOfColor(const QColor& c) {
-    return std::uint32_t(c.red()) | (std::uint32_t(c.green()) << 8) | (std::uint32_t(c.blue()) << 16);
-}
-
 QString ColorText(std::uint32_t ref) {
     const QColor c = ColorOfRef(ref);
     return QStringLiteral("%1; %2; %3").arg(c.red()).arg(c.green()).arg(c.blue());

@@ -27,7 +27,6 @@ enum class PropertyEditor { None, Boolean, Color, File, Choice, Text, Integer, U
 
 // 0x00BBGGRR and back.
 QColor ColorOfRef(std::uint32_t ref);
-std::uint32_t RefOfColor(const QColor& colour);
 QString ColorText(std::uint32_t ref);
 
 // A colour cell being edited: the swatch, its text and the button that asks for another colour.

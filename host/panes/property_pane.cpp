@@ -254,6 +254,7 @@ void PropertyPane::Align(AlignCommand command) {
     }
     // The selection is taken again in the same order, so that the reference stays first.
     std::vector<int> indexes;
+    indexes.reserve(targets.size());
     for (const Target& t : targets)
         indexes.push_back(t.index);
     model_.ClearSelection();

@@ -182,12 +182,6 @@ void CWatchView::UpdateComponent(int index) {
     }
 }
 
-void CWatchView::RemoveComponent(int index) {
-    if (!model_.IsComponentIndex(index) || model_.Component(index).IsGroupBox()) return;
-    if (const TreeItem row = FindComponentRow(index)) tree_->DeleteItem(row);
-    tree_->viewport()->update();
-}
-
 int CWatchView::OnDeleteRequest(TreeItem row) {
     if (row == 0) return -1;
     const auto found = entries_.find(row);

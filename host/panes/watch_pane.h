@@ -25,7 +25,6 @@ public:
     void AddComponent(int index, int twin);
     // Shows the component's current pin values and properties again.
     void UpdateComponent(int index);
-    void RemoveComponent(int index);
     // The root row of the component, as itself or as the twin; 0 when none.
     TreeItem FindComponentRow(int index) const;
     // The Delete key on a row: -1 without a row, -2 for a row that is not a component's; else the component and

@@ -120,7 +120,7 @@ void CCommon::LayOutBlock(int index) {
 
 int CCommon::AddLink(ConnLinkRecord link) {
     const int index = LinkCount();
-    links_.push_back(std::move(link));
+    links_.push_back(link);
     ConnLinkRecord& l = links_.back();
     const int first = l.firstIndex_, second = l.secondIndex_;
     l.firstIndex_ = l.secondIndex_ = -1;

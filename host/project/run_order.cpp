@@ -72,7 +72,8 @@ void CCommon::BuildRunLists(bool on) {
 }
 
 void CCommon::SendRunMode(const std::vector<RunEntry>& entries, bool on, bool groups) {
-    const std::vector<RunEntry> order = entries;  // a component's run mode may start another round
+    // A copy: a component's run mode may start another round, which rebuilds the lists.
+    const std::vector<RunEntry> order = entries;  // NOLINT(performance-unnecessary-copy-initialization)
     for (const RunEntry& entry : order) {
         Window* window = Window::FromHandle(entry.window);
         if (window == nullptr) continue;

@@ -227,7 +227,12 @@ void CMainFrame::OnHelp() {
             QStringLiteral("Справка"), Buttons::Ok, Icon::Information);
         return;
     }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    // Without a browser to hand the page to, say where the page lies rather than doing nothing.
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        Questions::Current().Message(window_.Handle(),
+                                     QStringLiteral("Не удалось открыть справку в браузере. Её страница: %1.")
+                                         .arg(QDir::toNativeSeparators(path)),
+                                     QStringLiteral("Справка"), Buttons::Ok, Icon::Information);
 }
 
 void CMainFrame::ShowMessage(const QString& text) {

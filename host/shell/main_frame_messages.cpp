@@ -259,9 +259,7 @@ void CMainFrame::OnShowComponentProperties(int index, int mode) {
     if (panes_.Dock(Pane::Properties) == nullptr) return;
     if (mode == 0) {
         if (!panes_.IsVisible(Pane::Properties)) panes_.Toggle(Pane::Properties);
-    } else if (mode != 1 && mode != 2) {
-        return;
-    } else if (!panes_.IsVisible(Pane::Properties)) {
+    } else if ((mode != 1 && mode != 2) || !panes_.IsVisible(Pane::Properties)) {
         return;
     }
     if (hooks_.showProperties) hooks_.showProperties(true);

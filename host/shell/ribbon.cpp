@@ -275,10 +275,6 @@ void Ribbon::AddTabRowWidget(QWidget* widget) {
     tabRowEnd_->addWidget(widget);
 }
 
-int Ribbon::CurrentCategory() const {
-    return pages_->currentIndex();
-}
-
 void Ribbon::SelectCategory(int index) {
     if (QAbstractButton* tab = tabs_->button(index)) tab->setChecked(true);
     pages_->setCurrentIndex(index);

@@ -90,7 +90,6 @@ public:
     void AddTabRowWidget(QWidget* widget);
 
     QList<RibbonCategory*> Categories() const { return categories_; }
-    int CurrentCategory() const;
     void SelectCategory(int index);
 
     void SetColors(const RibbonColors& colors);

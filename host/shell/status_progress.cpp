@@ -56,7 +56,14 @@ void StatusProgress::SetInfinite(bool on) {
     if (on) {
         progress_->setRange(0, 0);
     } else {
+        const bool wasBusy = progress_->minimum() == progress_->maximum();
         progress_->setRange(minimum_, maximum_ > minimum_ ? maximum_ : minimum_ + 100);
+        // Some styles end the busy bar's animation only when they paint a bar that has some length; without such a
+        // paint the animation runs on and has the whole window drawn again many times a second.
+        if (wasBusy && progress_->isVisible()) {
+            progress_->setValue(progress_->maximum());
+            progress_->repaint();
+        }
         progress_->setValue(position_);
     }
     progress_->update();

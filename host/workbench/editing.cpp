@@ -1,8 +1,10 @@
 // Placing from the palette and deleting the selection.
 #include "host/workbench/editing.h"
 
+#include "host/pages/arranging.h"
 #include "host/workbench/link_wiring.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace tv::workbench {
@@ -11,10 +13,49 @@ namespace {
 // Where a scheme instance that came along with a run-view drop is put, and an operator instance with a design drop.
 constexpr int kCompanionX = 0, kCompanionY = 25;
 
+// Windows put side by side by a drop on the scheme keep this gap; a row ends where the next would pass this width.
+constexpr int kPlacingGap = 10, kPlacingRowWidth = 1200;
+
 int CreateIn(CCommon& model, CBasic& view, bool scheme, int x, int y) {
     const int index = model.CreateComponent(false, &view, x, y, scheme, view.ScrollX(), view.ScrollY());
     if (index >= 0 && model.HasWindow(index)) model.RefreshComponent(index, &view, std::nullopt);
     return index;
+}
+
+bool Overlap(const Rect& a, const Rect& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// A drop on the scheme makes every operator window at the same corner of the run screen. The new one moves to the
+// first free place to the right of the windows already there, or on a lower row, so that a screen built on the
+// scheme opens as a row of windows rather than a pile.
+void PlaceClearOfOthers(CCommon& model, CBasic& run, int index) {
+    if (!model.HasWindow(index)) return;
+    std::vector<Rect> others;
+    for (int i = 0; i < model.ComponentCount(); ++i) {
+        if (i == index || !model.HasWindow(i)) continue;
+        const Control* control = model.GetWindow(i);
+        if (control->Parent() == &run && control->IsWindowVisible()) others.push_back(model.Component(i).instanceRect);
+    }
+    const Rect start = model.Component(index).instanceRect;
+    Rect place = start;
+    for (;;) {
+        const auto hit = std::find_if(others.begin(), others.end(), [&](const Rect& r) { return Overlap(place, r); });
+        if (hit == others.end()) break;
+        int left = hit->right + kPlacingGap, top = place.top;
+        if (left + start.Width() > kPlacingRowWidth) {
+            // The row is full: the next row begins below the lowest window that this row's band meets.
+            left = start.left;
+            int below = place.top;
+            for (const Rect& r : others)
+                if (r.top < place.bottom && place.top < r.bottom) below = std::max(below, r.bottom);
+            top = below + kPlacingGap;
+        }
+        place = Rect::FromSize(left, top, start.Width(), start.Height());
+    }
+    if (place == start) return;
+    model.Component(index).instanceRect = place;
+    Arranger(run).ApplyWindowPosition(index);
 }
 
 }  // namespace
@@ -27,7 +68,10 @@ bool DropComponent(CCommon& model, PageViews views, bool designLayout, QPoint at
     model.creatingClassId = entry.classId;
     const QPoint operatorAt = designLayout ? QPoint(kCompanionX, kCompanionY) : at;
     const bool withOperator = entry.inOperate;
-    if (withOperator) CreateIn(model, views.run, false, operatorAt.x(), operatorAt.y());
+    if (withOperator) {
+        const int index = CreateIn(model, views.run, false, operatorAt.x(), operatorAt.y());
+        if (designLayout) PlaceClearOfOthers(model, views.run, index);
+    }
     if (entry.inDesign) {
         const QPoint schemeAt = designLayout ? at : QPoint(kCompanionX, kCompanionY);
         // A scheme instance made right after the operator instance becomes its twin.

@@ -5,6 +5,8 @@
 #include "host/shell/ribbon.h"
 
 #include "host/shell/compiled_program.h"
+#include "host/workbench/page_views.h"
+#include "host/workbench/workbench.h"
 #include "platform/window/questions.h"
 
 #include <QCoreApplication>
@@ -32,6 +34,9 @@ void RunCommand::Toggle() {
     if (!model.running && frame_.CompileFlag()) {
         // Building a program of the project leaves it stopped whatever the build does.
         model.CompileWithRunFlag([this] { Compile(); });
+        // The scheme drew itself without its links while the build held the run flag, behind the questions.
+        if (shell::CChildFrame* page = frame_.Pages().ActivePage())
+            if (DesignPageView* design = Workbench::DesignOf(*page)) design->Redraw();
         frame_.Commands().UpdateAll();
         return;
     }

@@ -43,6 +43,16 @@ bool SchemeEditor::eventFilter(QObject* watched, QEvent* event) {
             return false;
         case QEvent::MouseButtonRelease:
             if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) return false;
+            // A link dragged from an output is made where the button comes up over an input, as a second click
+            // there would make it; a click on the output itself leaves the link drawing.
+            if (wiring_.Drawing()) {
+                auto* mouse = static_cast<QMouseEvent*>(event);
+                const scheme::PickName hit = widget_.PickAt(mouse->position());
+                if (hit.kind == scheme::PickName::Kind::Pin) {
+                    PressPin(hit.index, hit.part, mouse->modifiers());
+                    widget_.update();
+                }
+            }
             if (dragging_) {
                 DragTo(static_cast<QMouseEvent*>(event)->position());
                 EndDrag();
@@ -71,10 +81,9 @@ bool SchemeEditor::eventFilter(QObject* watched, QEvent* event) {
 void SchemeEditor::OnPressed(scheme::PickName hit, QPointF scene, Qt::MouseButton button,
                              Qt::KeyboardModifiers modifiers) {
     if (button == Qt::RightButton) {
-        // While a link is drawn a right click picks its component's properties; then the view's menus, which a
-        // running project offers too.
-        if (!model_.running && wiring_.Drawing() &&
-            (hit.kind == scheme::PickName::Kind::Body || hit.kind == scheme::PickName::Kind::Pin) &&
+        // A right click on a block that is not selected makes it the selection, so that its own menu comes up
+        // rather than the page's; then the view's menus, which a running project offers too.
+        if (!model_.running && (hit.kind == scheme::PickName::Kind::Body || hit.kind == scheme::PickName::Kind::Pin) &&
             model_.HasWindow(hit.index) && !model_.Component(hit.index).IsGroupBox() &&
             !model_.Component(hit.index).selected) {
             model_.ClearSelection();

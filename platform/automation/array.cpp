@@ -20,7 +20,7 @@ namespace {
 #if defined(__SANITIZE_ADDRESS__)
 constexpr std::size_t kMapFrom = std::numeric_limits<std::size_t>::max();
 #else
-constexpr std::size_t kMapFrom = 256 * 1024;
+constexpr std::size_t kMapFrom = std::size_t{256} * 1024;
 #endif
 
 std::size_t BytesOf(std::size_t size, std::size_t element) {
@@ -91,7 +91,7 @@ ArrayView::ArrayView(std::shared_ptr<ArrayStorage> storage, std::size_t offset, 
     count_ = std::min(count, size - offset_);
 }
 
-ArrayView::ArrayView(std::shared_ptr<ArrayStorage> storage)
+ArrayView::ArrayView(const std::shared_ptr<ArrayStorage>& storage)
     : ArrayView(storage, 0, storage != nullptr ? storage->Size() : 0) {}
 
 std::span<const float> ArrayView::Floats() const {
@@ -188,9 +188,6 @@ void Block::WriteInt32(std::size_t offset, std::int32_t value) const {
     WriteLE(Bytes(), offset, value);
 }
 void Block::WriteFloat(std::size_t offset, float value) const {
-    WriteLE(Bytes(), offset, value);
-}
-void Block::WriteDouble(std::size_t offset, double value) const {
     WriteLE(Bytes(), offset, value);
 }
 

@@ -72,7 +72,7 @@ public:
     // A view of `count` elements from `offset`, clamped to the storage.
     ArrayView(std::shared_ptr<ArrayStorage> storage, std::size_t offset, std::size_t count);
     // A view of the whole storage.
-    explicit ArrayView(std::shared_ptr<ArrayStorage> storage);
+    explicit ArrayView(const std::shared_ptr<ArrayStorage>& storage);
 
     bool IsNull() const { return storage_ == nullptr; }
     ElementKind Kind() const { return storage_ != nullptr ? storage_->Kind() : ElementKind::Float; }
@@ -127,7 +127,6 @@ public:
     double ReadDouble(std::size_t offset) const;
     void WriteInt32(std::size_t offset, std::int32_t value) const;
     void WriteFloat(std::size_t offset, float value) const;
-    void WriteDouble(std::size_t offset, double value) const;
     // A deep copy, for receivers that keep what they were handed.
     Block Copy() const { return bytes_ != nullptr ? Block(*bytes_) : Block(); }
 

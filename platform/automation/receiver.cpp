@@ -18,7 +18,7 @@ void SendScope::Check(State& s, const char* here) {
             pthread_attr_destroy(&attr);
         }
         // Without a known stack the guard measures from here, leaving a generous 8 MB.
-        s.stackLow = low != nullptr ? static_cast<const char*>(low) : here - 8 * 1024 * 1024;
+        s.stackLow = low != nullptr ? static_cast<const char*>(low) : here - std::ptrdiff_t{8} * 1024 * 1024;
     }
     if (s.dropping) {
         ++s.dropped;

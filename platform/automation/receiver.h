@@ -94,7 +94,7 @@ public:
     };
 
 private:
-    static constexpr std::ptrdiff_t kReserve = 512 * 1024;  // what must stay free below a send
+    static constexpr std::ptrdiff_t kReserve = std::ptrdiff_t{512} * 1024;  // what must stay free below a send
     // The slow path: finds the thread's stack on first use, starts or counts a dropping episode.
     static void Check(State& s, const char* here);
     // The program's threads know this library from the start, so the fast initial-exec model serves.

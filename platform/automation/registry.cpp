@@ -47,7 +47,8 @@ void LoadFolder(State& s) {
         if (!f.open(QIODevice::ReadOnly)) continue;
         const QJsonObject root = QJsonDocument::fromJson(f.readAll()).object();
         const QString library = root.value(u"library").toString();
-        for (const QJsonValue& c : root.value(u"classes").toArray()) {
+        const QJsonArray classes = root.value(u"classes").toArray();
+        for (const QJsonValue& c : classes) {
             const QJsonObject o = c.toObject();
             Registration r{QUuid(o.value(u"classId").toString()), o.value(u"progId").toString(),
                            o.value(u"typeName").toString(), library};

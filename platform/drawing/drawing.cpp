@@ -324,13 +324,6 @@ void SetBlend(QGradient& gradient, QColor from, QColor to, const Blend& blend) {
     gradient.setStops(stops);
 }
 
-void SetPreset(QGradient& gradient, std::span<const ColorStop> stops) {
-    QGradientStops list;
-    for (const ColorStop& s : stops)
-        list.append({std::clamp<qreal>(s.position, 0, 1), s.color});
-    if (!list.isEmpty()) gradient.setStops(list);
-}
-
 PathGradient PathGradient::Over(const QPainterPath& path, QColor centerColor, QColor surroundColor) {
     PathGradient g;
     g.path = path;

@@ -48,9 +48,8 @@ enum class Wrap { Clamp, Tile };
 // the angle is taken in the rectangle's own proportions (as if it were a square), otherwise as given.
 QLinearGradient LinearGradient(const QRectF& rect, QColor from, QColor to, float angle = 0, bool angleScalable = false,
                                Wrap wrap = Wrap::Tile);
-// Replaces the gradient's colours by a blend between `from` and `to`, or by preset colours.
+// Replaces the gradient's colours by a blend between `from` and `to`.
 void SetBlend(QGradient& gradient, QColor from, QColor to, const Blend& blend);
-void SetPreset(QGradient& gradient, std::span<const ColorStop> stops);
 
 // A gradient over a closed path: the surround colour on the boundary, the centre colour at the centre point. The
 // colour of a point comes from where it lies on the ray from the centre through it to the boundary. With focus

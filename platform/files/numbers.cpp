@@ -27,7 +27,7 @@ bool MayBelongToNumber(QChar c) {
 
 // from_chars leaves the value alone when it is out of range; the C library then gives the infinity or the zero.
 double OutOfRange(const std::string& digits) {
-    static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", nullptr);
     return strtod_l(digits.c_str(), nullptr, c);
 }
 

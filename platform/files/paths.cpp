@@ -57,7 +57,7 @@ bool IsAbsolutePath(const QString& name) {
 }
 
 QString JoinPath(const QString& folder, const QString& name) {
-    const QString tail = NativePath(name);
+    QString tail = NativePath(name);
     if (folder.isEmpty() || IsAbsolutePath(name)) return tail;
     QString path = NativePath(folder);
     if (!path.endsWith(u'/')) path += u'/';

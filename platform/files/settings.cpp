@@ -83,12 +83,4 @@ QString UserConfigFolder() {
     return ProductFolder(QStandardPaths::GenericConfigLocation);
 }
 
-QString UserCacheFolder() {
-    return ProductFolder(QStandardPaths::GenericCacheLocation);
-}
-
-QString UserDocumentsFolder() {
-    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-}
-
 }  // namespace tv

@@ -42,7 +42,5 @@ private:
 // The product's folders below the user's XDG folders; they may not exist yet (see CreateFolderTree).
 QString UserDataFolder();    // $XDG_DATA_HOME/JOV/Talvane
 QString UserConfigFolder();  // $XDG_CONFIG_HOME/JOV/Talvane
-QString UserCacheFolder();   // $XDG_CACHE_HOME/JOV/Talvane
-QString UserDocumentsFolder();
 
 }  // namespace tv

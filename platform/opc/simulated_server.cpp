@@ -410,7 +410,7 @@ QUuid SimulatedNetwork::ClassIdOf(const QString& progId) {
 }
 
 QString SimulatedNetwork::HostKey(const QString& host) {
-    const QString name = host.trimmed().toLower();
+    QString name = host.trimmed().toLower();
     static const QString self = [] {
         char name[HOST_NAME_MAX + 1] = {};
         return ::gethostname(name, sizeof name - 1) == 0 ? QString::fromLocal8Bit(name).toLower() : QString();
@@ -514,11 +514,6 @@ void SimulatedNetwork::SetTag(const QString& host, const QString& progId, const 
         if (tag.type == VarType::Empty && !tag.live) tag.type = tag.value.Type();
         server->tags[itemId] = std::move(tag);
     }
-}
-
-void SimulatedNetwork::RemoveTag(const QString& host, const QString& progId, const QString& itemId) {
-    const std::lock_guard hold(mutex_);
-    if (ServerState* server = FindServer(host, progId)) server->tags.erase(itemId);
 }
 
 void SimulatedNetwork::SetHostUp(const QString& host, bool up) {

@@ -43,7 +43,6 @@ public:
     // A server on a host, with the standard tags of the simulation when `standardTags` is set.
     void AddServer(const QString& host, const QString& progId, bool standardTags = true);
     void SetTag(const QString& host, const QString& progId, const QString& itemId, Tag tag);
-    void RemoveTag(const QString& host, const QString& progId, const QString& itemId);
     // A host off the network refuses every activation, and its servers' connections fail every call.
     void SetHostUp(const QString& host, bool up);
     // A failed server answers its status with the failed state; one that does not answer fails every call.

@@ -191,7 +191,6 @@ public:
         content.lines.assign(lines_.begin(), lines_.end());
         return tv::WriteTextFile(path, tv::displays::GrammaText(content)) ? 1 : 0;
     }
-    void Place(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) { MoveWindow(x, y, w, h, true); }
 
 private:
     static std::vector<float> Line(std::span<const float> values, std::size_t points) {

@@ -66,9 +66,9 @@ public:
     void SetView(double start, double end) {
         if (end > start) core_.SetXView({start, end}), Touch();
     }
-    void SetGridColor(std::int32_t c) { grid_ = static_cast<std::uint32_t>(c), Restyle(); }
-    void SetBackColor(std::int32_t c) { back_ = static_cast<std::uint32_t>(c), Restyle(); }
-    void SetPanelColor(std::int32_t c) { panel_ = static_cast<std::uint32_t>(c), Restyle(); }
+    void SetGridColor(std::int32_t c) { colours_.grid = static_cast<std::uint32_t>(c), Restyle(); }
+    void SetBackColor(std::int32_t c) { colours_.back = static_cast<std::uint32_t>(c), Restyle(); }
+    void SetPanelColor(std::int32_t c) { colours_.panel = static_cast<std::uint32_t>(c), Restyle(); }
     void SetFollow(std::int32_t on) { follow_ = on != 0; }
 
     // The samples, one step apart, the last at the present (never before the samples already held).
@@ -89,19 +89,13 @@ public:
         }
         Touch();
     }
-    void Place(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) { MoveWindow(x, y, w, h, true); }
     double GetStart() const { return start_; }
     double GetEnd() const { return end_; }
     double GetStep() const { return step_; }
     std::int32_t SampleCount() const { return static_cast<std::int32_t>(values_.size()); }
 
 private:
-    void Restyle() {
-        core_.SetBackground(FromColorRef(back_));
-        core_.SetGridColor(FromColorRef(grid_));
-        core_.Plot().axisRect()->setBackground(FromColorRef(panel_ == 0 ? back_ : panel_));
-        Touch();
-    }
+    void Restyle() { ApplyColours(colours_); }
 
     // Holds what the time range spans at the step, bounded.
     std::size_t Capacity() const {
@@ -123,7 +117,7 @@ private:
 
     double start_ = 0, end_ = 1, step_ = 1.0 / 86400;
     Range second_;
-    std::uint32_t back_ = 0xD8E9EC, grid_ = 0xC0C0, panel_ = 0;
+    Colours colours_;
     bool follow_ = true;
     std::deque<double> times_;
     std::deque<float> values_;

@@ -68,9 +68,9 @@ public:
         else if (lo > hi)
             core_.SetYView({hi, lo}), Touch();
     }
-    void SetGridColor(std::uint32_t c) { grid_ = c, Restyle(); }
-    void SetBackColor(std::uint32_t c) { back_ = c, Restyle(); }
-    void SetPanelColor(std::uint32_t c) { panel_ = c, Restyle(); }
+    void SetGridColor(std::uint32_t c) { colours_.grid = c, Restyle(); }
+    void SetBackColor(std::uint32_t c) { colours_.back = c, Restyle(); }
+    void SetPanelColor(std::uint32_t c) { colours_.panel = c, Restyle(); }
     void SetMode(std::int32_t) {}
     // Reads no more than the array holds.
     void SetData(tv::ArrayView data, std::int32_t count, std::int32_t) {
@@ -99,15 +99,9 @@ public:
     std::int32_t GetCursor() const { return cursorAt_; }
     double GetYLo() const { return core_.YView().lo; }
     double GetYHi() const { return core_.YView().hi; }
-    void Place(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) { MoveWindow(x, y, w, h, true); }
 
 private:
-    void Restyle() {
-        core_.SetBackground(FromColorRef(back_));
-        core_.SetGridColor(FromColorRef(grid_));
-        core_.Plot().axisRect()->setBackground(FromColorRef(panel_ == 0 ? back_ : panel_));
-        Touch();
-    }
+    void Restyle() { ApplyColours(colours_); }
 
     // Position of element i down the axis: the values spread evenly over the vertical range, or the index
     // without one.
@@ -133,7 +127,7 @@ private:
     std::vector<float> values_;
     double top_ = 0, bottom_ = 0;
     std::int32_t count_ = 0, cursorAt_ = 1;
-    std::uint32_t back_ = 0xD8E9EC, grid_ = 0xC0C0, panel_ = 0;
+    Colours colours_;
     QCPItemStraightLine* cursor_ = nullptr;
 };
 

@@ -184,11 +184,6 @@ std::int32_t Server::DeviceNumberOf(std::int32_t position) {
     return -1;
 }
 
-std::int32_t Server::DeviceCount() {
-    std::shared_lock lock(listMutex_);
-    return static_cast<std::int32_t>(devices_.size());
-}
-
 std::int32_t Server::DevicePosition(std::int32_t serial, std::int32_t type) {
     std::shared_lock lock(listMutex_);
     for (std::size_t i = 0; i < devices_.size(); ++i)

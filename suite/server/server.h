@@ -96,7 +96,6 @@ public:
     std::int32_t DeviceNumberOf(std::int32_t position);
 
     // Devices, by position in the device list.
-    std::int32_t DeviceCount();
     std::int32_t DevicePosition(std::int32_t serial, std::int32_t type);  // -1 when none
     QString DeviceName(std::int32_t device);
     // Adds a device; its position, or -1 when the type, serial or pair is not valid or taken.

@@ -1,6 +1,7 @@
 // Histogram: one server channel into the suite's histogram unit, driven through the second unit control. The unit
 // sends back the histogram with its abscissa, the normal, sine and chi-square laws fitted to it, and thirteen
 // statistics of the signal, which go out on five array pins and thirteen value pins.
+#include "base/host_buffer.h"
 #include "components/analysis/common/analysis_control.h"
 #include "components/channels/common/server_client.h"
 #include "components/channels/common/unit_block_client.h"
@@ -203,8 +204,7 @@ private:
         AddPropertyManagerPin();
         unit_.Create(this, this);
         for (Buffer& buffer : buffers_) {
-            tv::Fire(*this, jov::event::kGetFloatBuffer, static_cast<std::int32_t>(Handle()), true, jov::kArrayCapacity,
-                     tv::Out(buffer.index), tv::Out(buffer.view));
+            jov::RequestHostBuffer(*this, jov::event::kGetFloatBuffer, jov::kArrayCapacity, buffer.view, buffer.index);
             // Without a host buffer the component keeps one of its own, so that a result is never written nowhere.
             if (buffer.view.Kind() != tv::ElementKind::Float ||
                 buffer.view.Count() < static_cast<std::size_t>(jov::kArrayCapacity))

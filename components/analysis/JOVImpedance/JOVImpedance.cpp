@@ -3,6 +3,7 @@
 // coefficient R, the absorption coefficient α = 1 - |R|² and the acoustic impedance Z = ρc (1 + R) / (1 - R), per
 // frequency, computed in the component.
 #include "base/component.h"
+#include "base/host_buffer.h"
 #include "suite/ipp/jov_ipp.h"
 
 #include <array>
@@ -147,9 +148,7 @@ private:
         output(kImZ, "Im Z", "Мнимая часть акустического импеданса Z", 5.0f / 6);
         AddPropertyManagerPin();
         for (tv::ArrayView& buffer : buffers_) {
-            std::int32_t index = -1;
-            tv::Fire(*this, jov::event::kGetFloatBuffer, static_cast<std::int32_t>(Handle()), true, kAskedBuffer,
-                     tv::Out(index), tv::Out(buffer));
+            jov::RequestHostBuffer(*this, jov::event::kGetFloatBuffer, kAskedBuffer, buffer);
             // Without a host buffer the component keeps one of its own, so that a result is never written nowhere.
             if (buffer.Kind() != tv::ElementKind::Float || buffer.Count() == 0)
                 buffer = tv::ArrayView::NewFloats(jov::kArrayCapacity);

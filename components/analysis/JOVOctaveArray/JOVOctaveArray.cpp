@@ -2,6 +2,7 @@
 // built from tables of nominal mantissas, so the values are the rounded ones of the standard series (31.5, 63, 125,
 // 160, 315, ...), not exact powers.
 #include "base/component.h"
+#include "base/host_buffer.h"
 
 #include <array>
 #include <cmath>
@@ -80,10 +81,8 @@ private:
         AddPin(
             jov::Output(kSeries, jov::PinType::OUT_PARRAY, "{ Y }", "Долеоктавный ряд").Kind(jov::kind::kFloatArray));
         AddPropertyManagerPin();
-        std::int32_t index = -1;
         tv::ArrayView buffer;
-        tv::Fire(*this, jov::event::kGetFloatBuffer, static_cast<std::int32_t>(Handle()), true, jov::kArrayCapacity,
-                 tv::Out(index), tv::Out(buffer));
+        jov::RequestHostBuffer(*this, jov::event::kGetFloatBuffer, jov::kArrayCapacity, buffer);
         if (buffer.Kind() == tv::ElementKind::Float) output_ = buffer;
     }
 

@@ -138,7 +138,7 @@ public:
         bool ok = false;
         const double v = text.trimmed().toDouble(&ok);
         if (ok && v > 0 && std::isfinite(v)) {
-            const auto n = static_cast<std::int32_t>(std::log10(v) + 0.5);
+            const auto n = static_cast<std::int32_t>(std::trunc(std::log10(v) + 0.5));
             if (n >= -9 && n <= 9) block_.decimation = n;
         }
         block_.WriteAll();

@@ -2,6 +2,7 @@
 // settings and tells each to the service by its own event, selects the channel, switches the computation on and
 // off, and sends the four arrays of each result (current spectrum, frequency series, maximum and mean spectra) from
 // host buffers of its own, so that linked peers can read them after the call.
+#include "base/host_buffer.h"
 #include "components/analysis/common/analysis_control.h"
 #include "platform/files/numbers.h"
 #include "platform/files/paths.h"
@@ -303,9 +304,7 @@ private:
                    .Flags(true, true));
         AddPropertyManagerPin();
         for (tv::ArrayView& buffer : buffers_) {
-            std::int32_t index = -1;
-            tv::Fire(*this, jov::event::kGetFloatBuffer, static_cast<std::int32_t>(Handle()), true, kAskedBufferFloats,
-                     tv::Out(index), tv::Out(buffer));
+            jov::RequestHostBuffer(*this, jov::event::kGetFloatBuffer, kAskedBufferFloats, buffer);
             // Without a host buffer the component keeps one of its own, so that a result is never written nowhere.
             if (buffer.Kind() != tv::ElementKind::Float ||
                 buffer.Count() < static_cast<std::size_t>(kAskedBufferFloats))

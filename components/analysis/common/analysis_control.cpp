@@ -1,4 +1,5 @@
 #include "components/analysis/common/analysis_control.h"
+#include "base/host_buffer.h"
 
 #include "components/channels/common/poll_list.h"
 #include "platform/files/folders.h"
@@ -26,8 +27,7 @@ void CAnalysisCtrl::OnCreate() {
     unit_.SetParent(this, this);
     const auto capacity = static_cast<std::int32_t>(kind_.bufferCapacity);
     for (Buffer& buffer : buffers_) {
-        tv::Fire(*this, jov::event::kGetFloatBuffer, static_cast<std::int32_t>(Handle()), true, capacity,
-                 tv::Out(buffer.index), tv::Out(buffer.view));
+        jov::RequestHostBuffer(*this, jov::event::kGetFloatBuffer, capacity, buffer.view, buffer.index);
         // Without a host buffer the component keeps one of its own, so that a result is never written nowhere.
         if (buffer.view.Kind() != tv::ElementKind::Float || buffer.view.Count() < kind_.bufferCapacity)
             buffer.view = tv::ArrayView::NewFloats(kind_.bufferCapacity);

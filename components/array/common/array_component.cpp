@@ -1,4 +1,5 @@
 #include "components/array/common/array_component.h"
+#include "base/host_buffer.h"
 
 #include <algorithm>
 
@@ -16,18 +17,14 @@ std::span<const float> FloatsOf(const tv::ArrayView& array, std::int32_t count, 
 }
 
 tv::ArrayView CArrayComponent::RequestFloatBuffer() {
-    std::int32_t index = -1;
     tv::ArrayView buffer;
-    tv::Fire(*this, event::kGetFloatBuffer, static_cast<std::int32_t>(Handle()), true, kArrayCapacity, tv::Out(index),
-             tv::Out(buffer));
+    jov::RequestHostBuffer(*this, event::kGetFloatBuffer, kArrayCapacity, buffer);
     return buffer.Kind() == tv::ElementKind::Float ? buffer : tv::ArrayView();
 }
 
 tv::ArrayView CArrayComponent::RequestStringBuffer(std::int32_t capacity) {
-    std::int32_t index = -1;
     tv::ArrayView buffer;
-    tv::Fire(*this, event::kGetStringBuffer, static_cast<std::int32_t>(Handle()), true, capacity, tv::Out(index),
-             tv::Out(buffer));
+    jov::RequestHostBuffer(*this, event::kGetStringBuffer, capacity, buffer);
     return buffer.Kind() == tv::ElementKind::String ? buffer : tv::ArrayView();
 }
 

@@ -59,8 +59,9 @@ std::optional<std::size_t> ReadWaveFile(const QString& path, int channel, std::s
     const std::size_t samples = std::min(static_cast<std::size_t>(size - kHeaderSize) / width, kMaxSamples);
     const std::size_t frames = std::min({samples / static_cast<std::size_t>(channels), x.size(), y.size()});
     if (frames == 0) return std::nullopt;
-    const QByteArray data = file.read(static_cast<qint64>(frames * channels * width));
-    if (data.size() != static_cast<qsizetype>(frames * channels * width)) return std::nullopt;
+    const std::size_t bytes = frames * static_cast<std::size_t>(channels) * width;
+    const QByteArray data = file.read(static_cast<qint64>(bytes));
+    if (data.size() != static_cast<qsizetype>(bytes)) return std::nullopt;
 
     const float scale = 1.0f / static_cast<float>(1ull << bits);
     for (std::size_t k = 0; k < frames; ++k) {

@@ -2,6 +2,7 @@
 // test voltage), switches checking on and off, and passes the unit's results on: the measured values, the names of
 // the circuits' ends, the thresholds, a state value and a message text.
 #include "base/component.h"
+#include "base/host_buffer.h"
 #include "components/channels/common/unit_client.h"
 
 #include <algorithm>
@@ -151,9 +152,7 @@ private:
             .Kind(jov::kind::kStringArray);
     }
     void RequestBuffer(tv::DispId event, tv::ArrayView& buffer) {
-        std::int32_t index = -1;
-        tv::Fire(*this, event, static_cast<std::int32_t>(Handle()), true, kBufferCapacity, tv::Out(index),
-                 tv::Out(buffer));
+        jov::RequestHostBuffer(*this, event, kBufferCapacity, buffer);
     }
 
     void DoPropExchange(tv::PropExchange& px) override {

@@ -7,6 +7,7 @@
 // a copy of an input array and an output each hold its lock. The worker's pace is a clock timer that asks for one
 // pass per tick, and an output first waits for the passes already asked for, so that it never sends a pass late.
 #include "base/component.h"
+#include "base/host_buffer.h"
 #include "components/channels/JOVMultiChanCheck/check.h"
 #include "platform/window/worker.h"
 #include "suite/clients/ostrel.h"
@@ -150,8 +151,7 @@ private:
     }
 
     void RequestBuffer(tv::DispId event, std::int32_t capacity, tv::ArrayView& buffer) {
-        std::int32_t index = -1;
-        tv::Fire(*this, event, static_cast<std::int32_t>(Handle()), true, capacity, tv::Out(index), tv::Out(buffer));
+        jov::RequestHostBuffer(*this, event, capacity, buffer);
     }
 
     void DoPropExchange(tv::PropExchange& px) override {

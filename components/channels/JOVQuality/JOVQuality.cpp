@@ -1,6 +1,7 @@
 // Signal quality: runs the synchronisation-control unit while the project runs and passes its three arrays on, one
 // grade per server channel: data quality, synchronisation quality and power quality.
 #include "base/component.h"
+#include "base/host_buffer.h"
 #include "suite/clients/unit.h"
 
 #include <algorithm>
@@ -27,9 +28,7 @@ private:
         unit_ = std::make_unique<tv::CDUnit>();
         unit_->Create(this, this, kUnitControlId, {}, false);
         for (tv::ArrayView& buffer : buffers_) {
-            std::int32_t index = -1;
-            tv::Fire(*this, jov::event::kGetFloatBuffer, static_cast<std::int32_t>(Handle()), true, jov::kArrayCapacity,
-                     tv::Out(index), tv::Out(buffer));
+            jov::RequestHostBuffer(*this, jov::event::kGetFloatBuffer, jov::kArrayCapacity, buffer);
         }
     }
 

@@ -2,6 +2,7 @@
 // passes on what it delivers: the oscillograms of both inputs with their time axis as float arrays, and five chosen
 // automatic measurements as values, sent only while the oscilloscope is switched on.
 #include "base/component.h"
+#include "base/host_buffer.h"
 #include "components/channels/common/unit_block_client.h"
 #include "platform/files/numbers.h"
 
@@ -274,8 +275,8 @@ private:
         AddPropertyManagerPin();
         unit_.Create(this, this);
         for (Buffer* buffer : {&first_, &second_, &time_}) {
-            tv::Fire(*this, jov::event::kGetFloatBuffer, static_cast<std::int32_t>(Handle()), true, jov::kArrayCapacity,
-                     tv::Out(buffer->index), tv::Out(buffer->view));
+            jov::RequestHostBuffer(*this, jov::event::kGetFloatBuffer, jov::kArrayCapacity, buffer->view,
+                                   buffer->index);
             // Without a host buffer the component keeps one of its own, so that a result is never written nowhere.
             if (buffer->view.Count() < static_cast<std::size_t>(jov::kArrayCapacity))
                 buffer->view = tv::ArrayView::NewFloats(static_cast<std::size_t>(jov::kArrayCapacity));

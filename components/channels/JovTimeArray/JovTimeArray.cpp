@@ -2,6 +2,7 @@
 // optionally decimated by a power of ten, and sends it with the times of its samples. A read that fails sends
 // nothing, so a peer never takes an old block for a new one.
 #include "base/component.h"
+#include "base/host_buffer.h"
 #include "components/channels/common/poll_list.h"
 #include "components/channels/common/server_client.h"
 
@@ -72,9 +73,7 @@ private:
                    .Kind(jov::kind::kFloatArray));
         ch::CreateServerControl(server_, this, this, CaptionText());
         for (tv::ArrayView* buffer : {&values_, &times_}) {
-            std::int32_t index = -1;
-            tv::Fire(*this, jov::event::kGetFloatBuffer, static_cast<std::int32_t>(Handle()), true, jov::kArrayCapacity,
-                     tv::Out(index), tv::Out(*buffer));
+            jov::RequestHostBuffer(*this, jov::event::kGetFloatBuffer, jov::kArrayCapacity, *buffer);
         }
         ch::RegisterForPolls(Handle());
         AddPropertyManagerPin();

@@ -3,6 +3,7 @@
 // index, written into a picture that the component keeps; the cursor's position and the line under it are sent on,
 // and a pulse lets the chart write its content to a gramma file.
 #include "base/component.h"
+#include "base/host_buffer.h"
 #include "components/charts/common/hosted_chart.h"
 #include "platform/files/folders.h"
 #include "platform/files/paths.h"
@@ -179,8 +180,7 @@ private:
         // Every instance asks the host for a float buffer, as array readers do; the gramma keeps its own lines.
         std::int32_t bufferIndex = -1;
         tv::ArrayView buffer;
-        tv::Fire(*this, jov::event::kGetFloatBuffer, static_cast<std::int32_t>(Handle()), true, jov::kArrayCapacity,
-                 tv::Out(bufferIndex), tv::Out(buffer));
+        jov::RequestHostBuffer(*this, jov::event::kGetFloatBuffer, jov::kArrayCapacity, buffer, bufferIndex);
         if (IsOperatorInstance()) {
             if (chart_.Create(this, this, kGrammaChartClassId, tv::Rect{}, true)) {
                 chart_.Enable(false);

@@ -3,6 +3,7 @@
 // receiver at every run start; every packet that the unit receives leaves as a float array, and an array on the input
 // can go to the unit as text.
 #include "base/component.h"
+#include "base/host_buffer.h"
 #include "components/channels/common/unit_client.h"
 #include "platform/files/cp1251.h"
 
@@ -210,8 +211,7 @@ private:
     }
 
     void RequestBuffer(tv::DispId event, tv::ArrayView& buffer) {
-        std::int32_t index = -1;
-        tv::Fire(*this, event, static_cast<std::int32_t>(Handle()), true, kBufferSize, tv::Out(index), tv::Out(buffer));
+        jov::RequestHostBuffer(*this, event, kBufferSize, buffer);
     }
 
     void DoPropExchange(tv::PropExchange& px) override {

@@ -265,7 +265,7 @@ std::optional<QString> ReadAnnouncedOutput(jov::channels::CUnit& unit) {
     std::int32_t count = 0, kind = 0;
     if (unit.ReadResult(count, buffer, kind) != 0 || kind != kAnnouncedResult || !std::isfinite(buffer[0]))
         return std::nullopt;
-    return QStringLiteral("Generator %1").arg(static_cast<std::int32_t>(buffer[0] + 0.5f) + 1);
+    return QStringLiteral("Generator %1").arg(static_cast<std::int32_t>(std::trunc(buffer[0] + 0.5f)) + 1);
 }
 
 void CGeneratorCtrl::ReadResult() {

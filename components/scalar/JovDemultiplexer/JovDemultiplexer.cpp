@@ -1,12 +1,11 @@
 // Demultiplexer: passes each value of its one input, whatever its kind, on to the output that the address selects.
-#include "components/scalar/common/carried_value.h"
-#include "components/scalar/common/truncate.h"
+#include "components/scalar/common/switch_ctrl.h"
 
 #include <algorithm>
 
 namespace jov::scalar {
 
-class CJovDemultiplexerCtrl final : public CCarrierCtrl {
+class CJovDemultiplexerCtrl final : public CSwitchCtrl {
 public:
     static void Describe(tv::Members<CJovDemultiplexerCtrl>& m) {
         using C = CJovDemultiplexerCtrl;
@@ -16,10 +15,7 @@ public:
     }
 
     std::int32_t GetOutput() const { return count_; }
-    void SetOutput(std::int32_t n) {
-        count_ = std::min(n, kMaxOutputs);
-        RebuildPins();
-    }
+    void SetOutput(std::int32_t n) { SetCount(n); }
     std::int32_t GetState() const { return address_; }
     void SetState(std::int32_t address) {
         address_ = address;
@@ -28,28 +24,15 @@ public:
 
 private:
     enum Pin { kAddress = 1, kInput, kFirstOutput };
-    static constexpr std::int32_t kMaxOutputs = kMaxPins - 2;
 
     void OnCreate() override {
         SetNumberedCaption(QStringLiteral("Демультиплексор"));
-        AddPins();
-        built_ = count_;
+        CreatePins();
     }
 
-    void DoPropExchange(tv::PropExchange& px) override {
-        ExchangeBaseProperties(px, 0x30000);
-        if (LoadedVersion() >= 0x10000 && DefaultVersion() >= 0x10000) {
-            px.Exchange(QStringLiteral("Количество выходов"), count_, 1);
-            px.Exchange(QStringLiteral("Состояние"), address_, 1);
-            count_ = std::min(count_, kMaxOutputs);
-            // A live instance that loads a project gets the pins of the loaded count.
-            if (px.IsLoading() && !Pins().empty()) RebuildPins();
-        }
-        ClearExchangeBaseFlag();
-        SetModifiedFlag();
-    }
+    void DoPropExchange(tv::PropExchange& px) override { ExchangeSwitch(px, QStringLiteral("Количество выходов")); }
 
-    void AddPins() {
+    void AddPins(bool) override {
         const std::int32_t n = std::max(count_, 0);
         AddPin(Input(kAddress, PinType::IN_ALL, "Адрес", "Состояние демультиплексора").At(1.0f / 3).Kind(kind::kFloat));
         AddPin(Input(kInput, PinType::IN_ALL, "Вход", "Вход демультиплексора").At(2.0f / 3).Kind(kind::kInteger));
@@ -59,18 +42,7 @@ private:
                            kind::kInteger, true, true});
     }
 
-    void RebuildPins() {
-        RemoveAllPins();
-        AddPins();
-        SetHeight(count_ >= 3 ? 16 * count_ + 20 : 52);
-        if (built_ > count_)
-            for (std::int32_t p = std::max(count_, 1); p <= built_ + 2; ++p)
-                FireVanishedPin(*this, p);
-        PublishPins();
-        built_ = count_;
-        FireComponentGeometry(UniqueIdent(), left_, top_, width_, height_);
-        SetModifiedFlag();
-    }
+    std::uint32_t Height() const override { return count_ >= 3 ? 16 * count_ + 20 : 52; }
 
     bool Selects() const { return address_ >= 1 && address_ <= count_; }
 
@@ -88,9 +60,7 @@ private:
 
     void RefreshData(const tv::Arrival& in) override {
         if (in.pin == kAddress) {
-            if (in.kind == kind::kFloat) address_ = TruncToInt32(in.AsFloat());
-            if (in.kind == kind::kInteger) address_ = in.AsInt();
-            StorePinInt(0, address_, in.label);
+            TakeAddress(in);
         } else {
             // Only numbers and labelled values are recorded and routed; texts that come as labels, and other kinds,
             // are kept but not passed on: projects read the demultiplexer's texts as typed.
@@ -112,9 +82,6 @@ private:
             if (i < Pins().size() && !Pins()[i].hasValue) RequestPinRefresh(i);
     }
 
-    std::int32_t count_ = 1;
-    std::int32_t built_ = 0;
-    std::int32_t address_ = 1;
     CarriedValue slot_;
 };
 

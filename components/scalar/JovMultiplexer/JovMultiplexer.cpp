@@ -1,13 +1,12 @@
 // Multiplexer: passes the last value of the input that the address selects on to its one output, whatever its kind.
-#include "components/scalar/common/carried_value.h"
-#include "components/scalar/common/truncate.h"
+#include "components/scalar/common/switch_ctrl.h"
 
 #include <algorithm>
 #include <vector>
 
 namespace jov::scalar {
 
-class CJovMultiplexerCtrl final : public CCarrierCtrl {
+class CJovMultiplexerCtrl final : public CSwitchCtrl {
 public:
     static void Describe(tv::Members<CJovMultiplexerCtrl>& m) {
         using C = CJovMultiplexerCtrl;
@@ -17,10 +16,7 @@ public:
     }
 
     std::int32_t GetInput() const { return count_; }
-    void SetInput(std::int32_t n) {
-        count_ = std::min(n, kMaxInputs);
-        RebuildPins();
-    }
+    void SetInput(std::int32_t n) { SetCount(n); }
     std::int32_t GetState() const { return address_; }
     void SetState(std::int32_t address) {
         if (address != address_) {
@@ -32,33 +28,20 @@ public:
 
 private:
     enum Pin { kAddress = 1, kOutput, kFirstInput };
-    // Two pins besides the inputs, and the host holds no more than its limit.
-    static constexpr std::int32_t kMaxInputs = kMaxPins - 2;
 
     void OnCreate() override {
         SetNumberedCaption(QStringLiteral("Мультиплексор"));
-        AddPins(QStringLiteral("Адрес коммутации линии"));
-        built_ = count_;
+        CreatePins();
     }
 
-    void DoPropExchange(tv::PropExchange& px) override {
-        ExchangeBaseProperties(px, 0x30000);
-        if (LoadedVersion() >= 0x10000 && DefaultVersion() >= 0x10000) {
-            px.Exchange(QStringLiteral("Количество входов"), count_, 1);
-            px.Exchange(QStringLiteral("Состояние"), address_, 1);
-            count_ = std::min(count_, kMaxInputs);
-            // A live instance that loads a project gets the pins of the loaded count.
-            if (px.IsLoading() && !Pins().empty()) RebuildPins();
-        }
-        ClearExchangeBaseFlag();
-        SetModifiedFlag();
-    }
+    void DoPropExchange(tv::PropExchange& px) override { ExchangeSwitch(px, QStringLiteral("Количество входов")); }
 
-    void AddPins(const QString& addressDescription) {
+    void AddPins(bool rebuilt) override {
         const std::int32_t n = std::max(count_, 0);
         const float rows = static_cast<float>(n + 2);
         AddPin(Input(kAddress, PinType::IN_ALL, "Адрес", "").At(1.0f / rows).Kind(kind::kFloat));
-        PinAt(0)->description = addressDescription;
+        PinAt(0)->description =
+            rebuilt ? QStringLiteral("Состояние мультиплексора") : QStringLiteral("Адрес коммутации линии");
         AddPin(Output(kOutput, PinType::OUT_ALL, "Выход", "Выход мультиплексора").Kind(kind::kInteger));
         for (std::int32_t k = 1; k <= n; ++k)
             AddPin(PinSpec{k + 2, QStringLiteral("Вход %1").arg(k), QStringLiteral("Вход мультиплексора"), 0.0f,
@@ -67,18 +50,7 @@ private:
         if (slots_.size() < static_cast<std::size_t>(n)) slots_.resize(n);  // values survive a change of the count
     }
 
-    void RebuildPins() {
-        RemoveAllPins();
-        AddPins(QStringLiteral("Состояние мультиплексора"));
-        SetHeight(count_ >= 1 ? 16 * count_ + 36 : 40);
-        if (built_ > count_)
-            for (std::int32_t p = std::max(count_, 1); p <= built_ + 2; ++p)
-                FireVanishedPin(*this, p);
-        PublishPins();
-        built_ = count_;
-        FireComponentGeometry(UniqueIdent(), left_, top_, width_, height_);
-        SetModifiedFlag();
-    }
+    std::uint32_t Height() const override { return count_ >= 1 ? 16 * count_ + 36 : 40; }
 
     CarriedValue* Slot(std::int32_t input) {
         return input >= 1 && input <= count_ && input <= static_cast<std::int32_t>(slots_.size()) ? &slots_[input - 1]
@@ -105,9 +77,7 @@ private:
 
     void RefreshData(const tv::Arrival& in) override {
         if (in.pin == kAddress) {
-            if (in.kind == kind::kFloat) address_ = TruncToInt32(in.AsFloat());
-            if (in.kind == kind::kInteger) address_ = in.AsInt();
-            StorePinInt(0, address_, in.label);
+            TakeAddress(in);
             RouteSelected();
         } else {
             Take(in);
@@ -127,9 +97,6 @@ private:
             if (i != kOutput - 1 && !Pins()[i].hasValue) RequestPinRefresh(i);
     }
 
-    std::int32_t count_ = 1;
-    std::int32_t built_ = 0;
-    std::int32_t address_ = 1;
     std::vector<CarriedValue> slots_;
 };
 

@@ -1,6 +1,7 @@
 // Time delay: passes on whatever arrives after a delay. "With time" sends each value when the measurement server's
 // clock has advanced by `Delay` since it arrived; "One cycle" sends a value when the next one arrives.
 #include "base/component.h"
+#include "base/host_buffer.h"
 #include "components/scalar/JovTimeDelay/delay_item.h"
 #include "suite/clients/ostrel.h"
 
@@ -54,11 +55,8 @@ private:
                    .Kind(jov::kind::kInteger));
         AddPropertyManagerPin();
         server_.Create(this, this, kServerControlId, {}, true);
-        std::int32_t index = -1;
-        tv::Fire(*this, jov::event::kGetFloatBuffer, static_cast<std::int32_t>(Handle()), true, jov::kArrayCapacity,
-                 tv::Out(index), tv::Out(floatBuffer_));
-        tv::Fire(*this, jov::event::kGetStringBuffer, static_cast<std::int32_t>(Handle()), true, jov::kArrayCapacity,
-                 tv::Out(index), tv::Out(textBuffer_));
+        jov::RequestHostBuffer(*this, jov::event::kGetFloatBuffer, jov::kArrayCapacity, floatBuffer_);
+        jov::RequestHostBuffer(*this, jov::event::kGetStringBuffer, jov::kArrayCapacity, textBuffer_);
     }
 
     void DoPropExchange(tv::PropExchange& px) override {

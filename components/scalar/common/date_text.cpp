@@ -54,7 +54,7 @@ QDate ShiftedDate(const QDate& date, int months, int years) {
 }
 
 QString FormatDate(double value, bool withDate, double precision) {
-    const QString invalid = QStringLiteral("Invalid DateTime");
+    QString invalid = QStringLiteral("Invalid DateTime");
     if (!std::isfinite(value)) return invalid;
     if (withDate && (value < kFirstDay || value >= kLastDay + 1)) return invalid;
     // Without the date only the time of day counts, also for a day beyond the calendar.

@@ -48,7 +48,7 @@ QString TrimZeros(QString text) {
 
 QString FloatToText(float value, Radix radix) {
     if (!std::isfinite(value)) return QStringLiteral("***");
-    const QString text = TrimZeros(tv::FormatFixed(value));
+    QString text = TrimZeros(tv::FormatFixed(value));
     if (text.contains(u'.')) return text;
     // The whole number that "%f" printed, which may be one above the value's integer part after rounding.
     const double whole = tv::ParseNumber(text).value_or(0.0);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "base/component.h"
+#include "components/scalar/common/pin_rebuild.h"
 
 #include <algorithm>
 #include <optional>
@@ -50,7 +51,7 @@ protected:
         }
         if (old > count_) {
             for (std::int32_t number = std::max(FirstBlankedPin(count_), 1); number <= old + 1; ++number)
-                BlankPin(number);
+                FireVanishedPin(*this, number);
         }
         PublishPins();
         built_ = count_;
@@ -66,13 +67,6 @@ protected:
 
     std::int32_t count_ = 0;  // as the property gives it
     std::int32_t built_ = 0;  // the count that the pins were last built for
-
-private:
-    void BlankPin(std::int32_t number) {
-        if (IsOperatorInstance() || UniqueIdent() == 0) return;
-        tv::Fire(*this, event::kContactPinInformation, UniqueIdent(), number, QString(), QString(), 0.0f, 0.0f,
-                 std::int32_t{0}, std::int32_t{0}, std::int32_t{0}, tv::VBool(false), tv::VBool(false));
-    }
 };
 
 }  // namespace jov::scalar

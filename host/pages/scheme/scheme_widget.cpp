@@ -66,11 +66,6 @@ void SchemeWidget::SetIconProvider(IconProvider provider) {
     painter_.SetIconProvider(std::move(provider));
 }
 
-void SchemeWidget::SetRubberBand(const RubberBand& band) {
-    band_ = band;
-    update();
-}
-
 PickName SchemeWidget::PickAt(QPointF window, int box) {
     MarkScene(model_, view_);
     BuildScene(model_, view_, false, pickFrame_);

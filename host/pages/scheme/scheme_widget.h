@@ -24,7 +24,6 @@ public:
     const SceneView& View() const { return view_; }
     void SetPage(int page);
     void SetIconProvider(IconProvider provider);
-    void SetRubberBand(const RubberBand& band);
     // What lies under a window point, as the scheme now stands; `box` is the pick size in pixels.
     PickName PickAt(QPointF window, int box = 3);
     // The last pass's list, for callers that want to know what was drawn.

@@ -12,18 +12,6 @@
 
 namespace tv::gis {
 
-void Extents::Include(const Extents& o) {
-    if (o.Empty() && !(o.xMax >= o.xMin && o.yMax >= o.yMin)) return;
-    if (Empty() && xMin == 0 && xMax == 0 && yMin == 0 && yMax == 0) {
-        *this = o;
-        return;
-    }
-    xMin = std::min(xMin, o.xMin);
-    yMin = std::min(yMin, o.yMin);
-    xMax = std::max(xMax, o.xMax);
-    yMax = std::max(yMax, o.yMax);
-}
-
 void Shape::Create(ShapeType type) {
     type_ = type;
     points_.clear();

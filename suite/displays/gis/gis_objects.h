@@ -23,7 +23,6 @@ struct Point {
 struct Extents {
     double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
     bool Empty() const { return !(xMax > xMin) || !(yMax > yMin); }
-    void Include(const Extents& other);
 };
 
 enum class ShapeType : std::int32_t { Null = 0, Point = 1, Polyline = 3, Polygon = 5, MultiPoint = 8 };

@@ -3,11 +3,20 @@
 
 #include "platform/files/paths.h"
 
+#include <qcustomplot.h>
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QPainter>
 
 namespace tv::plot {
+
+void ChartControl::ApplyColours(const Colours& colours) {
+    core_.SetBackground(FromColorRef(colours.back));
+    core_.SetGridColor(FromColorRef(colours.grid));
+    core_.Plot().axisRect()->setBackground(FromColorRef(colours.panel == 0 ? colours.back : colours.panel));
+    Touch();
+}
 
 QSize ChartControl::Size() const {
     const tv::Rect r = WindowRect();

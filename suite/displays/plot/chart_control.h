@@ -16,8 +16,16 @@ public:
     void OnDraw(QPainter& painter, const tv::Rect& bounds) override;
     bool OnMouse(const tv::MouseInput& input) override;
     Qt::CursorShape Cursor() const override { return Qt::CrossCursor; }
+    // The host's placing of the chart in its window.
+    void Place(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) { MoveWindow(x, y, w, h, true); }
 
 protected:
+    // The colours of a chart that its host sets as 0x00BBGGRR; a panel of 0 takes the background's colour.
+    struct Colours {
+        std::uint32_t back = 0xD8E9EC, grid = 0xC0C0, panel = 0;
+    };
+    void ApplyColours(const Colours& colours);
+
     // Marks the data as changed: the next paint calls Sync first. Cheap, so every put may call it.
     void Touch() {
         stale_ = true;

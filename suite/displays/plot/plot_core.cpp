@@ -371,11 +371,6 @@ void PlotCore::SetCursorX(double x) {
     if (std::isfinite(x)) cursorX_ = x, dirty_ = true;
 }
 
-void PlotCore::ShowLegend(bool show) {
-    impl_->surface.legend->setVisible(show);
-    dirty_ = true;
-}
-
 QCPColorMap* PlotCore::AddColorMap(int columns, int rows, Range x, Range y, const QString& scaleUnit) {
     QCustomPlot& plot = impl_->surface;
     auto* map = new QCPColorMap(plot.xAxis, plot.yAxis);

@@ -129,8 +129,6 @@ public:
     void SetCursorX(double x);
     double CursorX() const { return cursorX_; }
     void SetCursorReadoutX(const QString& format) { cursorFormat_ = format; }
-    // A legend box with the visible traces' names in their colours.
-    void ShowLegend(bool show);
 
     // Draws the plot in the size given, at the painter's pixel ratio.
     void Render(QPainter& painter, QSize size);

@@ -108,25 +108,6 @@ std::optional<double> ZeroCrossingFrequency(std::span<const float> x, double rat
     return static_cast<double>(c.size() - 1) * rate / (c.back() - c.front());
 }
 
-std::optional<double> LevelCrossingFrequency(std::span<const float> x, double rate, double low, double high) {
-    if (!(rate > 0) || !(low <= high)) return std::nullopt;
-    double first = -1, last = -1;
-    std::size_t count = 0;
-    bool armed = false;
-    for (std::size_t i = 1; i < x.size(); ++i) {
-        if (x[i - 1] < low) armed = true;
-        if (armed && x[i - 1] < high && x[i] >= high) {
-            const double at = static_cast<double>(i - 1) + (high - x[i - 1]) / (x[i] - x[i - 1]);
-            if (count == 0) first = at;
-            last = at;
-            ++count;
-            armed = false;
-        }
-    }
-    if (count < 2) return std::nullopt;
-    return static_cast<double>(count - 1) * rate / (last - first);
-}
-
 std::optional<Line> LineAt(std::span<const float> x, double rate, double frequency) {
     if (!(rate > 0) || !(frequency > 0)) return std::nullopt;
     const double period = rate / frequency;

@@ -23,10 +23,6 @@ std::vector<double> RisingCrossings(std::span<const float> x, double hysteresis 
 // crossings.
 std::optional<double> ZeroCrossingFrequency(std::span<const float> x, double rate);
 
-// The pulse frequency from rising crossings of `high` (interpolated), each armed by the signal falling below `low`;
-// none with fewer than two crossings or with `low` above `high`.
-std::optional<double> LevelCrossingFrequency(std::span<const float> x, double rate, double low, double high);
-
 // The line at `frequency`: its amplitude and its phase in radians (of a sine: x = A sin(2 pi f t + phase), t = 0 at
 // the block's start), from the largest whole number of periods at the block's end weighted with a Hann window. None
 // when the block holds less than one period.

@@ -165,7 +165,7 @@ double PhaseDegrees(std::complex<double> s12) {
 }
 
 std::size_t SegmentForLines(std::int32_t lines) {
-    return std::bit_ceil(static_cast<std::size_t>(2 * std::clamp(lines, narrow::kMinLines, narrow::kMaxLines)));
+    return std::bit_ceil(2 * static_cast<std::size_t>(std::clamp(lines, narrow::kMinLines, narrow::kMaxLines)));
 }
 
 }  // namespace cross

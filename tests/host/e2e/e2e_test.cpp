@@ -537,6 +537,79 @@ TEST_F(Program, ADropOnAScrolledRunViewLandsWhereTheMouseWas) {
     EXPECT_EQ(model_.selectedComponents, std::vector<int>{op});
 }
 
+TEST_F(Program, OperatorWindowsDroppedOnTheSchemeFillRowsInsteadOfAPile) {
+    const auto overlap = [](const Rect& a, const Rect& b) {
+        return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+    };
+    // Drops on the scheme until a window has had to start a second row.
+    std::vector<int> windows;
+    for (int drop = 0; drop < 40; ++drop) {
+        DragFromPalette(QStringLiteral("JOV.TableCtrl.1"), design_, {150 + 20 * drop, 200});
+        const int op = model_.FindTwin(LastScheme());
+        ASSERT_GE(op, 0);
+        windows.push_back(op);
+        if (model_.GetWindow(op)->WindowRect().top > 25) break;
+    }
+    const Rect first = model_.GetWindow(windows.front())->WindowRect();
+    const Rect last = model_.GetWindow(windows.back())->WindowRect();
+    EXPECT_EQ(first.left, 0);
+    EXPECT_EQ(first.top, 25);
+    ASSERT_GT(last.top, 25) << "no second row after " << windows.size() << " drops";
+    EXPECT_EQ(last.left, 0);
+    EXPECT_GE(last.top, first.bottom);
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        const Rect r = model_.GetWindow(windows[i])->WindowRect();
+        EXPECT_EQ(model_.Component(windows[i]).instanceRect, r) << "the place that is saved is the place shown";
+        EXPECT_LE(r.right, 1200);
+        for (std::size_t j = 0; j < i; ++j)
+            EXPECT_FALSE(overlap(r, model_.GetWindow(windows[j])->WindowRect())) << i << " over " << j;
+    }
+}
+
+TEST_F(Program, ALinkDraggedFromAnOutputIsMadeWhereTheButtonComesUpOverAnInput) {
+    if (!HasGl()) GTEST_SKIP() << "the scheme needs OpenGL";
+    DragFromPalette(QStringLiteral("JOV.Const.1"), design_, {200, 150});
+    const int c = LastScheme();
+    DragFromPalette(QStringLiteral("JOV.TableCtrl.1"), design_, {500, 150});
+    const int first = LastScheme();
+    DragFromPalette(QStringLiteral("JOV.TableCtrl.1"), design_, {500, 350});
+    const int second = LastScheme();
+    scheme::SchemeWidget* scheme = design_->Scheme();
+    scheme->repaint();
+
+    QTest::mousePress(scheme, Qt::LeftButton, {}, PinPoint(c, 1));
+    QTest::mouseMove(scheme, (PinPoint(c, 1) + PinPoint(first, 1)) / 2);
+    QTest::mouseMove(scheme, PinPoint(first, 1));
+    QTest::mouseRelease(scheme, Qt::LeftButton, {}, PinPoint(first, 1));
+    ASSERT_EQ(model_.LinkCount(), 1);
+    EXPECT_NE(model_.Link(0).secondWindow, 0u);
+    EXPECT_FALSE(LinkWiring(model_).Drawing());
+
+    // A release over empty ground leaves the link drawing, to be ended by a click on an input.
+    QTest::mousePress(scheme, Qt::LeftButton, {}, PinPoint(c, 1));
+    QTest::mouseRelease(scheme, Qt::LeftButton, {}, PinPoint(c, 1) + QPoint(120, 90));
+    EXPECT_TRUE(LinkWiring(model_).Drawing());
+    QTest::mouseClick(scheme, Qt::LeftButton, {}, PinPoint(second, 1));
+    EXPECT_FALSE(LinkWiring(model_).Drawing());
+    int made = 0;
+    for (int j = 0; j < model_.LinkCount(); ++j)
+        made += model_.Link(j).secondWindow != 0u;
+    EXPECT_EQ(made, 2);
+
+    // A right click on a block that is not selected brings up that block's menu, and "Удалить" takes it.
+    model_.ClearSelection();
+    const Rect block = model_.Component(second).blockRect;
+    const QPoint body = scheme->GetCamera()
+                            .ToWindow(QPointF((block.left + block.right) / 2.0, (block.top + block.bottom) / 2.0))
+                            .toPoint();
+    questions_.menuChoices = {QStringLiteral("Удалить")};
+    QTest::mouseClick(scheme, Qt::RightButton, {}, body);
+    ASSERT_FALSE(questions_.menus.empty());
+    EXPECT_NE(RecordingQuestions::IdOf(questions_.menus.back(), QStringLiteral("Удалить")), 0);
+    EXPECT_FALSE(model_.HasWindow(second));
+    EXPECT_TRUE(model_.HasWindow(first));
+}
+
 TEST_F(Program, TheViewMenuInsertsComponentsAndAGroupAndTheRibbonAlignsTheBlocks) {
     // The view menu at two points of the design view, each inserting a constant there.
     for (const QPoint at : {QPoint(300, 200), QPoint(520, 420)}) {

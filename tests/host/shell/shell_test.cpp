@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractAnimation>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -283,6 +284,26 @@ TEST_F(ShellTest, ALoadShowsItsStepsWhileTheBarIsBusyAndEndsOnTheStatusText) {
     EXPECT_EQ(status.ShownText(), QStringLiteral("Строка состояния"));
     EXPECT_GT(status.Bar()->maximum(), 0);
     EXPECT_EQ(status.Bar()->value(), 0);
+}
+
+TEST_F(ShellTest, TheBusyBarStopsItsAnimationWhenTheLoadEnds) {
+    frame->Commands().Execute(kLookXp2);  // a look whose style animates the busy bar
+    StatusProgress& status = frame->Status();
+    StatusProgressReport report(status);
+    const auto running = [&] {
+        int count = 0;
+        for (const QAbstractAnimation* animation : status.Bar()->findChildren<QAbstractAnimation*>())
+            count += animation->state() == QAbstractAnimation::Running;
+        return count;
+    };
+    QCoreApplication::processEvents();
+    report.Begin(QStringLiteral("Загрузка компонентов"));
+    status.Bar()->repaint();
+    ASSERT_GT(running(), 0) << "the busy bar animates";
+    report.End(true);
+    EXPECT_EQ(running(), 0);
+    EXPECT_EQ(status.Bar()->value(), 0);
+    frame->Commands().Execute(kLookWindows7);
 }
 
 TEST_F(ShellTest, CloseAsksForUnsavedWorkAndStaysWhenNothingWasSaved) {
