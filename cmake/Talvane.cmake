@@ -84,13 +84,22 @@ function(talvane_finish_catalogue)
   endif()
 endfunction()
 
-# A GoogleTest executable run by CTest inside the build tree, never touching the user's own folders.
+# A GoogleTest executable run by CTest inside the build tree, never touching the user's own folders. With EACH,
+# every test of the executable is a test of its own for CTest, listed when CTest runs (so that tests made from the
+# catalogue cover components added since), and CTest can run them in parallel.
 function(talvane_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "EACH" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main ${ARG_LIBS})
-  add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "TALVANE_ROOT=${CMAKE_BINARY_DIR};QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-home/config;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-home/data;XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/test-home/cache;HOME=${CMAKE_BINARY_DIR}/test-home"
-    TIMEOUT 300)
+  set(environment "TALVANE_ROOT=${CMAKE_BINARY_DIR};QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-home/config;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-home/data;XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/test-home/cache;HOME=${CMAKE_BINARY_DIR}/test-home")
+  if(ARG_EACH)
+    # The listing takes no list-valued properties, so the environment comes from a command in front of the test.
+    include(GoogleTest)
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${CMAKE_COMMAND};-E;env;${environment}")
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_PREFIX "${name}." NO_PRETTY_VALUES
+      PROPERTIES TIMEOUT 300)
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 300)
+  endif()
 endfunction()

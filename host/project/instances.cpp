@@ -162,6 +162,10 @@ void CCommon::UpdateComponent(bool scheme, UpdateMode mode, int index, int x, in
         }
     }
     if ((control = live()) != nullptr) Window::SendTo(control->Handle(), message::kPublishPins, 0, 1);
+    // Publishing lays out a block by its pins; one without pins is laid out here, as loading lays out every block,
+    // so that a saved project opens with the sizes it was saved with.
+    if (mode == UpdateMode::New && scheme && !loading && IsComponentIndex(index) && !components_[index].isOperatorView)
+        LayOutBlock(index);
 }
 
 void CCommon::RefreshComponent(int index, const InstanceHost* view, std::optional<ColorRef> color) {

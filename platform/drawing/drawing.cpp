@@ -356,6 +356,7 @@ void Fill(QPainter& painter, const PathGradient& gradient, const QPainterPath& a
     const bool ownPath = &area == &gradient.path || area == gradient.path;
     const Sampler sampler(gradient);
     QImage image(pixels.size(), QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull()) return;  // too large to allocate: nothing is drawn rather than a write through null
     for (int y = 0; y < pixels.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < pixels.width(); ++x) {

@@ -97,8 +97,11 @@ void ControlWidget::FollowChildren() {
 }
 
 void ControlWidget::FollowGeometry() {
+    // A window may be given any size by its properties; no screen shows more than this, and the picture of a larger
+    // one would take gigabytes.
+    constexpr int kLargest = 1 << 13;
     const Rect r = control_->WindowRect();
-    setGeometry(r.left, r.top, std::max(r.Width(), 0), std::max(r.Height(), 0));
+    setGeometry(r.left, r.top, std::clamp(r.Width(), 0, kLargest), std::clamp(r.Height(), 0, kLargest));
 }
 
 void ControlWidget::FollowVisibility() {

@@ -1,13 +1,11 @@
 // Walks every library of the catalogue: each loads, is created by ProgID and by class id, publishes its pins, tells
 // its flags through GetCompInfo, lets every property be read, runs, stops and goes away cleanly.
+#include "tests/support/catalogue.h"
 #include "tests/support/rig.h"
 
 #include "base/component.h"
 #include "platform/automation/registry.h"
 #include "platform/window/handle.h"
-
-#include <QFile>
-#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
@@ -15,43 +13,11 @@
 
 namespace {
 
-struct Entry {
-    QString progId;
-    QString name;
-    bool inDesign = false;
-    bool inOperate = false;
-};
-
-std::vector<Entry> ReadCatalogue() {
-    std::vector<Entry> entries;
-    QFile file(tv::ProgramRoot() + QStringLiteral("/scada/_LibInfo.xml"));
-    if (!file.open(QIODevice::ReadOnly)) return entries;
-    QXmlStreamReader xml(&file);
-    while (!xml.atEnd()) {
-        if (xml.readNext() != QXmlStreamReader::StartElement) continue;
-        if (xml.name() == u"Component") {
-            Entry entry;
-            entry.progId = xml.attributes().value(QStringLiteral("ProgID")).toString();
-            entry.name = xml.attributes().value(QStringLiteral("name")).toString();
-            entries.push_back(entry);
-        } else if (xml.name() == u"Property" && !entries.empty()) {
-            entries.back().inDesign = xml.attributes().value(QStringLiteral("InDesign")) == u"True";
-            entries.back().inOperate = xml.attributes().value(QStringLiteral("inOperate")) == u"True";
-        }
-    }
-    return entries;
-}
-
-const std::vector<Entry>& Catalogue() {
-    static const std::vector<Entry> entries = ReadCatalogue();
-    return entries;
-}
+using Entry = rig::CatalogueEntry;
+using rig::Catalogue;
 
 std::string TestName(const testing::TestParamInfo<Entry>& info) {
-    std::string name = info.param.progId.toStdString();
-    for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-    return name;
+    return rig::TestNameOf(info.param.progId);
 }
 
 TEST(Catalogue, ListsComponents) {

@@ -7,7 +7,8 @@ namespace jov::array {
 
 std::span<const float> FloatsOf(const tv::ArrayView& array, std::int32_t count, std::vector<float>& scratch) {
     if (count < 1) return {};
-    const auto wanted = static_cast<std::size_t>(count);
+    // No host buffer holds more, so a larger count is a sender's error, not a request for gigabytes of zeros.
+    const auto wanted = static_cast<std::size_t>(std::min(count, kArrayCapacity));
     const std::span<const float> held = array.Floats();
     if (held.size() >= wanted) return held.first(wanted);
     scratch.assign(wanted, 0.0f);

@@ -34,7 +34,8 @@ struct KeptArray {
 };
 
 // The first `count` floats of `array` as one contiguous span. When the sender's view holds fewer (or holds another
-// kind), the elements are copied into `scratch` and the rest reads as 0. A count below 1 gives an empty span.
+// kind), the elements are copied into `scratch` and the rest reads as 0. A count below 1 gives an empty span; one
+// above the host buffer's capacity counts as that capacity.
 std::span<const float> FloatsOf(const tv::ArrayView& array, std::int32_t count, std::vector<float>& scratch);
 
 class CArrayComponent : public CJovBasicOle {

@@ -86,10 +86,10 @@ private:
 
     // The block lasts a power of ten of 0.1 s long enough to hold one sample.
     void ApplyFrequency(float f) {
-        if (!(f > 0)) return;
+        if (!(f > 0) || !std::isfinite(f)) return;
         frequency_ = f;
         double d = 0.1;
-        while (static_cast<std::int64_t>(f * d) < 1)
+        while (static_cast<double>(f) * d < 1)
             d *= 10;
         std::lock_guard lock(mutex_);
         duration_ = d;

@@ -139,7 +139,8 @@ public:
     }
     std::int32_t GetSensorCount() const { return sensorCount_; }
     void SetSensorCount(std::int32_t value) {
-        sensorCount_ = std::max(value, 1);
+        // Each sensor is an input pin after the first two, and the host keeps no pin beyond kMaxPins.
+        sensorCount_ = std::clamp(value, 1, jov::kMaxPins - kFirstSensor + 1);
         RebuildPins();
         pinsBuilt_ = sensorCount_;
         if (!IsOperatorInstance())
