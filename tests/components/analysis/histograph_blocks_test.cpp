@@ -36,16 +36,7 @@ scripted::Script& TheScript() {
     return scripted::Script::The();
 }
 
-struct SaveAnswers final : tv::UnattendedQuestions {
-    std::optional<QString> SaveFile(tv::WindowHandle, const tv::FileQuestion& question) override {
-        asked = question;
-        ++count;
-        return answer;
-    }
-    std::optional<QString> answer;
-    tv::FileQuestion asked;
-    int count = 0;
-};
+using scripted::SaveAnswers;
 
 std::vector<float> Counting(std::size_t n, float from = 0) {
     std::vector<float> v(n);
@@ -69,19 +60,9 @@ protected:
     }
     void TearDown() override { tv::Questions::Install(nullptr); }
 
-    void Hand(std::vector<UnitResult> blocks) {
-        std::lock_guard lock(TheScript().mutex);
-        TheScript().blocks = std::move(blocks);
-    }
-    void Refresh() {
-        rig_.Wait(100);
-        tv::units::WaitForIdle();
-        rig_.Wait(0);
-    }
-    Writes TakeWrites() {
-        std::lock_guard lock(TheScript().mutex);
-        return std::exchange(TheScript().writes, {});
-    }
+    static void Hand(std::vector<UnitResult> blocks) { TheScript().Hand(std::move(blocks)); }
+    void Refresh() { scripted::Refresh(rig_); }
+    static Writes TakeWrites() { return TheScript().TakeWrites(); }
     void Choose(const QString& text) { histogram->SendInt(kChannelPin, 0, 5, text); }
 
     rig::Rig rig_;

@@ -43,11 +43,7 @@ protected:
         modal = &Make("JOV.PrqsAnalysis.1");
         PushChannels(*modal);
     }
-    void Refresh() {
-        rig_.Wait(100);
-        tv::units::WaitForIdle();
-        rig_.Wait(0);
-    }
+    void Refresh() { scripted::Refresh(rig_); }
     static void Choose(rig::Instance& c, std::int32_t pin, const char* name) {
         c.SendInt(pin, 0, jov::kind::kLabelledText, QString::fromUtf8(name) + u';');
     }

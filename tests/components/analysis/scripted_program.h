@@ -2,11 +2,14 @@
 // to it and hands out the blocks a test gives it at its next computation, or is lost when the test says so.
 #pragma once
 
+#include "platform/window/questions.h"
 #include "suite/units/frame/unit_program.h"
 #include "suite/units/frame/unit_registry.h"
 #include "suite/units/programs/programs.h"
+#include "tests/support/rig.h"
 
 #include <mutex>
+#include <optional>
 #include <ostream>
 #include <stdexcept>
 #include <utility>
@@ -83,5 +86,24 @@ inline void Replace(const QString& name) {
     tv::units::UnitRegistry::Register(name, [] { return std::make_unique<Program>(); });
     Script::The().Reset();
 }
+
+// Lets the program compute once and what it handed out reach the components.
+inline void Refresh(rig::Rig& rig) {
+    rig.Wait(100);
+    tv::units::WaitForIdle();
+    rig.Wait(0);
+}
+
+// Answers the save dialog with a path of the test's choosing, or cancels it, and notes what was asked.
+struct SaveAnswers final : tv::UnattendedQuestions {
+    std::optional<QString> SaveFile(tv::WindowHandle, const tv::FileQuestion& question) override {
+        asked = question;
+        ++count;
+        return answer;
+    }
+    std::optional<QString> answer;
+    tv::FileQuestion asked;
+    int count = 0;
+};
 
 }  // namespace scripted

@@ -35,17 +35,7 @@ scripted::Script& TheScript() {
     return scripted::Script::The();
 }
 
-// Saves answer with a path of the test's choosing, or cancel.
-struct SaveAnswers final : tv::UnattendedQuestions {
-    std::optional<QString> SaveFile(tv::WindowHandle, const tv::FileQuestion& question) override {
-        asked = question;
-        ++count;
-        return answer;
-    }
-    std::optional<QString> answer;
-    tv::FileQuestion asked;
-    int count = 0;
-};
+using scripted::SaveAnswers;
 
 std::vector<float> Counting(std::size_t n) {
     std::vector<float> v(n);
@@ -74,19 +64,9 @@ protected:
             c->Call(u"fillChannels", {id, QString::fromUtf8(name), QStringLiteral("В"), 25000.0f, 0.1f, 0});
         return *c;
     }
-    void Hand(std::vector<UnitResult> blocks) {
-        std::lock_guard lock(TheScript().mutex);
-        TheScript().blocks = std::move(blocks);
-    }
-    void Refresh() {
-        rig_.Wait(100);
-        tv::units::WaitForIdle();
-        rig_.Wait(0);
-    }
-    Writes TakeWrites() {
-        std::lock_guard lock(TheScript().mutex);
-        return std::exchange(TheScript().writes, {});
-    }
+    static void Hand(std::vector<UnitResult> blocks) { TheScript().Hand(std::move(blocks)); }
+    void Refresh() { scripted::Refresh(rig_); }
+    static Writes TakeWrites() { return TheScript().TakeWrites(); }
     static void Choose(rig::Instance& c, const QString& text) { c.SendInt(kChannelPin, 0, 5, text); }
 
     rig::Rig rig_;
