@@ -252,15 +252,15 @@ bool MakeGallery(const QString& path) {
     for (const PaletteEntry& entry : s.Model().catalogue.palette)
         if (entry.inOperate) groups[entry.group].push_back(&entry);
     constexpr int kColumns = 5, kRows = 3, kCellWidth = 265, kCellHeight = 250;
+    constexpr std::size_t kPerPage = std::size_t{kColumns} * kRows;
     for (const auto& [group, entries] : groups) {
-        for (std::size_t first = 0; first < entries.size(); first += kColumns * kRows) {
+        for (std::size_t first = 0; first < entries.size(); first += kPerPage) {
             const QString name =
-                entries.front()->groupName + (entries.size() > kColumns * kRows
-                                                  ? QStringLiteral(" %1").arg(first / (kColumns * kRows) + 1)
-                                                  : QString());
+                entries.front()->groupName +
+                (entries.size() > kPerPage ? QStringLiteral(" %1").arg(first / kPerPage + 1) : QString());
             s.Page(name);
             Title(s, name);
-            for (std::size_t i = first; i < entries.size() && i < first + kColumns * kRows; ++i) {
+            for (std::size_t i = first; i < entries.size() && i < first + kPerPage; ++i) {
                 const int n = static_cast<int>(i - first);
                 const int column = n % kColumns, row = n / kColumns;
                 const PaletteEntry& entry = *entries[i];

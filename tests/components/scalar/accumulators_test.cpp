@@ -8,6 +8,7 @@ namespace {
 
 std::vector<float> Floats(const std::vector<rig::Sent>& sent) {
     std::vector<float> values;
+    values.reserve(sent.size());
     for (const rig::Sent& s : sent)
         values.push_back(s.AsFloat());
     return values;
