@@ -6,6 +6,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 namespace jov::model3d {
@@ -61,12 +62,12 @@ QByteArray BmpOf(const QImage& view, int width, int height) {
     for (int y = 0; y < std::min(image.height(), height); ++y) {
         const int bmpRow = image.height() - 1 - y;
         if (bmpRow >= height) continue;
-        char* out = bmp.data() + 54 + bmpRow * row;
+        char* out = bmp.data() + 54 + static_cast<std::ptrdiff_t>(bmpRow) * row;
         const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < std::min(image.width(), width); ++x) {
-            out[3 * x] = static_cast<char>(qBlue(line[x]));
-            out[3 * x + 1] = static_cast<char>(qGreen(line[x]));
-            out[3 * x + 2] = static_cast<char>(qRed(line[x]));
+        for (int x = 0; x < std::min(image.width(), width); ++x, out += 3) {
+            out[0] = static_cast<char>(qBlue(line[x]));
+            out[1] = static_cast<char>(qGreen(line[x]));
+            out[2] = static_cast<char>(qRed(line[x]));
         }
     }
     return bmp;
