@@ -112,10 +112,7 @@ TEST_F(ScalarTest, IncrementPersistsOnlyTheStep) {
     rig::Instance& saved = Make("JOV.Increment.1");
     saved.Set(u"Step", 0.25f);
     saved.Set(u"Value", 9.0f);
-    tv::PropertyStream stream;
-    saved.Scheme().Save(stream);
-    rig::Instance& loaded = Make("JOV.Increment.1");
-    loaded.Scheme().Load(stream);
+    rig::Instance& loaded = Reloaded(saved);
     EXPECT_EQ(GetFloat(loaded, u"Step"), 0.25f);
     EXPECT_EQ(GetFloat(loaded, u"Value"), 0);
 }

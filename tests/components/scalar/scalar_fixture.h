@@ -23,6 +23,15 @@ protected:
         return *instance;
     }
 
+    // A new instance of the same component with what a project file keeps of `saved`.
+    rig::Instance& Reloaded(rig::Instance& saved) {
+        tv::PropertyStream stream;
+        saved.Scheme().Save(stream);
+        rig::Instance& loaded = Make(saved.ProgId().toUtf8().constData());
+        loaded.Scheme().Load(stream);
+        return loaded;
+    }
+
     static QString HelpString(rig::Instance& c) { return c.Get(u"sHelpString")->ToText().value_or(QString()); }
     static float GetFloat(rig::Instance& c, QStringView name) { return c.Get(name)->ToFloat().value_or(kNaN); }
     static std::int32_t GetInt(rig::Instance& c, QStringView name) { return c.Get(name)->ToInt32().value_or(-999); }

@@ -131,10 +131,7 @@ TEST_F(LoopTest, LoopSettingsSurviveSaveAndLoad) {
     saved.Set(u"Quantity", 12);
     saved.Set(u"Increment", 0.25f);
     saved.Set(u"Delay", 1.5f);
-    tv::PropertyStream stream;
-    saved.Scheme().Save(stream);
-    rig::Instance& loaded = Make("JOV.CycleFor.1");
-    loaded.Scheme().Load(stream);
+    rig::Instance& loaded = Reloaded(saved);
     EXPECT_EQ(GetInt(loaded, u"Quantity"), 12);
     EXPECT_EQ(GetFloat(loaded, u"Increment"), 0.25f);
     EXPECT_EQ(GetFloat(loaded, u"Delay"), 1.5f);
