@@ -191,10 +191,7 @@ private:
     }
 
     tv::LResult WindowProc(tv::Message message, tv::WParam wParam, tv::LParam lParam) override {
-        if (message == jov::message::kServiceMode) {
-            unit_.ShowUnitWindow(static_cast<std::int16_t>(wParam));
-            return 0;
-        }
+        if (unit_.ServiceMode(message, wParam)) return 0;
         return CJovBasicOle::WindowProc(message, wParam, lParam);
     }
 

@@ -70,10 +70,7 @@ protected:
     }
 
     tv::LResult WindowProc(tv::Message message, tv::WParam wParam, tv::LParam lParam) override {
-        if (message == jov::message::kServiceMode) {
-            Unit().ShowUnitWindow(static_cast<std::int16_t>(wParam));
-            return 0;
-        }
+        if (Unit().ServiceMode(message, wParam)) return 0;
         return CJovBasicOle::WindowProc(message, wParam, lParam);
     }
 
