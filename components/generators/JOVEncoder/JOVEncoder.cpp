@@ -3,7 +3,7 @@
 // name, writes the settings to the unit, can zero the count, and announces the unit's two channels once they appear.
 #include "base/component.h"
 #include "components/channels/common/server_client.h"
-#include "components/channels/common/unit_client.h"
+#include "components/channels/common/unit_front.h"
 #include "suite/clients/encoder_unit.h"
 
 #include <algorithm>
@@ -67,7 +67,7 @@ public:
 
 }  // namespace
 
-class CJOVEncoderCtrl final : public CJovBasicOle {
+class CJOVEncoderCtrl final : public ch::CUnitFrontCtrl {
 public:
     static void Describe(tv::Members<CJOVEncoderCtrl>& m) {
         using C = CJOVEncoderCtrl;
@@ -346,10 +346,7 @@ private:
         CJovBasicOle::OnClose();
     }
 
-    tv::LResult WindowProc(tv::Message message, tv::WParam wParam, tv::LParam lParam) override {
-        if (block_.ServiceMode(message, wParam)) return 0;
-        return CJovBasicOle::WindowProc(message, wParam, lParam);
-    }
+    ch::CUnit& Unit() override { return block_; }
 
     EncoderBlock block_;
     std::array<Slot, 3> slots_;

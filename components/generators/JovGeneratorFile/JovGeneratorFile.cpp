@@ -162,7 +162,7 @@ private:
             default:
                 break;
         }
-        CJovBasicOle::RefreshData(in);
+        CGeneratorCtrl::RefreshData(in);
     }
 
     void RefreshDataU(const tv::TypedArrival& in) override {

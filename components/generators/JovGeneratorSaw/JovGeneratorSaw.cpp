@@ -36,7 +36,7 @@ public:
         SetModifiedFlag();
     }
 
-    QString GetPilaType() const { return TypeName(static_cast<std::int32_t>(Parameter(kType))); }
+    QString GetPilaType() const { return TypeName(StoredType()); }
     void SetPilaType(QString name) {
         const float type = static_cast<float>(TypeOf(name));
         if (type != Parameter(kType)) SetIntParameter(kType, type);
@@ -58,6 +58,13 @@ private:
         if (name == QString::fromUtf16(kTypeNames[0])) return 0;
         if (name == QString::fromUtf16(kTypeNames[1])) return 1;
         return 2;
+    }
+
+    // The type as an integer; SetSignal's largest integers round to 2^31 as a float, which is read as the
+    // triangular saw that any other code plays.
+    std::int32_t StoredType() const {
+        const float type = Parameter(kType);
+        return std::fabs(type) < 2147483648.0f ? static_cast<std::int32_t>(type) : 2;
     }
 
     const gen::GeneratorKind& Kind() const override { return *gen::FindKind(gen::kind::kSaw); }
@@ -122,7 +129,7 @@ private:
             px.Exchange(QStringLiteral("Частота сигнала"), ParameterRef(kFrequency));
             px.Exchange(QStringLiteral("Уровень сигнала"), ParameterRef(kLevel));
             px.Exchange(QStringLiteral("Смещение сигнала"), ParameterRef(kShift));
-            auto type = static_cast<std::int32_t>(Parameter(kType));
+            std::int32_t type = StoredType();
             px.Exchange(QStringLiteral("Тип пилы"), type);
             ParameterRef(kType) = static_cast<float>(type);
             ExchangeFlag(px, QStringLiteral("Цикличность"), kCyclic, Parameter(kCyclic) != 0);

@@ -153,13 +153,9 @@ void CGeneratorUnitCtrl::OnAnnounced(const QString& name) {
     SendValue(kChannelPin, name + u';', block_.ControlId(), jov::kind::kLabelledText);
 }
 
-void CGeneratorUnitCtrl::OnChildEvent(tv::Control& child, tv::DispId event, std::span<tv::Variant> args) {
-    if (block_.IsMine(child) && event == tv::CDUnit::kResultReady) {
-        if (!Remote())
-            if (const std::optional<QString> name = ReadAnnouncedOutput(block_)) OnAnnounced(*name);
-        return;
-    }
-    CJovBasicOle::OnChildEvent(child, event, args);
+void CGeneratorUnitCtrl::OnUnitResult() {
+    if (Remote()) return;
+    if (const std::optional<QString> name = ReadAnnouncedOutput(block_)) OnAnnounced(*name);
 }
 
 tv::LResult CGeneratorUnitCtrl::WindowProc(tv::Message message, tv::WParam wParam, tv::LParam lParam) {
@@ -182,8 +178,7 @@ tv::LResult CGeneratorUnitCtrl::WindowProc(tv::Message message, tv::WParam wPara
         remote_ = 0;
         remotePeer_ = 0;
     }
-    if (block_.ServiceMode(message, wParam)) return 0;
-    return CJovBasicOle::WindowProc(message, wParam, lParam);
+    return CUnitFrontCtrl::WindowProc(message, wParam, lParam);
 }
 
 }  // namespace jov::generators

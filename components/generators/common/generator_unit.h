@@ -5,8 +5,7 @@
 // pin 1 takes the parameters instead of the component's own unit.
 #pragma once
 
-#include "base/component.h"
-#include "components/channels/common/unit_client.h"
+#include "components/channels/common/unit_front.h"
 #include "components/generators/common/generator_kinds.h"
 
 #include <optional>
@@ -69,7 +68,7 @@ public:
     void WriteOnOff(bool on);
 };
 
-class CGeneratorUnitCtrl : public CJovBasicOle {
+class CGeneratorUnitCtrl : public jov::channels::CUnitFrontCtrl {
 public:
     // Pin 1 of every generator.
     static constexpr std::int32_t kChannelPin = 1;
@@ -110,12 +109,11 @@ protected:
     // id beside it.
     virtual void OnAnnounced(const QString& name);
 
-    // The unit named and parented; its load order. The last step of creation.
+    // At creation: the unit named and parented, and the load order.
     void SetUpUnit();
     GeneratorBlock& Block() { return block_; }
     const GeneratorBlock& Block() const { return block_; }
     bool Remote() const { return remote_ != 0; }
-    tv::WindowHandle RemotePeer() const { return remotePeer_; }
     // Event 151 to a peer.
     void FireChangeGenParam(tv::WindowHandle target, std::int32_t code, float value, const QString& text = {});
     // Event 151 to the superposition that holds the generator in remote mode.
@@ -123,7 +121,8 @@ protected:
         FireChangeGenParam(remotePeer_, code, value, text);
     }
 
-    void OnChildEvent(tv::Control& child, tv::DispId event, std::span<tv::Variant> args) override;
+    jov::channels::CUnit& Unit() override { return block_; }
+    void OnUnitResult() override;
     tv::LResult WindowProc(tv::Message message, tv::WParam wParam, tv::LParam lParam) override;
 
 private:
