@@ -56,7 +56,7 @@ private:
 
     // The superposition picks the slot: 1.0 the first sine, anything else the second.
     void OnRemoteCode(std::int32_t code, float value) override {
-        if (code == 101)
+        if (code == gen::kSineSlot)
             slot_ =
                 std::fabs(value + 1.0f) * 5e-5f >= std::fabs(value - 1.0f) ? gen::kind::kSine : gen::kind::kSecondSine;
     }

@@ -73,7 +73,6 @@ constexpr std::int32_t kDurationIndex = 7;
 
 constexpr std::int32_t kCodeCount = 66;
 constexpr std::int32_t kFileNameCode = 34;
-constexpr std::int32_t kSineSlot = 101;
 constexpr std::uint32_t kRewriteTimer = 1025;
 constexpr int kRewriteTicks = 6;
 
@@ -116,9 +115,9 @@ public:
             if (progId.isEmpty()) return -1;
             if (progId != QString::fromLatin1(InputOf(ownPin).progId)) return 0;  // stays autonomous
             peers_[Slot(ownPin)] = peer;
-            Fire(peer, gen::kRemoteMode, 1.0f);
-            if (ownPin == kSinePin) Fire(peer, kSineSlot, 1.0f);
-            if (ownPin == kSecondSinePin) Fire(peer, kSineSlot, 2.0f);
+            FireChangeGenParam(peer, gen::kRemoteMode, 1.0f);
+            if (ownPin == kSinePin) FireChangeGenParam(peer, gen::kSineSlot, 1.0f);
+            if (ownPin == kSecondSinePin) FireChangeGenParam(peer, gen::kSineSlot, 2.0f);
             return 0;
         }
         return 0;
@@ -167,7 +166,6 @@ private:
         return code >= 0 && code < kCodeCount ? values_[static_cast<std::size_t>(code)] : 0.0;
     }
 
-    void Fire(tv::WindowHandle peer, std::int32_t code, float value) { FireChangeGenParam(peer, code, value); }
     void Write(std::int32_t index, double value) { Block().Write(index, value); }
 
     // Every kind in order, each with its parameters and its own on or off.
@@ -231,7 +229,7 @@ private:
         bool released = false;
         for (std::size_t slot = 0; slot < kInputCount; ++slot) {
             if (peers_[slot] == 0 || Linked(static_cast<std::int32_t>(slot) + kFirstInput, peers_[slot])) continue;
-            Fire(peers_[slot], gen::kRemoteMode, 0.0f);
+            FireChangeGenParam(peers_[slot], gen::kRemoteMode, 0.0f);
             peers_[slot] = 0;
             if (const gen::GeneratorKind* row = KindRow(KindOf(slot)))
                 values_[static_cast<std::size_t>(row->onCode)] = 0;
@@ -249,7 +247,7 @@ private:
     void OnClose() override {
         for (tv::WindowHandle& peer : peers_)
             if (peer != 0) {
-                Fire(peer, gen::kRemoteMode, 0.0f);
+                FireChangeGenParam(peer, gen::kRemoteMode, 0.0f);
                 peer = 0;
             }
         CJovBasicOle::OnClose();

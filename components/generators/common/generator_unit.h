@@ -27,8 +27,10 @@ inline constexpr std::int32_t kOutputOn = 255;
 inline constexpr std::int32_t kKindOn = 256;
 }  // namespace index
 
-// The remote code (event 151) that switches remote mode: 1.0 on, 0.0 off.
+// The remote codes (event 151) that switch remote mode (1.0 on, 0.0 off) and pick a sine generator's slot (1.0 the
+// first sine, anything else the second).
 inline constexpr std::int32_t kRemoteMode = 100;
+inline constexpr std::int32_t kSineSlot = 101;
 
 // The generator address: number + serial × 65536 + device type × 256 + 100 when serial and type are both above 0,
 // else 0, in 32-bit arithmetic.
