@@ -19,6 +19,11 @@ using tv::server::Server;
 
 inline constexpr double kRate = 25000;  // the simulated device's generator outputs
 
+// Samples, and none of them infinite or not a number.
+inline bool AllFinite(const std::vector<float>& x) {
+    return !x.empty() && std::all_of(x.begin(), x.end(), [](float v) { return std::isfinite(v); });
+}
+
 // The largest change from one sample to the next: a phase that jumps shows as a step of the order of the level.
 inline float LargestStep(const std::vector<float>& x) {
     float largest = 0;

@@ -286,10 +286,6 @@ std::vector<double> Crossings(const std::vector<float>& x, double level, bool ri
     return at;
 }
 
-bool AllFinite(const std::vector<float>& x) {
-    return !x.empty() && std::all_of(x.begin(), x.end(), [](float v) { return std::isfinite(v); });
-}
-
 TEST_F(PulseSignal, PulsesHaveTheirPeriodWidthAndLevels) {
     struct Case {
         float frequency, level, shift, porosity;

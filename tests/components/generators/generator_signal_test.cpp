@@ -127,8 +127,7 @@ TEST_F(GeneratorSignal, BadSettingsLeaveTheChannelFiniteAndInRange) {
     c.Set(u"Shift", std::numeric_limits<float>::infinity());
     Wait(1000);
     std::vector<float> x = Newest(id, 0.9);
-    ASSERT_FALSE(x.empty());
-    EXPECT_TRUE(std::all_of(x.begin(), x.end(), [](float v) { return std::isfinite(v); }));
+    ASSERT_TRUE(AllFinite(x));
     EXPECT_NEAR(Measure(x, kRate).frequency, 40, 1e-2) << "a value that is not a number keeps the last good one";
 
     c.Set(u"Shift", 0.0f);
