@@ -7,9 +7,7 @@ struct Comparison {
     static const TwoOperandSpec& Spec() {
         static const TwoOperandSpec spec{
             .caption = "Сравнение",
-            .output = Output(3, PinType::OUT_BOOL, "Выход", "На выходе результат сравнения чисел")
-                          .Kind(kind::kInteger)
-                          .Flags(true, false),
+            .output = ComparisonOutput(),
             .recording = Recording::SenderLabel,
             .resend = Resend::RecordedResult,
             .setter = Setter::RecordAndSendWhileRunning,

@@ -7,9 +7,7 @@ struct Equality {
     static const TwoOperandSpec& Spec() {
         static const TwoOperandSpec spec{
             .caption = "Сравнение",
-            .output = Output(3, PinType::OUT_BOOL, "Выход", "На выходе результат сравнения чисел")
-                          .Kind(kind::kInteger)
-                          .Flags(true, false),
+            .output = ComparisonOutput(),
             .setter = Setter::SendWhileRunning,
             .integerResult = true,
         };

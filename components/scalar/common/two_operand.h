@@ -24,6 +24,12 @@ inline PinSpec FirstOperand() {
 inline PinSpec SecondOperand() {
     return Input(2, PinType::IN_SIGNAL, "Вход 2", "На вход подается второй операнд").At(2.0f / 3);
 }
+// The output of the two comparisons: 1 or 0, sent with kind 0.
+inline PinSpec ComparisonOutput() {
+    return Output(3, PinType::OUT_BOOL, "Выход", "На выходе результат сравнения чисел")
+        .Kind(kind::kInteger)
+        .Flags(true, false);
+}
 
 struct TwoOperandSpec {
     const char* caption;
