@@ -109,6 +109,7 @@ namespace {
 
 void HopQtSignal(benchmark::State& state) {
     std::vector<std::unique_ptr<SignalSum>> chain;
+    chain.reserve(kChain);
     for (int i = 0; i < kChain; ++i)
         chain.push_back(std::make_unique<SignalSum>());
     for (int i = 0; i + 1 < kChain; ++i)

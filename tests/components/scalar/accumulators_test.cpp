@@ -6,14 +6,6 @@
 namespace scalar_test {
 namespace {
 
-std::vector<float> Floats(const std::vector<rig::Sent>& sent) {
-    std::vector<float> values;
-    values.reserve(sent.size());
-    for (const rig::Sent& s : sent)
-        values.push_back(s.AsFloat());
-    return values;
-}
-
 using ::testing::ElementsAre;
 
 // The constant sends when set, when linked, and at every start and stop.

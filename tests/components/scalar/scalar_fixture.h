@@ -8,11 +8,28 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace scalar_test {
 
 inline constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 inline constexpr float kInf = std::numeric_limits<float>::infinity();
+
+// The values of sent records as floats, or as 32-bit integers.
+inline std::vector<float> Floats(const std::vector<rig::Sent>& sent) {
+    std::vector<float> values;
+    values.reserve(sent.size());
+    for (const rig::Sent& s : sent)
+        values.push_back(s.AsFloat());
+    return values;
+}
+inline std::vector<std::int32_t> Ints(const std::vector<rig::Sent>& sent) {
+    std::vector<std::int32_t> values;
+    values.reserve(sent.size());
+    for (const rig::Sent& s : sent)
+        values.push_back(s.AsInt());
+    return values;
+}
 
 class ScalarTest : public ::testing::Test {
 protected:

@@ -10,19 +10,6 @@ using ::testing::ElementsAre;
 
 enum Pin { kStart = 1, kAnswer, kStop, kStep, kEnd };
 
-std::vector<float> Floats(const std::vector<rig::Sent>& sent) {
-    std::vector<float> values;
-    for (const rig::Sent& s : sent)
-        values.push_back(s.AsFloat());
-    return values;
-}
-std::vector<std::int32_t> Ints(const std::vector<rig::Sent>& sent) {
-    std::vector<std::int32_t> values;
-    for (const rig::Sent& s : sent)
-        values.push_back(s.AsInt());
-    return values;
-}
-
 class LoopTest : public ScalarTest {
 protected:
     // A For loop whose body answers each step at once.
