@@ -57,6 +57,14 @@ protected:
         }
         return -1;
     }
+    // A method of a live record by name, as a script calls it.
+    void Call(int index, QStringView name, std::vector<Variant> args) const {
+        ASSERT_TRUE(model_.HasWindow(index));
+        Control* control = model_.GetWindow(index);
+        const auto id = control->GetIdOfName(name);
+        ASSERT_TRUE(id.has_value()) << name.toString().toStdString();
+        control->Invoke(*id, InvokeKind::Method, args, nullptr);
+    }
     float Shown(const QString& caption) const {
         const int index = Named(caption, true);
         EXPECT_GE(index, 0) << caption.toStdString();
@@ -147,6 +155,27 @@ TEST_F(Examples, TheCalibrationFitShowsTheLeastSquaresLineAndWritesIt) {
         QTest::qWaitFor([&] { return std::abs(Shown(QStringLiteral("Наклон K")) - expected.slope) < 1e-3; }, 10000))
         << Shown(QStringLiteral("Наклон K")) << " against " << expected.slope;
     EXPECT_NEAR(Shown(QStringLiteral("Смещение B")), expected.offset, 1e-3);
+    // The chart draws both the measured points and the line: what it shows, written out, holds the measurements
+    // and, beside them, the fitted line at each point (0.1 kN apart).
+    const int chart = Named(QStringLiteral("Данные и прямая"), true);
+    ASSERT_GE(chart, 0);
+    const QString shown = dir_.filePath(QStringLiteral("shown.txt"));
+    const auto rows = [&] {
+        QFile::remove(shown);
+        Call(chart, u"SaveGridToFile", {shown});
+        QFile file(shown);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts)
+                                              : QStringList();
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rows().value(0).split(u'\t').size() == 3; }, 10000))
+        << rows().value(0).toStdString();
+    const QStringList lines = rows();
+    ASSERT_EQ(lines.size(), expected.count);
+    for (int k = 0; k < lines.size(); ++k) {
+        const QStringList fields = lines[k].split(u'\t');
+        ASSERT_EQ(fields.size(), 3) << k;
+        EXPECT_NEAR(fields[2].toDouble(), expected.slope * (0.1 * k) + expected.offset, 1e-3) << k;
+    }
     // The written line is the fit itself: fitted again, it gives the same coefficients.
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(written); }, 10000));
     const Line again = FitFile(written);

@@ -9,6 +9,7 @@
 #include "platform/automation/variant.h"
 
 #include <QRect>
+#include <QSize>
 #include <QString>
 
 namespace tv::examples {
@@ -33,6 +34,10 @@ public:
     void Set(int index, QStringView name, const Variant& value);
     // Moves and sizes the operator window.
     void Place(int index, QRect rect);
+    // Moves the operator window and keeps its size.
+    void Move(int index, QPoint topLeft);
+    // The operator window's size: the component's own until Place changes it; empty without an operator window.
+    QSize Size(int index) const;
     // A text on the operator screen.
     int Text(const QString& text, QRect rect, int size = 10, bool bold = false);
     // Links an output pin to an input pin; false when the wiring refuses.
