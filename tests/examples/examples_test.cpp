@@ -112,6 +112,11 @@ TEST_F(Examples, TheTankLevelSettlesAtTheSetPointAndRaisesTheAlarmAboveIt) {
 
 TEST_F(Examples, TheVibrationBenchMeasuresTheGeneratorsLevelAndFrequency) {
     OpenAndRun(QStringLiteral("vibration_bench.tpx"));
+    // The oscilloscope opens on the five periods it was saved with, from the trigger on.
+    const int scope = Named(QStringLiteral("Осциллограф"), true);
+    ASSERT_GE(scope, 0);
+    EXPECT_FLOAT_EQ(Property(scope, u"Xstart").ToFloat().value_or(NAN), 0.0f);
+    EXPECT_FLOAT_EQ(Property(scope, u"XInterval").ToFloat().value_or(NAN), 0.005f);
     // A sine of amplitude 1 V has an RMS of 1/sqrt(2) V.
     const float rms = static_cast<float>(1.0 / std::sqrt(2.0));
     EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(Shown(QStringLiteral("СКЗ, В")) - rms) < 0.02f; }, 20000))

@@ -305,6 +305,36 @@ std::vector<Exhibit> Exhibits() {
     return exhibits;
 }
 
+// What a few components are given in the gallery so that they show themselves: lists with lines, a busy process.
+struct Showing {
+    const char* progId;
+    const char16_t* property;
+    Variant value;
+};
+std::vector<Showing> GalleryShowings() {
+    const QString lines = QStringLiteral("Первая строка;Вторая строка;Третья строка");
+    return {
+        {"JOV.ListBox.1", u"Данные списка", lines},
+        {"JOV.JovComboBox.1", u"Data", lines},
+        {"JOV.TextField.1", u"Text", QStringLiteral("Текст поля")},
+        {"JOV.ProcessIndicator.1", u"Process", std::int32_t{1}},
+    };
+}
+
+// Components that show nothing until they are given something to show: their caption says what.
+QString GalleryCaption(const QString& progId, const QString& name) {
+    static const std::map<QString, const char*> notes = {
+        {QStringLiteral("JOV.MessageCtrl.1"), "появляется по сообщению"},
+        {QStringLiteral("JOV.JovTooltipTextCtrl.1"), "появляется по сообщению"},
+        {QStringLiteral("JOV.Picture.1"), "файл рисунка не задан"},
+        {QStringLiteral("JOV.GIS.1"), "слои карты не заданы"},
+        {QStringLiteral("JOV.Map.1"), "рисунок карты не задан"},
+        {QStringLiteral("JOV.PIDRegulatorFromTable.1"), "таблица задания не показана"},
+    };
+    const auto note = notes.find(progId);
+    return note == notes.end() ? name : name + QStringLiteral(" (") + QString::fromUtf8(note->second) + u')';
+}
+
 // The gallery: a page for each palette group, every component at its own size in a grid of columns with its name
 // under it. A component wider than a column takes as many as it needs, a row is as tall as its tallest component,
 // and a group that fills the screen goes on over further pages.
@@ -312,6 +342,11 @@ bool MakeGallery(const QString& path) {
     std::map<int, std::vector<Exhibit>> groups;
     for (Exhibit& exhibit : Exhibits())
         groups[exhibit.group].push_back(std::move(exhibit));
+    // The tallest first, so that each row holds components of much the same height.
+    for (auto& [group, exhibits] : groups)
+        std::stable_sort(exhibits.begin(), exhibits.end(),
+                         [](const Exhibit& a, const Exhibit& b) { return a.size.height() > b.size.height(); });
+    const std::vector<Showing> showings = GalleryShowings();
     // The operator screen's room under a page's title: what a 1600 x 1000 screen shows while running.
     constexpr int kScreenWidth = 1560, kScreenBottom = 880;
     constexpr int kColumn = 260, kGap = 20, kCaption = 26, kTop = 60;
@@ -330,17 +365,19 @@ bool MakeGallery(const QString& path) {
         };
         newPage();
         for (const Exhibit& exhibit : exhibits) {
-            const int wide = std::max(exhibit.size.width(), captionMetrics.horizontalAdvance(exhibit.name) + 8);
+            const QString caption = GalleryCaption(exhibit.progId, exhibit.name);
+            const int wide = std::max(exhibit.size.width(), captionMetrics.horizontalAdvance(caption) + 8);
             const int span = std::max(1, (wide + kGap + kColumn - 1) / kColumn);
             if (column > 0 && (column + span) * kColumn > kScreenWidth)
                 column = 0, rowTop += rowHeight + kGap, rowHeight = 0;
             if (placed > 0 && rowTop + exhibit.size.height() + kCaption > kScreenBottom) newPage();
             const int index = s.Add(exhibit.progId, at(placed % 6, placed / 6), exhibit.name);
             if (index < 0) continue;
+            for (const Showing& showing : showings)
+                if (exhibit.progId == QLatin1String(showing.progId)) s.Set(index, showing.property, showing.value);
             const QPoint corner(20 + column * kColumn, rowTop);
             s.Move(index, corner);
-            s.Text(exhibit.name, QRect(corner.x(), corner.y() + exhibit.size.height() + 4, span * kColumn - kGap, 20),
-                   9);
+            s.Text(caption, QRect(corner.x(), corner.y() + exhibit.size.height() + 4, span * kColumn - kGap, 20), 9);
             column += span;
             rowHeight = std::max(rowHeight, exhibit.size.height() + kCaption);
             ++placed;
