@@ -200,6 +200,17 @@ TEST_F(Examples, TheGalleryHoldsEveryComponentWithAnOperatorAppearanceAndRuns) {
         EXPECT_TRUE(found) << entry.progId.toStdString() << " is not in the gallery: make the examples again";
     }
     EXPECT_GE(frame_->Pages().PageCount(), 4);
+    // Every one of them is seen: a running screen shows a window for it.
+    for (int i = 0; i < model_.ComponentCount(); ++i) {
+        const CompRecord& r = model_.Component(i);
+        if (!r.HasLiveWindow() || !r.isOperatorView) continue;
+        bool shown = false;
+        for (shell::CChildFrame* page : frame_->Pages().Pages()) {
+            RunPageView* run = Workbench::RunOf(*page);
+            shown = shown || (run != nullptr && run->Host().WidgetOf(*model_.GetWindow(i)) != nullptr);
+        }
+        EXPECT_TRUE(shown) << r.progId.toStdString() << " is not shown";
+    }
 }
 
 }  // namespace
