@@ -30,15 +30,19 @@ constexpr std::int32_t kRed = 0x0000FF, kGreen = 0x00C000, kDarkGrey = 0x606060;
 // is where a page's link scheme opens. Rows and columns may be fractions, to give a link room to pass.
 class SchemeGrid {
 public:
-    static constexpr int kColumn = 155, kRow = 100, kBlock = 62;
-    SchemeGrid(double columns, double rows)
-        : left_(-((columns - 1) * kColumn + kBlock) / 2), top_(-((rows - 1) * kRow + kBlock) / 2) {}
+    static constexpr int kBlock = 62;
+    SchemeGrid(double columns, double rows, int columnStep = 155, int rowStep = 100)
+        : columnStep_(columnStep),
+          rowStep_(rowStep),
+          left_(-((columns - 1) * columnStep + kBlock) / 2),
+          top_(-((rows - 1) * rowStep + kBlock) / 2) {}
     QPoint operator()(double column, double row) const {
-        return {static_cast<int>(std::lround(left_ + column * kColumn)),
-                static_cast<int>(std::lround(top_ + row * kRow))};
+        return {static_cast<int>(std::lround(left_ + column * columnStep_)),
+                static_cast<int>(std::lround(top_ + row * rowStep_))};
     }
 
 private:
+    int columnStep_, rowStep_;
     double left_, top_;
 };
 
@@ -305,7 +309,7 @@ std::vector<Exhibit> Exhibits() {
     return exhibits;
 }
 
-// What a few components are given in the gallery so that they show themselves: lists with lines, a busy process.
+// What a few components are given in the gallery so that they show themselves: lists with lines, a text.
 struct Showing {
     const char* progId;
     const char16_t* property;
@@ -317,7 +321,6 @@ std::vector<Showing> GalleryShowings() {
         {"JOV.ListBox.1", u"Данные списка", lines},
         {"JOV.JovComboBox.1", u"Data", lines},
         {"JOV.TextField.1", u"Text", QStringLiteral("Текст поля")},
-        {"JOV.ProcessIndicator.1", u"Process", std::int32_t{1}},
     };
 }
 
@@ -330,6 +333,7 @@ QString GalleryCaption(const QString& progId, const QString& name) {
         {QStringLiteral("JOV.GIS.1"), "слои карты не заданы"},
         {QStringLiteral("JOV.Map.1"), "рисунок карты не задан"},
         {QStringLiteral("JOV.PIDRegulatorFromTable.1"), "таблица задания не показана"},
+        {QStringLiteral("JOV.ProcessIndicator.1"), "появляется, пока идёт процесс"},
     };
     const auto note = notes.find(progId);
     return note == notes.end() ? name : name + QStringLiteral(" (") + QString::fromUtf8(note->second) + u')';
@@ -351,7 +355,9 @@ bool MakeGallery(const QString& path) {
     constexpr int kScreenWidth = 1560, kScreenBottom = 880;
     constexpr int kColumn = 260, kGap = 20, kCaption = 26, kTop = 60;
     const QFontMetrics captionMetrics(QFont(QApplication::font().family(), 9));
-    const SchemeGrid at(6, 4);
+    // The scheme has a block for some of them: four columns wide enough for their names.
+    constexpr int kSchemeColumns = 4;
+    const SchemeGrid at(kSchemeColumns, 4, 210, 130);
     Sketch s;
     for (const auto& [group, exhibits] : groups) {
         int pageNumber = 0, column = 0, rowTop = 0, rowHeight = 0, placed = 0;
@@ -371,7 +377,7 @@ bool MakeGallery(const QString& path) {
             if (column > 0 && (column + span) * kColumn > kScreenWidth)
                 column = 0, rowTop += rowHeight + kGap, rowHeight = 0;
             if (placed > 0 && rowTop + exhibit.size.height() + kCaption > kScreenBottom) newPage();
-            const int index = s.Add(exhibit.progId, at(placed % 6, placed / 6), exhibit.name);
+            const int index = s.Add(exhibit.progId, at(placed % kSchemeColumns, placed / kSchemeColumns), exhibit.name);
             if (index < 0) continue;
             for (const Showing& showing : showings)
                 if (exhibit.progId == QLatin1String(showing.progId)) s.Set(index, showing.property, showing.value);
