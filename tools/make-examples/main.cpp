@@ -359,7 +359,8 @@ bool MakeGallery(const QString& path) {
     constexpr int kSchemeColumns = 4;
     const SchemeGrid at(kSchemeColumns, 4, 210, 130);
     Sketch s;
-    for (const auto& [group, exhibits] : groups) {
+    for (const auto& group : groups) {
+        const std::vector<Exhibit>& exhibits = group.second;
         int pageNumber = 0, column = 0, rowTop = 0, rowHeight = 0, placed = 0;
         const auto newPage = [&] {
             ++pageNumber;
