@@ -293,8 +293,8 @@ struct Exhibit {
     QSize size;
 };
 
-// Every catalogued component that has an operator appearance, in the palette's order, each measured on an instance
-// made on a page of its own.
+// Every catalogued component that has an operator appearance, in the palette's order, with its size measured on an
+// instance made in a window of its own, before the gallery is laid out.
 std::vector<Exhibit> Exhibits() {
     std::vector<Exhibit> exhibits;
     Sketch s;
