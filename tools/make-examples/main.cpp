@@ -27,7 +27,8 @@ namespace {
 constexpr std::int32_t kRed = 0x0000FF, kGreen = 0x00C000, kDarkGrey = 0x606060;
 
 // Scheme places: blocks in columns by signal order, rows apart, the whole laid out around the scene's origin, which
-// is where a page's link scheme opens. Rows and columns may be fractions, to give a link room to pass.
+// is where a page's link scheme opens. Rows and columns may be fractions, to give a link room to pass. The scene's
+// y runs upwards, so a block rises from the point it is put at: a row is the line its blocks stand on.
 class SchemeGrid {
 public:
     static constexpr int kBlock = 62;
@@ -35,7 +36,7 @@ public:
         : columnStep_(columnStep),
           rowStep_(rowStep),
           left_(-((columns - 1) * columnStep + kBlock) / 2),
-          top_(-((rows - 1) * rowStep + kBlock) / 2) {}
+          top_(-((rows - 1) * rowStep - kBlock) / 2) {}
     QPoint operator()(double column, double row) const {
         return {static_cast<int>(std::lround(left_ + column * columnStep_)),
                 static_cast<int>(std::lround(top_ + row * rowStep_))};
@@ -63,7 +64,7 @@ bool MakeTank(const QString& path) {
     // The loop runs left to right along the middle row and comes back over the top to the level sensor, high
     // enough to clear the switch: a loop's way back must cross its own path once, and here that is only the
     // sensor's short link down to the subtraction. The set point and the level's readers meet nothing.
-    const SchemeGrid at(6, 6.8);
+    const SchemeGrid at(6, 6.8, 148);
     const int sensor = s.Add(QStringLiteral("JOV.TimeAverage.1"), at(0, 0), QStringLiteral("Датчик уровня, 0,1 с"));
     const int enable = s.Add(QStringLiteral("JOV.CheckBox.1"), at(1, 2.8), QStringLiteral("Регулятор включён"));
     const int setPoint = s.Add(QStringLiteral("JOV.VertSliderCtrl.1"), at(0, 3.8), QStringLiteral("Задание уровня"));
@@ -74,7 +75,7 @@ bool MakeTank(const QString& path) {
     const int history = s.Add(QStringLiteral("JOV.ArrayMaker.1"), at(4, 3.8), QStringLiteral("История уровня"));
     const int trend = s.Add(QStringLiteral("JOV.ChartGrid.1"), at(5, 3.6), QStringLiteral("Тренд уровня"));
     const int high = s.Add(QStringLiteral("JOV.Comparison.1"), at(4, 4.8), QStringLiteral("Уровень не ниже 85"));
-    const int alarm = s.Add(QStringLiteral("JOV.LampInd.1"), at(5, 5.0), QStringLiteral("Авария: переполнение"));
+    const int alarm = s.Add(QStringLiteral("JOV.LampInd.1"), at(5, 5.1), QStringLiteral("Авария: переполнение"));
     const int level = s.Add(QStringLiteral("JOV.TableCtrl.1"), at(4, 5.8), QStringLiteral("Уровень, %"));
 
     s.Set(setPoint, u"DigitFrom", 0.0f);
@@ -357,7 +358,7 @@ bool MakeGallery(const QString& path) {
     const QFontMetrics captionMetrics(QFont(QApplication::font().family(), 9));
     // The scheme has a block for some of them: four columns wide enough for their names.
     constexpr int kSchemeColumns = 4;
-    const SchemeGrid at(kSchemeColumns, 4, 210, 130);
+    const SchemeGrid at(kSchemeColumns, 4, 210, 180);
     Sketch s;
     for (const auto& group : groups) {
         const std::vector<Exhibit>& exhibits = group.second;

@@ -25,8 +25,9 @@ public:
     // Opens a new page with that name and makes it the one that the calls below fill.
     void Page(const QString& name);
 
-    // Inserts a component with its block's upper left corner at a scheme point and names it. Answers the index of
-    // its scheme record, or of its operator record when it has no scheme instance; -1 when it is not catalogued.
+    // Inserts a component with its block's corner at a scheme point and names it; the scene's y runs upwards, so the
+    // block rises from there. Answers the index of its scheme record, or of its operator record when it has no scheme
+    // instance; -1 when it is not catalogued.
     int Add(const QString& progId, QPoint scheme, const QString& caption);
     // The operator record of a component, or -1.
     int Operator(int index) const;
