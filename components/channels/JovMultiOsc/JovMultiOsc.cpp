@@ -104,7 +104,9 @@ public:
     float GetXstart() const { return xStart_; }
     void SetXstart(float v) {
         xStart_ = v;
-        if (xLength_ + xStart_ > interval_) xStart_ = interval_ - xLength_;
+        // A length that does not fit the interval is one still to be set, as when a project is read (the interval,
+        // the start, then the length): the start is held back only by a length that fits.
+        if (xLength_ <= interval_ && xLength_ + xStart_ > interval_) xStart_ = interval_ - xLength_;
         Modified();
         PushX();
     }

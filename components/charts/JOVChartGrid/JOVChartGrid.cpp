@@ -19,7 +19,7 @@ namespace {
 using namespace jov::charts;
 
 constexpr const char* kGridChartClassId = "{2C9986C7-18D6-4474-BD2D-DE6CA0362B99}";
-constexpr std::uint32_t kCursorTimer = 0;
+constexpr std::uint32_t kCursorTimer = 0, kPacedTimer = 1;
 constexpr std::int32_t kPacing = 100;  // ms between redraws without a sync link
 
 using namespace tv::grid_chart;
@@ -443,6 +443,8 @@ private:
         dates_.clear();
         xName_ = QStringLiteral("x");
         lastPaced_ = 0;
+        KillTimer(kPacedTimer);
+        redrawDue_ = false;
         Invalidate();
     }
 
@@ -469,9 +471,15 @@ private:
         if (graphs_.FirstFree() != firstFree) Invalidate();
         if (!Pins().empty() && !IsPinConnected(kSync)) {
             const auto now = static_cast<std::uint32_t>(tv::Clock::Now());
-            if (static_cast<std::int32_t>(now - lastPaced_) > kPacing) {
+            const auto since = static_cast<std::int32_t>(now - lastPaced_);
+            if (since > kPacing) {
                 UpdateGrafs();
                 lastPaced_ = now;
+            } else if (!redrawDue_) {
+                // An array that comes too soon is drawn as soon as the pause is over: the last arrays of a burst,
+                // such as a fit that follows its data, are not left undrawn.
+                redrawDue_ = true;
+                SetTimer(kPacedTimer, std::max(1, kPacing + 1 - std::max(0, since)));
             }
         }
     }
@@ -562,6 +570,14 @@ private:
     }
 
     void OnTimer(std::uint32_t id) override {
+        if (id == kPacedTimer) {
+            KillTimer(kPacedTimer);
+            if (redrawDue_ && RunFlag()) {
+                UpdateGrafs();
+                lastPaced_ = static_cast<std::uint32_t>(tv::Clock::Now());
+            }
+            redrawDue_ = false;
+        }
         if (id == kCursorTimer && grid_.Exists()) {
             const std::int32_t cursor = grid_.GetInt(kCursor);
             if (cursor != lastCursor_) {
@@ -666,6 +682,7 @@ private:
     GraphLegend legend_;
     std::int32_t lastCursor_ = 0;
     std::uint32_t lastPaced_ = 0;
+    bool redrawDue_ = false;
 };
 
 JOV_COMPONENT(CJOVChartGridCtrl,

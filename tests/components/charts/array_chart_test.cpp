@@ -172,6 +172,26 @@ TEST_F(ArrayChart, OnePointHidesAndGraphsAreNeverReadBeyondTheirCount) {
     EXPECT_FALSE(chart_->Shot().isNull());
 }
 
+TEST_F(ArrayChart, WithoutASyncLinkAnArrayThatComesTooSoonIsDrawnOnceThePauseIsOver) {
+    chart_->Unlink(kSync);
+    Running();
+    rig_.Wait(200);
+    const auto shown = [&](std::int32_t slot) {
+        tv::Variant select[] = {slot};
+        grid_->Invoke(18, tv::InvokeKind::PropertyPut, select, nullptr);
+        return Read(grid_, 20) == tv::Variant(std::int32_t{1});
+    };
+    // Data, then at once a line fitted to it: the first redraws, the second falls within the pause.
+    chart_->SendFloats(kY, {1, 3, 2, 4}, QStringLiteral("data"));
+    chart_->SendFloats(kY, {1, 2, 3, 4}, QStringLiteral("fit"));
+    EXPECT_TRUE(shown(0));
+    EXPECT_FALSE(shown(1));
+    rig_.Wait(60);
+    EXPECT_FALSE(shown(1));
+    rig_.Wait(60);
+    EXPECT_TRUE(shown(1));
+}
+
 TEST_F(ArrayChart, PropertiesAndTheirTexts) {
     const struct {
         const char16_t* name;
