@@ -40,6 +40,25 @@ QString LabelAt(const QStringList& labels, std::size_t entry, const QString& hel
 std::int32_t FlagOf(const tv::Arrival& in);
 bool Nonzero(const tv::Arrival& in);
 
+// The family's pins: an input of integer kind on the left (a channel, a switch, a record input), a float or a float
+// array output on the right.
+inline jov::PinSpec IntegerInput(std::int32_t number, jov::PinType type, const char* name, const char* description,
+                                 float y, bool flagA = false) {
+    return jov::Input(number, type, name, description).At(0, y).Kind(jov::kind::kInteger).Flags(flagA, false);
+}
+inline jov::PinSpec FloatOutput(std::int32_t number, const char* name, const char* description, float y) {
+    return jov::Output(number, jov::PinType::OUT_SIGNAL, name, description)
+        .At(1, y)
+        .Kind(jov::kind::kFloat)
+        .Flags(true, true);
+}
+inline jov::PinSpec ArrayOutput(std::int32_t number, const char* name, const char* description, float y) {
+    return jov::Output(number, jov::PinType::OUT_PARRAY, name, description)
+        .At(1, y)
+        .Kind(jov::kind::kFloatArray)
+        .Flags(true, true);
+}
+
 // The result path that a record input hands its unit: the stored name made a result path, or else the user's choice
 // in a save dialog that offers `offered`; the folder of a file that does not exist yet is made. Empty when the user
 // cancels.
@@ -74,6 +93,14 @@ struct AnalysisKind {
 };
 
 class CAnalysisCtrl : public CJovBasicOle {
+public:
+    // The result file's name, which the record input makes a result path; it is not stored with the project.
+    QString GetFileName() const { return fileName_; }
+    void SetFileName(QString name) {
+        fileName_ = std::move(name);
+        SetModifiedFlag();
+    }
+
 protected:
     CAnalysisCtrl(const AnalysisKind& kind, AnalysisUnit& unit);
 
@@ -99,9 +126,9 @@ protected:
     void Switch(std::int32_t flag) {
         if (MayWrite(kind_.switchWrite)) unit_.WriteSwitch(flag);
     }
-    // The record-to-file input: while running and for a nonzero value, the stored name as a result path (or the
+    // The record-to-file input: while running and for a nonzero value, the file name as a result path (or the
     // user's choice when it is empty) goes to the unit.
-    void RecordInput(const tv::Arrival& in, const QString& fileName);
+    void RecordInput(const tv::Arrival& in);
     // The arrival as an integer: floats truncated, everything else as its bits.
     static std::int32_t IntOf(const tv::Arrival& in);
     static bool Nonzero(const tv::Arrival& in) { return analysis::Nonzero(in); }
@@ -139,17 +166,14 @@ protected:
     tv::LResult WindowProc(tv::Message message, tv::WParam wParam, tv::LParam lParam) override;
 
 private:
-    struct Buffer {
-        std::int32_t index = -1;
-        tv::ArrayView view;
-    };
     void StartUnit();
 
     const AnalysisKind& kind_;
     AnalysisUnit& unit_;
+    QString fileName_;
     QStringList labels_;
     std::vector<float> readArea_;
-    std::vector<Buffer> buffers_;
+    std::vector<tv::ArrayView> buffers_;  // one per array output
     tv::WindowHandle own_ = 0;
 };
 

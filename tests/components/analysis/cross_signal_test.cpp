@@ -266,6 +266,7 @@ TEST_F(CrossSignal, ARecordedResultIsWrittenAsText) {
 TEST(CrossAverage, LinearForgetsAfterItsSegmentsAndExponentialByTheirWeight) {
     const std::vector<float> pattern = {1, 0, -1, 0.5f};
     std::vector<float> x;
+    x.reserve(200);
     for (int i = 0; i < 200; ++i)
         x.push_back(pattern[static_cast<std::size_t>(i % 4)] * (i < 40 ? 1.0f : 2.0f));
     const std::size_t averages = 4;
