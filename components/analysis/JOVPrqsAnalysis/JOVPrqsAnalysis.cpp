@@ -142,11 +142,7 @@ public:
     float GetAutoTime() const { return block_.autoTime; }
     void SetAutoTime(float v) { Change(block_.autoTime, v, md::kAutoTime); }
     tv::VBool GetActivate() const { return Flag(block_.on); }
-    void SetActivate(tv::VBool v) {
-        block_.on = v.raw != 0 ? 1 : 0;
-        if (RunFlag()) block_.WriteSwitch(block_.on);
-        SetModifiedFlag();
-    }
+    void SetActivate(tv::VBool v) { StoreSwitch(block_.on, v); }
 
 private:
     enum Pin {

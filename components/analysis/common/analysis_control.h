@@ -126,6 +126,12 @@ protected:
     void Switch(std::int32_t flag) {
         if (MayWrite(kind_.switchWrite)) unit_.WriteSwitch(flag);
     }
+    // An `Activate` property kept as 0 or 1: stored, written while running, and the control marked modified.
+    void StoreSwitch(std::uint8_t& on, tv::VBool v) {
+        on = v.raw != 0 ? 1 : 0;
+        if (RunFlag()) unit_.WriteSwitch(on);
+        SetModifiedFlag();
+    }
     // The record-to-file input: while running and for a nonzero value, the file name as a result path (or the
     // user's choice when it is empty) goes to the unit.
     void RecordInput(const tv::Arrival& in);

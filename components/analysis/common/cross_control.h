@@ -19,11 +19,7 @@ public:
 class CCrossCtrl : public CAnalysisCtrl {
 public:
     tv::VBool GetActivate() const { return tv::VBool::FromRaw(unit_.on); }
-    void SetActivate(tv::VBool v) {
-        unit_.on = v.raw != 0 ? 1 : 0;
-        if (RunFlag()) unit_.WriteSwitch(unit_.on);
-        SetModifiedFlag();
-    }
+    void SetActivate(tv::VBool v) { StoreSwitch(unit_.on, v); }
 
 protected:
     enum Pin { kFirstPin = 1, kSecondPin, kOnOffPin, kRecordPin };
