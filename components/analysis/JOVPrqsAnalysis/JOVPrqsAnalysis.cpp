@@ -104,7 +104,7 @@ public:
         m.Property(15, "FileName", "Имя файла результатов", &C::GetFileName, &C::SetFileName);
     }
 
-    CJOVPrqsAnalysisCtrl() : CAnalysisCtrl(kKind, block_) {}
+    CJOVPrqsAnalysisCtrl() : CAnalysisCtrl(kKind, block_, kRecord) {}
 
     QString GetFreqRange() {
         if (block_.range < 0 || block_.range > 4) throw tv::DispatchError("frequency range index out of range");
@@ -238,13 +238,10 @@ private:
                 block_.on = Nonzero(in) ? 1 : 0;
                 Switch(block_.on);
                 break;
-            case kRecord:
-                RecordInput(in);
-                break;
             default:
                 break;
         }
-        CJovBasicOle::RefreshData(in);
+        CAnalysisCtrl::RefreshData(in);
     }
 
     // Thirty figures, then three arrays of M = (N - 30) / 3 values. A block without room for the figures, or of

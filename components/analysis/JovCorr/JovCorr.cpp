@@ -96,7 +96,7 @@ public:
                    &C::SetDecimation);
     }
 
-    CJovCorrCtrl() : CAnalysisCtrl(kKind, block_) {}
+    CJovCorrCtrl() : CAnalysisCtrl(kKind, block_, kRecord) {}
 
     // Unlike the other analysers, a setting rewrites the whole block, wherever the unit is connected.
     float GetAverage() const { return block_.averaging; }
@@ -228,13 +228,10 @@ private:
                 block_.on = FlagOf(in);
                 CAnalysisCtrl::Switch(block_.on);
                 break;
-            case kRecord:
-                RecordInput(in);
-                break;
             default:
                 break;
         }
-        CJovBasicOle::RefreshData(in);
+        CAnalysisCtrl::RefreshData(in);
     }
 
     // The channel input, which also keeps the chosen channel's id.

@@ -56,7 +56,7 @@ public:
         m.Property(4, "FileName", "Имя файла результатов", &C::GetFileName, &C::SetFileName);
     }
 
-    CJovHarmDistCtrl() : CAnalysisCtrl(kKind, block_) {}
+    CJovHarmDistCtrl() : CAnalysisCtrl(kKind, block_, kRecord) {}
 
     float GetAverageTime() const { return block_.averaging; }
     void SetAverageTime(float v) { Change(block_.averaging, v, dist::kAveraging); }
@@ -140,13 +140,10 @@ private:
             case kOnOff:
                 gate_ = FlagOf(in);
                 break;
-            case kRecord:
-                RecordInput(in);
-                break;
             default:
                 break;
         }
-        CJovBasicOle::RefreshData(in);
+        CAnalysisCtrl::RefreshData(in);
     }
 
     // Exactly two values make a result; a shorter or longer block is dropped.

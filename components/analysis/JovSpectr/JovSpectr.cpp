@@ -96,7 +96,7 @@ public:
                    &C::SetCorrection);
     }
 
-    CJovSpectrCtrl() : CAnalysisCtrl(kKind, block_) {}
+    CJovSpectrCtrl() : CAnalysisCtrl(kKind, block_, kRecord) {}
 
     QString GetType() const {
         return kBandTexts[static_cast<std::size_t>(block_.bandType >= 0 && block_.bandType <= 2 ? block_.bandType : 3)];
@@ -202,13 +202,10 @@ private:
                 block_.on = FlagOf(in);
                 Switch(block_.on);
                 break;
-            case kRecord:
-                RecordInput(in);
-                break;
             default:
                 break;
         }
-        CJovBasicOle::RefreshData(in);
+        CAnalysisCtrl::RefreshData(in);
     }
 
     // Five arrays of M values and the two levels: 5M + 2 values, or the block is dropped. While switched off the

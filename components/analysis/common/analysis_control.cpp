@@ -12,8 +12,8 @@ namespace jov::analysis {
 
 namespace ch = jov::channels;
 
-CAnalysisCtrl::CAnalysisCtrl(const AnalysisKind& kind, AnalysisUnit& unit)
-    : kind_(kind), unit_(unit), readArea_(kind.readArea, 0.0f), buffers_(kind.buffers) {
+CAnalysisCtrl::CAnalysisCtrl(const AnalysisKind& kind, AnalysisUnit& unit, std::int32_t recordPin)
+    : kind_(kind), unit_(unit), recordPin_(recordPin), readArea_(kind.readArea, 0.0f), buffers_(kind.buffers) {
     EnableConnectToServer();
 }
 
@@ -128,6 +128,11 @@ QString AskResultPathFor(tv::WindowHandle owner, QString path, const char* offer
     }
     if (!path.isEmpty() && !tv::FileExists(path)) tv::EnsureFileFolder(path);
     return path;
+}
+
+void CAnalysisCtrl::RefreshData(const tv::Arrival& in) {
+    if (in.pin == recordPin_) RecordInput(in);
+    CJovBasicOle::RefreshData(in);
 }
 
 void CAnalysisCtrl::RecordInput(const tv::Arrival& in) {

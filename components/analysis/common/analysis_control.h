@@ -102,7 +102,8 @@ public:
     }
 
 protected:
-    CAnalysisCtrl(const AnalysisKind& kind, AnalysisUnit& unit);
+    // `recordPin` is the record-to-file input, which the model answers itself.
+    CAnalysisCtrl(const AnalysisKind& kind, AnalysisUnit& unit, std::int32_t recordPin);
 
     // The member's pins in the order of its table, the property-manager pin among them.
     virtual void AddPins() = 0;
@@ -132,9 +133,6 @@ protected:
         if (RunFlag()) unit_.WriteSwitch(on);
         SetModifiedFlag();
     }
-    // The record-to-file input: while running and for a nonzero value, the file name as a result path (or the
-    // user's choice when it is empty) goes to the unit.
-    void RecordInput(const tv::Arrival& in);
     // The arrival as an integer: floats truncated, everything else as its bits.
     static std::int32_t IntOf(const tv::Arrival& in);
     static bool Nonzero(const tv::Arrival& in) { return analysis::Nonzero(in); }
@@ -170,12 +168,18 @@ protected:
     void SetRunMode(bool run) override;
     void OnChildEvent(tv::Control& child, tv::DispId event, std::span<tv::Variant> args) override;
     tv::LResult WindowProc(tv::Message message, tv::WParam wParam, tv::LParam lParam) override;
+    // The record input, then the base's part; a member handles its own inputs and ends with this.
+    void RefreshData(const tv::Arrival& in) override;
 
 private:
+    // The record-to-file input: while running and for a nonzero value, the file name as a result path (or the
+    // user's choice when it is empty) goes to the unit.
+    void RecordInput(const tv::Arrival& in);
     void StartUnit();
 
     const AnalysisKind& kind_;
     AnalysisUnit& unit_;
+    std::int32_t recordPin_;
     QString fileName_;
     QStringList labels_;
     std::vector<float> readArea_;

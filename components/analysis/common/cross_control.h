@@ -26,7 +26,7 @@ protected:
 
     // `firstParameter` and `secondParameter` take the channel positions.
     CCrossCtrl(const AnalysisKind& kind, CrossUnit& unit, std::int32_t firstParameter, std::int32_t secondParameter)
-        : CAnalysisCtrl(kind, unit), unit_(unit), parameters_{firstParameter, secondParameter} {}
+        : CAnalysisCtrl(kind, unit, kRecordPin), unit_(unit), parameters_{firstParameter, secondParameter} {}
 
     // Pins 1 to 4: the two channels, the switch and the record input.
     void AddInputs(const char* firstDescription, const char* secondDescription, const char* switchDescription) {
@@ -56,13 +56,10 @@ protected:
                 unit_.on = Nonzero(in) ? 1 : 0;
                 Switch(unit_.on);
                 break;
-            case kRecordPin:
-                RecordInput(in);
-                break;
             default:
                 break;
         }
-        CJovBasicOle::RefreshData(in);
+        CAnalysisCtrl::RefreshData(in);
     }
 
 private:
