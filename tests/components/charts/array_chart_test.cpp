@@ -2,6 +2,7 @@
 // graph table, the X axis rules, the cursor exchange, the legend and the result file that the deterministic array
 // reads back.
 #include "platform/window/questions.h"
+#include "tests/components/charts/hosted.h"
 #include "tests/support/rig.h"
 
 #include <QDir>
@@ -17,21 +18,7 @@ namespace {
 
 enum Pin { kY = 1, kX, kSync, kClear, kWrite, kCursorOut, kCursorIn };
 
-tv::Control* Hosted(tv::Control* c) {
-    if (c == nullptr) return nullptr;
-    for (tv::Window* child : c->Children())
-        if (child->ControlId() == 1001) return dynamic_cast<tv::Control*>(child);
-    return nullptr;
-}
-
-tv::Variant Read(tv::Control* c, tv::DispId id) {
-    tv::Variant r;
-    if (c != nullptr) c->Invoke(id, tv::InvokeKind::PropertyGet, {}, &r);
-    return r;
-}
-double Number(tv::Control* c, tv::DispId id) {
-    return Read(c, id).ToDouble().value_or(-1e9);
-}
+using namespace charts_test;
 
 class ColourAnswer final : public tv::UnattendedQuestions {
 public:
