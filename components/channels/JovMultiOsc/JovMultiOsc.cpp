@@ -179,7 +179,7 @@ public:
         }
         Modified();
     }
-    QString GetDecimation() const { return QString::asprintf("%d", static_cast<int>(std::pow(10.0, k_) + 0.5)); }
+    QString GetDecimation() const { return QString::asprintf("%d", static_cast<int>(std::lround(std::pow(10.0, k_)))); }
     // A text that is not a positive number keeps the exponent in use.
     void SetDecimation(QString text) {
         if (const auto k = sc::DecimationExponent(text)) k_ = *k;

@@ -169,7 +169,7 @@ TEST_F(MultiOscTest, TheTriggerAlignsEveryGraphOnTheFirstCrossing) {
     for (const float level : {0.5f, 2.0f}) {
         c.Set(u"SynchroLevel", level);
         rig_.Wait(100);
-        const auto first = std::llround(ToneTime() * kToneRate) - 2 * 1024 + 1;
+        const auto first = std::llround(ToneTime() * kToneRate) - 2 * std::int64_t{1024} + 1;
         const auto tone = [&](std::int64_t j) { return Tone(static_cast<double>(first + j) / kToneRate); };
         std::int64_t offset = 0;
         if (level < 1)
