@@ -6,14 +6,18 @@
 #include "host/pages/run/run_view_host.h"
 #include "host/pages/scheme/scheme_widget.h"
 #include "host/shell/commands.h"
+#include "host/shell/qt_questions.h"
 #include "platform/files/settings.h"
 
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 
 #include <cstdlib>
@@ -206,6 +210,28 @@ TEST_F(FirstUse, ARealNumberTakesADecimalCommaForThePoint) {
     const int other = LastScheme();
     TypeIntoGrid(QStringLiteral("Value"), QStringLiteral("-1,25e2"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return Property(other, u"Value").ToFloat() == -125.0f; }, 2000));
+}
+
+TEST(FileQuestions, AFolderNotMadeYetIsNotOfferedAsAFileName) {
+    App();
+    const QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Made")));
+    shell::QtQuestions questions;
+    // The name box of each dialog as it opens; the dialog is then cancelled.
+    const auto offered = [&](const QString& folder) {
+        QString name = QStringLiteral("(no dialog)");
+        QTimer::singleShot(0, [&] {
+            if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) name = edit->text();
+                dialog->reject();
+            }
+        });
+        EXPECT_FALSE(questions.OpenFile(0, {.title = QStringLiteral("Открытие файла"), .folder = folder}).has_value());
+        return name;
+    };
+    EXPECT_EQ(offered(dir.filePath(QStringLiteral("Projects"))), QString());
+    EXPECT_EQ(offered(dir.filePath(QStringLiteral("Made"))), QString());
 }
 
 }  // namespace
