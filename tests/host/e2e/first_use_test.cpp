@@ -9,8 +9,10 @@
 #include "host/shell/qt_questions.h"
 #include "platform/files/settings.h"
 
+#include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
@@ -232,6 +234,33 @@ TEST(FileQuestions, AFolderNotMadeYetIsNotOfferedAsAFileName) {
     };
     EXPECT_EQ(offered(dir.filePath(QStringLiteral("Projects"))), QString());
     EXPECT_EQ(offered(dir.filePath(QStringLiteral("Made"))), QString());
+}
+
+TEST_F(FirstUse, TheDialogSizeBoxesTakeSizesAndTheFileNeverNoSize) {
+    ASSERT_TRUE(frame_->Commands().Execute(shell::kAsDialog));
+    frame_->Commands().UpdateAll();
+    QLineEdit* width = frame_->DialogWidthEdit();
+    QLineEdit* height = frame_->DialogHeightEdit();
+    ASSERT_TRUE(width->isEnabled());
+    width->selectAll();
+    QTest::keyClicks(width, QStringLiteral("-6x40"));
+    EXPECT_EQ(width->text(), QStringLiteral("640"));
+    height->selectAll();
+    QTest::keyClicks(height, QStringLiteral("0"));
+
+    DragFromPalette(QStringLiteral("JOV.Const.1"), design_, {200, 150});
+    const QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("dialog.tpx"));
+    questions_.savePaths.push_back(path);
+    ASSERT_TRUE(frame_->Commands().Execute(shell::kFileSave));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    const QRegularExpressionMatch params =
+        QRegularExpression(QStringLiteral("<CompileParams[^>]*CX=\"(-?\\d+)\"[^>]*CY=\"(-?\\d+)\"")).match(text);
+    ASSERT_TRUE(params.hasMatch()) << text.toStdString();
+    EXPECT_EQ(params.captured(1), QStringLiteral("640"));
+    EXPECT_GT(params.captured(2).toInt(), 0) << "a window of no height";
 }
 
 }  // namespace
