@@ -263,5 +263,35 @@ TEST_F(FirstUse, TheDialogSizeBoxesTakeSizesAndTheFileNeverNoSize) {
     EXPECT_GT(params.captured(2).toInt(), 0) << "a window of no height";
 }
 
+TEST_F(FirstUse, ThePanesStayAwayWhileTheProjectRunsAndComeBackAfter) {
+    shell::DockingPanes& panes = frame_->Panes();
+    ASSERT_TRUE(panes.IsVisible(shell::Pane::Properties));
+    ASSERT_TRUE(panes.IsVisible(shell::Pane::Palette));
+    // A component selected on each view: the operator screen gives its selection back when it is shown again.
+    DragFromPalette(QStringLiteral("JOV.TableCtrl.1"), design_, {200, 150});
+    ASSERT_FALSE(model_.selectedComponents.empty());
+    ASSERT_TRUE(frame_->Commands().Execute(shell::kOperatorInterface));
+    Control* op = model_.GetWindow(model_.FindTwin(LastScheme()));
+    ASSERT_NE(op, nullptr);
+    const Rect r = op->WindowRect();
+    QTest::mouseClick(run_->Host().Screen(), Qt::LeftButton, {},
+                      QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+    ASSERT_FALSE(model_.selectedComponents.empty());
+    ASSERT_TRUE(frame_->Commands().Execute(shell::kOperatorInterface));
+    DeliverPostedMessages();
+    QTest::keyClick(frame_.get(), Qt::Key_F5);
+    ASSERT_TRUE(model_.running);
+    DeliverPostedMessages();
+    QApplication::processEvents();
+    EXPECT_FALSE(panes.IsVisible(shell::Pane::Properties));
+    EXPECT_FALSE(panes.IsVisible(shell::Pane::Palette));
+    QTest::keyClick(frame_.get(), Qt::Key_F5);
+    ASSERT_FALSE(model_.running);
+    DeliverPostedMessages();
+    QApplication::processEvents();
+    EXPECT_TRUE(panes.IsVisible(shell::Pane::Properties));
+    EXPECT_TRUE(panes.IsVisible(shell::Pane::Palette));
+}
+
 }  // namespace
 }  // namespace tv::workbench
