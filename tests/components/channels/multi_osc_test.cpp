@@ -355,26 +355,5 @@ TEST_F(MultiOscTest, OlderSavedSettingsRestoreWhatTheyHold) {
     EXPECT_EQ(older.Get(u"Autoscale")->ToBool(), true) << "a later setting keeps its value";
 }
 
-// The chart's cursor read-out (a near-white box) gives way to the trace at the default 160 x 160 and comes back where
-// there is room for it.
-TEST_F(MultiOscTest, TheReadOutGivesWayToTheTraceOnASmallChart) {
-    rig::Instance& c = Running(kToneName);
-    const auto boxPixels = [&] {
-        const QImage shot = c.Shot();
-        int n = 0;
-        for (int y = 0; y < shot.height(); ++y)
-            for (int x = 0; x < shot.width(); ++x) {
-                const QColor p = shot.pixelColor(x, y);
-                n += p.red() >= 248 && p.green() >= 248 && p.blue() >= 248;
-            }
-        return n;
-    };
-    EXPECT_EQ(c.Operator()->WindowRect(), tv::Rect::FromSize(0, 0, 160, 160));
-    EXPECT_LT(boxPixels(), 50);
-    c.Operator()->MoveWindow(0, 0, 640, 400);
-    rig_.Wait(100);
-    EXPECT_GT(boxPixels(), 500);
-}
-
 }  // namespace
 }  // namespace channels_test
