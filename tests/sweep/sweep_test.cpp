@@ -286,6 +286,11 @@ TEST_P(Sweep, GoesAwayWhileRunning) {
     rig_->Run(false);
 }
 
+// Without a catalogue the sweep would find nothing to test and pass.
+TEST(SweepCatalogue, ListsTheBuiltComponents) {
+    EXPECT_FALSE(rig::Catalogue().empty()) << "no catalogue in the build tree: build the target catalogue";
+}
+
 INSTANTIATE_TEST_SUITE_P(Every, Sweep, testing::ValuesIn(rig::Catalogue()),
                          [](const testing::TestParamInfo<Entry>& info) { return rig::TestNameOf(info.param.progId); });
 
