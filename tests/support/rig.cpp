@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <bit>
 #include <map>
+#include <stdexcept>
 #include <unordered_map>
 
 namespace rig {
@@ -750,6 +751,14 @@ Instance* Rig::Create(QStringView progIdOrClassId, bool withOperator, QString* e
     Instance* instance = impl_->instances.back().get();
     instance->impl_->LinkNewPins();
     return instance;
+}
+
+Instance& Rig::Make(QStringView progIdOrClassId, bool withOperator) {
+    QString error;
+    Instance* instance = Create(progIdOrClassId, withOperator, &error);
+    if (instance == nullptr)
+        throw std::runtime_error((progIdOrClassId.toString() + QStringLiteral(": ") + error).toStdString());
+    return *instance;
 }
 
 void Rig::Run(bool run) {

@@ -26,12 +26,7 @@ class CableTest : public ::testing::Test {
 protected:
     void TearDown() override { cable::RemoveHarness(kDevice); }
 
-    rig::Instance& Make() {
-        QString error;
-        rig::Instance* c = rig_.Create(u"JOV.CableTest.1", false, &error);
-        if (c == nullptr) ADD_FAILURE() << error.toStdString();
-        return *c;
-    }
+    rig::Instance& Make() { return rig_.Make(u"JOV.CableTest.1"); }
     QString NetFile(const QString& text) {
         const QString path = dir_.filePath(QStringLiteral("net%1.txt").arg(++files_));
         EXPECT_TRUE(tv::WriteTextFile(path, text));

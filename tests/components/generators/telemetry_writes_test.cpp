@@ -80,12 +80,7 @@ protected:
         recorded = nullptr;
         answers = nullptr;
     }
-    rig::Instance& Make(const char16_t* progId) {
-        QString error;
-        rig::Instance* c = rig_.Create(QString::fromUtf16(progId), false, &error);
-        if (c == nullptr) ADD_FAILURE() << error.toStdString();
-        return *c;
-    }
+    rig::Instance& Make(const char16_t* progId) { return rig_.Make(progId); }
     void Settle(std::int64_t ms = 0) {
         tv::units::WaitForIdle();
         rig_.Wait(ms);
