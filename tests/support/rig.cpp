@@ -753,6 +753,17 @@ Instance* Rig::Create(QStringView progIdOrClassId, bool withOperator, QString* e
     return instance;
 }
 
+QStringList RefusedProperties(const Instance& from, const Instance& to) {
+    constexpr tv::DispId kFirstBaseId = 200;
+    QStringList refused;
+    for (const tv::VarInfo& property : from.Scheme().GetTypeInfo().Variables()) {
+        tv::Variant value;
+        if (property.id >= kFirstBaseId || !tv::Succeeded(from.Scheme().GetProperty(property.id, value))) continue;
+        if (!tv::Succeeded(to.Scheme().PutProperty(property.id, value))) refused.append(property.name);
+    }
+    return refused;
+}
+
 Instance& Rig::Make(QStringView progIdOrClassId, bool withOperator) {
     QString error;
     Instance* instance = Create(progIdOrClassId, withOperator, &error);

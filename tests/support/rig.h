@@ -9,6 +9,7 @@
 
 #include <QImage>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -136,6 +137,10 @@ private:
 public:
     ~Instance();
 };
+
+// The names of the properties of `from` that `to` refuses when each is put as `from` reads it, as a settings sheet
+// puts them back; the base's own ids, from 200, are left out.
+QStringList RefusedProperties(const Instance& from, const Instance& to);
 
 class Rig {
 public:

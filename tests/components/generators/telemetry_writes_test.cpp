@@ -374,11 +374,7 @@ TEST_F(TelemetryWrites, SettingsSurviveSavingAndOpening) {
         saved.Scheme().Save(stream);
         rig::Instance& loaded = Make(progId);
         loaded.Scheme().Load(stream);
-        for (const tv::VarInfo& property : saved.Scheme().GetTypeInfo().Variables()) {
-            tv::Variant value;
-            if (property.id >= 200 || !tv::Succeeded(saved.Scheme().GetProperty(property.id, value))) continue;
-            EXPECT_TRUE(tv::Succeeded(loaded.Scheme().PutProperty(property.id, value))) << property.name.toStdString();
-        }
+        EXPECT_EQ(rig::RefusedProperties(saved, loaded), QStringList());
         for (const auto& [name, value] : settings)
             EXPECT_EQ(loaded.Get(name), value) << QString::fromUtf16(name).toStdString();
     }
