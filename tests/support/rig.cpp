@@ -571,9 +571,9 @@ void Instance::AnswerResend(std::int32_t pin, float value) {
 
 void Instance::RelinkPins() {
     for (auto& [pin, peer] : impl_->peers) {
-        const bool published = std::any_of(impl_->pins.begin(), impl_->pins.end(), [&](const PublishedPin& p) {
-            return p.number == pin && p.type != kManagerPinType;
-        });
+        const bool published = std::any_of(
+            impl_->pins.begin(), impl_->pins.end(),
+            [number = pin](const PublishedPin& p) { return p.number == number && p.type != kManagerPinType; });
         if (published) impl_->Link(*peer);
     }
     impl_->pinsChanged = true;
