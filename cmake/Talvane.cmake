@@ -84,6 +84,25 @@ function(talvane_finish_catalogue)
   endif()
 endfunction()
 
+# The environment of a test: the build tree as the installation, the given Qt platform, and folders of its own for
+# settings, data and caches, so that tests running side by side never share a settings file or an event log.
+function(talvane_test_environment out test platform)
+  set(home "${CMAKE_BINARY_DIR}/test-home/${test}")
+  set(${out} "TALVANE_ROOT=${CMAKE_BINARY_DIR};QT_QPA_PLATFORM=${platform};XDG_CONFIG_HOME=${home}/config;XDG_DATA_HOME=${home}/data;XDG_CACHE_HOME=${home}/cache;HOME=${home}" PARENT_SCOPE)
+endfunction()
+
+# A test of an executable target on a virtual X screen, where views draw with OpenGL; nothing when xvfb-run is missing.
+#   talvane_xvfb_test(NAME target [args...])
+function(talvane_xvfb_test name target)
+  find_program(XVFB_RUN xvfb-run)
+  if(NOT XVFB_RUN)
+    return()
+  endif()
+  add_test(NAME ${name} COMMAND ${XVFB_RUN} -a -s "-screen 0 1600x1000x24" $<TARGET_FILE:${target}> ${ARGN})
+  talvane_test_environment(environment ${name} xcb)
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 300)
+endfunction()
+
 # A GoogleTest executable run by CTest inside the build tree, never touching the user's own folders. With EACH,
 # every test of the executable is a test of its own for CTest, listed when CTest runs (so that tests made from the
 # catalogue cover components added since), and CTest can run them in parallel.
@@ -91,7 +110,7 @@ function(talvane_test name)
   cmake_parse_arguments(ARG "EACH" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main ${ARG_LIBS})
-  set(environment "TALVANE_ROOT=${CMAKE_BINARY_DIR};QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-home/config;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-home/data;XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/test-home/cache;HOME=${CMAKE_BINARY_DIR}/test-home")
+  talvane_test_environment(environment ${name} offscreen)
   if(ARG_EACH)
     # The listing takes no list-valued properties, so the environment comes from a command in front of the test.
     include(GoogleTest)

@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPolygonF>
 
@@ -27,14 +28,33 @@ QColor Lerp(const QColor& a, const QColor& b, double f) {
         static_cast<float>(mix(a.blueF(), b.blueF())), static_cast<float>(mix(a.alphaF(), b.alphaF())));
 }
 
+// A colour as four channels from 0 to 1, for mixing many pixels without going through QColor.
+struct Rgba {
+    float r = 0, g = 0, b = 0, a = 0;
+
+    static Rgba Of(const QColor& c) {
+        const QColor rgb = c.toRgb();
+        return {rgb.redF(), rgb.greenF(), rgb.blueF(), rgb.alphaF()};
+    }
+    QRgb ToRgb() const {
+        const auto channel = [](float v) { return static_cast<int>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+        return qRgba(channel(r), channel(g), channel(b), channel(a));
+    }
+};
+
+Rgba Lerp(const Rgba& x, const Rgba& y, double f) {
+    const auto ff = static_cast<float>(f);
+    return {x.r + (y.r - x.r) * ff, x.g + (y.g - x.g) * ff, x.b + (y.b - x.b) * ff, x.a + (y.a - x.a) * ff};
+}
+
 // The same mix in linear light, for gradients with gamma correction.
-QColor LerpLinear(const QColor& a, const QColor& b, double f) {
+Rgba LerpLinear(const Rgba& x, const Rgba& y, double f) {
     const auto toLinear = [](double c) { return std::pow(c, 2.2); };
     const auto toGamma = [](double c) { return std::pow(std::clamp(c, 0.0, 1.0), 1 / 2.2); };
-    const auto mix = [&](double x, double y) { return toGamma(toLinear(x) + (toLinear(y) - toLinear(x)) * f); };
-    return QColor::fromRgbF(
-        static_cast<float>(mix(a.redF(), b.redF())), static_cast<float>(mix(a.greenF(), b.greenF())),
-        static_cast<float>(mix(a.blueF(), b.blueF())), static_cast<float>(a.alphaF() + (b.alphaF() - a.alphaF()) * f));
+    const auto mix = [&](float u, float v) {
+        return static_cast<float>(toGamma(toLinear(u) + (toLinear(v) - toLinear(u)) * f));
+    };
+    return {mix(x.r, y.r), mix(x.g, y.g), mix(x.b, y.b), static_cast<float>(x.a + (y.a - x.a) * f)};
 }
 
 // The value of a piecewise-linear function given at ascending positions, held flat beyond its ends.
@@ -60,6 +80,22 @@ double BlendFactor(const Blend& blend, double t) {
         [](double a, double b, double f) { return a + (b - a) * f; });
 }
 
+// The direction of (dx, dy) as a share of a full turn counter-clockwise from +x, from 0 to 1, within 2e-6 of a
+// turn: finer than the direction tables need, and several times cheaper per pixel than std::atan2.
+double Turns(double dx, double dy) {
+    const double ax = std::abs(dx), ay = std::abs(dy);
+    const double big = std::max(ax, ay);
+    if (big == 0) return 0;
+    const double q = std::min(ax, ay) / big, q2 = q * q;
+    // atan(q) on [0, 1] by a polynomial good to 1.2e-5 rad
+    double a = q * (0.9998660 + q2 * (-0.3302995 + q2 * (0.1801410 + q2 * (-0.0851330 + q2 * 0.0208351))));
+    if (ay > ax) a = kPi / 2 - a;
+    if (dx < 0) a = kPi - a;
+    if (dy < 0) a = 2 * kPi - a;
+    const double turns = a / (2 * kPi);
+    return turns >= 1 ? 0 : turns;
+}
+
 // Distances from a centre to the boundary of a path, by direction, sampled in a fine table of angles; with corner
 // colours, also the boundary's colour in each direction.
 class Boundary {
@@ -75,16 +111,21 @@ public:
         }
     }
 
-    // The distance to the farthest crossing of the boundary in direction `d` (any length), 0 when there is none.
-    double RadiusToward(double dx, double dy) const {
-        const auto [below, above, f] = Bins(dx, dy);
-        return radius_[below] + (radius_[above] - radius_[below]) * f;
+    // Where direction `d` (any length) falls in the table: the bins either side and the share between them.
+    struct Direction {
+        std::size_t below = 0, above = 0;
+        double f = 0;
+    };
+    static Direction Toward(double dx, double dy) {
+        const double position = Turns(dx, dy) * kBins;
+        const auto below = static_cast<std::size_t>(position) % kBins;
+        return {below, (below + 1) % kBins, position - std::floor(position)};
     }
-    // The boundary's colour in direction `d`, when the boundary has corner colours.
-    QColor ColorToward(double dx, double dy) const {
-        const auto [below, above, f] = Bins(dx, dy);
-        return Lerp(color_[below], color_[above], f);
-    }
+
+    // The distance to the farthest crossing of the boundary in that direction, 0 when there is none.
+    double Radius(const Direction& d) const { return radius_[d.below] + (radius_[d.above] - radius_[d.below]) * d.f; }
+    // The boundary's colour in that direction, when the boundary has corner colours.
+    Rgba Color(const Direction& d) const { return Lerp(color_[d.below], color_[d.above], d.f); }
 
 private:
     static constexpr std::size_t kBins = 2048;
@@ -95,22 +136,14 @@ private:
         double along = 0;                  // place on that edge, 0 to 1
     };
 
-    static std::tuple<std::size_t, std::size_t, double> Bins(double dx, double dy) {
-        double angle = std::atan2(dy, dx);
-        if (angle < 0) angle += 2 * kPi;
-        const double position = angle / (2 * kPi) * kBins;
-        const auto below = static_cast<std::size_t>(position) % kBins;
-        return {below, (below + 1) % kBins, position - std::floor(position)};
-    }
-
     // A polygon's corners, without the repeated first one that closes it.
     static qsizetype Corners(const QPolygonF& polygon) {
         const qsizetype n = polygon.size();
         return n > 1 && polygon.first() == polygon.last() ? n - 1 : n;
     }
 
-    static QColor CornerMix(std::span<const QColor> colors, const Hit& hit) {
-        const auto at = [&](std::size_t i) { return colors[std::min(i, colors.size() - 1)]; };
+    static Rgba CornerMix(std::span<const QColor> colors, const Hit& hit) {
+        const auto at = [&](std::size_t i) { return Rgba::Of(colors[std::min(i, colors.size() - 1)]); };
         return Lerp(at(hit.corner), at(hit.next), hit.along);
     }
 
@@ -138,21 +171,29 @@ private:
 
     QPointF center_;
     std::array<double, kBins> radius_{};
-    std::vector<QColor> color_;
+    std::vector<Rgba> color_;
 };
 
 // A path gradient made ready for sampling many points.
 class Sampler {
 public:
-    explicit Sampler(const PathGradient& g) : g_(g), boundary_(g.path, g.center, g.surroundColors) {}
+    explicit Sampler(const PathGradient& g)
+        : g_(g),
+          boundary_(g.path, g.center, g.surroundColors),
+          center_(Rgba::Of(g.centerColor)),
+          surround_(Rgba::Of(g.surroundColor)) {
+        for (const ColorStop& stop : g.preset)
+            preset_.emplace_back(stop.position, Rgba::Of(stop.color));
+    }
 
-    QColor At(QPointF point) const {
+    QRgb At(QPointF point) const {
         const double dx = point.x() - g_.center.x();
         const double dy = point.y() - g_.center.y();
-        const double distance = std::hypot(dx, dy);
+        const double distance = std::sqrt(dx * dx + dy * dy);
+        const Boundary::Direction direction = Boundary::Toward(dx, dy);
         double t = 1;  // 0 on the boundary, 1 at the centre and within the focus
         if (distance > 1e-9) {
-            const double radius = boundary_.RadiusToward(dx, dy);
+            const double radius = boundary_.Radius(direction);
             if (radius <= 1e-9) {
                 t = 0;
             } else {
@@ -160,7 +201,7 @@ public:
                 t = distance <= focus ? 1 : std::clamp((radius - distance) / (radius - focus), 0.0, 1.0);
             }
         }
-        return ColorFor(t, dx, dy);
+        return ColorFor(t, direction).ToRgb();
     }
 
 private:
@@ -170,34 +211,41 @@ private:
         if (fx <= 0 || fy <= 0) return 0;
         const double sx = ux / fx, sy = uy / fy;
         const double length = std::hypot(sx, sy);
-        return boundary_.RadiusToward(sx, sy) / length;
+        return boundary_.Radius(Boundary::Toward(sx, sy)) / length;
     }
 
-    // The colour at share t of the way from the boundary to the centre, in direction (dx, dy) from the centre.
-    QColor ColorFor(double t, double dx, double dy) const {
-        if (!g_.preset.empty()) {
-            return Interpolate<QColor>(
-                g_.preset.size(), t,
-                [&](std::size_t i) { return std::pair<double, QColor>(g_.preset[i].position, g_.preset[i].color); },
-                [this](const QColor& a, const QColor& b, double f) { return Mix(a, b, f); });
+    // The colour at share t of the way from the boundary to the centre, in the given direction from the centre.
+    Rgba ColorFor(double t, const Boundary::Direction& direction) const {
+        if (!preset_.empty()) {
+            return Interpolate<Rgba>(
+                preset_.size(), t, [&](std::size_t i) { return preset_[i]; },
+                [this](const Rgba& a, const Rgba& b, double f) { return Mix(a, b, f); });
         }
-        const QColor surround = g_.surroundColors.empty() ? g_.surroundColor : boundary_.ColorToward(dx, dy);
-        return Mix(surround, g_.centerColor, BlendFactor(g_.blend, t));
+        const Rgba surround = g_.surroundColors.empty() ? surround_ : boundary_.Color(direction);
+        return Mix(surround, center_, BlendFactor(g_.blend, t));
     }
 
-    QColor Mix(const QColor& a, const QColor& b, double f) const {
+    Rgba Mix(const Rgba& a, const Rgba& b, double f) const {
         return g_.gammaCorrection ? LerpLinear(a, b, f) : Lerp(a, b, f);
     }
 
     const PathGradient& g_;
     Boundary boundary_;
+    Rgba center_, surround_;
+    std::vector<std::pair<double, Rgba>> preset_;
 };
 
-// Pixels of the device that a painter draws on, where it can tell.
-QRect DeviceRect(const QPainter& painter) {
+// Pixels that a painter can change: its device's, where it can tell, within the clip of the painter and of the
+// paint event.
+QRect PaintableRect(const QPainter& painter) {
     constexpr int kLimit = 16384;
-    if (auto* image = dynamic_cast<const QImage*>(painter.device())) return image->rect();
-    return QRect(-kLimit, -kLimit, 2 * kLimit, 2 * kLimit);
+    QRect rect(-kLimit, -kLimit, 2 * kLimit, 2 * kLimit);
+    if (auto* image = dynamic_cast<const QImage*>(painter.device())) rect = image->rect();
+    if (const QPaintEngine* engine = painter.paintEngine(); engine && !engine->systemClip().isEmpty())
+        rect &= engine->systemClip().boundingRect();
+    if (painter.hasClipping())
+        rect &= painter.deviceTransform().map(painter.clipBoundingRect()).boundingRect().toAlignedRect();
+    return rect;
 }
 
 QPointF UnitAt(const QPainterPath& path, qreal percent) {
@@ -335,7 +383,7 @@ PathGradient PathGradient::Over(const QPainterPath& path, QColor centerColor, QC
 
 QColor PathGradient::ColorAt(QPointF point) const {
     if (!path.contains(point)) return QColor(Qt::transparent);
-    return Sampler(*this).At(point);
+    return QColor::fromRgba(Sampler(*this).At(point));
 }
 
 void Fill(QPainter& painter, const PathGradient& gradient) {
@@ -348,24 +396,47 @@ void Fill(QPainter& painter, const PathGradient& gradient, const QPainterPath& a
     bool invertible = false;
     const QTransform toLogical = toDevice.inverted(&invertible);
     if (!invertible) return;
-    const QRect pixels = toDevice.map(area).boundingRect().toAlignedRect().intersected(DeviceRect(painter));
+    const QRect pixels = toDevice.map(area).boundingRect().toAlignedRect().intersected(PaintableRect(painter));
     if (pixels.isEmpty()) return;
+
+    // Only the pixels the area touches are sampled: a thin stroke of a wide gradient covers a small share of its
+    // bounding box. The mask is widened by a pixel so that the antialiased edge finds its colour.
+    QImage covered(pixels.size(), QImage::Format_Alpha8);
+    QImage image(pixels.size(), QImage::Format_ARGB32_Premultiplied);
+    if (covered.isNull() || image.isNull()) return;  // too large to allocate: nothing is drawn
+    covered.fill(0);
+    {
+        QPainter mask(&covered);
+        mask.setRenderHint(QPainter::Antialiasing);
+        mask.setTransform(toDevice * QTransform::fromTranslate(-pixels.left(), -pixels.top()));
+        QPen edge(Qt::black, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        edge.setCosmetic(true);
+        mask.setPen(edge);
+        mask.setBrush(Qt::black);
+        mask.drawPath(area);
+    }
 
     // Outside its own path the gradient is transparent; a fill of the path itself keeps the boundary colour up to
     // the antialiased edge.
     const bool ownPath = &area == &gradient.path || area == gradient.path;
     const Sampler sampler(gradient);
-    QImage image(pixels.size(), QImage::Format_ARGB32_Premultiplied);
-    if (image.isNull()) return;  // too large to allocate: nothing is drawn rather than a write through null
+    // Under an affine transform a step of one pixel moves the logical point by a fixed amount.
+    const bool affine = toLogical.isAffine();
+    const QPointF origin = toLogical.map(QPointF(pixels.left() + 0.5, pixels.top() + 0.5));
+    const QPointF stepX = toLogical.map(QPointF(pixels.left() + 1.5, pixels.top() + 0.5)) - origin;
+    const QPointF stepY = toLogical.map(QPointF(pixels.left() + 0.5, pixels.top() + 1.5)) - origin;
     for (int y = 0; y < pixels.height(); ++y) {
+        const uchar* inside = covered.constScanLine(y);
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        const QPointF start = origin + stepY * y;
         for (int x = 0; x < pixels.width(); ++x) {
-            const QPointF point = toLogical.map(QPointF(pixels.left() + x + 0.5, pixels.top() + y + 0.5));
-            if (!ownPath && !gradient.path.contains(point)) {
+            const QPointF point =
+                affine ? start + stepX * x : toLogical.map(QPointF(pixels.left() + x + 0.5, pixels.top() + y + 0.5));
+            if (inside[x] == 0 || (!ownPath && !gradient.path.contains(point))) {
                 line[x] = 0;
                 continue;
             }
-            line[x] = qPremultiply(sampler.At(point).rgba());
+            line[x] = qPremultiply(sampler.At(point));
         }
     }
     QBrush brush(image);

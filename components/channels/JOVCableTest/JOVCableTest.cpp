@@ -3,14 +3,14 @@
 // the circuits' ends, the thresholds, a state value and a message text.
 #include "base/component.h"
 #include "base/host_buffer.h"
-#include "components/channels/common/unit_client.h"
+#include "components/channels/common/unit_front.h"
 
 #include <algorithm>
 #include <array>
 
 namespace ch = jov::channels;
 
-class CJOVCableTestCtrl final : public CJovBasicOle {
+class CJOVCableTestCtrl final : public ch::CUnitFrontCtrl {
 public:
     static void Describe(tv::Members<CJOVCableTestCtrl>& m) {
         using C = CJOVCableTestCtrl;
@@ -190,23 +190,9 @@ private:
         CJovBasicOle::RefreshData(in);
     }
 
-    tv::LResult WindowProc(tv::Message message, tv::WParam wParam, tv::LParam lParam) override {
-        if (message == jov::message::kServiceMode) {
-            unit_.ShowUnitWindow(static_cast<std::int16_t>(wParam));
-            return 0;
-        }
-        return CJovBasicOle::WindowProc(message, wParam, lParam);
-    }
+    ch::CUnit& Unit() override { return unit_; }
 
-    void OnChildEvent(tv::Control& child, tv::DispId event, std::span<tv::Variant> args) override {
-        if (unit_.IsMine(child) && event == tv::CDUnit::kResultReady) {
-            ReadResult();
-            return;
-        }
-        CJovBasicOle::OnChildEvent(child, event, args);
-    }
-
-    void ReadResult() {
+    void OnUnitResult() override {
         std::int32_t count = 0, kind = -1;
         if (unit_.ReadResult(count, read_, kind) != 0) return;
         const auto n = static_cast<std::size_t>(std::clamp<std::int32_t>(count, 0, kReadFloats));

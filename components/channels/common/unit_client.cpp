@@ -1,5 +1,7 @@
 #include "components/channels/common/unit_client.h"
 
+#include "base/contract.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -22,6 +24,12 @@ int LowestFreeId() {
 }
 
 }  // namespace
+
+bool CUnit::ServiceMode(tv::Message message, tv::WParam wParam) {
+    if (message != jov::message::kServiceMode) return false;
+    ShowUnitWindow(static_cast<std::int16_t>(wParam & 0xFFFF));
+    return true;
+}
 
 CUnit::~CUnit() {
     ReleaseId();

@@ -11,8 +11,10 @@
 //   run start:      if (unit_.Connect(1) == 1) { WriteBlock(); unit_.ShowUnitWindow(0); }
 //   run stop:       unit_.Connect(0);
 //   OnChildEvent:   if (unit_.IsMine(child) && event == tv::CDUnit::kResultReady) unit_.ReadResult(...);
+//   WindowProc:     if (unit_.ServiceMode(message, wParam)) return 0;
 #pragma once
 
+#include "platform/window/messages.h"
 #include "suite/clients/unit.h"
 
 #include <QString>
@@ -48,6 +50,9 @@ public:
     bool Writable() const { return connected_ && HasWindow(); }
     // Whether an event came from this client's control.
     bool IsMine(const tv::Control& child) const { return GetControl() == &child; }
+    // The host's service-mode message shows or hides the unit's window as its low word says; whether `message` was
+    // that message.
+    bool ServiceMode(tv::Message message, tv::WParam wParam);
     int ControlId() const { return controlId_; }
 
 private:

@@ -3,7 +3,8 @@
 // name, writes the settings to the unit, can zero the count, and announces the unit's two channels once they appear.
 #include "base/component.h"
 #include "components/channels/common/server_client.h"
-#include "components/channels/common/unit_client.h"
+#include "components/channels/common/unit_front.h"
+#include "suite/clients/encoder_unit.h"
 
 #include <algorithm>
 #include <array>
@@ -14,9 +15,9 @@ namespace ch = jov::channels;
 
 namespace {
 
-// The units of measure, in the order of their codes; any other text is the last.
-constexpr std::array<const char16_t*, 5> kUnitTexts = {u"мм", u"см", u"м", u"градус", u"оборот"};
+using namespace tv::units::encoder;
 
+// The code of a unit of measure; any other text is the last.
 std::int32_t UnitCodeOf(const QString& text) {
     for (std::size_t i = 0; i + 1 < kUnitTexts.size(); ++i)
         if (text == QString::fromUtf16(kUnitTexts[i])) return static_cast<std::int32_t>(i);
@@ -33,23 +34,6 @@ std::optional<std::int32_t> PositionByNameNoCase(const std::vector<jov::ChannelR
 // The unit's parameter block: the client, then the three inputs and the settings.
 class EncoderBlock final : public ch::CUnit {
 public:
-    enum Index : std::int32_t {
-        kChannelA = 0,
-        kChannelB,
-        kLabel,
-        kChannelBOn,
-        kLabelOn,
-        kUnits,
-        kResolution,
-        kReset,
-        kDisplacementOn,
-        kSpeedOn,
-        kInversion,
-        kLevelAuto,
-        kUpperLevel,
-        kLowerLevel,
-    };
-
     std::int32_t channelA = 0;
     QString channelAName;
     std::int32_t channelB = 0;
@@ -83,7 +67,7 @@ public:
 
 }  // namespace
 
-class CJOVEncoderCtrl final : public CJovBasicOle {
+class CJOVEncoderCtrl final : public ch::CUnitFrontCtrl {
 public:
     static void Describe(tv::Members<CJOVEncoderCtrl>& m) {
         using C = CJOVEncoderCtrl;
@@ -276,7 +260,7 @@ private:
                    .Kind(0)
                    .Flags(true, true));
         AddPropertyManagerPin();
-        block_.SetUnitName(QStringLiteral("Encoder"));
+        block_.SetUnitName(QString::fromLatin1(kProgramName));
         block_.SetParent(this, this);
         Setqueue(10);
     }
@@ -320,7 +304,7 @@ private:
                 block_.WriteAll();
                 break;
             case kResetPin:
-                block_.SetParam(EncoderBlock::kReset, 0.0);
+                block_.SetParam(kReset, 0.0);
                 break;
             default:
                 break;
@@ -362,13 +346,7 @@ private:
         CJovBasicOle::OnClose();
     }
 
-    tv::LResult WindowProc(tv::Message message, tv::WParam wParam, tv::LParam lParam) override {
-        if (message == jov::message::kServiceMode) {
-            block_.ShowUnitWindow(static_cast<std::int16_t>(wParam));
-            return 0;
-        }
-        return CJovBasicOle::WindowProc(message, wParam, lParam);
-    }
+    ch::CUnit& Unit() override { return block_; }
 
     EncoderBlock block_;
     std::array<Slot, 3> slots_;

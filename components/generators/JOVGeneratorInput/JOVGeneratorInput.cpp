@@ -2,14 +2,14 @@
 // gain, through the generator unit. It tells the unit the channel's position in the server's list, follows the
 // channel by name when the list changes, and writes its few parameters itself, without a parameter block.
 #include "components/channels/common/server_client.h"
-#include "components/generators/common/generator_control.h"
+#include "components/generators/common/generator_unit.h"
 
 #include <cmath>
 
 namespace gen = jov::generators;
 namespace ch = jov::channels;
 
-class CJOVGeneratorInputCtrl final : public CJovBasicOle {
+class CJOVGeneratorInputCtrl final : public gen::CGeneratorUnitCtrl {
 public:
     static void Describe(tv::Members<CJOVGeneratorInputCtrl>& m) {
         using C = CJOVGeneratorInputCtrl;
@@ -17,14 +17,9 @@ public:
         m.Property(1, "Coefficient", "Коэффициент усиления (ослабления) входного сигнала", &C::GetCoefficient,
                    &C::SetCoefficient);
         m.Property(2, "Activate", "Включение генератора", &C::GetActivate, &C::SetActivate);
-        m.Property(3, "Number", "Номер генератора устройства, от 0", &C::GetNumber, &C::SetNumber);
-        m.Property(4, "DeviceType", "Тип устройства с генератором", &C::GetDeviceType, &C::SetDeviceType);
-        m.Property(5, "SerialNumber", "Серийный номер устройства с генератором", &C::GetSerialNumber,
-                   &C::SetSerialNumber);
+        DescribeDevice(m, 3, &C::SetNumber);
         m.Method(242, "applyChannels", "Применить каналы", &C::ApplyChannels);
     }
-
-    CJOVGeneratorInputCtrl() { EnableConnectToServer(); }
 
     float GetCoefficient() const { return gain_; }
     void SetCoefficient(float gain) {
@@ -36,24 +31,12 @@ public:
         ChangeOn(static_cast<bool>(on));
         SetModifiedFlag();
     }
-    std::int32_t GetNumber() const { return number_; }
+    // The number reaches the unit with the next run start.
     void SetNumber(std::int32_t number) {
         SetModifiedFlag();
-        if (remote_ != 0) return;
-        number_ = number;
-        UpdateAddress();
-    }
-    QString GetDeviceType() const { return gen::DeviceTypeName(deviceType_); }
-    void SetDeviceType(QString name) {
-        if (const auto code = gen::DeviceTypeCode(name)) deviceType_ = *code;
-        UpdateAddress();
-        SetModifiedFlag();
-    }
-    std::int32_t GetSerialNumber() const { return serial_; }
-    void SetSerialNumber(std::int32_t serial) {
-        serial_ = serial;
-        UpdateAddress();
-        SetModifiedFlag();
+        if (Remote()) return;
+        Block().number = number;
+        Block().UpdateAddress();
     }
 
     // A channel that moved in the new list is followed by its name.
@@ -67,87 +50,59 @@ public:
             }
     }
 
-    std::int32_t OnChangeGenParam(std::int32_t code, float value, QString) override {
-        if (code != kRemoteMode) return 0;
-        remote_ = static_cast<std::int32_t>(value);
-        if (remote_ == 0) {
-            remotePeer_ = 0;
-            return 0;
-        }
-        // Copied: the host relays the events at once, and a peer may unlink while it hears them.
-        const std::vector<jov::LinkRecord> links(Links().begin(), Links().end());
-        for (const jov::LinkRecord& link : links)
-            if (link.ownPin == kChannelPin && link.peerPin == kSuperpositionPin) {
-                Fire(link.peerWindow, kChannelCode, static_cast<float>(channelIndex_));
-                Fire(link.peerWindow, kGainCode, gain_);
-                Fire(link.peerWindow, kOnCode, static_cast<float>(on_));
-                remotePeer_ = link.peerWindow;
-            }
-        return 0;
-    }
-
 private:
-    enum Pin { kChannelPin = 1, kInputPin, kGainPin, kOnPin };
-    static constexpr std::int32_t kKind = 12;
+    enum Pin { kInputPin = 2, kGainPin, kOnPin };
     static constexpr std::int32_t kChannelIndex = 43, kGainIndex = 44;
     static constexpr std::int32_t kChannelCode = 56, kGainCode = 57, kOnCode = 58;
-    static constexpr std::int32_t kSuperpositionPin = 13;
-    static constexpr std::int32_t kRemoteMode = 100;
 
-    bool Driving() const { return remote_ == 0 && RunFlag() && unit_.Writable(); }
-    void Write(std::int32_t index, double value) {
-        if (unit_.Writable()) unit_.SetParam(index, value);
+    bool Driving() const { return !Remote() && RunFlag() && Block().Writable(); }
+
+    std::vector<const gen::GeneratorKind*> RemoteKinds() const override { return {gen::FindKind(gen::kind::kInput)}; }
+    void SendParametersTo(tv::WindowHandle peer, const gen::GeneratorKind&) override {
+        FireChangeGenParam(peer, kChannelCode, static_cast<float>(channelIndex_));
+        FireChangeGenParam(peer, kGainCode, gain_);
+        FireChangeGenParam(peer, kOnCode, static_cast<float>(on_));
     }
-    void WriteOnOff() {
-        Write(on_ != 0 ? gen::index::kKindOn : gen::index::kKindOff, 0);
-        Write(on_ != 0 ? gen::index::kOutputOn : gen::index::kOutputOff, 0);
-    }
-    void Fire(tv::WindowHandle peer, std::int32_t code, float value) {
-        tv::Fire(*this, jov::event::kChangeGenParam, static_cast<std::int32_t>(peer), code, value, QString());
-    }
-    void UpdateAddress() { address_ = gen::GeneratorAddress(number_, serial_, deviceType_); }
 
     void ChangeChannel(std::int32_t index) {
         channelIndex_ = index;
-        if (remote_ != 0)
-            Fire(remotePeer_, kChannelCode, static_cast<float>(index));
+        if (Remote())
+            SendRemote(kChannelCode, static_cast<float>(index));
         else if (Driving())
-            Write(kChannelIndex, index);
+            Block().Write(kChannelIndex, index);
     }
     void ChangeGain(float gain) {
         if (!(std::fabs(gain_ - gain) > 5e-5f * std::fabs(gain_ + gain))) return;
         gain_ = gain;
-        if (remote_ != 0)
-            Fire(remotePeer_, kGainCode, gain);
+        if (Remote())
+            SendRemote(kGainCode, gain);
         else if (Driving())
-            Write(kGainIndex, gain);
+            Block().Write(kGainIndex, gain);
     }
     void ChangeOn(bool on) {
         if (static_cast<std::int32_t>(on) == on_) return;
         on_ = on ? 1 : 0;
-        if (remote_ != 0)
-            Fire(remotePeer_, kOnCode, static_cast<float>(on_));
+        if (Remote())
+            SendRemote(kOnCode, static_cast<float>(on_));
         else if (Driving())
-            WriteOnOff();
+            Block().WriteOnOff(on_ != 0);
     }
 
     void SetRunMode(bool run) override {
         CJovBasicOle::SetRunMode(run);
-        if (remote_ != 0) return;
+        if (Remote()) return;
+        gen::GeneratorBlock& b = Block();
         if (!run) {
-            unit_.Connect(0);
+            b.Connect(0);
             return;
         }
-        unit_.Connect(1);  // written whatever the start answered
-        unit_.ShowUnitWindow(0);
-        Write(gen::index::kKind, kKind);
-        if (address_ > 0)
-            Write(gen::index::kAddress, address_);
-        else
-            Write(gen::index::kNumber, number_);
-        Write(kChannelIndex, channelIndex_);
-        Write(kGainIndex, gain_);
-        WriteOnOff();
+        b.Connect(1);  // written whatever the start answered
+        b.ShowUnitWindow(0);
+        b.Write(gen::index::kKind, gen::kind::kInput);
+        b.WriteNumberOrAddress();
+        b.Write(kChannelIndex, channelIndex_);
+        b.Write(kGainIndex, gain_);
+        b.WriteOnOff(on_ != 0);
     }
 
     void RefreshData(const tv::Arrival& in) override {
@@ -167,44 +122,6 @@ private:
         CJovBasicOle::RefreshData(in);
     }
 
-    void OnChildEvent(tv::Control& child, tv::DispId event, std::span<tv::Variant> args) override {
-        if (unit_.IsMine(child) && event == tv::CDUnit::kResultReady) {
-            if (remote_ == 0) ReadResult();
-            return;
-        }
-        CJovBasicOle::OnChildEvent(child, event, args);
-    }
-
-    // The unit names its output; the name goes out at once, with the unit control's id beside it.
-    void ReadResult() {
-        if (const std::optional<QString> name = gen::ReadAnnouncedOutput(unit_))
-            SendValue(kChannelPin, *name + u';', unit_.ControlId(), jov::kind::kLabelledText);
-    }
-
-    tv::LResult WindowProc(tv::Message message, tv::WParam wParam, tv::LParam lParam) override {
-        if (message == jov::message::kOpenSettings) {
-            if (remote_ == 0)
-                if (const auto number = gen::PickGeneratorNumber(*this, number_)) {
-                    number_ = *number;
-                    // The address follows, so that a device set drives the chosen output at the next run start.
-                    UpdateAddress();
-                    SetModifiedFlag();
-                }
-            return 1;
-        }
-        if (message == jov::message::kPeerClosed && remote_ != 0 &&
-            static_cast<tv::WindowHandle>(wParam) == remotePeer_) {
-            // The superposition went without letting go: drive the own unit again from the next run start.
-            remote_ = 0;
-            remotePeer_ = 0;
-        }
-        if (message == jov::message::kServiceMode) {
-            unit_.ShowUnitWindow(static_cast<std::int16_t>(wParam & 0xFFFF));
-            return 0;
-        }
-        return CJovBasicOle::WindowProc(message, wParam, lParam);
-    }
-
     void OnCreate() override {
         SetNumberedCaption(QStringLiteral("Входной канал"));
         AddPin(kChannelPin, QStringLiteral("Канал"), QStringLiteral("Выход - канал генератора"), 1.0f, 0.5f,
@@ -216,24 +133,15 @@ private:
         AddPin(kOnPin, QStringLiteral("Вкл\\Выкл"), QStringLiteral("Включение генератора"), 0.0f, 0.75f,
                jov::PinSide::Left, jov::PinType::IN_BOOL, jov::kind::kInteger, false, false);
         AddPropertyManagerPin();
-        unit_.SetUnitName(QString::fromLatin1(gen::kUnitName));
-        unit_.SetParent(this, this);
-        Setqueue(5);
+        SetUpUnit();
     }
 
     // Nothing of its own is stored: a project opens with gain 1, the first channel and the generator off.
 
-    ch::CUnit unit_;
-    std::int32_t number_ = 0;
     std::int32_t channelIndex_ = 0;
     QString channelName_;
     float gain_ = 1.0f;
     std::int32_t on_ = 0;
-    std::int32_t deviceType_ = 0;
-    std::int32_t serial_ = 0;
-    std::int32_t address_ = 0;
-    std::int32_t remote_ = 0;
-    tv::WindowHandle remotePeer_ = 0;
 };
 
 JOV_COMPONENT(CJOVGeneratorInputCtrl, {.progId = "JOV.GeneratorInput.1",

@@ -4,7 +4,7 @@
 // can go to the unit as text.
 #include "base/component.h"
 #include "base/host_buffer.h"
-#include "components/channels/common/unit_client.h"
+#include "components/channels/common/unit_front.h"
 #include "platform/files/cp1251.h"
 
 #include <algorithm>
@@ -60,7 +60,7 @@ void ScanInt(const QString& text, std::int32_t& out) {
 
 }  // namespace
 
-class CJOVTelemetryReceiverCtrl final : public CJovBasicOle {
+class CJOVTelemetryReceiverCtrl final : public jov::channels::CUnitFrontCtrl {
 public:
     static void Describe(tv::Members<CJOVTelemetryReceiverCtrl>& m) {
         using C = CJOVTelemetryReceiverCtrl;
@@ -307,23 +307,9 @@ private:
         unit_.SetTextParam(kInputTextParam, tv::DecodeCp1251(text), 0.0);
     }
 
-    tv::LResult WindowProc(tv::Message message, tv::WParam wParam, tv::LParam lParam) override {
-        if (message == jov::message::kServiceMode) {
-            unit_.ShowUnitWindow(static_cast<std::int16_t>(wParam));
-            return 0;
-        }
-        return CJovBasicOle::WindowProc(message, wParam, lParam);
-    }
+    jov::channels::CUnit& Unit() override { return unit_; }
 
-    void OnChildEvent(tv::Control& child, tv::DispId event, std::span<tv::Variant> args) override {
-        if (unit_.IsMine(child) && event == tv::CDUnit::kResultReady) {
-            TakeResult();
-            return;
-        }
-        CJovBasicOle::OnChildEvent(child, event, args);
-    }
-
-    void TakeResult() {
+    void OnUnitResult() override {
         if (unit_.receptionOn == 0) return;
         std::int32_t count = 0, kind = -1;
         if (unit_.ReadResult(count, resultBuffer_, kind) != 0 || kind != kPacketKind || count == 0) return;

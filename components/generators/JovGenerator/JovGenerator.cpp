@@ -11,38 +11,23 @@ class CJovGeneratorCtrl final : public gen::CGeneratorCtrl {
 public:
     static void Describe(tv::Members<CJovGeneratorCtrl>& m) {
         using C = CJovGeneratorCtrl;
-        using G = gen::CGeneratorCtrl;
-        m.Method(-552, "AboutBox", "О компоненте", &CJovBasicOle::AboutBox);
-        m.Method(1, "SetSignal", "Задать частоту, уровень и смещение и включить сигнал", &C::SetSignal);
-        m.Method(2, "DeleteSignal", "Выключить сигнал", &C::DeleteSignal);
-        m.Property(3, "Frequency", "Частота синусоидального сигнала, Гц", &C::GetParameter<kFrequency>,
-                   &C::SetParameter<kFrequency>);
-        m.Property(4, "Level", "Уровень (амплитуда) синусоидального сигнала, В", &C::GetParameter<kLevel>,
-                   &C::SetParameter<kLevel>);
-        m.Property(5, "Shift", "Смещение синусоидального сигнала, В", &C::GetParameter<kShift>,
-                   &C::SetParameter<kShift>);
-        m.Property(6, "Activate", "Включение генератора", &G::GetActivate, &G::SetActivate);
-        m.Property(7, "Number", "Номер генератора устройства, от 0", &G::GetNumber, &G::SetNumber);
+        DescribeSignal(m, "Задать частоту, уровень и смещение и включить сигнал", &C::SetSignal);
+        DescribeParameter<kFrequency>(m, 3, "Frequency", "Частота синусоидального сигнала, Гц");
+        DescribeParameter<kLevel>(m, 4, "Level", "Уровень (амплитуда) синусоидального сигнала, В");
+        DescribeParameter<kShift>(m, 5, "Shift", "Смещение синусоидального сигнала, В");
+        DescribeActivate(m, 6);
+        m.Property(7, "Number", "Номер генератора устройства, от 0", &C::GetNumber, &C::SetNumber);
         m.Property(8, "SinusNumber", "Синусоидальный сигнал генератора: \"1\" или \"2\"", &C::GetSinusNumber,
                    &C::SetSinusNumber);
-        m.Property(9, "DeviceType", "Тип устройства с генератором", &G::GetDeviceType, &G::SetDeviceType);
-        m.Property(10, "SerialNumber", "Серийный номер устройства с генератором", &G::GetSerialNumber,
-                   &G::SetSerialNumber);
+        m.Property(9, "DeviceType", "Тип устройства с генератором", &C::GetDeviceType, &C::SetDeviceType);
+        m.Property(10, "SerialNumber", "Серийный номер устройства с генератором", &C::GetSerialNumber,
+                   &C::SetSerialNumber);
     }
 
-    CJovGeneratorCtrl() : CGeneratorCtrl(3, kInputs, true) {
-        ParameterRef(kFrequency) = 100.0f;
-        ParameterRef(kLevel) = 1.0f;
-        ParameterRef(kShift) = 0.0f;
-    }
+    // Frequency, level, shift.
+    CJovGeneratorCtrl() : CGeneratorCtrl({100.0f, 1.0f, 0.0f}, kInputs, true) {}
 
-    void SetSignal(float frequency, float level, float shift) {
-        if (!CanDriveUnit()) return;
-        ParameterRef(kFrequency) = frequency;
-        ParameterRef(kLevel) = level;
-        ParameterRef(kShift) = shift;
-        StartSignal();
-    }
+    void SetSignal(float frequency, float level, float shift) { StartSignal({frequency, level, shift}); }
 
     QString GetSinusNumber() const { return slot_ == gen::kind::kSine ? QStringLiteral("1") : QStringLiteral("2"); }
     void SetSinusNumber(QString text) {
@@ -71,7 +56,7 @@ private:
 
     // The superposition picks the slot: 1.0 the first sine, anything else the second.
     void OnRemoteCode(std::int32_t code, float value) override {
-        if (code == 101)
+        if (code == gen::kSineSlot)
             slot_ =
                 std::fabs(value + 1.0f) * 5e-5f >= std::fabs(value - 1.0f) ? gen::kind::kSine : gen::kind::kSecondSine;
     }
@@ -115,9 +100,7 @@ private:
     void DoPropExchange(tv::PropExchange& px) override {
         ExchangeBaseProperties(px, 0x30001);
         if (LoadedVersion() >= 0x10000 && DefaultVersion() >= 0x10000) {
-            bool on = OnFlag() != 0;
-            px.Exchange(QStringLiteral("Включен ли сигнал"), on, false);
-            OnFlag() = on ? 1 : 0;
+            ExchangeOnFlag(px, false);
             px.Exchange(QStringLiteral("Частота сигнала"), ParameterRef(kFrequency), 100.0f);
             px.Exchange(QStringLiteral("Уровень сигнала"), ParameterRef(kLevel), 1.0f);
             px.Exchange(QStringLiteral("Смещение сигнала"), ParameterRef(kShift), 0.0f);

@@ -2,7 +2,7 @@
 // into its input hands its parameters over (remote mode) instead of driving a unit of its own; the superposition keeps
 // a copy of every kind's parameters and writes them all, kind after kind, to its own generator unit, a moment after
 // the last change.
-#include "components/generators/common/generator_control.h"
+#include "components/generators/common/generator_unit.h"
 
 #include "platform/files/cp1251.h"
 
@@ -73,47 +73,32 @@ constexpr std::int32_t kDurationIndex = 7;
 
 constexpr std::int32_t kCodeCount = 66;
 constexpr std::int32_t kFileNameCode = 34;
-constexpr std::int32_t kRemoteMode = 100, kSineSlot = 101;
 constexpr std::uint32_t kRewriteTimer = 1025;
 constexpr int kRewriteTicks = 6;
 
 }  // namespace
 
-class CJovGeneratorAllCtrl final : public CJovBasicOle {
+// The superposition is never handed over itself: it takes the reports of its generators (event 151) in place of
+// remote mode.
+class CJovGeneratorAllCtrl final : public gen::CGeneratorUnitCtrl {
 public:
     static void Describe(tv::Members<CJovGeneratorAllCtrl>& m) {
         using C = CJovGeneratorAllCtrl;
         m.Method(-552, "AboutBox", "О компоненте", &CJovBasicOle::AboutBox);
-        m.Property(1, "Number", "Номер генератора устройства, от 0", &C::GetNumber, &C::SetNumber);
-        m.Property(2, "DeviceType", "Тип устройства с генератором", &C::GetDeviceType, &C::SetDeviceType);
-        m.Property(3, "SerialNumber", "Серийный номер устройства с генератором", &C::GetSerialNumber,
-                   &C::SetSerialNumber);
+        DescribeDevice(m, 1, &C::SetNumber);
     }
 
-    CJovGeneratorAllCtrl() { EnableConnectToServer(); }
-
-    std::int32_t GetNumber() const { return number_; }
+    // Within the outputs the host counts; written at once.
     void SetNumber(std::int32_t number) {
-        if (number != number_) {
+        gen::GeneratorBlock& b = Block();
+        if (number != b.number) {
             std::int32_t count = 0;
             tv::Fire(*this, jov::event::kGetMaxQuanDac, tv::Out(count));
             if (number >= count) number = count - 1;
-            number_ = std::max(number, 0);
-            UpdateAddress();
-            WriteAddress();
+            b.number = std::max(number, 0);
+            b.UpdateAddress();
+            b.WriteNumberOrAddress();
         }
-        SetModifiedFlag();
-    }
-    QString GetDeviceType() const { return gen::DeviceTypeName(deviceType_); }
-    void SetDeviceType(QString name) {
-        if (const auto code = gen::DeviceTypeCode(name)) deviceType_ = *code;
-        UpdateAddress();
-        SetModifiedFlag();
-    }
-    std::int32_t GetSerialNumber() const { return serial_; }
-    void SetSerialNumber(std::int32_t serial) {
-        serial_ = serial;
-        UpdateAddress();
         SetModifiedFlag();
     }
 
@@ -130,9 +115,9 @@ public:
             if (progId.isEmpty()) return -1;
             if (progId != QString::fromLatin1(InputOf(ownPin).progId)) return 0;  // stays autonomous
             peers_[Slot(ownPin)] = peer;
-            Fire(peer, kRemoteMode, 1.0f);
-            if (ownPin == kSinePin) Fire(peer, kSineSlot, 1.0f);
-            if (ownPin == kSecondSinePin) Fire(peer, kSineSlot, 2.0f);
+            FireChangeGenParam(peer, gen::kRemoteMode, 1.0f);
+            if (ownPin == kSinePin) FireChangeGenParam(peer, gen::kSineSlot, 1.0f);
+            if (ownPin == kSecondSinePin) FireChangeGenParam(peer, gen::kSineSlot, 2.0f);
             return 0;
         }
         return 0;
@@ -157,7 +142,7 @@ public:
     }
 
 private:
-    static constexpr std::int32_t kChannelPin = 1, kSinePin = 2, kSecondSinePin = 9;
+    static constexpr std::int32_t kSinePin = 2, kSecondSinePin = 9;
 
     static const Input& InputOf(std::int32_t pin) { return kInputs[Slot(pin)]; }
     static std::size_t Slot(std::int32_t pin) { return static_cast<std::size_t>(pin - kFirstInput); }
@@ -181,24 +166,13 @@ private:
         return code >= 0 && code < kCodeCount ? values_[static_cast<std::size_t>(code)] : 0.0;
     }
 
-    void Fire(tv::WindowHandle peer, std::int32_t code, float value) {
-        tv::Fire(*this, jov::event::kChangeGenParam, static_cast<std::int32_t>(peer), code, value, QString());
-    }
-    void UpdateAddress() { address_ = gen::GeneratorAddress(number_, serial_, deviceType_); }
-    void Write(std::int32_t index, double value) {
-        if (unit_.Writable()) unit_.SetParam(index, value);
-    }
-    void WriteAddress() {
-        if (address_ > 0)
-            Write(gen::index::kAddress, address_);
-        else
-            Write(gen::index::kNumber, number_);
-    }
+    void Write(std::int32_t index, double value) { Block().Write(index, value); }
 
     // Every kind in order, each with its parameters and its own on or off.
     void WriteAll() {
-        if (!unit_.Writable()) return;
-        WriteAddress();
+        gen::GeneratorBlock& b = Block();
+        if (!b.Writable()) return;
+        b.WriteNumberOrAddress();
         for (std::size_t slot = 0; slot < kInputCount; ++slot) {
             const std::int32_t kind = KindOf(slot);
             Write(gen::index::kKind, kind);
@@ -211,7 +185,7 @@ private:
                     for (const gen::KindParameter& p : row->parameters) {
                         if (p.code != code || p.index < 0 || (sweep != nullptr && p.index == kDurationIndex)) continue;
                         if (p.type == gen::ParameterType::Text)
-                            unit_.SetTextParamA(p.index, tv::EncodeCp1251(fileName_));
+                            b.SetTextParamA(p.index, tv::EncodeCp1251(fileName_));
                         else
                             Write(p.index, Value(p.code));
                     }
@@ -243,9 +217,9 @@ private:
 
     void SetRunMode(bool run) override {
         CJovBasicOle::SetRunMode(run);
-        if (unit_.Connect(run ? 1 : 0) != 1) return;
+        if (Block().Connect(run ? 1 : 0) != 1) return;
         WriteAll();
-        unit_.ShowUnitWindow(0);
+        Block().ShowUnitWindow(0);
         Write(gen::index::kOutputOn, 0);
     }
 
@@ -255,7 +229,7 @@ private:
         bool released = false;
         for (std::size_t slot = 0; slot < kInputCount; ++slot) {
             if (peers_[slot] == 0 || Linked(static_cast<std::int32_t>(slot) + kFirstInput, peers_[slot])) continue;
-            Fire(peers_[slot], kRemoteMode, 0.0f);
+            FireChangeGenParam(peers_[slot], gen::kRemoteMode, 0.0f);
             peers_[slot] = 0;
             if (const gen::GeneratorKind* row = KindRow(KindOf(slot)))
                 values_[static_cast<std::size_t>(row->onCode)] = 0;
@@ -273,41 +247,10 @@ private:
     void OnClose() override {
         for (tv::WindowHandle& peer : peers_)
             if (peer != 0) {
-                Fire(peer, kRemoteMode, 0.0f);
+                FireChangeGenParam(peer, gen::kRemoteMode, 0.0f);
                 peer = 0;
             }
         CJovBasicOle::OnClose();
-    }
-
-    void OnChildEvent(tv::Control& child, tv::DispId event, std::span<tv::Variant> args) override {
-        if (unit_.IsMine(child) && event == tv::CDUnit::kResultReady) {
-            ReadResult();
-            return;
-        }
-        CJovBasicOle::OnChildEvent(child, event, args);
-    }
-
-    // The unit names its output; the name goes out at once, with the unit control's id beside it.
-    void ReadResult() {
-        if (const std::optional<QString> name = gen::ReadAnnouncedOutput(unit_))
-            SendValue(kChannelPin, *name + u';', unit_.ControlId(), jov::kind::kLabelledText);
-    }
-
-    tv::LResult WindowProc(tv::Message message, tv::WParam wParam, tv::LParam lParam) override {
-        if (message == jov::message::kOpenSettings) {
-            if (const auto number = gen::PickGeneratorNumber(*this, number_)) {
-                number_ = *number;
-                // The address follows, so that a device set drives the chosen output at the next run start.
-                UpdateAddress();
-                SetModifiedFlag();
-            }
-            return 1;
-        }
-        if (message == jov::message::kServiceMode) {
-            unit_.ShowUnitWindow(static_cast<std::int16_t>(wParam & 0xFFFF));
-            return 0;
-        }
-        return CJovBasicOle::WindowProc(message, wParam, lParam);
     }
 
     void OnCreate() override {
@@ -320,28 +263,22 @@ private:
                    static_cast<float>(pin - 1) / 14.0f, jov::PinSide::Left, jov::PinType::IN_POLYSIGNAL,
                    jov::kind::kLabelledText, false, false);
         }
-        unit_.SetUnitName(QString::fromLatin1(gen::kUnitName));
-        unit_.SetParent(this, this);
-        Setqueue(5);
+        SetUpUnit();
         AddPropertyManagerPin();
     }
 
     void DoPropExchange(tv::PropExchange& px) override {
         ExchangeBaseProperties(px, 0x30000);
         if (LoadedVersion() >= 0x30000 && DefaultVersion() >= 0x30000) {
-            px.Exchange(QStringLiteral("Номер генератора"), number_, 0);
-            px.Exchange(QStringLiteral("Серийный номер устройства"), serial_, 0);
-            UpdateAddress();
+            gen::GeneratorBlock& b = Block();
+            px.Exchange(QStringLiteral("Номер генератора"), b.number, 0);
+            px.Exchange(QStringLiteral("Серийный номер устройства"), b.serial, 0);
+            b.UpdateAddress();
         }
         ClearExchangeBaseFlag();
         SetModifiedFlag();
     }
 
-    jov::channels::CUnit unit_;
-    std::int32_t number_ = 0;
-    std::int32_t deviceType_ = 0;
-    std::int32_t serial_ = 0;
-    std::int32_t address_ = 0;
     std::array<tv::WindowHandle, kInputCount> peers_{};
     std::array<double, kCodeCount> values_{};
     QString fileName_;

@@ -27,31 +27,22 @@ class CJovGeneratorFileCtrl final : public gen::CGeneratorCtrl {
 public:
     static void Describe(tv::Members<CJovGeneratorFileCtrl>& m) {
         using C = CJovGeneratorFileCtrl;
-        using G = gen::CGeneratorCtrl;
-        m.Method(-552, "AboutBox", "О компоненте", &CJovBasicOle::AboutBox);
-        m.Method(1, "SetSignal", "Задать файл, усиление и цикличность и включить воспроизведение", &C::SetSignal);
-        m.Method(2, "DeleteSignal", "Выключить воспроизведение", &G::DeleteSignal);
+        DescribeSignal(m, "Задать файл, усиление и цикличность и включить воспроизведение", &C::SetSignal,
+                       "Выключить воспроизведение");
         m.Property(3, "FileName", "Файл сигнала для воспроизведения", &C::GetFileName, &C::SetFileName);
-        m.Property(4, "Amplify", "Коэффициент усиления сигнала из файла", &C::GetAmplify, &C::SetAmplify);
+        DescribeParameter<kGain>(m, 4, "Amplify", "Коэффициент усиления сигнала из файла");
         m.Property(5, "Cycle", "Воспроизводить файл по кругу", &C::GetCycle, &C::SetCycle);
         m.Property(6, "Activate", "Включение генератора", &C::GetActivate, &C::SetOn);
-        m.Property(7, "Number", "Номер генератора устройства, от 0", &G::GetNumber, &C::SetGeneratorNumber);
-        m.Property(8, "DeviceType", "Тип устройства с генератором", &G::GetDeviceType, &G::SetDeviceType);
-        m.Property(9, "SerialNumber", "Серийный номер устройства с генератором", &G::GetSerialNumber,
-                   &G::SetSerialNumber);
+        DescribeDevice(m, 7, &C::SetGeneratorNumber);
     }
 
-    CJovGeneratorFileCtrl() : CGeneratorCtrl(2, {}, true) {
-        ParameterRef(kGain) = 1.0f;
-        ParameterRef(kCycle) = 1.0f;
-    }
+    // Gain, cycle.
+    CJovGeneratorFileCtrl() : CGeneratorCtrl({1.0f, 1.0f}, {}, true) {}
 
     void SetSignal(QString fileName, float gain, tv::VBool cycle) {
         if (!CanDriveUnit()) return;
         fileName_ = std::move(fileName);
-        ParameterRef(kGain) = gain;
-        ParameterRef(kCycle) = static_cast<float>(cycle.raw);
-        StartSignal();
+        StartSignal({gain, static_cast<float>(cycle.raw)});
     }
     QString GetFileName() const { return fileName_; }
     void SetFileName(QString name) {
@@ -64,8 +55,6 @@ public:
         }
         SetModifiedFlag();
     }
-    float GetAmplify() const { return Parameter(kGain); }
-    void SetAmplify(float gain) { SetFloatParameter(kGain, gain); }
     tv::VBool GetCycle() const { return tv::VBool(Parameter(kCycle) != 0); }
     void SetCycle(tv::VBool cycle) {
         ChangeCycle(static_cast<bool>(cycle) ? 1 : 0);
@@ -81,7 +70,7 @@ public:
         if (Remote()) return;
         gen::GeneratorBlock& b = Block();
         b.number = number;
-        b.address = gen::GeneratorAddress(number, GetSerialNumber(), gen::DeviceTypeCode(GetDeviceType()).value_or(0));
+        b.address = gen::GeneratorAddress(b.number, b.serial, b.deviceType);
     }
 
 private:
@@ -173,7 +162,7 @@ private:
             default:
                 break;
         }
-        CJovBasicOle::RefreshData(in);
+        CGeneratorCtrl::RefreshData(in);
     }
 
     void RefreshDataU(const tv::TypedArrival& in) override {
@@ -205,12 +194,9 @@ private:
         ExchangeBaseProperties(px, 0x30000);
         if (LoadedVersion() >= 0x10000 && DefaultVersion() >= 0x10000) {
             px.Exchange(QStringLiteral("Название файла для воспроизведения"), fileName_, QString());
-            bool cycle = Parameter(kCycle) != 0, on = OnFlag() != 0;
-            px.Exchange(QStringLiteral("Цикличность воспроизведения"), cycle, cycle);
-            px.Exchange(QStringLiteral("Включен ли сигнал"), on, on);
+            ExchangeFlag(px, QStringLiteral("Цикличность воспроизведения"), kCycle, Parameter(kCycle) != 0);
+            ExchangeOnFlag(px, OnFlag() != 0);
             px.Exchange(QStringLiteral("Коэффициент усиления"), ParameterRef(kGain));
-            ParameterRef(kCycle) = cycle ? 1.0f : 0.0f;
-            OnFlag() = on ? 1 : 0;
         }
         if (LoadedVersion() >= 0x10001 && DefaultVersion() >= 0x10001) {
             ExchangeNumberAndSerial(px);

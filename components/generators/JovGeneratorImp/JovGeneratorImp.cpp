@@ -8,39 +8,20 @@ class CJovGeneratorImpCtrl final : public gen::CGeneratorCtrl {
 public:
     static void Describe(tv::Members<CJovGeneratorImpCtrl>& m) {
         using C = CJovGeneratorImpCtrl;
-        using G = gen::CGeneratorCtrl;
-        m.Method(-552, "AboutBox", "О компоненте", &CJovBasicOle::AboutBox);
-        m.Method(1, "SetSignal", "Задать частоту, уровень, смещение и скважность и включить сигнал", &C::SetSignal);
-        m.Method(2, "DeleteSignal", "Выключить сигнал", &C::DeleteSignal);
-        m.Property(3, "Frequency", "Частота следования импульсов, Гц", &C::GetParameter<kFrequency>,
-                   &C::SetParameter<kFrequency>);
-        m.Property(4, "Level", "Уровень (высота) импульсов над смещением, В", &C::GetParameter<kLevel>,
-                   &C::SetParameter<kLevel>);
-        m.Property(5, "Shift", "Смещение импульсного сигнала (уровень между импульсами), В", &C::GetParameter<kShift>,
-                   &C::SetParameter<kShift>);
-        m.Property(6, "Porosity", "Скважность: отношение периода к длительности импульса", &C::GetParameter<kPorosity>,
-                   &C::SetParameter<kPorosity>);
-        m.Property(7, "Activate", "Включение генератора", &G::GetActivate, &G::SetActivate);
-        m.Property(8, "Number", "Номер генератора устройства, от 0", &G::GetNumber, &G::SetNumber);
-        m.Property(9, "DeviceType", "Тип устройства с генератором", &G::GetDeviceType, &G::SetDeviceType);
-        m.Property(10, "SerialNumber", "Серийный номер устройства с генератором", &G::GetSerialNumber,
-                   &G::SetSerialNumber);
+        DescribeSignal(m, "Задать частоту, уровень, смещение и скважность и включить сигнал", &C::SetSignal);
+        DescribeParameter<kFrequency>(m, 3, "Frequency", "Частота следования импульсов, Гц");
+        DescribeParameter<kLevel>(m, 4, "Level", "Уровень (высота) импульсов над смещением, В");
+        DescribeParameter<kShift>(m, 5, "Shift", "Смещение импульсного сигнала (уровень между импульсами), В");
+        DescribeParameter<kPorosity>(m, 6, "Porosity", "Скважность: отношение периода к длительности импульса");
+        DescribeActivate(m, 7);
+        DescribeDevice(m, 8);
     }
 
-    CJovGeneratorImpCtrl() : CGeneratorCtrl(4, kInputs, false) {
-        ParameterRef(kFrequency) = 100.0f;
-        ParameterRef(kLevel) = 1.0f;
-        ParameterRef(kShift) = 0.0f;
-        ParameterRef(kPorosity) = 0.5f;
-    }
+    // Frequency, level, shift, porosity.
+    CJovGeneratorImpCtrl() : CGeneratorCtrl({100.0f, 1.0f, 0.0f, 0.5f}, kInputs, false) {}
 
     void SetSignal(float frequency, float level, float shift, float porosity) {
-        if (!CanDriveUnit()) return;
-        ParameterRef(kFrequency) = frequency;
-        ParameterRef(kLevel) = level;
-        ParameterRef(kShift) = shift;
-        ParameterRef(kPorosity) = porosity;
-        StartSignal();
+        StartSignal({frequency, level, shift, porosity});
     }
 
 private:
@@ -74,9 +55,7 @@ private:
     void DoPropExchange(tv::PropExchange& px) override {
         ExchangeBaseProperties(px, 0x30000);
         if (LoadedVersion() >= 0x10000 && DefaultVersion() >= 0x10000) {
-            bool on = OnFlag() != 0;
-            px.Exchange(QStringLiteral("Включен ли сигнал"), on, false);
-            OnFlag() = on ? 1 : 0;
+            ExchangeOnFlag(px, false);
             px.Exchange(QStringLiteral("Частота сигнала"), ParameterRef(kFrequency), 100.0f);
             px.Exchange(QStringLiteral("Уровень сигнала"), ParameterRef(kLevel), 1.0f);
             px.Exchange(QStringLiteral("Смещение сигнала"), ParameterRef(kShift), 0.0f);

@@ -9,40 +9,21 @@ class CJovGeneratorNoiseCtrl final : public gen::CGeneratorCtrl {
 public:
     static void Describe(tv::Members<CJovGeneratorNoiseCtrl>& m) {
         using C = CJovGeneratorNoiseCtrl;
-        using G = gen::CGeneratorCtrl;
-        m.Method(-552, "AboutBox", "О компоненте", &CJovBasicOle::AboutBox);
-        m.Method(1, "SetSignal", "Задать начальную и конечную частоты, уровень и тип шума и включить сигнал",
-                 &C::SetSignal);
-        m.Method(2, "DeleteSignal", "Выключить сигнал", &G::DeleteSignal);
-        m.Property(3, "StartFrequency", "Начальная частота полосы шума, Гц", &G::GetParameter<kStart>,
-                   &G::SetParameter<kStart>);
-        m.Property(4, "EndFrequency", "Конечная частота полосы шума, Гц", &G::GetParameter<kEnd>,
-                   &G::SetParameter<kEnd>);
-        m.Property(5, "Level", "Уровень (среднеквадратичное значение) шума, В", &G::GetParameter<kLevel>,
-                   &G::SetParameter<kLevel>);
+        DescribeSignal(m, "Задать начальную и конечную частоты, уровень и тип шума и включить сигнал", &C::SetSignal);
+        DescribeParameter<kStart>(m, 3, "StartFrequency", "Начальная частота полосы шума, Гц");
+        DescribeParameter<kEnd>(m, 4, "EndFrequency", "Конечная частота полосы шума, Гц");
+        DescribeParameter<kLevel>(m, 5, "Level", "Уровень (среднеквадратичное значение) шума, В");
         m.Property(6, "Type", "Тип шума: \"Белый\", \"Полосовой\", \"Розовый\" или \"Детерминированный\"", &C::GetType,
                    &C::SetType);
-        m.Property(7, "Activate", "Включение генератора", &G::GetActivate, &G::SetActivate);
-        m.Property(8, "Number", "Номер генератора устройства, от 0", &G::GetNumber, &G::SetNumber);
-        m.Property(9, "DeviceType", "Тип устройства с генератором", &G::GetDeviceType, &G::SetDeviceType);
-        m.Property(10, "SerialNumber", "Серийный номер устройства с генератором", &G::GetSerialNumber,
-                   &G::SetSerialNumber);
+        DescribeActivate(m, 7);
+        DescribeDevice(m, 8);
     }
 
-    CJovGeneratorNoiseCtrl() : CGeneratorCtrl(4, kInputs, false) {
-        ParameterRef(kStart) = 0.0f;
-        ParameterRef(kEnd) = 1000.0f;
-        ParameterRef(kLevel) = 1.0f;
-        ParameterRef(kType) = 0.0f;
-    }
+    // Start, end, level, type.
+    CJovGeneratorNoiseCtrl() : CGeneratorCtrl({0.0f, 1000.0f, 1.0f, 0.0f}, kInputs, false) {}
 
     void SetSignal(float start, float end, float level, QString type) {
-        if (!CanDriveUnit()) return;
-        ParameterRef(kStart) = start;
-        ParameterRef(kEnd) = end;
-        ParameterRef(kLevel) = level;
-        ParameterRef(kType) = static_cast<float>(TypeOf(type));
-        StartSignal();
+        StartSignal({start, end, level, static_cast<float>(TypeOf(type))});
     }
 
     QString GetType() const { return TypeName(static_cast<std::int32_t>(Parameter(kType))); }
@@ -124,9 +105,7 @@ private:
             auto type = static_cast<std::int32_t>(Parameter(kType));
             px.Exchange(QStringLiteral("Скорость изменения сигнала"), type, 0);
             ParameterRef(kType) = static_cast<float>(type);
-            bool on = OnFlag() != 0;
-            px.Exchange(QStringLiteral("Включен ли сигнал"), on, on);
-            OnFlag() = on ? 1 : 0;
+            ExchangeOnFlag(px, OnFlag() != 0);
         }
         if (LoadedVersion() >= 0x10001 && DefaultVersion() >= 0x10001) {
             ExchangeNumberAndSerial(px);

@@ -9,45 +9,24 @@ class CJovGeneratorRadioImpCtrl final : public gen::CGeneratorCtrl {
 public:
     static void Describe(tv::Members<CJovGeneratorRadioImpCtrl>& m) {
         using C = CJovGeneratorRadioImpCtrl;
-        using G = gen::CGeneratorCtrl;
-        m.Method(-552, "AboutBox", "О компоненте", &CJovBasicOle::AboutBox);
-        m.Method(1, "SetSignal",
-                 "Задать частоту заполнения, уровень, частоту следования, длительность и цикличность и включить "
-                 "сигнал",
-                 &C::SetSignal);
-        m.Method(2, "DeleteSignal", "Выключить сигнал", &C::DeleteSignal);
-        m.Property(3, "FillFrequency", "Частота заполнения радиоимпульса, Гц", &C::GetParameter<kFill>,
-                   &C::SetParameter<kFill>);
-        m.Property(4, "Level", "Уровень (амплитуда) заполнения радиоимпульса, В", &C::GetParameter<kLevel>,
-                   &C::SetParameter<kLevel>);
-        m.Property(5, "FollowFrequency", "Частота следования радиоимпульсов, Гц", &C::GetParameter<kFollow>,
-                   &C::SetParameter<kFollow>);
-        m.Property(6, "Duration", "Длительность радиоимпульса в периодах заполнения", &C::GetParameter<kDuration>,
-                   &C::SetParameter<kDuration>);
+        DescribeSignal(m,
+                       "Задать частоту заполнения, уровень, частоту следования, длительность и цикличность и включить "
+                       "сигнал",
+                       &C::SetSignal);
+        DescribeParameter<kFill>(m, 3, "FillFrequency", "Частота заполнения радиоимпульса, Гц");
+        DescribeParameter<kLevel>(m, 4, "Level", "Уровень (амплитуда) заполнения радиоимпульса, В");
+        DescribeParameter<kFollow>(m, 5, "FollowFrequency", "Частота следования радиоимпульсов, Гц");
+        DescribeParameter<kDuration>(m, 6, "Duration", "Длительность радиоимпульса в периодах заполнения");
         m.Property(7, "Cyclic", "Цикличность радиоимпульсного сигнала", &C::GetCyclic, &C::SetCyclic);
-        m.Property(8, "Activate", "Включение генератора", &G::GetActivate, &G::SetActivate);
-        m.Property(9, "Number", "Номер генератора устройства, от 0", &G::GetNumber, &G::SetNumber);
-        m.Property(10, "DeviceType", "Тип устройства с генератором", &G::GetDeviceType, &G::SetDeviceType);
-        m.Property(11, "SerialNumber", "Серийный номер устройства с генератором", &G::GetSerialNumber,
-                   &G::SetSerialNumber);
+        DescribeActivate(m, 8);
+        DescribeDevice(m, 9);
     }
 
-    CJovGeneratorRadioImpCtrl() : CGeneratorCtrl(5, kInputs, false) {
-        ParameterRef(kFill) = 100.0f;
-        ParameterRef(kFollow) = 1.0f;
-        ParameterRef(kLevel) = 1.0f;
-        ParameterRef(kDuration) = 1.0f;
-        ParameterRef(kCyclic) = 1.0f;
-    }
+    // Fill, following frequency, level, duration, cyclic.
+    CJovGeneratorRadioImpCtrl() : CGeneratorCtrl({100.0f, 1.0f, 1.0f, 1.0f, 1.0f}, kInputs, false) {}
 
     void SetSignal(float fill, float level, float follow, float duration, tv::VBool cyclic) {
-        if (!CanDriveUnit()) return;
-        ParameterRef(kFill) = fill;
-        ParameterRef(kLevel) = level;
-        ParameterRef(kFollow) = follow;
-        ParameterRef(kDuration) = duration;
-        ParameterRef(kCyclic) = cyclic.raw;
-        StartSignal();
+        StartSignal({fill, follow, level, duration, static_cast<float>(cyclic.raw)});
     }
 
     tv::VBool GetCyclic() const { return tv::VBool(Parameter(kCyclic) != 0); }
@@ -96,16 +75,12 @@ private:
     void DoPropExchange(tv::PropExchange& px) override {
         ExchangeBaseProperties(px, 0x30000);
         if (LoadedVersion() >= 0x10000 && DefaultVersion() >= 0x10000) {
-            bool on = OnFlag() != 0;
-            px.Exchange(QStringLiteral("Включен ли сигнал"), on, false);
-            OnFlag() = on ? 1 : 0;
+            ExchangeOnFlag(px, false);
             px.Exchange(QStringLiteral("Частота заполнения сигнала"), ParameterRef(kFill), 100.0f);
             px.Exchange(QStringLiteral("Уровень сигнала"), ParameterRef(kLevel), 1.0f);
             px.Exchange(QStringLiteral("Частота следования сигнала"), ParameterRef(kFollow), 1.0f);
             px.Exchange(QStringLiteral("Длительность сигнала в периодах"), ParameterRef(kDuration), 1.0f);
-            bool cyclic = Parameter(kCyclic) != 0;
-            px.Exchange(QStringLiteral("Цикличность сигнала"), cyclic, true);
-            ParameterRef(kCyclic) = cyclic ? 1.0f : 0.0f;
+            ExchangeFlag(px, QStringLiteral("Цикличность сигнала"), kCyclic, true);
             px.Exchange(QStringLiteral("Номер генератора"), Block().number, 0);
         }
         ClearExchangeBaseFlag();

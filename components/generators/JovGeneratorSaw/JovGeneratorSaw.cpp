@@ -10,43 +10,23 @@ class CJovGeneratorSawCtrl final : public gen::CGeneratorCtrl {
 public:
     static void Describe(tv::Members<CJovGeneratorSawCtrl>& m) {
         using C = CJovGeneratorSawCtrl;
-        using G = gen::CGeneratorCtrl;
-        m.Method(-552, "AboutBox", "О компоненте", &CJovBasicOle::AboutBox);
-        m.Method(1, "SetSignal", "Задать частоту, уровень, смещение, цикличность и тип пилы и включить сигнал",
-                 &C::SetSignal);
-        m.Method(2, "DeleteSignal", "Выключить сигнал", &G::DeleteSignal);
-        m.Property(3, "Frequency", "Частота пилообразного сигнала, Гц", &G::GetParameter<kFrequency>,
-                   &G::SetParameter<kFrequency>);
-        m.Property(4, "Level", "Уровень (амплитуда) пилообразного сигнала, В", &G::GetParameter<kLevel>,
-                   &G::SetParameter<kLevel>);
-        m.Property(5, "Shift", "Смещение пилообразного сигнала, В", &G::GetParameter<kShift>, &G::SetParameter<kShift>);
-        m.Property(6, "Activate", "Включение генератора", &G::GetActivate, &G::SetActivate);
+        DescribeSignal(m, "Задать частоту, уровень, смещение, цикличность и тип пилы и включить сигнал", &C::SetSignal);
+        DescribeParameter<kFrequency>(m, 3, "Frequency", "Частота пилообразного сигнала, Гц");
+        DescribeParameter<kLevel>(m, 4, "Level", "Уровень (амплитуда) пилообразного сигнала, В");
+        DescribeParameter<kShift>(m, 5, "Shift", "Смещение пилообразного сигнала, В");
+        DescribeActivate(m, 6);
         m.Property(7, "Cyclic", "Цикличность: повторять период или выдать его один раз", &C::GetCyclic, &C::SetCyclic);
         m.Property(8, "PilaType", "Тип пилы: \"Нарастающий\", \"Ниспадающий\" или \"Треугольный\"", &C::GetPilaType,
                    &C::SetPilaType);
-        m.Property(9, "Number", "Номер генератора устройства, от 0", &G::GetNumber, &G::SetNumber);
-        m.Property(10, "DeviceType", "Тип устройства с генератором", &G::GetDeviceType, &G::SetDeviceType);
-        m.Property(11, "SerialNumber", "Серийный номер устройства с генератором", &G::GetSerialNumber,
-                   &G::SetSerialNumber);
+        DescribeDevice(m, 9);
     }
 
-    CJovGeneratorSawCtrl() : CGeneratorCtrl(5, kInputs, false) {
-        ParameterRef(kFrequency) = 100.0f;
-        ParameterRef(kLevel) = 1.0f;
-        ParameterRef(kShift) = 0.0f;
-        ParameterRef(kCyclic) = 1.0f;
-        ParameterRef(kType) = 0.0f;
-    }
+    // Frequency, level, shift, cyclic, type.
+    CJovGeneratorSawCtrl() : CGeneratorCtrl({100.0f, 1.0f, 0.0f, 1.0f, 0.0f}, kInputs, false) {}
 
     // The boolean is kept as it comes, and so written.
     void SetSignal(float frequency, float level, float shift, tv::VBool cyclic, std::int32_t type) {
-        if (!CanDriveUnit()) return;
-        ParameterRef(kFrequency) = frequency;
-        ParameterRef(kLevel) = level;
-        ParameterRef(kShift) = shift;
-        ParameterRef(kCyclic) = static_cast<float>(cyclic.raw);
-        ParameterRef(kType) = static_cast<float>(type);
-        StartSignal();
+        StartSignal({frequency, level, shift, static_cast<float>(cyclic.raw), static_cast<float>(type)});
     }
 
     tv::VBool GetCyclic() const { return tv::VBool(Parameter(kCyclic) != 0); }
@@ -56,7 +36,7 @@ public:
         SetModifiedFlag();
     }
 
-    QString GetPilaType() const { return TypeName(static_cast<std::int32_t>(Parameter(kType))); }
+    QString GetPilaType() const { return TypeName(StoredType()); }
     void SetPilaType(QString name) {
         const float type = static_cast<float>(TypeOf(name));
         if (type != Parameter(kType)) SetIntParameter(kType, type);
@@ -78,6 +58,13 @@ private:
         if (name == QString::fromUtf16(kTypeNames[0])) return 0;
         if (name == QString::fromUtf16(kTypeNames[1])) return 1;
         return 2;
+    }
+
+    // The type as an integer; SetSignal's largest integers round to 2^31 as a float, which is read as the
+    // triangular saw that any other code plays.
+    std::int32_t StoredType() const {
+        const float type = Parameter(kType);
+        return std::fabs(type) < 2147483648.0f ? static_cast<std::int32_t>(type) : 2;
     }
 
     const gen::GeneratorKind& Kind() const override { return *gen::FindKind(gen::kind::kSaw); }
@@ -138,18 +125,14 @@ private:
     void DoPropExchange(tv::PropExchange& px) override {
         ExchangeBaseProperties(px, 0x30000);
         if (LoadedVersion() >= 0x10000 && DefaultVersion() >= 0x10000) {
-            bool on = OnFlag() != 0;
-            px.Exchange(QStringLiteral("Включен ли сигнал"), on, on);
-            OnFlag() = on ? 1 : 0;
+            ExchangeOnFlag(px, OnFlag() != 0);
             px.Exchange(QStringLiteral("Частота сигнала"), ParameterRef(kFrequency));
             px.Exchange(QStringLiteral("Уровень сигнала"), ParameterRef(kLevel));
             px.Exchange(QStringLiteral("Смещение сигнала"), ParameterRef(kShift));
-            auto type = static_cast<std::int32_t>(Parameter(kType));
+            std::int32_t type = StoredType();
             px.Exchange(QStringLiteral("Тип пилы"), type);
             ParameterRef(kType) = static_cast<float>(type);
-            bool cyclic = Parameter(kCyclic) != 0;
-            px.Exchange(QStringLiteral("Цикличность"), cyclic, cyclic);
-            ParameterRef(kCyclic) = cyclic ? 1.0f : 0.0f;
+            ExchangeFlag(px, QStringLiteral("Цикличность"), kCyclic, Parameter(kCyclic) != 0);
         }
         if (LoadedVersion() >= 0x10001 && DefaultVersion() >= 0x10001) {
             ExchangeNumberAndSerial(px);

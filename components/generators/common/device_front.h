@@ -4,14 +4,14 @@
 #pragma once
 
 #include "base/component.h"
-#include "components/channels/common/unit_client.h"
+#include "components/channels/common/unit_front.h"
 
 #include <array>
 #include <span>
 
 namespace jov::generators {
 
-class CDeviceFrontCtrl : public CJovBasicOle {
+class CDeviceFrontCtrl : public channels::CUnitFrontCtrl {
 protected:
     // The pins that values 0, 1, ... of a result block go to; a zero ends the list.
     using Outputs = std::array<std::int32_t, 2>;
@@ -24,7 +24,6 @@ protected:
 
     explicit CDeviceFrontCtrl(Profile profile) : profile_(profile) {}
 
-    virtual channels::CUnit& Unit() = 0;
     // The area that a result block fills; a longer block is cut to it.
     virtual std::span<float> ResultArea() = 0;
     // Writes the device's settings after a successful start.
@@ -69,25 +68,14 @@ protected:
         CJovBasicOle::OnClose();
     }
 
-    tv::LResult WindowProc(tv::Message message, tv::WParam wParam, tv::LParam lParam) override {
-        if (message == jov::message::kServiceMode) {
-            Unit().ShowUnitWindow(static_cast<std::int16_t>(wParam));
-            return 0;
-        }
-        return CJovBasicOle::WindowProc(message, wParam, lParam);
-    }
-
     // One block per event; its count and kind say nothing that the outputs need.
-    void OnChildEvent(tv::Control& child, tv::DispId event, std::span<tv::Variant> args) override {
-        if (Unit().IsMine(child) && event == tv::CDUnit::kResultReady) {
-            const std::span<float> area = ResultArea();
-            std::int32_t count = 0, kind = 0;
-            if (Unit().ReadResult(count, area, kind) == 0) {
-                for (std::size_t i = 0; i < profile_.outputs.size() && i < area.size(); ++i)
-                    if (profile_.outputs[i] != 0) SendValue(profile_.outputs[i], HelpString(), area[i]);
-            }
+    void OnUnitResult() override {
+        const std::span<float> area = ResultArea();
+        std::int32_t count = 0, kind = 0;
+        if (Unit().ReadResult(count, area, kind) == 0) {
+            for (std::size_t i = 0; i < profile_.outputs.size() && i < area.size(); ++i)
+                if (profile_.outputs[i] != 0) SendValue(profile_.outputs[i], HelpString(), area[i]);
         }
-        CJovBasicOle::OnChildEvent(child, event, args);
     }
 
 private:

@@ -3,26 +3,11 @@
 namespace jov::generators {
 
 CSweepCtrl::CSweepCtrl(const SweepVariant& variant)
-    : CGeneratorCtrl(5, kInputs, variant.clearsAddressFlag), variant_(variant) {
-    ParameterRef(kStart) = 0.0f;
-    ParameterRef(kEnd) = 1000.0f;
-    ParameterRef(kLevel) = 1.0f;
-    ParameterRef(kRate) = 1.0f;
-    ParameterRef(kCyclic) = 1.0f;
-}
+    : CGeneratorCtrl({0.0f, 1000.0f, 1.0f, 1.0f, 1.0f}, kInputs, variant.clearsAddressFlag), variant_(variant) {}
 
+// The boolean is stored as it comes: true travels as -1.
 void CSweepCtrl::SetSignal(float start, float end, float level, float rate, tv::VBool cyclic) {
-    if (!CanDriveUnit()) return;
-    ParameterRef(kStart) = start;
-    ParameterRef(kEnd) = end;
-    ParameterRef(kLevel) = level;
-    ParameterRef(kRate) = rate;
-    ParameterRef(kCyclic) = cyclic.raw;
-    StartSignal();
-}
-
-void CSweepCtrl::DeleteSignal() {
-    if (CanDriveUnit()) StopSignal();
+    StartSignal({start, end, level, rate, static_cast<float>(cyclic.raw)});
 }
 
 void CSweepCtrl::SetCyclic(tv::VBool cyclic) {
@@ -76,20 +61,12 @@ void CSweepCtrl::DoPropExchange(tv::PropExchange& px) {
         px.Exchange(QStringLiteral("Конечная частота"), ParameterRef(kEnd), 1000.0f);
         px.Exchange(QStringLiteral("Уровень сигнала"), ParameterRef(kLevel), 1.0f);
         px.Exchange(QStringLiteral("Скорость изменения сигнала"), ParameterRef(kRate), 1.0f);
-        bool cyclic = Parameter(kCyclic) != 0;
-        px.Exchange(QStringLiteral("Цикличность сигнала"), cyclic, true);
-        ParameterRef(kCyclic) = cyclic ? 1.0f : 0.0f;
+        ExchangeFlag(px, QStringLiteral("Цикличность сигнала"), kCyclic, true);
         // Kept as it is where nothing was stored.
-        bool on = OnFlag() != 0;
-        px.Exchange(QStringLiteral("Включен ли сигнал"), on, on);
-        OnFlag() = on ? 1 : 0;
+        ExchangeOnFlag(px, OnFlag() != 0);
     }
-    if (variant_.persistsNumberAndSerial && LoadedVersion() >= 0x10001 && DefaultVersion() >= 0x10001) {
-        px.Exchange(QStringLiteral("Номер генератора"), Block().number, 0);
-        std::int32_t serial = GetSerialNumber();
-        px.Exchange(QStringLiteral("Серийный номер устройства"), serial, 0);
-        SetSerialNumber(serial);
-    }
+    if (variant_.persistsNumberAndSerial && LoadedVersion() >= 0x10001 && DefaultVersion() >= 0x10001)
+        ExchangeNumberAndSerial(px);
     ClearExchangeBaseFlag();
     SetModifiedFlag();
 }

@@ -53,36 +53,20 @@ public:
     template <class C>
     static void DescribeSweep(tv::Members<C>& m) {
         using S = CSweepCtrl;
-        using G = CGeneratorCtrl;
-        m.Method(-552, "AboutBox", "О компоненте", &CJovBasicOle::AboutBox);
-        m.Method(1, "SetSignal",
-                 "Задать начальную и конечную частоту, уровень, скорость и цикличность и включить сигнал",
-                 &S::SetSignal);
-        m.Method(2, "DeleteSignal", "Выключить сигнал", &S::DeleteSignal);
-        m.Property(3, "StartFrequency", "Начальная частота развёртки, Гц", &S::GetStart, &S::SetStart);
-        m.Property(4, "EndFrequency", "Конечная частота развёртки, Гц", &S::GetEnd, &S::SetEnd);
-        m.Property(5, "Level", "Уровень (амплитуда) сигнала, В", &S::GetLevel, &S::SetLevel);
-        m.Property(6, "Speed", RateDescription(C::kVariant), &S::GetRate, &S::SetRate);
-        m.Property(7, "Activate", "Включение генератора", &G::GetActivate, &G::SetActivate);
+        DescribeSignal(m, "Задать начальную и конечную частоту, уровень, скорость и цикличность и включить сигнал",
+                       &S::SetSignal);
+        DescribeParameter<kStart>(m, 3, "StartFrequency", "Начальная частота развёртки, Гц");
+        DescribeParameter<kEnd>(m, 4, "EndFrequency", "Конечная частота развёртки, Гц");
+        DescribeParameter<kLevel>(m, 5, "Level", "Уровень (амплитуда) сигнала, В");
+        DescribeParameter<kRate>(m, 6, "Speed", RateDescription(C::kVariant));
+        DescribeActivate(m, 7);
         m.Property(8, "Cyclic", "Цикличность развёртки: повторять её с начальной частоты", &S::GetCyclic,
                    &S::SetCyclic);
-        m.Property(9, "Number", "Номер генератора устройства, от 0", &G::GetNumber, &G::SetNumber);
-        m.Property(10, "DeviceType", "Тип устройства с генератором", &G::GetDeviceType, &G::SetDeviceType);
-        m.Property(11, "SerialNumber", "Серийный номер устройства с генератором", &G::GetSerialNumber,
-                   &G::SetSerialNumber);
+        DescribeDevice(m, 9);
     }
 
     void SetSignal(float start, float end, float level, float rate, tv::VBool cyclic);
-    void DeleteSignal();
 
-    float GetStart() const { return Parameter(kStart); }
-    void SetStart(float v) { SetFloatParameter(kStart, v); }
-    float GetEnd() const { return Parameter(kEnd); }
-    void SetEnd(float v) { SetFloatParameter(kEnd, v); }
-    float GetLevel() const { return Parameter(kLevel); }
-    void SetLevel(float v) { SetFloatParameter(kLevel, v); }
-    float GetRate() const { return Parameter(kRate); }
-    void SetRate(float v) { SetFloatParameter(kRate, v); }
     tv::VBool GetCyclic() const { return tv::VBool(Parameter(kCyclic) != 0); }
     void SetCyclic(tv::VBool cyclic);
 

@@ -3,20 +3,10 @@
 namespace jov::generators {
 
 CModulationCtrl::CModulationCtrl(const ModulationSpec& spec)
-    : CGeneratorCtrl(4, kInputs, false), spec_(spec), kind_(*FindKind(spec.kind)) {
-    ParameterRef(kCarrier) = 1000.0f;
-    ParameterRef(kModulationFrequency) = 1.0f;
-    ParameterRef(kLevel) = 1.0f;
-    ParameterRef(kDepth) = 0.0f;
-}
+    : CGeneratorCtrl({1000.0f, 1.0f, 1.0f, 0.0f}, kInputs, false), spec_(spec), kind_(*FindKind(spec.kind)) {}
 
 void CModulationCtrl::SetSignal(float carrier, float modulationFrequency, float level, float depth) {
-    if (!CanDriveUnit()) return;
-    ParameterRef(kCarrier) = carrier;
-    ParameterRef(kModulationFrequency) = modulationFrequency;
-    ParameterRef(kLevel) = level;
-    ParameterRef(kDepth) = depth;
-    StartSignal();
+    StartSignal({carrier, modulationFrequency, level, depth});
 }
 
 void CModulationCtrl::OnCreate() {
@@ -37,9 +27,7 @@ void CModulationCtrl::DoPropExchange(tv::PropExchange& px) {
         px.Exchange(QStringLiteral("Частота модуляции"), ParameterRef(kModulationFrequency), 1.0f);
         px.Exchange(QStringLiteral("Уровень сигнала"), ParameterRef(kLevel), 1.0f);
         px.Exchange(QStringLiteral("Глубина модуляции"), ParameterRef(kDepth), 0.0f);
-        bool on = OnFlag() != 0;
-        px.Exchange(QStringLiteral("Включен ли сигнал"), on, on);
-        OnFlag() = on ? 1 : 0;
+        ExchangeOnFlag(px, OnFlag() != 0);
         std::int32_t number = GetNumber();
         px.Exchange(QStringLiteral("Номер генератора"), number, 0);
         Block().number = number;

@@ -25,23 +25,14 @@ protected:
     template <class T>
     static void DescribeMembers(tv::Members<T>& m, const ModulationSpec& spec) {
         using C = CModulationCtrl;
-        using G = CGeneratorCtrl;
-        m.Method(-552, "AboutBox", "О компоненте", &CJovBasicOle::AboutBox);
-        m.Method(1, "SetSignal", "Задать частоту несущей, частоту модуляции, уровень и глубину и включить сигнал",
-                 &C::SetSignal);
-        m.Method(2, "DeleteSignal", "Выключить сигнал", &G::DeleteSignal);
-        m.Property(3, "CentralFrequency", "Частота несущего сигнала, Гц", &G::GetParameter<kCarrier>,
-                   &G::SetParameter<kCarrier>);
-        m.Property(4, "ModFrequency", "Частота модулирующего сигнала, Гц", &G::GetParameter<kModulationFrequency>,
-                   &G::SetParameter<kModulationFrequency>);
-        m.Property(5, "Level", "Уровень (амплитуда) несущего сигнала, В", &G::GetParameter<kLevel>,
-                   &G::SetParameter<kLevel>);
-        m.Property(6, "Depth", spec.depthProperty, &G::GetParameter<kDepth>, &G::SetParameter<kDepth>);
-        m.Property(7, "Activate", "Включение генератора", &G::GetActivate, &G::SetActivate);
-        m.Property(8, "Number", "Номер генератора устройства, от 0", &G::GetNumber, &G::SetNumber);
-        m.Property(9, "DeviceType", "Тип устройства с генератором", &G::GetDeviceType, &G::SetDeviceType);
-        m.Property(10, "SerialNumber", "Серийный номер устройства с генератором", &G::GetSerialNumber,
-                   &G::SetSerialNumber);
+        DescribeSignal(m, "Задать частоту несущей, частоту модуляции, уровень и глубину и включить сигнал",
+                       &C::SetSignal);
+        DescribeParameter<kCarrier>(m, 3, "CentralFrequency", "Частота несущего сигнала, Гц");
+        DescribeParameter<kModulationFrequency>(m, 4, "ModFrequency", "Частота модулирующего сигнала, Гц");
+        DescribeParameter<kLevel>(m, 5, "Level", "Уровень (амплитуда) несущего сигнала, В");
+        DescribeParameter<kDepth>(m, 6, "Depth", spec.depthProperty);
+        DescribeActivate(m, 7);
+        DescribeDevice(m, 8);
     }
 
 private:

@@ -3,6 +3,7 @@
 // sample times of channel A. Parameters: 0, 1, 2 the positions of A, B and the mark in the server's list; 3 and 4 B
 // and the mark on; 5 the units; 6 the resolution; 7 zeroes the count; 8 and 9 the two channels on; 10 inversion;
 // 11 automatic levels; 12 and 13 the upper and lower level.
+#include "suite/clients/encoder_unit.h"
 #include "suite/units/frame/unit_registry.h"
 #include "suite/units/programs/encoder_decoder.h"
 #include "suite/units/programs/published_channel.h"
@@ -17,32 +18,13 @@
 namespace tv::units {
 namespace {
 
-using encoder::Decoder;
-using encoder::Settings;
-using encoder::Units;
-
-enum Parameter : std::int32_t {
-    kChannelA = 0,
-    kChannelB,
-    kLabel,
-    kChannelBOn,
-    kLabelOn,
-    kUnits,
-    kResolution,
-    kReset,
-    kDisplacementOn,
-    kSpeedOn,
-    kInversion,
-    kLevelAuto,
-    kUpperLevel,
-    kLowerLevel,
-};
+// The decoder and the unit's layout.
+using namespace encoder;
 
 constexpr Clock::Ms kPeriod = 50;
 // A unit that falls further behind resumes with the newest samples.
 constexpr double kMaxBacklogSeconds = 2.0;
 constexpr double kSlack = 1e-6;
-constexpr std::array<const char16_t*, 5> kUnitTexts = {u"мм", u"см", u"м", u"градус", u"оборот"};
 
 bool On(const UnitParameters& p, std::int32_t index) {
     return p.Value(index) != 0;
@@ -202,7 +184,7 @@ class EncoderProgram final : public UnitProgram {
     std::vector<float> a_, b_, mark_, displacement_, speed_;
 };
 
-const ProgramRegistration<EncoderProgram> registration(QStringLiteral("Encoder"));
+const ProgramRegistration<EncoderProgram> registration(QString::fromLatin1(kProgramName));
 
 }  // namespace
 }  // namespace tv::units

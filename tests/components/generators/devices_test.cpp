@@ -3,6 +3,7 @@
 // units read their simulated devices, whose answers follow Ohm's law and the bench. A recording program takes a unit's
 // place where the order of the writes is the point.
 #include "tests/components/channels/published_fixture.h"
+#include "tests/components/generators/unit_recording.h"
 
 #include "platform/automation/prop_exchange.h"
 #include "suite/units/frame/unit_registry.h"
@@ -116,26 +117,7 @@ protected:
     }
 
     Recording record_;
-    // Puts the recording in a unit's place, and the unit back when it goes.
-    class StandIn {
-    public:
-        explicit StandIn(QString name) : name_(std::move(name)), real_(tv::units::UnitRegistry::Find(name_)) {
-            tv::units::UnitRegistry::Register(name_, [] { return std::make_unique<RecordingUnit>(); });
-        }
-        ~StandIn() {
-            if (real_)
-                tv::units::UnitRegistry::Register(name_, real_);
-            else
-                tv::units::UnitRegistry::Unregister(name_);
-        }
-        StandIn(const StandIn&) = delete;
-        StandIn& operator=(const StandIn&) = delete;
-
-    private:
-        QString name_;
-        tv::units::UnitRegistry::Factory real_;
-    };
-    std::optional<StandIn> stand_in_;
+    std::optional<unit_recording::StandIn<RecordingUnit>> stand_in_;
 };
 
 // --- The encoder ---------------------------------------------------------------------------------------------------

@@ -2,87 +2,23 @@
 // write (full writes, single writes, the sweep's computed duration, the cyclic flags), what they hand over in remote
 // mode and what they save. With the real unit: the pulse width, period and levels, the radio pulse's carrier and
 // envelope, and the sweep laws, measured from the channel the unit publishes.
-#include "tests/support/rig.h"
-
-#include "base/contract.h"
-#include "platform/automation/prop_exchange.h"
-#include "suite/server/server.h"
-#include "suite/units/frame/unit_registry.h"
-#include "suite/units/programs/programs.h"
-
-#include <gtest/gtest.h>
+#include "tests/components/generators/generator_output.h"
+#include "tests/components/generators/unit_recording.h"
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <limits>
 #include <numbers>
-#include <optional>
-#include <utility>
 #include <vector>
 
 namespace {
 
-using tv::server::Server;
-using Write = std::pair<std::int32_t, double>;
-using Writes = std::vector<Write>;
-using Codes = std::vector<std::pair<std::int32_t, float>>;
+using namespace unit_recording;
+using PulseWrites = GeneratorUnitTest;
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
-
-// Equal as the unit sees them: NaN matches NaN.
-bool Same(const Writes& a, const Writes& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const Write& x, const Write& y) {
-               return x.first == y.first && (x.second == y.second || (std::isnan(x.second) && std::isnan(y.second)));
-           });
-}
-std::string Text(const Writes& w) {
-    std::string s;
-    for (const auto& [i, v] : w)
-        s += "(" + std::to_string(i) + ", " + std::to_string(v) + ") ";
-    return s;
-}
-
-Writes* recording = nullptr;
-
-class RecordingUnit final : public tv::units::UnitProgram {
-    void OnParameter(std::int32_t index) override { recording->emplace_back(index, Parameters().Value(index)); }
-    void Compute(const tv::units::UnitParameters&, tv::units::UnitOutput&, std::stop_token) override {}
-};
-
-class PulseWrites : public ::testing::Test {
-protected:
-    void SetUp() override {
-        recording = &writes_;
-        Server::Instance().Reset();
-        tv::units::LoadSuitePrograms();
-        real_ = tv::units::UnitRegistry::Find(QStringLiteral("Generator"));
-        registration_.emplace(QStringLiteral("Generator"));
-    }
-    void TearDown() override {
-        registration_.reset();
-        if (real_) tv::units::UnitRegistry::Register(QStringLiteral("Generator"), real_);
-        recording = nullptr;
-    }
-    rig::Instance& Make(const char* progId) {
-        QString error;
-        rig::Instance* instance = rig_.Create(QString::fromUtf8(progId), false, &error);
-        if (instance == nullptr) ADD_FAILURE() << progId << ": " << error.toStdString();
-        return *instance;
-    }
-    void Run() {
-        rig_.Run(true);
-        tv::units::WaitForIdle();
-        rig_.Wait(0);
-    }
-    Writes Take() { return std::exchange(writes_, {}); }
-
-    Writes writes_;
-    tv::units::UnitRegistry::Factory real_;
-    std::optional<tv::units::ProgramRegistration<RecordingUnit>> registration_;
-    rig::Rig rig_;
-};
 
 TEST_F(PulseWrites, SetSignalMakesTheFullWriteOfEachKind) {
     const auto fv = [](float v) { return static_cast<double>(v); };
@@ -324,10 +260,7 @@ TEST_F(PulseWrites, SettingsSurviveSavingAndOpening) {
         c.Set(u"Activate", tv::VBool(true));
         c.Set(u"Number", 2);
         c.Set(u"SerialNumber", 9);
-        tv::PropertyStream stream;
-        c.Scheme().Save(stream);
-        rig::Instance& loaded = Make(k.progId);
-        loaded.Scheme().Load(stream);
+        rig::Instance& loaded = Opened(k.progId, Saved(c));
         for (const auto& [name, value] : k.set)
             EXPECT_EQ(loaded.Get(name)->ToText(), value.ToText())
                 << k.progId << " " << QString::fromUtf16(name).toStdString();
@@ -339,48 +272,8 @@ TEST_F(PulseWrites, SettingsSurviveSavingAndOpening) {
 
 // The real unit.
 
-constexpr double kRate = 25000;  // the simulated device's generator outputs
-
-class PulseSignal : public ::testing::Test {
-protected:
-    void SetUp() override { Server::Instance().Reset(); }
-
-    rig::Instance& Make(const char* progId) {
-        QString error;
-        rig::Instance* c = rig_.Create(QString::fromUtf8(progId), false, &error);
-        if (c == nullptr) ADD_FAILURE() << error.toStdString();
-        c->Call(u"removeAllChannels");
-        Server& server = Server::Instance();
-        for (std::int32_t i = 0; i < server.ChannelCount(); ++i) {
-            auto channel = server.ChannelAt(i);
-            c->Call(u"fillChannels",
-                    {channel->Id(), channel->Spec().name, channel->Spec().unit,
-                     static_cast<float>(channel->Spec().rate), 0.1f, static_cast<std::int32_t>(channel->Spec().type)});
-        }
-        return *c;
-    }
-    void Wait(std::int64_t ms) {
-        tv::units::WaitForIdle();
-        rig_.Wait(ms);
-    }
-    // Runs and answers the announced channel.
-    std::int32_t Start(rig::Instance& c) {
-        rig_.Run(true);
-        Wait(0);
-        const rig::Sent* sent = c.Last(1);
-        return sent != nullptr ? sent->AsInt() : 0;
-    }
-    static std::vector<float> Newest(std::int32_t id, double seconds) {
-        auto channel = Server::Instance().ChannelById(id);
-        if (channel == nullptr) return {};
-        const std::int64_t now = Server::Instance().NowMs();
-        std::vector<float> x(static_cast<std::size_t>(seconds * kRate));
-        if (channel->Read(0, channel->Time(now), static_cast<std::int32_t>(x.size()), x, now) != 0) return {};
-        return x;
-    }
-
-    rig::Rig rig_;
-};
+using namespace generator_output;
+using PulseSignal = GeneratorOutputTest;
 
 // Where the samples pass a level, interpolated between samples, in samples; rising or falling as asked.
 std::vector<double> Crossings(const std::vector<float>& x, double level, bool rising, bool falling) {
@@ -391,10 +284,6 @@ std::vector<double> Crossings(const std::vector<float>& x, double level, bool ri
             at.push_back(static_cast<double>(i - 1) + (level - x[i - 1]) / (static_cast<double>(x[i]) - x[i - 1]));
     }
     return at;
-}
-
-bool AllFinite(const std::vector<float>& x) {
-    return !x.empty() && std::all_of(x.begin(), x.end(), [](float v) { return std::isfinite(v); });
 }
 
 TEST_F(PulseSignal, PulsesHaveTheirPeriodWidthAndLevels) {
@@ -568,9 +457,7 @@ TEST_F(PulseSignal, ASweepContinuesWithoutAJumpWhenChanged) {
     Wait(300);
     const std::vector<float> x = Newest(id, 0.7);
     ASSERT_TRUE(AllFinite(x));
-    float largestStep = 0;
-    for (std::size_t i = 1; i < x.size(); ++i)
-        largestStep = std::max(largestStep, std::fabs(x[i] - x[i - 1]));
+    const float largestStep = LargestStep(x);
     // Below 500 Hz a sine of level 1 moves at most 2π · 500 / rate from one sample to the next.
     EXPECT_LT(largestStep, 2 * std::numbers::pi * 500 / kRate);
     EXPECT_GT(largestStep, 2 * std::numbers::pi * 100 / kRate) << "the sweep plays";

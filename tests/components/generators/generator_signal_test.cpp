@@ -1,12 +1,7 @@
 // The sine generator with the real generator unit: the channel that the component announces carries the sine it was
 // set to (frequency, level and shift as measured from the samples), continues its phase when settings change, and
 // stays finite and within the output's range whatever it is given.
-#include "tests/support/rig.h"
-
-#include "suite/server/server.h"
-#include "suite/units/frame/unit_program.h"
-
-#include <gtest/gtest.h>
+#include "tests/components/generators/generator_output.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,9 +11,7 @@
 
 namespace {
 
-using tv::server::Server;
-
-constexpr double kRate = 25000;  // the simulated device's generator outputs
+using namespace generator_output;
 
 // What the samples say, from the samples alone: the frequency from the first and last rising crossings of the
 // middle level (interpolated between samples), the level and shift from the extremes.
@@ -44,46 +37,9 @@ Measured Measure(const std::vector<float>& x, double rate) {
     return m;
 }
 
-class GeneratorSignal : public ::testing::Test {
+class GeneratorSignal : public GeneratorOutputTest {
 protected:
-    void SetUp() override { Server::Instance().Reset(); }
-
-    rig::Instance& Make() {
-        QString error;
-        rig::Instance* c = rig_.Create(u"JOV.GeneratorSinus.1", false, &error);
-        if (c == nullptr) ADD_FAILURE() << error.toStdString();
-        // The server's channels as the host pushes them.
-        c->Call(u"removeAllChannels");
-        Server& server = Server::Instance();
-        for (std::int32_t i = 0; i < server.ChannelCount(); ++i) {
-            auto channel = server.ChannelAt(i);
-            c->Call(u"fillChannels",
-                    {channel->Id(), channel->Spec().name, channel->Spec().unit,
-                     static_cast<float>(channel->Spec().rate), 0.1f, static_cast<std::int32_t>(channel->Spec().type)});
-        }
-        return *c;
-    }
-    void Wait(std::int64_t ms) {
-        tv::units::WaitForIdle();
-        rig_.Wait(ms);
-    }
-    // The channel announced on pin 1.
-    std::int32_t Announced(rig::Instance& c) {
-        Wait(0);
-        const rig::Sent* sent = c.Last(1);
-        return sent != nullptr ? sent->AsInt() : 0;
-    }
-    // The newest `seconds` of a channel.
-    static std::vector<float> Newest(std::int32_t id, double seconds) {
-        auto channel = Server::Instance().ChannelById(id);
-        if (channel == nullptr) return {};
-        const std::int64_t now = Server::Instance().NowMs();
-        std::vector<float> x(static_cast<std::size_t>(seconds * kRate));
-        if (channel->Read(0, channel->Time(now), static_cast<std::int32_t>(x.size()), x, now) != 0) return {};
-        return x;
-    }
-
-    rig::Rig rig_;
+    rig::Instance& Make() { return GeneratorOutputTest::Make("JOV.GeneratorSinus.1"); }
 };
 
 TEST_F(GeneratorSignal, TheAnnouncedChannelCarriesTheSineSet) {
@@ -127,9 +83,7 @@ TEST_F(GeneratorSignal, ThePhaseContinuesAcrossChanges) {
     Wait(100);
     const std::vector<float> x = Newest(id, 0.3);
     ASSERT_FALSE(x.empty());
-    float largestStep = 0;
-    for (std::size_t i = 1; i < x.size(); ++i)
-        largestStep = std::max(largestStep, std::fabs(x[i] - x[i - 1]));
+    const float largestStep = LargestStep(x);
     EXPECT_LT(largestStep, 2 * std::numbers::pi * 80 / kRate * 1.01);
 
     // The second slot plays the component's values, and the first is off: one sine of the same level.
@@ -173,8 +127,7 @@ TEST_F(GeneratorSignal, BadSettingsLeaveTheChannelFiniteAndInRange) {
     c.Set(u"Shift", std::numeric_limits<float>::infinity());
     Wait(1000);
     std::vector<float> x = Newest(id, 0.9);
-    ASSERT_FALSE(x.empty());
-    EXPECT_TRUE(std::all_of(x.begin(), x.end(), [](float v) { return std::isfinite(v); }));
+    ASSERT_TRUE(AllFinite(x));
     EXPECT_NEAR(Measure(x, kRate).frequency, 40, 1e-2) << "a value that is not a number keeps the last good one";
 
     c.Set(u"Shift", 0.0f);

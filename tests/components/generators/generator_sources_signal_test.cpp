@@ -1,18 +1,14 @@
 // The input generator, the file generator and the superposition with the real generator unit: the output replays
 // the input channel times the gain, plays the archive from the switch-on, and carries the sum of the linked
 // generators, all measured from the published samples against closed forms.
-#include "tests/support/rig.h"
+#include "tests/components/generators/generator_output.h"
 
 #include "base/contract.h"
 #include "suite/archive/signal_archive.h"
 #include "suite/clients/windowslog.h"
 #include "suite/log/log_store.h"
-#include "suite/server/server.h"
-#include "suite/units/frame/unit_program.h"
 
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
@@ -21,49 +17,21 @@
 
 namespace {
 
-using tv::server::Server;
+using namespace generator_output;
 
-constexpr double kRate = 25000;  // the simulated device's generator outputs
-
-class SourceSignal : public ::testing::Test {
+class SourceSignal : public GeneratorOutputTest {
 protected:
-    void SetUp() override { Server::Instance().Reset(); }
-
+    // A component with the server's channels, applied.
     rig::Instance& Make(const char* progId) {
-        QString error;
-        rig::Instance* c = rig_.Create(QString::fromUtf8(progId), false, &error);
-        if (c == nullptr) ADD_FAILURE() << error.toStdString();
-        Push(*c);
-        return *c;
+        rig::Instance& c = GeneratorOutputTest::Make(progId);
+        c.Call(u"applyChannels");
+        return c;
     }
-    // The server's channels as the host pushes them.
     static void Push(rig::Instance& c) {
-        c.Call(u"removeAllChannels");
-        Server& server = Server::Instance();
-        for (std::int32_t i = 0; i < server.ChannelCount(); ++i) {
-            auto channel = server.ChannelAt(i);
-            c.Call(u"fillChannels",
-                   {channel->Id(), channel->Spec().name, channel->Spec().unit, static_cast<float>(channel->Spec().rate),
-                    0.1f, static_cast<std::int32_t>(channel->Spec().type)});
-        }
+        GeneratorOutputTest::Push(c);
         c.Call(u"applyChannels");
     }
-    void Wait(std::int64_t ms) {
-        tv::units::WaitForIdle();
-        rig_.Wait(ms);
-    }
     static std::int32_t FirstOutput() { return tv::server::MakeChannelId(1, 99, 100); }
-    // The newest samples of a channel with the server time of the first.
-    static std::vector<float> Newest(std::int32_t id, double seconds, double* firstTime = nullptr) {
-        auto channel = Server::Instance().ChannelById(id);
-        if (channel == nullptr) return {};
-        const std::int64_t now = Server::Instance().NowMs();
-        const double last = channel->Time(now);
-        std::vector<float> x(static_cast<std::size_t>(seconds * channel->Spec().rate));
-        if (channel->Read(0, last, static_cast<std::int32_t>(x.size()), x, now) != 0) return {};
-        if (firstTime != nullptr) *firstTime = last - static_cast<double>(x.size() - 1) / channel->Spec().rate;
-        return x;
-    }
     static std::string Archive(const QString& path, const std::vector<float>& samples, double rate) {
         tv::archive::ArchiveWriter writer;
         QString error;
@@ -74,8 +42,6 @@ protected:
         if (!writer.Finish(params, &error)) return error.toStdString();
         return {};
     }
-
-    rig::Rig rig_;
 };
 
 TEST_F(SourceSignal, TheInputGeneratorReplaysItsChannelTimesTheGain) {

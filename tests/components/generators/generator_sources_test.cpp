@@ -1,13 +1,6 @@
 // The input generator, the file generator and the superposition: what they write to the generator unit, with a
 // recording program in its place, and what they tell the generators they hold in remote mode.
-#include "tests/support/rig.h"
-
-#include "base/contract.h"
-#include "platform/automation/prop_exchange.h"
-#include "platform/window/questions.h"
-#include "suite/server/server.h"
-#include "suite/units/frame/unit_registry.h"
-#include "suite/units/programs/programs.h"
+#include "tests/components/generators/unit_recording.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -16,84 +9,22 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
+#include <bit>
 #include <cmath>
-#include <optional>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 namespace {
 
+using namespace unit_recording;
 using tv::server::Server;
-using Write = std::pair<std::int32_t, double>;
-using Writes = std::vector<Write>;
-using Codes = std::vector<std::pair<std::int32_t, float>>;
 
-// Every parameter write in order, a text write as its index with the text beside it; 125 and 126 are answered.
-struct Recording {
-    Writes writes;
-    std::vector<std::pair<std::int32_t, QString>> texts;
-    float answer = 0;
-};
-Recording* recording = nullptr;
-
-class RecordingUnit final : public tv::units::UnitProgram {
-    // The rig's instances outlive the test's recording: what comes after it is not recorded.
-    void OnParameter(std::int32_t index) override {
-        if (recording == nullptr) return;
-        recording->writes.emplace_back(index, Parameters().Value(index));
-        if (!Parameters().Text(index).isEmpty()) recording->texts.emplace_back(index, Parameters().Text(index));
-        if (index == 125 || index == 126) {
-            answer_ = recording->answer;
-            RequestCompute();
-        }
-    }
-    void Compute(const tv::units::UnitParameters&, tv::units::UnitOutput& out, std::stop_token) override {
-        out.Post(tv::units::UnitResult::Value(1, answer_.load()));
-    }
-    std::atomic<float> answer_ = 0;
-};
-
-struct PickItem final : tv::UnattendedQuestions {
-    int PopupMenu(tv::WindowHandle, const std::vector<tv::MenuItem>& items, int, int) override {
-        shown = items;
-        return answer;
-    }
-    std::vector<tv::MenuItem> shown;
-    int answer = 0;
-};
-
-class SourceWrites : public ::testing::Test {
+// The unit answers the address write with the output it plays.
+class SourceWrites : public GeneratorUnitTest {
 protected:
-    void SetUp() override {
-        recording = &record_;
-        Server::Instance().Reset();
-        tv::units::LoadSuitePrograms();
-        registration_.emplace(QStringLiteral("Generator"));
-    }
-    void TearDown() override {
-        tv::Questions::Install(nullptr);
-        recording = nullptr;
-    }
+    SourceWrites() { record_.answers = true; }
 
-    rig::Instance& Make(const char* progId) {
-        QString error;
-        rig::Instance* instance = rig_.Create(QString::fromUtf8(progId), false, &error);
-        if (instance == nullptr) ADD_FAILURE() << progId << ": " << error.toStdString();
-        return *instance;
-    }
-    void Run() {
-        rig_.Run(true);
-        Settle();
-    }
-    void Settle() {
-        tv::units::WaitForIdle();
-        rig_.Wait(0);
-    }
-    Writes Take() {
-        record_.texts.clear();
-        return std::exchange(record_.writes, {});
-    }
     static void PushChannels(rig::Instance& c, const std::vector<std::pair<QString, std::int32_t>>& channels) {
         c.Call(u"removeAllChannels");
         for (const auto& [name, id] : channels)
@@ -108,10 +39,6 @@ protected:
                                e->args[3].ToText().value_or(QString()));
         return codes;
     }
-
-    Recording record_;
-    std::optional<tv::units::ProgramRegistration<RecordingUnit>> registration_;
-    rig::Rig rig_;
 };
 
 TEST_F(SourceWrites, TheFileGeneratorWritesItsFileOnlyWhenOn) {

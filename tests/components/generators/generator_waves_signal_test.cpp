@@ -1,12 +1,7 @@
 // The AM, FM, saw and noise generators with the real generator unit, measured on the channel they announce: the
 // spectrum lines of both modulations against their closed forms, the frequency deviation, the saw's period, range and
 // slope and its single period, the noise's RMS level and the shape of its spectrum.
-#include "tests/support/rig.h"
-
-#include "suite/server/server.h"
-#include "suite/units/frame/unit_program.h"
-
-#include <gtest/gtest.h>
+#include "tests/components/generators/generator_output.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,10 +12,9 @@
 
 namespace {
 
-using tv::server::Server;
+using namespace generator_output;
 using Settings = std::vector<std::pair<const char16_t*, tv::Variant>>;
 
-constexpr double kRate = 25000;  // the simulated device's generator outputs
 constexpr double kPi = std::numbers::pi;
 
 // The amplitude of the component at `frequency`, over a window that holds whole periods of it.
@@ -110,55 +104,23 @@ double Flatness(const std::vector<double>& power, double from, double to) {
     return count > 0 ? std::exp(logs / count) / (sum / count) : 0;
 }
 
-class WaveSignal : public ::testing::Test {
+class WaveSignal : public GeneratorOutputTest {
 protected:
-    void SetUp() override { Server::Instance().Reset(); }
-
     // A generator set up, switched on and running, and the channel it announced.
     std::int32_t Play(const char* progId, const Settings& settings) {
-        QString error;
-        rig::Instance* c = rig_.Create(QString::fromUtf8(progId), false, &error);
-        if (c == nullptr) {
-            ADD_FAILURE() << error.toStdString();
-            return 0;
-        }
-        current_ = c;
-        c->Call(u"removeAllChannels");
-        Server& server = Server::Instance();
-        for (std::int32_t i = 0; i < server.ChannelCount(); ++i) {
-            auto channel = server.ChannelAt(i);
-            c->Call(u"fillChannels",
-                    {channel->Id(), channel->Spec().name, channel->Spec().unit,
-                     static_cast<float>(channel->Spec().rate), 0.1f, static_cast<std::int32_t>(channel->Spec().type)});
-        }
+        rig::Instance& c = Make(progId);
+        current_ = &c;
         for (const auto& [name, value] : settings)
-            c->Set(name, value);
-        c->Set(u"Activate", tv::VBool(true));
-        rig_.Run(true);
-        Wait(0);
-        const rig::Sent* sent = c->Last(1);
-        return sent != nullptr ? sent->AsInt() : 0;
+            c.Set(name, value);
+        c.Set(u"Activate", tv::VBool(true));
+        return Start(c);
     }
     void Stop() {
         rig_.Run(false);
         rig_.Destroy(current_);
         current_ = nullptr;
     }
-    void Wait(std::int64_t ms) {
-        tv::units::WaitForIdle();
-        rig_.Wait(ms);
-    }
-    // The newest `seconds` of a channel.
-    static std::vector<float> Newest(std::int32_t id, double seconds) {
-        auto channel = Server::Instance().ChannelById(id);
-        if (channel == nullptr) return {};
-        const std::int64_t now = Server::Instance().NowMs();
-        std::vector<float> x(static_cast<std::size_t>(std::lround(seconds * kRate)));
-        if (channel->Read(0, channel->Time(now), static_cast<std::int32_t>(x.size()), x, now) != 0) return {};
-        return x;
-    }
 
-    rig::Rig rig_;
     rig::Instance* current_ = nullptr;
 };
 

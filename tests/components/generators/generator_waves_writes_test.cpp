@@ -1,68 +1,16 @@
 // What the AM, FM, saw and noise generators write to their unit and hand to the superposition: the full write of
 // each in its own order, the saw's and the noise's typed parameters, remote mode, and persistence. A recording
 // program stands in for the generator unit.
-#include "tests/support/rig.h"
-
-#include "base/contract.h"
-#include "platform/automation/prop_exchange.h"
-#include "suite/server/server.h"
-#include "suite/units/frame/unit_registry.h"
-#include "suite/units/programs/programs.h"
-
-#include <gtest/gtest.h>
+#include "tests/components/generators/unit_recording.h"
 
 #include <bit>
-#include <optional>
-#include <utility>
 #include <vector>
 
 namespace {
 
-using Write = std::pair<std::int32_t, double>;
-using Writes = std::vector<Write>;
-using Codes = std::vector<std::pair<std::int32_t, float>>;
+using namespace unit_recording;
 
-Writes* recorded = nullptr;
-
-class RecordingUnit final : public tv::units::UnitProgram {
-    void OnParameter(std::int32_t index) override { recorded->emplace_back(index, Parameters().Value(index)); }
-    void Compute(const tv::units::UnitParameters&, tv::units::UnitOutput&, std::stop_token) override {}
-};
-
-class WaveWrites : public ::testing::Test {
-protected:
-    void SetUp() override {
-        recorded = &writes_;
-        tv::server::Server::Instance().Reset();
-        tv::units::LoadSuitePrograms();
-        registration_.emplace(QStringLiteral("Generator"));
-    }
-    void TearDown() override { recorded = nullptr; }
-
-    rig::Instance& Make(const char* progId) {
-        QString error;
-        rig::Instance* instance = rig_.Create(QString::fromUtf8(progId), false, &error);
-        if (instance == nullptr) ADD_FAILURE() << progId << ": " << error.toStdString();
-        return *instance;
-    }
-    void Run() {
-        rig_.Run(true);
-        tv::units::WaitForIdle();
-        rig_.Wait(0);
-    }
-    Writes Take() { return std::exchange(writes_, {}); }
-    // Event 151 as fired so far: (code, value).
-    static Codes Remote(rig::Instance& c) {
-        Codes codes;
-        for (const rig::Event* e : c.EventsOf(jov::event::kChangeGenParam))
-            codes.emplace_back(e->args[1].ToInt32().value_or(-1), e->args[2].ToFloat().value_or(-1));
-        return codes;
-    }
-
-    Writes writes_;
-    std::optional<tv::units::ProgramRegistration<RecordingUnit>> registration_;
-    rig::Rig rig_;
-};
+using WaveWrites = GeneratorUnitTest;
 
 TEST_F(WaveWrites, SetSignalMakesTheFullWriteInEachGeneratorsOrder) {
     struct Case {
@@ -241,11 +189,8 @@ TEST_F(WaveWrites, SettingsSurviveSavingAndOpening) {
         for (const auto& [name, value] : k.settings)
             c.Set(name, value);
         c.Set(u"Activate", tv::VBool(true));
-        tv::PropertyStream stream;
-        c.Scheme().Save(stream);
-
-        rig::Instance& loaded = Make(k.progId);
-        loaded.Scheme().Load(stream);
+        tv::PropertyStream stream = Saved(c);
+        rig::Instance& loaded = Opened(k.progId, stream);
         for (const auto& [name, value] : k.settings)
             EXPECT_EQ(loaded.Get(name), value) << k.progId << " " << QString::fromUtf16(name).toStdString();
         EXPECT_TRUE(loaded.Get(u"Activate")->ToBool().value_or(false)) << k.progId;
@@ -253,8 +198,7 @@ TEST_F(WaveWrites, SettingsSurviveSavingAndOpening) {
         if (k.keepsDeviceOnlyFromTheSecondVersion) {
             // A project of the first version: the signal, but neither generator number nor serial number.
             stream.entries.front().value = tv::Variant(std::int32_t{0x10000});
-            rig::Instance& old = Make(k.progId);
-            old.Scheme().Load(stream);
+            rig::Instance& old = Opened(k.progId, stream);
             EXPECT_EQ(old.Get(k.settings.front().first), k.settings.front().second) << k.progId;
             EXPECT_EQ(old.Get(u"Number")->ToInt32(), 0) << k.progId;
             EXPECT_EQ(old.Get(u"SerialNumber")->ToInt32(), 0) << k.progId;

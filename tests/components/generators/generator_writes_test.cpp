@@ -1,104 +1,29 @@
 // What the sine generator writes to its unit and fires to its host: the full write at run start, single writes and
 // their tolerance, the slot switch, the generator address, the generator-number menu, the channel announcement,
 // remote mode and persistence. A recording program stands in for the generator unit.
-#include "tests/support/rig.h"
-
-#include "base/contract.h"
-#include "platform/automation/prop_exchange.h"
-#include "platform/window/questions.h"
-#include "suite/server/server.h"
-#include "suite/units/frame/unit_registry.h"
-#include "suite/units/programs/programs.h"
+#include "tests/components/generators/unit_recording.h"
 
 #include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
-#include <atomic>
-#include <optional>
-#include <utility>
 #include <vector>
 
 namespace {
 
-using Write = std::pair<std::int32_t, double>;
-using Writes = std::vector<Write>;
-
-// Every parameter write, in order; a write of 125 or 126 answers with the configured output number.
-struct Recording {
-    Writes writes;
-    float answer = 0;
-    bool answers = true;
-    std::vector<bool> shown;
-};
-Recording* recording = nullptr;
-
-class RecordingUnit final : public tv::units::UnitProgram {
-    // The rig's instances outlive the test's recording: what comes after it is not recorded.
-    void OnParameter(std::int32_t index) override {
-        if (recording == nullptr) return;
-        recording->writes.emplace_back(index, Parameters().Value(index));
-        if ((index == 125 || index == 126) && recording->answers) {
-            answer_ = recording->answer;
-            RequestCompute();
-        }
-    }
-    void Compute(const tv::units::UnitParameters&, tv::units::UnitOutput& out, std::stop_token) override {
-        out.Post(tv::units::UnitResult::Value(1, answer_.load()));
-    }
-    std::atomic<float> answer_ = 0;
-    void OnShowWindow(bool show) override { recording->shown.push_back(show); }
-};
-
-struct PickItem final : tv::UnattendedQuestions {
-    int PopupMenu(tv::WindowHandle, const std::vector<tv::MenuItem>& items, int, int) override {
-        shown = items;
-        return answer;
-    }
-    std::vector<tv::MenuItem> shown;
-    int answer = 0;
-};
+using namespace unit_recording;
 
 const Writes kRunStart = {{126, 0}, {0, 8}, {128, 0}, {0, 1}, {256, 0}, {1, 50},
                           {2, 2},   {5, 0}, {255, 0}, {0, 1}, {256, 0}};
 
-class GeneratorWrites : public ::testing::Test {
+// The unit answers the address write with the output it plays.
+class GeneratorWrites : public GeneratorUnitTest {
 protected:
-    void SetUp() override {
-        recording = &record_;
-        tv::server::Server::Instance().Reset();
-        // The suite's programs first, so that the recording takes the generator unit's name after them.
-        tv::units::LoadSuitePrograms();
-        registration_.emplace(QStringLiteral("Generator"));
-    }
-    void TearDown() override {
-        tv::Questions::Install(nullptr);
-        recording = nullptr;
-    }
+    GeneratorWrites() { record_.answers = true; }
 
-    rig::Instance& Make(const char* progId = "JOV.GeneratorSinus.1") {
-        QString error;
-        rig::Instance* instance = rig_.Create(QString::fromUtf8(progId), false, &error);
-        if (instance == nullptr) ADD_FAILURE() << progId << ": " << error.toStdString();
-        return *instance;
-    }
-    // Runs and lets the unit's answer arrive.
-    void Run() {
-        rig_.Run(true);
-        Settle();
-    }
-    void Settle() {
-        tv::units::WaitForIdle();
-        rig_.Wait(0);
-    }
-    Writes Take() { return std::exchange(record_.writes, {}); }
+    rig::Instance& Make(const char* progId = "JOV.GeneratorSinus.1") { return GeneratorUnitTest::Make(progId); }
     static void PushChannel(rig::Instance& c, const QString& name, std::int32_t id) {
         c.Call(u"removeAllChannels");
         c.Call(u"fillChannels", {id, name, QStringLiteral("V"), 25000.0f, 0.1f, std::int32_t{1}});
     }
-
-    Recording record_;
-    std::optional<tv::units::ProgramRegistration<RecordingUnit>> registration_;
-    rig::Rig rig_;
 };
 
 TEST_F(GeneratorWrites, RunStartWritesBothSlotsThenTheOutput) {

@@ -178,6 +178,30 @@ TEST(PathGradients, FillSamplesEveryDevicePixel) {
     EXPECT_EQ(qAlpha(image.pixel(50, 93)), 0);
 }
 
+// A gradient wider than the area it fills (a ring of a stroke) colours the ring alone, and nothing beyond the
+// painter's clip.
+TEST(PathGradients, FillColoursOnlyTheAreaWithinTheClip) {
+    QImage image(100, 100, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setClipRect(0, 0, 100, 60);
+        QPainterPath disc;
+        disc.addEllipse(QPointF(50, 50), 50, 50);
+        QPainterPath ring;
+        ring.addEllipse(QPointF(50, 50), 40, 40);
+        ring.addEllipse(QPointF(50, 50), 30, 30);
+        draw::Fill(painter, draw::PathGradient::Over(disc, Qt::white, Qt::red), ring);
+    }
+    EXPECT_EQ(qAlpha(image.pixel(50, 50)), 0) << "the hole of the ring";
+    EXPECT_EQ(qAlpha(image.pixel(50, 15)), 255) << "the ring above the centre";
+    // The pixel's centre lies 34.5 from the gradient's centre: 15.5 of the 50 in from its boundary.
+    EXPECT_NEAR(qGreen(image.pixel(50, 15)), 15.5 / 50 * 255, 2);
+    EXPECT_EQ(qAlpha(image.pixel(15, 50)), 255) << "the ring left of the centre";
+    EXPECT_EQ(qAlpha(image.pixel(50, 85)), 0) << "the ring below the clip";
+}
+
 TEST(Arcs, AnglesAreGeometricAndClockwise) {
     // On a 100 x 50 ellipse the point at 45 degrees lies where the diagonal through the centre meets it.
     const QPainterPath arc = draw::Arc(QRectF(0, 0, 100, 50), 45, 10);
