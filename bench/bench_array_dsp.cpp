@@ -39,20 +39,12 @@ void Blocks(benchmark::State& state, Filter& filter) {
     state.SetItemsProcessed(state.iterations() * kCount);
 }
 
-void BandPass(benchmark::State& state) {
+// A band from `low` to `high` Hz passes it; one whose low edge lies above the high one stops it.
+void Band(benchmark::State& state, float low, float high) {
     float rate = 25000;
     jov::array::CIirFiltrBand band;
     band.SetSampleRate(&rate);
-    band.SetBand(10, 100);
-    auto run = [&](const float* x, float* y) { band.Filtration(x, y, kCount); };
-    Blocks(state, run);
-}
-
-void BandStop(benchmark::State& state) {
-    float rate = 25000;
-    jov::array::CIirFiltrBand band;
-    band.SetSampleRate(&rate);
-    band.SetBand(5000, 500);
+    band.SetBand(low, high);
     auto run = [&](const float* x, float* y) { band.Filtration(x, y, kCount); };
     Blocks(state, run);
 }
@@ -94,8 +86,8 @@ void ShockSpectrum(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BandPass)->Name("ArrayDsp/BandPass")->Unit(benchmark::kMillisecond);
-BENCHMARK(BandStop)->Name("ArrayDsp/BandStop")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Band, pass, 10.0f, 100.0f)->Name("ArrayDsp/BandPass")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Band, stop, 5000.0f, 500.0f)->Name("ArrayDsp/BandStop")->Unit(benchmark::kMillisecond);
 BENCHMARK(DoubleIntegration)->Name("ArrayDsp/DoubleIntegration")->Unit(benchmark::kMillisecond);
 BENCHMARK(Spline)->Name("ArrayDsp/Spline")->Unit(benchmark::kMillisecond);
 BENCHMARK(ShockSpectrum)->Name("ArrayDsp/ShockSpectrum")->Unit(benchmark::kMillisecond);

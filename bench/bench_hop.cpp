@@ -9,6 +9,7 @@
 #include <QString>
 
 #include "bench/allocation_count.h"
+#include "bench/least_host.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,24 +21,11 @@
 namespace {
 
 constexpr int kChain = 100;
-constexpr tv::DispId kGetJovIDispatch = 109, kCaption = 210, kMeDispatch = 233, kConnectionInfo = 228;
 constexpr tv::DispId kSecond = 4, kFirst = 3;
 constexpr std::int32_t kInput = 1, kOutput = 3, kFloatKind = 1;
 
-// The least of a host: the one event that wiring needs, the peer's interface and caption.
-class Host final : public tv::ControlSite {
-public:
-    void OnControlEvent(tv::Control&, tv::DispId event, std::span<tv::Variant> args) override {
-        if (event != kGetJovIDispatch || args.size() < 3) return;
-        auto* peer = dynamic_cast<tv::Control*>(tv::Window::FromHandle(args[0].ToInt32().value_or(0)));
-        if (peer == nullptr) return;
-        peer->GetProperty(kMeDispatch, args[1].Deref());
-        peer->GetProperty(kCaption, args[2].Deref());
-    }
-};
-
 struct SumChain {
-    Host host;
+    bench::LeastHost host;
     tv::Window view;
     std::vector<std::unique_ptr<tv::Control>> sums;
     QString error;
@@ -57,13 +45,8 @@ struct SumChain {
             sum->PutProperty(kSecond, 1.0f);
             sums.push_back(std::move(sum));
         }
-        for (int i = 0; i + 1 < kChain; ++i) {
-            tv::Control& a = *sums[static_cast<std::size_t>(i)];
-            tv::Control& b = *sums[static_cast<std::size_t>(i) + 1];
-            const auto ha = static_cast<std::int32_t>(a.Handle()), hb = static_cast<std::int32_t>(b.Handle());
-            a.Call(kConnectionInfo, {ha, kOutput, hb, kInput});
-            b.Call(kConnectionInfo, {hb, kInput, ha, kOutput});
-        }
+        for (std::size_t i = 0; i + 1 < sums.size(); ++i)
+            bench::Link(*sums[i], kOutput, *sums[i + 1], kInput);
         tv::DeliverPostedMessages();
     }
     ~SumChain() {
@@ -126,6 +109,7 @@ namespace {
 
 void HopQtSignal(benchmark::State& state) {
     std::vector<std::unique_ptr<SignalSum>> chain;
+    chain.reserve(kChain);
     for (int i = 0; i < kChain; ++i)
         chain.push_back(std::make_unique<SignalSum>());
     for (int i = 0; i + 1 < kChain; ++i)

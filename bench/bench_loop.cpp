@@ -7,6 +7,7 @@
 #include "platform/window/post.h"
 
 #include "bench/allocation_count.h"
+#include "bench/least_host.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,27 +18,14 @@
 namespace {
 
 constexpr std::int32_t kSteps = 1'000'000;
-constexpr tv::DispId kGetJovIDispatch = 109, kCaption = 210, kMeDispatch = 233, kConnectionInfo = 228;
 constexpr tv::DispId kQuantity = 1, kIncrement = 2, kValueFloat = 1, kValueLong = 3;
 constexpr std::int32_t kStart = 1, kAnswer = 2, kStep = 4, kEnd = 5, kVariableInput = 1;
 constexpr tv::Message kRunMode = tv::msg::kUser + 215;
 
-// The least of a host: the one event that wiring needs, the peer's interface and caption.
-class Host final : public tv::ControlSite {
-public:
-    void OnControlEvent(tv::Control&, tv::DispId event, std::span<tv::Variant> args) override {
-        if (event != kGetJovIDispatch || args.size() < 3) return;
-        auto* peer = dynamic_cast<tv::Control*>(tv::Window::FromHandle(args[0].ToInt32().value_or(0)));
-        if (peer == nullptr) return;
-        peer->GetProperty(kMeDispatch, args[1].Deref());
-        peer->GetProperty(kCaption, args[2].Deref());
-    }
-};
-
 // The loop's step output feeds its own answer input (the body does nothing but answer), and two variables watch
 // the last step value and the end pulse.
 struct Scheme {
-    Host host;
+    bench::LeastHost host;
     tv::Window view;
     std::unique_ptr<tv::Control> loop, lastStep, end;
     QString error;
@@ -54,11 +42,6 @@ struct Scheme {
         c->CreateControl(&view, &host, 0, tv::Rect{}, true);
         return c;
     }
-    static void Link(tv::Control& a, std::int32_t out, tv::Control& b, std::int32_t in) {
-        const auto ha = static_cast<std::int32_t>(a.Handle()), hb = static_cast<std::int32_t>(b.Handle());
-        a.Call(kConnectionInfo, {ha, out, hb, in});
-        b.Call(kConnectionInfo, {hb, in, ha, out});
-    }
 
     Scheme() {
         view.CreateWindowAs(nullptr, 0, tv::Rect::FromSize(0, 0, 800, 600), true);
@@ -68,9 +51,9 @@ struct Scheme {
         if (!loop || !lastStep || !end) return;
         loop->PutProperty(kQuantity, kSteps);
         loop->PutProperty(kIncrement, 1.0f);
-        Link(*loop, kStep, *loop, kAnswer);
-        Link(*loop, kStep, *lastStep, kVariableInput);
-        Link(*loop, kEnd, *end, kVariableInput);
+        bench::Link(*loop, kStep, *loop, kAnswer);
+        bench::Link(*loop, kStep, *lastStep, kVariableInput);
+        bench::Link(*loop, kEnd, *end, kVariableInput);
         for (tv::Control* c : {loop.get(), lastStep.get(), end.get()})
             c->SendMessage(kRunMode, 1);
         tv::DeliverPostedMessages();

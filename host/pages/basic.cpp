@@ -151,7 +151,9 @@ void CBasic::HandOverTo(CBasic& shown, bool running) {
         model_.selectedComponents.push_back(index);
         model_.Component(index).selected = true;
     }
-    if (model_.selectedComponents.empty()) return;
+    // A switch that the run command makes shows no properties: the run folds the panes away, and its stop clears
+    // them.
+    if (model_.selectedComponents.empty() || model_.busy) return;
     const int first = model_.selectedComponents.front();
     const Control* control = GetComponentWnd(first);
     if ((control != nullptr && control->Parent() == &shown) || model_.Component(first).IsGroupBox())

@@ -5,9 +5,11 @@
 
 #include <QComboBox>
 #include <QDoubleValidator>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QRegularExpressionValidator>
 #include <QSpinBox>
 #include <QToolButton>
@@ -40,6 +42,16 @@ QToolButton* BrowseButton(QWidget* parent, const QString& tip) {
     return button;
 }
 
+// A real number in the C locale that takes a decimal comma for the point.
+class DecimalValidator final : public QDoubleValidator {
+public:
+    using QDoubleValidator::QDoubleValidator;
+    State validate(QString& input, int& position) const override {
+        input.replace(u',', u'.');
+        return QDoubleValidator::validate(input, position);
+    }
+};
+
 }  // namespace
 
 ColorEditor::ColorEditor(WindowHandle owner, QWidget* parent) : QWidget(parent), owner_(owner) {
@@ -66,10 +78,16 @@ void ColorEditor::SetColor(std::uint32_t ref) {
 }
 
 void ColorEditor::Choose() {
-    if (auto chosenRef = Questions::Current().ChooseColor(owner_, ref_)) {
-        SetColor(*chosenRef);
-        emit chosen();
-    }
+    // The dialog takes the focus while it is open; the grid's delegate keeps this editor open meanwhile, and the
+    // guard covers an editor that went all the same.
+    const QPointer<ColorEditor> self(this);
+    asking_ = true;
+    const std::optional<std::uint32_t> answer = Questions::Current().ChooseColor(owner_, ref_);
+    if (self == nullptr) return;
+    asking_ = false;
+    if (!answer) return;
+    SetColor(*answer);
+    emit chosen();
 }
 
 FileEditor::FileEditor(WindowHandle owner, QWidget* parent) : QWidget(parent), owner_(owner) {
@@ -98,10 +116,14 @@ void FileEditor::Browse() {
     FileQuestion question;
     question.fileName = edit_->text();
     question.filter = QStringLiteral("All Files (*)");
-    if (auto path = Questions::Current().OpenFile(owner_, question)) {
-        edit_->setText(*path);
-        emit chosen();
-    }
+    const QPointer<FileEditor> self(this);
+    asking_ = true;
+    const std::optional<QString> path = Questions::Current().OpenFile(owner_, question);
+    if (self == nullptr) return;
+    asking_ = false;
+    if (!path) return;
+    edit_->setText(*path);
+    emit chosen();
 }
 
 QWidget* PropertyDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
@@ -141,8 +163,9 @@ QWidget* PropertyDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
             auto* editor = new QLineEdit(parent);
             editor->setFrame(false);
             if (kind == PropertyEditor::Real) {
-                // Numbers are typed and shown in the C locale, as the project file keeps them.
-                auto* validator = new QDoubleValidator(editor);
+                // Numbers are typed and shown in the C locale, as the project file keeps them; a decimal comma,
+                // as Russian keyboards give it, becomes the point.
+                auto* validator = new DecimalValidator(editor);
                 validator->setLocale(QLocale::c());
                 validator->setNotation(QDoubleValidator::ScientificNotation);
                 editor->setValidator(validator);
@@ -192,6 +215,16 @@ void PropertyDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, 
     } else if (auto* line = qobject_cast<QLineEdit*>(editor)) {
         model->setData(index, line->text(), Qt::EditRole);
     }
+}
+
+bool PropertyDelegate::eventFilter(QObject* object, QEvent* event) {
+    // A colour or file question takes the focus from its editor for as long as it is open; the editor stays, so
+    // that the answer has a cell to go to.
+    if (event->type() == QEvent::FocusOut || event->type() == QEvent::Hide) {
+        if (auto* colour = qobject_cast<ColorEditor*>(object); colour != nullptr && colour->Asking()) return false;
+        if (auto* file = qobject_cast<FileEditor*>(object); file != nullptr && file->Asking()) return false;
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
 }
 
 void PropertyDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,

@@ -38,6 +38,8 @@ public:
     std::uint32_t Color() const { return ref_; }
     // Asks the user for a colour, as the button does.
     void Choose();
+    // True while the colour question is open.
+    bool Asking() const { return asking_; }
 
 signals:
     void chosen();
@@ -45,6 +47,7 @@ signals:
 private:
     WindowHandle owner_;
     std::uint32_t ref_ = 0;
+    bool asking_ = false;
     QLabel* swatch_ = nullptr;
     QLabel* text_ = nullptr;
 };
@@ -57,12 +60,15 @@ public:
     void SetText(const QString& text);
     QString Text() const;
     void Browse();
+    // True while the file question is open.
+    bool Asking() const { return asking_; }
 
 signals:
     void chosen();
 
 private:
     WindowHandle owner_;
+    bool asking_ = false;
     QLineEdit* edit_ = nullptr;
 };
 
@@ -75,6 +81,9 @@ public:
     void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
                               const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override;
 
 private:
     WindowHandle owner_;

@@ -66,8 +66,10 @@ PropertyPane::PropertyPane(CCommon& model, WindowHandle owner, QWidget* parent)
 }
 
 void PropertyPane::SetActivePage(int page, bool operatorView) {
+    const bool otherPage = page != activePage_;
     activePage_ = page;
     operatorView_ = operatorView;
+    if (otherPage && showsPage_ && page >= 0 && model_.selectedComponents.empty()) FillGrid(Mode::Page);
 }
 
 void PropertyPane::ShowProperties() {
@@ -111,6 +113,7 @@ void PropertyPane::FillGrid(Mode mode) {
     const PaletteEntry* entry = model_.catalogue.FindByProgId(set_.ProgId());
     const QString displayName = entry != nullptr ? entry->name : QString();
     grid_->Build(set_, displayName, firstProgId, scheme, choices_);
+    showsPage_ = mode == Mode::Page;
     if (mode == Mode::Page)
         title_->setText(QStringLiteral("Страница"));
     else

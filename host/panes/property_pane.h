@@ -37,7 +37,9 @@ public:
     ComponentPropertySet& Set() { return set_; }
     PropertyGrid& Grid() { return *grid_; }
     void SetChoices(PropertyChoices choices) { choices_ = std::move(choices); }
-    // The active page frame: its page index (-1 when there is none) and whether it shows its run view.
+    // The active page frame: its page index (-1 when there is none) and whether it shows its run view. When the grid
+    // shows a page and another page becomes active, the grid shows that page instead, so that an edit never carries
+    // one page's values into another.
     void SetActivePage(int page, bool operatorView);
 
 public slots:
@@ -80,6 +82,7 @@ private:
     QToolButton* alphabetic_ = nullptr;
     int activePage_ = -1;
     bool operatorView_ = false;
+    bool showsPage_ = false;
     std::vector<std::pair<WindowHandle, int>> alignTargets_;
 };
 

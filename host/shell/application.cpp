@@ -2,6 +2,8 @@
 // ends the program with one sentence instead of an abort.
 #include "host/shell/application.h"
 
+#include "host/project/project_file.h"
+
 #include "host/shell/compiled_program.h"
 #include "host/shell/glyph_icon.h"
 #include "host/shell/main_frame.h"
@@ -187,8 +189,12 @@ int RunApplication(CCommon& model, int argc, char** argv, const std::function<vo
         QScreen* screen = QGuiApplication::primaryScreen();
         if (compiled.isCompiled && compiled.asDialog && !compiled.asFullWindowMax) {
             // A dialog program has the size that its project asks for, at the screen's corner.
+            // A size that is no size (a file without one, or zero) gives the size a new project has, so that the
+            // program's window is there to be seen.
+            const CompileParams defaults;
             frame.setWindowFlag(Qt::WindowMaximizeButtonHint, false);
-            frame.setGeometry(0, 0, compiled.cx, compiled.cy);
+            frame.setGeometry(0, 0, compiled.cx > 0 ? compiled.cx : defaults.cx,
+                              compiled.cy > 0 ? compiled.cy : defaults.cy);
             frame.show();
         } else if (compiled.isCompiled && compiled.asFullWindowMax && !compiled.asDialog) {
             frame.setWindowFlag(Qt::FramelessWindowHint, true);

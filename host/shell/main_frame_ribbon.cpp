@@ -5,6 +5,7 @@
 #include "host/shell/ribbon.h"
 
 #include <QHBoxLayout>
+#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -14,6 +15,9 @@
 
 namespace tv::shell {
 namespace {
+
+// The widest and tallest window a dialog program may ask for.
+constexpr int kLargestDialogSide = 32767;
 
 // A wide button of the application menu that closes the menu and runs its command.
 QToolButton* MenuButton(QAction* action, QMenu* menu, QWidget* parent, int iconSize) {
@@ -130,6 +134,9 @@ void CMainFrame::BuildRibbon() {
     project->AddCheck(action(kAsDialog));
     cxEdit_ = project->AddEdit(action(kDialogWidth), QStringLiteral("CX"), QStringLiteral("498"), 50);
     cyEdit_ = project->AddEdit(action(kDialogHeight), QStringLiteral("CY "), QStringLiteral("200"), 50);
+    // A dialog program's window is as large as these say, so they take sizes only.
+    for (QLineEdit* edit : {cxEdit_, cyEdit_})
+        edit->setValidator(new QIntValidator(1, kLargestDialogSide, edit));
     project->AddCheck(action(kAsFullWindow));
 
     RibbonPanel* align = home->AddPanel(QStringLiteral("Выравнивание компонентов"));

@@ -62,6 +62,7 @@ PageArea::PageArea(CCommon& model, Window& mainWindow, QWidget* parent)
     connect(tabs_, &QTabWidget::currentChanged, this, [this](int) {
         // Activating a page's tab is the focus that makes it current.
         if (CChildFrame* frame = ActivePage()) current_ = frame;
+        emit activePageChanged();
     });
 }
 

@@ -44,6 +44,8 @@ public:
 
 signals:
     void pagesChanged();
+    // Another page's tab came to the front.
+    void activePageChanged();
 
 private:
     CChildFrame* FrameAt(int pageIndex) const;

@@ -7,6 +7,7 @@
 #include <QColorDialog>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
 
@@ -75,7 +76,13 @@ Answer AnswerOf(int button, Buttons buttons) {
 
 // Where a file dialog starts: a name within the folder, or a full path of its own.
 QString StartOf(const FileQuestion& question) {
-    if (question.fileName.isEmpty()) return question.folder;
+    if (question.fileName.isEmpty()) {
+        // A folder path without its closing slash is taken for a file to select when the folder is not there yet,
+        // and its last name then stands in the dialog's name box.
+        if (question.folder.isEmpty() || question.folder.endsWith(u'/') || QFileInfo(question.folder).isFile())
+            return question.folder;
+        return question.folder + u'/';
+    }
     if (question.folder.isEmpty() || QDir::isAbsolutePath(question.fileName)) return question.fileName;
     return question.folder + u'/' + question.fileName;
 }

@@ -7,6 +7,7 @@
 #include "host/shell/compiled_program.h"
 #include "host/workbench/page_views.h"
 #include "host/workbench/workbench.h"
+#include "platform/files/settings.h"
 #include "platform/window/questions.h"
 
 #include <QCoreApplication>
@@ -88,6 +89,8 @@ void RunCommand::Start() {
     model.SendComponentListToAssistants();
     for (shell::CChildFrame* page : frame_.Pages().Pages())
         if (showPage_) showPage_(*page, true);
+    // The running screens scroll only when the ribbon's switch, as stored, asks for scroll bars.
+    SetScrolling(Settings().Int(QStringLiteral("bScrollLines"), 0) != 0);
     if (applyConfiguration_) applyConfiguration_();
     model.StartRun();
     frame_.StartMeterUnits();
@@ -110,10 +113,16 @@ void RunCommand::Stop() {
     frame_.StopMeterUnits();
     for (shell::CChildFrame* page : frame_.Pages().Pages())
         if (showPage_) showPage_(*page, false);
+    SetScrolling(true);
     SetRunLayout(false);
     if (clearProperties_) clearProperties_();
     if (active != nullptr) frame_.Pages().ActivatePage(active);
     frame_.ApplyStoredLook();
+}
+
+void RunCommand::SetScrolling(bool scrollable) {
+    for (shell::CChildFrame* page : frame_.Pages().Pages())
+        if (RunPageView* run = Workbench::RunOf(*page)) run->Host().SetScrollable(scrollable);
 }
 
 void RunCommand::SetRunLayout(bool running) {

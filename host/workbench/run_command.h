@@ -41,6 +41,7 @@ public:
     void Compile();
 
 private:
+    void SetScrolling(bool scrollable);
     void SetRunLayout(bool running);
 
     shell::CMainFrame& frame_;

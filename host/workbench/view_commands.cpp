@@ -60,20 +60,43 @@ void Workbench::AutoScale() {
     scheme->update();
 }
 
-bool Workbench::PrintActiveView(QPrinter& printer) {
+QImage Workbench::PictureOfActiveView() const {
     shell::CChildFrame* page = frame_.Pages().ActivePage();
-    if (page == nullptr) return false;
+    if (page == nullptr) return {};
     shell::PageView* shown = page->ViewName() == QLatin1String("operate") ? page->RunView() : page->DesignView();
-    if (shown == nullptr || shown->Widget() == nullptr) return false;
+    if (shown == nullptr || shown->Widget() == nullptr) return {};
+    scheme::SchemeWidget* scheme = ActiveScheme();
+    if (scheme == nullptr) return shown->Widget()->grab().toImage();
+    // The scheme's frame buffer keeps the coverage of its blended lines and texts in the alpha channel, which the
+    // screen ignores: the picture takes the colours alone, as they are seen. Composed through a widget grab, that
+    // alpha would be blended in and turn the grid and the texts into stripes of other colours.
+    QImage picture = scheme->grabFramebuffer();
+    switch (picture.format()) {
+        case QImage::Format_ARGB32:
+        case QImage::Format_ARGB32_Premultiplied:
+            picture.reinterpretAsFormat(QImage::Format_RGB32);
+            break;
+        case QImage::Format_RGBA8888:
+        case QImage::Format_RGBA8888_Premultiplied:
+            picture.reinterpretAsFormat(QImage::Format_RGBX8888);
+            break;
+        default:
+            break;
+    }
+    return picture;
+}
+
+bool Workbench::PrintActiveView(QPrinter& printer) {
     // What the view shows, as large as the page allows and in its proportions.
-    const QPixmap picture = shown->Widget()->grab();
+    QImage picture = PictureOfActiveView();
+    picture.setDevicePixelRatio(1);  // the page's window counts the picture's own pixels
     QPainter painter;
     if (picture.isNull() || !painter.begin(&printer)) return false;
     const QRect area = painter.viewport();
     const QSize size = picture.size().scaled(area.size(), Qt::KeepAspectRatio);
     painter.setViewport(area.x(), area.y(), size.width(), size.height());
     painter.setWindow(picture.rect());
-    painter.drawPixmap(0, 0, picture);
+    painter.drawImage(0, 0, picture);
     return painter.end();
 }
 

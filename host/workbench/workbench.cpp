@@ -136,10 +136,9 @@ Workbench::Workbench(shell::CMainFrame& frame)
         for (shell::CChildFrame* each : frame_.Pages().Pages())
             if (DesignPageView* design = DesignOf(*each); design != nullptr && design->Scheme() != nullptr)
                 design->Scheme()->SetPage(each->PageIndex());
-        shell::CChildFrame* page = frame_.Pages().ActivePage();
-        properties_->SetActivePage(page != nullptr ? page->PageIndex() : -1,
-                                   page != nullptr && page->ViewName() == QLatin1String("operate"));
+        FollowActivePage();
     });
+    connect(&frame.Pages(), &shell::PageArea::activePageChanged, this, &Workbench::FollowActivePage);
 
     BindOpc();
     run_.SetClearProperties([this] { properties_->ClearProperties(); });
@@ -177,6 +176,12 @@ void Workbench::JoinDesignView(DesignPageView& view) {
     connect(&view, &DesignPageView::componentsChanged, this, &Workbench::ComponentsChanged);
     connect(&view, &DesignPageView::menuRequested, this,
             [this, &view](QPoint local) { ShowMenus(view.Frame(), true, local); });
+}
+
+void Workbench::FollowActivePage() {
+    shell::CChildFrame* page = frame_.Pages().ActivePage();
+    properties_->SetActivePage(page != nullptr ? page->PageIndex() : -1,
+                               page != nullptr && page->ViewName() == QLatin1String("operate"));
 }
 
 void Workbench::ShowSelection() {

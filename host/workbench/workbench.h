@@ -13,6 +13,7 @@
 #include "host/workbench/run_command.h"
 #include "host/workbench/window_pages.h"
 
+#include <QImage>
 #include <QObject>
 
 #include <span>
@@ -73,6 +74,8 @@ public:
     void AutoScale();
     // Prints what the active page shows; false when there is nothing to print or the printer refused.
     bool PrintActiveView(QPrinter& printer);
+    // The picture that printing puts on the page: the shown view as the screen shows it.
+    QImage PictureOfActiveView() const;
     // Moves the keyboard focus to the next (1) or previous (-1) of the page area and the shown panes.
     void FocusNextArea(int step);
     // The menus of a page view after a right click at a point of the view's widget: the component menu of the
@@ -118,6 +121,8 @@ private:
     void BindEditing();
     void DeleteOnRunView(RunPageView& view);
     void ShowDropFrame(const QPoint& globalPos, bool dragging);
+    // The property pane follows the page whose tab is in front.
+    void FollowActivePage();
     void ShowSelection();
     void ComponentsChanged();
     void Locate(int index, bool operatorView);

@@ -32,10 +32,10 @@ void Workbench::BindFiles() {
         settings.compile.asDialog = frame_.AsDialog();
         settings.compile.asFullWindowMax = frame_.AsFullWindow();
         settings.compile.saveConfigOnClose = frame_.SaveConfigOnClose();
-        bool ok = false;
-        if (QLineEdit* edit = frame_.DialogWidthEdit(); edit != nullptr && (edit->text().toInt(&ok), ok))
+        // A box left half typed (empty, or 0) keeps the size that a project has by default.
+        if (QLineEdit* edit = frame_.DialogWidthEdit(); edit != nullptr && edit->hasAcceptableInput())
             settings.compile.cx = edit->text().toInt();
-        if (QLineEdit* edit = frame_.DialogHeightEdit(); edit != nullptr && (edit->text().toInt(&ok), ok))
+        if (QLineEdit* edit = frame_.DialogHeightEdit(); edit != nullptr && edit->hasAcceptableInput())
             settings.compile.cy = edit->text().toInt();
         settings.checkConfiguration = frame_.CheckConfiguration();
         // A compiled program's snapshot keeps the identity of the project it carries.

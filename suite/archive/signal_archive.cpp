@@ -142,8 +142,8 @@ std::optional<std::size_t> ReadSignalArchive(const QString& path, ArchiveParams&
     const double f = *rate;
     if (!std::isfinite(static_cast<float>(static_cast<double>(n - 1) / f))) return std::nullopt;
 
-    const QByteArray bytes = file.read(static_cast<qint64>(n * 4));
-    if (bytes.size() != static_cast<qsizetype>(n * 4)) return std::nullopt;
+    const QByteArray bytes = file.read(static_cast<qint64>(n) * 4);
+    if (bytes.size() != static_cast<qsizetype>(n) * 4) return std::nullopt;
     ToFloats(bytes.constData(), y.first(n));
     for (std::size_t i = 0; i < n; ++i)
         x[i] = static_cast<float>(static_cast<double>(i) / f);
@@ -179,7 +179,7 @@ std::size_t ArchiveReader::Read(std::int64_t first, std::span<float> out) {
     const auto n =
         static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(out.size()), count_ - first));
     if (!file_.seek(first * 4)) return 0;
-    const QByteArray bytes = file_.read(static_cast<qint64>(n * 4));
+    const QByteArray bytes = file_.read(static_cast<qint64>(n) * 4);
     const auto whole = static_cast<std::size_t>(std::max<qsizetype>(bytes.size(), 0)) / 4;
     ToFloats(bytes.constData(), out.first(whole));
     return whole;

@@ -25,16 +25,14 @@ double OleNow() {
     return static_cast<double>(epoch.msecsTo(QDateTime(now.date(), now.time()))) / 86400000.0;
 }
 
-class TrendGraph final : public ChartControl {
+class TrendGraph final : public PageColouredChart {
 public:
     static void Describe(tv::Members<TrendGraph>& m) {
         using C = TrendGraph;
         m.Method(2, "SetAxis", "Ось времени: начало, конец, шаг", &C::SetAxis);
         m.Method(4, "SetSecondRange", "Второй диапазон времени", &C::SetSecondRange);
         m.Method(6, "SetView", "Видимый диапазон времени", &C::SetView);
-        m.Method(11, "SetGridColor", "Цвет сетки", &C::SetGridColor);
-        m.Method(12, "SetBackColor", "Цвет фона", &C::SetBackColor);
-        m.Method(13, "SetPanelColor", "Цвет панели", &C::SetPanelColor);
+        DescribeColours(m);
         m.Method(14, "SetFollow", "Следовать за новыми отсчётами", &C::SetFollow);
         m.Method(15, "AddData", "Добавить отсчёты", &C::AddData);
         m.Method(16, "Place", "Положение и размер", &C::Place);
@@ -50,7 +48,6 @@ public:
         core_.SetTraceCount(1);
         core_.TraceAt(0).color = QColor(0, 0, 128);
         core_.TraceAt(0).width = 1;
-        Restyle();
     }
 
     std::int32_t SetAxis(double start, double end, double step) {
@@ -66,9 +63,6 @@ public:
     void SetView(double start, double end) {
         if (end > start) core_.SetXView({start, end}), Touch();
     }
-    void SetGridColor(std::int32_t c) { colours_.grid = static_cast<std::uint32_t>(c), Restyle(); }
-    void SetBackColor(std::int32_t c) { colours_.back = static_cast<std::uint32_t>(c), Restyle(); }
-    void SetPanelColor(std::int32_t c) { colours_.panel = static_cast<std::uint32_t>(c), Restyle(); }
     void SetFollow(std::int32_t on) { follow_ = on != 0; }
 
     // The samples, one step apart, the last at the present (never before the samples already held).
@@ -95,8 +89,6 @@ public:
     std::int32_t SampleCount() const { return static_cast<std::int32_t>(values_.size()); }
 
 private:
-    void Restyle() { ApplyColours(colours_); }
-
     // Holds what the time range spans at the step, bounded.
     std::size_t Capacity() const {
         const double span = (end_ - start_) / step_;
@@ -117,7 +109,6 @@ private:
 
     double start_ = 0, end_ = 1, step_ = 1.0 / 86400;
     Range second_;
-    Colours colours_;
     bool follow_ = true;
     std::deque<double> times_;
     std::deque<float> values_;

@@ -11,7 +11,7 @@ namespace {
 
 using namespace tv::plot;
 
-class VerticalGraph final : public ChartControl {
+class VerticalGraph final : public PageColouredChart {
 public:
     static void Describe(tv::Members<VerticalGraph>& m) {
         using C = VerticalGraph;
@@ -19,9 +19,7 @@ public:
         m.Method(3, "SetDepth", "Вертикальный диапазон: верх, низ, количество точек", &C::SetDepth);
         m.Method(4, "SetXRange", "Диапазон значений", &C::SetXRange);
         m.Method(5, "SetYRange", "Видимый вертикальный диапазон", &C::SetYRange);
-        m.Method(11, "SetGridColor", "Цвет сетки", &C::SetGridColor);
-        m.Method(12, "SetBackColor", "Цвет фона", &C::SetBackColor);
-        m.Method(13, "SetPanelColor", "Цвет панели", &C::SetPanelColor);
+        DescribeColours(m);
         m.Method(14, "SetMode", "Режим отображения", &C::SetMode);
         m.Method(15, "SetData", "Значения", &C::SetData);
         m.Method(16, "SetCursor", "Положение горизонтального курсора (номер точки)", &C::SetCursor);
@@ -46,7 +44,6 @@ public:
         core_.YAxis().setRangeReversed(true);
         cursor_ = new QCPItemStraightLine(&core_.Plot());
         cursor_->setPen(QPen(QColor(200, 30, 30), 1, Qt::DashLine));
-        Restyle();
     }
 
     std::int32_t Setup(double a, double b, double) {
@@ -68,9 +65,6 @@ public:
         else if (lo > hi)
             core_.SetYView({hi, lo}), Touch();
     }
-    void SetGridColor(std::uint32_t c) { colours_.grid = c, Restyle(); }
-    void SetBackColor(std::uint32_t c) { colours_.back = c, Restyle(); }
-    void SetPanelColor(std::uint32_t c) { colours_.panel = c, Restyle(); }
     void SetMode(std::int32_t) {}
     // Reads no more than the array holds.
     void SetData(tv::ArrayView data, std::int32_t count, std::int32_t) {
@@ -101,8 +95,6 @@ public:
     double GetYHi() const { return core_.YView().hi; }
 
 private:
-    void Restyle() { ApplyColours(colours_); }
-
     // Position of element i down the axis: the values spread evenly over the vertical range, or the index
     // without one.
     double DepthOf(std::size_t i) const {
@@ -127,7 +119,6 @@ private:
     std::vector<float> values_;
     double top_ = 0, bottom_ = 0;
     std::int32_t count_ = 0, cursorAt_ = 1;
-    Colours colours_;
     QCPItemStraightLine* cursor_ = nullptr;
 };
 

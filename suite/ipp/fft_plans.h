@@ -13,7 +13,8 @@ struct PlanKey {
     int sign = FFTW_FORWARD;
     bool inPlace = false;
     bool aligned = true;  // every array on FFTW's SIMD alignment
-    auto operator<=>(const PlanKey&) const = default;
+    // The check takes the zero that the defaulted comparison is tested against for a null pointer.
+    auto operator<=>(const PlanKey&) const = default;  // NOLINT(modernize-use-nullptr)
 };
 
 // The plan for `key`, or null if FFTW cannot make one. Executing it on new arrays of the same kind is thread-safe.

@@ -38,6 +38,7 @@ std::vector<double> FromRoots(const std::vector<Complex>& roots) {
             c[i] -= root * c[i - 1];
     }
     std::vector<double> real;
+    real.reserve(c.size());
     for (const Complex& value : c)
         real.push_back(value.real());
     return real;

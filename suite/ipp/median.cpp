@@ -13,7 +13,7 @@ IppStatus ippsFilterMedian_32f_I(Ipp32f* pSrcDst, int len, int maskSize) {
     if (half == 0) return even ? ippStsEvenMedianMaskSize : ippStsNoErr;
     try {
         // The source with its first and last elements repeated past the ends, since the output overwrites it.
-        std::vector<Ipp32f> padded(static_cast<std::size_t>(len) + 2 * half);
+        std::vector<Ipp32f> padded(static_cast<std::size_t>(len) + std::size_t{2} * half);
         std::fill_n(padded.begin(), half, pSrcDst[0]);
         std::copy_n(pSrcDst, len, padded.begin() + half);
         std::fill_n(padded.end() - half, half, pSrcDst[len - 1]);

@@ -15,7 +15,7 @@ namespace tv {
 
 class LogStore {
 public:
-    static constexpr qint64 kDefaultBound = 2 * 1024 * 1024;
+    static constexpr qint64 kDefaultBound = qint64{2} * 1024 * 1024;
     static constexpr qint64 kSmallestBound = 256;
 
     // The store in `path`; the file and its folder are made with the first record. A bound below the smallest is

@@ -57,7 +57,7 @@ QString PathOf(const FolderEntry& entry) {
 QString FolderFor(QStringView key) {
     for (const FolderEntry& entry : kFolders) {
         if (key.compare(QStringView(entry.key), Qt::CaseInsensitive) != 0) continue;
-        const QString folder = PathOf(entry);
+        QString folder = PathOf(entry);
         // A folder that cannot be made is still answered: the caller's own file operation then reports the fault
         // with the path in hand.
         if (entry.root != Root::Install) CreateFolderTree(folder);
@@ -69,7 +69,7 @@ QString FolderFor(QStringView key) {
 QString MakeUserFolders() {
     for (const FolderEntry& entry : kFolders) {
         if (entry.root == Root::Install) continue;
-        const QString folder = PathOf(entry);
+        QString folder = PathOf(entry);
         if (!CreateFolderTree(folder)) return folder;
     }
     return {};

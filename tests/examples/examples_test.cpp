@@ -57,6 +57,14 @@ protected:
         }
         return -1;
     }
+    // A method of a live record by name, as a script calls it.
+    void Call(int index, QStringView name, std::vector<Variant> args) const {
+        ASSERT_TRUE(model_.HasWindow(index));
+        Control* control = model_.GetWindow(index);
+        const auto id = control->GetIdOfName(name);
+        ASSERT_TRUE(id.has_value()) << name.toString().toStdString();
+        control->Invoke(*id, InvokeKind::Method, args, nullptr);
+    }
     float Shown(const QString& caption) const {
         const int index = Named(caption, true);
         EXPECT_GE(index, 0) << caption.toStdString();
@@ -104,6 +112,11 @@ TEST_F(Examples, TheTankLevelSettlesAtTheSetPointAndRaisesTheAlarmAboveIt) {
 
 TEST_F(Examples, TheVibrationBenchMeasuresTheGeneratorsLevelAndFrequency) {
     OpenAndRun(QStringLiteral("vibration_bench.tpx"));
+    // The oscilloscope opens on the five periods it was saved with, from the trigger on.
+    const int scope = Named(QStringLiteral("Осциллограф"), true);
+    ASSERT_GE(scope, 0);
+    EXPECT_FLOAT_EQ(Property(scope, u"Xstart").ToFloat().value_or(NAN), 0.0f);
+    EXPECT_FLOAT_EQ(Property(scope, u"XInterval").ToFloat().value_or(NAN), 0.005f);
     // A sine of amplitude 1 V has an RMS of 1/sqrt(2) V.
     const float rms = static_cast<float>(1.0 / std::sqrt(2.0));
     EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(Shown(QStringLiteral("СКЗ, В")) - rms) < 0.02f; }, 20000))
@@ -147,6 +160,27 @@ TEST_F(Examples, TheCalibrationFitShowsTheLeastSquaresLineAndWritesIt) {
         QTest::qWaitFor([&] { return std::abs(Shown(QStringLiteral("Наклон K")) - expected.slope) < 1e-3; }, 10000))
         << Shown(QStringLiteral("Наклон K")) << " against " << expected.slope;
     EXPECT_NEAR(Shown(QStringLiteral("Смещение B")), expected.offset, 1e-3);
+    // The chart draws both the measured points and the line: what it shows, written out, holds the measurements
+    // and, beside them, the fitted line at each point (0.1 kN apart).
+    const int chart = Named(QStringLiteral("Данные и прямая"), true);
+    ASSERT_GE(chart, 0);
+    const QString shown = dir_.filePath(QStringLiteral("shown.txt"));
+    const auto rows = [&] {
+        QFile::remove(shown);
+        Call(chart, u"SaveGridToFile", {shown});
+        QFile file(shown);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts)
+                                              : QStringList();
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rows().value(0).split(u'\t').size() == 3; }, 10000))
+        << rows().value(0).toStdString();
+    const QStringList lines = rows();
+    ASSERT_EQ(lines.size(), expected.count);
+    for (int k = 0; k < lines.size(); ++k) {
+        const QStringList fields = lines[k].split(u'\t');
+        ASSERT_EQ(fields.size(), 3) << k;
+        EXPECT_NEAR(fields[2].toDouble(), expected.slope * (0.1 * k) + expected.offset, 1e-3) << k;
+    }
     // The written line is the fit itself: fitted again, it gives the same coefficients.
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(written); }, 10000));
     const Line again = FitFile(written);
@@ -166,6 +200,17 @@ TEST_F(Examples, TheGalleryHoldsEveryComponentWithAnOperatorAppearanceAndRuns) {
         EXPECT_TRUE(found) << entry.progId.toStdString() << " is not in the gallery: make the examples again";
     }
     EXPECT_GE(frame_->Pages().PageCount(), 4);
+    // Every one of them is seen: a running screen shows a window for it.
+    for (int i = 0; i < model_.ComponentCount(); ++i) {
+        const CompRecord& r = model_.Component(i);
+        if (!r.HasLiveWindow() || !r.isOperatorView) continue;
+        bool shown = false;
+        for (shell::CChildFrame* page : frame_->Pages().Pages()) {
+            RunPageView* run = Workbench::RunOf(*page);
+            shown = shown || (run != nullptr && run->Host().WidgetOf(*model_.GetWindow(i)) != nullptr);
+        }
+        EXPECT_TRUE(shown) << r.progId.toStdString() << " is not shown";
+    }
 }
 
 }  // namespace

@@ -113,7 +113,7 @@ QString ValueText(const tv::Variant& variant) {
 }
 
 QString TypeName(tv::VarType type) {
-    const QString name = tv::TypeNameOfVarType(type);
+    QString name = tv::TypeNameOfVarType(type);
     if (!name.isEmpty()) return name;
     switch (type) {
         case tv::VarType::Void:

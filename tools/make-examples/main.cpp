@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QTextStream>
 
 #include <algorithm>
@@ -25,10 +26,26 @@ namespace {
 
 constexpr std::int32_t kRed = 0x0000FF, kGreen = 0x00C000, kDarkGrey = 0x606060;
 
-// Scheme places: blocks in columns by signal order, rows apart.
-QPoint Cell(int column, int row) {
-    return {40 + 200 * column, 40 + 100 * row};
-}
+// Scheme places: blocks in columns by signal order, rows apart, the whole laid out around the scene's origin, which
+// is where a page's link scheme opens. Rows and columns may be fractions, to give a link room to pass. The scene's
+// y runs upwards, so a block rises from the point it is put at: a row is the line its blocks stand on.
+class SchemeGrid {
+public:
+    static constexpr int kBlock = 62;
+    SchemeGrid(double columns, double rows, int columnStep = 155, int rowStep = 100)
+        : columnStep_(columnStep),
+          rowStep_(rowStep),
+          left_(-((columns - 1) * columnStep + kBlock) / 2),
+          top_(-((rows - 1) * rowStep - kBlock) / 2) {}
+    QPoint operator()(double column, double row) const {
+        return {static_cast<int>(std::lround(left_ + column * columnStep_)),
+                static_cast<int>(std::lround(top_ + row * rowStep_))};
+    }
+
+private:
+    int columnStep_, rowStep_;
+    double left_, top_;
+};
 
 // A caption over an operator window.
 void Caption(Sketch& s, const QString& text, QRect over) {
@@ -44,18 +61,22 @@ void Title(Sketch& s, const QString& text) {
 bool MakeTank(const QString& path) {
     Sketch s;
     s.Page(QStringLiteral("Резервуар"));
-    const int setPoint = s.Add(QStringLiteral("JOV.VertSliderCtrl.1"), Cell(0, 1), QStringLiteral("Задание уровня"));
-    const int enable = s.Add(QStringLiteral("JOV.CheckBox.1"), Cell(1, 0), QStringLiteral("Регулятор включён"));
-    const int error = s.Add(QStringLiteral("JOV.Subtraction.1"), Cell(1, 1), QStringLiteral("Уровень минус задание"));
-    const int pid = s.Add(QStringLiteral("JOV.PIDregulatorCtrl.1"), Cell(2, 1), QStringLiteral("ПИД-регулятор"));
-    const int tank = s.Add(QStringLiteral("JOV.Integrator.1"), Cell(3, 1), QStringLiteral("Резервуар (уровень)"));
-    const int cycle = s.Add(QStringLiteral("JOV.TimeAverage.1"), Cell(2, 3), QStringLiteral("Датчик уровня, 0,1 с"));
-    const int flask = s.Add(QStringLiteral("JOV.ColbaCtrl.1"), Cell(4, 0), QStringLiteral("Уровень в резервуаре"));
-    const int history = s.Add(QStringLiteral("JOV.ArrayMaker.1"), Cell(4, 1), QStringLiteral("История уровня"));
-    const int trend = s.Add(QStringLiteral("JOV.ChartGrid.1"), Cell(5, 1), QStringLiteral("Тренд уровня"));
-    const int high = s.Add(QStringLiteral("JOV.Comparison.1"), Cell(4, 2), QStringLiteral("Уровень не ниже 85"));
-    const int level = s.Add(QStringLiteral("JOV.TableCtrl.1"), Cell(4, 3), QStringLiteral("Уровень, %"));
-    const int alarm = s.Add(QStringLiteral("JOV.LampInd.1"), Cell(5, 2), QStringLiteral("Авария: переполнение"));
+    // The loop runs left to right along the middle row and comes back over the top to the level sensor, high
+    // enough to clear the switch: a loop's way back must cross its own path once, and here that is only the
+    // sensor's short link down to the subtraction. The set point and the level's readers meet nothing.
+    const SchemeGrid at(6, 6.8, 148);
+    const int sensor = s.Add(QStringLiteral("JOV.TimeAverage.1"), at(0, 0), QStringLiteral("Датчик уровня, 0,1 с"));
+    const int enable = s.Add(QStringLiteral("JOV.CheckBox.1"), at(1, 2.8), QStringLiteral("Регулятор включён"));
+    const int setPoint = s.Add(QStringLiteral("JOV.VertSliderCtrl.1"), at(0, 3.8), QStringLiteral("Задание уровня"));
+    const int error = s.Add(QStringLiteral("JOV.Subtraction.1"), at(1, 3.8), QStringLiteral("Уровень минус задание"));
+    const int pid = s.Add(QStringLiteral("JOV.PIDregulatorCtrl.1"), at(2, 3.8), QStringLiteral("ПИД-регулятор"));
+    const int tank = s.Add(QStringLiteral("JOV.Integrator.1"), at(3, 3.8), QStringLiteral("Резервуар (уровень)"));
+    const int flask = s.Add(QStringLiteral("JOV.ColbaCtrl.1"), at(4, 2.8), QStringLiteral("Уровень в резервуаре"));
+    const int history = s.Add(QStringLiteral("JOV.ArrayMaker.1"), at(4, 3.8), QStringLiteral("История уровня"));
+    const int trend = s.Add(QStringLiteral("JOV.ChartGrid.1"), at(5, 3.6), QStringLiteral("Тренд уровня"));
+    const int high = s.Add(QStringLiteral("JOV.Comparison.1"), at(4, 4.8), QStringLiteral("Уровень не ниже 85"));
+    const int alarm = s.Add(QStringLiteral("JOV.LampInd.1"), at(5, 5.1), QStringLiteral("Авария: переполнение"));
+    const int level = s.Add(QStringLiteral("JOV.TableCtrl.1"), at(4, 5.8), QStringLiteral("Уровень, %"));
 
     s.Set(setPoint, u"DigitFrom", 0.0f);
     s.Set(setPoint, u"DigitTo", 100.0f);
@@ -64,6 +85,7 @@ bool MakeTank(const QString& path) {
     // whose every component already runs.
     s.Set(enable, u"Check", VBool(false));
     s.Set(enable, u"Name", QStringLiteral("Регулятор включён"));
+    s.Set(enable, u"Transparent", VBool(true));
     // The level leads each step; a new set point waits for the next one. The slider speaks only when it is moved,
     // so the set point it starts at is kept here too.
     s.Set(error, u"FirstReaction", VBool(true));
@@ -76,12 +98,13 @@ bool MakeTank(const QString& path) {
     s.Set(pid, u"MaxCurrentValue", 5.0f);
     s.Set(pid, u"MinCurrentValue", -5.0f);
     // The level sensor averages over a tenth of a second: one step of the loop each period.
-    s.Set(cycle, u"AverageTime", 0.1f);
+    s.Set(sensor, u"AverageTime", 0.1f);
     s.Set(history, u"ArrayAutoSize", std::int32_t{1});
     s.Set(history, u"TopLimit", std::int32_t{600});
     s.Set(history, u"sHelpString", QStringLiteral("Уровень"));
     s.Set(trend, u"XString", QStringLiteral("Шаг регулирования (0,1 с)"));
-    s.Set(trend, u"YString", QStringLiteral("Уровень, %"));
+    s.Set(trend, u"YString", QStringLiteral("%"));
+    s.Set(trend, u"TypeLine", QStringLiteral("Broken"));
     s.Set(flask, u"DigitFrom", 0.0f);
     s.Set(flask, u"DigitTo", 100.0f);
     s.Set(high, u"Second", 85.0f);
@@ -93,8 +116,8 @@ bool MakeTank(const QString& path) {
     linked &= s.Link(error, 3, pid, 2);
     linked &= s.Link(setPoint, 1, error, 2);
     linked &= s.Link(pid, 3, tank, 1);
-    linked &= s.Link(tank, 3, cycle, 1);
-    linked &= s.Link(cycle, 2, error, 1);
+    linked &= s.Link(tank, 3, sensor, 1);
+    linked &= s.Link(sensor, 2, error, 1);
     linked &= s.Link(tank, 3, flask, 1);
     linked &= s.Link(tank, 3, history, 1);
     linked &= s.Link(history, 2, trend, 1);
@@ -103,7 +126,7 @@ bool MakeTank(const QString& path) {
     linked &= s.Link(high, 3, alarm, 1);
 
     Title(s, QStringLiteral("Регулирование уровня в резервуаре"));
-    const QRect slider(30, 80, 90, 360), flaskRect(160, 80, 130, 360), trendRect(330, 80, 640, 360);
+    const QRect slider(30, 80, 90, 360), flaskRect(160, 80, 130, 360), trendRect(330, 80, 900, 360);
     Caption(s, QStringLiteral("Задание, %"), slider);
     Caption(s, QStringLiteral("Уровень"), flaskRect);
     Caption(s, QStringLiteral("Тренд уровня"), trendRect);
@@ -124,16 +147,17 @@ bool MakeTank(const QString& path) {
 bool MakeVibration(const QString& path) {
     Sketch s;
     s.Page(QStringLiteral("Вибростенд"));
+    const SchemeGrid at(3, 5.3);
     const int generator =
-        s.Add(QStringLiteral("JOV.GeneratorSinus.1"), Cell(0, 1), QStringLiteral("Генератор синуса 976,6 Гц"));
-    const int scope = s.Add(QStringLiteral("JOV.MultiOsc.1"), Cell(1, 0), QStringLiteral("Осциллограф"));
+        s.Add(QStringLiteral("JOV.GeneratorSinus.1"), at(0, 1.9), QStringLiteral("Генератор синуса 976,6 Гц"));
+    const int scope = s.Add(QStringLiteral("JOV.MultiOsc.1"), at(1, 0), QStringLiteral("Осциллограф"));
     const int spectrum =
-        s.Add(QStringLiteral("JOV.SpectrMultiUz.1"), Cell(1, 1), QStringLiteral("Узкополосный спектр"));
-    const int chart = s.Add(QStringLiteral("JOV.ChartGrid.1"), Cell(2, 1), QStringLiteral("График спектра"));
-    const int volts = s.Add(QStringLiteral("JOV.VoltmetrAC.1"), Cell(1, 3), QStringLiteral("Вольтметр СКЗ"));
-    const int voltsShown = s.Add(QStringLiteral("JOV.TableCtrl.1"), Cell(2, 3), QStringLiteral("СКЗ, В"));
-    const int hertz = s.Add(QStringLiteral("JOV.Freqmetr.1"), Cell(1, 4), QStringLiteral("Частотомер"));
-    const int hertzShown = s.Add(QStringLiteral("JOV.TableCtrl.1"), Cell(2, 4), QStringLiteral("Частота, Гц"));
+        s.Add(QStringLiteral("JOV.SpectrMultiUz.1"), at(1, 1.8), QStringLiteral("Узкополосный спектр"));
+    const int chart = s.Add(QStringLiteral("JOV.ChartGrid.1"), at(2, 1.6), QStringLiteral("График спектра"));
+    const int volts = s.Add(QStringLiteral("JOV.VoltmetrAC.1"), at(1, 3.2), QStringLiteral("Вольтметр СКЗ"));
+    const int voltsShown = s.Add(QStringLiteral("JOV.TableCtrl.1"), at(2, 3.2), QStringLiteral("СКЗ, В"));
+    const int hertz = s.Add(QStringLiteral("JOV.Freqmetr.1"), at(1, 4.2), QStringLiteral("Частотомер"));
+    const int hertzShown = s.Add(QStringLiteral("JOV.TableCtrl.1"), at(2, 4.2), QStringLiteral("Частота, Гц"));
 
     // The device plays 25000 samples a second and 400 lines take segments of 1024 samples: lines lie 25000 / 1024 Hz
     // apart, and this tone sits on line 40.
@@ -144,8 +168,20 @@ bool MakeVibration(const QString& path) {
     s.Set(hertzShown, u"Digits", QStringLiteral("0.1"));
     s.Set(spectrum, u"FreqResolution", QStringLiteral("400"));
     s.Set(spectrum, u"ScaleType", QStringLiteral("Линейный"));
-    s.Set(chart, u"XString", QStringLiteral("Линия спектра (через 24,4 Гц)"));
-    s.Set(chart, u"YString", QStringLiteral("Уровень, В"));
+    // The spectrum's arrays are named in turn: current, maximum and mean spectrum, and the frequencies of the lines.
+    s.Set(spectrum, u"sHelpString", QStringLiteral("Спектр;Максимум;Среднее;Частота"));
+    // Drawn over the frequencies of the lines.
+    s.Set(chart, u"XYState", QStringLiteral("y(x) - real"));
+    s.Set(chart, u"TypeLine", QStringLiteral("Broken"));
+    s.Set(chart, u"XString", QStringLiteral("Гц"));
+    s.Set(chart, u"YString", QStringLiteral("В"));
+    // Five periods of the tone, each drawn with about 25 samples, held still by a trigger on the rising zero.
+    // The window's length first: a start is held within the interval less the length in use.
+    s.Set(scope, u"Interval", 0.005f);
+    s.Set(scope, u"XInterval", 0.005f);
+    s.Set(scope, u"Xstart", 0.0f);
+    s.Set(scope, u"Synchro", VBool(true));
+    s.Set(scope, u"SynchroLevel", 0.0f);
     s.Set(scope, u"Autoscale", VBool(false));
     s.Set(scope, u"YStart", -1.25f);
     s.Set(scope, u"YInterval", 2.5f);
@@ -160,12 +196,12 @@ bool MakeVibration(const QString& path) {
     linked &= s.Link(hertz, 3, hertzShown, 1);
 
     Title(s, QStringLiteral("Вибростенд: синус 976,6 Гц, амплитуда 1 В"));
-    const QRect scopeRect(20, 80, 640, 380), chartRect(690, 80, 640, 380);
+    const QRect scopeRect(20, 80, 740, 400), chartRect(790, 80, 740, 400);
     Caption(s, QStringLiteral("Осциллограмма"), scopeRect);
     Caption(s, QStringLiteral("Спектр"), chartRect);
     s.Place(scope, scopeRect);
     s.Place(chart, chartRect);
-    const QRect voltsRect(20, 510, 180, 48), hertzRect(230, 510, 180, 48);
+    const QRect voltsRect(20, 530, 180, 48), hertzRect(230, 530, 180, 48);
     Caption(s, QStringLiteral("СКЗ, В"), voltsRect);
     Caption(s, QStringLiteral("Частота, Гц"), hertzRect);
     s.Place(voltsShown, voltsRect);
@@ -194,17 +230,21 @@ bool WriteLineData(const QString& path) {
 bool MakeFit(const QString& path, const QString& dataName, const QString& resultName) {
     Sketch s;
     s.Page(QStringLiteral("Аппроксимация"));
-    const int read = s.Add(QStringLiteral("JOV.CheckBox.1"), Cell(0, 0), QStringLiteral("Считать файл"));
-    const int data = s.Add(QStringLiteral("JOV.DetArray.1"), Cell(1, 0), QStringLiteral("Данные из файла"));
-    const int fit = s.Add(QStringLiteral("JOV.ArrayAnalyzerLSFit.1"), Cell(2, 0), QStringLiteral("Прямая по МНК"));
-    const int done = s.Add(QStringLiteral("JOV.LogicalNot.1"), Cell(2, 2), QStringLiteral("Чтение окончено"));
-    const int chart = s.Add(QStringLiteral("JOV.ChartGrid.1"), Cell(3, 0), QStringLiteral("Данные и прямая"));
-    const int slope = s.Add(QStringLiteral("JOV.TableCtrl.1"), Cell(3, 1), QStringLiteral("Наклон K"));
-    const int offset = s.Add(QStringLiteral("JOV.TableCtrl.1"), Cell(3, 2), QStringLiteral("Смещение B"));
-    const int result = s.Add(QStringLiteral("JOV.ArrayRecorder.1"), Cell(3, 3), QStringLiteral("Файл результата"));
+    // The measured array goes straight to the chart along the top row and down to the fit, which hands its line to
+    // the chart, the result file and the two coefficients below it.
+    const SchemeGrid at(4, 5);
+    const int read = s.Add(QStringLiteral("JOV.CheckBox.1"), at(0, 0), QStringLiteral("Считать файл"));
+    const int data = s.Add(QStringLiteral("JOV.DetArray.1"), at(1, 0), QStringLiteral("Данные из файла"));
+    const int chart = s.Add(QStringLiteral("JOV.ChartGrid.1"), at(3, -0.1), QStringLiteral("Данные и прямая"));
+    const int fit = s.Add(QStringLiteral("JOV.ArrayAnalyzerLSFit.1"), at(2, 1.6), QStringLiteral("Прямая по МНК"));
+    const int result = s.Add(QStringLiteral("JOV.ArrayRecorder.1"), at(3, 1.9), QStringLiteral("Файл результата"));
+    const int slope = s.Add(QStringLiteral("JOV.TableCtrl.1"), at(3, 3.1), QStringLiteral("Наклон K"));
+    const int offset = s.Add(QStringLiteral("JOV.TableCtrl.1"), at(3, 4.1), QStringLiteral("Смещение B"));
+    const int done = s.Add(QStringLiteral("JOV.LogicalNot.1"), at(2, 3.6), QStringLiteral("Чтение окончено"));
 
     s.Set(read, u"Check", VBool(true));
     s.Set(read, u"Name", QStringLiteral("Считать файл и вычислить"));
+    s.Set(read, u"Transparent", VBool(true));
     s.Set(data, u"FormType", QStringLiteral("File"));
     s.Set(data, u"FileName", dataName);
     s.Set(data, u"ColNumber", std::int32_t{1});
@@ -213,6 +253,7 @@ bool MakeFit(const QString& path, const QString& dataName, const QString& result
     s.Set(fit, u"sHelpString", QStringLiteral("Прямая МНК"));
     s.Set(chart, u"XString", QStringLiteral("Номер точки (через 0,1 кН)"));
     s.Set(chart, u"YString", QStringLiteral("Напряжение, мВ"));
+    s.Set(chart, u"TypeLine", QStringLiteral("Broken"));
     s.Set(slope, u"Digits", QStringLiteral("0.001"));
     s.Set(offset, u"Digits", QStringLiteral("0.001"));
     s.Set(result, u"FileName", resultName);
@@ -221,7 +262,6 @@ bool MakeFit(const QString& path, const QString& dataName, const QString& result
     linked &= s.Link(data, 2, fit, 1);
     linked &= s.Link(data, 3, fit, 2);
     linked &= s.Link(data, 2, chart, 1);
-    linked &= s.Link(data, 3, chart, 2);
     linked &= s.Link(fit, 3, chart, 1);
     linked &= s.Link(fit, 5, slope, 1);
     linked &= s.Link(fit, 6, offset, 1);
@@ -244,32 +284,111 @@ bool MakeFit(const QString& path, const QString& dataName, const QString& result
     return linked && s.Save(path);
 }
 
-// Every catalogued component that has an operator appearance, a page for each palette group, in a grid with the
-// component's name under each.
-bool MakeGallery(const QString& path) {
+// The operator screen's room for a gallery page, under its title: what a 1600 x 1000 screen shows while running.
+constexpr int kScreenWidth = 1560, kScreenBottom = 880;
+
+// A component of the gallery, with the size its operator window takes by itself.
+struct Exhibit {
+    QString progId, name, groupName;
+    int group = 0;
+    QSize size;
+};
+
+// Every catalogued component that has an operator appearance, in the palette's order, with its size measured on an
+// instance made in a window of its own, before the gallery is laid out.
+std::vector<Exhibit> Exhibits() {
+    std::vector<Exhibit> exhibits;
     Sketch s;
-    std::map<int, std::vector<const PaletteEntry*>> groups;
-    for (const PaletteEntry& entry : s.Model().catalogue.palette)
-        if (entry.inOperate) groups[entry.group].push_back(&entry);
-    constexpr int kColumns = 5, kRows = 3, kCellWidth = 265, kCellHeight = 250;
-    for (const auto& [group, entries] : groups) {
-        for (std::size_t first = 0; first < entries.size(); first += kColumns * kRows) {
+    s.Page(QStringLiteral("Размеры"));
+    for (const PaletteEntry& entry : s.Model().catalogue.palette) {
+        if (!entry.inOperate) continue;
+        const int index = s.Add(entry.progId, {}, entry.name);
+        if (index >= 0)
+            exhibits.push_back(
+                {entry.progId, entry.name, entry.groupName, entry.group, s.Size(index).expandedTo({1, 1})});
+    }
+    return exhibits;
+}
+
+// What a few components are given in the gallery so that they show themselves: lists with lines, a text.
+struct Showing {
+    const char* progId;
+    const char16_t* property;
+    Variant value;
+};
+std::vector<Showing> GalleryShowings() {
+    const QString lines = QStringLiteral("Первая строка;Вторая строка;Третья строка");
+    return {
+        {"JOV.ListBox.1", u"Данные списка", lines},
+        {"JOV.JovComboBox.1", u"Data", lines},
+        {"JOV.TextField.1", u"Text", QStringLiteral("Текст поля")},
+    };
+}
+
+// Components that show nothing until they are given something to show: their caption says what.
+QString GalleryCaption(const QString& progId, const QString& name) {
+    static const std::map<QString, const char*> notes = {
+        {QStringLiteral("JOV.MessageCtrl.1"), "появляется по сообщению"},
+        {QStringLiteral("JOV.JovTooltipTextCtrl.1"), "появляется по сообщению"},
+        {QStringLiteral("JOV.Picture.1"), "файл рисунка не задан"},
+        {QStringLiteral("JOV.GIS.1"), "слои карты не заданы"},
+        {QStringLiteral("JOV.Map.1"), "рисунок карты не задан"},
+        {QStringLiteral("JOV.PIDRegulatorFromTable.1"), "таблица задания не показана"},
+        {QStringLiteral("JOV.ProcessIndicator.1"), "появляется, пока идёт процесс"},
+    };
+    const auto note = notes.find(progId);
+    return note == notes.end() ? name : name + QStringLiteral(" (") + QString::fromUtf8(note->second) + u')';
+}
+
+// The gallery: a page for each palette group, every component at its own size in a grid of columns with its name
+// under it. A component wider than a column takes as many as it needs, a row is as tall as its tallest component,
+// and a group that fills the screen goes on over further pages.
+bool MakeGallery(const QString& path) {
+    std::map<int, std::vector<Exhibit>> groups;
+    for (Exhibit& exhibit : Exhibits())
+        groups[exhibit.group].push_back(std::move(exhibit));
+    // The tallest first, so that each row holds components of much the same height.
+    for (auto& [group, exhibits] : groups)
+        std::stable_sort(exhibits.begin(), exhibits.end(),
+                         [](const Exhibit& a, const Exhibit& b) { return a.size.height() > b.size.height(); });
+    const std::vector<Showing> showings = GalleryShowings();
+    // The operator screen's room under a page's title: what a 1600 x 1000 screen shows while running.
+    constexpr int kScreenWidth = 1560, kScreenBottom = 880;
+    constexpr int kColumn = 260, kGap = 20, kCaption = 26, kTop = 60;
+    const QFontMetrics captionMetrics(QFont(QApplication::font().family(), 9));
+    // The scheme has a block for some of them: four columns wide enough for their names.
+    constexpr int kSchemeColumns = 4;
+    const SchemeGrid at(kSchemeColumns, 4, 210, 180);
+    Sketch s;
+    for (const auto& group : groups) {
+        const std::vector<Exhibit>& exhibits = group.second;
+        int pageNumber = 0, column = 0, rowTop = 0, rowHeight = 0, placed = 0;
+        const auto newPage = [&] {
+            ++pageNumber;
             const QString name =
-                entries.front()->groupName + (entries.size() > kColumns * kRows
-                                                  ? QStringLiteral(" %1").arg(first / (kColumns * kRows) + 1)
-                                                  : QString());
+                exhibits.front().groupName + (pageNumber > 1 ? QStringLiteral(" %1").arg(pageNumber) : QString());
             s.Page(name);
             Title(s, name);
-            for (std::size_t i = first; i < entries.size() && i < first + kColumns * kRows; ++i) {
-                const int n = static_cast<int>(i - first);
-                const int column = n % kColumns, row = n / kColumns;
-                const PaletteEntry& entry = *entries[i];
-                const int index = s.Add(entry.progId, Cell(column, row), entry.name);
-                if (index < 0) continue;
-                const QRect cell(20 + column * kCellWidth, 50 + row * kCellHeight, kCellWidth - 25, kCellHeight - 50);
-                s.Place(index, cell);
-                s.Text(entry.name, QRect(cell.left(), cell.bottom() + 4, cell.width(), 22), 9);
-            }
+            column = 0, rowTop = kTop, rowHeight = 0, placed = 0;
+        };
+        newPage();
+        for (const Exhibit& exhibit : exhibits) {
+            const QString caption = GalleryCaption(exhibit.progId, exhibit.name);
+            const int wide = std::max(exhibit.size.width(), captionMetrics.horizontalAdvance(caption) + 8);
+            const int span = std::max(1, (wide + kGap + kColumn - 1) / kColumn);
+            if (column > 0 && (column + span) * kColumn > kScreenWidth)
+                column = 0, rowTop += rowHeight + kGap, rowHeight = 0;
+            if (placed > 0 && rowTop + exhibit.size.height() + kCaption > kScreenBottom) newPage();
+            const int index = s.Add(exhibit.progId, at(placed % kSchemeColumns, placed / kSchemeColumns), exhibit.name);
+            if (index < 0) continue;
+            for (const Showing& showing : showings)
+                if (exhibit.progId == QLatin1String(showing.progId)) s.Set(index, showing.property, showing.value);
+            const QPoint corner(20 + column * kColumn, rowTop);
+            s.Move(index, corner);
+            s.Text(caption, QRect(corner.x(), corner.y() + exhibit.size.height() + 4, span * kColumn - kGap, 20), 9);
+            column += span;
+            rowHeight = std::max(rowHeight, exhibit.size.height() + kCaption);
+            ++placed;
         }
     }
     return s.Save(path);

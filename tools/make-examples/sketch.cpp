@@ -83,6 +83,23 @@ void Sketch::Place(int index, QRect rect) {
     DeliverPostedMessages();
 }
 
+void Sketch::Move(int index, QPoint topLeft) {
+    const QSize size = Size(index);
+    if (!size.isEmpty()) Place(index, QRect(topLeft, size));
+}
+
+QSize Sketch::Size(int index) const {
+    const int op = Operator(index);
+    if (op < 0) return {};
+    Control* control = model_.GetWindow(op);
+    const auto read = [&](DispId id) {
+        Variant v;
+        control->GetProperty(id, v);
+        return static_cast<int>(v.ToInt32().value_or(0));
+    };
+    return {read(jov::dispid::kWidth), read(jov::dispid::kHeight)};
+}
+
 int Sketch::Text(const QString& text, QRect rect, int size, bool bold) {
     const int index = Add(QStringLiteral("JOV.StdLabelText.1"), {}, text);
     if (index < 0) return -1;

@@ -9,6 +9,7 @@
 #include "platform/automation/variant.h"
 
 #include <QRect>
+#include <QSize>
 #include <QString>
 
 namespace tv::examples {
@@ -24,8 +25,9 @@ public:
     // Opens a new page with that name and makes it the one that the calls below fill.
     void Page(const QString& name);
 
-    // Inserts a component with its block's upper left corner at a scheme point and names it. Answers the index of
-    // its scheme record, or of its operator record when it has no scheme instance; -1 when it is not catalogued.
+    // Inserts a component with its block's corner at a scheme point and names it; the scene's y runs upwards, so the
+    // block rises from there. Answers the index of its scheme record, or of its operator record when it has no scheme
+    // instance; -1 when it is not catalogued.
     int Add(const QString& progId, QPoint scheme, const QString& caption);
     // The operator record of a component, or -1.
     int Operator(int index) const;
@@ -33,6 +35,10 @@ public:
     void Set(int index, QStringView name, const Variant& value);
     // Moves and sizes the operator window.
     void Place(int index, QRect rect);
+    // Moves the operator window and keeps its size.
+    void Move(int index, QPoint topLeft);
+    // The operator window's size: the component's own until Place changes it; empty without an operator window.
+    QSize Size(int index) const;
     // A text on the operator screen.
     int Text(const QString& text, QRect rect, int size = 10, bool bold = false);
     // Links an output pin to an input pin; false when the wiring refuses.

@@ -147,12 +147,12 @@ QJsonObject Send(rig::Instance& instance, const QJsonObject& r) {
         instance.SendText(pin, r.value(u"text").toString(), label);
     } else if (r.contains(u"floats")) {
         std::vector<float> values;
-        for (const QJsonValue& v : r.value(u"floats").toArray())
+        for (const auto& v : r.value(u"floats").toArray())
             values.push_back(static_cast<float>(NumberOf(v).value_or(0)));
         instance.SendFloats(pin, values, label);
     } else if (r.contains(u"texts")) {
         std::vector<QString> values;
-        for (const QJsonValue& v : r.value(u"texts").toArray())
+        for (const auto& v : r.value(u"texts").toArray())
             values.push_back(v.toString());
         instance.SendTexts(pin, values, label);
     } else {
@@ -235,7 +235,7 @@ QJsonObject Handle(rig::Rig& rig, rig::Instance& instance, const QJsonObject& r)
     }
     if (r.contains(u"call")) {
         std::vector<tv::Variant> args;
-        for (const QJsonValue& a : r.value(u"args").toArray())
+        for (const auto& a : r.value(u"args").toArray())
             args.push_back(ToVariant(a));
         const auto v = instance.Call(r.value(u"call").toString(), std::move(args));
         if (!v) return Error(QStringLiteral("call %1 failed").arg(r.value(u"call").toString()));

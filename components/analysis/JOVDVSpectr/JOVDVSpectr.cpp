@@ -93,12 +93,12 @@ private:
 
     void AddPins() override {
         AddInputs("Первый измерительный канал", "Второй измерительный канал", "Включение спектра");
-        AddPin(ArrayOutput(kSpectrum, "{ Спектр }", "Текущий мгновенный взаимный спектр", 1 / 7.0f));
-        AddPin(ArrayOutput(kReal, "{ Re }", "Действительная часть взаимного спектра", 2 / 7.0f));
-        AddPin(ArrayOutput(kImaginary, "{ Im }", "Мнимая часть взаимного спектра", 3 / 7.0f));
-        AddPin(ArrayOutput(kPhase, "{ Фаза }", "Фаза взаимного спектра", 4 / 7.0f));
-        AddPin(ArrayOutput(kCoherence, "{ Коэф. }", "Коэффициент когерентности взаимного спектра", 5 / 7.0f));
-        AddPin(ArrayOutput(kSeries, "{ Ряд }", "Долеоктавный ряд", 6 / 7.0f));
+        AddPin(an::ArrayOutput(kSpectrum, "{ Спектр }", "Текущий мгновенный взаимный спектр", 1 / 7.0f));
+        AddPin(an::ArrayOutput(kReal, "{ Re }", "Действительная часть взаимного спектра", 2 / 7.0f));
+        AddPin(an::ArrayOutput(kImaginary, "{ Im }", "Мнимая часть взаимного спектра", 3 / 7.0f));
+        AddPin(an::ArrayOutput(kPhase, "{ Фаза }", "Фаза взаимного спектра", 4 / 7.0f));
+        AddPin(an::ArrayOutput(kCoherence, "{ Коэф. }", "Коэффициент когерентности взаимного спектра", 5 / 7.0f));
+        AddPin(an::ArrayOutput(kSeries, "{ Ряд }", "Долеоктавный ряд", 6 / 7.0f));
         AddPropertyManagerPin();
     }
 

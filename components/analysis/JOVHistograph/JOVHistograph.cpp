@@ -1,8 +1,8 @@
 // Histogram: one server channel into the suite's histogram unit, driven through the second unit control. The unit
 // sends back the histogram with its abscissa, the normal, sine and chi-square laws fitted to it, and thirteen
 // statistics of the signal, which go out on five array pins and thirteen value pins.
-#include "base/host_buffer.h"
 #include "components/analysis/common/analysis_control.h"
+#include "components/channels/common/float_buffer.h"
 #include "components/channels/common/server_client.h"
 #include "components/channels/common/unit_block_client.h"
 #include "suite/clients/histogram_unit.h"
@@ -20,10 +20,6 @@ const QString kByVoltage = QStringLiteral("По напряжению");
 const QString kByCodes = QStringLiteral("По разрядам");
 const std::array<QString, 3> kCalcTypeTexts = {QStringLiteral("Гистограмма"), QStringLiteral("Плотность вероятности"),
                                                QStringLiteral("Вероятность")};
-
-bool Nonzero(const tv::Arrival& in) {
-    return jov::kind::IsFloat(in.kind) ? in.AsFloat() != 0.0f : in.AsInt() != 0;
-}
 
 }  // namespace
 
@@ -162,23 +158,17 @@ private:
     void OnCreate() override {
         own_ = Handle();
         SetNumberedCaption(QStringLiteral("Гистограмма"));
-        AddPin(jov::Input(kChannelPin, jov::PinType::IN_POLYSIGNAL, "Канал", "Измерителный канал")
-                   .At(0, 0.25f)
-                   .Kind(jov::kind::kInteger)
-                   .Flags(false, false));
-        AddPin(jov::Input(kOnOff, jov::PinType::IN_BOOL, "Вкл\\Выкл", "Включение гистограммы")
-                   .At(0, 0.5f)
-                   .Kind(jov::kind::kInteger)
-                   .Flags(true, false));
-        AddPin(jov::Input(kRecord, jov::PinType::IN_BOOL, "Запись", "Запись в файл")
-                   .At(0, 0.75f)
-                   .Kind(jov::kind::kInteger)
-                   .Flags(true, false));
-        AddPin(ArrayOutput(kValuesPin, "{ Y }", "Рассчитанные значения по оси ординат"));
-        AddPin(ArrayOutput(kNormalPin, "{ Норм. }", "Рассчитанное нормальное распределение"));
-        AddPin(ArrayOutput(kHarmonicPin, "{ Гарм. }", "Рассчитанное гармоническое распределение"));
-        AddPin(ArrayOutput(kChiSquarePin, "{ Хи-квад. }", "Рассчитанное распределение Хи-квадрат"));
-        AddPin(ArrayOutput(kAbscissaPin, "{ X }", "Разметка оси абсцисс"));
+        AddPin(an::IntegerInput(kChannelPin, jov::PinType::IN_POLYSIGNAL, "Канал", "Измерителный канал", 0.25f));
+        AddPin(an::IntegerInput(kOnOff, jov::PinType::IN_BOOL, "Вкл\\Выкл", "Включение гистограммы", 0.5f, true));
+        AddPin(an::IntegerInput(kRecord, jov::PinType::IN_BOOL, "Запись", "Запись в файл", 0.75f, true));
+        const auto array = [this](std::int32_t pin, const char* name, const char* description) {
+            AddPin(an::ArrayOutput(pin, name, description, YOf(pin)));
+        };
+        array(kValuesPin, "{ Y }", "Рассчитанные значения по оси ординат");
+        array(kNormalPin, "{ Норм. }", "Рассчитанное нормальное распределение");
+        array(kHarmonicPin, "{ Гарм. }", "Рассчитанное гармоническое распределение");
+        array(kChiSquarePin, "{ Хи-квад. }", "Рассчитанное распределение Хи-квадрат");
+        array(kAbscissaPin, "{ X }", "Разметка оси абсцисс");
         static constexpr std::array<std::array<const char*, 2>, hi::kStatisticCount> kStatistics = {{
             {"Мат. ожид.", "Математическое ожидание"},
             {"Ст. откл.", "Стандартное отклонение"},
@@ -196,29 +186,15 @@ private:
         }};
         for (std::size_t n = 0; n < kStatistics.size(); ++n) {
             const auto pin = static_cast<std::int32_t>(kFirstStatisticPin + n);
-            AddPin(jov::Output(pin, jov::PinType::OUT_SIGNAL, kStatistics[n][0], kStatistics[n][1])
-                       .At(1, YOf(pin))
-                       .Kind(jov::kind::kFloat)
-                       .Flags(true, true));
+            AddPin(an::FloatOutput(pin, kStatistics[n][0], kStatistics[n][1], YOf(pin)));
         }
         AddPropertyManagerPin();
         unit_.Create(this, this);
-        for (Buffer& buffer : buffers_) {
-            jov::RequestHostBuffer(*this, jov::event::kGetFloatBuffer, jov::kArrayCapacity, buffer.view, buffer.index);
-            // Without a host buffer the component keeps one of its own, so that a result is never written nowhere.
-            if (buffer.view.Kind() != tv::ElementKind::Float ||
-                buffer.view.Count() < static_cast<std::size_t>(jov::kArrayCapacity))
-                buffer.view = tv::ArrayView::NewFloats(static_cast<std::size_t>(jov::kArrayCapacity));
-        }
+        for (tv::ArrayView& buffer : buffers_)
+            buffer = jov::channels::RequestFloatBuffer(*this, jov::kArrayCapacity);
     }
 
     static float YOf(std::int32_t pin) { return static_cast<float>(pin - 3) / 19; }
-    static jov::PinSpec ArrayOutput(std::int32_t pin, const char* name, const char* description) {
-        return jov::Output(pin, jov::PinType::OUT_PARRAY, name, description)
-            .At(1, YOf(pin))
-            .Kind(jov::kind::kFloatArray)
-            .Flags(true, true);
-    }
 
     void OnClose() override {
         unit_.Close();
@@ -252,11 +228,11 @@ private:
                 ChannelInput(in);
                 break;
             case kOnOff:
-                active_ = Nonzero(in);
+                active_ = an::Nonzero(in);
                 if (tv::CDUnitCln* unit = Live()) WriteSwitch(*unit);
                 break;
             case kRecord:
-                if (RunFlag() && Nonzero(in)) {
+                if (RunFlag() && an::Nonzero(in)) {
                     const QString path = an::AskResultPath(Handle(), fileName_, "histogramma.dtu");
                     tv::CDUnitCln* unit = Live();
                     if (unit != nullptr && !path.isEmpty()) unit->SetTextParam(hi::kResultFile, path);
@@ -313,16 +289,11 @@ private:
         static constexpr std::array<std::int32_t, kArrays> kPinOfKind = {kAbscissaPin, kValuesPin, kNormalPin,
                                                                          kHarmonicPin, kChiSquarePin};
         const auto kind = static_cast<std::size_t>(block.kind);
-        tv::ArrayView& view = buffers_[kind].view;
+        tv::ArrayView& view = buffers_[kind];
         const std::size_t n = std::min(values->size(), view.Count());
         std::copy_n(values->begin(), n, view.WritableFloats().begin());
         SendArray(kPinOfKind[kind], HelpString(), view, static_cast<std::int32_t>(n), jov::kind::kFloatArray);
     }
-
-    struct Buffer {
-        std::int32_t index = -1;
-        tv::ArrayView view;
-    };
 
     ch::UnitBlockClient unit_;
     std::int32_t calcMode_ = 0;
@@ -336,7 +307,7 @@ private:
     std::int32_t chiSquareNumber_ = 1;
     bool active_ = true;
     QString fileName_;
-    std::array<Buffer, kArrays> buffers_;
+    std::array<tv::ArrayView, kArrays> buffers_;
     std::array<float, hi::kStatisticCount> statistics_{};
     tv::WindowHandle own_ = 0;
 };

@@ -3,7 +3,8 @@
 // coefficient R, the absorption coefficient α = 1 - |R|² and the acoustic impedance Z = ρc (1 + R) / (1 - R), per
 // frequency, computed in the component.
 #include "base/component.h"
-#include "base/host_buffer.h"
+#include "components/analysis/common/analysis_control.h"
+#include "components/channels/common/float_buffer.h"
 #include "suite/ipp/jov_ipp.h"
 
 #include <array>
@@ -147,12 +148,9 @@ private:
         output(kReZ, "Re Z", "Действительная часть акустического импеданса Z", 2.0f / 3);
         output(kImZ, "Im Z", "Мнимая часть акустического импеданса Z", 5.0f / 6);
         AddPropertyManagerPin();
-        for (tv::ArrayView& buffer : buffers_) {
-            jov::RequestHostBuffer(*this, jov::event::kGetFloatBuffer, kAskedBuffer, buffer);
-            // Without a host buffer the component keeps one of its own, so that a result is never written nowhere.
-            if (buffer.Kind() != tv::ElementKind::Float || buffer.Count() == 0)
-                buffer = tv::ArrayView::NewFloats(jov::kArrayCapacity);
-        }
+        // Any host buffer will do; the arrays sent are cut to its size.
+        for (tv::ArrayView& buffer : buffers_)
+            buffer = jov::channels::RequestFloatBuffer(*this, kAskedBuffer, 1, jov::kArrayCapacity);
         // The air's density keeps what it had; the lengths and the speed start from zero.
         tube_.s = tube_.x1 = tube_.c = tube_.d = 0;
     }
@@ -175,15 +173,11 @@ private:
         const Outputs out{buffers_[0].WritableFloats(), buffers_[1].WritableFloats(), buffers_[2].WritableFloats(),
                           buffers_[3].WritableFloats(), buffers_[4].WritableFloats()};
         if (!Evaluate(inputs_[0].Values(), inputs_[1].Values(), f, tube_, h12_, r_, out)) return;
-        QStringList labels;
-        for (const QString& piece : HelpString().split(u';'))
-            if (!piece.isEmpty()) labels.push_back(piece);
+        const QStringList labels = jov::analysis::SplitLabels(HelpString());
         const tv::WindowHandle own = Handle();
-        for (std::size_t i = 0; i < kOutputs && tv::IsWindow(own); ++i) {
-            const auto entry = static_cast<qsizetype>(i);
-            SendArray(kAlpha + static_cast<std::int32_t>(i), entry < labels.size() ? labels[entry] : HelpString(),
+        for (std::size_t i = 0; i < kOutputs && tv::IsWindow(own); ++i)
+            SendArray(kAlpha + static_cast<std::int32_t>(i), jov::analysis::LabelAt(labels, i + 1, HelpString()),
                       buffers_[i], static_cast<std::int32_t>(f.size()), jov::kind::kFloatArray);
-        }
     }
 
     Tube tube_;

@@ -104,7 +104,7 @@ public:
         m.Property(15, "FileName", "Имя файла результатов", &C::GetFileName, &C::SetFileName);
     }
 
-    CJOVPrqsAnalysisCtrl() : CAnalysisCtrl(kKind, block_) {}
+    CJOVPrqsAnalysisCtrl() : CAnalysisCtrl(kKind, block_, kRecord) {}
 
     QString GetFreqRange() {
         if (block_.range < 0 || block_.range > 4) throw tv::DispatchError("frequency range index out of range");
@@ -142,16 +142,7 @@ public:
     float GetAutoTime() const { return block_.autoTime; }
     void SetAutoTime(float v) { Change(block_.autoTime, v, md::kAutoTime); }
     tv::VBool GetActivate() const { return Flag(block_.on); }
-    void SetActivate(tv::VBool v) {
-        block_.on = v.raw != 0 ? 1 : 0;
-        if (RunFlag()) block_.WriteSwitch(block_.on);
-        SetModifiedFlag();
-    }
-    QString GetFileName() const { return fileName_; }
-    void SetFileName(QString name) {
-        if (name != fileName_) fileName_ = std::move(name);
-        SetModifiedFlag();
-    }
+    void SetActivate(tv::VBool v) { StoreSwitch(block_.on, v); }
 
 private:
     enum Pin {
@@ -170,14 +161,11 @@ private:
     void ChangeFlag(std::uint8_t& field, tv::VBool v, std::int32_t index) { Change(field, v.raw != 0 ? 1 : 0, index); }
 
     void AddPins() override {
-        const auto input = [this](Pin pin, jov::PinType type, const char* name, const char* description, float y,
-                                  bool flagA) {
-            AddPin(jov::Input(pin, type, name, description).At(0, y).Kind(jov::kind::kInteger).Flags(flagA, false));
-        };
-        input(kReferencePin, jov::PinType::IN_POLYSIGNAL, "Канал 1", "Опорный канал", 0.2f, false);
-        input(kMeasuringPin, jov::PinType::IN_POLYSIGNAL, "Канал 2", "Измерительный канал", 0.4f, false);
-        input(kOnOff, jov::PinType::IN_BOOL, "Вкл\\выкл", "Включение модального анализа", 0.6f, true);
-        input(kRecord, jov::PinType::IN_BOOL, "Запись", "Запись в файл", 0.8f, true);
+        AddPin(an::IntegerInput(kReferencePin, jov::PinType::IN_POLYSIGNAL, "Канал 1", "Опорный канал", 0.2f));
+        AddPin(an::IntegerInput(kMeasuringPin, jov::PinType::IN_POLYSIGNAL, "Канал 2", "Измерительный канал", 0.4f));
+        AddPin(
+            an::IntegerInput(kOnOff, jov::PinType::IN_BOOL, "Вкл\\выкл", "Включение модального анализа", 0.6f, true));
+        AddPin(an::IntegerInput(kRecord, jov::PinType::IN_BOOL, "Запись", "Запись в файл", 0.8f, true));
         // The figures in pairs, reference channel first; each pair shares its short name.
         struct Figure {
             const char* name;
@@ -212,25 +200,19 @@ private:
             {"Шир. (0%)", "Ширина импульса на опорном канале по 0-ому уровню",
              "Ширина импульса на измерительном канале по 0-ому уровню"},
         }};
-        const auto output = [this](std::int32_t pin, jov::PinType type, std::int32_t kind, const char* name,
-                                   const char* description) {
-            AddPin(jov::Output(pin, type, name, description)
-                       .At(1, static_cast<float>(pin - 4) / 34)
-                       .Kind(kind)
-                       .Flags(true, true));
-        };
+        const auto y = [](std::int32_t pin) { return static_cast<float>(pin - 4) / 34; };
         std::int32_t pin = kFirstFigure;
         for (const Figure& f : kPairs) {
             // The amplitude ratio and the time difference are one figure each, with names of their own.
             const bool single = pin - kFirstFigure == md::kAmplitudeRatio;
-            output(pin++, jov::PinType::OUT_SIGNAL, jov::kind::kFloat, f.name, f.reference);
-            output(pin++, jov::PinType::OUT_SIGNAL, jov::kind::kFloat, single ? "dT" : f.name, f.measuring);
+            AddPin(an::FloatOutput(pin, f.name, f.reference, y(pin)));
+            ++pin;
+            AddPin(an::FloatOutput(pin, single ? "dT" : f.name, f.measuring, y(pin)));
+            ++pin;
         }
-        output(kReferenceData, jov::PinType::OUT_PARRAY, jov::kind::kFloatArray, "{Канал 1}",
-               "Данные с опорного канала");
-        output(kMeasuringData, jov::PinType::OUT_PARRAY, jov::kind::kFloatArray, "{Канал 2}",
-               "Данные с измерительного канала");
-        output(kTimes, jov::PinType::OUT_PARRAY, jov::kind::kFloatArray, "{Время}", "Временной ряд");
+        AddPin(an::ArrayOutput(kReferenceData, "{Канал 1}", "Данные с опорного канала", y(kReferenceData)));
+        AddPin(an::ArrayOutput(kMeasuringData, "{Канал 2}", "Данные с измерительного канала", y(kMeasuringData)));
+        AddPin(an::ArrayOutput(kTimes, "{Время}", "Временной ряд", y(kTimes)));
         AddPropertyManagerPin();
     }
 
@@ -256,13 +238,10 @@ private:
                 block_.on = Nonzero(in) ? 1 : 0;
                 Switch(block_.on);
                 break;
-            case kRecord:
-                RecordInput(in, fileName_);
-                break;
             default:
                 break;
         }
-        CJovBasicOle::RefreshData(in);
+        CAnalysisCtrl::RefreshData(in);
     }
 
     // Thirty figures, then three arrays of M = (N - 30) / 3 values. A block without room for the figures, or of
@@ -283,7 +262,6 @@ private:
     }
 
     ModalBlock block_;
-    QString fileName_;
 };
 
 JOV_COMPONENT(CJOVPrqsAnalysisCtrl, {.progId = "JOV.PrqsAnalysis.1",

@@ -166,14 +166,14 @@ private:
     void AddPins() override {
         AddInputs("Первый измерителный канал", "Второй измерителный канал",
                   "Состояние работы взаимного узкополосного анализа");
-        AddPin(ArrayOutput(kSpectrum, "{ Спектр }", "Мгновенный взаимный узкополосный спектр", 1 / 9.0f));
-        AddPin(ArrayOutput(kReal, "{ Re }", "Действительная часть сигнала", 2 / 9.0f));
-        AddPin(ArrayOutput(kImaginary, "{ Im }", "Мнимая часть сигнала", 3 / 9.0f));
-        AddPin(ArrayOutput(kPhase, "{ Фаза }", "Фаза", 4 / 9.0f));
-        AddPin(ArrayOutput(kCoherence, "{ Коэф. }", "Коэффициент когерентности", 5 / 9.0f));
-        AddPin(ArrayOutput(kTransferReal, "{ Re H12 }", "Действительная часть передаточной функции H12", 6 / 9.0f));
-        AddPin(ArrayOutput(kSeries, "{ Ряд }", "Частотный ряд", 8 / 9.0f));
-        AddPin(ArrayOutput(kTransferImaginary, "{ Im H12 }", "Мнимая часть передаточной функции H12", 7 / 9.0f));
+        AddPin(an::ArrayOutput(kSpectrum, "{ Спектр }", "Мгновенный взаимный узкополосный спектр", 1 / 9.0f));
+        AddPin(an::ArrayOutput(kReal, "{ Re }", "Действительная часть сигнала", 2 / 9.0f));
+        AddPin(an::ArrayOutput(kImaginary, "{ Im }", "Мнимая часть сигнала", 3 / 9.0f));
+        AddPin(an::ArrayOutput(kPhase, "{ Фаза }", "Фаза", 4 / 9.0f));
+        AddPin(an::ArrayOutput(kCoherence, "{ Коэф. }", "Коэффициент когерентности", 5 / 9.0f));
+        AddPin(an::ArrayOutput(kTransferReal, "{ Re H12 }", "Действительная часть передаточной функции H12", 6 / 9.0f));
+        AddPin(an::ArrayOutput(kSeries, "{ Ряд }", "Частотный ряд", 8 / 9.0f));
+        AddPin(an::ArrayOutput(kTransferImaginary, "{ Im H12 }", "Мнимая часть передаточной функции H12", 7 / 9.0f));
         AddPropertyManagerPin();
     }
 

@@ -96,7 +96,7 @@ public:
                    &C::SetDecimation);
     }
 
-    CJovCorrCtrl() : CAnalysisCtrl(kKind, block_) {}
+    CJovCorrCtrl() : CAnalysisCtrl(kKind, block_, kRecord) {}
 
     // Unlike the other analysers, a setting rewrites the whole block, wherever the unit is connected.
     float GetAverage() const { return block_.averaging; }
@@ -127,11 +127,6 @@ public:
     }
     QString GetFreqRange() const { return {}; }
     void SetFreqRange(QString) { SetModifiedFlag(); }
-    QString GetFileName() const { return fileName_; }
-    void SetFileName(QString name) {
-        fileName_ = std::move(name);
-        SetModifiedFlag();
-    }
     QString GetDecimation() const { return QString::number(Shown(10, block_.decimation)); }
     // A text that is no positive number, or names a decimation beyond what an integer shows, leaves it as it was.
     void SetDecimation(QString text) {
@@ -159,33 +154,15 @@ private:
         if (modified) SetModifiedFlag();
     }
 
-    static jov::PinSpec ArrayOutput(std::int32_t number, const char* name, const char* description, float y) {
-        return jov::Output(number, jov::PinType::OUT_PARRAY, name, description)
-            .At(1, y)
-            .Kind(jov::kind::kFloatArray)
-            .Flags(true, true);
-    }
-    static jov::PinSpec Switch(std::int32_t number, const char* name, const char* description, float y) {
-        return jov::Input(number, jov::PinType::IN_BOOL, name, description)
-            .At(0, y)
-            .Kind(jov::kind::kInteger)
-            .Flags(true, false);
-    }
-    static jov::PinSpec ChannelPin(std::int32_t number, const char* name, float y) {
-        return jov::Input(number, jov::PinType::IN_POLYSIGNAL, name, name)
-            .At(0, y)
-            .Kind(jov::kind::kInteger)
-            .Flags(false, false);
-    }
-
     void AddPins() override {
-        AddPin(ChannelPin(kFirstPin, "Канал 1", 0.2f));
-        AddPin(ChannelPin(kSecondPin, "Канал 2", 0.4f));
-        AddPin(ArrayOutput(kFunction, "Corr { Y }", "Массив значений корреляционной функции", 0.25f));
-        AddPin(ArrayOutput(kDelays, "{ T }", "Массив значений задержек корреляционной функции", 0.5f));
-        AddPin(Switch(kOnOff, "Вкл\\выкл", "Включение корреляционного анализа", 0.6f));
-        AddPin(Switch(kRecord, "Запись", "Запись в файл", 0.8f));
-        AddPin(ArrayOutput(kEnvelope, "Огибающая", "Огибающая взаимной корреляции", 0.75f));
+        AddPin(an::IntegerInput(kFirstPin, jov::PinType::IN_POLYSIGNAL, "Канал 1", "Канал 1", 0.2f));
+        AddPin(an::IntegerInput(kSecondPin, jov::PinType::IN_POLYSIGNAL, "Канал 2", "Канал 2", 0.4f));
+        AddPin(an::ArrayOutput(kFunction, "Corr { Y }", "Массив значений корреляционной функции", 0.25f));
+        AddPin(an::ArrayOutput(kDelays, "{ T }", "Массив значений задержек корреляционной функции", 0.5f));
+        AddPin(an::IntegerInput(kOnOff, jov::PinType::IN_BOOL, "Вкл\\выкл", "Включение корреляционного анализа", 0.6f,
+                                true));
+        AddPin(an::IntegerInput(kRecord, jov::PinType::IN_BOOL, "Запись", "Запись в файл", 0.8f, true));
+        AddPin(an::ArrayOutput(kEnvelope, "Огибающая", "Огибающая взаимной корреляции", 0.75f));
         AddPropertyManagerPin();
     }
 
@@ -251,13 +228,10 @@ private:
                 block_.on = FlagOf(in);
                 CAnalysisCtrl::Switch(block_.on);
                 break;
-            case kRecord:
-                RecordInput(in, fileName_);
-                break;
             default:
                 break;
         }
-        CJovBasicOle::RefreshData(in);
+        CAnalysisCtrl::RefreshData(in);
     }
 
     // The channel input, which also keeps the chosen channel's id.
@@ -287,7 +261,6 @@ private:
     }
 
     CorrelationBlock block_;
-    QString fileName_;
     bool pausing_ = false;
 };
 

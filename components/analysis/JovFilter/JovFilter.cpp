@@ -2,6 +2,7 @@
 // keeps the settings, tells each one to the service by the filter registration event with its setting code, and
 // announces the virtual channel (the filter's name followed by ";") on its output pin.
 #include "base/component.h"
+#include "components/analysis/common/analysis_control.h"
 #include "components/channels/common/server_client.h"
 
 #include <array>
@@ -132,10 +133,8 @@ private:
 
     void OnCreate() override {
         SetNumberedCaption(QStringLiteral("Фильтрация"));
-        AddPin(jov::Input(kChannelPin, jov::PinType::IN_POLYSIGNAL, "Канал", "Фильтруемый канал")
-                   .At(0, 0.25f)
-                   .Kind(jov::kind::kInteger)
-                   .Flags(false, false));
+        AddPin(
+            jov::analysis::IntegerInput(kChannelPin, jov::PinType::IN_POLYSIGNAL, "Канал", "Фильтруемый канал", 0.25f));
         AddPin(jov::Input(kLowPassPin, jov::PinType::IN_SIGNAL, "Част. ФНЧ", "Частота среза ФНЧ")
                    .At(0, 0.5f)
                    .Kind(jov::kind::kFloat)

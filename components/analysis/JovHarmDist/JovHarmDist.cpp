@@ -56,7 +56,7 @@ public:
         m.Property(4, "FileName", "Имя файла результатов", &C::GetFileName, &C::SetFileName);
     }
 
-    CJovHarmDistCtrl() : CAnalysisCtrl(kKind, block_) {}
+    CJovHarmDistCtrl() : CAnalysisCtrl(kKind, block_, kRecord) {}
 
     float GetAverageTime() const { return block_.averaging; }
     void SetAverageTime(float v) { Change(block_.averaging, v, dist::kAveraging); }
@@ -74,41 +74,21 @@ public:
         return block_.scale == 0 ? QStringLiteral("Linear") : QStringLiteral("Logarithmic (dB)");
     }
     void SetCalcType(QString text) { Change(block_.scale, text == u"Linear" ? 0 : 1, dist::kScale); }
-    QString GetFileName() const { return fileName_; }
-    void SetFileName(QString name) {
-        if (name != fileName_) fileName_ = std::move(name);
-        SetModifiedFlag();
-    }
 
 private:
     enum Pin { kChannelPin = 1, kOnOff, kHarmonics, kCoefficient, kDistortionChannel, kRecord };
 
     void AddPins() override {
-        AddPin(jov::Input(kChannelPin, jov::PinType::IN_POLYSIGNAL, "Канал", "Измерителный канал")
-                   .At(0, 0.25f)
-                   .Kind(jov::kind::kInteger)
-                   .Flags(false, false));
-        AddPin(jov::Input(kOnOff, jov::PinType::IN_BOOL, "Вкл\\Выкл", "Включение анализа нелинейных искажений")
-                   .At(0, 0.5f)
-                   .Kind(jov::kind::kInteger)
-                   .Flags(true, false));
-        AddPin(jov::Output(kHarmonics, jov::PinType::OUT_SIGNAL, "Знач (Hn)", "Выходные значения гармоники")
-                   .At(1, 0.25f)
-                   .Kind(jov::kind::kFloat)
-                   .Flags(true, true));
-        AddPin(jov::Output(kCoefficient, jov::PinType::OUT_SIGNAL, "Знач (\u0421n)",
-                           "Выходные значения коэффициента гармоники")
-                   .At(1, 0.5f)
-                   .Kind(jov::kind::kFloat)
-                   .Flags(true, true));
+        AddPin(an::IntegerInput(kChannelPin, jov::PinType::IN_POLYSIGNAL, "Канал", "Измерителный канал", 0.25f));
+        AddPin(an::IntegerInput(kOnOff, jov::PinType::IN_BOOL, "Вкл\\Выкл", "Включение анализа нелинейных искажений",
+                                0.5f, true));
+        AddPin(an::FloatOutput(kHarmonics, "Знач (Hn)", "Выходные значения гармоники", 0.25f));
+        AddPin(an::FloatOutput(kCoefficient, "Знач (\u0421n)", "Выходные значения коэффициента гармоники", 0.5f));
         AddPin(jov::Output(kDistortionChannel, jov::PinType::OUT_POLYSIGNAL, "Канал", "Канал нелинейных искажений")
                    .At(1, 0.75f)
                    .Kind(jov::kind::kInteger)
                    .Flags(true, true));
-        AddPin(jov::Input(kRecord, jov::PinType::IN_BOOL, "Запись", "Запись в файл")
-                   .At(0, 0.75f)
-                   .Kind(jov::kind::kInteger)
-                   .Flags(false, false));
+        AddPin(an::IntegerInput(kRecord, jov::PinType::IN_BOOL, "Запись", "Запись в файл", 0.75f));
         AddPropertyManagerPin();
     }
 
@@ -160,13 +140,10 @@ private:
             case kOnOff:
                 gate_ = FlagOf(in);
                 break;
-            case kRecord:
-                RecordInput(in, fileName_);
-                break;
             default:
                 break;
         }
-        CJovBasicOle::RefreshData(in);
+        CAnalysisCtrl::RefreshData(in);
     }
 
     // Exactly two values make a result; a shorter or longer block is dropped.
@@ -178,7 +155,6 @@ private:
     }
 
     DistortionBlock block_;
-    QString fileName_;
     std::int32_t gate_ = 0;
     std::int32_t distortionId_ = 0;
 };

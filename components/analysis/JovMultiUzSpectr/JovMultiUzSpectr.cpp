@@ -2,8 +2,8 @@
 // settings and tells each to the service by its own event, selects the channel, switches the computation on and
 // off, and sends the four arrays of each result (current spectrum, frequency series, maximum and mean spectra) from
 // host buffers of its own, so that linked peers can read them after the call.
-#include "base/host_buffer.h"
 #include "components/analysis/common/analysis_control.h"
+#include "components/channels/common/float_buffer.h"
 #include "platform/files/numbers.h"
 #include "platform/files/paths.h"
 
@@ -199,7 +199,7 @@ public:
         SetModifiedFlag();
     }
     QString GetDecimation() const {
-        return QString::asprintf("%d", static_cast<int>(std::pow(10.0, rangeCode_) + 0.5));
+        return QString::asprintf("%d", static_cast<int>(std::lround(std::pow(10.0, rangeCode_))));
     }
     void SetDecimation(QString text) {
         const double x = LeadingNumber(text);
@@ -274,42 +274,17 @@ private:
     void OnCreate() override {
         own_ = Handle();
         SetNumberedCaption(QStringLiteral("Узкополосный спектр"));
-        AddPin(jov::Input(kChannelPin, jov::PinType::IN_POLYSIGNAL, "Канал", "Измерителный канал")
-                   .At(0, 0.25f)
-                   .Kind(0)
-                   .Flags(false, false));
-        AddPin(jov::Input(kSwitchPin, jov::PinType::IN_BOOL, "Вкл\\Выкл", "Включение спектра")
-                   .At(0, 0.5f)
-                   .Kind(0)
-                   .Flags(false, false));
-        AddPin(jov::Input(kRecordPin, jov::PinType::IN_BOOL, "Запись", "Запись в файл")
-                   .At(0, 0.75f)
-                   .Kind(0)
-                   .Flags(false, false));
-        AddPin(jov::Output(kSpectrumPin, jov::PinType::OUT_PARRAY, "{ Спектр }", "Текущий мгновенный спектр")
-                   .At(1, 0.2f)
-                   .Kind(jov::kind::kFloatArray)
-                   .Flags(true, true));
-        AddPin(jov::Output(kSeriesPin, jov::PinType::OUT_PARRAY, "{ Ряд }", "Частотный ряд")
-                   .At(1, 0.8f)
-                   .Kind(jov::kind::kFloatArray)
-                   .Flags(true, true));
-        AddPin(jov::Output(kMaxPin, jov::PinType::OUT_PARRAY, "{ Макс. }", "Текущий максимальный спектр")
-                   .At(1, 0.4f)
-                   .Kind(jov::kind::kFloatArray)
-                   .Flags(true, true));
-        AddPin(jov::Output(kMeanPin, jov::PinType::OUT_PARRAY, "{ Сред. }", "Текущий средний спектр")
-                   .At(1, 0.6f)
-                   .Kind(jov::kind::kFloatArray)
-                   .Flags(true, true));
+        AddPin(an::IntegerInput(kChannelPin, jov::PinType::IN_POLYSIGNAL, "Канал", "Измерителный канал", 0.25f));
+        AddPin(an::IntegerInput(kSwitchPin, jov::PinType::IN_BOOL, "Вкл\\Выкл", "Включение спектра", 0.5f));
+        AddPin(an::IntegerInput(kRecordPin, jov::PinType::IN_BOOL, "Запись", "Запись в файл", 0.75f));
+        AddPin(an::ArrayOutput(kSpectrumPin, "{ Спектр }", "Текущий мгновенный спектр", 0.2f));
+        AddPin(an::ArrayOutput(kSeriesPin, "{ Ряд }", "Частотный ряд", 0.8f));
+        AddPin(an::ArrayOutput(kMaxPin, "{ Макс. }", "Текущий максимальный спектр", 0.4f));
+        AddPin(an::ArrayOutput(kMeanPin, "{ Сред. }", "Текущий средний спектр", 0.6f));
         AddPropertyManagerPin();
-        for (tv::ArrayView& buffer : buffers_) {
-            jov::RequestHostBuffer(*this, jov::event::kGetFloatBuffer, kAskedBufferFloats, buffer);
-            // Without a host buffer the component keeps one of its own, so that a result is never written nowhere.
-            if (buffer.Kind() != tv::ElementKind::Float ||
-                buffer.Count() < static_cast<std::size_t>(kAskedBufferFloats))
-                buffer = tv::ArrayView::NewFloats(jov::kArrayCapacity);
-        }
+        for (tv::ArrayView& buffer : buffers_)
+            buffer =
+                jov::channels::RequestFloatBuffer(*this, kAskedBufferFloats, kAskedBufferFloats, jov::kArrayCapacity);
         instance_ = nextInstance++;
         Tell(kNewSpectrUzk);
         // The service's new record holds its own defaults; the settings this component was opened with replace them.

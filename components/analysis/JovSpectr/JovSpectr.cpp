@@ -52,7 +52,6 @@ public:
     std::int32_t scale = 1;
     std::int32_t max = 0, min = 0, mean = 0;
     float calcTime = 100.0f;
-    QString fileName;
     std::int32_t on = 1;
     std::int32_t processing = 2;
     std::int32_t correction = 0;
@@ -97,7 +96,7 @@ public:
                    &C::SetCorrection);
     }
 
-    CJovSpectrCtrl() : CAnalysisCtrl(kKind, block_) {}
+    CJovSpectrCtrl() : CAnalysisCtrl(kKind, block_, kRecord) {}
 
     QString GetType() const {
         return kBandTexts[static_cast<std::size_t>(block_.bandType >= 0 && block_.bandType <= 2 ? block_.bandType : 3)];
@@ -128,11 +127,6 @@ public:
     void SetCalcSred(tv::VBool v) { Change(block_.mean, v.raw, oct::kMeanFlag); }
     float GetCalcTime() const { return block_.calcTime; }
     void SetCalcTime(float v) { Change(block_.calcTime, std::clamp(v, 5.0f, 100000.0f), oct::kCalcTime); }
-    QString GetFileName() const { return block_.fileName; }
-    void SetFileName(QString name) {
-        block_.fileName = std::move(name);
-        SetModifiedFlag();
-    }
     QString GetIntDiff() const {
         return kProcessingTexts[static_cast<std::size_t>(
             block_.processing >= 0 && block_.processing <= 3 ? block_.processing : 4)];
@@ -164,42 +158,20 @@ private:
 
     static tv::VBool Flag(std::int32_t v) { return tv::VBool::FromRaw(v != 0 ? 1 : 0); }
 
-    static jov::PinSpec ArrayOutput(std::int32_t number, const char* name, const char* description, float y) {
-        return jov::Output(number, jov::PinType::OUT_PARRAY, name, description)
-            .At(1, y)
-            .Kind(jov::kind::kFloatArray)
-            .Flags(true, true);
-    }
-    static jov::PinSpec LevelOutput(std::int32_t number, const char* name, const char* description, float y) {
-        return jov::Output(number, jov::PinType::OUT_SIGNAL, name, description)
-            .At(1, y)
-            .Kind(jov::kind::kFloat)
-            .Flags(true, true);
-    }
-
     void AddPins() override {
-        AddPin(jov::Input(kChannelPin, jov::PinType::IN_POLYSIGNAL, "Канал", "Измерительный канал")
-                   .At(0, 0.25f)
-                   .Kind(jov::kind::kInteger)
-                   .Flags(false, false));
-        AddPin(jov::Input(kOnOff, jov::PinType::IN_BOOL, "Вкл\\Выкл", "Включение спектра")
-                   .At(0, 0.5f)
-                   .Kind(jov::kind::kInteger)
-                   .Flags(false, false));
-        AddPin(jov::Input(kRecord, jov::PinType::IN_BOOL, "Запись", "Запись в файл")
-                   .At(0, 0.75f)
-                   .Kind(jov::kind::kInteger)
-                   .Flags(false, false));
-        AddPin(ArrayOutput(kSpectrum, "{ Спектр }", "Текущий мгновенный спектр", 0.125f));
-        AddPin(ArrayOutput(kSeries, "{ Ряд }", "Долеоктавный ряд", 0.625f));
-        AddPin(ArrayOutput(kMaximum, "{ Макс. }", "Текущий максимальный спектр", 0.25f));
-        AddPin(ArrayOutput(kMinimum, "{ Мин. }", "Текущий минимальный спектр", 0.375f));
-        AddPin(ArrayOutput(kMean, "{ Сред. }", "Текущий средний спектр", 0.5f));
+        AddPin(an::IntegerInput(kChannelPin, jov::PinType::IN_POLYSIGNAL, "Канал", "Измерительный канал", 0.25f));
+        AddPin(an::IntegerInput(kOnOff, jov::PinType::IN_BOOL, "Вкл\\Выкл", "Включение спектра", 0.5f));
+        AddPin(an::IntegerInput(kRecord, jov::PinType::IN_BOOL, "Запись", "Запись в файл", 0.75f));
+        AddPin(an::ArrayOutput(kSpectrum, "{ Спектр }", "Текущий мгновенный спектр", 0.125f));
+        AddPin(an::ArrayOutput(kSeries, "{ Ряд }", "Долеоктавный ряд", 0.625f));
+        AddPin(an::ArrayOutput(kMaximum, "{ Макс. }", "Текущий максимальный спектр", 0.25f));
+        AddPin(an::ArrayOutput(kMinimum, "{ Мин. }", "Текущий минимальный спектр", 0.375f));
+        AddPin(an::ArrayOutput(kMean, "{ Сред. }", "Текущий средний спектр", 0.5f));
         AddPropertyManagerPin();
-        AddPin(
-            LevelOutput(kLevel, "Инт. уров.", "Интегральный уровень спектра без учёта корректирующей функции", 0.75f));
-        AddPin(LevelOutput(kCorrectedLevel, "Корр. уров.",
-                           "Интегральный уровень спектра с учётом корректирующей функции", 0.875f));
+        AddPin(an::FloatOutput(kLevel, "Инт. уров.", "Интегральный уровень спектра без учёта корректирующей функции",
+                               0.75f));
+        AddPin(an::FloatOutput(kCorrectedLevel, "Корр. уров.",
+                               "Интегральный уровень спектра с учётом корректирующей функции", 0.875f));
     }
 
     void WriteAll() override { block_.WriteAll(); }
@@ -230,13 +202,10 @@ private:
                 block_.on = FlagOf(in);
                 Switch(block_.on);
                 break;
-            case kRecord:
-                RecordInput(in, block_.fileName);
-                break;
             default:
                 break;
         }
-        CJovBasicOle::RefreshData(in);
+        CAnalysisCtrl::RefreshData(in);
     }
 
     // Five arrays of M values and the two levels: 5M + 2 values, or the block is dropped. While switched off the

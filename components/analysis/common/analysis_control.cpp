@@ -1,6 +1,5 @@
 #include "components/analysis/common/analysis_control.h"
-#include "base/host_buffer.h"
-
+#include "components/channels/common/float_buffer.h"
 #include "components/channels/common/poll_list.h"
 #include "platform/files/folders.h"
 #include "platform/files/paths.h"
@@ -13,8 +12,8 @@ namespace jov::analysis {
 
 namespace ch = jov::channels;
 
-CAnalysisCtrl::CAnalysisCtrl(const AnalysisKind& kind, AnalysisUnit& unit)
-    : kind_(kind), unit_(unit), readArea_(kind.readArea, 0.0f), buffers_(kind.buffers) {
+CAnalysisCtrl::CAnalysisCtrl(const AnalysisKind& kind, AnalysisUnit& unit, std::int32_t recordPin)
+    : kind_(kind), unit_(unit), recordPin_(recordPin), readArea_(kind.readArea, 0.0f), buffers_(kind.buffers) {
     EnableConnectToServer();
 }
 
@@ -25,13 +24,8 @@ void CAnalysisCtrl::OnCreate() {
     if (kind_.serverControl) ch::CreateServerControl(server_, this, this, CaptionText(), 1000);
     unit_.SetUnitName(QString::fromUtf8(kind_.unitName));
     unit_.SetParent(this, this);
-    const auto capacity = static_cast<std::int32_t>(kind_.bufferCapacity);
-    for (Buffer& buffer : buffers_) {
-        jov::RequestHostBuffer(*this, jov::event::kGetFloatBuffer, capacity, buffer.view, buffer.index);
-        // Without a host buffer the component keeps one of its own, so that a result is never written nowhere.
-        if (buffer.view.Kind() != tv::ElementKind::Float || buffer.view.Count() < kind_.bufferCapacity)
-            buffer.view = tv::ArrayView::NewFloats(kind_.bufferCapacity);
-    }
+    for (tv::ArrayView& buffer : buffers_)
+        buffer = ch::RequestFloatBuffer(*this, kind_.bufferCapacity);
     if (kind_.queue != 0) Setqueue(kind_.queue);
     if (kind_.serverControl) ch::RegisterForPolls(Handle());
 }
@@ -136,9 +130,14 @@ QString AskResultPathFor(tv::WindowHandle owner, QString path, const char* offer
     return path;
 }
 
-void CAnalysisCtrl::RecordInput(const tv::Arrival& in, const QString& fileName) {
+void CAnalysisCtrl::RefreshData(const tv::Arrival& in) {
+    if (in.pin == recordPin_) RecordInput(in);
+    CJovBasicOle::RefreshData(in);
+}
+
+void CAnalysisCtrl::RecordInput(const tv::Arrival& in) {
     if (!RunFlag() || !Nonzero(in)) return;
-    const QString path = AskResultPath(Handle(), fileName, kind_.resultFile);
+    const QString path = AskResultPath(Handle(), fileName_, kind_.resultFile);
     if (MayWrite(kind_.recordWrite) && unit_.Writable()) unit_.SetTextParam(kind_.recordTextIndex, path, 0.0);
 }
 
@@ -181,7 +180,7 @@ QString CAnalysisCtrl::Label(std::size_t entry) const {
 void CAnalysisCtrl::SendSection(std::int32_t pin, std::size_t buffer, std::span<const float> values,
                                 const QString& label) {
     if (buffer >= buffers_.size() || !Alive()) return;
-    tv::ArrayView& view = buffers_[buffer].view;
+    tv::ArrayView& view = buffers_[buffer];
     const std::size_t n = std::min({values.size(), kind_.bufferCapacity, view.Count()});
     std::copy_n(values.begin(), n, view.WritableFloats().begin());
     SendArray(pin, label, view, static_cast<std::int32_t>(n), jov::kind::kFloatArray);

@@ -40,6 +40,25 @@ QString LabelAt(const QStringList& labels, std::size_t entry, const QString& hel
 std::int32_t FlagOf(const tv::Arrival& in);
 bool Nonzero(const tv::Arrival& in);
 
+// The family's pins: an input of integer kind on the left (a channel, a switch, a record input), a float or a float
+// array output on the right.
+inline jov::PinSpec IntegerInput(std::int32_t number, jov::PinType type, const char* name, const char* description,
+                                 float y, bool flagA = false) {
+    return jov::Input(number, type, name, description).At(0, y).Kind(jov::kind::kInteger).Flags(flagA, false);
+}
+inline jov::PinSpec FloatOutput(std::int32_t number, const char* name, const char* description, float y) {
+    return jov::Output(number, jov::PinType::OUT_SIGNAL, name, description)
+        .At(1, y)
+        .Kind(jov::kind::kFloat)
+        .Flags(true, true);
+}
+inline jov::PinSpec ArrayOutput(std::int32_t number, const char* name, const char* description, float y) {
+    return jov::Output(number, jov::PinType::OUT_PARRAY, name, description)
+        .At(1, y)
+        .Kind(jov::kind::kFloatArray)
+        .Flags(true, true);
+}
+
 // The result path that a record input hands its unit: the stored name made a result path, or else the user's choice
 // in a save dialog that offers `offered`; the folder of a file that does not exist yet is made. Empty when the user
 // cancels.
@@ -74,8 +93,17 @@ struct AnalysisKind {
 };
 
 class CAnalysisCtrl : public CJovBasicOle {
+public:
+    // The result file's name, which the record input makes a result path; it is not stored with the project.
+    QString GetFileName() const { return fileName_; }
+    void SetFileName(QString name) {
+        fileName_ = std::move(name);
+        SetModifiedFlag();
+    }
+
 protected:
-    CAnalysisCtrl(const AnalysisKind& kind, AnalysisUnit& unit);
+    // `recordPin` is the record-to-file input, which the model answers itself.
+    CAnalysisCtrl(const AnalysisKind& kind, AnalysisUnit& unit, std::int32_t recordPin);
 
     // The member's pins in the order of its table, the property-manager pin among them.
     virtual void AddPins() = 0;
@@ -99,9 +127,12 @@ protected:
     void Switch(std::int32_t flag) {
         if (MayWrite(kind_.switchWrite)) unit_.WriteSwitch(flag);
     }
-    // The record-to-file input: while running and for a nonzero value, the stored name as a result path (or the
-    // user's choice when it is empty) goes to the unit.
-    void RecordInput(const tv::Arrival& in, const QString& fileName);
+    // An `Activate` property kept as 0 or 1: stored, written while running, and the control marked modified.
+    void StoreSwitch(std::uint8_t& on, tv::VBool v) {
+        on = v.raw != 0 ? 1 : 0;
+        if (RunFlag()) unit_.WriteSwitch(on);
+        SetModifiedFlag();
+    }
     // The arrival as an integer: floats truncated, everything else as its bits.
     static std::int32_t IntOf(const tv::Arrival& in);
     static bool Nonzero(const tv::Arrival& in) { return analysis::Nonzero(in); }
@@ -137,19 +168,22 @@ protected:
     void SetRunMode(bool run) override;
     void OnChildEvent(tv::Control& child, tv::DispId event, std::span<tv::Variant> args) override;
     tv::LResult WindowProc(tv::Message message, tv::WParam wParam, tv::LParam lParam) override;
+    // The record input, then the base's part; a member handles its own inputs and ends with this.
+    void RefreshData(const tv::Arrival& in) override;
 
 private:
-    struct Buffer {
-        std::int32_t index = -1;
-        tv::ArrayView view;
-    };
+    // The record-to-file input: while running and for a nonzero value, the file name as a result path (or the
+    // user's choice when it is empty) goes to the unit.
+    void RecordInput(const tv::Arrival& in);
     void StartUnit();
 
     const AnalysisKind& kind_;
     AnalysisUnit& unit_;
+    std::int32_t recordPin_;
+    QString fileName_;
     QStringList labels_;
     std::vector<float> readArea_;
-    std::vector<Buffer> buffers_;
+    std::vector<tv::ArrayView> buffers_;  // one per array output
     tv::WindowHandle own_ = 0;
 };
 

@@ -1,5 +1,5 @@
 // What the two cross spectra share on top of the family's model: two channel inputs, the on/off and record inputs, the
-// on/off flag and the result-file name, the float-array outputs, and a persistence of the base properties alone.
+// on/off flag, the float-array outputs, and a persistence of the base properties alone.
 #pragma once
 
 #include "components/analysis/common/analysis_control.h"
@@ -13,47 +13,27 @@ public:
     QString firstName;
     std::int32_t second = 0;
     QString secondName;
-    QString fileName;
     std::uint8_t on = 0;
 };
 
 class CCrossCtrl : public CAnalysisCtrl {
 public:
     tv::VBool GetActivate() const { return tv::VBool::FromRaw(unit_.on); }
-    void SetActivate(tv::VBool v) {
-        unit_.on = v.raw != 0 ? 1 : 0;
-        if (RunFlag()) unit_.WriteSwitch(unit_.on);
-        SetModifiedFlag();
-    }
-    QString GetFileName() const { return unit_.fileName; }
-    void SetFileName(QString name) {
-        unit_.fileName = std::move(name);
-        SetModifiedFlag();
-    }
+    void SetActivate(tv::VBool v) { StoreSwitch(unit_.on, v); }
 
 protected:
     enum Pin { kFirstPin = 1, kSecondPin, kOnOffPin, kRecordPin };
 
     // `firstParameter` and `secondParameter` take the channel positions.
     CCrossCtrl(const AnalysisKind& kind, CrossUnit& unit, std::int32_t firstParameter, std::int32_t secondParameter)
-        : CAnalysisCtrl(kind, unit), unit_(unit), parameters_{firstParameter, secondParameter} {}
+        : CAnalysisCtrl(kind, unit, kRecordPin), unit_(unit), parameters_{firstParameter, secondParameter} {}
 
     // Pins 1 to 4: the two channels, the switch and the record input.
     void AddInputs(const char* firstDescription, const char* secondDescription, const char* switchDescription) {
-        const auto input = [](std::int32_t number, jov::PinType type, const char* name, const char* description,
-                              float y, bool flag) {
-            return jov::Input(number, type, name, description).At(0, y).Kind(jov::kind::kInteger).Flags(flag, false);
-        };
-        AddPin(input(kFirstPin, jov::PinType::IN_POLYSIGNAL, "Канал 1", firstDescription, 0.2f, false));
-        AddPin(input(kSecondPin, jov::PinType::IN_POLYSIGNAL, "Канал 2", secondDescription, 0.4f, false));
-        AddPin(input(kOnOffPin, jov::PinType::IN_BOOL, "Вкл\\Выкл", switchDescription, 0.6f, true));
-        AddPin(input(kRecordPin, jov::PinType::IN_BOOL, "Запись", "Запись в файл", 0.8f, true));
-    }
-    static jov::PinSpec ArrayOutput(std::int32_t number, const char* name, const char* description, float y) {
-        return jov::Output(number, jov::PinType::OUT_PARRAY, name, description)
-            .At(1, y)
-            .Kind(jov::kind::kFloatArray)
-            .Flags(true, true);
+        AddPin(IntegerInput(kFirstPin, jov::PinType::IN_POLYSIGNAL, "Канал 1", firstDescription, 0.2f));
+        AddPin(IntegerInput(kSecondPin, jov::PinType::IN_POLYSIGNAL, "Канал 2", secondDescription, 0.4f));
+        AddPin(IntegerInput(kOnOffPin, jov::PinType::IN_BOOL, "Вкл\\Выкл", switchDescription, 0.6f, true));
+        AddPin(IntegerInput(kRecordPin, jov::PinType::IN_BOOL, "Запись", "Запись в файл", 0.8f, true));
     }
 
     bool SwitchedOn() const { return unit_.on != 0; }
@@ -76,13 +56,10 @@ protected:
                 unit_.on = Nonzero(in) ? 1 : 0;
                 Switch(unit_.on);
                 break;
-            case kRecordPin:
-                RecordInput(in, unit_.fileName);
-                break;
             default:
                 break;
         }
-        CJovBasicOle::RefreshData(in);
+        CAnalysisCtrl::RefreshData(in);
     }
 
 private:

@@ -52,12 +52,6 @@ private:
         AddPropertyManagerPin();
     }
 
-    void DoPropExchange(tv::PropExchange& px) override {
-        ExchangeBaseProperties(px, 0x10000);
-        ClearExchangeBaseFlag();
-        SetModifiedFlag();
-    }
-
     void SetRunMode(bool run) override {
         CArrayComponent::SetRunMode(run);
         x1_.Forget();

@@ -67,12 +67,6 @@ private:
         size_ = jov::kArrayCapacity;
     }
 
-    void DoPropExchange(tv::PropExchange& px) override {
-        ExchangeBaseProperties(px, 0x10000);
-        ClearExchangeBaseFlag();
-        SetModifiedFlag();
-    }
-
     // A run start begins with an empty array, without sending it.
     void SetRunMode(bool run) override {
         CArrayComponent::SetRunMode(run);

@@ -36,12 +36,6 @@ private:
         AddPropertyManagerPin();
     }
 
-    void DoPropExchange(tv::PropExchange& px) override {
-        ExchangeBaseProperties(px, 0x10000);
-        ClearExchangeBaseFlag();
-        SetModifiedFlag();
-    }
-
     // The copy takes the whole array received, whatever its length; an array of texts is not one to walk.
     void RefreshData2(const tv::ArrayArrival& in) override {
         if (in.pin == kArray && !in.array.IsNull() && in.array.Kind() == tv::ElementKind::Float) {

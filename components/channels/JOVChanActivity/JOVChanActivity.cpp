@@ -1,16 +1,14 @@
 // Channel parameter poll: reads the parameters of one server channel (times, frequency, unit, levels, reference,
 // offset, information file, sensitivity, name) and sends them on request, or once a second while the channel's time
 // advances; its status tells whether the channel is alive. While it lives it keeps every server channel in use.
-#include "base/component.h"
-#include "components/channels/common/poll_list.h"
-#include "components/channels/common/server_client.h"
+#include "components/channels/common/polled_server.h"
 
 #include <bit>
 #include <cmath>
 
 namespace ch = jov::channels;
 
-class CJOVChanActivityCtrl final : public CJovBasicOle {
+class CJOVChanActivityCtrl final : public ch::CPolledServerCtrl {
 public:
     static void Describe(tv::Members<CJOVChanActivityCtrl>& m) {
         using C = CJOVChanActivityCtrl;
@@ -107,8 +105,7 @@ private:
                        .At(1, static_cast<float>(o.pin - 2) / 13)
                        .Kind(o.kind));
         AddPropertyManagerPin();
-        ch::CreateServerControl(server_, this, this, CaptionText());
-        ch::RegisterForPolls(Handle(), kPollMs);
+        ConnectServer(kPollMs);
         SetTimer(kKeepAliveTimer, kKeepAliveMs);
     }
 
@@ -126,9 +123,7 @@ private:
     // The keep-alive timer dies here, before the server control does; the other instances stay polled.
     void OnClose() override {
         KillTimer(kKeepAliveTimer);
-        server_.Disconnect();
-        ch::UnregisterFromPolls(Handle());
-        CJovBasicOle::OnClose();
+        CPolledServerCtrl::OnClose();
     }
 
     void OnTimer(std::uint32_t id) override {
@@ -136,14 +131,6 @@ private:
         const std::int32_t count = server_.GetChannelCount();
         for (std::int32_t i = 0; i < count; ++i)
             server_.KeepChannelInUse(i);
-    }
-
-    tv::LResult WindowProc(tv::Message message, tv::WParam wParam, tv::LParam lParam) override {
-        if (message == ch::kServerPoll) {
-            if (ch::IsPollFor(wParam, Handle())) OnPoll();
-            return 0;
-        }
-        return CJovBasicOle::WindowProc(message, wParam, lParam);
     }
 
     void SetRunMode(bool run) override {
@@ -175,7 +162,7 @@ private:
         }
     }
 
-    void OnPoll() {
+    void OnPoll() override {
         if (!RunFlag()) return SendValue(kStatus, HelpString(), 0, jov::kind::kInteger);
         SelectChannel();
         if (mode_ != kAuto || index_ == -1) return;
@@ -233,7 +220,6 @@ private:
         text(kName, name);
     }
 
-    tv::CDOstrel server_;
     std::vector<ch::ParsedChannel> parsed_;
     std::int32_t index_ = -1;
     QString name_;

@@ -23,7 +23,7 @@ bool SoundOutput::Open(std::int32_t rate, std::int32_t blockSamples) {
     if (!device_.isFormatSupported(format)) return false;
     blockBytes_ = static_cast<std::int64_t>(std::max(blockSamples, 1)) * 2;
     sink_ = std::make_unique<QAudioSink>(device_, format);
-    sink_->setBufferSize(static_cast<qsizetype>(2 * blockBytes_));
+    sink_->setBufferSize(2 * static_cast<qsizetype>(blockBytes_));
     savedVolume_ = sink_->volume();
     io_ = sink_->start();
     if (io_ == nullptr) sink_.reset();

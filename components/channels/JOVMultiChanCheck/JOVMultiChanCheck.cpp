@@ -309,6 +309,7 @@ private:
     void MapChannels() {
         const std::int32_t count = server_.GetChannelCount();
         std::vector<QString> names;
+        names.reserve(static_cast<std::size_t>(std::max(count, 0)));
         for (std::int32_t i = 0; i < count; ++i)
             names.push_back(server_.GetChannelName(i));
         for (mc::Entry& e : entries_)

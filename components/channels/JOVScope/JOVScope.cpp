@@ -2,7 +2,7 @@
 // passes on what it delivers: the oscillograms of both inputs with their time axis as float arrays, and five chosen
 // automatic measurements as values, sent only while the oscilloscope is switched on.
 #include "base/component.h"
-#include "base/host_buffer.h"
+#include "components/channels/common/float_buffer.h"
 #include "components/channels/common/unit_block_client.h"
 #include "platform/files/numbers.h"
 
@@ -274,13 +274,8 @@ private:
         }
         AddPropertyManagerPin();
         unit_.Create(this, this);
-        for (Buffer* buffer : {&first_, &second_, &time_}) {
-            jov::RequestHostBuffer(*this, jov::event::kGetFloatBuffer, jov::kArrayCapacity, buffer->view,
-                                   buffer->index);
-            // Without a host buffer the component keeps one of its own, so that a result is never written nowhere.
-            if (buffer->view.Count() < static_cast<std::size_t>(jov::kArrayCapacity))
-                buffer->view = tv::ArrayView::NewFloats(static_cast<std::size_t>(jov::kArrayCapacity));
-        }
+        for (tv::ArrayView* buffer : {&first_, &second_, &time_})
+            *buffer = ch::RequestFloatBuffer(*this, jov::kArrayCapacity);
         Setqueue(15);
     }
 
@@ -340,18 +335,17 @@ private:
         const std::size_t count = values.size();
         const std::size_t half = std::min(count / 2, static_cast<std::size_t>(jov::kArrayCapacity));
         if (half == 0) return;
-        const std::span<float> time = time_.view.WritableFloats();
+        const std::span<float> time = time_.WritableFloats();
         for (std::size_t i = 0; i < half; ++i)
             time[i] = static_cast<float>(20.0 * static_cast<double>(i) / static_cast<double>(count) * timeBase_);
-        std::copy_n(values.begin(), half, first_.view.WritableFloats().begin());
-        std::copy_n(values.begin() + static_cast<std::ptrdiff_t>(count / 2), half,
-                    second_.view.WritableFloats().begin());
+        std::copy_n(values.begin(), half, first_.WritableFloats().begin());
+        std::copy_n(values.begin() + static_cast<std::ptrdiff_t>(count / 2), half, second_.WritableFloats().begin());
         if (!active_) return;
         const auto n = static_cast<std::int32_t>(half);
         const tv::WindowHandle own = Handle();
-        SendArray(kTimeAxis, CaptionText(), time_.view, n, jov::kind::kFloatArray);
-        if (tv::IsWindow(own)) SendArray(kFirstSamples, CaptionText(), first_.view, n, jov::kind::kFloatArray);
-        if (tv::IsWindow(own)) SendArray(kSecondSamples, CaptionText(), second_.view, n, jov::kind::kFloatArray);
+        SendArray(kTimeAxis, CaptionText(), time_, n, jov::kind::kFloatArray);
+        if (tv::IsWindow(own)) SendArray(kFirstSamples, CaptionText(), first_, n, jov::kind::kFloatArray);
+        if (tv::IsWindow(own)) SendArray(kSecondSamples, CaptionText(), second_, n, jov::kind::kFloatArray);
     }
 
     // A block too short to hold all five values is dropped whole.
@@ -462,11 +456,6 @@ private:
         }
     }
 
-    struct Buffer {
-        std::int32_t index = -1;
-        tv::ArrayView view;
-    };
-
     ch::UnitBlockClient unit_;
     std::array<Input, 2> inputs_;
     std::array<float, 2> fullScale_ = {200.0f, 200.0f};
@@ -478,7 +467,7 @@ private:
     float timePosition_ = 0;
     std::int16_t show_ = 0;
     std::array<float, kMeasures> lastValues_{};
-    Buffer first_, second_, time_;
+    tv::ArrayView first_, second_, time_;
     bool active_ = false;
 };
 

@@ -104,7 +104,9 @@ public:
     float GetXstart() const { return xStart_; }
     void SetXstart(float v) {
         xStart_ = v;
-        if (xLength_ + xStart_ > interval_) xStart_ = interval_ - xLength_;
+        // A length that does not fit the interval is one still to be set, as when a project is read (the interval,
+        // the start, then the length): the start is held back only by a length that fits.
+        if (xLength_ <= interval_ && xLength_ + xStart_ > interval_) xStart_ = interval_ - xLength_;
         Modified();
         PushX();
     }
@@ -177,7 +179,7 @@ public:
         }
         Modified();
     }
-    QString GetDecimation() const { return QString::asprintf("%d", static_cast<int>(std::pow(10.0, k_) + 0.5)); }
+    QString GetDecimation() const { return QString::asprintf("%d", static_cast<int>(std::lround(std::pow(10.0, k_)))); }
     // A text that is not a positive number keeps the exponent in use.
     void SetDecimation(QString text) {
         if (const auto k = sc::DecimationExponent(text)) k_ = *k;

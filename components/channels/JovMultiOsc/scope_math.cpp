@@ -3,6 +3,8 @@
 
 #include "platform/files/numbers.h"
 
+#include <QStringList>
+
 #include <algorithm>
 #include <optional>
 
@@ -43,8 +45,9 @@ std::optional<std::int32_t> TriggerOffset(std::span<const float> block, std::int
 std::optional<std::int32_t> DecimationExponent(const QString& text) {
     const auto scanned = tv::ScanNumber(text);
     if (!scanned || !std::isfinite(scanned->value) || !(scanned->value > 0)) return std::nullopt;
-    // Finite and positive, so the exponent lies within about ±324 and fits.
-    return static_cast<std::int32_t>(std::log10(scanned->value) + 0.5);
+    // Finite and positive, so the exponent lies within about ±324 and fits. A half is added and the sum truncated,
+    // so that below 1 the exponent goes toward zero.
+    return static_cast<std::int32_t>(std::trunc(std::log10(scanned->value) + 0.5));
 }
 
 }  // namespace jov::scope

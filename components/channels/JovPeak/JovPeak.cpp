@@ -1,9 +1,7 @@
 // Peak detector: on each time t that arrives, finds the largest and the smallest sample of one server channel in the
 // window that starts `Delay` after t and lasts `Interval` (or the part of it that exists yet), and sends the peaks
 // with their times. The decimation is chosen from a menu; a read that fails sends nothing.
-#include "base/component.h"
-#include "components/channels/common/poll_list.h"
-#include "components/channels/common/server_client.h"
+#include "components/channels/common/polled_server.h"
 #include "platform/window/questions.h"
 
 #include <QCursor>
@@ -13,7 +11,7 @@
 
 namespace ch = jov::channels;
 
-class CJovPeakCtrl final : public CJovBasicOle {
+class CJovPeakCtrl final : public ch::CPolledServerCtrl {
 public:
     static void Describe(tv::Members<CJovPeakCtrl>& m) {
         using C = CJovPeakCtrl;
@@ -65,8 +63,7 @@ private:
         AddPin(Output(kMinimumTime, "t мин.", "Время минимального пикового значения", 0.4f));
         AddPin(Output(kMaximumTime, "t макс.", "Время максимального пикового значения", 0.8f));
         AddPropertyManagerPin();
-        ch::CreateServerControl(server_, this, this, CaptionText());
-        ch::RegisterForPolls(Handle());
+        ConnectServer();
     }
 
     static jov::PinSpec Input(std::int32_t number, jov::PinType type, const char* name, const char* description,
@@ -87,22 +84,14 @@ private:
         px.Exchange(QStringLiteral("Интервал"), interval_, 0.1f);
     }
 
-    void OnClose() override {
-        server_.Disconnect();
-        ch::UnregisterFromPolls(Handle());
-        CJovBasicOle::OnClose();
-    }
+    void OnPoll() override { server_.KeepChannelInUse(index_); }
 
     tv::LResult WindowProc(tv::Message message, tv::WParam wParam, tv::LParam lParam) override {
-        if (message == ch::kServerPoll) {
-            if (ch::IsPollFor(wParam, Handle())) server_.KeepChannelInUse(index_);
-            return 0;
-        }
         if (message == jov::message::kOpenSettings) {
             ChooseDecade();
             return 1;
         }
-        return CJovBasicOle::WindowProc(message, wParam, lParam);
+        return CPolledServerCtrl::WindowProc(message, wParam, lParam);
     }
 
     // The effective rate of each decade, checked at the one in use, opened under the component's block.
@@ -113,6 +102,7 @@ private:
             QString::asprintf("%5.1f Гц", f / 100), QString::asprintf("%5.2f Гц", f / 1000),
             QString::asprintf("%5.3f Гц", f / 10000)};
         std::vector<tv::MenuItem> items;
+        items.reserve(kDecades);
         for (int k = 0; k < kDecades; ++k)
             items.push_back({.id = kFirstDecadeCommand + k, .text = texts[k], .checked = k == decade_});
         // The menu answers a click on the block, so it opens where the pointer is.
@@ -210,7 +200,6 @@ private:
         }
     }
 
-    tv::CDOstrel server_;
     std::int32_t index_ = 0;
     std::int32_t decade_ = 0;
     std::int32_t mode_ = kMaximumBit | kMinimumBit;

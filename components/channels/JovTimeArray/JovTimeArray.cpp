@@ -1,10 +1,8 @@
 // Value range: on each time that arrives, reads the block of one server channel that ends then and lasts `Interval`,
 // optionally decimated by a power of ten, and sends it with the times of its samples. A read that fails sends
 // nothing, so a peer never takes an old block for a new one.
-#include "base/component.h"
 #include "base/host_buffer.h"
-#include "components/channels/common/poll_list.h"
-#include "components/channels/common/server_client.h"
+#include "components/channels/common/polled_server.h"
 
 #include <algorithm>
 #include <array>
@@ -12,7 +10,7 @@
 
 namespace ch = jov::channels;
 
-class CJovTimeArrayCtrl final : public CJovBasicOle {
+class CJovTimeArrayCtrl final : public ch::CPolledServerCtrl {
 public:
     static void Describe(tv::Members<CJovTimeArrayCtrl>& m) {
         using C = CJovTimeArrayCtrl;
@@ -71,11 +69,9 @@ private:
         AddPin(jov::Output(kTimes, jov::PinType::OUT_PARRAY, "{ X }", "Размерность массива")
                    .At(1, 2.0f / 3)
                    .Kind(jov::kind::kFloatArray));
-        ch::CreateServerControl(server_, this, this, CaptionText());
-        for (tv::ArrayView* buffer : {&values_, &times_}) {
+        ConnectServer();
+        for (tv::ArrayView* buffer : {&values_, &times_})
             jov::RequestHostBuffer(*this, jov::event::kGetFloatBuffer, jov::kArrayCapacity, *buffer);
-        }
-        ch::RegisterForPolls(Handle());
         AddPropertyManagerPin();
     }
 
@@ -93,19 +89,11 @@ private:
         ClearExchangeBaseFlag();
     }
 
-    void OnClose() override {
-        server_.Disconnect();
-        ch::UnregisterFromPolls(Handle());
-        CJovBasicOle::OnClose();
-    }
+    void OnPoll() override { server_.KeepChannelInUse(index_ == -1 ? 0 : index_); }
 
     tv::LResult WindowProc(tv::Message message, tv::WParam wParam, tv::LParam lParam) override {
-        if (message == ch::kServerPoll) {
-            if (ch::IsPollFor(wParam, Handle())) server_.KeepChannelInUse(index_ == -1 ? 0 : index_);
-            return 0;
-        }
         if (message == jov::message::kOpenSettings) return 1;
-        return CJovBasicOle::WindowProc(message, wParam, lParam);
+        return CPolledServerCtrl::WindowProc(message, wParam, lParam);
     }
 
     void RefreshData(const tv::Arrival& in) override {
@@ -159,7 +147,6 @@ private:
         return std::ranges::any_of(Links(), [pin](const jov::LinkRecord& l) { return l.ownPin == pin && l.IsLive(); });
     }
 
-    tv::CDOstrel server_;
     std::int32_t index_ = -1;
     float interval_ = 1.0f;
     std::int32_t decade_ = 0;

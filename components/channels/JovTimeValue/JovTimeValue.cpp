@@ -1,15 +1,13 @@
 // Instantaneous value: reads one server channel at the moment that arrives on the time pin and sends the value.
 // A moment a little ahead of the data is waited for, in at most ten tries spaced by half the distance to it; the
 // wait is a timer, so the GUI thread goes on meanwhile and each request still gets exactly one answer, in order.
-#include "base/component.h"
-#include "components/channels/common/poll_list.h"
-#include "components/channels/common/server_client.h"
+#include "components/channels/common/polled_server.h"
 
 #include <deque>
 
 namespace ch = jov::channels;
 
-class CJovTimeValueCtrl final : public CJovBasicOle {
+class CJovTimeValueCtrl final : public ch::CPolledServerCtrl {
 public:
     static void Describe(tv::Members<CJovTimeValueCtrl>& m) {
         using C = CJovTimeValueCtrl;
@@ -41,8 +39,7 @@ private:
                    .Flags(false, false));
         AddPin(jov::Output(kValue, jov::PinType::OUT_SIGNAL, "Число(Yn)", "На выходе получаем значение")
                    .Kind(jov::kind::kFloat));
-        ch::CreateServerControl(server_, this, this, CaptionText());
-        ch::RegisterForPolls(Handle());
+        ConnectServer();
         timeWait_ = 0.2;
         AddPropertyManagerPin();
     }
@@ -55,18 +52,10 @@ private:
     void OnClose() override {
         KillTimer(kRetryTimer);
         pending_.clear();
-        server_.Disconnect();
-        ch::UnregisterFromPolls(Handle());
-        CJovBasicOle::OnClose();
+        CPolledServerCtrl::OnClose();
     }
 
-    tv::LResult WindowProc(tv::Message message, tv::WParam wParam, tv::LParam lParam) override {
-        if (message == ch::kServerPoll) {
-            if (ch::IsPollFor(wParam, Handle())) server_.KeepChannelInUse(index_);
-            return 0;
-        }
-        return CJovBasicOle::WindowProc(message, wParam, lParam);
-    }
+    void OnPoll() override { server_.KeepChannelInUse(index_); }
 
     void RefreshData(const tv::Arrival& in) override {
         if (in.pin == kChannel) {
@@ -127,7 +116,6 @@ private:
         return tv::IsWindow(own);
     }
 
-    tv::CDOstrel server_;
     std::int32_t index_ = 0;
     double timeWait_ = 0.2;
     float value_ = 0;

@@ -3,6 +3,7 @@
 // exchanges the cursor with other components, lets the operator recolour the graphs in a legend panel and writes
 // what it shows to a result file.
 #include "base/component.h"
+#include "components/charts/JOVChartGrid/graph_legend.h"
 #include "components/charts/common/hosted_chart.h"
 #include "platform/window/clock.h"
 #include "platform/window/questions.h"
@@ -18,7 +19,7 @@ namespace {
 using namespace jov::charts;
 
 constexpr const char* kGridChartClassId = "{2C9986C7-18D6-4474-BD2D-DE6CA0362B99}";
-constexpr std::uint32_t kCursorTimer = 0;
+constexpr std::uint32_t kCursorTimer = 0, kPacedTimer = 1;
 constexpr std::int32_t kPacing = 100;  // ms between redraws without a sync link
 
 using namespace tv::grid_chart;
@@ -269,40 +270,27 @@ public:
         const int w = bounds.Width(), h = bounds.Height();
         FillPageBackground(p, bounds, backColor_);
         if (!colourAdjust_ || !RunFlag()) return;
-        DrawLegend(p, w, h);
+        legend_.Paint(p, w, h, graphs_);
     }
 
     bool OnMouse(const tv::MouseInput& in) override {
         using Type = tv::MouseInput::Type;
-        const int w = width_, h = height_;
         if (in.type == Type::Press && in.button == tv::button::kLeft) {
-            if (QRect(QPoint(5 * w / 6 - 10, 3), QPoint(5 * w / 6 + 10, 13)).contains(in.x, in.y)) {
-                scrollRequest_ = -1;
-                Invalidate();
-            } else if (QRect(QPoint(5 * w / 6 - 10, h - 14), QPoint(5 * w / 6 + 10, h - 4)).contains(in.x, in.y)) {
-                scrollRequest_ = 1;
-                Invalidate();
-            }
+            if (legend_.Press(in.x, in.y, width_, height_)) Invalidate();
             return true;
         }
         if (in.type == Type::Wheel) {
-            scrollRequest_ = -in.wheel;
+            legend_.Wheel(in.wheel);
             Invalidate();
             return true;
         }
         if (in.type == Type::Release && in.button == tv::button::kLeft) {
-            for (int k = 0; k < kGraphSlots; ++k) {
-                if (!QRect(QPoint(2 * w / 3 + 10, 20 + 30 * k), QPoint(2 * w / 3 + 60, 40 + 30 * k))
-                         .contains(in.x, in.y))
-                    continue;
-                const int slot = legendOffset_ + k;
-                if (slot >= kGraphSlots) break;
-                if (const auto c = tv::Questions::Current().ChooseColor(Handle(), graphs_[slot].color)) {
-                    graphs_[slot].color = *c;
-                    ApplyGraphColours();
-                    Invalidate();
-                }
-                break;
+            const int slot = legend_.SwatchAt(in.x, in.y, width_);
+            if (slot < 0) return true;
+            if (const auto c = tv::Questions::Current().ChooseColor(Handle(), graphs_[slot].color)) {
+                graphs_[slot].color = *c;
+                ApplyGraphColours();
+                Invalidate();
             }
             return true;
         }
@@ -455,6 +443,8 @@ private:
         dates_.clear();
         xName_ = QStringLiteral("x");
         lastPaced_ = 0;
+        KillTimer(kPacedTimer);
+        redrawDue_ = false;
         Invalidate();
     }
 
@@ -481,9 +471,15 @@ private:
         if (graphs_.FirstFree() != firstFree) Invalidate();
         if (!Pins().empty() && !IsPinConnected(kSync)) {
             const auto now = static_cast<std::uint32_t>(tv::Clock::Now());
-            if (static_cast<std::int32_t>(now - lastPaced_) > kPacing) {
+            const auto since = static_cast<std::int32_t>(now - lastPaced_);
+            if (since > kPacing) {
                 UpdateGrafs();
                 lastPaced_ = now;
+            } else if (!redrawDue_) {
+                // An array that comes too soon is drawn as soon as the pause is over: the last arrays of a burst,
+                // such as a fit that follows its data, are not left undrawn.
+                redrawDue_ = true;
+                SetTimer(kPacedTimer, std::max(1, kPacing + 1 - std::max(0, since)));
             }
         }
     }
@@ -574,6 +570,14 @@ private:
     }
 
     void OnTimer(std::uint32_t id) override {
+        if (id == kPacedTimer) {
+            KillTimer(kPacedTimer);
+            if (redrawDue_ && RunFlag()) {
+                UpdateGrafs();
+                lastPaced_ = static_cast<std::uint32_t>(tv::Clock::Now());
+            }
+            redrawDue_ = false;
+        }
         if (id == kCursorTimer && grid_.Exists()) {
             const std::int32_t cursor = grid_.GetInt(kCursor);
             if (cursor != lastCursor_) {
@@ -656,43 +660,6 @@ private:
         grid_.Move(0, 0, colourAdjust_ ? 2 * width_ / 3 : width_, height_);
     }
 
-    void DrawLegend(QPainter& p, int w, int h) {
-        p.setRenderHint(QPainter::Antialiasing);
-        const QPen pen(QColor::fromRgba(0x96000000), 1);
-        p.setPen(pen);
-        p.setBrush(Qt::NoBrush);
-        p.drawRect(2 * w / 3, 0, w / 3 - 1, h - 1);
-        const int rows = (h - 30) / 30;
-        // With every slot in use the legend counts all 60.
-        const int graphs = graphs_.FirstFree();
-        if (scrollRequest_ > 0) ++legendOffset_;
-        if (scrollRequest_ < 0) --legendOffset_;
-        scrollRequest_ = 0;
-        legendOffset_ = std::max(0, std::min(legendOffset_, graphs - rows));
-        const int cx = 5 * w / 6;
-        auto arrow = [&](QPoint a, QPoint b, QPoint c, bool filled) {
-            const QPoint pts[] = {a, b, c};
-            p.setBrush(filled ? QBrush(Qt::black) : QBrush(Qt::NoBrush));
-            p.drawPolygon(pts, 3);
-        };
-        arrow({cx, 3}, {cx - 10, 13}, {cx + 10, 13}, legendOffset_ > 0);
-        arrow({cx, h - 4}, {cx - 10, h - 14}, {cx + 10, h - 14}, legendOffset_ < graphs - rows);
-        QFont font(QStringLiteral("Arial"));
-        font.setPointSize(12);
-        p.setFont(font);
-        for (int i = legendOffset_; i < legendOffset_ + rows && i < kGraphSlots; ++i) {
-            if (graphs_[i].Free()) continue;
-            const int y = (i - legendOffset_) * 30 + 20;
-            const std::uint32_t c = graphs_[i].color;
-            p.setPen(pen);
-            p.setBrush(QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF));
-            p.drawRect(2 * w / 3 + 10, y, 50, 20);
-            p.setPen(QColor(0x3C, 0x3C, 0x3C));
-            p.drawText(QRect(2 * w / 3 + 70, y, w / 3 - 70, 20), Qt::AlignLeft | Qt::AlignTop,
-                       QStringLiteral("%1 - %2").arg(i + 1).arg(graphs_[i].name));
-        }
-    }
-
     bool IsPinConnected(std::int32_t number) const {
         for (const jov::PinRecord& pin : Pins())
             if (pin.number == number) return pin.connected;
@@ -712,8 +679,10 @@ private:
     std::int32_t xPrecision_ = 2, yPrecision_ = 2, lineWidth_ = 1, lineType_ = 0, yScale_ = 0, xScale_ = 0;
     std::uint32_t back_ = 0xD8E9EC, gridColour_ = 0xC0C0;
     bool xAutoscale_ = true, yAutoscale_ = true, colourAdjust_ = false;
-    std::int32_t lastCursor_ = 0, legendOffset_ = 0, scrollRequest_ = 0;
+    GraphLegend legend_;
+    std::int32_t lastCursor_ = 0;
     std::uint32_t lastPaced_ = 0;
+    bool redrawDue_ = false;
 };
 
 JOV_COMPONENT(CJOVChartGridCtrl,

@@ -10,28 +10,13 @@ using namespace jov::charts;
 constexpr const char* kTrendGraphClassId = "{B3634FE1-6FB1-4A71-9E0A-DD2872C3B1FA}";
 
 // The trend graph's dispatch ids.
-enum Trend : tv::DispId {
-    kAxis = 2,
-    kSecondRange = 4,
-    kView = 6,
-    kGrid = 11,
-    kBack = 12,
-    kPanel = 13,
-    kFollow = 14,
-    kData = 15,
-    kPlace = 16
-};
+enum Trend : tv::DispId { kAxis = 2, kSecondRange = 4, kView = 6, kFollow = 14, kData = 15, kPlace = 16 };
 
 }  // namespace
 
 class CJOVGraphCtrl final : public CSelfHostedChart {
 public:
-    static void Describe(tv::Members<CJOVGraphCtrl>& m) {
-        using C = CJOVGraphCtrl;
-        m.Property(1, "BackgroundColor", "Цвет фона", &C::GetBack, &C::SetBack);
-        m.Property(2, "GridColor", "Цвет сетки", &C::GetGrid, &C::SetGrid);
-        m.Property(3, "PanelColor", "Цвет панели", &C::GetPanel, &C::SetPanel);
-    }
+    static void Describe(tv::Members<CJOVGraphCtrl>& m) { DescribeColours(m); }
 
     CJOVGraphCtrl() : CSelfHostedChart(kTrendGraphClassId) {
         const double now = OleDateNow();
@@ -40,13 +25,6 @@ public:
         second_[0] = start_;
         second_[1] = end_;
     }
-
-    std::int32_t GetBack() const { return back_; }
-    void SetBack(std::int32_t v) { Colour(back_, v, kBack); }
-    std::int32_t GetGrid() const { return grid_; }
-    void SetGrid(std::int32_t v) { Colour(grid_, v, kGrid); }
-    std::int32_t GetPanel() const { return panel_; }
-    void SetPanel(std::int32_t v) { Colour(panel_, v, kPanel); }
 
 private:
     enum Pin { kY = 1, kStart, kEnd, kStep, kPoints, kReset, kWrite };
@@ -80,19 +58,13 @@ private:
         AddPropertyManagerPin();
     }
 
-    void DoPropExchange(tv::PropExchange& px) override {
-        ExchangeBaseProperties(px, 0x10000);
-        ClearExchangeBaseFlag();
-        SetModifiedFlag();
-    }
-
     void SetUpChart() override {
         chart_.Call(kAxis, {start_, end_, step_});
         chart_.Call(kView, {start_, end_});
         chart_.Call(kSecondRange, {second_[0], second_[1]});
         chart_.Call(kFollow, {1});
-        chart_.Call(kBack, {back_});
-        chart_.Call(kGrid, {grid_});
+        chart_.Call(kDisplayBack, {back_});
+        chart_.Call(kDisplayGrid, {grid_});
     }
     tv::DispId PlaceMethod() const override { return kPlace; }
 
@@ -118,17 +90,8 @@ private:
         CJovBasicOle::RefreshData5(in);
     }
 
-    void Colour(std::int32_t& field, std::int32_t v, tv::DispId id) {
-        if (v != field) {
-            field = v;
-            chart_.Call(id, {v});
-        }
-        SetModifiedFlag();
-    }
-
     double start_, end_, step_ = 1.0 / 86400;
     double second_[2];
-    std::int32_t back_ = 0xD8E9EC, grid_ = 0xC0C0, panel_ = 0;
 };
 
 JOV_COMPONENT(CJOVGraphCtrl, {.progId = "JOV.Graph.1",

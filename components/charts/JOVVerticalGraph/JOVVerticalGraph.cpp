@@ -20,9 +20,6 @@ enum Vertical : tv::DispId {
     kDepth = 3,
     kXRange = 4,
     kYRange = 5,
-    kGrid = 11,
-    kBack = 12,
-    kPanel = 13,
     kMode = 14,
     kData = 15,
     kCursor = 16,
@@ -36,9 +33,7 @@ class CJOVVerticalGraphCtrl final : public CSelfHostedChart {
 public:
     static void Describe(tv::Members<CJOVVerticalGraphCtrl>& m) {
         using C = CJOVVerticalGraphCtrl;
-        m.Property(1, "BackgroundColor", "Цвет фона", &C::GetBack, &C::SetBack);
-        m.Property(2, "GridColor", "Цвет сетки", &C::GetGrid, &C::SetGrid);
-        m.Property(3, "PanelColor", "Цвет панели", &C::GetPanel, &C::SetPanel);
+        DescribeColours(m);
         m.Property(4, "MinAxisX", "Начало шкалы значений", &C::GetMinX, &C::SetMinX);
         m.Property(5, "IntervalAxisX", "Длина шкалы значений", &C::GetIntervalX, &C::SetIntervalX);
         m.Property(6, "MinAxisY", "Начало вертикальной шкалы", &C::GetMinY, &C::SetMinY);
@@ -49,12 +44,6 @@ public:
 
     CJOVVerticalGraphCtrl() : CSelfHostedChart(kVerticalGraphClassId) {}
 
-    std::int32_t GetBack() const { return back_; }
-    void SetBack(std::int32_t v) { Colour(back_, v, kBack); }
-    std::int32_t GetGrid() const { return grid_; }
-    void SetGrid(std::int32_t v) { Colour(grid_, v, kGrid); }
-    std::int32_t GetPanel() const { return panel_; }
-    void SetPanel(std::int32_t v) { Colour(panel_, v, kPanel); }
     float GetMinX() const { return static_cast<float>(minX_); }
     void SetMinX(float v) { Axis(minX_, v, kXRange, minX_, intervalX_); }
     float GetIntervalX() const { return static_cast<float>(intervalX_); }
@@ -100,12 +89,6 @@ private:
         AddPropertyManagerPin();
     }
 
-    void DoPropExchange(tv::PropExchange& px) override {
-        ExchangeBaseProperties(px, 0x10000);
-        ClearExchangeBaseFlag();
-        SetModifiedFlag();
-    }
-
     void OnDraw(QPainter& p, const tv::Rect& bounds) override {
         CSelfHostedChart::OnDraw(p, bounds);
         if (!IsOperatorInstance()) return;
@@ -119,8 +102,8 @@ private:
         chart_.Call(kYRange, {minY_, minY_ + intervalY_});
         chart_.Call(kXRange, {minX_, minX_ + intervalX_});
         chart_.Call(kMode, {1});
-        chart_.Call(kBack, {static_cast<std::uint32_t>(back_)});
-        chart_.Call(kGrid, {static_cast<std::uint32_t>(grid_)});
+        chart_.Call(kDisplayBack, {back_});
+        chart_.Call(kDisplayGrid, {grid_});
         chart_.Call(kCursor, {1});
     }
     tv::DispId PlaceMethod() const override { return kPlace; }
@@ -154,14 +137,6 @@ private:
         CJovBasicOle::RefreshData(in);
     }
 
-    void Colour(std::int32_t& field, std::int32_t v, tv::DispId id) {
-        if (v != field) {
-            field = v;
-            chart_.Call(id, {static_cast<std::uint32_t>(v)});
-        }
-        SetModifiedFlag();
-    }
-
     void Axis(double& field, float v, tv::DispId id, const double& min, const double& interval) {
         if (static_cast<double>(v) != field) {
             field = v;
@@ -170,7 +145,6 @@ private:
         SetModifiedFlag();
     }
 
-    std::int32_t back_ = 0xD8E9EC, grid_ = 0xC0C0, panel_ = 0;
     double minX_ = 0, intervalX_ = 2, minY_ = 0, intervalY_ = 40;
     bool autoX_ = true, autoY_ = true, positions_ = false;
 };

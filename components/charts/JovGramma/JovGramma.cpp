@@ -349,9 +349,9 @@ private:
         if (yAuto_ != 0) chart_.Put(kYViewStart, 0.0), chart_.Put(kYViewLength, double(lineCount_) * spacing_);
         // Names and units are text inside the chart's format.
         const QString f = QStringLiteral(" %f ");
-        chart_.Call(kCursorFormat, {EscapeForFormat(xName_) + f + EscapeForFormat(xUnit_) + QStringLiteral("  ") +
-                                    EscapeForFormat(yName_) + f + EscapeForFormat(yUnit_) + QStringLiteral("  ") +
-                                    EscapeForFormat(zName_) + f + EscapeForFormat(zUnit_)});
+        chart_.Call(kCursorFormat, {EscapePercent(xName_) + f + EscapePercent(xUnit_) + QStringLiteral("  ") +
+                                    EscapePercent(yName_) + f + EscapePercent(yUnit_) + QStringLiteral("  ") +
+                                    EscapePercent(zName_) + f + EscapePercent(zUnit_)});
         return 0;
     }
 

@@ -165,24 +165,11 @@ private:
         SetTimer(kStoppedPoll, 100);
         SetTimer(kTicker, 1000);
         if (!CreatePlotter()) return;
-        plotter_.Put(kXYGrid, static_cast<std::uint32_t>(colours_[kGridColour]));
-        plotter_.Put(kXYBack, static_cast<std::uint32_t>(colours_[kBackColour]));
-        plotter_.Put(kXYCursor, static_cast<std::uint32_t>(colours_[kCursorColour]));
-        plotter_.Put(kXYDigits, static_cast<std::uint32_t>(colours_[kDigitsColour]));
-        plotter_.Put(kXYHeader, static_cast<std::uint32_t>(colours_[kHeaderColour]));
-        plotter_.Put(kXYStartColour, static_cast<std::uint32_t>(colours_[kStartColour]));
-        plotter_.Put(kXYEndColour, static_cast<std::uint32_t>(colours_[kEndColour]));
+        PutAllColours();
         plotter_.Put(kXYSystem, system_);
         plotter_.Put(kXYGridKind, gridKind_);
         plotter_.Put(kXYPersistent, tv::VBool(true));
-        plotter_.Put(kXYXLowest, -1000000.0f);
-        plotter_.Put(kXYYLowest, -1000000.0f);
-        plotter_.Put(kXYTimeStart, 0.0f);
-        plotter_.Put(kXYZLowest, -1000000.0f);
-        plotter_.Put(kXYXHighest, 1000000.0f);
-        plotter_.Put(kXYYHighest, 1000000.0f);
-        plotter_.Put(kXYTimeEnd, interval_);
-        plotter_.Put(kXYZHighest, 1000000.0f);
+        PutOuterLimits(interval_);
         plotter_.Put(kXYSmallest, 0.000001f);
         PutViewStarts();
         plotter_.Put(kXYTStart, tStart_);
@@ -271,8 +258,8 @@ private:
     // "name = %f unit": the channel's name and unit as text inside the plotter's format.
     QString AxisLabel(std::int32_t index) const {
         const jov::ChannelRecord* c = ChannelAt(index);
-        return (c ? EscapeForFormat(c->name) : QString()) + QStringLiteral(" = %f ") +
-               (c ? EscapeForFormat(c->unit) : QString());
+        return (c ? EscapePercent(c->name) : QString()) + QStringLiteral(" = %f ") +
+               (c ? EscapePercent(c->unit) : QString());
     }
 
     void StartAcquisition() {

@@ -65,12 +65,7 @@ private:
         plotter_.Put(kXYMarks, tv::VBool(false));
         plotter_.Put(kXYPoints, 1);
         plotter_.Put(kXYStep, 1.0f);
-        for (tv::DispId id : {kXYXLowest, kXYYLowest, kXYZLowest})
-            plotter_.Put(id, -1000000.0f);
-        plotter_.Put(kXYTimeStart, 0.0f);
-        for (tv::DispId id : {kXYXHighest, kXYYHighest, kXYZHighest})
-            plotter_.Put(id, 1000000.0f);
-        plotter_.Put(kXYTimeEnd, 1.0f);
+        PutOuterLimits(1.0f);
         plotter_.Put(kXYTStart, -1.0f);
         plotter_.Put(kXYTLength, 1.0f);
         plotter_.Put(kXYSystem, system_);
@@ -151,9 +146,9 @@ private:
         }
         // The labels are text inside the plotter's formats: a percent sign of theirs stays a percent sign.
         const QString suffix = QStringLiteral(" = %f ");
-        plotter_.Call(kXYLabelX, {EscapeForFormat(inputs_[0].label) + suffix});
-        plotter_.Call(kXYLabelY, {EscapeForFormat(inputs_[1].label) + suffix});
-        plotter_.Call(kXYLabelZ, {EscapeForFormat(inputs_[2].label) + suffix});
+        plotter_.Call(kXYLabelX, {EscapePercent(inputs_[0].label) + suffix});
+        plotter_.Call(kXYLabelY, {EscapePercent(inputs_[1].label) + suffix});
+        plotter_.Call(kXYLabelZ, {EscapePercent(inputs_[2].label) + suffix});
         plotter_.Call(kXYLabelT, {QStringLiteral("Точка = %.0f ")});
         if (autoscale_ != 0) plotter_.Call(kXYAutoscale);
     }

@@ -196,6 +196,20 @@ bool CSelfHostedChart::EnsureChart() {
     return true;
 }
 
+void CSelfHostedChart::DoPropExchange(tv::PropExchange& px) {
+    ExchangeBaseProperties(px, 0x10000);
+    ClearExchangeBaseFlag();
+    SetModifiedFlag();
+}
+
+void CSelfHostedChart::PutColour(std::int32_t& field, std::int32_t v, tv::DispId id) {
+    if (v != field) {
+        field = v;
+        chart_.Call(id, {v});
+    }
+    SetModifiedFlag();
+}
+
 void CSelfHostedChart::OnSize(int type, int cx, int cy) {
     CJovBasicOle::OnSize(type, cx, cy);
     if (chart_.Exists()) chart_.Call(PlaceMethod(), {0, 0, cx, cy});

@@ -91,11 +91,6 @@ std::int32_t PrecisionFromText(const QString& text);
 // Empty when the operator cancels.
 QString ResultFileToWrite(const tv::Control& owner, const QString& fileName, const QString& offered);
 
-// A text that goes into a display's printf-style format: each percent sign doubled, so that it stays text.
-inline QString EscapeForFormat(QString text) {
-    return text.replace(u'%', QStringLiteral("%%"));
-}
-
 // The values of an array of floats as a vector of at most its own count, never beyond it.
 std::span<const float> FloatsOf(const tv::ArrayView& data, std::int32_t count);
 
@@ -115,12 +110,32 @@ void FillPageBackground(QPainter& painter, const tv::Rect& bounds, std::uint32_t
 
 // A component that shows its data through a display control of its own, created over its whole window at the
 // first paint of the operator instance, or at the first data when no paint came before, and kept at its size.
+// Its background, grid and panel colours (0x00BBGGRR) are properties that the display takes under the same ids
+// in every such chart.
 class CSelfHostedChart : public CJovBasicOle {
 public:
     bool HasAppearance() const override { return IsOperatorInstance(); }
     void OnDraw(QPainter& painter, const tv::Rect& bounds) override;
 
+    // Declares the colours as properties 1 to 3.
+    template <class T>
+    static void DescribeColours(tv::Members<T>& m) {
+        using C = CSelfHostedChart;
+        m.Property(1, "BackgroundColor", "Цвет фона", &C::GetBack, &C::SetBack);
+        m.Property(2, "GridColor", "Цвет сетки", &C::GetGrid, &C::SetGrid);
+        m.Property(3, "PanelColor", "Цвет панели", &C::GetPanel, &C::SetPanel);
+    }
+    std::int32_t GetBack() const { return back_; }
+    void SetBack(std::int32_t v) { PutColour(back_, v, kDisplayBack); }
+    std::int32_t GetGrid() const { return grid_; }
+    void SetGrid(std::int32_t v) { PutColour(grid_, v, kDisplayGrid); }
+    std::int32_t GetPanel() const { return panel_; }
+    void SetPanel(std::int32_t v) { PutColour(panel_, v, kDisplayPanel); }
+
 protected:
+    // The display's dispatch ids of the colours.
+    enum DisplayColour : tv::DispId { kDisplayGrid = 11, kDisplayBack = 12, kDisplayPanel = 13 };
+
     explicit CSelfHostedChart(const char* classId) : classId_(classId) {}
     // Makes the display when it is not there yet; false without one.
     bool EnsureChart();
@@ -129,13 +144,18 @@ protected:
     // The dispatch id of the display's method that places it, with (0, 0, width, height).
     virtual tv::DispId PlaceMethod() const = 0;
 
+    // The stored properties are the base's alone.
+    void DoPropExchange(tv::PropExchange& px) override;
     void OnSize(int type, int cx, int cy) override;
     void SetRunMode(bool run) override;
     void OnClose() override;
 
     HostedChart chart_;
+    std::int32_t back_ = 0xD8E9EC, grid_ = 0xC0C0, panel_ = 0;
 
 private:
+    void PutColour(std::int32_t& field, std::int32_t v, tv::DispId id);
+
     const char* classId_;
 };
 

@@ -65,8 +65,7 @@ void ViewPair::PutEnd(float v) {
 
 void CXYPlotterComponent::OnDraw(QPainter& p, const tv::Rect& bounds) {
     if (!IsOperatorInstance()) return;
-    p.fillRect(QRect(-1, -1, bounds.Width() + 2, bounds.Height() + 2),
-               QColor(backColor_ & 0xFF, (backColor_ >> 8) & 0xFF, (backColor_ >> 16) & 0xFF));
+    FillPageBackground(p, bounds, backColor_);
 }
 
 bool CXYPlotterComponent::CreatePlotter() {
@@ -79,6 +78,15 @@ bool CXYPlotterComponent::CreatePlotter() {
 void CXYPlotterComponent::PutAllColours() const {
     for (Colour c : {kGridColour, kBackColour, kCursorColour, kDigitsColour, kHeaderColour, kStartColour, kEndColour})
         plotter_.Put(kColourIds[c], static_cast<std::uint32_t>(colours_[c]));
+}
+
+void CXYPlotterComponent::PutOuterLimits(float timeEnd) const {
+    for (tv::DispId id : {kXYXLowest, kXYYLowest, kXYZLowest})
+        plotter_.Put(id, -1000000.0f);
+    for (tv::DispId id : {kXYXHighest, kXYYHighest, kXYZHighest})
+        plotter_.Put(id, 1000000.0f);
+    plotter_.Put(kXYTimeStart, 0.0f);
+    plotter_.Put(kXYTimeEnd, timeEnd);
 }
 
 void CXYPlotterComponent::PutViewStarts() const {

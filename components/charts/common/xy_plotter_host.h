@@ -120,6 +120,8 @@ protected:
     bool CreatePlotter();
     // The colours in the order both components put them first: grid, background, cursor, labels, header, ramp.
     void PutAllColours() const;
+    // The outer limits of X, Y and Z (a million either side of 0) and the time range from 0 to `timeEnd`.
+    void PutOuterLimits(float timeEnd) const;
     // X, Y, Z starts, then their lengths.
     void PutViewStarts() const;
     void PutViewLengths() const;

@@ -102,7 +102,7 @@ public:
         }
         const QRgb background = jov::indicators::ArgbFromColorRef(BaseBackColor());
         const PictureKey key{pressed_, background, picture.glyph, picture.tile, picture.image.cacheKey()};
-        cache_.Draw(painter, bounds, key,
+        cache_.Draw(painter, QSize(bounds.Width(), bounds.Height()), key,
                     [&](QPainter& p) { PaintPictureFace(p, bounds, background, picture, pressed_); });
     }
 
@@ -196,7 +196,7 @@ private:
     QString loadedPath_;
     QDateTime loadedStamp_;
     QImage image_;
-    FaceCache<PictureKey> cache_;
+    jov::indicators::FaceCache<PictureKey> cache_;
 };
 
 JOV_COMPONENT(CJOVIconicPushCtrl, {.progId = "JOV.IconicPush.1",

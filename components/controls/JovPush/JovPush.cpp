@@ -2,13 +2,12 @@
 // the next click, a script, a "setStatus" from the linked peer or the loss of the focus. An optional fade lightens
 // the face when the mouse comes over it and after each click.
 #include "components/controls/common/button.h"
-#include "components/indicators/common/look.h"
 
 #include <QPainter>
 
 using namespace jov::controls;
 
-class CJovPushCtrl final : public CJovButtonCtrl {
+class CJovPushCtrl final : public CJovCaptionButtonCtrl {
 public:
     static void Describe(tv::Members<CJovPushCtrl>& m) {
         using C = CJovPushCtrl;
@@ -38,6 +37,8 @@ public:
         m.Method(-552, "AboutBox", "О компоненте", &CJovBasicOle::AboutBox);
     }
 
+    CJovPushCtrl() : CJovCaptionButtonCtrl(0) {}
+
     // The one place that sends: the state is taken as given; an enabled operator twin of a running project sends
     // it (as 1 or 0) and tells the host.
     void Press(std::int32_t value) {
@@ -57,16 +58,6 @@ public:
         Repaint();
         Record(state_);
         SetModifiedFlag();
-    }
-    std::int16_t GetTextSize() const { return static_cast<std::int16_t>(textSize_); }
-    void SetTextSize(std::int16_t v) {
-        textSize_ = v;
-        Changed();
-    }
-    QString GetTextStyle() const { return textStyle_; }
-    void SetTextStyle(QString v) {
-        textStyle_ = std::move(v);
-        Changed();
     }
     std::int32_t GetOnBackColor() const { return static_cast<std::int32_t>(onColor_); }
     void SetOnBackColor(std::int32_t v) {
@@ -102,7 +93,7 @@ public:
 
     void OnDraw(QPainter& painter, const tv::Rect& bounds) override {
         if (!IsOperatorInstance()) return;
-        const LatchingState look{.background = jov::indicators::ArgbFromColorRef(BaseBackColor()),
+        const LatchingState look{.background = Background(),
                                  .enabled = enabled_,
                                  .on = state_ == 1,
                                  .pressed = pressed_,
@@ -114,10 +105,8 @@ public:
                                  .onCaption = onCaption_,
                                  .offCaption = offCaption_,
                                  .textSize = textSize_,
-                                 .style = jov::indicators::FontStyleFromName(textStyle_)};
-        const ButtonFacePlan plan = LatchingFace(look, bounds, faceRect_);
-        cache_.Draw(painter, bounds, plan,
-                    [&](QPainter& p) { PaintButtonFace(p, plan, bounds.Width(), bounds.Height()); });
+                                 .style = TextStyleCode()};
+        DrawFace(painter, bounds, LatchingFace(look, bounds, faceRect_));
     }
 
     void OnLeftDown() override {
@@ -185,14 +174,11 @@ private:
     std::uint32_t onColor_ = 0x00FF00;
     std::uint32_t offColor_ = 0x0000FF;
     std::int32_t state_ = 0;
-    std::int32_t textSize_ = 0;
-    QString textStyle_ = QStringLiteral("FontStyleRegular");
     bool enabled_ = true;
     std::uint32_t animatedColor_ = 0;
     std::uint32_t fadeFrom_ = 0;
     bool animation_ = false;
     QRect faceRect_;
-    FaceCache<ButtonFacePlan> cache_;
 };
 
 JOV_COMPONENT(CJovPushCtrl, {.progId = "JOV.Push.1",

@@ -1,14 +1,13 @@
 // Push button without latching: a click sends a pulse, 1 and at once 0. Its face follows the mouse: light while the
 // pointer is over it (optionally fading in), the button colour and a dark frame while it is held down.
 #include "components/controls/common/button.h"
-#include "components/indicators/common/look.h"
 
 #include <QPainter>
 
 using namespace jov::controls;
 using jov::indicators::DarkenColor;
 
-class CJovStdNewPushCtrl final : public CJovButtonCtrl {
+class CJovStdNewPushCtrl final : public CJovCaptionButtonCtrl {
 public:
     static void Describe(tv::Members<CJovStdNewPushCtrl>& m) {
         using C = CJovStdNewPushCtrl;
@@ -29,21 +28,13 @@ public:
         m.Method(-552, "AboutBox", "О компоненте", &CJovBasicOle::AboutBox);
     }
 
+    CJovStdNewPushCtrl() : CJovCaptionButtonCtrl(12) {}
+
     // A pulse on request: no check of the enabled state, the instance or the run.
     void press() { Pulse(); }
 
     tv::VBool GetStatus() const { return tv::VBool::FromRaw(static_cast<std::int16_t>(state_)); }
     void SetStatus(tv::VBool v) { SetState(v.raw); }
-    std::int16_t GetTextSize() const { return static_cast<std::int16_t>(textSize_); }
-    void SetTextSize(std::int16_t v) {
-        textSize_ = v;
-        Changed();
-    }
-    QString GetTextStyle() const { return textStyle_; }
-    void SetTextStyle(QString v) {
-        textStyle_ = std::move(v);
-        Changed();
-    }
     tv::VBool GetEnable() const { return tv::VBool::FromRaw(static_cast<std::int16_t>(enabled_)); }
     void SetEnable(tv::VBool v) {
         if (v.raw != enabled_) {
@@ -76,7 +67,7 @@ public:
 
     void OnDraw(QPainter& painter, const tv::Rect& bounds) override {
         if (!IsOperatorInstance()) return;
-        const PushState look{.background = jov::indicators::ArgbFromColorRef(BaseBackColor()),
+        const PushState look{.background = Background(),
                              .enabled = enabled_ != 0,
                              .pressed = pressed_,
                              .hover = hover_,
@@ -89,10 +80,8 @@ public:
                              .animatedColor = animatedColor_,
                              .caption = caption_,
                              .textSize = textSize_,
-                             .style = jov::indicators::FontStyleFromName(textStyle_)};
-        const ButtonFacePlan plan = PushFace(look, bounds);
-        cache_.Draw(painter, bounds, plan,
-                    [&](QPainter& p) { PaintButtonFace(p, plan, bounds.Width(), bounds.Height()); });
+                             .style = TextStyleCode()};
+        DrawFace(painter, bounds, PushFace(look, bounds));
     }
 
     void OnLeftDown() override {
@@ -178,13 +167,10 @@ private:
     std::uint32_t faceColor_ = 0;
     QString caption_ = QStringLiteral("Кнопка");
     std::int32_t state_ = 0;
-    std::int32_t textSize_ = 12;
-    QString textStyle_ = QStringLiteral("FontStyleRegular");
     std::int32_t enabled_ = 1;
     std::uint32_t buttonColor_ = 0xE1D646;
     std::uint32_t animatedColor_ = 0xD2D2D2;
     bool animation_ = true;
-    FaceCache<ButtonFacePlan> cache_;
 };
 
 JOV_COMPONENT(CJovStdNewPushCtrl, {.progId = "JOV.StdPush.1",

@@ -4,6 +4,7 @@
 #include "base/component.h"
 #include "components/controls/JovSwitchUpDown/switch_face.h"
 #include "components/controls/common/button_face.h"
+#include "components/indicators/common/face_cache.h"
 #include "components/indicators/common/look.h"
 
 #include <QPainter>
@@ -43,7 +44,7 @@ public:
     void OnDraw(QPainter& painter, const tv::Rect& bounds) override {
         if (!IsOperatorInstance()) return;
         const Key key{width_, height_, on_, jov::indicators::ArgbFromColorRef(BaseBackColor()), drawingColor_};
-        cache_.Draw(painter, bounds, key, [&](QPainter& p) {
+        cache_.Draw(painter, QSize(bounds.Width(), bounds.Height()), key, [&](QPainter& p) {
             PaintSwitchFace(p, SwitchShape(width_, height_, on_), width_, height_, on_, key.background, key.color);
         });
     }
@@ -121,7 +122,7 @@ private:
     int width_ = 70, height_ = 70;
     bool pressed_ = false;
     bool on_ = false;
-    FaceCache<Key> cache_;
+    jov::indicators::FaceCache<Key> cache_;
 };
 
 JOV_COMPONENT(CJovSwitchUpDownCtrl, {.progId = "JOV.SwitchUpDown.1",

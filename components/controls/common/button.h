@@ -5,6 +5,8 @@
 
 #include "base/component.h"
 #include "components/controls/common/button_face.h"
+#include "components/indicators/common/face_cache.h"
+#include "components/indicators/common/look.h"
 
 namespace jov::controls {
 
@@ -120,6 +122,38 @@ private:
     static constexpr std::uint32_t kFadeTimer = 1;
     int fadePercent_ = 0;
     int fadeEnd_ = 0;
+};
+
+// A button whose face is a gradient with a caption (the latching and the push button): the caption's size in points
+// and its style name as properties, and the face kept as a picture between paints.
+class CJovCaptionButtonCtrl : public CJovButtonCtrl {
+public:
+    std::int16_t GetTextSize() const { return static_cast<std::int16_t>(textSize_); }
+    void SetTextSize(std::int16_t v) {
+        textSize_ = v;
+        Changed();
+    }
+    QString GetTextStyle() const { return textStyle_; }
+    void SetTextStyle(QString v) {
+        textStyle_ = std::move(v);
+        Changed();
+    }
+
+protected:
+    explicit CJovCaptionButtonCtrl(std::int32_t textSize) : textSize_(textSize) {}
+
+    std::int32_t TextStyleCode() const { return indicators::FontStyleFromName(textStyle_); }
+    QRgb Background() const { return indicators::ArgbFromColorRef(BaseBackColor()); }
+    void DrawFace(QPainter& painter, const tv::Rect& bounds, const ButtonFacePlan& plan) {
+        const int w = bounds.Width(), h = bounds.Height();
+        cache_.Draw(painter, QSize(w, h), plan, [&](QPainter& p) { PaintButtonFace(p, plan, w, h); });
+    }
+
+    std::int32_t textSize_;
+    QString textStyle_ = QStringLiteral("FontStyleRegular");
+
+private:
+    indicators::FaceCache<ButtonFacePlan> cache_;
 };
 
 }  // namespace jov::controls

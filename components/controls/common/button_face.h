@@ -87,45 +87,4 @@ struct Picture {
 int PictureInset(int width, int height, bool pressed);
 void PaintPictureFace(QPainter& painter, const tv::Rect& bounds, QRgb background, const Picture& picture, bool pressed);
 
-// A picture kept between paints: it is drawn again only when the key, the size or the pixel ratio changes.
-template <class Key>
-class FaceCache {
-public:
-    template <class Paint>
-    void Draw(QPainter& painter, const tv::Rect& bounds, const Key& key, Paint&& paint);
-
-private:
-    QImage image_;
-    Key key_{};
-    bool valid_ = false;
-};
-
-}  // namespace jov::controls
-
-#include <QPainter>
-
-#include <cmath>
-
-namespace jov::controls {
-
-template <class Key>
-template <class Paint>
-void FaceCache<Key>::Draw(QPainter& painter, const tv::Rect& bounds, const Key& key, Paint&& paint) {
-    const int w = bounds.Width(), h = bounds.Height();
-    if (w <= 0 || h <= 0) return;
-    const qreal ratio = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
-    const QSize device(static_cast<int>(std::ceil(w * ratio)), static_cast<int>(std::ceil(h * ratio)));
-    if (!valid_ || image_.size() != device || image_.devicePixelRatio() != ratio || !(key_ == key)) {
-        image_ = QImage(device, QImage::Format_ARGB32_Premultiplied);
-        image_.setDevicePixelRatio(ratio);
-        image_.fill(Qt::transparent);
-        QPainter p(&image_);
-        p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
-        paint(p);
-        key_ = key;
-        valid_ = true;
-    }
-    painter.drawImage(QPointF(bounds.left, bounds.top), image_);
-}
-
 }  // namespace jov::controls

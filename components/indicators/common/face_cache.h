@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QSize>
 
+#include <cmath>
 #include <optional>
 #include <utility>
 
@@ -36,7 +37,10 @@ public:
             return image_;
         }
         if (!key_ || !(*key_ == key) || size != size_ || ratio != ratio_) {
-            image_ = QImage(size * ratio, QImage::Format_ARGB32_Premultiplied);
+            // Whole device pixels, rounded up as the surface rounds its own picture, so that the two match.
+            image_ = QImage(QSize(static_cast<int>(std::ceil(size.width() * ratio)),
+                                  static_cast<int>(std::ceil(size.height() * ratio))),
+                            QImage::Format_ARGB32_Premultiplied);
             image_.setDevicePixelRatio(ratio);
             if (device != nullptr) {
                 image_.setDotsPerMeterX(qRound(device->logicalDpiX() / 0.0254));

@@ -136,12 +136,6 @@ private:
         }
     }
 
-    void DoPropExchange(tv::PropExchange& px) override {
-        ExchangeBaseProperties(px, 0x10000);
-        ClearExchangeBaseFlag();
-        SetModifiedFlag();
-    }
-
     void SetRunMode(bool run) override {
         CJovBasicOle::SetRunMode(run);
         if (!IsOperatorInstance() || !run) return;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "components/maps/common/gis_projection.h"
+#include "platform/automation/variant.h"
 #include "suite/displays/gis/gis_map_host.h"
 
 #include <QString>
@@ -10,6 +11,10 @@
 
 #include <memory>
 #include <vector>
+
+namespace tv {
+class Control;
+}
 
 namespace jov::maps {
 

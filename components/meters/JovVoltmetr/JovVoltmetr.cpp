@@ -19,9 +19,9 @@ public:
 
     CJovVoltmetrCtrl() : CHostMeterCtrl(mt::AcVoltmeter()) { active_ = -1; }
 
-    QString GetAverageTime() const { return VoltmeterAverageText(); }
+    QString GetAverageTime() const { return mt::AveragingText(averaging_); }
     void SetAverageTime(QString text) {
-        averaging_ = VoltmeterAverageCode(text);
+        averaging_ = mt::AveragingCode(text);
         Tell(mt::hostevent::kAcAverageTime, averaging_);
         SetModifiedFlag();
     }

@@ -16,10 +16,10 @@ public:
 
     CJovVoltmetrDCCtrl() : CHostMeterCtrl(mt::DcVoltmeter()) { active_ = -1; }
 
-    QString GetAverageTime() const { return VoltmeterAverageText(); }
+    QString GetAverageTime() const { return mt::AveragingText(averaging_); }
     // Unlike the AC voltmeter's, this setter leaves the control unmodified.
     void SetAverageTime(QString text) {
-        averaging_ = VoltmeterAverageCode(text);
+        averaging_ = mt::AveragingCode(text);
         Tell(mt::hostevent::kDcAverageTime, averaging_);
     }
 

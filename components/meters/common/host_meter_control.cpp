@@ -22,21 +22,6 @@ void CHostMeterCtrl::Tell(tv::DispId event, std::int32_t value) {
     tv::Fire(*this, event, static_cast<std::int32_t>(Handle()), index_, value);
 }
 
-QString CHostMeterCtrl::VoltmeterAverageText() const {
-    switch (averaging_) {
-        case 0:
-            return QStringLiteral("0.1 sec");
-        case 1:
-            return QStringLiteral("1 sec");
-        default:
-            return QStringLiteral("10 sec");
-    }
-}
-
-std::int32_t CHostMeterCtrl::VoltmeterAverageCode(const QString& text) {
-    return text == u"0.1 sec" ? 0 : text == u"1 sec" ? 1 : 2;
-}
-
 std::int32_t CHostMeterCtrl::ForwardVoltage(tv::Block reading) {
     if (!Forwarding()) return 0;
     constexpr std::int32_t pin = 3;
@@ -77,8 +62,7 @@ void CHostMeterCtrl::FinishExchange() {
 void CHostMeterCtrl::OnCreate() {
     SetNumberedCaption(QString::fromUtf8(spec_.caption));
     for (const PinRow& p : spec_.pins)
-        AddPin(p.number, QString::fromUtf8(p.name), QString::fromUtf8(p.description), p.x, p.y, p.side, p.type, p.kind,
-               p.flagA, p.flagB);
+        AddPin(SpecOf(p));
     AddPropertyManagerPin();
     index_ = InstancesMade()++;
     tv::Fire(*this, spec_.registration, static_cast<std::int32_t>(Handle()), index_);

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "base/component.h"
-#include "components/meters/common/meter_control.h"
+#include "components/meters/common/meter_pins.h"
 
 #include <span>
 
@@ -60,9 +60,6 @@ protected:
     void Tell(tv::DispId event, std::int32_t value);
     // Readings pass only while this is nonzero and the first channel has a name.
     bool Forwarding() const { return active_ != 0 && !names_[0].isEmpty(); }
-    // The voltmeters' averaging texts: code 0 "0.1 sec", 1 "1 sec", any other "10 sec"; and back, any other text 2.
-    QString VoltmeterAverageText() const;
-    static std::int32_t VoltmeterAverageCode(const QString& text);
     // The voltmeters' reading method: the reading (time stamp, flags, value) on the output, as a value and then as
     // an element record; the answer is 0.
     std::int32_t ForwardVoltage(tv::Block reading);

@@ -60,21 +60,6 @@ CMeterCtrl::CMeterCtrl(const MeterSpec& spec) : block_(spec), spec_(spec) {
     EnableConnectToServer();
 }
 
-QString CMeterCtrl::AverageText() const {
-    switch (block_.Int(kAveraging)) {
-        case 0:
-            return QStringLiteral("0.1 sec");
-        case 1:
-            return QStringLiteral("1 sec");
-        default:
-            return QStringLiteral("10 sec");
-    }
-}
-
-void CMeterCtrl::StoreAverage(const QString& text) {
-    block_.SetValue(kAveraging, text == u"0.1 sec" ? 0 : text == u"1 sec" ? 1 : 2);
-}
-
 tv::VBool CMeterCtrl::ActivateFlag(bool rawOne) const {
     if (block_.Value(kActivate) == 0) return tv::VBool(false);
     return rawOne ? tv::VBool::FromRaw(1) : tv::VBool(true);
@@ -88,8 +73,7 @@ void CMeterCtrl::StoreActivate(tv::VBool on) {
 void CMeterCtrl::OnCreate() {
     SetNumberedCaption(QString::fromUtf8(spec_.caption));
     for (const PinRow& p : spec_.pins)
-        AddPin(p.number, QString::fromUtf8(p.name), QString::fromUtf8(p.description), p.x, p.y, p.side, p.type, p.kind,
-               p.flagA, p.flagB);
+        AddPin(SpecOf(p));
     AddPropertyManagerPin();
     block_.SetUnitName(QString::fromUtf8(spec_.unitName));
     block_.SetParent(this, this);

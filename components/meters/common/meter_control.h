@@ -8,6 +8,7 @@
 #include "base/component.h"
 #include "components/channels/common/server_client.h"
 #include "components/channels/common/unit_client.h"
+#include "components/meters/common/meter_pins.h"
 
 #include <array>
 #include <span>
@@ -40,17 +41,6 @@ struct FieldRow {
     const char* stored;  // the name in the project file
     double byDefault;
     std::int32_t index;  // the unit parameter; -1 when kept but not written
-};
-
-struct PinRow {
-    std::int32_t number;
-    const char* name;
-    const char* description;
-    float x, y;
-    PinSide side;
-    PinType type;
-    std::int32_t kind;
-    bool flagA, flagB;
 };
 
 // A channel input: the fields its channel's position and name go to (kFieldCount: no name is kept).
@@ -116,9 +106,9 @@ public:
     explicit CMeterCtrl(const MeterSpec& spec);
 
 protected:
-    // The averaging as its text, and back: "0.1 sec" 0, "1 sec" 1, anything else 2.
-    QString AverageText() const;
-    void StoreAverage(const QString& text);
+    // The averaging as its text, and back (AveragingText, AveragingCode).
+    QString AverageText() const { return AveragingText(block_.Int(kAveraging)); }
+    void StoreAverage(const QString& text) { block_.SetValue(kAveraging, AveragingCode(text)); }
     tv::VBool ActivateFlag(bool rawOne) const;
     void StoreActivate(tv::VBool on);
 

@@ -4,21 +4,18 @@
 // scheme instance publishes the pins and keeps the properties.
 #include "base/component.h"
 #include "components/model3d/JOVGLModelView/gl_view.h"
+#include "components/model3d/JOVGLModelView/model_life.h"
+#include "components/model3d/JOVGLModelView/view_pictures.h"
 #include "components/model3d/common/spots.h"
 #include "platform/files/paths.h"
 #include "platform/files/safe_write.h"
-#include "platform/window/post.h"
 #include "platform/window/questions.h"
-#include "platform/window/worker.h"
 
 #include <QFileInfo>
-#include <QFontMetrics>
 #include <QPainter>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <condition_variable>
 #include <mutex>
 
 namespace {
@@ -43,45 +40,6 @@ constexpr int kMaxLights = 8;
 const QString kLoadText = QStringLiteral("Загрузите модель ...");
 const QString kLoadingText = QStringLiteral("Загрузка модели ...");
 const QString kUnloadingText = QStringLiteral("Удаление модели ...");
-
-// One BMP of the picture: 24 bits, rows bottom-up, each padded to four bytes.
-QByteArray BmpOf(const QImage& view, int width, int height) {
-    const int row = (3 * width + 3) / 4 * 4;
-    const int pixels = row * height;
-    QByteArray bmp(54 + pixels, '\0');
-    auto put16 = [&](int at, std::uint16_t v) {
-        bmp[at] = static_cast<char>(v & 0xFF);
-        bmp[at + 1] = static_cast<char>(v >> 8);
-    };
-    auto put32 = [&](int at, std::uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            bmp[at + i] = static_cast<char>(v >> (8 * i) & 0xFF);
-    };
-    bmp[0] = 'B';
-    bmp[1] = 'M';
-    put32(2, static_cast<std::uint32_t>(bmp.size()));
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, static_cast<std::uint32_t>(width));
-    put32(22, static_cast<std::uint32_t>(height));
-    put16(26, 1);
-    put16(28, 24);
-    put32(34, static_cast<std::uint32_t>(pixels));
-    // The view sits at the bottom left, as reading the frame from (0, 0) gives it; the rest stays black.
-    const QImage image = view.convertToFormat(QImage::Format_RGB32);
-    for (int y = 0; y < std::min(image.height(), height); ++y) {
-        const int bmpRow = image.height() - 1 - y;
-        if (bmpRow >= height) continue;
-        char* out = bmp.data() + 54 + bmpRow * row;
-        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < std::min(image.width(), width); ++x) {
-            out[3 * x] = static_cast<char>(qBlue(line[x]));
-            out[3 * x + 1] = static_cast<char>(qGreen(line[x]));
-            out[3 * x + 2] = static_cast<char>(qRed(line[x]));
-        }
-    }
-    return bmp;
-}
 
 }  // namespace
 
@@ -117,7 +75,7 @@ public:
         m.Method(-552, "AboutBox", "О компоненте", &CJovBasicOle::AboutBox);
     }
 
-    ~CJOVGLModelViewCtrl() override { StopWorkers(); }
+    ~CJOVGLModelViewCtrl() override { life_.Stop(); }
 
     QString GetModelFileName() const { return modelFile_; }
     void SetModelFileName(QString name) {
@@ -146,9 +104,9 @@ public:
         if (!IsOperatorInstance())
             FireComponentGeometry(UniqueIdent(), left_, top_, WindowRect().Width(), WindowRect().Height());
         {
-            std::lock_guard lock(mutex_);
-            sensors_.resize(static_cast<std::size_t>(sensorCount_));
-            reassign_ = true;
+            std::lock_guard lock(shared_.mutex);
+            shared_.sensors.resize(static_cast<std::size_t>(sensorCount_));
+            shared_.reassign = true;
         }
         Invalidate();
         SetModifiedFlag();
@@ -173,22 +131,22 @@ public:
         RecolourAll();
         SetModifiedFlag();
     }
-    float GetSpotSizeProcent() const { return static_cast<float>(spotPercent_); }
+    float GetSpotSizeProcent() const { return static_cast<float>(shared_.spotPercent); }
     void SetSpotSizeProcent(float v) {
-        std::lock_guard lock(mutex_);
-        spotPercent_ = static_cast<std::int32_t>(std::clamp(v, 0.1f, 100.0f));
+        std::lock_guard lock(shared_.mutex);
+        shared_.spotPercent = static_cast<std::int32_t>(std::clamp(v, 0.1f, 100.0f));
         SetModifiedFlag();
     }
     std::int32_t GetLightCount() const { return lightCount_; }
     void SetLightCount(std::int32_t v) {
         lightCount_ = std::clamp(v, 1, kMaxLights);
         {
-            std::lock_guard lock(mutex_);
-            const Bounds& b = scene_.bounds;
-            while (lights_.size() > static_cast<std::size_t>(lightCount_))
-                lights_.pop_back();
-            while (lights_.size() < static_cast<std::size_t>(lightCount_))
-                lights_.push_back({{2 * b.max[0], 2 * b.max[1], 2 * b.max[2]}, kAddedLightColour});
+            std::lock_guard lock(shared_.mutex);
+            const Bounds& b = shared_.scene.bounds;
+            while (shared_.lights.size() > static_cast<std::size_t>(lightCount_))
+                shared_.lights.pop_back();
+            while (shared_.lights.size() < static_cast<std::size_t>(lightCount_))
+                shared_.lights.push_back({{2 * b.max[0], 2 * b.max[1], 2 * b.max[2]}, kAddedLightColour});
         }
         Invalidate();
         SetModifiedFlag();
@@ -273,9 +231,9 @@ public:
         }
         if (in.key >= '0' && in.key <= '9') TypeDigit(static_cast<char>(in.key));
         if (in.key == tv::key::kSpace) {
-            std::lock_guard lock(mutex_);
-            allCorners_ = !allCorners_;
-            reassign_ = true;
+            std::lock_guard lock(shared_.mutex);
+            shared_.allCorners = !shared_.allCorners;
+            shared_.reassign = true;
         }
         if (in.key == tv::key::kSpace) Invalidate();
         if (auto step = MoveOfKey(in.key)) Move(*step);
@@ -290,12 +248,6 @@ private:
         SetNumberedCaption(QStringLiteral("3D-Моделирование"));
         ApplyStandardSize(115, 52, 400, 400, true);
         SetSensorCount(1);
-    }
-
-    void DoPropExchange(tv::PropExchange& px) override {
-        ExchangeBaseProperties(px, 0x10000);
-        ClearExchangeBaseFlag();
-        SetModifiedFlag();
     }
 
     std::int32_t connectionInfo(std::int32_t ownWindow, std::int32_t ownPin, std::int32_t peerWindow,
@@ -330,11 +282,11 @@ private:
     void OnClose() override {
         if (IsOperatorInstance()) {
             SaveModelInfo();
-            StopWorkers();
-            std::lock_guard lock(mutex_);
-            model_.Clear();
-            scene_.Clear();
-            loaded_ = false;
+            life_.Stop();
+            std::lock_guard lock(shared_.mutex);
+            shared_.model.Clear();
+            shared_.scene.Clear();
+            shared_.loaded = false;
             gl_.reset();
         }
         CJovBasicOle::OnClose();
@@ -354,7 +306,7 @@ private:
                 if (IsOperatorInstance()) Invalidate();
                 return 0;
             case message::kUnloaded:
-                if (wParam == generation_) StartLoad();
+                if (wParam == generation_) life_.Load(Handle(), generation_, pendingPath_);
                 return 0;
             case message::kLoaded:
                 if (wParam == generation_) OnLoaded(lParam != 0);
@@ -374,11 +326,7 @@ private:
             return;
         }
         if (id == kSpotTimer) {
-            {
-                std::lock_guard lock(mutex_);
-                tick_ = true;
-            }
-            wake_.notify_all();
+            life_.Tick();
             return;
         }
         CJovBasicOle::OnTimer(id);
@@ -424,65 +372,31 @@ private:
 
     // Sensor values and colours.
     void SetSensorValue(std::int32_t index, float value) {
-        std::lock_guard lock(mutex_);
-        if (index < 0 || static_cast<std::size_t>(index) >= sensors_.size()) return;
-        SetSpotValue(sensors_[static_cast<std::size_t>(index)], value, minValue_, maxValue_);
+        std::lock_guard lock(shared_.mutex);
+        if (index < 0 || static_cast<std::size_t>(index) >= shared_.sensors.size()) return;
+        SetSpotValue(shared_.sensors[static_cast<std::size_t>(index)], value, minValue_, maxValue_);
     }
 
     void RecolourAll() {
         {
-            std::lock_guard lock(mutex_);
-            for (SensorSpot& s : sensors_)
+            std::lock_guard lock(shared_.mutex);
+            for (SensorSpot& s : shared_.sensors)
                 SetSpotValue(s, s.value, minValue_, maxValue_);
-            reassign_ = true;
+            shared_.reassign = true;
         }
         Invalidate();
     }
 
-    // The model's life: unload on a worker, then load on another, then the spot worker until the next unload.
+    // The model's life: unload on a worker, then load on another, then the spot rounds until the next unload.
     void StartModelReload(const QString& path) {
         ++generation_;
         loadFailed_ = false;
-        loaded_ = false;
-        unloading_ = true;
+        shared_.loaded = false;
+        shared_.unloading = true;
         pendingPath_ = path;
         KillTimer(kSpotTimer);
-        const tv::WindowHandle self = Handle();
-        const std::uint64_t generation = generation_;
-        // The unload waits for the spot worker and any load still reading before it frees what they use; the GUI
-        // thread starts neither of them again until it hears that the unload is over.
-        unload_.Start([this, self, generation](std::stop_token) {
-            spotWorker_.RequestStop();
-            wake_.notify_all();
-            spotWorker_.Stop();
-            load_.Stop();
-            {
-                std::lock_guard lock(mutex_);
-                model_.Clear();
-                scene_.Clear();
-                unloading_ = false;
-            }
-            tv::PostMessage(self, message::kUnloaded, generation);
-        });
+        life_.Unload(Handle(), generation_);
         Invalidate();
-    }
-
-    void StartLoad() {
-        const tv::WindowHandle self = Handle();
-        const std::uint64_t generation = generation_;
-        const QString path = pendingPath_;
-        load_.Start([this, self, generation, path](std::stop_token) {
-            ModelData model;
-            Scene scene;
-            const bool read = C3dsReader().Read(model, path);
-            if (read) BuildScene(model, scene);
-            {
-                std::lock_guard lock(mutex_);
-                model_ = std::move(model);
-                scene_ = std::move(scene);
-            }
-            tv::PostMessage(self, message::kLoaded, generation, read ? 1 : 0);
-        });
     }
 
     void OnLoaded(bool read) {
@@ -493,62 +407,36 @@ private:
             return;
         }
         {
-            std::lock_guard lock(mutex_);
+            std::lock_guard lock(shared_.mutex);
             if (applyOffset_) {
-                for (Vec3& p : scene_.positions)
+                for (Vec3& p : shared_.scene.positions)
                     for (std::size_t i = 0; i < 3; ++i)
                         p[i] += offset_[i];
                 applyOffset_ = false;
             }
-            reassign_ = true;
-            tick_ = false;
+            shared_.reassign = true;
+            shared_.tick = false;
         }
-        loaded_ = true;
-        const tv::WindowHandle self = Handle();
-        spotWorker_.Start([this, self](std::stop_token stop) { SpotWorker(stop, self); });
+        shared_.loaded = true;
+        life_.StartSpotRounds(Handle());
         SetTimer(kSpotTimer, kSpotPeriod);
     }
 
-    // Once a round, paced by the view's timer: a reassignment when one is asked for, else a colour round.
-    void SpotWorker(std::stop_token stop, tv::WindowHandle self) {
-        std::unique_lock lock(mutex_);
-        const Extents extents = ExtentsOf(scene_.bounds);
-        meanExtent_ = extents.Mean();
-        const float diagonal = extents.Diagonal();
-        while (!stop.stop_requested()) {
-            if (reassign_) {
-                if (AssignCovers(scene_, sensors_, static_cast<float>(spotPercent_), diagonal, allCorners_, stop))
-                    reassign_ = false;
-            } else {
-                ColourCovered(scene_, sensors_, stop);
-            }
-            tv::PostMessage(self, message::kSpotsChanged);
-            wake_.wait(lock, stop, [this] { return tick_; });
-            tick_ = false;
-        }
+    bool ModelShown() const {
+        return shared_.loaded && !shared_.unloading && tv::FileExists(tv::MakeFullPath(modelFile_));
     }
-
-    void StopWorkers() {
-        unload_.Stop();
-        load_.Stop();
-        spotWorker_.RequestStop();
-        wake_.notify_all();
-        spotWorker_.Stop();
-    }
-
-    bool ModelShown() const { return loaded_ && !unloading_ && tv::FileExists(tv::MakeFullPath(modelFile_)); }
 
     QString PlaceholderText() const {
-        if (unloading_) return kUnloadingText;
+        if (shared_.unloading) return kUnloadingText;
         if (!tv::FileExists(tv::MakeFullPath(modelFile_)) || loadFailed_) return kLoadText;
         return kLoadingText;
     }
 
     Frame CurrentFrame() const {
         Frame f;
-        f.scene = &scene_;
-        f.sensors = &sensors_;
-        f.lights = &lights_;
+        f.scene = &shared_.scene;
+        f.sensors = &shared_.sensors;
+        f.lights = &shared_.lights;
         f.arcball = &arcball_;
         f.lightCount = lightCount_;
         f.pointLight = pointLight_;
@@ -556,9 +444,9 @@ private:
         f.showSensors = showSensors_ || !RunFlag();
         f.showLights = showLights_ || !RunFlag();
         f.sensorSize = sensorSize_;
-        f.meanExtent = meanExtent_;
-        f.selectedSensor = ValidIndex(selectedSensor_, sensors_.size());
-        f.selectedLight = ValidIndex(selectedLight_, lights_.size());
+        f.meanExtent = shared_.meanExtent;
+        f.selectedSensor = ValidIndex(selectedSensor_, shared_.sensors.size());
+        f.selectedLight = ValidIndex(selectedLight_, shared_.lights.size());
         f.depthPercent = depthPercent_;
         f.clearColour = clearColour_;
         return f;
@@ -576,49 +464,23 @@ private:
             QString why;
             if (GlView::Available(&why)) {
                 if (!gl_) gl_ = std::make_unique<GlView>();
-                std::lock_guard lock(mutex_);
+                std::lock_guard lock(shared_.mutex);
                 QImage image = gl_->Render(CurrentFrame(), width, height, ratio);
                 if (!image.isNull()) return image;
             }
-            return Placeholder(width, height, ratio, why, QColor(0xC0, 0xC0, 0xC0), QColor(0x20, 0x20, 0x20), 10);
+            return PlaceholderImage(width, height, ratio, why, QColor(0xC0, 0xC0, 0xC0), QColor(0x20, 0x20, 0x20), 10);
         }
-        return Placeholder(width, height, ratio, PlaceholderText(), QColor(0x5A, 0x5A, 0x5A), QColor(0x14, 0x14, 0x80),
-                           18);
-    }
-
-    static QImage Placeholder(int width, int height, qreal ratio, const QString& text, QColor fill, QColor ink,
-                              int points) {
-        QImage image(QSize(width, height) * ratio, QImage::Format_RGB32);
-        image.setDevicePixelRatio(ratio);
-        image.fill(fill);
-        QPainter p(&image);
-        p.setRenderHint(QPainter::TextAntialiasing);
-        QFont font(QStringLiteral("Arial"));
-        font.setStyleHint(QFont::SansSerif);
-        font.setBold(true);
-        font.setItalic(true);
-        // A view too small for the text takes a smaller size rather than clipping it.
-        const QRect room(2, 2, width - 4, height - 4);
-        for (; points > 5; --points) {
-            font.setPointSize(points);
-            const QRect needed =
-                QFontMetrics(font, &image).boundingRect(room, Qt::AlignCenter | Qt::TextWordWrap, text);
-            if (needed.width() <= room.width() && needed.height() <= room.height()) break;
-        }
-        font.setPointSize(points);
-        p.setFont(font);
-        p.setPen(ink);
-        p.drawText(room, Qt::AlignCenter | Qt::TextWordWrap, text);
-        return image;
+        return PlaceholderImage(width, height, ratio, PlaceholderText(), QColor(0x5A, 0x5A, 0x5A),
+                                QColor(0x14, 0x14, 0x80), 18);
     }
 
     int PickSensor(int x, int y) {
         if (!ModelShown() || !GlView::Available()) return -1;
         if (!gl_) gl_ = std::make_unique<GlView>();
-        std::lock_guard lock(mutex_);
+        std::lock_guard lock(shared_.mutex);
         const int name = gl_->Pick(CurrentFrame(), client_.Width(), client_.Height(), x, y);
         // A light is no sensor, and a name beyond the list selects nothing.
-        return name < kLightNameBase ? ValidIndex(name, sensors_.size()) : -1;
+        return name < kLightNameBase ? ValidIndex(name, shared_.sensors.size()) : -1;
     }
 
     // Keys: numbers select a sensor or a light, the arrows and numpad plus and minus move.
@@ -630,13 +492,13 @@ private:
             const int n = digits.toInt();
             selected = n > 0 && static_cast<std::size_t>(n) <= size ? n - 1 : -1;
         };
-        std::lock_guard lock(mutex_);
-        if (sensorMode_ && !sensors_.empty()) {
-            select(sensorDigits_, selectedSensor_, sensors_.size());
+        std::lock_guard lock(shared_.mutex);
+        if (sensorMode_ && !shared_.sensors.empty()) {
+            select(sensorDigits_, selectedSensor_, shared_.sensors.size());
             lastDigit_ = now;
         }
-        if (lightMode_ && !lights_.empty()) {
-            select(lightDigits_, selectedLight_, lights_.size());
+        if (lightMode_ && !shared_.lights.empty()) {
+            select(lightDigits_, selectedLight_, shared_.lights.size());
             lastDigit_ = now;
         }
         Invalidate();
@@ -663,29 +525,29 @@ private:
 
     void Move(const Vec3& direction) {
         {
-            std::lock_guard lock(mutex_);
-            const int sensor = ValidIndex(selectedSensor_, sensors_.size());
-            const int light = ValidIndex(selectedLight_, lights_.size());
-            const float s =
-                sensor >= 0 ? std::trunc(sensorSize_ * 0.5f) : (ctrlHeld_ ? 1.0f : std::trunc(meanExtent_ * 0.025f));
+            std::lock_guard lock(shared_.mutex);
+            const int sensor = ValidIndex(selectedSensor_, shared_.sensors.size());
+            const int light = ValidIndex(selectedLight_, shared_.lights.size());
+            const float s = sensor >= 0 ? std::trunc(sensorSize_ * 0.5f)
+                                        : (ctrlHeld_ ? 1.0f : std::trunc(shared_.meanExtent * 0.025f));
             const Vec3 v{direction[0] * s, direction[1] * s, direction[2] * s};
             auto add = [&v](Vec3& p) {
                 for (std::size_t i = 0; i < 3; ++i)
                     p[i] += v[i];
             };
             if (sensor >= 0) {
-                add(sensors_[static_cast<std::size_t>(sensor)].position);
+                add(shared_.sensors[static_cast<std::size_t>(sensor)].position);
             } else if (light >= 0) {
-                add(lights_[static_cast<std::size_t>(light)].position);
+                add(shared_.lights[static_cast<std::size_t>(light)].position);
             } else {
                 add(offset_);
-                if (loaded_)
-                    for (Vec3& p : scene_.positions)
+                if (shared_.loaded)
+                    for (Vec3& p : shared_.scene.positions)
                         add(p);
-                for (SensorSpot& spot : sensors_)
+                for (SensorSpot& spot : shared_.sensors)
                     add(spot.position);
             }
-            reassign_ = true;
+            shared_.reassign = true;
         }
         Invalidate();
     }
@@ -700,34 +562,34 @@ private:
         if (!info) return;
         infoReadable_ = true;
         {
-            std::lock_guard lock(mutex_);
+            std::lock_guard lock(shared_.mutex);
             offset_ = info->offset;
             depthPercent_ = info->depthPercent;
             rotateX_ = info->rotateX;
             rotateY_ = info->rotateY;
             arcball_.SetCurrent(info->rotation);
-            sensors_.clear();
+            shared_.sensors.clear();
             for (const Vec3& p : info->sensors)
-                sensors_.push_back({p, 255, 0});
-            lights_.clear();
+                shared_.sensors.push_back({p, 255, 0});
+            shared_.lights.clear();
             for (const Vec3& p : info->lights)
-                lights_.push_back({p, kReadLightColour});
-            reassign_ = true;
+                shared_.lights.push_back({p, kReadLightColour});
+            shared_.reassign = true;
         }
         Invalidate();
     }
 
     ModelInfo CurrentInfo() {
-        std::lock_guard lock(mutex_);
+        std::lock_guard lock(shared_.mutex);
         ModelInfo info;
         info.offset = offset_;
         info.depthPercent = depthPercent_;
         info.rotateX = rotateX_;
         info.rotateY = rotateY_;
         info.rotation = arcball_.Current();
-        for (const SensorSpot& s : sensors_)
+        for (const SensorSpot& s : shared_.sensors)
             info.sensors.push_back(s.position);
-        for (const LightRecord& l : lights_)
+        for (const LightRecord& l : shared_.lights)
             info.lights.push_back(l.position);
         return info;
     }
@@ -762,7 +624,6 @@ private:
     bool showSensors_ = true, showLights_ = true;
     float sensorSize_ = 2.5f;
     float maxValue_ = 1.0f, minValue_ = 0.0f;
-    std::int32_t spotPercent_ = 10;
     std::int32_t lightCount_ = 1;
     bool pointLight_ = true;
     std::uint32_t diffuse_ = 0xFFFFFF, specular_ = 0xFFFFFF;
@@ -789,22 +650,9 @@ private:
     bool loadFailed_ = false;
     std::unique_ptr<GlView> gl_;
 
-    // Shared with the workers, under the mutex: the model and its corners, the sensors and lights, the request and
-    // the pacing of the spot rounds.
-    std::mutex mutex_;
-    std::condition_variable_any wake_;
-    ModelData model_;
-    Scene scene_;
-    std::vector<SensorSpot> sensors_;
-    std::vector<LightRecord> lights_;
-    bool reassign_ = false;
-    bool allCorners_ = false;
-    bool tick_ = false;
-    float meanExtent_ = 0;
-    std::atomic<bool> loaded_ = false, unloading_ = false;
-
-    // Last, so that they are joined before anything they use goes.
-    tv::Worker spotWorker_, load_, unload_;
+    // Last, so that the workers are joined before anything they use goes.
+    SharedScene shared_;
+    ModelLife life_{shared_, {message::kUnloaded, message::kLoaded, message::kSpotsChanged}};
 };
 
 JOV_COMPONENT(CJOVGLModelViewCtrl, {.progId = "JOV.JOVGLModelView.1",

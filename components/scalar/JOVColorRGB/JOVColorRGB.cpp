@@ -42,12 +42,6 @@ private:
         AddPropertyManagerPin();
     }
 
-    void DoPropExchange(tv::PropExchange& px) override {
-        ExchangeBaseProperties(px, 0x10000);
-        ClearExchangeBaseFlag();
-        SetModifiedFlag();
-    }
-
     void RefreshData(const tv::Arrival& in) override {
         if (in.pin >= kRedIn && in.pin <= kBlueIn) {
             channels_[static_cast<std::size_t>(in.pin - kRedIn)] = Truncated(in.AsFloat());

@@ -32,6 +32,8 @@ public:
         SetModifiedFlag();
     }
 
+    bool HasAppearance() const override { return IsOperatorInstance(); }
+
     // The operator instance shows the platform's date editor with a calendar pop-up; the view that owns the widget
     // keeps it to the window's size.
     QWidget* CreateChildWidget(QWidget* parent) override {

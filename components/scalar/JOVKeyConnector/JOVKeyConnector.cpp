@@ -30,13 +30,6 @@ private:
         AddPropertyManagerPin();
     }
 
-    // The state is not persisted: a key starts off after every creation and loading.
-    void DoPropExchange(tv::PropExchange& px) override {
-        ExchangeBaseProperties(px, 0x10000);
-        ClearExchangeBaseFlag();
-        SetModifiedFlag();
-    }
-
     void RefreshData(const tv::Arrival& in) override {
         if (in.pin == kInput && on_) Forward(kOutput, CarriedValue::Of(in), Pass::AsReceived);
         if (in.pin == kSwitch && in.kind == kind::kInteger) on_ = in.bits != 0;
@@ -52,7 +45,7 @@ private:
         CJovBasicOle::RefreshDataU(in);
     }
 
-    bool on_ = false;
+    bool on_ = false;  // not persisted: a key starts off after every creation and loading
 };
 
 }  // namespace jov::scalar

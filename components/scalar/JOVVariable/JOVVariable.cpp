@@ -44,12 +44,6 @@ private:
         AddPropertyManagerPin();
     }
 
-    void DoPropExchange(tv::PropExchange& px) override {
-        ExchangeBaseProperties(px, 0x10000);
-        ClearExchangeBaseFlag();
-        SetModifiedFlag();
-    }
-
     // Records the value on the input and sends it on the output, in the kind it has.
     void Keep(CarriedValue v, const QString& recordLabel) {
         last_ = std::move(v);

@@ -7,11 +7,7 @@ struct Comparison {
     static const TwoOperandSpec& Spec() {
         static const TwoOperandSpec spec{
             .caption = "Сравнение",
-            .first = Input(1, PinType::IN_SIGNAL, "Вход 1", "На вход подается первый операнд").At(1.0f / 3),
-            .second = Input(2, PinType::IN_SIGNAL, "Вход 2", "На вход подается второй операнд").At(2.0f / 3),
-            .output = Output(3, PinType::OUT_BOOL, "Выход", "На выходе результат сравнения чисел")
-                          .Kind(kind::kInteger)
-                          .Flags(true, false),
+            .output = ComparisonOutput(),
             .recording = Recording::SenderLabel,
             .resend = Resend::RecordedResult,
             .setter = Setter::RecordAndSendWhileRunning,

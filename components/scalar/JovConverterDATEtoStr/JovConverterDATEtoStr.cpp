@@ -49,12 +49,6 @@ private:
         AddPropertyManagerPin();
     }
 
-    void DoPropExchange(tv::PropExchange& px) override {
-        ExchangeBaseProperties(px, 0x10000);
-        ClearExchangeBaseFlag();
-        SetModifiedFlag();
-    }
-
     void RefreshData5(const tv::DoubleArrival& in) override {
         if (in.pin == kDate && in.kind == jov::kind::kDouble) {
             const tv::TypedValue out =

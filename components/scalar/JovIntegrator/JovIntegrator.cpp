@@ -19,12 +19,6 @@ private:
         AddPropertyManagerPin();
     }
 
-    void DoPropExchange(tv::PropExchange& px) override {
-        ExchangeBaseProperties(px, 0x10000);
-        ClearExchangeBaseFlag();
-        SetModifiedFlag();
-    }
-
     void SetRunMode(bool run) override {
         CJovBasicOle::SetRunMode(run);
         sum_ = 0;

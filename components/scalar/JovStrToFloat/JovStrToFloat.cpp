@@ -18,12 +18,6 @@ private:
         AddPropertyManagerPin();
     }
 
-    void DoPropExchange(tv::PropExchange& px) override {
-        ExchangeBaseProperties(px, 0x10000);
-        ClearExchangeBaseFlag();
-        SetModifiedFlag();
-    }
-
     void RefreshDataU(const tv::TypedArrival& in) override {
         if (in.pin == kText && in.value != nullptr) {
             float number = 0;

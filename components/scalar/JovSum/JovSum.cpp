@@ -7,8 +7,6 @@ struct Sum {
     static const TwoOperandSpec& Spec() {
         static const TwoOperandSpec spec{
             .caption = "Сложение",
-            .first = Input(1, PinType::IN_SIGNAL, "Вход 1", "На вход подается первый операнд").At(1.0f / 3),
-            .second = Input(2, PinType::IN_SIGNAL, "Вход 2", "На вход подается второй операнд").At(2.0f / 3),
             .output = Output(3, PinType::OUT_SIGNAL, "Выход", "На выходе сумма чисел"),
             .recording = Recording::OwnLabel,
             .resend = Resend::Recompute,

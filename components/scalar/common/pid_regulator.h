@@ -102,13 +102,6 @@ protected:
     // The table regulator's view starts again from its bare panel.
     virtual void OnEnabledChanged() {}
 
-    // Neither regulator persists a property of its own.
-    void DoPropExchange(tv::PropExchange& px) override {
-        ExchangeBaseProperties(px, 0x10000);
-        ClearExchangeBaseFlag();
-        SetModifiedFlag();
-    }
-
     // A float setter of the system: stores only a value that differs beyond the tolerance.
     void SetFloat(float& field, float v) {
         if (std::fabs(field - v) > 5e-5f * std::fabs(field + v)) field = v;

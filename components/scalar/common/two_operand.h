@@ -17,10 +17,24 @@ enum class Resend { Base, Recompute, KeptResult, RecordedResult };
 // What the First and Second setters do beyond storing the operand.
 enum class Setter { StoreOnly, Record, RecordAndSendWhileRunning, SendWhileRunning };
 
+// The operand inputs of most members.
+inline PinSpec FirstOperand() {
+    return Input(1, PinType::IN_SIGNAL, "Вход 1", "На вход подается первый операнд").At(1.0f / 3);
+}
+inline PinSpec SecondOperand() {
+    return Input(2, PinType::IN_SIGNAL, "Вход 2", "На вход подается второй операнд").At(2.0f / 3);
+}
+// The output of the two comparisons: 1 or 0, sent with kind 0.
+inline PinSpec ComparisonOutput() {
+    return Output(3, PinType::OUT_BOOL, "Выход", "На выходе результат сравнения чисел")
+        .Kind(kind::kInteger)
+        .Flags(true, false);
+}
+
 struct TwoOperandSpec {
     const char* caption;
-    PinSpec first;
-    PinSpec second;
+    PinSpec first = FirstOperand();
+    PinSpec second = SecondOperand();
     PinSpec output;
     Recording recording = Recording::None;
     Resend resend = Resend::Base;

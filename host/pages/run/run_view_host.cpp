@@ -1,6 +1,7 @@
 // The widget side of a page's run view.
 #include "host/pages/run/run_view_host.h"
 
+#include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -81,6 +82,36 @@ QPoint RunViewHost::ScrollPosition() const {
 void RunViewHost::ScrollTo(QPoint position) {
     horizontalScrollBar()->setValue(position.x());
     verticalScrollBar()->setValue(position.y());
+}
+
+void RunViewHost::SetScrollable(bool scrollable) {
+    if (scrollable == scrollable_) return;
+    scrollable_ = scrollable;
+    const Qt::ScrollBarPolicy policy = scrollable ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
+    setHorizontalScrollBarPolicy(policy);
+    setVerticalScrollBarPolicy(policy);
+    if (scrollable) {
+        ScrollTo(keptPosition_);
+    } else {
+        keptPosition_ = ScrollPosition();
+        ScrollTo({0, 0});
+    }
+}
+
+void RunViewHost::wheelEvent(QWheelEvent* event) {
+    if (scrollable_) {
+        QScrollArea::wheelEvent(event);
+    } else {
+        event->ignore();
+    }
+}
+
+void RunViewHost::keyPressEvent(QKeyEvent* event) {
+    if (scrollable_) {
+        QScrollArea::keyPressEvent(event);
+    } else {
+        event->ignore();
+    }
 }
 
 ControlWidget* RunViewHost::WidgetOf(const Window& window) const {

@@ -40,6 +40,10 @@ public:
     // The top-left point of the screen that is in view, as the components' scroll-position questions want it.
     QPoint ScrollPosition() const;
     void ScrollTo(QPoint position);
+    // Without scrolling the screen shows its top-left corner, with no scroll bars, and neither the wheel nor the
+    // keys move it; scrolling again brings back the bars and the place that was in view.
+    void SetScrollable(bool scrollable);
+    bool Scrollable() const { return scrollable_; }
 
     // The widget of one child window, or null (a scheme instance, a hidden client, an unknown window).
     ControlWidget* WidgetOf(const Window& window) const;
@@ -48,6 +52,10 @@ public:
     // events come round again, so that a burst of thousands of changes costs one pass; asking for a widget first
     // brings the widgets in line at once.
     void Sync();
+
+protected:
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void OnWindowChanged(Window& window, Change change) override;
@@ -59,6 +67,8 @@ private:
     std::unordered_map<const Window*, std::unique_ptr<ControlWidget>> widgets_;
     std::vector<WindowHandle> stacking_;  // the windows of the widgets in their stacking order, bottom first
     bool syncPending_ = false;
+    bool scrollable_ = true;
+    QPoint keptPosition_;
 };
 
 }  // namespace tv::pages

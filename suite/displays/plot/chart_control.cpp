@@ -11,13 +11,6 @@
 
 namespace tv::plot {
 
-void ChartControl::ApplyColours(const Colours& colours) {
-    core_.SetBackground(FromColorRef(colours.back));
-    core_.SetGridColor(FromColorRef(colours.grid));
-    core_.Plot().axisRect()->setBackground(FromColorRef(colours.panel == 0 ? colours.back : colours.panel));
-    Touch();
-}
-
 QSize ChartControl::Size() const {
     const tv::Rect r = WindowRect();
     return {r.Width(), r.Height()};
@@ -59,6 +52,13 @@ void ChartControl::CopyText(const QString& text) {
 bool ChartControl::SavePicture(const QString& path) {
     SyncNow();
     return core_.Picture(Size().expandedTo(QSize(2, 2))).save(tv::NativePath(path));
+}
+
+void PageColouredChart::Restyle() {
+    core_.SetBackground(FromColorRef(back_));
+    core_.SetGridColor(FromColorRef(grid_));
+    core_.Plot().axisRect()->setBackground(FromColorRef(panel_ == 0 ? back_ : panel_));
+    Touch();
 }
 
 }  // namespace tv::plot

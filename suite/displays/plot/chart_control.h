@@ -20,12 +20,6 @@ public:
     void Place(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) { MoveWindow(x, y, w, h, true); }
 
 protected:
-    // The colours of a chart that its host sets as 0x00BBGGRR; a panel of 0 takes the background's colour.
-    struct Colours {
-        std::uint32_t back = 0xD8E9EC, grid = 0xC0C0, panel = 0;
-    };
-    void ApplyColours(const Colours& colours);
-
     // Marks the data as changed: the next paint calls Sync first. Cheap, so every put may call it.
     void Touch() {
         stale_ = true;
@@ -49,6 +43,30 @@ protected:
 
 private:
     bool stale_ = true;
+};
+
+// A chart whose host sets its background, grid and panel colours as 0x00BBGGRR, under ids 12, 11 and 13; a panel
+// of 0 takes the background's colour.
+class PageColouredChart : public ChartControl {
+public:
+    template <class T>
+    static void DescribeColours(tv::Members<T>& m) {
+        using C = PageColouredChart;
+        m.Method(11, "SetGridColor", "Цвет сетки", &C::SetGridColor);
+        m.Method(12, "SetBackColor", "Цвет фона", &C::SetBackColor);
+        m.Method(13, "SetPanelColor", "Цвет панели", &C::SetPanelColor);
+    }
+    void SetGridColor(std::int32_t c) { grid_ = static_cast<std::uint32_t>(c), Restyle(); }
+    void SetBackColor(std::int32_t c) { back_ = static_cast<std::uint32_t>(c), Restyle(); }
+    void SetPanelColor(std::int32_t c) { panel_ = static_cast<std::uint32_t>(c), Restyle(); }
+
+protected:
+    PageColouredChart() { Restyle(); }
+
+private:
+    void Restyle();
+
+    std::uint32_t back_ = 0xD8E9EC, grid_ = 0xC0C0, panel_ = 0;
 };
 
 }  // namespace tv::plot

@@ -75,7 +75,7 @@ void ReduceUniform(std::span<const float> y, double x0, double dx, double lo, do
             out.push_back({x0 + static_cast<double>(i) * dx, y[i]});
         return;
     }
-    out.reserve(static_cast<std::size_t>(2 * columns + 4));
+    out.reserve(2 * static_cast<std::size_t>(columns) + 4);
     ColumnReducer reducer(lo, hi, columns, out);
     for (long i = i0; i <= i1; ++i)
         reducer.Add(x0 + static_cast<double>(i) * dx, y[i]);

@@ -16,7 +16,7 @@ constexpr double kCutoff = 0.4 / kStep;  // of the rate the stage receives
 class Decimator::Stage {
 public:
     Stage() {
-        std::array<double, 2 * (kOrder + 1)> taps{};
+        std::array<double, std::size_t{2} * (kOrder + 1)> taps{};
         if (ippsIIRGenLowpass_64f(kCutoff, 0, kOrder, taps.data(), ippButterworth) != ippStsNoErr) return;
         if (ippsIIRInitAlloc_64f(&state_, taps.data(), kOrder, nullptr) != ippStsNoErr) state_ = nullptr;
     }

@@ -29,7 +29,7 @@ void StopAndDelete::operator()(UnitProgram* program) const {
 void UnitRegistry::Register(const QString& name, Factory factory) {
     Table& t = TheTable();
     std::lock_guard lock(t.mutex);
-    t.factories.insert(name, std::move(factory));
+    t.factories[name] = std::move(factory);
 }
 
 void UnitRegistry::Unregister(const QString& name) {

@@ -53,7 +53,7 @@ public:
     bool Design(bool high, double cutoff, double rate) {
         const double relative = cutoff / rate;
         if (!(relative > 0 && relative < 0.5)) return false;
-        std::vector<double> taps(2 * (kOrder + 1));
+        std::vector<double> taps(std::size_t{2} * (kOrder + 1));
         const IppStatus status = high ? ippsIIRGenHighpass_64f(relative, 0, kOrder, taps.data(), ippButterworth)
                                       : ippsIIRGenLowpass_64f(relative, 0, kOrder, taps.data(), ippButterworth);
         if (status != ippStsNoErr) return false;

@@ -49,7 +49,7 @@ struct Chosen {
 
 class HfScopeProgram final : public UnitProgram {
 public:
-    std::uint32_t MaxBlockBytes() const override { return kInputs * kPoints * sizeof(float); }
+    std::uint32_t MaxBlockBytes() const override { return sizeof(float) * kInputs * kPoints; }
 
 protected:
     void OnStarted() override { ComputeEvery(kRefreshMs); }
@@ -129,7 +129,7 @@ protected:
         const std::optional<Screen> screen = device_.Acquire(settings, Clock::NowSeconds());
         if (!screen) return;
         std::vector<float> both;
-        both.reserve(kInputs * kPoints);
+        both.reserve(std::size_t{kInputs} * kPoints);
         for (const std::vector<float>& samples : screen->samples)
             both.insert(both.end(), samples.begin(), samples.end());
         output.Post(UnitResult::Floats(kOscillogramKind, both));

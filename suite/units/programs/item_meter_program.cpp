@@ -84,6 +84,7 @@ void ItemMeterProgram::Serve(const Item& item, Lane& lane, UnitOutput& output) {
     if (lane.rows.front().size() < length) return;
 
     std::vector<const server::ChannelSpec*> specs;
+    specs.reserve(channels.size());
     for (const auto& c : channels)
         specs.push_back(&c->Spec());
     Measure(item, Block{lane.rows, specs, rate, newest}, output);

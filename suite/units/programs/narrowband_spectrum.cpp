@@ -159,7 +159,7 @@ void NarrowbandSpectrumProgram::ComputeItem(std::int32_t index, const Control& c
     auto lines = static_cast<std::int32_t>(value(kResolution, 0));
     if (lines < 1) lines = kDefaultLines;
     lines = std::min(lines, kMaxLines);
-    layout.segment = std::max<std::size_t>(4, std::bit_ceil(static_cast<std::size_t>(2 * lines)));
+    layout.segment = std::max<std::size_t>(4, std::bit_ceil(2 * static_cast<std::size_t>(lines)));
     const double averaging = std::clamp(value(kAveraging, 1.0), 0.0, 100000.0);
     layout.averages = static_cast<std::size_t>(
         std::max(1.0, std::round(2 * averaging * rate / static_cast<double>(layout.segment) - 1)));

@@ -53,7 +53,7 @@ public:
     static constexpr Clock::Ms kTick = 25;
     static constexpr std::int32_t kMaxItems = 256;
 
-    std::uint32_t MaxBlockBytes() const override { return 4 * narrowband::kMaxLines * sizeof(float); }
+    std::uint32_t MaxBlockBytes() const override { return sizeof(float) * 4 * narrowband::kMaxLines; }
 
 protected:
     void OnStarted() override { ComputeEvery(kTick); }

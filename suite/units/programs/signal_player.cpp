@@ -101,9 +101,6 @@ protected:
                 gui_.begun = gui_.playing = true;
                 break;
             case kPause:
-                fold();
-                gui_.playing = false;
-                break;
             case kOff:
                 fold();
                 gui_.playing = false;

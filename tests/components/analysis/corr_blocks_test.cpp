@@ -2,79 +2,21 @@
 // parameters they write and when, the texts of their settings, the blocks they hand on or drop, their labels and gates,
 // the distortion channel's reference and what they keep on saving. The scripted programs take the real ones' names,
 // so this runs apart.
-#include "tests/support/rig.h"
+#include "tests/components/channels/scripted_program.h"
 
 #include "platform/automation/prop_exchange.h"
-#include "platform/window/clock.h"
 #include "suite/server/server.h"
-#include "suite/units/frame/unit_program.h"
-#include "suite/units/frame/unit_registry.h"
-#include "suite/units/programs/programs.h"
-
-#include <gtest/gtest.h>
-
-#include <mutex>
-#include <numeric>
-#include <utility>
 
 namespace {
 
+using scripted::Counting;
+using scripted::Write;
+using scripted::Writes;
 using tv::units::UnitResult;
 
-struct Write {
-    std::int32_t index;
-    double value;
-    bool operator==(const Write&) const = default;
-};
-std::ostream& operator<<(std::ostream& os, const Write& w) {
-    return os << '{' << w.index << ", " << w.value << '}';
-}
-using Writes = std::vector<Write>;
-
-// What a scripted program was told, and what it hands out at its next computation.
-struct Script {
-    std::mutex mutex;
-    Writes writes;
-    std::vector<UnitResult> blocks;
-};
-Script& TheScript() {
-    static Script script;
-    return script;
-}
-
-class Scripted final : public tv::units::UnitProgram {
-    void OnStarted() override { ComputeEvery(100); }
-    void OnParameter(std::int32_t index) override {
-        std::lock_guard lock(TheScript().mutex);
-        TheScript().writes.push_back({index, Parameters().Value(index)});
-    }
-    void Compute(const tv::units::UnitParameters&, tv::units::UnitOutput& out, std::stop_token) override {
-        std::vector<UnitResult> blocks;
-        {
-            std::lock_guard lock(TheScript().mutex);
-            blocks = std::exchange(TheScript().blocks, {});
-        }
-        for (UnitResult& block : blocks)
-            out.Post(std::move(block));
-    }
-};
-
-std::vector<float> Counting(std::size_t n) {
-    std::vector<float> v(n);
-    std::iota(v.begin(), v.end(), 0.0f);
-    return v;
-}
-
-class CorrBlocks : public ::testing::Test {
+class CorrBlocks : public scripted::ScriptedTest<> {
 protected:
-    void SetUp() override {
-        tv::units::LoadSuitePrograms();
-        for (const char* name : {"CrossCorrelation", "HarmonicDistortion"})
-            tv::units::UnitRegistry::Register(QString::fromLatin1(name), [] { return std::make_unique<Scripted>(); });
-        tv::Clock::SetManual(true);
-        TakeWrites();
-        Hand({});
-    }
+    void SetUp() override { Start({"CrossCorrelation", "HarmonicDistortion"}); }
 
     // A component with three channels listed; the third has id 0.
     rig::Instance& Make(const char* progId) {
@@ -89,24 +31,9 @@ protected:
         for (const auto& [id, name] : channels)
             c.Call(u"fillChannels", {id, QString::fromUtf8(name), QStringLiteral("В"), 25000.0f, 0.1f, 0});
     }
-    void Hand(std::vector<UnitResult> blocks) {
-        std::lock_guard lock(TheScript().mutex);
-        TheScript().blocks = std::move(blocks);
-    }
-    void Refresh() {
-        rig_.Wait(100);
-        tv::units::WaitForIdle();
-        rig_.Wait(0);
-    }
-    Writes TakeWrites() {
-        std::lock_guard lock(TheScript().mutex);
-        return std::exchange(TheScript().writes, {});
-    }
     static void Choose(rig::Instance& c, std::int32_t pin, const char* text) {
         c.SendInt(pin, 0, 5, QString::fromUtf8(text));
     }
-
-    rig::Rig rig_;
 };
 
 // --- Cross-correlation ----------------------------------------------------------------------------------------------

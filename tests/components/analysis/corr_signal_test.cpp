@@ -58,11 +58,7 @@ protected:
         Add("Чистый синус", tv::server::MakeTone({.frequency = 1000, .amplitude = 1}));
     }
     void Add(const char* name, std::shared_ptr<const tv::server::Source> source, double rate = kRate) {
-        tv::server::ChannelSpec spec;
-        spec.name = QString::fromUtf8(name);
-        spec.rate = rate;
-        spec.reference = 0.5f;
-        ASSERT_NE(tv::server::Server::Instance().AddTestChannel(spec, std::move(source)), 0);
+        AddChannel(name, std::move(source), rate, 0.5f);
     }
     // A line common to both channels, twice the noise's power.
     static std::shared_ptr<const tv::server::Source> Tone() {
@@ -86,10 +82,6 @@ protected:
         c.Set(u"AverageTime", 0.5f);
         c.SendInt(2, 1);  // the outputs' gate
         return c;
-    }
-    static std::vector<float> Last(rig::Instance& c, std::int32_t pin) {
-        const rig::Sent* sent = c.Last(pin);
-        return sent != nullptr ? sent->Floats() : std::vector<float>{};
     }
     static std::size_t MaxAt(const std::vector<float>& v, bool magnitude = false) {
         const auto at = std::max_element(v.begin(), v.end(), [magnitude](float a, float b) {

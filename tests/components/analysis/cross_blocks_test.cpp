@@ -2,43 +2,31 @@
 // the parameters they write and when, the texts of their settings, and how result blocks are routed, cut or dropped.
 // The scripted program takes the real ones' names, so this runs apart.
 #include "tests/components/channels/channels_fixture.h"
-
-#include "tests/components/analysis/scripted_program.h"
-
-#include <numeric>
+#include "tests/components/channels/scripted_program.h"
 
 namespace {
 
-using scripted::Script;
+using scripted::Counting;
 using scripted::Write;
 using scripted::Writes;
 using tv::units::UnitResult;
 
-std::vector<float> Counting(std::size_t n, float from = 0) {
-    std::vector<float> v(n);
-    std::iota(v.begin(), v.end(), from);
-    return v;
-}
-
-class CrossBlocks : public channels_test::ChannelsTest {
+class CrossBlocks : public scripted::ScriptedTest<channels_test::ChannelsTest> {
 protected:
     void SetUp() override {
         ChannelsTest::SetUp();
-        for (const char* name : {"CrossSpectrum", "CrossOctaveSpectrum"})
-            scripted::Replace(QString::fromLatin1(name));
+        Start({"CrossSpectrum", "CrossOctaveSpectrum"});
     }
     rig::Instance& Spectrum(const char* progId) {
         rig::Instance& c = Make(progId);
         PushChannels(c);
         return c;
     }
-    void Hand(std::vector<UnitResult> blocks) {
-        Script::The().Hand(std::move(blocks));
-        rig_.Wait(100);
-        tv::units::WaitForIdle();
-        rig_.Wait(0);
+    // The blocks handed out and delivered.
+    void HandOut(std::vector<UnitResult> blocks) {
+        Hand(std::move(blocks));
+        Refresh();
     }
-    static Writes TakeWrites() { return Script::The().TakeWrites(); }
     void ChooseBoth(rig::Instance& c, std::int32_t first, std::int32_t second) {
         c.SendInt(1, 0, 5, server_.GetChannelName(first) + u';');
         c.SendInt(2, 0, 5, server_.GetChannelName(second) + u';');
@@ -133,7 +121,7 @@ TEST_F(CrossBlocks, NarrowBandSendsEachKindOnItsPinWithItsLabel) {
     for (const auto& r : routes)
         blocks.push_back(UnitResult::Floats(r.kind, Counting(10, static_cast<float>(r.kind))));
     blocks.push_back(UnitResult::Floats(8, Counting(10)));  // a kind beyond the table
-    Hand(std::move(blocks));
+    HandOut(std::move(blocks));
     for (const auto& r : routes) {
         SCOPED_TRACE(r.kind);
         ASSERT_EQ(c.SentOn(r.pin).size(), 1u);
@@ -143,14 +131,14 @@ TEST_F(CrossBlocks, NarrowBandSendsEachKindOnItsPinWithItsLabel) {
     }
 
     // The largest block fills its buffer; a block read while switched off is dropped, not sent later.
-    Hand({UnitResult::Floats(3, Counting(1024)), UnitResult::Floats(1, Counting(50000))});
+    HandOut({UnitResult::Floats(3, Counting(1024)), UnitResult::Floats(1, Counting(50000))});
     EXPECT_EQ(c.Last(kImaginaryPin)->count, 1024);
     EXPECT_EQ(c.Last(kSpectrumPin)->count, 50000);
     EXPECT_EQ(c.Last(kSpectrumPin)->Floats().back(), 49999.0f);
     c.SendInt(3, 0);
-    Hand({UnitResult::Floats(1, Counting(5, 100))});
+    HandOut({UnitResult::Floats(1, Counting(5, 100))});
     c.SendInt(3, 1);
-    Hand({UnitResult::Floats(1, Counting(5, 200))});
+    HandOut({UnitResult::Floats(1, Counting(5, 200))});
     ASSERT_EQ(c.SentOn(kSpectrumPin).size(), 3u);
     EXPECT_EQ(c.Last(kSpectrumPin)->Floats(), Counting(5, 200));
 }
@@ -190,7 +178,7 @@ TEST_F(CrossBlocks, OctaveSplitsABlockIntoSixEqualSections) {
     for (const std::size_t n : {std::size_t{186}, std::size_t{100}}) {
         SCOPED_TRACE(n);
         const std::vector<float> all = Counting(n);
-        Hand({UnitResult::Floats(0, all)});
+        HandOut({UnitResult::Floats(0, all)});
         for (const auto& p : pins) {
             ASSERT_NE(c.Last(p.pin), nullptr) << p.pin;
             EXPECT_EQ(c.Last(p.pin)->Floats(), section(all, p.section, n / 6)) << p.pin;
@@ -199,13 +187,13 @@ TEST_F(CrossBlocks, OctaveSplitsABlockIntoSixEqualSections) {
     }
     // A section not wanted is not sent, and the others keep their places.
     c.Set(u"CalcRe", tv::VBool(false));
-    Hand({UnitResult::Floats(7, Counting(60))});
+    HandOut({UnitResult::Floats(7, Counting(60))});
     EXPECT_EQ(c.SentOn(kRealPin).size(), 2u);
     EXPECT_EQ(c.Last(kImaginaryPin)->Floats(), Counting(10, 30));
     // Too short for a value per section: nothing. Too long: cut to the read area, so 408 values a section at most.
-    Hand({UnitResult::Floats(0, Counting(5))});
+    HandOut({UnitResult::Floats(0, Counting(5))});
     EXPECT_EQ(c.SentOn(kSpectrumPin).size(), 3u);
-    Hand({UnitResult::Floats(0, Counting(3000))});
+    HandOut({UnitResult::Floats(0, Counting(3000))});
     ASSERT_EQ(c.SentOn(kSpectrumPin).size(), 4u);
     EXPECT_EQ(c.Last(kCoherencePin)->Floats(), Counting(408, 5 * 408));
 }

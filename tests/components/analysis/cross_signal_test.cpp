@@ -60,10 +60,7 @@ protected:
         Add("Половинная частота", tv::server::MakeNoise(5, 0.5), kRate / 2);
     }
     void Add(const char* name, std::shared_ptr<const tv::server::Source> source, double rate = kRate) {
-        tv::server::ChannelSpec spec;
-        spec.name = QString::fromUtf8(name);
-        spec.rate = rate;
-        ASSERT_NE(tv::server::Server::Instance().AddTestChannel(spec, std::move(source)), 0);
+        AddChannel(name, std::move(source), rate);
     }
     rig::Instance& Spectrum(const char* progId, const char* first, const char* second) {
         rig::Instance& c = Make(progId);
@@ -79,10 +76,6 @@ protected:
             c.Set(flag, tv::VBool(true));
         c.Set(u"Activate", tv::VBool(true));
         return c;
-    }
-    static std::vector<float> Last(rig::Instance& c, std::int32_t pin) {
-        const rig::Sent* sent = c.Last(pin);
-        return sent != nullptr ? sent->Floats() : std::vector<float>{};
     }
 
     static constexpr double kShift = 30;  // degrees
@@ -266,6 +259,7 @@ TEST_F(CrossSignal, ARecordedResultIsWrittenAsText) {
 TEST(CrossAverage, LinearForgetsAfterItsSegmentsAndExponentialByTheirWeight) {
     const std::vector<float> pattern = {1, 0, -1, 0.5f};
     std::vector<float> x;
+    x.reserve(200);
     for (int i = 0; i < 200; ++i)
         x.push_back(pattern[static_cast<std::size_t>(i % 4)] * (i < 40 ? 1.0f : 2.0f));
     const std::size_t averages = 4;

@@ -1,16 +1,10 @@
 // Filtering with the host's filter service as the program routes it: the settings the component tells and the
 // channel text it announces, and the virtual channel that the service's unit publishes, whose gain on tones is
 // compared with the closed-form response of each stage.
-#include "tests/components/channels/published_fixture.h"
-
-#include "host/services/channel_service.h"
-
-#include <map>
+#include "tests/components/channels/served_channel_fixture.h"
 
 namespace analysis_test {
 namespace {
-
-using tv::services::ChannelUnitService;
 
 constexpr std::int32_t kChannelPin = 1, kLowPassPin = 2, kOutputPin = 4;
 
@@ -20,26 +14,11 @@ struct Told {
     QString text;
 };
 
-class FilterTest : public channels_test::PublishedChannelsTest {
+class FilterTest : public channels_test::ServedChannelTest {
 protected:
-    void SetUp() override {
-        PublishedChannelsTest::SetUp();
-        ASSERT_TRUE(unit_.Create(nullptr, &site_, 33998, {}, false));
-        service_ = std::make_unique<ChannelUnitService>(ChannelUnitService::Kind::Filter, unit_);
-    }
-    void TearDown() override {
-        service_->Close();
-        service_.reset();
-        unit_.Destroy();
-        PublishedChannelsTest::TearDown();
-    }
+    FilterTest() : ServedChannelTest(Service::Kind::Filter, 33998, jov::event::kFilterRegistration) {}
 
-    rig::Instance& Filter() {
-        rig::Instance& c = Make("JOV.Filter.1");
-        service_->Register(c.Scheme().Handle(), static_cast<int>(ChannelUnitService::Mode::Register));
-        routed_[&c] = 0;
-        return c;
-    }
+    rig::Instance& Filter() { return Served("JOV.Filter.1"); }
 
     static std::vector<Told> ToldBy(rig::Instance& c) {
         std::vector<Told> told;
@@ -49,24 +28,6 @@ protected:
                             e->args[3].ToText().value_or(QString())});
         }
         return told;
-    }
-
-    // Steps the clock in unit periods; the settings told meanwhile reach the service as the host routes them.
-    void Step(std::int64_t ms) {
-        for (std::int64_t t = 0; t < ms; t += 100) {
-            rig_.Wait(std::min<std::int64_t>(100, ms - t));
-            for (auto& [c, done] : routed_) {
-                const auto events = c->EventsOf(jov::event::kFilterRegistration);
-                for (; done < events.size(); ++done) {
-                    const std::vector<tv::Variant>& a = events[done]->args;
-                    service_->OnSettingEvent(static_cast<tv::WindowHandle>(a[0].ToInt32().value_or(0)),
-                                             a[1].ToInt32().value_or(-1), a[2].ToFloat().value_or(0),
-                                             a[3].ToText().value_or(QString()));
-                }
-            }
-            tv::units::WaitForIdle();
-        }
-        rig_.Wait(0);
     }
 
     // Amplitude of the component at f in the newest second of a channel, by least squares with an offset.
@@ -91,10 +52,6 @@ protected:
         }
         return 2 * std::hypot(s, c) / count;
     }
-
-    tv::CDUnit unit_;
-    std::unique_ptr<ChannelUnitService> service_;
-    std::map<rig::Instance*, std::size_t> routed_;
 };
 
 TEST_F(FilterTest, SettingsAreToldByTheirCodesAndTheNameIsAnnounced) {

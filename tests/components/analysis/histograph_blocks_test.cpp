@@ -1,55 +1,25 @@
 // The histogram against a scripted unit program in place of its own: the settings it writes at a start and while
 // running, the blocks it hands on, caps or drops, the result path it hands over, and a lost program started again.
 // The scripted program takes the real one's name, so this runs apart.
-#include "tests/components/analysis/scripted_program.h"
-#include "tests/support/rig.h"
-
-#include "platform/window/clock.h"
-#include "platform/window/questions.h"
-#include "suite/units/frame/unit_program.h"
-#include "suite/units/frame/unit_registry.h"
-#include "suite/units/programs/programs.h"
-
-#include <QDir>
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
-#include <mutex>
-#include <numeric>
-#include <stdexcept>
-#include <utility>
+#include "tests/components/channels/scripted_program.h"
 
 namespace {
 
+using scripted::Counting;
+using scripted::Script;
+using scripted::Write;
+using scripted::Writes;
 using tv::units::BlockType;
 using tv::units::UnitResult;
 
-const QString kProgram = QStringLiteral("Histogram");
 constexpr std::int32_t kChannelPin = 1, kOnOffPin = 2, kRecordPin = 3, kValuesPin = 4, kNormalPin = 5, kHarmonicPin = 6,
                        kChiSquarePin = 7, kAbscissaPin = 8, kMeanPin = 9, kLastStatisticPin = 21;
 constexpr std::int32_t kCapacity = 500000;
 
-using scripted::Write;
-using scripted::Writes;
-scripted::Script& TheScript() {
-    return scripted::Script::The();
-}
-
-using scripted::SaveAnswers;
-
-std::vector<float> Counting(std::size_t n, float from = 0) {
-    std::vector<float> v(n);
-    std::iota(v.begin(), v.end(), from);
-    return v;
-}
-
-class HistographBlocks : public ::testing::Test {
+class HistographBlocks : public scripted::ScriptedTest<> {
 protected:
     void SetUp() override {
-        scripted::Replace(kProgram);
-        tv::Clock::SetManual(true);
-        tv::Questions::Install(&answers_);
+        Start({"Histogram"});
         QString error;
         histogram = rig_.Create(u"JOV.Histograph.1", false, &error);
         ASSERT_NE(histogram, nullptr) << error.toStdString();
@@ -58,15 +28,9 @@ protected:
         for (const auto& [id, name] : channels)
             histogram->Call(u"fillChannels", {id, QString::fromUtf8(name), QStringLiteral("В"), 25000.0f, 0.1f, 0});
     }
-    void TearDown() override { tv::Questions::Install(nullptr); }
 
-    static void Hand(std::vector<UnitResult> blocks) { TheScript().Hand(std::move(blocks)); }
-    void Refresh() { scripted::Refresh(rig_); }
-    static Writes TakeWrites() { return TheScript().TakeWrites(); }
     void Choose(const QString& text) { histogram->SendInt(kChannelPin, 0, 5, text); }
 
-    rig::Rig rig_;
-    SaveAnswers answers_;
     rig::Instance* histogram = nullptr;
 };
 
@@ -176,42 +140,20 @@ TEST_F(HistographBlocks, BlocksAreCappedAtTheirDestination) {
     EXPECT_EQ(histogram->SentOn(kMeanPin + 2).size(), 1u);
 }
 
+// A cancelled choice hands over nothing.
 TEST_F(HistographBlocks, TheRecordInputHandsOverAResultPath) {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString stem = dir.filePath(QStringLiteral("серия/гистограмма"));
-    histogram->Set(u"FileName", stem);
-    histogram->SendInt(kRecordPin, 1);  // stopped: nothing
-    rig_.Run(true);
-    TakeWrites();
-    histogram->SendInt(kRecordPin, 0);  // zero: nothing
-    histogram->SendInt(kRecordPin, 1);
-    EXPECT_EQ(TakeWrites(), (Writes{{10, 0, stem + QStringLiteral(".dtu")}}));
-    EXPECT_TRUE(QDir(dir.filePath(QStringLiteral("серия"))).exists());
-    EXPECT_EQ(answers_.count, 0);
-
-    // Without a name the user chooses one; a cancelled choice hands over nothing.
-    histogram->Set(u"FileName", QString());
-    answers_.answer = dir.filePath(QStringLiteral("выбран.dtu"));
-    histogram->SendInt(kRecordPin, 1);
-    answers_.answer.reset();
-    histogram->SendInt(kRecordPin, 1);
-    EXPECT_EQ(TakeWrites(), (Writes{{10, 0, dir.filePath(QStringLiteral("выбран.dtu"))}}));
-    EXPECT_EQ(answers_.asked.fileName, QStringLiteral("histogramma.dtu"));
-    EXPECT_EQ(answers_.asked.defaultSuffix, QStringLiteral("dtu"));
+    scripted::CheckRecordInput(rig_, *histogram, answers_,
+                               {.pin = kRecordPin, .textIndex = 10, .offered = "histogramma.dtu"});
 }
 
 TEST_F(HistographBlocks, ALostProgramIsStartedAgainWithEverySetting) {
     histogram->Set(u"HiSquareNumber", 7);
     rig_.Run(true);
     TakeWrites();
-    {
-        std::lock_guard lock(TheScript().mutex);
-        TheScript().fail = true;
-    }
+    Script::The().Lose();
     Refresh();
     Refresh();
-    EXPECT_EQ(TheScript().starts, 2);
+    EXPECT_EQ(Script::The().Starts(), 2);
     const Writes again = TakeWrites();
     ASSERT_EQ(again.size(), 11u);
     EXPECT_EQ(again[9], (Write{9, 7, {}}));

@@ -49,10 +49,7 @@ protected:
         Add("Постоянное", tv::server::MakeTone({.frequency = 0, .amplitude = 0, .offset = 3}));
     }
     void Add(const char* name, std::shared_ptr<const tv::server::Source> source) {
-        tv::server::ChannelSpec spec;
-        spec.name = QString::fromUtf8(name);
-        spec.rate = kRate;
-        ASSERT_NE(tv::server::Server::Instance().AddTestChannel(spec, std::move(source)), 0);
+        AddChannel(name, std::move(source), kRate);
     }
     // Probabilities per column over two seconds of the named channel.
     rig::Instance& Histogram(const char* channel, float width) {
@@ -63,10 +60,6 @@ protected:
         c.Set(u"CalcType", QStringLiteral("Вероятность"));
         c.SendInt(1, 0, jov::kind::kLabelledText, QString::fromUtf8(channel) + u';');
         return c;
-    }
-    static std::vector<float> Last(rig::Instance& c, std::int32_t pin) {
-        const rig::Sent* sent = c.Last(pin);
-        return sent != nullptr ? sent->Floats() : std::vector<float>{};
     }
     static double Value(rig::Instance& c, std::int32_t pin) {
         const rig::Sent* sent = c.Last(pin);

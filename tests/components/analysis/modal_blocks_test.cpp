@@ -1,17 +1,17 @@
 // Modal analysis against a scripted unit program in place of its own: the parameters it writes and when, the blocks
 // it splits into figures and arrays or drops, the texts of its settings and what it keeps on saving. The scripted
 // program takes the real one's name, so this runs apart.
-#include "tests/components/analysis/scripted_program.h"
 #include "tests/components/channels/channels_fixture.h"
+#include "tests/components/channels/scripted_program.h"
 
 #include "base/contract.h"
 #include "platform/automation/prop_exchange.h"
 
 #include <cmath>
-#include <numeric>
 
 namespace {
 
+using scripted::Counting;
 using scripted::Script;
 using scripted::Write;
 using scripted::Writes;
@@ -20,17 +20,11 @@ using tv::units::UnitResult;
 constexpr std::int32_t kReferencePin = 1, kMeasuringPin = 2, kOnOffPin = 3, kFirstFigurePin = 5, kReferenceDataPin = 35,
                        kMeasuringDataPin = 36, kTimesPin = 37;
 
-std::vector<float> Counting(std::size_t n) {
-    std::vector<float> v(n);
-    std::iota(v.begin(), v.end(), 0.0f);
-    return v;
-}
-
 // The server's channels and two more.
-class ModalBlocks : public channels_test::ChannelsTest {
+class ModalBlocks : public scripted::ScriptedTest<channels_test::ChannelsTest> {
 protected:
     void SetUp() override {
-        scripted::Replace(QStringLiteral("ModalAnalysis"));
+        Start({"ModalAnalysis"});
         ChannelsTest::SetUp();
         for (const char* name : {"Удар", "Отклик"}) {
             tv::server::ChannelSpec spec;
@@ -43,7 +37,6 @@ protected:
         modal = &Make("JOV.PrqsAnalysis.1");
         PushChannels(*modal);
     }
-    void Refresh() { scripted::Refresh(rig_); }
     static void Choose(rig::Instance& c, std::int32_t pin, const char* name) {
         c.SendInt(pin, 0, jov::kind::kLabelledText, QString::fromUtf8(name) + u';');
     }
@@ -89,7 +82,7 @@ TEST_F(ModalBlocks, RunStartWritesTheWholeBlockAndSettingsGoLive) {
                           {13, 1, {}},
                           {14, 10, {}},
                           {255, 0, {}}};
-    EXPECT_EQ(Script::The().TakeWrites(), start);
+    EXPECT_EQ(TakeWrites(), start);
 
     modal->Set(u"QualityInterval", 20.0f);
     modal->Set(u"ReferenceChanNormalization", tv::VBool(true));
@@ -98,7 +91,7 @@ TEST_F(ModalBlocks, RunStartWritesTheWholeBlockAndSettingsGoLive) {
     Choose(*modal, kMeasuringPin, "Тестовый тон");
     Choose(*modal, kReferencePin, ";");  // no name: nothing
     const Writes live = {{12, 20, {}}, {6, 1, {}}, {127, 0, {}}, {255, 0, {}}, {1, Position("Тестовый тон"), {}}};
-    EXPECT_EQ(Script::The().TakeWrites(), live);
+    EXPECT_EQ(TakeWrites(), live);
 
     // Stopped: only stored.
     rig_.Run(false);
@@ -106,9 +99,9 @@ TEST_F(ModalBlocks, RunStartWritesTheWholeBlockAndSettingsGoLive) {
     modal->Set(u"Activate", tv::VBool(false));
     Choose(*modal, kReferencePin, "Удар");
     modal->SendInt(kOnOffPin, 0);
-    EXPECT_TRUE(Script::The().TakeWrites().empty());
+    EXPECT_TRUE(TakeWrites().empty());
     rig_.Run(true);
-    const Writes again = Script::The().TakeWrites();
+    const Writes again = TakeWrites();
     ASSERT_EQ(again.size(), start.size());
     EXPECT_EQ(again.front(), (Write{0, Position("Удар"), {}}));
     EXPECT_EQ(again[14], (Write{14, 3, {}}));
@@ -121,12 +114,12 @@ TEST_F(ModalBlocks, ABlockIsSplitIntoThirtyFiguresAndThreeArraysOrDropped) {
     const std::vector<float> full = Counting(30 + 3 * 1000);
     // Neither the switch nor a block of another kind or without room for the figures lets anything through.
     modal->SendInt(kOnOffPin, 0);
-    Script::The().Hand({UnitResult::Floats(1, full), UnitResult::Floats(0, Counting(29))});
+    Hand({UnitResult::Floats(1, full), UnitResult::Floats(0, Counting(29))});
     Refresh();
     for (std::int32_t pin = kFirstFigurePin; pin <= kTimesPin; ++pin)
         EXPECT_EQ(modal->Last(pin), nullptr) << pin;
 
-    Script::The().Hand({UnitResult::Floats(0, full)});
+    Hand({UnitResult::Floats(0, full)});
     Refresh();
     for (std::int32_t i = 0; i < 30; ++i) {
         ASSERT_NE(modal->Last(kFirstFigurePin + i), nullptr) << i;
@@ -144,7 +137,7 @@ TEST_F(ModalBlocks, ABlockIsSplitIntoThirtyFiguresAndThreeArraysOrDropped) {
     }
 
     // Values beyond whole arrays are left over; with fewer than three, the arrays are empty.
-    Script::The().Hand({UnitResult::Floats(0, Counting(32))});
+    Hand({UnitResult::Floats(0, Counting(32))});
     Refresh();
     EXPECT_EQ(modal->SentOn(kFirstFigurePin + 29).size(), 2u);
     for (std::int32_t pin : arrays) {

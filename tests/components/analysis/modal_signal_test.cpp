@@ -49,10 +49,7 @@ protected:
         Add("Медленный", std::make_shared<Impacts>(2.0, 0.004, 0.05), kRate / 2);
     }
     void Add(const char* name, std::shared_ptr<const tv::server::Source> source, double rate = kRate) {
-        tv::server::ChannelSpec spec;
-        spec.name = QString::fromUtf8(name);
-        spec.rate = rate;
-        ASSERT_NE(tv::server::Server::Instance().AddTestChannel(spec, std::move(source)), 0);
+        AddChannel(name, std::move(source), rate);
     }
     // A modal analysis of the two channels with a 20 ms window and 5 ms of noise before the pulse.
     rig::Instance& Modal(const char* reference, const char* measuring) {

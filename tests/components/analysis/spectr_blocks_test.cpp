@@ -1,57 +1,27 @@
 // The fractional-octave spectrum against a scripted unit program in place of its own: the parameters it writes and
 // when, the blocks it hands on or drops, the labels it gives them, what it keeps on saving, the result path it hands
 // over, and a lost program started again. The scripted program takes the real one's name, so this runs apart.
-#include "tests/components/analysis/scripted_program.h"
-#include "tests/support/rig.h"
+#include "tests/components/channels/scripted_program.h"
 
 #include "platform/automation/prop_exchange.h"
-#include "platform/window/clock.h"
-#include "platform/window/questions.h"
-#include "suite/units/frame/unit_program.h"
-#include "suite/units/frame/unit_registry.h"
-#include "suite/units/programs/programs.h"
-
-#include <QDir>
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
-#include <mutex>
-#include <numeric>
-#include <stdexcept>
-#include <utility>
 
 namespace {
 
+using scripted::Counting;
+using scripted::Script;
+using scripted::Write;
+using scripted::Writes;
 using tv::units::UnitResult;
 
-const QString kProgram = QStringLiteral("FractionalOctaveSpectrum");
 constexpr std::int32_t kChannelPin = 1, kOnOffPin = 2, kRecordPin = 3, kSpectrumPin = 4, kSeriesPin = 5, kMaxPin = 6,
                        kMinPin = 7, kMeanPin = 8, kLevelPin = 10, kCorrectedPin = 11;
 
-using scripted::Write;
-using scripted::Writes;
-scripted::Script& TheScript() {
-    return scripted::Script::The();
-}
-
-using scripted::SaveAnswers;
-
-std::vector<float> Counting(std::size_t n) {
-    std::vector<float> v(n);
-    std::iota(v.begin(), v.end(), 0.0f);
-    return v;
-}
-
-class SpectrBlocks : public ::testing::Test {
+class SpectrBlocks : public scripted::ScriptedTest<> {
 protected:
     void SetUp() override {
-        scripted::Replace(kProgram);
-        tv::Clock::SetManual(true);
-        tv::Questions::Install(&answers_);
+        Start({"FractionalOctaveSpectrum"});
         spectrum = &Make();
     }
-    void TearDown() override { tv::Questions::Install(nullptr); }
 
     // A spectrum with three channels listed; the third has id 0, which names that match none select.
     rig::Instance& Make() {
@@ -64,13 +34,8 @@ protected:
             c->Call(u"fillChannels", {id, QString::fromUtf8(name), QStringLiteral("В"), 25000.0f, 0.1f, 0});
         return *c;
     }
-    static void Hand(std::vector<UnitResult> blocks) { TheScript().Hand(std::move(blocks)); }
-    void Refresh() { scripted::Refresh(rig_); }
-    static Writes TakeWrites() { return TheScript().TakeWrites(); }
     static void Choose(rig::Instance& c, const QString& text) { c.SendInt(kChannelPin, 0, 5, text); }
 
-    rig::Rig rig_;
-    SaveAnswers answers_;
     rig::Instance* spectrum = nullptr;
 };
 
@@ -244,40 +209,16 @@ TEST_F(SpectrBlocks, SettingsSurviveSaveAndLoad) {
     EXPECT_EQ(writes.back(), (Write{127, 0, {}}));
 }
 
+// A cancelled choice hands over an empty path.
 TEST_F(SpectrBlocks, TheRecordInputHandsOverAResultPath) {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString stem = dir.filePath(QStringLiteral("серия/спектр"));
-    spectrum->Set(u"FileName", stem);
-    spectrum->SendInt(kRecordPin, 1);  // stopped: nothing
-    rig_.Run(true);
-    TakeWrites();
-    spectrum->SendInt(kRecordPin, 0);  // zero: nothing
-    spectrum->SendInt(kRecordPin, 1);
-    EXPECT_EQ(TakeWrites(), (Writes{{13, 0, stem + QStringLiteral(".dtu")}}));
-    EXPECT_TRUE(QDir(dir.filePath(QStringLiteral("серия"))).exists());
-    EXPECT_EQ(answers_.count, 0);
-
-    // Without a name the user chooses one; a cancelled choice hands over an empty path.
-    spectrum->Set(u"FileName", QString());
-    answers_.answer = dir.filePath(QStringLiteral("выбран.dtu"));
-    spectrum->SendInt(kRecordPin, 1);
-    answers_.answer.reset();
-    spectrum->SendInt(kRecordPin, 1);
-    EXPECT_EQ(TakeWrites(), (Writes{{13, 0, dir.filePath(QStringLiteral("выбран.dtu"))}, {13, 0, QString()}}));
-    EXPECT_EQ(answers_.asked.defaultSuffix, QStringLiteral("dtu"));
-    EXPECT_TRUE(answers_.asked.fileName.endsWith(QStringLiteral(".dtu")));
-    EXPECT_EQ(spectrum->Get(u"FileName")->ToText(), QString());
+    scripted::CheckRecordInput(rig_, *spectrum, answers_, {.pin = kRecordPin, .textIndex = 13, .cancelled = QString()});
 }
 
 TEST_F(SpectrBlocks, ALostProgramStartsAgainWithTheWholeBlock) {
     spectrum->Set(u"AverageTime", 3.0f);
     rig_.Run(true);
     TakeWrites();
-    {
-        std::lock_guard lock(TheScript().mutex);
-        TheScript().fail = true;
-    }
+    Script::The().Lose();
     Refresh();
     Refresh();
     const Writes writes = TakeWrites();

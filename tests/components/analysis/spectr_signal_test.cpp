@@ -32,11 +32,7 @@ protected:
         Add("Постоянное", tv::server::MakeTone({.frequency = 0, .amplitude = 0, .offset = 3}));
     }
     void Add(const char* name, std::shared_ptr<const tv::server::Source> source) {
-        tv::server::ChannelSpec spec;
-        spec.name = QString::fromUtf8(name);
-        spec.rate = kRate;
-        spec.reference = 0.5f;
-        ASSERT_NE(tv::server::Server::Instance().AddTestChannel(spec, std::move(source)), 0);
+        AddChannel(name, std::move(source), kRate, 0.5f);
     }
     // A spectrum on the named channel, in linear RMS levels unless the test says otherwise.
     rig::Instance& Spectrum(const char* channel) {
@@ -45,10 +41,6 @@ protected:
         c.SendInt(1, 0, jov::kind::kLabelledText, QString::fromUtf8(channel) + u';');
         c.Set(u"SpectrView", QStringLiteral("Линейное"));
         return c;
-    }
-    static std::vector<float> Last(rig::Instance& c, std::int32_t pin) {
-        const rig::Sent* sent = c.Last(pin);
-        return sent != nullptr ? sent->Floats() : std::vector<float>{};
     }
     // The level of the band whose nominal centre is f.
     static double BandAt(rig::Instance& c, double f, std::int32_t pin = kSpectrumPin) {

@@ -1,11 +1,11 @@
 // The deterministic array, through the real library: formulas, the table, file reads and the settings sheet.
 #include "tests/components/array/array_fixture.h"
 #include "tests/components/array_files/temp_files.h"
+#include "tests/support/dialogs.h"
 
 #include "platform/window/questions.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QDialog>
 #include <QFile>
 #include <QLabel>
@@ -13,15 +13,15 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTableView>
-#include <QTimer>
 #include <QtEndian>
 
 #include <chrono>
 #include <cmath>
-#include <functional>
 #include <thread>
 
 using namespace array_test;
+using rig::ButtonText;
+using rig::OnNextDialog;
 
 namespace {
 
@@ -177,7 +177,7 @@ TEST_F(DetArrayTest, TableRows) {
 
 // A 16-bit WAV holding these samples.
 QByteArray Wave16(int channels, int rate, const std::vector<std::int16_t>& samples) {
-    QByteArray bytes = files_test::WaveHeader(1, channels, rate, 16, static_cast<qsizetype>(samples.size() * 2));
+    QByteArray bytes = files_test::WaveHeader(1, channels, rate, 16, static_cast<qsizetype>(samples.size()) * 2);
     for (std::size_t i = 0; i < samples.size(); ++i)
         qToLittleEndian(samples[i], bytes.data() + 44 + i * 2);
     return bytes;
@@ -328,25 +328,6 @@ TEST_F(DetArrayTest, SettingsSurviveSavingAndOpening) {
     loaded.Scheme().Load(stream);
     for (const auto& s : settings)
         EXPECT_EQ(Text(loaded, s.name), s.value.ToText()) << QString::fromUtf16(s.name).toStdString();
-}
-
-// Runs `act` on the next modal dialog once it shows.
-void OnNextDialog(std::function<void(QDialog&)> act) {
-    QTimer::singleShot(0, [act = std::move(act)] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (dialog == nullptr) {
-            ADD_FAILURE() << "no dialog";
-            return;
-        }
-        act(*dialog);
-    });
-}
-
-QAbstractButton* ButtonText(QDialog& d, const QString& text) {
-    for (QAbstractButton* b : d.findChildren<QAbstractButton*>())
-        if (b->text() == text) return b;
-    ADD_FAILURE() << "no button " << text.toStdString();
-    return nullptr;
 }
 
 void Ok(QDialog& d) {

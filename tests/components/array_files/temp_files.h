@@ -21,7 +21,7 @@ public:
     QString Folder() const { return dir_.path(); }
     // Writes the bytes, making the folders on the way; answers the path.
     QString Write(const QString& name, const QByteArray& bytes) const {
-        const QString path = Path(name);
+        QString path = Path(name);
         QDir().mkpath(QFileInfo(path).path());
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();

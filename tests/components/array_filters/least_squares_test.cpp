@@ -39,6 +39,7 @@ const ModelCase kModels[] = {
 
 std::vector<float> Apply(const std::function<double(double)>& f, const std::vector<float>& x) {
     std::vector<float> y;
+    y.reserve(x.size());
     for (float v : x)
         y.push_back(static_cast<float>(f(v)));
     return y;

@@ -130,10 +130,10 @@ TEST_F(ArrayPassTest, WalksArraysOfAnyLength) {
         x[i] = static_cast<float>(i);
     pass.SendFloats(kArray, x);
     Start(pass);
-    At(10 * 149999);
+    At(std::int64_t{10} * 149999);
     EXPECT_EQ(LastNumber(pass, kValue), 149999.0f);
     EXPECT_TRUE(pass.SentOn(kEnd).empty());
-    At(10 * 150000);
+    At(std::int64_t{10} * 150000);
     EXPECT_EQ(pass.SentOn(kEnd).size(), 2u);
 }
 

@@ -119,7 +119,8 @@ TEST(Coordinates, PolarAndCartesianFormsAgree) {
     std::vector<float> magnitude(8, -7), phase(8, -7);
     ASSERT_EQ(ja::CartesianToPolar(re, im, magnitude, phase), 4u);
     const float expectedMagnitude[] = {1, 2, 1, 5};
-    const float expectedPhase[] = {std::numbers::pi_v<float> / 2, 0, std::numbers::pi_v<float>, std::atan2(-4.0f, 3)};
+    const float expectedPhase[] = {std::numbers::pi_v<float> / 2, 0, std::numbers::pi_v<float>,
+                                   std::atan2(-4.0f, 3.0f)};
     for (std::size_t i = 0; i < 4; ++i) {
         EXPECT_FLOAT_EQ(magnitude[i], expectedMagnitude[i]) << i;
         EXPECT_FLOAT_EQ(phase[i], expectedPhase[i]) << i;

@@ -1,61 +1,17 @@
 // The formula channel with the host's formula service as the program routes it: what it registers and when, the
 // channel that the service's unit publishes, read back against the formula's closed form, and the name it announces.
-#include "tests/components/channels/published_fixture.h"
-
-#include "host/services/channel_service.h"
-
-#include <map>
+#include "tests/components/channels/served_channel_fixture.h"
 
 namespace channels_test {
 namespace {
 
-using tv::services::ChannelUnitService;
-
 constexpr std::int32_t kChannelPin = 1;
 
-class FormulaChannelTest : public PublishedChannelsTest {
+class FormulaChannelTest : public ServedChannelTest {
 protected:
-    void SetUp() override {
-        PublishedChannelsTest::SetUp();
-        ASSERT_TRUE(unit_.Create(nullptr, &site_, 33997, {}, false));
-        service_ = std::make_unique<ChannelUnitService>(ChannelUnitService::Kind::Formula, unit_);
-    }
-    void TearDown() override {
-        service_->Close();
-        service_.reset();
-        unit_.Destroy();
-        PublishedChannelsTest::TearDown();
-    }
+    FormulaChannelTest() : ServedChannelTest(Service::Kind::Formula, 33997, jov::event::kFormulaRegistration) {}
 
-    // A formula channel registered with the service, as the host does when it creates one.
-    rig::Instance& Formula() {
-        rig::Instance& c = Make("JOV.FormulaChannel.1");
-        service_->Register(c.Scheme().Handle(), static_cast<int>(ChannelUnitService::Mode::Register));
-        routed_[&c] = 0;
-        return c;
-    }
-
-    // Steps the clock in unit periods; the registrations fired meanwhile reach the service as the host routes them.
-    void Step(std::int64_t ms) {
-        for (std::int64_t t = 0; t < ms; t += 100) {
-            rig_.Wait(std::min<std::int64_t>(100, ms - t));
-            for (auto& [c, done] : routed_) {
-                const auto events = c->EventsOf(jov::event::kFormulaRegistration);
-                for (; done < events.size(); ++done) {
-                    const std::vector<tv::Variant>& a = events[done]->args;
-                    service_->OnSettingEvent(static_cast<tv::WindowHandle>(a[0].ToInt32().value_or(0)),
-                                             a[1].ToInt32().value_or(-1), a[2].ToFloat().value_or(0),
-                                             a[3].ToText().value_or(QString()));
-                }
-            }
-            tv::units::WaitForIdle();
-        }
-        rig_.Wait(0);
-    }
-
-    tv::CDUnit unit_;
-    std::unique_ptr<ChannelUnitService> service_;
-    std::map<rig::Instance*, std::size_t> routed_;
+    rig::Instance& Formula() { return Served("JOV.FormulaChannel.1"); }
 };
 
 TEST_F(FormulaChannelTest, ItsDefaultsReachTheHostOneSecondAfterCreationAndEachSettingAtOnce) {
@@ -141,7 +97,7 @@ TEST_F(FormulaChannelTest, AChannelWhoseFormulaStaysKeepsItsSamplesWhenAnotherGo
     const std::int32_t id = IdOf(QStringLiteral("Вторая"));
     ASSERT_NE(id, 0);
 
-    service_->Register(first.Scheme().Handle(), static_cast<int>(ChannelUnitService::Mode::Unregister));
+    service_->Register(first.Scheme().Handle(), static_cast<int>(Service::Mode::Unregister));
     routed_.erase(&first);
     rig_.Destroy(&first);
     Step(500);

@@ -2,85 +2,28 @@
 // blocks it hands on or drops, and what a failed start leaves. The scripted program takes the oscilloscope
 // program's name, so this runs apart from the tests against the simulated device.
 #include "components/channels/common/unit_block_client.h"
-#include "tests/support/rig.h"
-
-#include "platform/window/clock.h"
-#include "suite/units/frame/unit_program.h"
-#include "suite/units/frame/unit_registry.h"
-#include "suite/units/programs/programs.h"
-
-#include <gtest/gtest.h>
+#include "tests/components/channels/scripted_program.h"
 
 #include <cstring>
-#include <mutex>
-#include <utility>
 
 namespace {
 
+using scripted::Writes;
 using tv::units::BlockType;
 using tv::units::UnitResult;
 
 const QString kProgram = QStringLiteral("HighFrequencyScope");
 
-// What the scripted program was told, and what it hands out at its next computation.
-struct Script {
-    std::mutex mutex;
-    std::vector<std::pair<std::int32_t, double>> writes;
-    std::vector<UnitResult> blocks;
-};
-Script& TheScript() {
-    static Script script;
-    return script;
-}
-
-class ScriptedScope final : public tv::units::UnitProgram {
-    void OnStarted() override { ComputeEvery(100); }
-    void OnParameter(std::int32_t index) override {
-        std::lock_guard lock(TheScript().mutex);
-        TheScript().writes.emplace_back(index, Parameters().Value(index));
-    }
-    void Compute(const tv::units::UnitParameters&, tv::units::UnitOutput& out, std::stop_token) override {
-        std::vector<UnitResult> blocks;
-        {
-            std::lock_guard lock(TheScript().mutex);
-            blocks = std::exchange(TheScript().blocks, {});
-        }
-        for (UnitResult& block : blocks)
-            out.Post(std::move(block));
-    }
-};
-
-class HfScopeBlocks : public ::testing::Test {
+class HfScopeBlocks : public scripted::ScriptedTest<> {
 protected:
     void SetUp() override {
-        // The suite's programs register when their library loads, so it is loaded before the scripted one replaces
-        // the oscilloscope's.
-        tv::units::LoadSuitePrograms();
-        tv::units::UnitRegistry::Register(kProgram, [] { return std::make_unique<ScriptedScope>(); });
-        tv::Clock::SetManual(true);
-        TheScript().writes.clear();
-        TheScript().blocks.clear();
+        Start({"HighFrequencyScope"});
         QString error;
         scope = rig_.Create(u"JOV.Scope.1", false, &error);
         ASSERT_NE(scope, nullptr) << error.toStdString();
         scope->Set(u"Activate", tv::VBool(true));
     }
 
-    void Hand(std::vector<UnitResult> blocks) {
-        std::lock_guard lock(TheScript().mutex);
-        TheScript().blocks = std::move(blocks);
-    }
-    void Refresh() {
-        rig_.Wait(100);
-        tv::units::WaitForIdle();
-        rig_.Wait(0);
-    }
-    std::vector<std::pair<std::int32_t, double>> TakeWrites() {
-        std::lock_guard lock(TheScript().mutex);
-        return std::exchange(TheScript().writes, {});
-    }
-
-    rig::Rig rig_;
     rig::Instance* scope = nullptr;
 };
 
@@ -97,7 +40,7 @@ TEST_F(HfScopeBlocks, TheWholeBlockIsWrittenInOrderAfterAStart) {
     scope->Set(u"AverageQuantity", QStringLiteral("32"));
     EXPECT_TRUE(TakeWrites().empty());  // not running: nothing is written
     rig_.Run(true);
-    const std::vector<std::pair<std::int32_t, double>> expected = {
+    const Writes expected = {
         {0, 1},      {1, 1},   {2, 5},    {3, 1},  {4, 0},  {5, 0},  {6, 0},  // first input
         {0, 2},      {1, 1},   {2, 0.25}, {3, 0},  {4, 1},  {5, 0},  {6, 0},  // second input
         {21, 0.001}, {20, 30}, {22, -20}, {23, 1}, {24, 0}, {25, 0},          // time and trigger
@@ -109,7 +52,7 @@ TEST_F(HfScopeBlocks, TheWholeBlockIsWrittenInOrderAfterAStart) {
     // While running, a setting of one input selects it first.
     scope->Set(u"SecondInversion", tv::VBool(true));
     scope->Set(u"Measure5", QStringLiteral("Фаза (°)"));
-    const std::vector<std::pair<std::int32_t, double>> live = {{0, 2}, {5, 1}, {41, 4}, {43, 15}};
+    const Writes live = {{0, 2}, {5, 1}, {41, 4}, {43, 15}};
     EXPECT_EQ(TakeWrites(), live);
 }
 
@@ -152,7 +95,7 @@ TEST_F(HfScopeBlocks, AFailedStartLeavesTheComponentWithoutAUnit) {
     tv::units::UnitRegistry::Unregister(kProgram);
     rig_.Run(true);
     rig_.Run(false);
-    tv::units::UnitRegistry::Register(kProgram, [] { return std::make_unique<ScriptedScope>(); });
+    tv::units::UnitRegistry::Register(kProgram, [] { return std::make_unique<scripted::Program>(); });
     rig_.Run(true);
     Hand({UnitResult::Floats(3, std::vector<float>{1, 2, 3, 4, 5})});
     Refresh();

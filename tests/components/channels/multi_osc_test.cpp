@@ -169,7 +169,7 @@ TEST_F(MultiOscTest, TheTriggerAlignsEveryGraphOnTheFirstCrossing) {
     for (const float level : {0.5f, 2.0f}) {
         c.Set(u"SynchroLevel", level);
         rig_.Wait(100);
-        const auto first = std::llround(ToneTime() * kToneRate) - 2 * 1024 + 1;
+        const auto first = std::llround(ToneTime() * kToneRate) - 2 * std::int64_t{1024} + 1;
         const auto tone = [&](std::int64_t j) { return Tone(static_cast<double>(first + j) / kToneRate); };
         std::int64_t offset = 0;
         if (level < 1)
@@ -299,6 +299,13 @@ TEST_F(MultiOscTest, PropertyRules) {
     EXPECT_FLOAT_EQ(Property(c, u"Xstart"), 0.5f);
     c.Set(u"XInterval", 0.8f);
     EXPECT_FLOAT_EQ(Property(c, u"XInterval"), 0.5f);
+    // Read back from a project in the order of the members: a short interval, then the start, then the length.
+    c.Set(u"Interval", 0.25f);
+    c.Set(u"Xstart", 0.0625f);
+    c.Set(u"XInterval", 0.125f);
+    EXPECT_FLOAT_EQ(Property(c, u"Xstart"), 0.0625f);
+    EXPECT_FLOAT_EQ(Property(c, u"XInterval"), 0.125f);
+    c.Set(u"Interval", 1.0f);
     c.Send(kInterval, 3.0f);
     EXPECT_FLOAT_EQ(Property(c, u"Interval"), 1.0f) << "the interval pin counts only while running";
     c.Send(kXStart, 0.25f);

@@ -8,6 +8,8 @@
 #include "suite/units/frame/unit_program.h"
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace channels_test {
 
@@ -22,6 +24,22 @@ protected:
         std::int32_t id = 0;
         server_.GetChannelId(PositionOf(name), id);
         return id;
+    }
+
+    // A test channel on the server at `rate`, with `reference` for its decibels.
+    void AddChannel(const char* name, std::shared_ptr<const tv::server::Source> source, double rate,
+                    float reference = tv::server::ChannelSpec{}.reference) {
+        tv::server::ChannelSpec spec;
+        spec.name = QString::fromUtf8(name);
+        spec.rate = rate;
+        spec.reference = reference;
+        ASSERT_NE(tv::server::Server::Instance().AddTestChannel(spec, std::move(source)), 0) << name;
+    }
+
+    // The floats last sent on a pin; none when nothing was.
+    static std::vector<float> Last(rig::Instance& c, std::int32_t pin) {
+        const rig::Sent* sent = c.Last(pin);
+        return sent != nullptr ? sent->Floats() : std::vector<float>{};
     }
 
     // Steps the clock a unit period at a time and lets the units compute in each.

@@ -2,6 +2,7 @@
 // graph table, the X axis rules, the cursor exchange, the legend and the result file that the deterministic array
 // reads back.
 #include "platform/window/questions.h"
+#include "tests/components/charts/hosted.h"
 #include "tests/support/rig.h"
 
 #include <QDir>
@@ -17,21 +18,7 @@ namespace {
 
 enum Pin { kY = 1, kX, kSync, kClear, kWrite, kCursorOut, kCursorIn };
 
-tv::Control* Hosted(tv::Control* c) {
-    if (c == nullptr) return nullptr;
-    for (tv::Window* child : c->Children())
-        if (child->ControlId() == 1001) return dynamic_cast<tv::Control*>(child);
-    return nullptr;
-}
-
-tv::Variant Read(tv::Control* c, tv::DispId id) {
-    tv::Variant r;
-    if (c != nullptr) c->Invoke(id, tv::InvokeKind::PropertyGet, {}, &r);
-    return r;
-}
-double Number(tv::Control* c, tv::DispId id) {
-    return Read(c, id).ToDouble().value_or(-1e9);
-}
+using namespace charts_test;
 
 class ColourAnswer final : public tv::UnattendedQuestions {
 public:
@@ -183,6 +170,26 @@ TEST_F(ArrayChart, OnePointHidesAndGraphsAreNeverReadBeyondTheirCount) {
     chart_->SendFloats(kX, {}, QStringLiteral("x"));
     chart_->SendInt(kSync, 1);
     EXPECT_FALSE(chart_->Shot().isNull());
+}
+
+TEST_F(ArrayChart, WithoutASyncLinkAnArrayThatComesTooSoonIsDrawnOnceThePauseIsOver) {
+    chart_->Unlink(kSync);
+    Running();
+    rig_.Wait(200);
+    const auto shown = [&](std::int32_t slot) {
+        tv::Variant select[] = {slot};
+        grid_->Invoke(18, tv::InvokeKind::PropertyPut, select, nullptr);
+        return Read(grid_, 20) == tv::Variant(std::int32_t{1});
+    };
+    // Data, then at once a line fitted to it: the first redraws, the second falls within the pause.
+    chart_->SendFloats(kY, {1, 3, 2, 4}, QStringLiteral("data"));
+    chart_->SendFloats(kY, {1, 2, 3, 4}, QStringLiteral("fit"));
+    EXPECT_TRUE(shown(0));
+    EXPECT_FALSE(shown(1));
+    rig_.Wait(60);
+    EXPECT_FALSE(shown(1));
+    rig_.Wait(60);
+    EXPECT_TRUE(shown(1));
 }
 
 TEST_F(ArrayChart, PropertiesAndTheirTexts) {

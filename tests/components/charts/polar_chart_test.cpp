@@ -1,6 +1,7 @@
 // The polar chart on the rig with the suite's polar chart inside it: its graph table, the radial autoscale, the
 // run colours and the result file it appends to.
 #include "platform/files/text_files.h"
+#include "tests/components/charts/hosted.h"
 #include "tests/support/rig.h"
 
 #include <QDir>
@@ -12,18 +13,7 @@ namespace {
 
 enum Pin { kY = 1, kSync, kClear, kWrite };
 
-tv::Control* Hosted(tv::Control* c) {
-    if (c == nullptr) return nullptr;
-    for (tv::Window* child : c->Children())
-        if (child->ControlId() == 1001) return dynamic_cast<tv::Control*>(child);
-    return nullptr;
-}
-
-double Number(tv::Control* c, tv::DispId id) {
-    tv::Variant r;
-    c->Invoke(id, tv::InvokeKind::PropertyGet, {}, &r);
-    return r.ToDouble().value_or(-1e9);
-}
+using namespace charts_test;
 
 class PolarChart : public ::testing::Test {
 protected:

@@ -1,22 +1,12 @@
 // The trend and vertical charts on the rig with the suite's trend and vertical graphs inside them.
+#include "tests/components/charts/hosted.h"
 #include "tests/support/rig.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-tv::Control* Hosted(tv::Control* c) {
-    if (c == nullptr) return nullptr;
-    for (tv::Window* child : c->Children())
-        if (child->ControlId() == 1001) return dynamic_cast<tv::Control*>(child);
-    return nullptr;
-}
-
-tv::Variant Read(tv::Control* c, tv::DispId id) {
-    tv::Variant r;
-    c->Invoke(id, tv::InvokeKind::PropertyGet, {}, &r);
-    return r;
-}
+using namespace charts_test;
 
 std::int32_t Samples(tv::Control* trend) {
     tv::Variant r;

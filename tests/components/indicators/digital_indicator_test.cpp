@@ -1,5 +1,6 @@
 // The digital indicator on the rig: pins, defaults and persistence, the inputs and their validity kinds, and what its
 // operator instance shows.
+#include "tests/components/bars/pixels.h"
 #include "tests/support/rig.h"
 
 #include "base/contract.h"
@@ -14,20 +15,11 @@ constexpr std::int32_t kFloatInput = 1, kDoubleInput = 3;
 constexpr tv::DispId kRefreshStandardSize = 150;
 constexpr QRgb kOlive = 0xFF7F7F00, kBlack = 0xFF000000, kSilver = 0xFFC0C0C0;
 
-// Pixels of the text box whose colour lies near `color`, so that antialiased edges do not count.
+// Pixels of the text box (6 logical pixels in from each edge) whose colour lies near `color`, so that antialiased
+// edges do not count.
 int InkOf(const QImage& image, QRgb color) {
-    int n = 0;
-    const qreal ratio = image.devicePixelRatio();
-    const int x0 = static_cast<int>(6 * ratio), y0 = static_cast<int>(6 * ratio);
-    for (int y = y0; y < image.height() - y0; ++y)
-        for (int x = x0; x < image.width() - x0; ++x) {
-            const QRgb p = image.pixel(x, y);
-            if (std::abs(qRed(p) - qRed(color)) + std::abs(qGreen(p) - qGreen(color)) +
-                    std::abs(qBlue(p) - qBlue(color)) <
-                24)
-                ++n;
-        }
-    return n;
+    const int inset = static_cast<int>(6 * image.devicePixelRatio());
+    return pixels::CountNear(image.copy(image.rect().adjusted(inset, inset, -inset, -inset)), color);
 }
 
 class DigitalIndicator : public ::testing::Test {

@@ -157,6 +157,7 @@ protected:
     std::vector<Write> Take() { return std::exchange(writes_, {}); }
     static std::vector<std::int32_t> Indices(const std::vector<Write>& w) {
         std::vector<std::int32_t> out;
+        out.reserve(w.size());
         for (const Write& x : w)
             out.push_back(x.index);
         return out;

@@ -30,7 +30,7 @@ TEST(ModelReader, AFileThatDoesNotStartWithTheMainChunkIsNoModelAndLeavesTheMode
     ModelData model;
     model.objects.emplace_back().name = "kept";
     EXPECT_FALSE(C3dsReader::Parse(model, Chunk(0x3D3D, {Chunk(0x3D3E, U32(3)), Square(1)})));
-    EXPECT_FALSE(C3dsReader::Parse(model, "BM6\0\0\0"));
+    EXPECT_FALSE(C3dsReader::Parse(model, std::string("BM6\0\0\0", 6)));
     EXPECT_FALSE(C3dsReader::Parse(model, ""));
     ASSERT_EQ(model.objects.size(), 1u);
     EXPECT_EQ(model.objects[0].name, "kept");

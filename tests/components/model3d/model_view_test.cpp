@@ -316,10 +316,7 @@ TEST_F(ModelView, TypedNumbersSelectASensorTheArrowsMoveAndNumbersOutsideTheList
 }
 
 TEST_F(ModelView, SmallSensorsDoNotMoveAndTheLightFirstSelectedMovesUntilZeroIsTyped) {
-    QFile info(Path("info.xml"));
-    ASSERT_TRUE(info.open(QIODevice::WriteOnly));
-    info.write("<Model><Info><Sensor/><Light/></Info></Model>");
-    info.close();
+    ASSERT_TRUE(Write(Path("info.xml"), "<Model><Info><Sensor/><Light/></Info></Model>"));
     rig::Instance* view = Operator();
     view->Set(u"InfoFileName", Path("info.xml"));
     view->Set(u"SensorSize", 1.5f);
@@ -463,13 +460,10 @@ TEST_F(DrawnModelView, DrawsTheModelWithItsSensorsPicksThemAndZooms) {
 
 TEST_F(DrawnModelView, OverlappingSpheresPickTheNearestAndALightIsNoSensor) {
     ASSERT_TRUE(Write(Path("square.3ds"), Model(Square(20))));
-    QFile info(Path("info.xml"));
-    ASSERT_TRUE(info.open(QIODevice::WriteOnly));
     // Sensor 2 lies in front of the other four; light 2 has the index of that sensor.
-    info.write(
-        "<Model><Info><Sensor/><Sensor zCoord=\"3\"/><Sensor/><Sensor/><Sensor/>"
-        "<Light zCoord=\"200\"/><Light xCoord=\"15\" zCoord=\"2\"/></Info></Model>");
-    info.close();
+    ASSERT_TRUE(Write(Path("info.xml"),
+                      "<Model><Info><Sensor/><Sensor zCoord=\"3\"/><Sensor/><Sensor/><Sensor/>"
+                      "<Light zCoord=\"200\"/><Light xCoord=\"15\" zCoord=\"2\"/></Info></Model>"));
     rig::Instance* view = Operator();
     view->Set(u"InfoFileName", Path("info.xml"));
     view->Set(u"ModelFileName", Path("square.3ds"));
@@ -486,12 +480,9 @@ TEST_F(DrawnModelView, OverlappingSpheresPickTheNearestAndALightIsNoSensor) {
 
 TEST_F(DrawnModelView, LooksRightTinyDefaultAndLarge) {
     ASSERT_TRUE(Write(Path("pyramid.3ds"), Model(Pyramid(20, 20))));
-    QFile info(Path("info.xml"));
-    ASSERT_TRUE(info.open(QIODevice::WriteOnly));
-    info.write(
-        "<Model><Info PercentDepth=\"100\"><Sensor xCoord=\"10\" yCoord=\"5\" zCoord=\"1\"/>"
-        "<Sensor xCoord=\"-12\" yCoord=\"-6\"/><Light zCoord=\"60\" yCoord=\"30\"/></Info></Model>");
-    info.close();
+    ASSERT_TRUE(Write(Path("info.xml"),
+                      "<Model><Info PercentDepth=\"100\"><Sensor xCoord=\"10\" yCoord=\"5\" zCoord=\"1\"/>"
+                      "<Sensor xCoord=\"-12\" yCoord=\"-6\"/><Light zCoord=\"60\" yCoord=\"30\"/></Info></Model>"));
     rig::Instance* view = Operator();
     view->Set(u"InfoFileName", Path("info.xml"));
     view->Set(u"ModelFileName", Path("pyramid.3ds"));

@@ -6,13 +6,6 @@
 namespace scalar_test {
 namespace {
 
-std::vector<float> Floats(const std::vector<rig::Sent>& sent) {
-    std::vector<float> values;
-    for (const rig::Sent& s : sent)
-        values.push_back(s.AsFloat());
-    return values;
-}
-
 using ::testing::ElementsAre;
 
 // The constant sends when set, when linked, and at every start and stop.
@@ -111,10 +104,7 @@ TEST_F(ScalarTest, IncrementPersistsOnlyTheStep) {
     rig::Instance& saved = Make("JOV.Increment.1");
     saved.Set(u"Step", 0.25f);
     saved.Set(u"Value", 9.0f);
-    tv::PropertyStream stream;
-    saved.Scheme().Save(stream);
-    rig::Instance& loaded = Make("JOV.Increment.1");
-    loaded.Scheme().Load(stream);
+    rig::Instance& loaded = Reloaded(saved);
     EXPECT_EQ(GetFloat(loaded, u"Step"), 0.25f);
     EXPECT_EQ(GetFloat(loaded, u"Value"), 0);
 }

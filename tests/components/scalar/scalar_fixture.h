@@ -8,11 +8,28 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace scalar_test {
 
 inline constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 inline constexpr float kInf = std::numeric_limits<float>::infinity();
+
+// The values of sent records as floats, or as 32-bit integers.
+inline std::vector<float> Floats(const std::vector<rig::Sent>& sent) {
+    std::vector<float> values;
+    values.reserve(sent.size());
+    for (const rig::Sent& s : sent)
+        values.push_back(s.AsFloat());
+    return values;
+}
+inline std::vector<std::int32_t> Ints(const std::vector<rig::Sent>& sent) {
+    std::vector<std::int32_t> values;
+    values.reserve(sent.size());
+    for (const rig::Sent& s : sent)
+        values.push_back(s.AsInt());
+    return values;
+}
 
 class ScalarTest : public ::testing::Test {
 protected:
@@ -21,6 +38,15 @@ protected:
         rig::Instance* instance = rig_.Create(QString::fromUtf8(progId), false, &error);
         if (instance == nullptr) ADD_FAILURE() << progId << ": " << error.toStdString();
         return *instance;
+    }
+
+    // A new instance of the same component with what a project file keeps of `saved`.
+    rig::Instance& Reloaded(rig::Instance& saved) {
+        tv::PropertyStream stream;
+        saved.Scheme().Save(stream);
+        rig::Instance& loaded = Make(saved.ProgId().toUtf8().constData());
+        loaded.Scheme().Load(stream);
+        return loaded;
     }
 
     static QString HelpString(rig::Instance& c) { return c.Get(u"sHelpString")->ToText().value_or(QString()); }

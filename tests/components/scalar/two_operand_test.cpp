@@ -288,11 +288,7 @@ TEST_F(ScalarTest, MultiplicationSettingsSurviveSaveAndLoad) {
     saved.Set(u"First", 2.5f);
     saved.Set(u"Second", -4.0f);
     saved.Set(u"SecondRection", false);
-    tv::PropertyStream stream;
-    saved.Scheme().Save(stream);
-
-    rig::Instance& loaded = Make("JOV.Multiplication.1");
-    loaded.Scheme().Load(stream);
+    rig::Instance& loaded = Reloaded(saved);
     EXPECT_EQ(GetFloat(loaded, u"First"), 2.5f);
     EXPECT_EQ(GetFloat(loaded, u"Second"), -4.0f);
     EXPECT_EQ(loaded.Get(u"FirstReaction")->ToBool(), true);

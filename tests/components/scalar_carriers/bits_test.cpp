@@ -65,10 +65,7 @@ TEST_F(ScalarTest, NumberToBitsAndBackPairUp) {
 TEST_F(ScalarTest, BitCountSurvivesSaveAndLoad) {
     rig::Instance& saved = Make("JOV.BitToNumber.1");
     saved.Set(u"Quantity", u"16"_qs);
-    tv::PropertyStream stream;
-    saved.Scheme().Save(stream);
-    rig::Instance& loaded = Make("JOV.BitToNumber.1");
-    loaded.Scheme().Load(stream);
+    rig::Instance& loaded = Reloaded(saved);
     EXPECT_EQ(loaded.Get(u"Quantity")->ToText(), u"16"_qs);
     loaded.SendInt(17, 1);
     EXPECT_EQ(loaded.Last(1)->AsInt(), 1 << 15);

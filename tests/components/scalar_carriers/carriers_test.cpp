@@ -215,10 +215,7 @@ TEST_F(CarrierTest, RSFlipFlopChangesOnlyOnAClearRequest) {
     rs.RequestResend(3);
     EXPECT_EQ(rs.Last(3)->AsInt(), 1);
     EXPECT_EQ(rs.Last(3)->kind, 0);
-    tv::PropertyStream stream;
-    rs.Scheme().Save(stream);
-    rig::Instance& loaded = Make("JOV.RSTrigger.1");
-    loaded.Scheme().Load(stream);
+    rig::Instance& loaded = Reloaded(rs);
     loaded.SendInt(2, 1);  // Q was loaded as 1, so a reset sends 0
     EXPECT_EQ(loaded.Last(3)->AsInt(), 0);
 }
@@ -289,10 +286,7 @@ TEST_F(CarrierTest, RouterSettingsSurviveSaveAndLoad) {
         rig::Instance& saved = Make(progId);
         saved.Set(count, 4);
         saved.Set(u"State", 3);
-        tv::PropertyStream stream;
-        saved.Scheme().Save(stream);
-        rig::Instance& loaded = Make(progId);
-        loaded.Scheme().Load(stream);
+        rig::Instance& loaded = Reloaded(saved);
         EXPECT_EQ(GetInt(loaded, count), 4) << progId;
         EXPECT_EQ(GetInt(loaded, u"State"), 3) << progId;
         if (mux) {

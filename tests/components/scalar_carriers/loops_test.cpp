@@ -10,19 +10,6 @@ using ::testing::ElementsAre;
 
 enum Pin { kStart = 1, kAnswer, kStop, kStep, kEnd };
 
-std::vector<float> Floats(const std::vector<rig::Sent>& sent) {
-    std::vector<float> values;
-    for (const rig::Sent& s : sent)
-        values.push_back(s.AsFloat());
-    return values;
-}
-std::vector<std::int32_t> Ints(const std::vector<rig::Sent>& sent) {
-    std::vector<std::int32_t> values;
-    for (const rig::Sent& s : sent)
-        values.push_back(s.AsInt());
-    return values;
-}
-
 class LoopTest : public ScalarTest {
 protected:
     // A For loop whose body answers each step at once.
@@ -131,10 +118,7 @@ TEST_F(LoopTest, LoopSettingsSurviveSaveAndLoad) {
     saved.Set(u"Quantity", 12);
     saved.Set(u"Increment", 0.25f);
     saved.Set(u"Delay", 1.5f);
-    tv::PropertyStream stream;
-    saved.Scheme().Save(stream);
-    rig::Instance& loaded = Make("JOV.CycleFor.1");
-    loaded.Scheme().Load(stream);
+    rig::Instance& loaded = Reloaded(saved);
     EXPECT_EQ(GetInt(loaded, u"Quantity"), 12);
     EXPECT_EQ(GetFloat(loaded, u"Increment"), 0.25f);
     EXPECT_EQ(GetFloat(loaded, u"Delay"), 1.5f);

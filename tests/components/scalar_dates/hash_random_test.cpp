@@ -14,7 +14,7 @@ using ::testing::ElementsAre;
 class HashTest : public RigTest {
 protected:
     QString Write(const char* name, const QByteArray& bytes) {
-        const QString path = dir_.filePath(QString::fromLatin1(name));
+        QString path = dir_.filePath(QString::fromLatin1(name));
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);

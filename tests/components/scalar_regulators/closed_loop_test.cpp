@@ -23,7 +23,7 @@ TEST_F(ScalarTest, RegulatorBringsAnIntegratorToItsSetPoint) {
     rig_.Run(true);
 
     pid.SendInt(1, 1);
-    rig_.Wait(100 * kPeriods);
+    rig_.Wait(std::int64_t{100} * kPeriods);
     const std::vector<rig::Sent>& levels = integrator.SentOn(3);
     ASSERT_EQ(levels.size(), static_cast<std::size_t>(kPeriods + 1));
     // The first steps are exact in single precision: 5, 7.5, 8.75, 9.375.

@@ -59,10 +59,7 @@ TEST_F(TimeAverageTest, SettingsSurviveSaveAndLoad) {
     rig::Instance& saved = Make("JOV.TimeAverage.1");
     saved.Set(u"AverageTime", 2.5f);
     saved.Set(u"AverageType", QStringLiteral("СКЗ"));
-    tv::PropertyStream stream;
-    saved.Scheme().Save(stream);
-    rig::Instance& loaded = Make("JOV.TimeAverage.1");
-    loaded.Scheme().Load(stream);
+    rig::Instance& loaded = Reloaded(saved);
     EXPECT_EQ(GetFloat(loaded, u"AverageTime"), 2.5f);
     EXPECT_EQ(loaded.Get(u"AverageType")->ToText(), u"СКЗ");
 }

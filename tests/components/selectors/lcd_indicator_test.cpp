@@ -1,5 +1,6 @@
 // The LCD indicator on the rig: pins, defaults and persistence, the choice texts, and what its operator instance
 // shows.
+#include "tests/components/bars/pixels.h"
 #include "tests/support/rig.h"
 
 #include "base/contract.h"
@@ -16,16 +17,8 @@ constexpr QRgb kOlive = 0xFF7F7F00, kSilver = 0xFFC0C0C0, kBlack = 0xFF000000, k
 // Pixels near `color` in columns [x0, x1) of the shot, in logical pixels.
 int PixelsNear(const QImage& image, QRgb color, int x0, int x1) {
     const qreal ratio = image.devicePixelRatio();
-    int n = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = static_cast<int>(x0 * ratio); x < static_cast<int>(x1 * ratio) && x < image.width(); ++x) {
-            const QRgb p = image.pixel(x, y);
-            if (std::abs(qRed(p) - qRed(color)) + std::abs(qGreen(p) - qGreen(color)) +
-                    std::abs(qBlue(p) - qBlue(color)) <
-                24)
-                ++n;
-        }
-    return n;
+    const int left = static_cast<int>(x0 * ratio), right = std::min(static_cast<int>(x1 * ratio), image.width());
+    return right > left ? pixels::CountNear(image.copy(left, 0, right - left, image.height()), color) : 0;
 }
 
 class LcdIndicator : public ::testing::Test {

@@ -13,10 +13,6 @@
 namespace texts_lists {
 namespace {
 
-QString TextOf(const rig::Sent* s) {
-    return s != nullptr && s->typed && s->typed->Text() != nullptr ? *s->typed->Text() : QStringLiteral("<none>");
-}
-
 QStringList Entries(const QComboBox& box) {
     QStringList out;
     for (int i = 0; i < box.count(); ++i)

@@ -15,10 +15,6 @@
 namespace texts_lists {
 namespace {
 
-QString TextOf(const rig::Sent* s) {
-    return s != nullptr && s->typed && s->typed->Text() != nullptr ? *s->typed->Text() : QStringLiteral("<none>");
-}
-
 // --- string table ----------------------------------------------------------------------------------------------
 
 constexpr std::int32_t kArrays = 1, kReset = 2;

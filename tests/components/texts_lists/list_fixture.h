@@ -54,6 +54,11 @@ inline void PushChannels(rig::Rig& rig, tv::Control& client, const std::vector<C
     rig.Wait(1000);
 }
 
+// The text of a value sent as a typed text, or "<none>".
+inline QString TextOf(const rig::Sent* s) {
+    return s != nullptr && s->typed && s->typed->Text() != nullptr ? *s->typed->Text() : QStringLiteral("<none>");
+}
+
 // Runs `act` on the next modal dialog once it is open.
 inline void OnNextDialog(std::function<void(QDialog&)> act) {
     QTimer::singleShot(0, [act = std::move(act)] {

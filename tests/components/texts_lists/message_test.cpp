@@ -34,9 +34,6 @@ protected:
             out.push_back(s.AsInt());
         return out;
     }
-    static QString TextOf(const rig::Sent* s) {
-        return s != nullptr && s->typed && s->typed->Text() != nullptr ? *s->typed->Text() : QStringLiteral("<none>");
-    }
     QPushButton* Acknowledge() { return WidgetOf<QPushButton>(*message); }
     QRadioButton* Reason(int i) {
         WidgetOf<QPushButton>(*message);

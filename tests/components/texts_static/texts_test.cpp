@@ -1,6 +1,7 @@
 // The label, the static text and the tooltip on the rig: what they show, what they pass on, their settings and what
 // is saved of them.
 #include "tests/components/texts_static/shots.h"
+#include "tests/support/dialogs.h"
 #include "tests/support/rig.h"
 
 #include "base/contract.h"
@@ -11,7 +12,6 @@
 #include <QDialog>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
-#include <QTimer>
 #include <QToolTip>
 
 #include <gtest/gtest.h>
@@ -21,6 +21,8 @@
 
 namespace {
 
+using rig::ButtonText;
+using rig::OnNextDialog;
 using texts_test::InkBox;
 using texts_test::Near;
 
@@ -189,25 +191,6 @@ void Key(QWidget& widget, int key, const QString& text = {}) {
     QApplication::sendEvent(&widget, &press);
     QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
     QApplication::sendEvent(&widget, &release);
-}
-
-// Runs `act` on the next modal dialog once it shows.
-void OnNextDialog(std::function<void(QDialog&)> act) {
-    QTimer::singleShot(0, [act = std::move(act)] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (dialog == nullptr) {
-            ADD_FAILURE() << "no dialog";
-            return;
-        }
-        act(*dialog);
-    });
-}
-
-QAbstractButton* ButtonText(QDialog& d, const QString& text) {
-    for (QAbstractButton* b : d.findChildren<QAbstractButton*>())
-        if (b->text() == text) return b;
-    ADD_FAILURE() << "no button " << text.toStdString();
-    return nullptr;
 }
 
 TEST_F(TextsTest, StaticTextSheetTakesTheTextOnOkOrApplyOnly) {

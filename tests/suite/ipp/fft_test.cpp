@@ -158,6 +158,7 @@ TEST(Fft, ThreadsPlanningTheSameSizesAtOnceAllGetTheirTone) {
     // Orders no other test uses, so that the plans are made here, by racing threads.
     std::vector<int> errors(8);
     std::vector<std::thread> threads;
+    threads.reserve(8);
     for (int t = 0; t < 8; ++t)
         threads.emplace_back([t, &errors] {
             const int order = 7 + t % 2;

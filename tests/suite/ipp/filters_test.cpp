@@ -43,7 +43,7 @@ TEST(CrossCorr, PeaksAtTheDelay) {
             signal[i] = std::sin(0.05f * i * i) + std::cos(0.3f * i);
         for (int i = 0; i < n; ++i)
             delayed[i] = i - delay >= 0 && i - delay < n ? signal[i - delay] : 0;
-        Floats dst(2 * n);
+        Floats dst(std::size_t{2} * n);
         EXPECT_EQ(ippsCrossCorr_32f(signal.data(), n, delayed.data(), n, dst.data(), 2 * n, -n), ippStsNoErr);
         const auto peak = std::max_element(dst.begin(), dst.end()) - dst.begin();
         EXPECT_EQ(peak - n, delay);

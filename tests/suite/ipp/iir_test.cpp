@@ -31,7 +31,7 @@ constexpr Design kDesigns[] = {
 };
 
 std::vector<double> Taps(const Design& d) {
-    std::vector<double> taps(2 * (d.order + 1));
+    std::vector<double> taps(std::size_t{2} * (d.order + 1));
     const auto generate = d.band == Band::kLow ? ippsIIRGenLowpass_64f : ippsIIRGenHighpass_64f;
     EXPECT_EQ(generate(d.cutoff, d.ripple, d.order, taps.data(), d.type), ippStsNoErr);
     return taps;

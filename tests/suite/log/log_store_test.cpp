@@ -138,9 +138,10 @@ TEST_F(LogStoreTest, WritersOnSeveralThreadsNeitherInterleaveNorReuseNumbers) {
     constexpr int kThreads = 4, kEach = 200;
     {
         std::vector<std::jthread> writers;
+        writers.reserve(kThreads);
         for (int t = 0; t < kThreads; ++t) {
             writers.emplace_back([&path, t] {
-                tv::LogStore store(path, 16 * 1024);  // small enough to trim while the others append
+                tv::LogStore store(path, qint64{16} * 1024);  // small enough to trim while the others append
                 for (int i = 0; i < kEach; ++i)
                     store.Append(t, i, QStringLiteral("поток"), QString(30, u'ы'));
             });

@@ -79,7 +79,7 @@ TEST(Decimator, SteadyInputIsSteadyFromTheStart) {
 TEST(History, RingKeepsTheNewestAndRefusesWhatItDoesNotHold) {
     Ring ring;
     std::vector<float> block(50000);
-    for (int round = 0; round < 5; ++round) {
+    for (std::size_t round = 0; round < 5; ++round) {
         for (std::size_t i = 0; i < block.size(); ++i)
             block[i] = static_cast<float>(round * 50000 + i);
         ring.Append(block);

@@ -239,7 +239,7 @@ TEST_F(ServerTest, DeepHistoryCoversLongStretches) {
 }
 
 TEST_F(ServerTest, AChannelNotReadForHoursStartsItsHistoryAgainNearNow) {
-    Clock::Advance(10 * 3600'000);
+    Clock::Advance(tv::Clock::Ms{10} * 3600'000);
     auto tone = At(sim::kInputTone1k);
     const double now = tone->Time(Now());
     ExpectClosedForm(

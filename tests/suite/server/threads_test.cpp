@@ -70,6 +70,7 @@ TEST_F(ServerTest, ReadersOnSeveralThreadsWhileChannelsComeAndGo) {
     };
 
     std::vector<std::thread> threads;
+    threads.reserve(4);
     for (int i = 0; i < 4; ++i)
         threads.emplace_back(reader);
     std::thread churner(churn), writing(writer);

@@ -1,0 +1,297 @@
+// What an engineer meets on a first project in the real main frame: the page properties follow the page in front,
+// the running screen scrolls only when the ribbon asks for scroll bars, and a printed view looks as it does on the
+// screen.
+#include "tests/host/e2e/program_fixture.h"
+
+#include "host/pages/run/run_view_host.h"
+#include "host/pages/scheme/scheme_widget.h"
+#include "host/shell/commands.h"
+#include "host/shell/qt_questions.h"
+#include "platform/files/settings.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+
+#include <cstdlib>
+
+namespace tv::workbench {
+namespace {
+
+using namespace e2e;
+
+// Answers colour and file questions as a modal dialog treats the window behind it: the focus leaves for the
+// dialog's own window, and whatever closed meanwhile is deleted before the answer comes back.
+class FocusTakingQuestions final : public UnattendedQuestions {
+public:
+    std::optional<std::uint32_t> ChooseColor(WindowHandle, std::uint32_t) override {
+        TakeFocus();
+        return colour;
+    }
+    std::optional<QString> OpenFile(WindowHandle, const FileQuestion&) override {
+        TakeFocus();
+        return file;
+    }
+
+    std::uint32_t colour = 0;
+    QString file;
+
+private:
+    static void TakeFocus() {
+        QLineEdit dialog;
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        dialog.setFocus(Qt::ActiveWindowFocusReason);
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+};
+
+class FirstUse : public Program {
+protected:
+    void ClickTab(int index) {
+        QTabBar* tabs = frame_->Pages().Tabs()->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(index).center());
+        ASSERT_EQ(frame_->Pages().Tabs()->currentIndex(), index);
+    }
+    QString GridText(const QString& name) {
+        PropertyGrid& grid = bench_->Properties().Grid();
+        const QModelIndexList found = grid.Model().match(grid.Model().index(0, 0), Qt::DisplayRole, name, 1,
+                                                         Qt::MatchRecursive | Qt::MatchExactly);
+        return found.isEmpty() ? QString() : found.first().siblingAtColumn(1).data(Qt::DisplayRole).toString();
+    }
+};
+
+TEST_F(FirstUse, ThePagePropertiesFollowThePageInFrontAndEditOnlyThatPage) {
+    shell::CChildFrame* second = frame_->Pages().NewPage();
+    ASSERT_NE(second, nullptr);
+    ClickTab(0);
+    bench_->Properties().ShowPageProperties();  // a click on the empty scheme
+    ASSERT_EQ(GridText(QStringLiteral("Name")), model_.Pages()[0].name);
+
+    // The second page's tab: the grid now names that page, and an edit goes to it alone.
+    ClickTab(1);
+    EXPECT_EQ(GridText(QStringLiteral("Name")), model_.Pages()[1].name);
+    const QString firstName = model_.Pages()[0].name;
+    TypeIntoGrid(QStringLiteral("Name"), QStringLiteral("Pump"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model_.Pages()[1].name == QStringLiteral("Pump"); }, 2000));
+    EXPECT_EQ(model_.Pages()[0].name, firstName);
+
+    // Back on the first page, the grid shows it again, and clicking its empty scheme edits it.
+    ClickTab(0);
+    EXPECT_EQ(GridText(QStringLiteral("Name")), firstName);
+    bench_->Properties().ShowPageProperties();
+    TypeIntoGrid(QStringLiteral("Name"), QStringLiteral("Tank"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model_.Pages()[0].name == QStringLiteral("Tank"); }, 2000));
+    EXPECT_EQ(model_.Pages()[1].name, QStringLiteral("Pump"));
+
+    // A selected component keeps the grid on itself when the tab changes.
+    DragFromPalette(QStringLiteral("JOV.Const.1"), design_, {200, 150});
+    ASSERT_FALSE(model_.selectedComponents.empty());
+    ClickTab(1);
+    EXPECT_TRUE(GridText(QStringLiteral("Name")).isEmpty());
+    EXPECT_EQ(model_.Pages()[1].name, QStringLiteral("Pump"));
+}
+
+TEST_F(FirstUse, TheRunningScreenScrollsOnlyWithTheScrollBarSwitchOn) {
+    pages::RunViewHost& host = run_->Host();
+    const QPoint place(300, 200);
+    const auto runOnce = [&](bool expectScrolling) {
+        ASSERT_TRUE(frame_->Commands().Execute(shell::kOperatorInterface));
+        host.ScrollTo(place);
+        ASSERT_EQ(host.ScrollPosition(), place);
+        QTest::keyClick(frame_.get(), Qt::Key_F5);
+        ASSERT_TRUE(model_.running);
+        QApplication::processEvents();
+        const Qt::ScrollBarPolicy policy = expectScrolling ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
+        EXPECT_EQ(host.horizontalScrollBarPolicy(), policy);
+        EXPECT_EQ(host.verticalScrollBarPolicy(), policy);
+        EXPECT_EQ(host.ScrollPosition(), expectScrolling ? place : QPoint(0, 0));
+        if (!expectScrolling) {
+            // Neither the wheel nor the keys move a screen that does not scroll.
+            QWheelEvent wheel(QPointF(50, 50), host.mapToGlobal(QPointF(50, 50)), {}, QPoint(0, -120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(host.viewport(), &wheel);
+            QTest::keyClick(&host, Qt::Key_PageDown);
+            EXPECT_EQ(host.ScrollPosition(), QPoint(0, 0));
+        }
+        QTest::keyClick(frame_.get(), Qt::Key_F5);
+        ASSERT_FALSE(model_.running);
+        // The design state gets its bars and its place back.
+        EXPECT_EQ(host.verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+        EXPECT_EQ(host.ScrollPosition(), place);
+    };
+    ASSERT_FALSE(Settings().Int(QStringLiteral("bScrollLines"), 0));
+    runOnce(false);
+    ASSERT_TRUE(frame_->Commands().Execute(shell::kScrollBarsWhileRunning));
+    runOnce(true);
+    ASSERT_TRUE(frame_->Commands().Execute(shell::kScrollBarsWhileRunning));
+    EXPECT_FALSE(Settings().Int(QStringLiteral("bScrollLines"), 0));
+}
+
+TEST_F(FirstUse, APrintedSchemeHasTheColoursThatTheScreenShows) {
+    if (!HasGl()) GTEST_SKIP() << "the scheme draws only with OpenGL";
+    DragFromPalette(QStringLiteral("JOV.Const.1"), design_, {200, 150});
+    scheme::SchemeWidget* scheme = design_->Scheme();
+    scheme->update();
+    QApplication::processEvents();
+    QImage picture = bench_->PictureOfActiveView().convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(picture.isNull());
+    picture.setDevicePixelRatio(1);
+
+    // What the screen shows in the scheme's place, read back from the display.
+    const QPoint corner = scheme->mapToGlobal(QPoint(0, 0));
+    const QImage seen = scheme->screen()
+                            ->grabWindow(0, corner.x(), corner.y(), scheme->width(), scheme->height())
+                            .toImage()
+                            .convertToFormat(QImage::Format_RGB32)
+                            .scaled(picture.size());
+    ASSERT_EQ(seen.size(), picture.size());
+    int differing = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb a = picture.pixel(x, y), b = seen.pixel(x, y);
+            if (std::abs(qRed(a) - qRed(b)) > 24 || std::abs(qGreen(a) - qGreen(b)) > 24 ||
+                std::abs(qBlue(a) - qBlue(b)) > 24)
+                ++differing;
+        }
+    }
+    EXPECT_LT(differing, picture.width() * picture.height() / 200) << "pixels unlike the screen";
+}
+
+TEST_F(FirstUse, AColourOrFileChosenInItsDialogReachesTheComponent) {
+    FocusTakingQuestions dialogs;
+    dialogs.colour = 0x0000FF;  // red, as 0x00BBGGRR
+    dialogs.file = QStringLiteral("/data/spectrum.dtu");
+    Questions::Install(&dialogs);
+    const auto restore = qScopeGuard([this] { Questions::Install(&questions_); });
+
+    // Opens the editor of a property's value cell and presses its button, as the mouse does.
+    const auto pressButtonOf = [this](const QString& name) -> bool {
+        PropertyGrid& grid = bench_->Properties().Grid();
+        const QModelIndexList found = grid.Model().match(grid.Model().index(0, 0), Qt::DisplayRole, name, 1,
+                                                         Qt::MatchRecursive | Qt::MatchExactly);
+        if (found.isEmpty()) return false;
+        grid.scrollTo(found.first().siblingAtColumn(1));
+        grid.setCurrentIndex(found.first().siblingAtColumn(1));
+        QToolButton* button = nullptr;
+        for (QToolButton* each : grid.viewport()->findChildren<QToolButton*>())
+            if (each->isVisible()) button = each;
+        if (button == nullptr) return false;
+        QTest::mouseClick(button, Qt::LeftButton);
+        return true;
+    };
+
+    DragFromPalette(QStringLiteral("JOV.TableCtrl.1"), design_, {200, 150});
+    const int indicator = LastScheme();
+    ASSERT_TRUE(pressButtonOf(QStringLiteral("BackColor")));
+    EXPECT_EQ(Property(indicator, u"BackColor").ToInt32().value_or(-1), 0x0000FF);
+
+    DragFromPalette(QStringLiteral("JOV.Histograph.1"), design_, {400, 150});
+    const int histogram = LastScheme();
+    ASSERT_EQ(model_.Component(histogram).progId, QStringLiteral("JOV.Histograph.1"));
+    ASSERT_TRUE(pressButtonOf(QStringLiteral("FileName")));
+    EXPECT_EQ(Property(histogram, u"FileName").ToText().value_or(QString()), dialogs.file);
+}
+
+TEST_F(FirstUse, ARealNumberTakesADecimalCommaForThePoint) {
+    DragFromPalette(QStringLiteral("JOV.Const.1"), design_, {200, 150});
+    const int constant = LastScheme();
+    TypeIntoGrid(QStringLiteral("Value"), QStringLiteral("2,5"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Property(constant, u"Value").ToFloat() == 2.5f; }, 2000));
+    DragFromPalette(QStringLiteral("JOV.Const.1"), design_, {200, 350});
+    const int other = LastScheme();
+    TypeIntoGrid(QStringLiteral("Value"), QStringLiteral("-1,25e2"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Property(other, u"Value").ToFloat() == -125.0f; }, 2000));
+}
+
+TEST(FileQuestions, AFolderNotMadeYetIsNotOfferedAsAFileName) {
+    App();
+    const QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Made")));
+    shell::QtQuestions questions;
+    // The name box of each dialog as it opens; the dialog is then cancelled.
+    const auto offered = [&](const QString& folder) {
+        QString name = QStringLiteral("(no dialog)");
+        QTimer::singleShot(0, [&] {
+            if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) name = edit->text();
+                dialog->reject();
+            }
+        });
+        EXPECT_FALSE(questions.OpenFile(0, {.title = QStringLiteral("Открытие файла"), .folder = folder}).has_value());
+        return name;
+    };
+    EXPECT_EQ(offered(dir.filePath(QStringLiteral("Projects"))), QString());
+    EXPECT_EQ(offered(dir.filePath(QStringLiteral("Made"))), QString());
+}
+
+TEST_F(FirstUse, TheDialogSizeBoxesTakeSizesAndTheFileNeverNoSize) {
+    ASSERT_TRUE(frame_->Commands().Execute(shell::kAsDialog));
+    frame_->Commands().UpdateAll();
+    QLineEdit* width = frame_->DialogWidthEdit();
+    QLineEdit* height = frame_->DialogHeightEdit();
+    ASSERT_TRUE(width->isEnabled());
+    width->selectAll();
+    QTest::keyClicks(width, QStringLiteral("-6x40"));
+    EXPECT_EQ(width->text(), QStringLiteral("640"));
+    height->selectAll();
+    QTest::keyClicks(height, QStringLiteral("0"));
+
+    DragFromPalette(QStringLiteral("JOV.Const.1"), design_, {200, 150});
+    const QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("dialog.tpx"));
+    questions_.savePaths.push_back(path);
+    ASSERT_TRUE(frame_->Commands().Execute(shell::kFileSave));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    const QRegularExpressionMatch params =
+        QRegularExpression(QStringLiteral("<CompileParams[^>]*CX=\"(-?\\d+)\"[^>]*CY=\"(-?\\d+)\"")).match(text);
+    ASSERT_TRUE(params.hasMatch()) << text.toStdString();
+    EXPECT_EQ(params.captured(1), QStringLiteral("640"));
+    EXPECT_GT(params.captured(2).toInt(), 0) << "a window of no height";
+}
+
+TEST_F(FirstUse, ThePanesStayAwayWhileTheProjectRunsAndComeBackAfter) {
+    shell::DockingPanes& panes = frame_->Panes();
+    ASSERT_TRUE(panes.IsVisible(shell::Pane::Properties));
+    ASSERT_TRUE(panes.IsVisible(shell::Pane::Palette));
+    // A component selected on each view: the operator screen gives its selection back when it is shown again.
+    DragFromPalette(QStringLiteral("JOV.TableCtrl.1"), design_, {200, 150});
+    ASSERT_FALSE(model_.selectedComponents.empty());
+    ASSERT_TRUE(frame_->Commands().Execute(shell::kOperatorInterface));
+    Control* op = model_.GetWindow(model_.FindTwin(LastScheme()));
+    ASSERT_NE(op, nullptr);
+    const Rect r = op->WindowRect();
+    QTest::mouseClick(run_->Host().Screen(), Qt::LeftButton, {},
+                      QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+    ASSERT_FALSE(model_.selectedComponents.empty());
+    ASSERT_TRUE(frame_->Commands().Execute(shell::kOperatorInterface));
+    DeliverPostedMessages();
+    QTest::keyClick(frame_.get(), Qt::Key_F5);
+    ASSERT_TRUE(model_.running);
+    DeliverPostedMessages();
+    QApplication::processEvents();
+    EXPECT_FALSE(panes.IsVisible(shell::Pane::Properties));
+    EXPECT_FALSE(panes.IsVisible(shell::Pane::Palette));
+    QTest::keyClick(frame_.get(), Qt::Key_F5);
+    ASSERT_FALSE(model_.running);
+    DeliverPostedMessages();
+    QApplication::processEvents();
+    EXPECT_TRUE(panes.IsVisible(shell::Pane::Properties));
+    EXPECT_TRUE(panes.IsVisible(shell::Pane::Palette));
+}
+
+}  // namespace
+}  // namespace tv::workbench
