@@ -124,8 +124,9 @@ void CMainFrame::BindUpdates() {
                                                  {kShowProperties, Pane::Properties},
                                                  {kShowProjectTree, Pane::ProjectTree},
                                                  {kShowWatch, Pane::Watch}};
-    for (const auto& [id, pane] : paneCommands) {
-        commands_.OnUpdate(id, [=, this](QAction& a) {
+    for (const auto& command : paneCommands) {
+        const Pane pane = command.second;
+        commands_.OnUpdate(command.first, [=, this](QAction& a) {
             // While running the boxes are disabled but keep showing their panes' states.
             a.setEnabled(!running() && panes_.Dock(pane) != nullptr);
             if (!running()) a.setChecked(panes_.IsVisible(pane));

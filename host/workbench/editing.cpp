@@ -4,6 +4,8 @@
 #include "host/pages/arranging.h"
 #include "host/workbench/link_wiring.h"
 
+#include <QPoint>
+
 #include <algorithm>
 #include <vector>
 

@@ -48,7 +48,7 @@ void LoadFolder(State& s) {
         const QJsonObject root = QJsonDocument::fromJson(f.readAll()).object();
         const QString library = root.value(u"library").toString();
         const QJsonArray classes = root.value(u"classes").toArray();
-        for (const QJsonValue& c : classes) {
+        for (const auto& c : classes) {
             const QJsonObject o = c.toObject();
             Registration r{QUuid(o.value(u"classId").toString()), o.value(u"progId").toString(),
                            o.value(u"typeName").toString(), library};
