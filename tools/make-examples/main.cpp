@@ -76,8 +76,8 @@ bool MakeTank(const QString& path) {
     const int trend = s.Add(QStringLiteral("JOV.ChartGrid.1"), at(5, 3.6), QStringLiteral("Тренд уровня"));
     // The trend's read-out follows the newest point: the history's length less one is the cursor's point.
     const int points =
-        s.Add(QStringLiteral("JOV.ArrayAnalyzerCtrlSize.1"), at(5, 1.8), QStringLiteral("Точек в истории"));
-    const int newest = s.Add(QStringLiteral("JOV.Subtraction.1"), at(5, 2.7), QStringLiteral("Номер новой точки"));
+        s.Add(QStringLiteral("JOV.ArrayAnalyzerCtrlSize.1"), at(5, 1.2), QStringLiteral("Точек в истории"));
+    const int newest = s.Add(QStringLiteral("JOV.Subtraction.1"), at(5, 2.15), QStringLiteral("Номер новой точки"));
     const int high = s.Add(QStringLiteral("JOV.Comparison.1"), at(4, 4.8), QStringLiteral("Уровень не ниже 85"));
     const int alarm = s.Add(QStringLiteral("JOV.LampInd.1"), at(5, 5.1), QStringLiteral("Авария: переполнение"));
     const int level = s.Add(QStringLiteral("JOV.TableCtrl.1"), at(4, 5.8), QStringLiteral("Уровень, %"));
@@ -331,7 +331,7 @@ std::vector<Exhibit> Exhibits() {
     return exhibits;
 }
 
-// What a few components are given in the gallery so that they show themselves: lists with lines, a text.
+// What a few components are given in the gallery so that they show themselves: lists with lines, texts.
 struct Showing {
     const char* progId;
     const char16_t* property;
@@ -343,6 +343,7 @@ std::vector<Showing> GalleryShowings() {
         {"JOV.ListBox.1", u"Данные списка", lines},
         {"JOV.JovComboBox.1", u"Data", lines},
         {"JOV.TextField.1", u"Text", QStringLiteral("Текст поля")},
+        {"JOV.BlockCtrl.1", u"Text", QStringLiteral("Надпись группы")},
     };
 }
 
