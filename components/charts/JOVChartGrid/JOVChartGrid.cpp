@@ -276,7 +276,7 @@ public:
     bool OnMouse(const tv::MouseInput& in) override {
         using Type = tv::MouseInput::Type;
         if (in.type == Type::Press && in.button == tv::button::kLeft) {
-            if (legend_.Press(in.x, in.y, width_, height_)) Invalidate();
+            if (legend_.Press(in.x, in.y, width_, height_, graphs_)) Invalidate();
             return true;
         }
         if (in.type == Type::Wheel) {
@@ -285,7 +285,7 @@ public:
             return true;
         }
         if (in.type == Type::Release && in.button == tv::button::kLeft) {
-            const int slot = legend_.SwatchAt(in.x, in.y, width_);
+            const int slot = legend_.SwatchAt(in.x, in.y, width_, graphs_);
             if (slot < 0) return true;
             if (const auto c = tv::Questions::Current().ChooseColor(Handle(), graphs_[slot].color)) {
                 graphs_[slot].color = *c;
@@ -468,7 +468,10 @@ private:
             }
         }
         yCount_ = in.count;
-        if (graphs_.FirstFree() != firstFree) Invalidate();
+        if (graphs_.FirstFree() != firstFree) {
+            Layout();  // a longer name may widen the legend
+            Invalidate();
+        }
         if (!Pins().empty() && !IsPinConnected(kSync)) {
             const auto now = static_cast<std::uint32_t>(tv::Clock::Now());
             const auto since = static_cast<std::int32_t>(now - lastPaced_);
@@ -657,7 +660,7 @@ private:
 
     void Layout() {
         if (!grid_.Exists()) return;
-        grid_.Move(0, 0, colourAdjust_ ? 2 * width_ / 3 : width_, height_);
+        grid_.Move(0, 0, colourAdjust_ ? GraphLegend::Left(width_, graphs_) : width_, height_);
     }
 
     bool IsPinConnected(std::int32_t number) const {

@@ -42,7 +42,7 @@ double RowWidth(const Metrics& m, const LcdLook& look) {
     return fractionStart + look.after * m.pitch + m.u;
 }
 
-// The font the Part of the face asks for, made smaller where the row of digits would not fit the panel: a cut-off
+// The face's own font, made smaller where the row of digits would not fit the panel: a cut-off
 // digit reads as another number.
 QFont FittedFont(const LcdLook& look, int width, int height, QPaintDevice* device) {
     // A font taller in points than the panel in pixels never fits, so fitting starts there.

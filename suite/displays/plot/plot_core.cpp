@@ -530,7 +530,8 @@ void PlotCore::DrawOverlay(QPainter& p) {
         w = std::max(w, fm.horizontalAdvance(l));
     const int h = fm.height() * static_cast<int>(lines.size()) + 6;
     QRect box(area.right() - w - 12, area.top() + 4, w + 8, h);
-    if (box.left() < area.left()) box.moveLeft(area.left());
+    // A small plot keeps its traces: a read-out that would hide a fifth of it, or span most of its width, is left out.
+    if (5 * box.width() * box.height() > area.width() * area.height() || 3 * box.width() > 2 * area.width()) return;
     p.setPen(QPen(QColor(0, 0, 0, 90), 1));
     p.setBrush(QColor(255, 255, 255, 215));
     p.drawRect(box);

@@ -6,6 +6,7 @@
 #include "tests/support/rig.h"
 
 #include <QDir>
+#include <QFontMetrics>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -80,15 +81,16 @@ TEST_F(ArrayChart, SixtySlotsThenDroppedAndTheLegendCountsSixty) {
     for (int i = 0; i < 61; ++i)
         chart_->SendFloats(kY, {float(i), float(i)}, QStringLiteral("g%1").arg(i));
     EXPECT_EQ(Read(grid_, 8), tv::Variant(std::int32_t{60}));
-    EXPECT_EQ(Hosted(chart_->Operator())->WindowRect().Width(), 350 * 2 / 3);
+    // The legend's arrows sit in the middle of the panel right of the grid.
+    const int middle = (Hosted(chart_->Operator())->WindowRect().Width() + 350) / 2;
     // The legend scrolls down to its last rows: the down arrow (filled black) turns hollow at the end.
     auto downArrowFilled = [&] {
         const QImage shot = chart_->Shot();
-        return shot.pixelColor(5 * 350 / 6, 200 - 10).lightness() < 60;
+        return shot.pixelColor(middle, 200 - 10).lightness() < 60;
     };
     EXPECT_TRUE(downArrowFilled());
     for (int i = 0; i < 60; ++i) {
-        chart_->Click(5 * 350 / 6, 200 - 8);
+        chart_->Click(middle, 200 - 8);
         chart_->Shot();
     }
     EXPECT_FALSE(downArrowFilled());
@@ -108,6 +110,32 @@ TEST_F(ArrayChart, LegendSwatchAsksForAColour) {
     // The swatch shows the new colour (0x123456 is red 0x56, green 0x34, blue 0x12).
     const QColor swatch = chart_->Shot().pixelColor(2 * 350 / 3 + 35, 30);
     EXPECT_EQ(swatch, QColor(0x56, 0x34, 0x12));
+}
+
+// The legend keeps the right third while the names fit there, and widens for longer ones up to half the chart, so
+// that a row's "n - name" is read whole at the default width; the grid gives up what the legend takes.
+TEST_F(ArrayChart, TheLegendMakesRoomForTheNames) {
+    ColourAnswer answer;
+    chart_->Set(u"ColorAdjustment", tv::VBool(true));
+    Running();
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSize(12);
+    const QFontMetrics metrics(font);
+    const auto gridWidth = [&] { return Hosted(chart_->Operator())->WindowRect().Width(); };
+    chart_->SendFloats(kY, {1, 2, 3}, QStringLiteral("U"));
+    EXPECT_EQ(gridWidth(), 350 * 2 / 3);
+    chart_->SendFloats(kY, {1, 2, 3}, QStringLiteral("Alpha"));
+    // A row's text starts 70 pixels into the panel.
+    EXPECT_GE(350 - gridWidth() - 70, metrics.horizontalAdvance(QStringLiteral("2 - Alpha")));
+    EXPECT_LT(gridWidth(), 350 * 2 / 3);
+    chart_->SendFloats(kY, {1, 2, 3}, QStringLiteral("Виброскорость подшипника, мм/с"));
+    EXPECT_EQ(gridWidth(), 350 / 2);
+    // The swatches moved with the panel: the second one still asks for its colour.
+    tv::Questions::Install(&answer);
+    chart_->Shot();
+    chart_->Click(gridWidth() + 30, 60);
+    tv::Questions::Install(nullptr);
+    EXPECT_EQ(answer.asked, std::optional<std::uint32_t>(32768));
 }
 
 TEST_F(ArrayChart, XAxisByGraphType) {

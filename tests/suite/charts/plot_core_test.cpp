@@ -140,11 +140,11 @@ protected:
         Put(2, colour);
         Call(28, {tv::ArrayView::FromFloats(values)});
     }
-    QImage Shot() {
-        QImage image(400, 250, QImage::Format_ARGB32_Premultiplied);
+    QImage Shot(int w = 400, int h = 250) {
+        QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::white);
         QPainter p(&image);
-        chart_->OnDraw(p, tv::Rect::FromSize(0, 0, 400, 250));
+        chart_->OnDraw(p, tv::Rect::FromSize(0, 0, w, h));
         return image;
     }
     rig::Rig rig_;  // the application and the registry
@@ -215,6 +215,32 @@ TEST_F(GridChartControl, NaNAndEmptyDataDrawWithoutHarm) {
     EXPECT_FALSE(Shot().isNull());
     Put(17, 1000);  // a cursor beyond the points
     EXPECT_FALSE(Shot().isNull());
+}
+
+// The cursor's read-out, a near-white box over the plot, is shown where it leaves the traces in sight and left out
+// on a chart as small as an oscilloscope's 160 x 160.
+TEST_F(GridChartControl, TheReadOutGivesWayToTheTracesOnASmallChart) {
+    Put(7, 5);
+    Put(8, 2);
+    // The read-outs an oscilloscope asks for: the time, and each channel with its value and unit.
+    Call(30, {QStringLiteral("Время %.6f c")});
+    Graph(0, {1, 2, 3, 2, 1}, 0x0000FF);
+    Call(31, {QStringLiteral("Вибрация 1 = %.2f мм/с")});
+    Graph(1, {2, 1, 0, 1, 2}, 0x00FF00);
+    Call(31, {QStringLiteral("Вибрация 2 = %.2f мм/с")});
+    const auto boxPixels = [&](int w, int h) {
+        chart_->MoveWindow(0, 0, w, h);
+        const QImage shot = Shot(w, h);
+        int n = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                n += c.red() >= 248 && c.green() >= 248 && c.blue() >= 248 ? 1 : 0;
+            }
+        return n;
+    };
+    EXPECT_GT(boxPixels(640, 400), 500);
+    EXPECT_LT(boxPixels(160, 160), 50);
 }
 
 }  // namespace
