@@ -17,6 +17,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -111,6 +113,23 @@ TEST_F(ShellTest, EveryCommandHasItsTextShortcutAndOwnIcon) {
     EXPECT_EQ(categories, (QStringList{"&Главная панель", "Рабочая среда", "Конфигурирование"}));
     EXPECT_EQ(frame->GetRibbon()->ApplicationButton()->text(), QStringLiteral("Файл"));
     EXPECT_EQ(frame->windowTitle(), QStringLiteral("SCADA-system TALVANE "));
+}
+
+// A small ribbon icon, enabled or greyed, shows its glyph: bright ink against the tile it sits on.
+TEST_F(ShellTest, SmallIconsShowTheirGlyphAlsoWhenDisabled) {
+    for (const int id : {kPaste, kCopy, kSelectAll, kFileNew, kAlignLeft}) {
+        for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled}) {
+            SCOPED_TRACE(testing::Message() << id << (mode == QIcon::Disabled ? " disabled" : " normal"));
+            const QImage image = frame->Commands().Action(id)->icon().pixmap(QSize(16, 16), mode).toImage();
+            int darkest = 255, brightest = 0;
+            for (int y = 3; y < 13; ++y)
+                for (int x = 3; x < 13; ++x) {
+                    const int grey = qGray(image.pixel(x, y));
+                    darkest = std::min(darkest, grey), brightest = std::max(brightest, grey);
+                }
+            EXPECT_GE(brightest - darkest, 75);
+        }
+    }
 }
 
 TEST_F(ShellTest, PagesAreNamedAskedBeforeClosingAndHandCurrencyOn) {
