@@ -9,6 +9,7 @@
 #include "host/shell/ribbon.h"
 #include "host/shell/splash_window.h"
 #include "platform/window/questions.h"
+#include "tests/support/questions.h"
 
 #include <gtest/gtest.h>
 
@@ -39,20 +40,7 @@ QApplication& App() {
     return *app;
 }
 
-// Answers every message box with one answer and counts the questions.
-class Answering final : public UnattendedQuestions {
-public:
-    explicit Answering(Answer answer) : answer_(answer) { Questions::Install(this); }
-    ~Answering() override { Questions::Install(nullptr); }
-    Answer Message(WindowHandle, const QString& text, const QString&, Buttons, Icon) override {
-        texts.append(text);
-        return answer_;
-    }
-    QStringList texts;
-
-private:
-    Answer answer_;
-};
+using Answering = rig::MessageAnswers;
 
 class ShellTest : public ::testing::Test {
 protected:
