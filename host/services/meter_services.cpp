@@ -1,6 +1,7 @@
 // The six meter services over their tables: registrations and settings, run start and stop, results and restarts.
 #include "host/services/meter_services.h"
 
+#include "base/contract.h"
 #include "host/project/component_calls.h"
 #include "host/services/unit_values.h"
 #include "platform/window/window.h"
@@ -80,45 +81,48 @@ struct MeterUnitServices::Spec {
 const MeterUnitServices::Spec& MeterUnitServices::SpecOf(Meter meter) {
     using S = Store;
     using A = Action;
+    namespace M = jov::meter_event;
     static const std::array<Spec, kMeterCount> specs = {{
         // DC voltmeter: channel, average time.
-        {165,
+        {M::kNewDcVoltmeter,
          "VoltmeterDC",
          {-1, 0},
-         {{166, 1, S::Int, A::Item, 1}, {167, 0, S::Int, A::Item, 0}},
+         {{M::kDcAverageTime, 1, S::Int, A::Item, 1}, {M::kDcChannel, 0, S::Int, A::Item, 0}},
          Preamble::CountThenNegotiate,
          true,
          {{0, 0}, {1, 1}},
          4},
         // AC voltmeter: channel, average time, measure type, scale.
-        {173,
+        {M::kNewAcVoltmeter,
          "VoltmeterAC",
          {-1, 0, 0, 0},
-         {{174, 1, S::Int, A::Item, 1},
-          {175, 0, S::Int, A::Item, 0},
-          {176, 2, S::Int, A::Item, 2},
-          {177, 3, S::Int, A::Item, 3}},
+         {{M::kAcAverageTime, 1, S::Int, A::Item, 1},
+          {M::kAcChannel, 0, S::Int, A::Item, 0},
+          {M::kAcMeasureType, 2, S::Int, A::Item, 2},
+          {M::kAcScale, 3, S::Int, A::Item, 3}},
          Preamble::NegotiateThenCount,
          true,
          {{0, 0}, {1, 1}, {2, 2}, {3, 3}},
          10},
         // Wattmeter: two channels, averaging, and a fourth value that no event sets.
-        {198,
+        {M::kNewPowerMeter,
          "WattMeter",
          {0, 1, 0, 0},
-         {{199, 2, S::Int, A::Item, 2}, {200, 0, S::Int, A::Item, 0}, {201, 1, S::Int, A::Item, 1}},
+         {{M::kPowerAverageTime, 2, S::Int, A::Item, 2},
+          {M::kPowerChannel1, 0, S::Int, A::Item, 0},
+          {M::kPowerChannel2, 1, S::Int, A::Item, 1}},
          Preamble::NegotiateThenCount,
          true,
          {{0, 0}, {1, 1}, {2, 2}, {3, 3}},
          10},
         // Vibrometer: channel, filter, average type, average time.
-        {168,
+        {M::kNewVibrometer,
          "Vibrometr",
          {-1, 0, 0, 0},
-         {{169, 3, S::Int, A::Item, 1},
-          {170, 0, S::Int, A::Item, 0},
-          {171, 2, S::Int, A::Item, 2},
-          {172, 1, S::Int, A::Item, 7}},
+         {{M::kVibrometerAverageTime, 3, S::Int, A::Item, 1},
+          {M::kVibrometerChannel, 0, S::Int, A::Item, 0},
+          {M::kVibrometerMeasureType, 2, S::Int, A::Item, 2},
+          {M::kVibrometerFilter, 1, S::Int, A::Item, 7}},
          Preamble::Count,
          true,
          {{0, 0}, {1, 3}, {2, 2}, {7, 1}},

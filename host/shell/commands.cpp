@@ -40,7 +40,7 @@ std::vector<CommandInfo> BuildInfos() {
         {kPrint, "Печать...", Keys({"Ctrl+P"}), "🖶", kFile},
         {kPaste, "&Вставить", Keys({"Ctrl+V", "Shift+Ins"}), "📋", kClipboard},
         {kCopy, "Копировать", Keys({"Ctrl+C", "Ctrl+Ins"}), "⎘", kClipboard},
-        {kSelectAll, "Выделить все", {}, "⬚", kClipboard},
+        {kSelectAll, "Выделить все", {}, "▣", kClipboard},
         {kCut, "Вырезать", Keys({"Shift+Del", "Ctrl+X"}), "✂", kClipboard},
         {kUndo, "Отменить", Keys({"Alt+Backspace", "Ctrl+Z"}), "↶", kClipboard},
         {kOperatorInterface, "Интерфейс оператора", Keys({"F6"}), "🖥", kProject},

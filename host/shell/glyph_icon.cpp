@@ -18,12 +18,12 @@ public:
         QColor colour = tile_;
         if (mode == QIcon::Disabled) {
             const int grey = qGray(colour.rgb());
-            colour = QColor(grey, grey, grey).lighter(150);
+            // Greyed, yet dark enough that the white glyph still reads against it.
+            colour = QColor(grey, grey, grey).lighter(112);
         } else if (mode == QIcon::Active || mode == QIcon::Selected) {
             colour = colour.lighter(115);
         }
-        draw::GlyphTile(*painter, QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5), glyph_, colour,
-                        mode == QIcon::Disabled ? QColor(250, 250, 250, 200) : QColor(Qt::white));
+        draw::GlyphTile(*painter, QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5), glyph_, colour, QColor(Qt::white));
     }
 
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {

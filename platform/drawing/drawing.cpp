@@ -1,9 +1,11 @@
 #include "platform/drawing/drawing.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPolygonF>
 
 #include <algorithm>
@@ -541,10 +543,23 @@ void GlyphTile(QPainter& painter, const QRectF& box, const QString& glyph, QColo
     QFont font;
     font.setFamilies({QStringLiteral("Symbola"), QStringLiteral("DejaVu Sans"), QStringLiteral("DejaVu Sans Mono")});
     font.setPixelSize(std::max(6, static_cast<int>(std::lround(std::min(box.width(), box.height()) * 0.66))));
-    font.setBold(glyph.size() == 1 && glyph.at(0).isLetterOrNumber());
+    const bool letter = glyph.size() == 1 && glyph.at(0).isLetterOrNumber();
+    font.setBold(letter);
     painter.setFont(font);
     painter.setPen(ink);
-    painter.drawText(box, Qt::AlignCenter, glyph);
+    if (letter) {
+        painter.drawText(box, Qt::AlignCenter, glyph);
+    } else {
+        // The symbol fonts draw their pictographs in hairlines, which vanish on a small tile; an outline of the
+        // glyph's own ink gives them the weight of a letter.
+        const QRectF bounds = painter.boundingRect(box, Qt::AlignCenter, glyph);
+        QPainterPath outline;
+        outline.addText(bounds.left(), bounds.top() + QFontMetricsF(font).ascent(), font, glyph);
+        outline.setFillRule(Qt::WindingFill);
+        painter.setPen(QPen(ink, font.pixelSize() / 30.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.setBrush(ink);
+        painter.drawPath(outline);
+    }
     painter.restore();
 }
 

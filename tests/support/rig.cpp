@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <bit>
 #include <map>
+#include <stdexcept>
 #include <unordered_map>
 
 namespace rig {
@@ -570,9 +571,9 @@ void Instance::AnswerResend(std::int32_t pin, float value) {
 
 void Instance::RelinkPins() {
     for (auto& [pin, peer] : impl_->peers) {
-        const bool published = std::any_of(impl_->pins.begin(), impl_->pins.end(), [&](const PublishedPin& p) {
-            return p.number == pin && p.type != kManagerPinType;
-        });
+        const bool published = std::any_of(
+            impl_->pins.begin(), impl_->pins.end(),
+            [number = pin](const PublishedPin& p) { return p.number == number && p.type != kManagerPinType; });
         if (published) impl_->Link(*peer);
     }
     impl_->pinsChanged = true;
@@ -750,6 +751,25 @@ Instance* Rig::Create(QStringView progIdOrClassId, bool withOperator, QString* e
     Instance* instance = impl_->instances.back().get();
     instance->impl_->LinkNewPins();
     return instance;
+}
+
+QStringList RefusedProperties(const Instance& from, const Instance& to) {
+    constexpr tv::DispId kFirstBaseId = 200;
+    QStringList refused;
+    for (const tv::VarInfo& property : from.Scheme().GetTypeInfo().Variables()) {
+        tv::Variant value;
+        if (property.id >= kFirstBaseId || !tv::Succeeded(from.Scheme().GetProperty(property.id, value))) continue;
+        if (!tv::Succeeded(to.Scheme().PutProperty(property.id, value))) refused.append(property.name);
+    }
+    return refused;
+}
+
+Instance& Rig::Make(QStringView progIdOrClassId, bool withOperator) {
+    QString error;
+    Instance* instance = Create(progIdOrClassId, withOperator, &error);
+    if (instance == nullptr)
+        throw std::runtime_error((progIdOrClassId.toString() + QStringLiteral(": ") + error).toStdString());
+    return *instance;
 }
 
 void Rig::Run(bool run) {

@@ -9,6 +9,7 @@
 
 #include <QImage>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -137,6 +138,10 @@ public:
     ~Instance();
 };
 
+// The names of the properties of `from` that `to` refuses when each is put as `from` reads it, as a settings sheet
+// puts them back; the base's own ids, from 200, are left out.
+QStringList RefusedProperties(const Instance& from, const Instance& to);
+
 class Rig {
 public:
     // A rig with a design view and a run view, a stepped clock and unattended questions. It makes the widget
@@ -150,6 +155,9 @@ public:
     // With `withOperator`, the operator twin is made as well (before the scheme instance, as loading does) and
     // becomes the target of requests. Null with `error` set when the component cannot be created.
     Instance* Create(QStringView progIdOrClassId, bool withOperator = false, QString* error = nullptr);
+    // Create for a test that cannot go on without the instance: when it cannot be made, it throws with the ProgID and
+    // the reason, which fails the test where it stands.
+    Instance& Make(QStringView progIdOrClassId, bool withOperator = false);
 
     // Run mode as the host does it: WM_USER+215 to every instance, then PostRunFromScada by group 3, 2, 1.
     void Run(bool run);

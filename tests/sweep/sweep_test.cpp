@@ -231,17 +231,29 @@ TEST_P(Sweep, TakesHostileInputWhileRunning) {
 }
 
 // Both twins paint through the widget a view binds (the operator twin) and straight onto a picture (both), stopped
-// and running, at no size, one pixel and a large screen.
+// and running, at no size, one pixel and a large screen. Under a sanitizer, where a face of millions of pixels
+// takes minutes, TALVANE_SWEEP_LARGEST bounds the large sizes' longer side (a note says so).
 TEST_P(Sweep, PaintsAtAnySize) {
     SCOPED_TRACE(Trace());
     rig::Instance* c = Make(entry().inOperate);
     ASSERT_NE(c, nullptr);
-    QImage picture(4000, 3000, QImage::Format_ARGB32_Premultiplied);
+    const int largest = static_cast<int>(EnvNumber("TALVANE_SWEEP_LARGEST", 0));
+    const auto bounded = [&](QSize size) {
+        return largest > 0 && std::max(size.width(), size.height()) > largest
+                   ? size.scaled(largest, largest, Qt::KeepAspectRatio)
+                   : size;
+    };
+    if (largest > 0) {
+        std::printf("[   NOTE   ] large sizes painted up to %d pixels (TALVANE_SWEEP_LARGEST)\n", largest);
+        std::fflush(stdout);
+    }
+    const QSize large = bounded(QSize(4000, 3000));
+    QImage picture(large, QImage::Format_ARGB32_Premultiplied);
     // A window sized by its properties beyond any screen is shown, and so painted, only as far as a screen goes.
     constexpr int kBeyond = std::numeric_limits<std::int32_t>::max() / 2;
     const auto paint = [&](bool beyond) {
-        std::vector<QSize> sizes{QSize(0, 0), QSize(1, 1), QSize(4000, 3000)};
-        if (beyond) sizes.emplace_back(kBeyond, kBeyond);
+        std::vector<QSize> sizes{QSize(0, 0), QSize(1, 1), large};
+        if (beyond) sizes.push_back(largest > 0 ? QSize(largest, largest) : QSize(kBeyond, kBeyond));
         for (const QSize size : sizes) {
             SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
             for (tv::Control* control : Controls(*c)) {

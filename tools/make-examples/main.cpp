@@ -74,6 +74,10 @@ bool MakeTank(const QString& path) {
     const int flask = s.Add(QStringLiteral("JOV.ColbaCtrl.1"), at(4, 2.8), QStringLiteral("Уровень в резервуаре"));
     const int history = s.Add(QStringLiteral("JOV.ArrayMaker.1"), at(4, 3.8), QStringLiteral("История уровня"));
     const int trend = s.Add(QStringLiteral("JOV.ChartGrid.1"), at(5, 3.6), QStringLiteral("Тренд уровня"));
+    // The trend's read-out follows the newest point: the history's length less one is the cursor's point.
+    const int points =
+        s.Add(QStringLiteral("JOV.ArrayAnalyzerCtrlSize.1"), at(5, 1.2), QStringLiteral("Точек в истории"));
+    const int newest = s.Add(QStringLiteral("JOV.Subtraction.1"), at(5, 2.15), QStringLiteral("Номер новой точки"));
     const int high = s.Add(QStringLiteral("JOV.Comparison.1"), at(4, 4.8), QStringLiteral("Уровень не ниже 85"));
     const int alarm = s.Add(QStringLiteral("JOV.LampInd.1"), at(5, 5.1), QStringLiteral("Авария: переполнение"));
     const int level = s.Add(QStringLiteral("JOV.TableCtrl.1"), at(4, 5.8), QStringLiteral("Уровень, %"));
@@ -105,6 +109,9 @@ bool MakeTank(const QString& path) {
     s.Set(trend, u"XString", QStringLiteral("Шаг регулирования (0,1 с)"));
     s.Set(trend, u"YString", QStringLiteral("%"));
     s.Set(trend, u"TypeLine", QStringLiteral("Broken"));
+    s.Set(newest, u"FirstReaction", VBool(true));
+    s.Set(newest, u"SecondReaction", VBool(false));
+    s.Set(newest, u"Second", 1.0f);
     s.Set(flask, u"DigitFrom", 0.0f);
     s.Set(flask, u"DigitTo", 100.0f);
     s.Set(high, u"Second", 85.0f);
@@ -121,6 +128,9 @@ bool MakeTank(const QString& path) {
     linked &= s.Link(tank, 3, flask, 1);
     linked &= s.Link(tank, 3, history, 1);
     linked &= s.Link(history, 2, trend, 1);
+    linked &= s.Link(history, 2, points, 1);
+    linked &= s.Link(points, 2, newest, 1);
+    linked &= s.Link(newest, 3, trend, 7);
     linked &= s.Link(tank, 3, high, 1);
     linked &= s.Link(tank, 3, level, 1);
     linked &= s.Link(high, 3, alarm, 1);
@@ -294,6 +304,17 @@ struct Exhibit {
     QSize size;
 };
 
+// Components whose own size is too small to read in the gallery, or too narrow for the lines it gives them.
+QSize GallerySize(const QString& progId, QSize own) {
+    static const std::map<QString, QSize> sizes = {
+        {QStringLiteral("JOV.JovComboBox.1"), QSize(180, 26)},
+        {QStringLiteral("JOV.LineSelector.1"), QSize(160, 200)},
+        {QStringLiteral("JOV.Knob.1"), QSize(150, 150)},
+    };
+    const auto size = sizes.find(progId);
+    return size == sizes.end() ? own : own.expandedTo(size->second);
+}
+
 // Every catalogued component that has an operator appearance, in the palette's order, with its size measured on an
 // instance made in a window of its own, before the gallery is laid out.
 std::vector<Exhibit> Exhibits() {
@@ -304,13 +325,13 @@ std::vector<Exhibit> Exhibits() {
         if (!entry.inOperate) continue;
         const int index = s.Add(entry.progId, {}, entry.name);
         if (index >= 0)
-            exhibits.push_back(
-                {entry.progId, entry.name, entry.groupName, entry.group, s.Size(index).expandedTo({1, 1})});
+            exhibits.push_back({entry.progId, entry.name, entry.groupName, entry.group,
+                                GallerySize(entry.progId, s.Size(index).expandedTo({1, 1}))});
     }
     return exhibits;
 }
 
-// What a few components are given in the gallery so that they show themselves: lists with lines, a text.
+// What a few components are given in the gallery so that they show themselves: lists with lines, texts.
 struct Showing {
     const char* progId;
     const char16_t* property;
@@ -322,6 +343,7 @@ std::vector<Showing> GalleryShowings() {
         {"JOV.ListBox.1", u"Данные списка", lines},
         {"JOV.JovComboBox.1", u"Data", lines},
         {"JOV.TextField.1", u"Text", QStringLiteral("Текст поля")},
+        {"JOV.BlockCtrl.1", u"Text", QStringLiteral("Надпись группы")},
     };
 }
 
@@ -384,7 +406,7 @@ bool MakeGallery(const QString& path) {
             for (const Showing& showing : showings)
                 if (exhibit.progId == QLatin1String(showing.progId)) s.Set(index, showing.property, showing.value);
             const QPoint corner(20 + column * kColumn, rowTop);
-            s.Move(index, corner);
+            s.Place(index, QRect(corner, exhibit.size));
             s.Text(caption, QRect(corner.x(), corner.y() + exhibit.size.height() + 4, span * kColumn - kGap, 20), 9);
             column += span;
             rowHeight = std::max(rowHeight, exhibit.size.height() + kCaption);

@@ -147,7 +147,9 @@ private:
         SetModifiedFlag();
     }
 
-    void PushDigits() { Push(kDialDigits, static_cast<std::int16_t>(numCount_ + numDivCount_)); }
+    void PushDigits() {
+        Push(kDialDigits, static_cast<std::int16_t>(static_cast<std::int64_t>(numCount_) + numDivCount_));
+    }
 
     void PushAll() {
         Push(kDialBack, static_cast<std::uint32_t>(fonColor_));

@@ -6,6 +6,7 @@
 #include "components/channels/common/server_client.h"
 #include "components/channels/common/unit_client.h"
 #include "platform/files/cp1251.h"
+#include "suite/clients/strain_gauge_unit.h"
 
 #include <bit>
 
@@ -15,24 +16,7 @@ constexpr std::uint32_t kMeasuringTimer = 1, kReferenceTimer = 2, kAnnounceTimer
 constexpr int kNameMs = 500, kAnnounceMs = 100;
 const QString kCaption = QStringLiteral("Тензометр");
 
-// The unit's parameter indices.
-enum Index : std::int32_t {
-    kMeasuring = 0,
-    kReference = 1,
-    kUseFile = 2,
-    kMode = 3,
-    kSensitivity = 4,
-    kLimit = 5,
-    kFileName = 6,
-    kUnitText = 7,
-    kRelative = 8,
-    kAc = 9,
-    kInversion = 10,
-    kZeroBalance = 11,
-    kResetValue = 12,
-    kSmooth = 13,
-    kReset = 14
-};
+using namespace tv::units::strain_gauge;
 
 // The first listed channel with exactly this name.
 std::int32_t FindChannelByName(const std::vector<jov::ChannelRecord>& channels, const QString& name) {
@@ -176,7 +160,7 @@ private:
         AddPin(6, "Число(Yn)", "Выходные значения тензометра", 1, 1.0f / 3, R, PinType::OUT_SIGNAL, 1, true, true);
         AddPin(7, "Канал", "ID канала", 1, 2.0f / 3, R, PinType::OUT_POLYSIGNAL, 0, true, true);
         AddPropertyManagerPin();
-        unit_client_.SetUnitName(QStringLiteral("StrainGauge"));
+        unit_client_.SetUnitName(QString::fromLatin1(kProgramName));
         unit_client_.SetParent(this, this);
         if (unit_client_.Connect(1) == 1) {
             unit_client_.ShowUnitWindow(0);

@@ -12,27 +12,7 @@
 
 namespace jov::meters {
 
-// The events by which the meters tell the host's services their registration and settings: (window, instance index)
-// and then the value.
-namespace hostevent {
-inline constexpr tv::DispId kNewDcVoltmeter = 165;
-inline constexpr tv::DispId kDcAverageTime = 166;
-inline constexpr tv::DispId kDcChannel = 167;
-inline constexpr tv::DispId kNewVibrometer = 168;
-inline constexpr tv::DispId kVibrometerAverageTime = 169;
-inline constexpr tv::DispId kVibrometerChannel = 170;
-inline constexpr tv::DispId kVibrometerMeasureType = 171;
-inline constexpr tv::DispId kVibrometerFilter = 172;
-inline constexpr tv::DispId kNewAcVoltmeter = 173;
-inline constexpr tv::DispId kAcAverageTime = 174;
-inline constexpr tv::DispId kAcChannel = 175;
-inline constexpr tv::DispId kAcMeasureType = 176;
-inline constexpr tv::DispId kAcScale = 177;
-inline constexpr tv::DispId kNewPowerMeter = 198;
-inline constexpr tv::DispId kPowerAverageTime = 199;
-inline constexpr tv::DispId kPowerChannel1 = 200;
-inline constexpr tv::DispId kPowerChannel2 = 201;
-}  // namespace hostevent
+namespace hostevent = jov::meter_event;
 
 // A channel input: the pin its channel text arrives on and the event that tells the service the chosen position.
 struct HostChannelInput {

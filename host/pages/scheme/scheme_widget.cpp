@@ -47,6 +47,8 @@ SchemeWidget::SchemeWidget(CCommon& model, int page, QWidget* parent) : QOpenGLW
 
 SchemeWidget::~SchemeWidget() {
     ReleaseGl();
+    // The base class destroys the context after this part of the object has gone: its signal must not reach us.
+    if (context() != nullptr) disconnect(context(), nullptr, this, nullptr);
 }
 
 void SchemeWidget::ReleaseGl() {

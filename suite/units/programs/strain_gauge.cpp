@@ -8,6 +8,7 @@
 // is the raw one less the zero balance (index 11, written by the component or set here). The reset command (index 14)
 // sets the zero balance so that the reading becomes the reset value (index 12), and reports it as kind 11. The
 // calibration file and the unit text are kept but not applied. Published as the channel "Тенз. <measuring channel>".
+#include "suite/clients/strain_gauge_unit.h"
 #include "suite/units/estimators/levels.h"
 #include "suite/units/frame/unit_registry.h"
 #include "suite/units/programs/meter_program.h"
@@ -18,18 +19,7 @@
 namespace tv::units {
 namespace {
 
-enum Parameter : std::int32_t {
-    kMode = 3,
-    kSensitivity = 4,
-    kLimit = 5,
-    kRelative = 8,
-    kAc = 9,
-    kInversion = 10,
-    kZeroBalance = 11,
-    kResetValue = 12,
-    kSmooth = 13,
-    kReset = 14
-};
+using namespace strain_gauge;
 
 class StrainGaugeProgram final : public MeterProgram {
 public:
@@ -98,7 +88,7 @@ private:
     bool zeroChanged_ = false;
 };
 
-const ProgramRegistration<StrainGaugeProgram> strainGauge(QStringLiteral("StrainGauge"));
+const ProgramRegistration<StrainGaugeProgram> strainGauge(QString::fromLatin1(kProgramName));
 
 }  // namespace
 }  // namespace tv::units

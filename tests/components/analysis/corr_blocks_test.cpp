@@ -20,11 +20,9 @@ protected:
 
     // A component with three channels listed; the third has id 0.
     rig::Instance& Make(const char* progId) {
-        QString error;
-        rig::Instance* c = rig_.Create(QString::fromUtf8(progId), false, &error);
-        EXPECT_NE(c, nullptr) << error.toStdString();
-        List(*c, {{11, "Канал 1"}, {12, "Канал 2"}, {0, "Нулевой"}});
-        return *c;
+        rig::Instance& c = rig_.Make(QString::fromUtf8(progId));
+        List(c, {{11, "Канал 1"}, {12, "Канал 2"}, {0, "Нулевой"}});
+        return c;
     }
     static void List(rig::Instance& c, std::vector<std::pair<std::int32_t, const char*>> channels) {
         c.Call(u"removeAllChannels");

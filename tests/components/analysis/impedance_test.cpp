@@ -31,17 +31,15 @@ Complex H12Of(Complex r, double f) {
 class Impedance : public ::testing::Test {
 protected:
     rig::Instance& Make(bool withTube = true) {
-        QString error;
-        rig::Instance* c = rig_.Create(u"JOV.Impedance.1", false, &error);
-        EXPECT_NE(c, nullptr) << error.toStdString();
+        rig::Instance& c = rig_.Make(u"JOV.Impedance.1");
         if (withTube) {
-            c->Set(u"Distance", static_cast<float>(kS));
-            c->Set(u"EndMicrDistance", static_cast<float>(kX1));
-            c->Set(u"TubeDiametr", static_cast<float>(kD));
-            c->Set(u"SoundSpeed", static_cast<float>(kC));
-            c->Set(u"AirDensity", static_cast<float>(kRho));
+            c.Set(u"Distance", static_cast<float>(kS));
+            c.Set(u"EndMicrDistance", static_cast<float>(kX1));
+            c.Set(u"TubeDiametr", static_cast<float>(kD));
+            c.Set(u"SoundSpeed", static_cast<float>(kC));
+            c.Set(u"AirDensity", static_cast<float>(kRho));
         }
-        return *c;
+        return c;
     }
     // H12 of the coefficients at the frequencies, sent frequencies first.
     static void Feed(rig::Instance& c, const std::vector<Complex>& r, const std::vector<float>& f) {

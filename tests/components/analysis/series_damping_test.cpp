@@ -12,12 +12,7 @@ namespace {
 
 class SeriesDamping : public ::testing::Test {
 protected:
-    rig::Instance& Make(const char* progId) {
-        QString error;
-        rig::Instance* instance = rig_.Create(QString::fromUtf8(progId), false, &error);
-        if (instance == nullptr) ADD_FAILURE() << progId << ": " << error.toStdString();
-        return *instance;
-    }
+    rig::Instance& Make(const char* progId) { return rig_.Make(QString::fromUtf8(progId)); }
     static std::vector<float> Series(rig::Instance& c) {
         const rig::Sent* sent = c.Last(2);
         return sent != nullptr ? sent->Floats() : std::vector<float>{};

@@ -25,14 +25,12 @@ protected:
 
     // A spectrum with three channels listed; the third has id 0, which names that match none select.
     rig::Instance& Make() {
-        QString error;
-        rig::Instance* c = rig_.Create(u"JOV.SpectrMultiOct.1", false, &error);
-        EXPECT_NE(c, nullptr) << error.toStdString();
-        c->Call(u"removeAllChannels");
+        rig::Instance& c = rig_.Make(u"JOV.SpectrMultiOct.1");
+        c.Call(u"removeAllChannels");
         const std::pair<std::int32_t, const char*> channels[] = {{11, "Первый"}, {12, "Второй"}, {0, "Нулевой"}};
         for (const auto& [id, name] : channels)
-            c->Call(u"fillChannels", {id, QString::fromUtf8(name), QStringLiteral("В"), 25000.0f, 0.1f, 0});
-        return *c;
+            c.Call(u"fillChannels", {id, QString::fromUtf8(name), QStringLiteral("В"), 25000.0f, 0.1f, 0});
+        return c;
     }
     static void Choose(rig::Instance& c, const QString& text) { c.SendInt(kChannelPin, 0, 5, text); }
 

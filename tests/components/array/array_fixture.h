@@ -16,10 +16,7 @@ inline constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 class ArrayTest : public ::testing::Test {
 protected:
     rig::Instance& Make(const char* progId, bool withOperator = false) {
-        QString error;
-        rig::Instance* instance = rig_.Create(QString::fromUtf8(progId), withOperator, &error);
-        if (instance == nullptr) ADD_FAILURE() << progId << ": " << error.toStdString();
-        return *instance;
+        return rig_.Make(QString::fromUtf8(progId), withOperator);
     }
 
     // The last number sent on `pin`, or NaN when none was.

@@ -26,12 +26,7 @@ class CableTest : public ::testing::Test {
 protected:
     void TearDown() override { cable::RemoveHarness(kDevice); }
 
-    rig::Instance& Make() {
-        QString error;
-        rig::Instance* c = rig_.Create(u"JOV.CableTest.1", false, &error);
-        if (c == nullptr) ADD_FAILURE() << error.toStdString();
-        return *c;
-    }
+    rig::Instance& Make() { return rig_.Make(u"JOV.CableTest.1"); }
     QString NetFile(const QString& text) {
         const QString path = dir_.filePath(QStringLiteral("net%1.txt").arg(++files_));
         EXPECT_TRUE(tv::WriteTextFile(path, text));
@@ -109,11 +104,7 @@ TEST_F(CableTest, SettingsSurviveSavingAndOpening) {
     saved.Scheme().Save(stream);
     rig::Instance& loaded = Make();
     loaded.Scheme().Load(stream);
-    for (const tv::VarInfo& property : saved.Scheme().GetTypeInfo().Variables()) {
-        tv::Variant value;
-        if (property.id >= 200 || !tv::Succeeded(saved.Scheme().GetProperty(property.id, value))) continue;
-        EXPECT_TRUE(tv::Succeeded(loaded.Scheme().PutProperty(property.id, value))) << property.name.toStdString();
-    }
+    EXPECT_EQ(rig::RefusedProperties(saved, loaded), QStringList());
     for (const auto& [name, value] : settings)
         EXPECT_EQ(loaded.Get(name), value) << QString::fromUtf16(name).toStdString();
 }

@@ -46,12 +46,7 @@ protected:
         server_.Destroy();
     }
 
-    rig::Instance& Make(const char* progId) {
-        QString error;
-        rig::Instance* instance = rig_.Create(QString::fromUtf8(progId), false, &error);
-        if (instance == nullptr) ADD_FAILURE() << progId << ": " << error.toStdString();
-        return *instance;
-    }
+    rig::Instance& Make(const char* progId) { return rig_.Make(QString::fromUtf8(progId)); }
 
     // The server's channels in its order, as the host pushes them.
     void PushChannels(rig::Instance& c) {

@@ -38,11 +38,9 @@ protected:
 
     // A component with the server's channels.
     rig::Instance& Make(const char* progId) {
-        QString error;
-        rig::Instance* c = rig_.Create(QString::fromUtf8(progId), false, &error);
-        if (c == nullptr) ADD_FAILURE() << progId << ": " << error.toStdString();
-        Push(*c);
-        return *c;
+        rig::Instance& c = rig_.Make(QString::fromUtf8(progId));
+        Push(c);
+        return c;
     }
     static void Push(rig::Instance& c) {
         c.Call(u"removeAllChannels");

@@ -4,19 +4,18 @@
 
 #include "base/contract.h"
 #include "suite/units/programs/relay_switching.h"
+#include "tests/support/dialogs.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QTest>
-#include <QTimer>
 
-#include <functional>
 #include <limits>
 
 namespace {
 
 using namespace unit_recording;
+using rig::OnNextDialog;
 namespace relays = tv::units::relays;
 
 constexpr char kUniversal[] = "JOV.UniCommBlock.1";
@@ -170,15 +169,6 @@ TEST_F(RelayBlocks, TheUniversalBlockStoresFourteenRelaysAndTheProcessor) {
     rig::Instance& bankLoaded = Opened(kSwitchBank, Saved(bank));
     EXPECT_EQ(Int(bankLoaded, u"MaskTX"), 0);
     EXPECT_EQ(Int(bankLoaded, u"DeviceNumb"), 0);
-}
-
-// Acts on the next modal dialog once it is shown.
-void OnNextDialog(std::function<void(QDialog&)> act) {
-    QTimer::singleShot(0, [act = std::move(act)] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        act(*dialog);
-    });
 }
 
 QStringList Items(QComboBox& list) {

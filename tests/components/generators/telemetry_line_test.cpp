@@ -32,11 +32,9 @@ protected:
     void TearDown() override { rig_.Run(false); }
 
     rig::Instance& Make(const char16_t* progId) {
-        QString error;
-        rig::Instance* c = rig_.Create(QString::fromUtf16(progId), false, &error);
-        if (c == nullptr) ADD_FAILURE() << error.toStdString();
-        made_.push_back(c);
-        return *c;
+        rig::Instance& c = rig_.Make(progId);
+        made_.push_back(&c);
+        return c;
     }
     // Steps the clock in the units' own paces, letting each computation finish. The receiver sends every packet from
     // one buffer, so each is copied as soon as it has left.

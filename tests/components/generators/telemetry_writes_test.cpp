@@ -80,12 +80,7 @@ protected:
         recorded = nullptr;
         answers = nullptr;
     }
-    rig::Instance& Make(const char16_t* progId) {
-        QString error;
-        rig::Instance* c = rig_.Create(QString::fromUtf16(progId), false, &error);
-        if (c == nullptr) ADD_FAILURE() << error.toStdString();
-        return *c;
-    }
+    rig::Instance& Make(const char16_t* progId) { return rig_.Make(progId); }
     void Settle(std::int64_t ms = 0) {
         tv::units::WaitForIdle();
         rig_.Wait(ms);
@@ -379,11 +374,7 @@ TEST_F(TelemetryWrites, SettingsSurviveSavingAndOpening) {
         saved.Scheme().Save(stream);
         rig::Instance& loaded = Make(progId);
         loaded.Scheme().Load(stream);
-        for (const tv::VarInfo& property : saved.Scheme().GetTypeInfo().Variables()) {
-            tv::Variant value;
-            if (property.id >= 200 || !tv::Succeeded(saved.Scheme().GetProperty(property.id, value))) continue;
-            EXPECT_TRUE(tv::Succeeded(loaded.Scheme().PutProperty(property.id, value))) << property.name.toStdString();
-        }
+        EXPECT_EQ(rig::RefusedProperties(saved, loaded), QStringList());
         for (const auto& [name, value] : settings)
             EXPECT_EQ(loaded.Get(name), value) << QString::fromUtf16(name).toStdString();
     }

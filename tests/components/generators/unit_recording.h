@@ -137,12 +137,7 @@ protected:
         recording = nullptr;
     }
 
-    rig::Instance& Make(const char* progId) {
-        QString error;
-        rig::Instance* instance = rig_.Create(QString::fromUtf8(progId), false, &error);
-        if (instance == nullptr) ADD_FAILURE() << progId << ": " << error.toStdString();
-        return *instance;
-    }
+    rig::Instance& Make(const char* progId) { return rig_.Make(QString::fromUtf8(progId)); }
     // Runs or stops, and lets the units' answers arrive.
     void Run(bool run = true) {
         rig_.Run(run);

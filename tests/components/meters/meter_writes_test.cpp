@@ -49,12 +49,7 @@ protected:
         writes = nullptr;
     }
 
-    rig::Instance& Make(const char* progId) {
-        QString error;
-        rig::Instance* instance = rig_.Create(QString::fromUtf8(progId), false, &error);
-        if (instance == nullptr) ADD_FAILURE() << progId << ": " << error.toStdString();
-        return *instance;
-    }
+    rig::Instance& Make(const char* progId) { return rig_.Make(QString::fromUtf8(progId)); }
     // A list of n channels "K0" .. with ids 100 + position.
     static void List(rig::Instance& c, int n) {
         c.Call(u"removeAllChannels");

@@ -135,12 +135,7 @@ protected:
         registration_.reset();
         writes = nullptr;
     }
-    rig::Instance& Make() {
-        QString error;
-        rig::Instance* instance = rig_.Create(u"JOV.TenzoMeter.1", false, &error);
-        if (instance == nullptr) ADD_FAILURE() << error.toStdString();
-        return *instance;
-    }
+    rig::Instance& Make() { return rig_.Make(u"JOV.TenzoMeter.1"); }
     static void List(rig::Instance& c, int n) {
         c.Call(u"removeAllChannels");
         for (int i = 0; i < n; ++i)

@@ -33,12 +33,7 @@ inline std::vector<std::int32_t> Ints(const std::vector<rig::Sent>& sent) {
 
 class ScalarTest : public ::testing::Test {
 protected:
-    rig::Instance& Make(const char* progId) {
-        QString error;
-        rig::Instance* instance = rig_.Create(QString::fromUtf8(progId), false, &error);
-        if (instance == nullptr) ADD_FAILURE() << progId << ": " << error.toStdString();
-        return *instance;
-    }
+    rig::Instance& Make(const char* progId) { return rig_.Make(QString::fromUtf8(progId)); }
 
     // A new instance of the same component with what a project file keeps of `saved`.
     rig::Instance& Reloaded(rig::Instance& saved) {

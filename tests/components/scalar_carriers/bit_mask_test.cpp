@@ -30,14 +30,12 @@ private:
 class BitMaskTest : public ScalarTest {
 protected:
     rig::Instance& Mask(std::int32_t bits, std::int32_t mask) {
-        QString error;
-        rig::Instance* c = rig_.Create(u"JOV.BitMask.1", true, &error);
-        if (c == nullptr) ADD_FAILURE() << error.toStdString();
-        c->Set(u"BitsName", u"Б"_qs);  // narrow headings, so that every bit column is in view
-        c->Set(u"ValuesName", u"З"_qs);
-        c->Set(u"BitQuantity", bits);
-        c->Set(u"Mask", mask);
-        return *c;
+        rig::Instance& c = rig_.Make(u"JOV.BitMask.1", true);
+        c.Set(u"BitsName", u"Б"_qs);  // narrow headings, so that every bit column is in view
+        c.Set(u"ValuesName", u"З"_qs);
+        c.Set(u"BitQuantity", bits);
+        c.Set(u"Mask", mask);
+        return c;
     }
     // Right-clicks across the value row, so that every bit column is chosen once or more.
     static void ChooseEveryBit(rig::Instance& c) {

@@ -13,10 +13,7 @@ namespace scalar_dates_test {
 class RigTest : public ::testing::Test {
 protected:
     rig::Instance& Make(const char* progId, bool withOperator = false) {
-        QString error;
-        rig::Instance* instance = rig_.Create(QString::fromUtf8(progId), withOperator, &error);
-        if (instance == nullptr) ADD_FAILURE() << progId << ": " << error.toStdString();
-        return *instance;
+        return rig_.Make(QString::fromUtf8(progId), withOperator);
     }
 
     static std::vector<QString> Texts(const rig::Instance& c, std::int32_t pin) {

@@ -16,13 +16,11 @@ class TableRegulatorTest : public ScalarTest {
 protected:
     // The operator twin regulates; the defaults make the output the set point less the measured value.
     rig::Instance& Regulator(const std::vector<float>& values, const std::vector<float>& times) {
-        QString error;
-        rig::Instance* pid = rig_.Create(QString::fromUtf8(kProgId), true, &error);
-        EXPECT_NE(pid, nullptr) << error.toStdString();
+        rig::Instance& pid = rig_.Make(QString::fromUtf8(kProgId), true);
         rig_.Run(true);
-        pid->SendFloats(kValues, values);
-        pid->SendFloats(kTimes, times);
-        return *pid;
+        pid.SendFloats(kValues, values);
+        pid.SendFloats(kTimes, times);
+        return pid;
     }
     // The output for a measured value of 0, or NaN when nothing was sent.
     static float SetPoint(rig::Instance& pid) {
@@ -120,8 +118,7 @@ TEST_F(TableRegulatorTest, ShortenedTableDuringARun) {
 }
 
 TEST_F(TableRegulatorTest, StartNeedsBothTablesAndEmptyArraysChangeNothing) {
-    QString error;
-    rig::Instance& pid = *rig_.Create(QString::fromUtf8(kProgId), true, &error);
+    rig::Instance& pid = rig_.Make(QString::fromUtf8(kProgId), true);
     rig_.Run(true);
     pid.SendFloats(kValues, {3, 4});
     pid.SendInt(kPulse, 1);

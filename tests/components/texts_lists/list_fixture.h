@@ -2,6 +2,7 @@
 // answered as they open, and the real widget behind an operator instance.
 #pragma once
 
+#include "tests/support/dialogs.h"
 #include "tests/support/rig.h"
 
 #include "platform/surface/control_widget.h"
@@ -9,7 +10,6 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -59,14 +59,7 @@ inline QString TextOf(const rig::Sent* s) {
     return s != nullptr && s->typed && s->typed->Text() != nullptr ? *s->typed->Text() : QStringLiteral("<none>");
 }
 
-// Runs `act` on the next modal dialog once it is open.
-inline void OnNextDialog(std::function<void(QDialog&)> act) {
-    QTimer::singleShot(0, [act = std::move(act)] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr) << "no dialog opened";
-        act(*dialog);
-    });
-}
+using rig::OnNextDialog;
 
 // The widget of type W inside the operator instance's face (made by a shot if there is none yet).
 template <class W>

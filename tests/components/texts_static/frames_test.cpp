@@ -17,11 +17,7 @@ constexpr QRgb kWhite = 0xFFFFFFFF, kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlu
 
 class FramesTest : public ::testing::Test {
 protected:
-    rig::Instance& Make(const char* progId) {
-        rig::Instance* instance = rig_.Create(QString::fromUtf8(progId), true);
-        EXPECT_NE(instance, nullptr);
-        return *instance;
-    }
+    rig::Instance& Make(const char* progId) { return rig_.Make(QString::fromUtf8(progId), true); }
     static void Resize(rig::Instance& i, int w, int h) { i.Operator()->MoveWindow(0, 0, w, h, true); }
 
     rig::Rig rig_;

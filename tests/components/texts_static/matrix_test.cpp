@@ -1,5 +1,6 @@
 // The matrix on the rig: the rows and columns it sends, its table dialog with saving and loading, and the text file
 // writer it carries.
+#include "tests/support/dialogs.h"
 #include "tests/support/rig.h"
 
 #include "base/contract.h"
@@ -17,7 +18,6 @@
 #include <QSpinBox>
 #include <QTableView>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -61,17 +61,11 @@ protected:
 
     // Opens the settings and runs `act` on the dialog once it shows.
     void Edit(std::function<void(QDialog&)> act) {
-        QTimer::singleShot(0, [act = std::move(act)] {
-            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (dialog == nullptr) return ADD_FAILURE() << "no dialog";
-            act(*dialog);
-        });
+        rig::OnNextDialog(std::move(act));
         EXPECT_EQ(matrix->Scheme().SendMessage(jov::message::kOpenSettings), 1);
     }
     static void Press(QDialog& d, const QString& text) {
-        for (QAbstractButton* b : d.findChildren<QAbstractButton*>())
-            if (b->text() == text) return b->click();
-        ADD_FAILURE() << "no button " << text.toStdString();
+        if (QAbstractButton* b = rig::ButtonText(d, text)) b->click();
     }
     static QSpinBox& SizeField(QDialog& d, const char* name) {
         return *d.findChild<QSpinBox*>(QString::fromUtf8(name));

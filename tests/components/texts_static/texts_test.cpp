@@ -30,11 +30,7 @@ constexpr QRgb kBlack = 0xFF000000, kWhite = 0xFFFFFFFF;
 
 class TextsTest : public ::testing::Test {
 protected:
-    rig::Instance& Make(const char* progId) {
-        rig::Instance* instance = rig_.Create(QString::fromUtf8(progId), true);
-        EXPECT_NE(instance, nullptr);
-        return *instance;
-    }
+    rig::Instance& Make(const char* progId) { return rig_.Make(QString::fromUtf8(progId), true); }
     static QString TextSent(const rig::Instance& i, std::int32_t pin) {
         const rig::Sent* sent = i.Last(pin);
         if (sent == nullptr || !sent->typed || sent->typed->Text() == nullptr) return QStringLiteral("<none>");

@@ -7,6 +7,7 @@
 #include "host/workbench/workbench.h"
 #include "platform/window/post.h"
 #include "platform/window/questions.h"
+#include "tests/support/questions.h"
 
 #include <gtest/gtest.h>
 
@@ -38,19 +39,7 @@ QApplication& App() {
     return *app;
 }
 
-class Recording final : public UnattendedQuestions {
-public:
-    explicit Recording(Answer answer = Answer::Ok) : answer_(answer) { Questions::Install(this); }
-    ~Recording() override { Questions::Install(nullptr); }
-    Answer Message(WindowHandle, const QString& text, const QString&, Buttons, Icon) override {
-        texts.append(text);
-        return answer_;
-    }
-    QStringList texts;
-
-private:
-    Answer answer_;
-};
+using Recording = rig::MessageAnswers;
 
 QByteArray ReadAll(const QString& path) {
     QFile file(path);

@@ -23,12 +23,20 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <dlfcn.h>
+
 #include <deque>
 #include <optional>
 
 namespace tv::workbench::e2e {
 
 inline QApplication& App() {
+#if defined(__SANITIZE_ADDRESS__)
+    // The GL dispatch library unloads the driver's window-system part at exit, before the leak check runs; kept
+    // mapped, the driver's own allocations stay attributable to it and are left to the suppressions.
+    static void* const driver = dlopen("libGLX_mesa.so.0", RTLD_NOW | RTLD_NODELETE);
+    (void)driver;
+#endif
     static int argc = 1;
     static char name[] = "talvane";
     static char* argv[] = {name, nullptr};

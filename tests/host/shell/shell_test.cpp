@@ -9,6 +9,7 @@
 #include "host/shell/ribbon.h"
 #include "host/shell/splash_window.h"
 #include "platform/window/questions.h"
+#include "tests/support/questions.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -37,20 +40,7 @@ QApplication& App() {
     return *app;
 }
 
-// Answers every message box with one answer and counts the questions.
-class Answering final : public UnattendedQuestions {
-public:
-    explicit Answering(Answer answer) : answer_(answer) { Questions::Install(this); }
-    ~Answering() override { Questions::Install(nullptr); }
-    Answer Message(WindowHandle, const QString& text, const QString&, Buttons, Icon) override {
-        texts.append(text);
-        return answer_;
-    }
-    QStringList texts;
-
-private:
-    Answer answer_;
-};
+using Answering = rig::MessageAnswers;
 
 class ShellTest : public ::testing::Test {
 protected:
@@ -123,6 +113,23 @@ TEST_F(ShellTest, EveryCommandHasItsTextShortcutAndOwnIcon) {
     EXPECT_EQ(categories, (QStringList{"&Главная панель", "Рабочая среда", "Конфигурирование"}));
     EXPECT_EQ(frame->GetRibbon()->ApplicationButton()->text(), QStringLiteral("Файл"));
     EXPECT_EQ(frame->windowTitle(), QStringLiteral("SCADA-system TALVANE "));
+}
+
+// A small ribbon icon, enabled or greyed, shows its glyph: bright ink against the tile it sits on.
+TEST_F(ShellTest, SmallIconsShowTheirGlyphAlsoWhenDisabled) {
+    for (const int id : {kPaste, kCopy, kSelectAll, kFileNew, kAlignLeft}) {
+        for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled}) {
+            SCOPED_TRACE(testing::Message() << id << (mode == QIcon::Disabled ? " disabled" : " normal"));
+            const QImage image = frame->Commands().Action(id)->icon().pixmap(QSize(16, 16), mode).toImage();
+            int darkest = 255, brightest = 0;
+            for (int y = 3; y < 13; ++y)
+                for (int x = 3; x < 13; ++x) {
+                    const int grey = qGray(image.pixel(x, y));
+                    darkest = std::min(darkest, grey), brightest = std::max(brightest, grey);
+                }
+            EXPECT_GE(brightest - darkest, 75);
+        }
+    }
 }
 
 TEST_F(ShellTest, PagesAreNamedAskedBeforeClosingAndHandCurrencyOn) {

@@ -63,7 +63,8 @@ QStringList DumpsIn(const QString& folder) {
     return QDir(folder).entryList({QStringLiteral("*_jov.dmp")}, QDir::Files);
 }
 
-[[gnu::noinline]] void WriteThroughNull() {
+// The fault is the point: the undefined-behaviour checker must let it reach the signal handler.
+[[gnu::noinline, gnu::no_sanitize("null")]] void WriteThroughNull() {
     volatile int* volatile target = nullptr;
     *target = 1;
 }
