@@ -68,7 +68,6 @@ public:
     QLineEdit* TimeoutEdit() const { return timeout_; }
     QLabel* StatusLabel() const { return status_; }
     QPlainTextEdit* DetailsEdit() const { return details_; }
-    bool Reachable() const { return reachable_; }
 
 private:
     QLineEdit* computer_;
@@ -97,9 +96,6 @@ public:
     ~COPCTagsTreeListDlg() override;
 
     CTreeListCtrl& Tree() const { return *tree_; }
-    QPushButton* ConnectButton() const { return connect_; }
-    QPushButton* DisconnectButton() const { return disconnect_; }
-    QPushButton* PingButton() const { return ping_; }
 
     // The connect button: the connection dialog, and a node for the server it connected.
     void OnConnect();

@@ -64,8 +64,6 @@ public:
     void ReleaseModifiers() { ctrl_ = shift_ = false; }
     // The keys held as a mouse event tells them, for a press while the view had no keyboard focus.
     void SetModifiers(bool ctrl, bool shift) { ctrl_ = ctrl, shift_ = shift; }
-    bool CtrlHeld() const { return ctrl_; }
-    bool ShiftHeld() const { return shift_; }
 
     // The handle of the current component under the point sets the drag kind and the cursor.
     void TrackHandleCursor(int x, int y);

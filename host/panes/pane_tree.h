@@ -40,7 +40,6 @@ class PaneTreeView final : public QTreeView {
 public:
     explicit PaneTreeView(QWidget* parent = nullptr);
     void SetDragging(bool dragging);
-    bool IsDragging() const { return dragging_; }
 
 signals:
     void dragBegun(const QModelIndex& index);

@@ -46,7 +46,6 @@ public:
     std::optional<Variant> Value(int descriptor) const;
     // Lists the properties alphabetically without categories, or by category again.
     void SetAlphabetic(bool alphabetic);
-    bool IsAlphabetic() const { return alphabetic_; }
     QStandardItemModel& Model() { return model_; }
 
 signals:

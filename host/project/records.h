@@ -92,7 +92,6 @@ public:
     bool HasWindowObject() const { return instance_.exists; }
     bool HasLiveWindow() const { return instance_.IsLive(); }
     bool HasGuid(const QUuid& guid) const { return guid_ == guid; }
-    bool SameIdent(const CompRecord& other) const { return identifier_ == other.identifier_; }
     bool IsGroupBox() const { return progId == QLatin1String(kGroupBoxProgId); }
 
     // Stores a published pin; pin numbers outside 1 to kMaxPins are ignored (false). Slots grow to the pins.

@@ -34,7 +34,6 @@ public:
     // The bytes that Save writes; empty without a document.
     QByteArray SaveToBytes() const;
 
-    bool HasDocument() const { return document_ != nullptr; }
     XmlNode GetRootElement() const;
     // Appends a new element to the parent and returns it; null without a document or parent.
     XmlNode AddElement(XmlNode parent, const QString& name);

@@ -105,13 +105,11 @@ public:
     CCommon& Model() { return model_; }
     CommandTable& Commands() { return commands_; }
     Ribbon* GetRibbon() const { return ribbon_; }
-    QMenu* ApplicationMenu() const { return appMenu_; }
     PageArea& Pages() { return *pages_; }
     DockingPanes& Panes() { return panes_; }
     StatusProgress& Status() { return status_; }
     OutsideControls& Outside() { return outside_; }
     RecentFiles& Recent() { return recent_; }
-    CSplashWnd* Splash() const { return splash_.get(); }
     Window& FrameWindow() { return window_; }
 
     // The views that new pages get; the scheme and the operator screen are set here.
@@ -145,8 +143,6 @@ public:
     void OnShowComponentProperties(int index, int mode);
     // The unit services: the filter and formula channels, and the meters. Null until the create step made the units.
     services::ChannelUnitService* FilterService() const { return filter_.get(); }
-    services::ChannelUnitService* FormulaService() const { return formula_.get(); }
-    services::MeterUnitServices* MeterServices() const { return meters_.get(); }
     // A registration or settings event of a component for a unit service (155, 160, 165 to 201 but 178).
     void OnUnitServiceEvent(DispId id, std::span<Variant> args);
     // The run command's start and stop of the meter units.
@@ -169,7 +165,6 @@ public:
     // stored, and the run command applies the stored one.
     void OnApplicationLook(int id);
     void ApplyStoredLook();
-    int ApplicationLookId() const { return applicationLook_; }
 
     // Help: the generated page of the first selected component (its ProgID), or the index of all components.
     QString HelpTopic() const;
@@ -195,7 +190,6 @@ public:
         saveConfigOnClose_ = saveConfigOnClose;
     }
     void SetCheckConfiguration(bool on) { checkConfiguration_ = on; }
-    bool ScrollBarsWhileRunning() const { return scrollLines_; }
     // The configuration number that the server gave at start.
     std::int32_t ConfigNumber() const { return configNumber_; }
     // The program-wide grid switch that the page views snap to.

@@ -402,7 +402,6 @@ public:
     bool SetColumnWidth(int column, int width);
     bool SetColumnSequence(std::span<const int> order);
     std::vector<int> ColumnSequence() const;
-    QHeaderView* HeaderWindow() const { return header(); }
 
     // Selection, expansion and marks.
     bool SelectItem(TreeItem item);

@@ -55,7 +55,6 @@ public:
     CWatchView& Watch() const { return *watch_; }
     RunCommand& Run() { return run_; }
     shell::FileCommands& Files() { return *files_; }
-    WindowPages& ProjectPages() { return pages_; }
     ComponentClipboard& Clipboard() { return clipboard_; }
     ProjectConfiguration& Configuration() { return configuration_; }
     CConfigurationDlg& ConfigurationDialog() const { return *configurationDialog_; }
@@ -68,7 +67,6 @@ public:
     // The operator-view command on one page: the shown view hands over to the other, which is then shown.
     void SwitchView(shell::CChildFrame& page, bool toRun);
     // The ProgIDs of the ignore file, which loading skips.
-    const QStringList& IgnoredProgIds() const { return ignored_; }
 
     // Fits the active page's scheme into its view.
     void AutoScale();

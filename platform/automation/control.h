@@ -52,7 +52,6 @@ public:
     void Close();
 
     ControlSite* Site() const { return site_; }
-    void SetSite(ControlSite* site) { site_ = site; }
     bool IsModified() const { return modified_; }
     void SetModifiedFlag(bool modified = true) { modified_ = modified; }
     DispatchRef Self() { return DispatchRef{this, Handle()}; }

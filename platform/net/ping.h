@@ -47,7 +47,6 @@ public:
     std::uint32_t LastError() const { return lastError_; }
     // Whether any kind of ICMP socket can be opened here.
     bool CanPing() const { return kind_ != SocketKind::None; }
-    bool UsesRawSocket() const { return kind_ == SocketKind::Raw; }
 
     // Binds a socket to the IPv4 address of the host (any address when the host is empty), port 0.
     virtual bool BindToHost(int socket, const QString& host);

@@ -65,7 +65,6 @@ public:
 
     std::int32_t Id() const { return id_; }
     const ChannelSpec& Spec() const { return spec_; }  // fixed for the channel's life
-    bool IsVirtual() const { return virtual_; }
 
     // Server time of sample 0, seconds.
     double StartTime();

@@ -144,7 +144,6 @@ public:
     void SetConnectResult(std::int32_t result) { connectResult_.store(result); }
 
     std::int32_t ConfigNumber() const { return configNumber_.load(); }
-    void SetConfigNumber(std::int32_t number) { configNumber_.store(number); }
 
     // Listeners are called on the thread that made the change, after it, with no lock of the server held.
     using Listener = std::function<void(Notice notice, double argument)>;

@@ -39,18 +39,13 @@ public:
     void SetRows(int rows);
     int Cols() const;
     void SetCols(int cols);
-    int FixedRows() const { return fixedRows_; }
-    int FixedCols() const { return fixedCols_; }
     // The current cell.
     int Row() const { return row_; }
-    int Col() const { return col_; }
     void SetCurrent(int row, int col);
     // The cell under the mouse at its last press, release or double click over the grid.
     int MouseRow() const { return mouseRow_; }
     int MouseCol() const { return mouseCol_; }
     // The current cell's place in the grid's window, in twips; 0 without a view.
-    int CellLeft() const { return CellTwips().left(); }
-    int CellTop() const { return CellTwips().top(); }
     int CellWidth() const { return CellTwips().width(); }
     int CellHeight() const { return CellTwips().height(); }
 
@@ -81,7 +76,6 @@ public:
     // wide and as high as it.
     static QRect EditorRect(const QRect& cellTwips, int dpi);
     // The face of the editor: "Curier New" of 14 pixels.
-    const QFont& EditorFont() const { return font_; }
 
 private:
     class GridView;

@@ -150,7 +150,6 @@ public:
     bool Filtration(const Sample* src, Sample* dst, int n);
     bool Filtration(Sample* data, int n);
 
-    bool Designed() const { return designed_; }
     int Kind() const { return kind_; }
     Half* HighPass() const { return highPass_.get(); }
     Half* LowPass() const { return lowPass_.get(); }

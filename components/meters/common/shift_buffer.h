@@ -73,14 +73,12 @@ public:
 
     int Size() const { return size_; }
     int Block() const { return block_; }
-    bool Owns() const { return owns_; }
     int Blocks() const { return blocks_; }
     int BlocksMinusOne() const { return blocksMinusOne_; }
     T* Buffer() const { return buffer_; }
     T* SecondBlock() const { return secondBlock_; }
     T* LastBlock() const { return lastBlock_; }
     T* LastElement() const { return lastElement_; }
-    int ElementSize() const { return elementSize_; }
     int BlockBytes() const { return blockBytes_; }
     int ShiftBytes() const { return shiftBytes_; }
     int TotalBytes() const { return totalBytes_; }

@@ -43,7 +43,6 @@ public:
     // Without scrolling the screen shows its top-left corner, with no scroll bars, and neither the wheel nor the
     // keys move it; scrolling again brings back the bars and the place that was in view.
     void SetScrollable(bool scrollable);
-    bool Scrollable() const { return scrollable_; }
 
     // The widget of one child window, or null (a scheme instance, a hidden client, an unknown window).
     ControlWidget* WidgetOf(const Window& window) const;

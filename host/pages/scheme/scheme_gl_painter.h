@@ -47,7 +47,6 @@ public:
     // Measures in the face that the labels are drawn in.
     const TextLayouter& Layouter() const { return layouter_; }
     // The font file found for the labels, empty when none.
-    const QString& FontFile() const { return fontFile_; }
 
 private:
     class Metrics : public TextMetrics {

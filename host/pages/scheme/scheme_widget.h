@@ -27,7 +27,6 @@ public:
     // What lies under a window point, as the scheme now stands; `box` is the pick size in pixels.
     PickName PickAt(QPointF window, int box = 3);
     // The last pass's list, for callers that want to know what was drawn.
-    const DrawList& LastFrame() const { return frame_; }
 
     // Whether this screen gives an OpenGL context that the scheme can draw with; when not, `why` gets one sentence
     // for the user.

@@ -285,7 +285,6 @@ QString ShapeFile::ShapeName(int shape) const {
 }
 
 void ShapeFile::SetExpression(const QString& expression) {
-    expression_ = expression;
     const std::optional<Expression> e = ParseExpression(expression);
     parsed_ = e ? std::make_shared<const Expression>(*e) : nullptr;
 }

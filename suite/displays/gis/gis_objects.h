@@ -195,7 +195,6 @@ public:
 
     // Which shapes are drawn: [FIELD] = "text" terms joined by "and" / "or"; empty draws all.
     void SetExpression(const QString& expression);
-    const QString& SelectionExpression() const { return expression_; }
     bool Selected(int shape) const;
     bool Matches(int shape, const QString& expression) const;
     // With an expression read once: null selects every shape.
@@ -224,7 +223,6 @@ private:
     ShapeType type_ = ShapeType::Null;
     std::vector<Record> shapes_;
     QStringList fields_;
-    QString expression_;
     std::shared_ptr<const Expression> parsed_;
     DrawingOptions options_;
     std::vector<ShapeCategory> categories_;

@@ -87,7 +87,6 @@ public:
 
     // Traces, numbered from 0; new ones are empty Graphs.
     void SetTraceCount(int count);
-    int TraceCount() const { return static_cast<int>(traces_.size()); }
     Trace& TraceAt(int index) { return traces_.at(static_cast<std::size_t>(index)); }
     const Trace& TraceAt(int index) const { return traces_.at(static_cast<std::size_t>(index)); }
     void SetUniform(int index, std::span<const float> y, double x0, double dx);
@@ -114,7 +113,6 @@ public:
     // Time on the x axis: x values are OLE dates, labels show local date and time; the cursor's read-out format
     // then takes hour, minute, second, year, month and day.
     void SetTimeAxis(bool on);
-    bool TimeAxis() const { return timeAxis_; }
 
     // Colours of the whole plot.
     void SetBackground(QColor color);
@@ -125,7 +123,6 @@ public:
 
     // The cursor: a vertical line at x with the read-out of every visible trace there.
     void ShowCursor(bool show);
-    bool CursorShown() const { return cursorShown_; }
     void SetCursorX(double x);
     double CursorX() const { return cursorX_; }
     void SetCursorReadoutX(const QString& format) { cursorFormat_ = format; }
