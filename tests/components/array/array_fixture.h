@@ -1,4 +1,4 @@
-// A rig with helpers for the array components.
+// The rig, with shortcuts for the array components.
 #pragma once
 
 #include "base/contract.h"

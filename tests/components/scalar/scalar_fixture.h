@@ -1,4 +1,4 @@
-// A rig with helpers for the scalar components: creation that fails the test loudly, and the last value on a pin.
+// The rig, with shortcuts for the scalar components: creation that fails the test loudly, and the last value on a pin.
 #pragma once
 
 #include "tests/support/rig.h"

@@ -1,4 +1,4 @@
-// A rig with helpers for these components: creation that fails loudly, and the texts and numbers sent on a pin.
+// The rig, with shortcuts for these components: creation that fails loudly, and the texts and numbers sent on a pin.
 #pragma once
 
 #include "tests/support/rig.h"
