@@ -39,7 +39,7 @@ struct Rgba {
         return {rgb.redF(), rgb.greenF(), rgb.blueF(), rgb.alphaF()};
     }
     QRgb ToRgb() const {
-        const auto channel = [](float v) { return static_cast<int>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+        const auto channel = [](float v) { return qRound(std::clamp(v, 0.0f, 1.0f) * 255.0f); };
         return qRgba(channel(r), channel(g), channel(b), channel(a));
     }
 };

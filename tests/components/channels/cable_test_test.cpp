@@ -28,7 +28,7 @@ protected:
 
     rig::Instance& Make() { return rig_.Make(u"JOV.CableTest.1"); }
     QString NetFile(const QString& text) {
-        const QString path = dir_.filePath(QStringLiteral("net%1.txt").arg(++files_));
+        QString path = dir_.filePath(QStringLiteral("net%1.txt").arg(++files_));
         EXPECT_TRUE(tv::WriteTextFile(path, text));
         return path;
     }
