@@ -1,3 +1,4 @@
+// The head of a generator unit's parameter block, the generator-number menu and the channel announcement.
 #include "components/generators/common/generator_unit.h"
 
 #include "platform/window/questions.h"

@@ -1,3 +1,4 @@
+// Map projections through PROJ, and geodesic points on the WGS84 ellipsoid.
 #include "components/maps/common/gis_projection.h"
 
 #include <geodesic.h>
