@@ -99,6 +99,13 @@ int StageOf(double upper, double rate) {
     return stage;
 }
 
+double BandResponsePower(const Band& band, double f, double rate) {
+    double power = 1, r = rate;
+    for (int s = StageOf(band.upper, rate); s > 0; --s, r /= 2)
+        power *= ButterworthLowPassPower(f, kHalvingOrder, kHalvingCutoff * r, r);
+    return power * ButterworthBandPassPower(f, band.lower, band.upper, r);
+}
+
 // One rate of the bank: the halving that brings the signal to it (none at the full rate) and the band filters that
 // run there.
 class BandFilterBank::Stage {

@@ -44,6 +44,9 @@ inline constexpr double kHalvingCutoff = 0.2;
 
 // The stage at which a band whose upper edge lies at `upper` Hz is filtered.
 int StageOf(double upper, double rate);
+// The power response of a band's reading at f Hz in closed form: its band-pass at the rate it runs at, behind the
+// halvings that bring the signal there (what they let alias is left out).
+double BandResponsePower(const Band& band, double f, double rate);
 
 // The mean square of each band of a signal, over the last `averagingSeconds` of it (over what has come, before
 // that much has). Samples are pushed as they come; the filters keep their state from one push to the next.

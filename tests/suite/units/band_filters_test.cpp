@@ -20,16 +20,6 @@ double Db(double powerRatio) {
     return 10 * std::log10(powerRatio);
 }
 
-// The power response that a band's reading has at f: its band-pass at the rate it runs at, behind the halvings that
-// bring the signal there.
-double ChainPower(const est::Band& band, double f, double rate) {
-    const int stage = est::StageOf(band.upper, rate);
-    double power = 1, r = rate;
-    for (int s = 0; s < stage; ++s, r /= 2)
-        power *= est::ButterworthLowPassPower(f, est::kHalvingOrder, est::kHalvingCutoff * r, r);
-    return power * est::ButterworthBandPassPower(f, band.lower, band.upper, r);
-}
-
 TEST(BandFilters, TheSectionsHaveTheClosedFormResponse) {
     struct Case {
         double lower, upper, rate;
@@ -93,7 +83,7 @@ TEST(BandFilters, AToneAtEachCentreReadsItsLevelAndItsNeighboursFallOff) {
                 if (!holds && !neighbour) continue;
                 double expected = 0;
                 for (double f : tones)
-                    expected += ChainPower(bands[i], f, kRate);
+                    expected += est::BandResponsePower(bands[i], f, kRate);
                 if (holds) {
                     EXPECT_NEAR(Db(powers[i]), 0, 0.1) << bands[i].nominal;
                 } else if (expected > 1e-4) {
