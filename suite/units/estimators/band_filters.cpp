@@ -45,6 +45,37 @@ struct Section {
     }
 };
 
+// A band's three sections run together over a block, sample by sample, their states kept in registers meanwhile.
+struct BandPass {
+    std::array<Section, 3> sections;
+
+    // The sum of squares of the output.
+    double SumOfSquares(std::span<const double> x) {
+        const Biquad c0 = sections[0].c, c1 = sections[1].c, c2 = sections[2].c;
+        double u1 = sections[0].z1, u2 = sections[0].z2, v1 = sections[1].z1, v2 = sections[1].z2;
+        double w1 = sections[2].z1, w2 = sections[2].z2, sum = 0;
+        for (const double in : x) {
+            const double a = c0.b0 * in + u1;
+            u1 = c0.b1 * in - c0.a1 * a + u2;
+            u2 = c0.b2 * in - c0.a2 * a;
+            const double b = c1.b0 * a + v1;
+            v1 = c1.b1 * a - c1.a1 * b + v2;
+            v2 = c1.b2 * a - c1.a2 * b;
+            const double y = c2.b0 * b + w1;
+            w1 = c2.b1 * b - c2.a1 * y + w2;
+            w2 = c2.b2 * b - c2.a2 * y;
+            sum += y * y;
+        }
+        const double states[3][2] = {{u1, u2}, {v1, v2}, {w1, w2}};
+        for (std::size_t k = 0; k < 3; ++k) {
+            const bool faded = std::abs(states[k][0]) < kFaded && std::abs(states[k][1]) < kFaded;
+            sections[k].z1 = faded ? 0 : states[k][0];
+            sections[k].z2 = faded ? 0 : states[k][1];
+        }
+        return sum;
+    }
+};
+
 }  // namespace
 
 std::array<Biquad, 3> ButterworthBandPass(double lower, double upper, double rate) {
@@ -119,8 +150,8 @@ public:
 
     void AddBand(std::size_t index, const Band& band, double rate) {
         indices_.push_back(index);
-        for (const Biquad& c : ButterworthBandPass(band.lower, band.upper, rate))
-            filters_.push_back(Section{c});
+        const auto c = ButterworthBandPass(band.lower, band.upper, rate);
+        filters_.push_back(BandPass{{Section{c[0]}, Section{c[1]}, Section{c[2]}}});
     }
 
     // The signal at the rate before, brought to this one in place.
@@ -137,23 +168,15 @@ public:
 
     // Each band's filters over the signal at this rate; adds their weighted sums of squares to `energy`.
     void Filter(std::span<const double> x, std::span<double> energy) {
-        for (std::size_t b = 0; b < indices_.size(); ++b) {
-            work_.assign(x.begin(), x.end());
-            for (std::size_t k = 0; k < 3; ++k)
-                filters_[3 * b + k].Run(work_);
-            double sum = 0;
-            for (double v : work_)
-                sum += v * v;
-            energy[indices_[b]] += factor_ * sum;
-        }
+        for (std::size_t b = 0; b < indices_.size(); ++b)
+            energy[indices_[b]] += factor_ * filters_[b].SumOfSquares(x);
     }
 
 private:
     double factor_;  // full-rate samples for each of this rate's
     std::vector<Section> halving_;
     std::vector<std::size_t> indices_;
-    std::vector<Section> filters_;  // three for each band
-    std::vector<double> work_;
+    std::vector<BandPass> filters_;
     int phase_ = 0;
 };
 
