@@ -48,6 +48,7 @@ protected:
         Add("Шум", tv::server::MakeNoise(5, 0.5));
         Add("Синус 1 кГц", tv::server::MakeTone({.frequency = 1000, .amplitude = 2}));
         Add("Синус 100 Гц", tv::server::MakeTone({.frequency = 100, .amplitude = 2}));
+        Add("Синус 25 Гц", tv::server::MakeTone({.frequency = 25, .amplitude = 2}));
         Add("Тишина", tv::server::MakeSilence());
         Add("Постоянное", tv::server::MakeTone({.frequency = 0, .amplitude = 0, .offset = 3}));
     }
@@ -109,8 +110,13 @@ TEST_F(SpectrSignal, ASinesBandHoldsItsLevel) {
     peak.Set(u"CalcType", QStringLiteral("Пиковое значение"));
     rig::Instance& db = Spectrum("Синус 1 кГц");
     db.Set(u"SpectrView", QStringLiteral("Логарифмическое (дБ)"));
+    rig::Instance& low = Spectrum("Синус 25 Гц");
     rig_.Run(true);
     Settle(1500);
+    // A low band is resolved as well as a high one.
+    EXPECT_NEAR(Db(BandAt(low, 25) / std::sqrt(2.0)), 0, 0.1);
+    EXPECT_NEAR(Db(BandAt(low, 20) / std::sqrt(2.0)), -18.3, 0.4);
+    EXPECT_NEAR(Db(BandAt(low, 31.5) / std::sqrt(2.0)), -18.3, 0.4);
     EXPECT_NEAR(Db(BandAt(rms, 1000) / std::sqrt(2.0)), 0, 0.05);
     // The neighbours hold what their band-passes let through, about 18 dB down.
     EXPECT_NEAR(Db(BandAt(rms, 800) / std::sqrt(2.0)), -18.3, 0.4);
