@@ -36,7 +36,7 @@ double ButterworthLowPassPower(double f, int order, double cutoff, double rate);
 double SectionsPower(std::span<const Biquad> sections, double f, double rate);
 
 // What the bank does with the rate: a band is filtered at the lowest rate, rate / 2^stage, at which its upper edge
-// lies at most a quarter of that rate up; halving the rate is a low-pass of kHalvingOrder cut off at kHalvingCutoff
+// lies at most an eighth of that rate up; halving the rate is a low-pass of kHalvingOrder cut off at kHalvingCutoff
 // of the rate it receives, then every other sample.
 inline constexpr double kBandRateShare = 0.125;
 inline constexpr int kHalvingOrder = 8;
