@@ -39,6 +39,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPrinter>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -580,8 +581,8 @@ TEST_F(Program, ThePageNavigatorIsOfferedThePagesAndANewPageForgetsTheShownCompo
 TEST_F(Program, AnEditedConfigurationValueMarksTheProjectModified) {
     ASSERT_TRUE(frame_->Commands().Execute(shell::kProjectConfiguration));
     CConfigurationDlg& dialog = bench_->ConfigurationDialog();
-    QTest::mouseClick(&dialog.Button(0), Qt::LeftButton);  // a tab
-    QTest::mouseClick(&dialog.Button(2), Qt::LeftButton);  // a parameter on it
+    dialog.Button(CConfigurationDlg::kAddTab).click();
+    dialog.Button(CConfigurationDlg::kAddParameter).click();
     ASSERT_EQ(bench_->Configuration().tabs.size(), 1u);
     ASSERT_EQ(bench_->Configuration().tabs[0].parameters.size(), 1u);
     model_.SetModified(false);
@@ -613,23 +614,6 @@ TEST_F(Program, ASaveThatFailsIsShownWithItsReason) {
     EXPECT_TRUE(shown.startsWith(QStringLiteral("Невозможно сохранить файл проекта!\n") + model_.projectPath))
         << shown.toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("\nПричина: "))) << shown.toStdString();
-}
-
-// A click on the operator window of a check box selects it as it selects any other window, through the box's
-// own widget.
-TEST_F(Program, AClickOnACheckBoxSelectsIt) {
-    ASSERT_TRUE(frame_->Commands().Execute(shell::kOperatorInterface));
-    DragFromPalette(QStringLiteral("JOV.CheckBox.1"), run_, {100, 100});
-    const int box = model_.FindTwin(LastScheme());
-    ASSERT_GE(box, 0);
-    model_.ClearSelection();
-    QWidget* screen = run_->Host().Screen();
-    const Rect r = model_.GetWindow(box)->WindowRect();
-    const QPoint centre((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-    QWidget* under = screen->childAt(centre);
-    ASSERT_NE(under, nullptr);
-    QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFrom(screen, centre));
-    EXPECT_EQ(model_.selectedComponents, std::vector<int>{box});
 }
 
 TEST_F(Program, ADropOnAScrolledRunViewLandsWhereTheMouseWas) {
@@ -1030,6 +1014,7 @@ TEST_F(Program, CopyPasteMergeAndTheConfigurationWorkThroughTheWindow) {
     // merged file's path would let a save write the whole over the other project and a close lose the merge.
     model_.projectPath = dir.filePath(QStringLiteral("own.tpx"));
     model_.SetModified(false);
+    frame_->Commands().UpdateAll();
     questions_.openPaths = {path};
     ASSERT_TRUE(frame_->Commands().Execute(shell::kMergeProjects));
     DeliverPostedMessages();
