@@ -16,6 +16,7 @@
 #include "host/workbench/component_commands.h"
 #include "host/workbench/editing.h"
 #include "host/workbench/page_views.h"
+#include "host/workbench/property_choices.h"
 #include "platform/automation/registry.h"
 
 #include <QApplication>
@@ -97,6 +98,7 @@ Workbench::Workbench(shell::CMainFrame& frame)
         model_.busy = false;
     }
     properties_ = new PropertyPane(model_, frame.FrameWindow().Handle());
+    properties_->SetChoices(ProjectChoices(model_, frame.Outside().Server()));
     tree_ = new ProjectTreePane(model_);
     tree_->FillTree();
     frame.Panes().SetPaneWidget(shell::Pane::Palette, palette_);

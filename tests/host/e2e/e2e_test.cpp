@@ -10,6 +10,7 @@
 #include "host/panes/configuration_dialog.h"
 #include "host/panes/palette_pane.h"
 #include "host/panes/project_tree_pane.h"
+#include "host/panes/property_editors.h"
 #include "host/panes/property_pane.h"
 #include "host/panes/watch_pane.h"
 #include "host/project/common.h"
@@ -38,6 +39,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPrinter>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -522,6 +524,98 @@ TEST_F(Program, OperatorWindowsAreSelectedMovedAlignedRestackedAndDeletedWithThe
     EXPECT_EQ(bench_->Tree().ItemOfComponent(firstTwin), nullptr);
 }
 
+// The number after a dropped component's caption counts the library's scheme instances; both instances of a drop
+// show the same, wherever it was dropped.
+TEST_F(Program, BothInstancesOfADropShowOneNumberWhereverItWasDropped) {
+    const auto number = [&](int index) { return model_.Component(index).caption.section(u'_', -1).toInt(); };
+    ASSERT_TRUE(frame_->Commands().Execute(shell::kOperatorInterface));
+    DragFromPalette(QStringLiteral("JOV.TableCtrl.1"), run_, {100, 100});
+    const int onScreen = LastScheme();
+    ASSERT_FALSE(model_.Component(onScreen).isOperatorView);
+    const int onScreenOp = model_.FindTwin(onScreen);
+    ASSERT_GE(onScreenOp, 0);
+    EXPECT_EQ(model_.Component(onScreenOp).caption, model_.Component(onScreen).caption);
+    EXPECT_EQ(Property(onScreenOp, u"Caption").ToText(), model_.Component(onScreen).caption);
+
+    ASSERT_TRUE(frame_->Commands().Execute(shell::kOperatorInterface));
+    DragFromPalette(QStringLiteral("JOV.TableCtrl.1"), design_, {300, 200});
+    const int onScheme = LastScheme();
+    const int onSchemeOp = model_.FindTwin(onScheme);
+    ASSERT_GE(onSchemeOp, 0);
+    EXPECT_EQ(model_.Component(onSchemeOp).caption, model_.Component(onScheme).caption);
+    EXPECT_EQ(number(onScheme), number(onScreen) + 1);
+}
+
+// The grid's page list names every page; a new page does not show the previous page's component.
+TEST_F(Program, ThePageNavigatorIsOfferedThePagesAndANewPageForgetsTheShownComponent) {
+    DragFromPalette(QStringLiteral("JOV.PageNavigator.1"), design_, {200, 150});
+    const int navigator = LastScheme();
+    ASSERT_EQ(model_.selectedComponents, std::vector<int>{navigator});
+    PropertyGrid& grid = bench_->Properties().Grid();
+    const auto choices = [&] {
+        const QModelIndexList found =
+            grid.Model().match(grid.Model().index(0, 0), Qt::DisplayRole, QStringLiteral("pagenametogo"), 1,
+                               Qt::MatchRecursive | Qt::MatchExactly);
+        return found.isEmpty() ? QStringList{QStringLiteral("<none>")}
+                               : found.first().siblingAtColumn(1).data(kChoicesRole).toStringList();
+    };
+    EXPECT_EQ(choices(), QStringList{QStringLiteral("Страница  1")});
+
+    QTest::keyClick(frame_.get(), Qt::Key_N, Qt::ControlModifier);
+    ASSERT_EQ(frame_->Pages().PageCount(), 2);
+    ASSERT_NE(frame_->Pages().ActivePage(), page_);
+    const QModelIndexList stale =
+        grid.Model().match(grid.Model().index(0, 0), Qt::DisplayRole, QStringLiteral("pagenametogo"), 1,
+                           Qt::MatchRecursive | Qt::MatchExactly);
+    EXPECT_TRUE(stale.isEmpty()) << "the grid still shows the first page's navigator";
+
+    frame_->Pages().ActivatePage(page_);
+    model_.ClearSelection();
+    model_.Component(navigator).selected = true;
+    model_.selectedComponents = {navigator};
+    bench_->Properties().ShowProperties();
+    EXPECT_EQ(choices(), (QStringList{QStringLiteral("Страница  1"), QStringLiteral("Страница  2")}));
+}
+
+// Every edit of the project configuration marks the project modified, and a run keeps the mark.
+TEST_F(Program, AnEditedConfigurationValueMarksTheProjectModified) {
+    ASSERT_TRUE(frame_->Commands().Execute(shell::kProjectConfiguration));
+    CConfigurationDlg& dialog = bench_->ConfigurationDialog();
+    dialog.Button(CConfigurationDlg::kAddTab).click();
+    dialog.Button(CConfigurationDlg::kAddParameter).click();
+    ASSERT_EQ(bench_->Configuration().tabs.size(), 1u);
+    ASSERT_EQ(bench_->Configuration().tabs[0].parameters.size(), 1u);
+    model_.SetModified(false);
+    QLineEdit* value = nullptr;
+    for (QLineEdit* edit : dialog.findChildren<QLineEdit*>())
+        if (edit->isVisible()) value = edit;
+    ASSERT_NE(value, nullptr);
+    QTest::keyClicks(value, QStringLiteral("4.5"));
+    EXPECT_EQ(bench_->Configuration().tabs[0].parameters[0].value, QStringLiteral("4.5"));
+    EXPECT_TRUE(model_.IsModified());
+    dialog.close();
+    ASSERT_TRUE(frame_->Commands().Execute(shell::kRunProject));
+    DeliverPostedMessages();
+    ASSERT_TRUE(frame_->Commands().Execute(shell::kRunProject));
+    DeliverPostedMessages();
+    EXPECT_TRUE(model_.IsModified());
+}
+
+// Ctrl+S that cannot write tells the user why, and the project stays modified.
+TEST_F(Program, ASaveThatFailsIsShownWithItsReason) {
+    DragFromPalette(QStringLiteral("JOV.Const.1"), design_, {200, 150});
+    QTemporaryDir dir;
+    model_.projectPath = dir.filePath(QStringLiteral("missing/project.tpx"));
+    questions_.messages.clear();
+    QTest::keyClick(frame_.get(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(model_.IsModified());
+    ASSERT_EQ(questions_.messages.size(), 1) << questions_.messages.join(u'\n').toStdString();
+    const QString shown = questions_.messages.first();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Невозможно сохранить файл проекта!\n") + model_.projectPath))
+        << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("\nПричина: "))) << shown.toStdString();
+}
+
 TEST_F(Program, ADropOnAScrolledRunViewLandsWhereTheMouseWas) {
     ASSERT_TRUE(frame_->Commands().Execute(shell::kOperatorInterface));
     run_->Host().ScrollTo({300, 200});
@@ -908,12 +1002,19 @@ TEST_F(Program, CopyPasteMergeAndTheConfigurationWorkThroughTheWindow) {
         return n;
     }();
     const int pages = frame_->Pages().PageCount();
-    // A cancelled dialog changes nothing, the path included.
+    // A cancelled dialog changes nothing but the path, which it empties, so that the next save asks for a name; an
+    // edit before it stays marked.
     questions_.openPaths = {std::nullopt};
+    model_.SetModified(true);
     ASSERT_TRUE(frame_->Commands().Execute(shell::kMergeProjects));
-    EXPECT_EQ(model_.projectPath, dir.filePath(QStringLiteral("own.tpx")));
-    EXPECT_FALSE(model_.IsModified());
+    EXPECT_TRUE(model_.projectPath.isEmpty());
+    EXPECT_TRUE(model_.IsModified());
     EXPECT_EQ(frame_->Pages().PageCount(), pages);
+    // A confirmed merge keeps the project's own path and marks it modified, where clearing the flag and taking the
+    // merged file's path would let a save write the whole over the other project and a close lose the merge.
+    model_.projectPath = dir.filePath(QStringLiteral("own.tpx"));
+    model_.SetModified(false);
+    frame_->Commands().UpdateAll();
     questions_.openPaths = {path};
     ASSERT_TRUE(frame_->Commands().Execute(shell::kMergeProjects));
     DeliverPostedMessages();
