@@ -36,9 +36,11 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -98,6 +100,11 @@ TEST_F(Program, TwoConstantsASumAndAnIndicatorRunFromTheMouseAndKeys) {
 
     QTest::keyClick(frame_.get(), Qt::Key_F5);
     EXPECT_FALSE(model_.running);
+    // Stopped, the panes come back behind the watch pane that the run kept.
+    DeliverPostedMessages();
+    QApplication::processEvents();
+    EXPECT_TRUE(frame_->Panes().IsVisible(shell::Pane::Palette));
+    EXPECT_EQ(FrontTab(*frame_), shell::DockingPanes::Title(shell::Pane::Watch));
     EXPECT_EQ(page_->ViewName(), QStringLiteral("design"));
     EXPECT_TRUE(frame_->Panes().IsVisible(shell::Pane::Palette));
     frame_->RefreshStatusLine();
@@ -774,6 +781,17 @@ TEST_F(Program, AComponentRenamesRecoloursAndBringsUpItsPage) {
     EXPECT_EQ(frame_->Pages().ActivePage(), page_);
 }
 
+// The title of the pane whose tab is in front of the docked panes' tabs; empty when no panes share tabs.
+QString FrontTab(const QMainWindow& frame) {
+    for (const QTabBar* bar : frame.findChildren<QTabBar*>()) {
+        if (!bar->isVisible()) continue;
+        for (int i = 0; i < bar->count(); ++i)
+            if (bar->tabText(i) == shell::DockingPanes::Title(shell::Pane::Palette))
+                return bar->tabText(bar->currentIndex());
+    }
+    return {};
+}
+
 TEST_F(Program, TheWatchPaneShowsADebuggedSumAndItsValueWhileTheProjectRuns) {
     DragFromPalette(QStringLiteral("JOV.Const.1"), design_, {200, 150});
     const int a = LastScheme();
@@ -795,6 +813,7 @@ TEST_F(Program, TheWatchPaneShowsADebuggedSumAndItsValueWhileTheProjectRuns) {
     ASSERT_FALSE(frame_->Panes().IsVisible(shell::Pane::Watch));
     ASSERT_TRUE(frame_->Commands().Execute(shell::kShowWatch));
     EXPECT_TRUE(frame_->Panes().IsVisible(shell::Pane::Watch));
+    EXPECT_EQ(FrontTab(*frame_), shell::DockingPanes::Title(shell::Pane::Watch));
     CWatchView& watch = bench_->Watch();
     CTreeListCtrl& tree = watch.Tree();
     const TreeItem root = watch.FindComponentRow(sum);
@@ -805,6 +824,17 @@ TEST_F(Program, TheWatchPaneShowsADebuggedSumAndItsValueWhileTheProjectRuns) {
     tree.Expand(root, treelist::TVE_EXPAND | treelist::TLCE_WHOLEBRANCH);
     const TreeItem output = tree.GetNextSiblingItem(tree.GetNextSiblingItem(tree.GetChildItem(contacts)));
     ASSERT_NE(output, 0u);
+    // The names of the pins and properties are read whole.
+    const QFontMetrics metrics = tree.fontMetrics();
+    for (TreeItem branch = contacts; branch != 0; branch = tree.GetNextSiblingItem(branch)) {
+        for (TreeItem row = tree.GetChildItem(branch); row != 0; row = tree.GetNextSiblingItem(row)) {
+            QRect text;
+            ASSERT_TRUE(tree.GetItemRect(row, text, true, 0));
+            EXPECT_LE(text.left() + metrics.horizontalAdvance(tree.GetItemText(row)),
+                      tree.columnViewportPosition(0) + tree.ColumnWidth(0))
+                << tree.GetItemText(row).toStdString();
+        }
+    }
 
     // Running, the sum reports its inputs and its result; the pane shows them once its refresh comes round.
     QTest::keyClick(frame_.get(), Qt::Key_F5);
@@ -816,6 +846,11 @@ TEST_F(Program, TheWatchPaneShowsADebuggedSumAndItsValueWhileTheProjectRuns) {
     frame_->grab().save(QStringLiteral("e2e-watch.png"));
     QTest::keyClick(frame_.get(), Qt::Key_F5);
     EXPECT_FALSE(model_.running);
+    // Stopped, the panes come back behind the watch pane that the run kept.
+    DeliverPostedMessages();
+    QApplication::processEvents();
+    EXPECT_TRUE(frame_->Panes().IsVisible(shell::Pane::Palette));
+    EXPECT_EQ(FrontTab(*frame_), shell::DockingPanes::Title(shell::Pane::Watch));
 
     // The project file keeps the debugging: opened again, the sum has its row at once.
     const QTemporaryDir dir;
@@ -834,6 +869,10 @@ TEST_F(Program, TheWatchPaneShowsADebuggedSumAndItsValueWhileTheProjectRuns) {
         ASSERT_GE(again, 0);
         EXPECT_TRUE(reopened.Component(again).isDebug);
         EXPECT_NE(secondBench->Watch().FindComponentRow(again), 0u);
+        // The load shows the watch pane in front of its tabs.
+        QApplication::processEvents();
+        EXPECT_TRUE(second.Panes().IsVisible(shell::Pane::Watch));
+        EXPECT_EQ(FrontTab(second), shell::DockingPanes::Title(shell::Pane::Watch));
     }
 
     // Delete on the row ends the debugging.
