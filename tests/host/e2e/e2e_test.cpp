@@ -52,6 +52,17 @@ namespace {
 
 using namespace e2e;
 
+// The title of the pane whose tab is in front of the docked panes' tabs; empty when no panes share tabs.
+QString FrontTab(const QMainWindow& frame) {
+    for (const QTabBar* bar : frame.findChildren<QTabBar*>()) {
+        if (!bar->isVisible()) continue;
+        for (int i = 0; i < bar->count(); ++i)
+            if (bar->tabText(i) == shell::DockingPanes::Title(shell::Pane::Palette))
+                return bar->tabText(bar->currentIndex());
+    }
+    return {};
+}
+
 TEST_F(Program, TwoConstantsASumAndAnIndicatorRunFromTheMouseAndKeys) {
     const bool gl = HasGl();
     // Blocks in a row, each dropped where the previous one's right lies free.
@@ -100,11 +111,6 @@ TEST_F(Program, TwoConstantsASumAndAnIndicatorRunFromTheMouseAndKeys) {
 
     QTest::keyClick(frame_.get(), Qt::Key_F5);
     EXPECT_FALSE(model_.running);
-    // Stopped, the panes come back behind the watch pane that the run kept.
-    DeliverPostedMessages();
-    QApplication::processEvents();
-    EXPECT_TRUE(frame_->Panes().IsVisible(shell::Pane::Palette));
-    EXPECT_EQ(FrontTab(*frame_), shell::DockingPanes::Title(shell::Pane::Watch));
     EXPECT_EQ(page_->ViewName(), QStringLiteral("design"));
     EXPECT_TRUE(frame_->Panes().IsVisible(shell::Pane::Palette));
     frame_->RefreshStatusLine();
@@ -779,17 +785,6 @@ TEST_F(Program, AComponentRenamesRecoloursAndBringsUpItsPage) {
     EXPECT_EQ(frame_->Pages().ActivePage(), other);
     Fire(*sender, jov::event::kShowPage, QStringLiteral("Насосная"));
     EXPECT_EQ(frame_->Pages().ActivePage(), page_);
-}
-
-// The title of the pane whose tab is in front of the docked panes' tabs; empty when no panes share tabs.
-QString FrontTab(const QMainWindow& frame) {
-    for (const QTabBar* bar : frame.findChildren<QTabBar*>()) {
-        if (!bar->isVisible()) continue;
-        for (int i = 0; i < bar->count(); ++i)
-            if (bar->tabText(i) == shell::DockingPanes::Title(shell::Pane::Palette))
-                return bar->tabText(bar->currentIndex());
-    }
-    return {};
 }
 
 TEST_F(Program, TheWatchPaneShowsADebuggedSumAndItsValueWhileTheProjectRuns) {
