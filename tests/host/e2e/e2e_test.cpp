@@ -63,6 +63,15 @@ QString FrontTab(const QMainWindow& frame) {
     return {};
 }
 
+TEST_F(Program, APageMadeAfterTheWindowIsShownKeepsTheWindowItWasShownIn) {
+    // A new native window would lose the window's place on the screen and its maximised state.
+    const WId shown = frame_->internalWinId();
+    ASSERT_NE(shown, 0u);
+    frame_->Pages().NewPage();
+    QApplication::processEvents();
+    EXPECT_EQ(frame_->internalWinId(), shown);
+}
+
 TEST_F(Program, TwoConstantsASumAndAnIndicatorRunFromTheMouseAndKeys) {
     const bool gl = HasGl();
     // Blocks in a row, each dropped where the previous one's right lies free.
