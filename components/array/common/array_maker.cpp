@@ -1,3 +1,4 @@
+// The array makers' control: each input's element collected in its place and the whole array sent after it.
 #include "components/array/common/array_maker.h"
 
 #include "components/scalar/common/truncate.h"

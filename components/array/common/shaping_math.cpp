@@ -1,3 +1,4 @@
+// The shaping functions over spans: element-wise maps, short recurrences and picking one number out of an array.
 #include "components/array/common/shaping_math.h"
 
 #include <algorithm>

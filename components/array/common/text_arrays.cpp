@@ -1,3 +1,4 @@
+// Numbers written as texts and read back from them as the text array converters do, and texts cut into tokens.
 #include "components/array/common/text_arrays.h"
 
 #include "components/scalar/common/number_text.h"

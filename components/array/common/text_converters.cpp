@@ -1,3 +1,4 @@
+// The text array converters' control: the receivers and senders of each library's conversion.
 #include "components/array/common/text_converters.h"
 
 #include "components/array/common/text_arrays.h"

@@ -46,6 +46,10 @@ inline bool Differs(float a, float b) {
     return std::abs(a - b) > 5e-5f * std::abs(a + b);
 }
 
+// A graph colour from a number of a colour text or of the chart: the 32 bits of its whole part, so that a colour
+// given unsigned (up to 4294967295) or signed reads the same; 0 for what is no such number.
+std::int32_t ColourFromNumber(double value);
+
 // The decimation exponent of a factor text: the nearest power of ten; none for a text that is not a positive number.
 std::optional<std::int32_t> DecimationExponent(const QString& text);
 

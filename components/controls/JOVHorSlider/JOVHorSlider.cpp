@@ -221,13 +221,12 @@ private:
         SetAndSend(arrowFirst_ ? value_ - delta_ : value_ + delta_);
         ++steps_;
         if (quantum_ != 0) return value_ != Low() && value_ != High();
-        const SliderAxis axis = Axis();
-        const int centre = ThumbLead() + Geometry().thumb / 2;
-        const bool atEnd = arrowFirst_ ? axis.c >= centre : centre >= axis.c + axis.span;
-        if (!atEnd) return true;
+        // Held toward the upper end, the repeat has no end of its own: it sends that end again at every wait until
+        // the button is let go.
+        if (!arrowFirst_) return true;
+        if (Axis().c < ThumbLead() + Geometry().thumb / 2) return true;
         // The end of a linear scale is its bound exactly.
-        const float bound = arrowFirst_ ? from_ : to_;
-        if (!logarithmic_ && value_ != bound) SetAndSend(bound);
+        if (!logarithmic_ && value_ != from_) SetAndSend(from_);
         return false;
     }
     void StopArrow() {

@@ -1,3 +1,4 @@
+// The generator control's life cycle around its unit: the full write at run start, the announcement and the setters.
 #include "components/generators/common/generator_control.h"
 
 #include <algorithm>

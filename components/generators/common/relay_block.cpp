@@ -1,3 +1,4 @@
+// The relay switching blocks: the bank states and masks written after the unit client's head.
 #include "components/generators/common/relay_block.h"
 
 #include "components/generators/common/relay_sheet.h"
