@@ -1,4 +1,5 @@
 #include "components/array/common/shaping_math.h"
+
 #include "platform/files/numbers.h"
 
 #include <algorithm>

@@ -7,6 +7,7 @@
 #include "platform/files/numbers.h"
 
 #include <algorithm>
+#include <limits>
 #include <array>
 #include <cmath>
 
@@ -419,8 +420,9 @@ private:
     // nothing on an input it does not have.
     void SetMeasureChannel(int n, const QString& text) {
         Measure& m = measures_[static_cast<std::size_t>(n)];
-        if (const auto scanned = tv::ScanInteger(text))
-            m.channel = static_cast<std::int32_t>(std::int64_t{scanned->value} - (scanned->value > INT32_MIN));
+        // Stored minus 1, the lowest number held where it is rather than wrapped to the highest.
+        constexpr std::int32_t kLowest = std::numeric_limits<std::int32_t>::min();
+        if (const auto scanned = tv::ScanInteger(text)) m.channel = std::max(scanned->value, kLowest + 1) - 1;
         if (tv::CDUnitCln* unit = Live()) {
             unit->SetIntParam(kSelectMeasureIndex, n);
             unit->SetIntParam(kMeasureChannelIndex, m.channel);

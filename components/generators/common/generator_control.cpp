@@ -1,4 +1,5 @@
 #include "components/generators/common/generator_control.h"
+
 #include "platform/files/numbers.h"
 
 #include <algorithm>
