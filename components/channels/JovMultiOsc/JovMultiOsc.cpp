@@ -174,8 +174,7 @@ public:
         const QStringList items = text.split(u';');
         for (qsizetype i = 0; i + 1 < items.size() && i < sc::kSlots; ++i) {
             const auto number = tv::ScanNumber(items[i]);
-            colours_[static_cast<std::size_t>(i)] =
-                number && std::isfinite(number->value) ? static_cast<std::int32_t>(number->value) : 0;
+            colours_[static_cast<std::size_t>(i)] = number ? sc::ColourFromNumber(number->value) : 0;
         }
         Modified();
     }
@@ -354,7 +353,7 @@ private:
         for (std::int32_t i = 0; chart_.Exists() && i < chart_.GetInt(kGraphs) && i < sc::kSlots; ++i) {
             Put(kSelect, i);
             if (const auto c = chart_.Get(kGraphColour).ToDouble())
-                colours_[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(*c);
+                colours_[static_cast<std::size_t>(i)] = sc::ColourFromNumber(*c);
         }
     }
 
@@ -453,9 +452,9 @@ private:
         }
         UpdateFrequency();
         if (slots_[0] == kNoSlot) {
-            // One graph, hidden: the chart shows nothing of an earlier selection.
+            // One graph; the hiding goes to graph 1, which is not there, so the chart keeps its first graph as it was.
             Put(kGraphs, 1);
-            Put(kSelect, 0);
+            Put(kSelect, 1);
             Put(kShown, 0);
         } else {
             ReadCycle();
