@@ -20,6 +20,7 @@
 #include "platform/automation/registry.h"
 
 #include <QApplication>
+#include <QOpenGLWidget>
 
 namespace tv::workbench {
 namespace {
@@ -87,6 +88,14 @@ Workbench::Workbench(shell::CMainFrame& frame)
       pages_(frame.Pages()),
       progress_(frame.Status()) {
     ReadCatalogueFiles();
+    // Where the scheme draws with OpenGL the main window composes through it from its first show: the scheme of a
+    // page made later (for a project named at start) would otherwise make the window anew, which loses its place on
+    // the screen and its maximised state. The stand-in is never shown, so it makes no context.
+    if (scheme::SchemeWidget::IsOpenGLAvailable()) {
+        auto* surface = new QOpenGLWidget(&frame);
+        surface->setObjectName(QStringLiteral("openGLSurface"));
+        surface->hide();
+    }
 
     palette_ = new PalettePane(model_);
     {

@@ -536,28 +536,28 @@ private:
     // goes to the chart, what the operator changed on the chart comes back.
     void FollowChart(std::int32_t m) {
         if (!chart_.Exists()) return;
-        if (sc::Differs(chart_.GetDouble(kXViewStart), static_cast<double>(xStart_))) {
-            if (sc::Differs(xStart_, savedXStart_)) {
+        if (tv::BeyondTolerance(chart_.GetDouble(kXViewStart), static_cast<double>(xStart_))) {
+            if (tv::BeyondTolerance(xStart_, savedXStart_)) {
                 if (xStart_ + xLength_ > interval_) xLength_ = interval_ - xStart_;
                 PushX();
             } else {
                 xStart_ = static_cast<float>(chart_.GetDouble(kXViewStart));
             }
         }
-        if (sc::Differs(chart_.GetDouble(kXViewLength), static_cast<double>(xLength_))) {
-            if (sc::Differs(xLength_, savedXLength_)) {
+        if (tv::BeyondTolerance(chart_.GetDouble(kXViewLength), static_cast<double>(xLength_))) {
+            if (tv::BeyondTolerance(xLength_, savedXLength_)) {
                 if (xStart_ + xLength_ > interval_) xStart_ = interval_ - xLength_;
                 PushX();
             } else {
                 xLength_ = static_cast<float>(chart_.GetDouble(kXViewLength));
             }
         }
-        if (sc::Differs(chart_.GetDouble(kYViewStart), static_cast<double>(yStart_)))
+        if (tv::BeyondTolerance(chart_.GetDouble(kYViewStart), static_cast<double>(yStart_)))
             yStart_ = static_cast<float>(chart_.GetDouble(kYViewStart));
-        if (sc::Differs(chart_.GetDouble(kYViewLength), static_cast<double>(yLength_)))
+        if (tv::BeyondTolerance(chart_.GetDouble(kYViewLength), static_cast<double>(yLength_)))
             yLength_ = static_cast<float>(chart_.GetDouble(kYViewLength));
         if (chart_.GetInt(kPoints) != m) Put(kPoints, m);
-        if (sc::Differs(chart_.GetDouble(kXMax), static_cast<double>(interval_))) {
+        if (tv::BeyondTolerance(chart_.GetDouble(kXMax), static_cast<double>(interval_))) {
             Put(kXMax, static_cast<double>(interval_));
             xLength_ = interval_;
             xStart_ = 0;

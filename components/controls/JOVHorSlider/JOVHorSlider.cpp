@@ -2,6 +2,7 @@
 // page toward the pointer, double-clicks or turns the wheel; every change of the value leaves at once on pin 1. The
 // scale is linear or logarithmic.
 #include "components/controls/common/slider.h"
+#include "platform/files/numbers.h"
 
 #include <cmath>
 
@@ -128,7 +129,7 @@ private:
     double Unit(bool up) const {
         double unit = DecadeStep(value_, up);
         if (from_ > to_) unit = -unit;
-        if (std::abs(unit) * 5e-5 >= std::abs(unit)) unit = (static_cast<double>(to_) - from_) / 100;
+        if (tv::WithinTolerance(unit, 0.0)) unit = (static_cast<double>(to_) - from_) / 100;
         return unit;
     }
     void Step(bool up, int count, bool press) {

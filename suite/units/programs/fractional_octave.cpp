@@ -1,3 +1,5 @@
+// The fractional-octave unit program: its band series, its parameters, and each block computed from the band filter
+// bank.
 #include "suite/units/programs/fractional_octave.h"
 
 #include "platform/files/safe_write.h"

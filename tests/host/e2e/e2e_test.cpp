@@ -37,10 +37,12 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -51,6 +53,26 @@ namespace tv::workbench {
 namespace {
 
 using namespace e2e;
+
+// The title of the pane whose tab is in front of the docked panes' tabs; empty when no panes share tabs.
+QString FrontTab(const QMainWindow& frame) {
+    for (const QTabBar* bar : frame.findChildren<QTabBar*>()) {
+        if (!bar->isVisible()) continue;
+        for (int i = 0; i < bar->count(); ++i)
+            if (bar->tabText(i) == shell::DockingPanes::Title(shell::Pane::Palette))
+                return bar->tabText(bar->currentIndex());
+    }
+    return {};
+}
+
+TEST_F(Program, APageMadeAfterTheWindowIsShownKeepsTheWindowItWasShownIn) {
+    // A new native window would lose the window's place on the screen and its maximised state.
+    const WId shown = frame_->internalWinId();
+    ASSERT_NE(shown, 0u);
+    frame_->Pages().NewPage();
+    QApplication::processEvents();
+    EXPECT_EQ(frame_->internalWinId(), shown);
+}
 
 TEST_F(Program, TwoConstantsASumAndAnIndicatorRunFromTheMouseAndKeys) {
     const bool gl = HasGl();
@@ -889,6 +911,7 @@ TEST_F(Program, TheWatchPaneShowsADebuggedSumAndItsValueWhileTheProjectRuns) {
     ASSERT_FALSE(frame_->Panes().IsVisible(shell::Pane::Watch));
     ASSERT_TRUE(frame_->Commands().Execute(shell::kShowWatch));
     EXPECT_TRUE(frame_->Panes().IsVisible(shell::Pane::Watch));
+    EXPECT_EQ(FrontTab(*frame_), shell::DockingPanes::Title(shell::Pane::Watch));
     CWatchView& watch = bench_->Watch();
     CTreeListCtrl& tree = watch.Tree();
     const TreeItem root = watch.FindComponentRow(sum);
@@ -899,6 +922,17 @@ TEST_F(Program, TheWatchPaneShowsADebuggedSumAndItsValueWhileTheProjectRuns) {
     tree.Expand(root, treelist::TVE_EXPAND | treelist::TLCE_WHOLEBRANCH);
     const TreeItem output = tree.GetNextSiblingItem(tree.GetNextSiblingItem(tree.GetChildItem(contacts)));
     ASSERT_NE(output, 0u);
+    // The names of the pins and properties are read whole.
+    const QFontMetrics metrics = tree.fontMetrics();
+    for (TreeItem branch = contacts; branch != 0; branch = tree.GetNextSiblingItem(branch)) {
+        for (TreeItem row = tree.GetChildItem(branch); row != 0; row = tree.GetNextSiblingItem(row)) {
+            QRect text;
+            ASSERT_TRUE(tree.GetItemRect(row, text, true, 0));
+            EXPECT_LE(text.left() + metrics.horizontalAdvance(tree.GetItemText(row)),
+                      tree.columnViewportPosition(0) + tree.ColumnWidth(0))
+                << tree.GetItemText(row).toStdString();
+        }
+    }
 
     // Running, the sum reports its inputs and its result; the pane shows them once its refresh comes round.
     QTest::keyClick(frame_.get(), Qt::Key_F5);
@@ -910,6 +944,11 @@ TEST_F(Program, TheWatchPaneShowsADebuggedSumAndItsValueWhileTheProjectRuns) {
     frame_->grab().save(QStringLiteral("e2e-watch.png"));
     QTest::keyClick(frame_.get(), Qt::Key_F5);
     EXPECT_FALSE(model_.running);
+    // Stopped, the panes come back behind the watch pane that the run kept.
+    DeliverPostedMessages();
+    QApplication::processEvents();
+    EXPECT_TRUE(frame_->Panes().IsVisible(shell::Pane::Palette));
+    EXPECT_EQ(FrontTab(*frame_), shell::DockingPanes::Title(shell::Pane::Watch));
 
     // The project file keeps the debugging: opened again, the sum has its row at once.
     const QTemporaryDir dir;
@@ -928,6 +967,10 @@ TEST_F(Program, TheWatchPaneShowsADebuggedSumAndItsValueWhileTheProjectRuns) {
         ASSERT_GE(again, 0);
         EXPECT_TRUE(reopened.Component(again).isDebug);
         EXPECT_NE(secondBench->Watch().FindComponentRow(again), 0u);
+        // The load shows the watch pane in front of its tabs.
+        QApplication::processEvents();
+        EXPECT_TRUE(second.Panes().IsVisible(shell::Pane::Watch));
+        EXPECT_EQ(FrontTab(second), shell::DockingPanes::Title(shell::Pane::Watch));
     }
 
     // Delete on the row ends the debugging.
