@@ -3,9 +3,6 @@
 
 #include "platform/window/settle.h"
 
-#include <condition_variable>
-#include <mutex>
-
 namespace tv {
 
 void Worker::Start(std::function<void(std::stop_token)> body) {
@@ -28,11 +25,8 @@ bool Worker::Wait(std::stop_token stop, std::chrono::milliseconds duration) {
     return settle::WaitOnClock(std::move(stop), duration.count());
 }
 
-bool Worker::SleepFor(std::stop_token stop, std::chrono::milliseconds duration) {
-    std::mutex mutex;
-    std::condition_variable_any wake;
-    std::unique_lock lock(mutex);
-    return !wake.wait_for(lock, stop, duration, [] { return false; }) && !stop.stop_requested();
+void Worker::Idle() {
+    settle::Settle();
 }
 
 }  // namespace tv

@@ -29,8 +29,9 @@ public:
     // For worker threads only: waits `duration` on the clock unless a stop is requested first; false when it was.
     // In manual mode time passes only with Clock::Advance; a switch of the clock's mode ends the wait early.
     static bool Wait(std::stop_token stop, std::chrono::milliseconds duration);
-    // The wall-clock wait that Wait replaces; it goes once its last callers have moved.
-    static bool SleepFor(std::stop_token stop, std::chrono::milliseconds duration);
+    // For a worker about to wait on something other than the clock (a condition of its own, a device, a socket):
+    // Advance no longer waits for it, until something lets it go again.
+    static void Idle();
 
 private:
     std::jthread thread_;
