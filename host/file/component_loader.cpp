@@ -88,8 +88,10 @@ void LoadComponent(LoadContext& context, const ComponentElement& element, Projec
 
     // An element without a usable GUID gets a new one, so that it can have no twin.
     const QUuid guid = element.guid.isNull() ? QUuid::createUuid() : element.guid;
-    const int index =
-        model.CreateComponentWithGuid(&view, element.isOperatorView, element.progId, guid, ClassToCreate(element));
+    // The stored exchange comes first, so that the properties put after it have the last word.
+    const PropertyStream* exchange = element.exchange ? &*element.exchange : nullptr;
+    const int index = model.CreateComponentWithGuid(&view, element.isOperatorView, element.progId, guid,
+                                                    ClassToCreate(element), exchange);
     if (index != model.ComponentCount() - 1 || !model.Component(index).HasGuid(guid) ||
         !model.Component(index).HasWindowObject())
         return;

@@ -31,6 +31,14 @@ ComponentValues ReadComponentValues(CCommon& model, int index) {
     ComponentPropertySet set(model);
     set.ReadFromComponent(index, model.Component(index).Instance().window, model.Component(index).progId);
     values.properties = std::move(set.Properties());
+    // The settings that a component keeps only in its property exchange travel in the exchange's own element.
+    if ((control = model.GetWindow(index)) != nullptr) {
+        try {
+            control->Save(values.exchange);
+        } catch (...) {
+            values.exchange.entries.clear();
+        }
+    }
     return values;
 }
 
