@@ -35,7 +35,13 @@ Control* MakeControl(CCommon& model, int index, InstanceHost& view, const QUuid&
         if (control == nullptr) return nullptr;
         // A saved stream was written by an instance that had its defaults first, and components read it so.
         control->InitNew();
-        if (exchange != nullptr) control->Load(*exchange);
+        if (exchange != nullptr) {
+            control->Load(*exchange);
+            // A stream may name windows of the run that saved it, which mean nothing in this one; the loader gives
+            // the new identifier and joins the twins anew.
+            GuardedPut(*control, dispid::kUniqueIdent, std::int32_t{0});
+            GuardedPut(*control, dispid::kSecondIdent, std::int32_t{0});
+        }
         if (!control->CreateControl(&view, &view, CCommon::kFirstControlId + index, Rect{}, true)) return nullptr;
     } catch (...) {
         return nullptr;

@@ -359,7 +359,12 @@ std::unique_ptr<tv::Control> Rig::Impl::MakeControl(const QUuid& classId, Instan
     auto control = tv::classes::Create(classId, error);
     if (control == nullptr) return nullptr;
     control->InitNew();
-    if (exchange != nullptr) control->Load(*exchange);
+    if (exchange != nullptr) {
+        control->Load(*exchange);
+        // As the program does: the windows that a stream names belong to the run that saved it.
+        control->PutProperty(kUniqueIdent, std::int32_t{0});
+        control->PutProperty(kSecondIdent, std::int32_t{0});
+    }
     owners[control.get()] = &owner;
     const int controlId = kFirstControlId + nextIndex++;
     if (!control->CreateControl(operatorView ? &runView : &designView, this, controlId, tv::Rect{}, true)) {
@@ -854,6 +859,7 @@ Instance& Rig::SaveAndOpen(const Instance& saved) {
         tv::CBasic& view = element.isOperatorView ? static_cast<tv::CBasic&>(frame->RunView()) : frame->DesignView();
         tv::LoadCommonAttributes(context, element, view);
         tv::LoadTypedProperties(context, element, index);
+        if (exchange != nullptr) tv::GuardedLoad(*made, *exchange);
     }
     if (impl->scheme == nullptr) FailReopen(progId, QStringLiteral("no scheme instance in the file"));
     for (const tv::ProjectMessage& m : messages)

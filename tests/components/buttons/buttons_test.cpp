@@ -233,10 +233,7 @@ TEST_F(Buttons, PushButtonSettingsSurviveSaving) {
     rig::Instance& saved = Make("JOV.StdPush.1");
     saved.Set(u"OnCaption", QStringLiteral("Сброс"));
     saved.Set(u"TextSize", std::int16_t{10});
-    tv::PropertyStream stream;
-    saved.Target().Save(stream);
-    rig::Instance& loaded = Make("JOV.StdPush.1");
-    loaded.Target().Load(stream);
+    rig::Instance& loaded = rig.SaveAndOpen(saved);
     tv::Variant v;
     loaded.Target().GetProperty(*loaded.Target().GetIdOfName(u"OnCaption"), v);
     EXPECT_EQ(v.ToText().value_or(QString()), u"Сброс");

@@ -35,10 +35,7 @@ TEST_F(RigTest, NumberToTextSettingsAreSaved) {
     rig::Instance& saved = Make("JOV.FloatToStr.1");
     saved.Set(u"Type", QStringLiteral("Восьмеричный"));
     saved.Set(u"RepeatData", tv::VBool(false));
-    tv::PropertyStream stream;
-    saved.Scheme().Save(stream);
-    rig::Instance& loaded = Make("JOV.FloatToStr.1");
-    loaded.Scheme().Load(stream);
+    rig::Instance& loaded = rig_.SaveAndOpen(saved);
     EXPECT_EQ(loaded.Get(u"Type")->ToText(), QStringLiteral("Восьмеричный"));
     EXPECT_EQ(loaded.Get(u"RepeatData")->ToInt32(), 0);
 }

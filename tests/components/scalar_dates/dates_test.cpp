@@ -45,10 +45,7 @@ TEST_F(RigTest, DateShiftPropertiesAreBoundedAndSaved) {
     const QDate shifted = today.addMonths(1).addYears(2);  // Qt keeps the day within the month as well
     EXPECT_EQ(LastText(date, 7), shifted.toString(QStringLiteral("dd.MM.yyyy")));
 
-    tv::PropertyStream stream;
-    date.Scheme().Save(stream);
-    rig::Instance& loaded = Make("JOV.Date.1");
-    loaded.Scheme().Load(stream);
+    rig::Instance& loaded = rig_.SaveAndOpen(date);
     EXPECT_EQ(loaded.Get(u"AddMonth")->ToInt32(), 1);
     EXPECT_EQ(loaded.Get(u"AddYear")->ToInt32(), 2);
 }

@@ -1,5 +1,5 @@
 // Settings that a component keeps only in its property exchange come back from a saved project: the exchange is
-// replayed over the new instance's defaults, the stored properties are put after it, and a file without it opens as
+// replayed over the new instance's defaults and again after the stored properties, and a file without it opens as
 // before.
 #include "tests/host/file/file_fixture.h"
 #include "tests/support/keeper.h"
@@ -55,13 +55,15 @@ TEST_F(ExchangeTest, ASettingKeptOnlyInTheExchangeComesBack) {
     EXPECT_EQ(Get(loaded, index, u"Gain").ToFloat(), 2.5f);
 }
 
-TEST_F(ExchangeTest, TheStoredPropertiesHaveTheLastWord) {
+// The exchange is replayed once more after the stored properties, so that a put in between cannot leave a setting
+// it keeps other than it was saved.
+TEST_F(ExchangeTest, TheExchangeHasTheLastWordOnWhatItKeeps) {
     const int index = Reopened([](QString& text) {
         const QString stored = QStringLiteral("Name=\"Усиление\" Type=\"4\" Value=\"2.5\"");
         ASSERT_TRUE(text.contains(stored));
         text.replace(stored, QStringLiteral("Name=\"Усиление\" Type=\"4\" Value=\"9\""));
     });
-    EXPECT_EQ(Get(loaded, index, u"Gain").ToFloat(), 2.5f);
+    EXPECT_EQ(Get(loaded, index, u"Gain").ToFloat(), 9.0f);
     EXPECT_EQ(Call(loaded, index, u"Device").ToInt32(), 7);
 }
 
@@ -74,6 +76,21 @@ TEST_F(ExchangeTest, AFileWithoutTheExchangeOpensAsBefore) {
     });
     EXPECT_EQ(Call(loaded, index, u"Device").ToInt32(), 1);
     EXPECT_EQ(Get(loaded, index, u"Gain").ToFloat(), 2.5f);
+}
+
+// A component whose exchange keeps its base settings keeps the numbers of its windows there, which in another run
+// may be the numbers of other windows.
+TEST_F(ExchangeTest, WindowsNamedInAStoredExchangeAreNotTakenForThisRunsWindows) {
+    const int panel = Drop("JOV.GroupBoxCtrl.1", 0).scheme;
+    ASSERT_GE(panel, 0);
+    Set(panel, u"SecondIdent", std::int32_t{12345});
+    ASSERT_TRUE(Save(PathOf(QStringLiteral("panel.tpx"))));
+    ASSERT_TRUE(Open(PathOf(QStringLiteral("panel.tpx"))).loaded);
+    const int index = Loaded(model.Component(panel).Guid(), false);
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(Get(loaded, index, u"SecondIdent").ToInt32(), 0);
+    EXPECT_EQ(Get(loaded, index, u"uniqueIdent").ToInt32(),
+              static_cast<std::int32_t>(loaded.Component(index).Instance().window));
 }
 
 }  // namespace
