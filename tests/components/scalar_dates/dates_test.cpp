@@ -111,11 +111,8 @@ TEST_F(CalendarTest, OperatorViewShowsThePickerAndFormatIsSaved) {
     EXPECT_GT(dark, 20);
 
     calendar.Set(u"DateFormat", QStringLiteral("ГГГГ-ММ-ДД"));
-    tv::PropertyStream stream;
-    calendar.Target().Save(stream);
-    rig::Instance& loaded = Make("JOV.DateTimeCtrl.1");
-    EXPECT_EQ(loaded.Get(u"DateFormat")->ToText(), QStringLiteral("ДД.ММ.ГГ"));
-    loaded.Scheme().Load(stream);
+    EXPECT_EQ(Make("JOV.DateTimeCtrl.1").Get(u"DateFormat")->ToText(), QStringLiteral("ДД.ММ.ГГ"));
+    rig::Instance& loaded = rig_.SaveAndOpen(calendar);
     EXPECT_EQ(loaded.Get(u"DateFormat")->ToText(), QStringLiteral("ГГГГ-ММ-ДД"));
 }
 
