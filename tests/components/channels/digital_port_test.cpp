@@ -184,18 +184,16 @@ TEST_F(DigitalPortTest, ClosingWhileThePortThreadWaitsReturns) {
     EXPECT_TRUE(WaitFor([&] { return ReportCount(again) == sim::kPortLines; }));
 }
 
-TEST_F(DigitalPortTest, TheDeviceSurvivesSavingAndOpeningAndTheMaskIsNotStored) {
+// The exchange keeps the device and leaves the mask out; the project file keeps the mask by name.
+TEST_F(DigitalPortTest, TheDeviceAndTheMaskSurviveSavingAndOpening) {
     const std::int32_t second = Server::Instance().AddDevice({QStringLiteral("Порт 4"), 50, 8, 4});
     ASSERT_GE(second, 0);
     rig::Instance& c = Port();
     c.Set(u"Device", second);
     c.Set(u"OutputMask", std::int32_t{3});
-    tv::PropertyStream stream;
-    c.Scheme().Save(stream);
-    rig::Instance& loaded = Port();
-    loaded.Scheme().Load(stream);
+    rig::Instance& loaded = rig_.SaveAndOpen(c);
     EXPECT_EQ(loaded.Get(u"Device")->ToInt32().value_or(-1), second);
-    EXPECT_EQ(loaded.Get(u"OutputMask")->ToInt32().value_or(-1), 0xFFFF);
+    EXPECT_EQ(loaded.Get(u"OutputMask")->ToInt32().value_or(-1), 3);
     loaded.SendInt(4, 1);
     EXPECT_EQ(Outputs(second), 0b1000) << "the loaded device is the one driven";
 }
