@@ -6,6 +6,7 @@
 #include "components/array/common/result_file.h"
 #include "platform/files/folders.h"
 #include "platform/files/paths.h"
+#include "platform/files/text_files.h"
 #include "platform/window/clock.h"
 #include "platform/window/questions.h"
 #include "platform/window/worker.h"
@@ -132,7 +133,8 @@ private:
         copy(y_, recording->y, recording->yLabel);
         copy(x_, recording->x, recording->xLabel);
         writer_.Start([this, recording](std::stop_token) {
-            jov::array::WriteResultFile(recording->path, RecordingText(*recording));
+            if (QString error; !jov::array::WriteResultFile(recording->path, RecordingText(*recording), &error))
+                PostFailure(tv::FileNotWrittenText(recording->path, error));
             busy_ = false;
         });
     }

@@ -33,9 +33,13 @@ QString ResultFileText(const ResultRecord& record) {
     return text;
 }
 
-bool WriteResultFile(const ResultRecord& record) {
-    if (record.path.isEmpty()) return false;
-    return tv::WriteTextFile(record.path, ResultFileText(record));
+bool WriteResultFile(const ResultRecord& record, QString* error) {
+    if (record.path.isEmpty()) {
+        if (error) *error = QStringLiteral("No file name");
+        return false;
+    }
+    return tv::WriteTextFile(record.path, ResultFileText(record), tv::TextEncoding::Utf8WithBom, tv::LineEnds::CrLf,
+                             error);
 }
 
 ResultWriter::~ResultWriter() {
@@ -62,7 +66,8 @@ void ResultWriter::Run(std::stop_token stop) {
             record = std::move(queue_.front());
             queue_.pop_front();
         }
-        WriteResultFile(record);
+        if (QString error; !WriteResultFile(record, &error) && failed_)
+            failed_(tv::FileNotWrittenText(record.path, error));
     }
 }
 

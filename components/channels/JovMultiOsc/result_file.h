@@ -7,6 +7,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -34,14 +35,15 @@ struct ResultRecord {
 // The whole file as text with LF line ends: title, frequency range, date and time, names, units, then one row per
 // sample with its time and each column's value.
 QString ResultFileText(const ResultRecord& record);
-// Writes the file (UTF-8 with a byte-order mark, CR LF); false when the path is empty or cannot be written.
-bool WriteResultFile(const ResultRecord& record);
+// Writes the file (UTF-8 with a byte-order mark, CR LF); false, with the reason in *error if given, when the path is
+// empty or cannot be written.
+[[nodiscard]] bool WriteResultFile(const ResultRecord& record, QString* error = nullptr);
 
-// Writes the records it is given one after another on its own thread. Its destruction writes what is still queued
-// and then joins the thread.
+// Writes the records it is given one after another on its own thread, and hands the text of each failure to
+// `failed` there. Its destruction writes what is still queued and then joins the thread.
 class ResultWriter {
 public:
-    ResultWriter() = default;
+    explicit ResultWriter(std::function<void(const QString&)> failed) : failed_(std::move(failed)) {}
     ~ResultWriter();
     ResultWriter(const ResultWriter&) = delete;
     ResultWriter& operator=(const ResultWriter&) = delete;
@@ -51,6 +53,7 @@ public:
 private:
     void Run(std::stop_token stop);
 
+    std::function<void(const QString&)> failed_;
     std::mutex mutex_;
     std::condition_variable_any wake_;
     std::deque<ResultRecord> queue_;
