@@ -233,7 +233,7 @@ public:
     // Gives the last declared member a second name for the type information; both names resolve.
     // Like Unlisted, it marks the member being declared, so the two may come in either order.
     Members& Alias(const char* secondName) {
-        if (pending_) pending_->secondName = QString::fromUtf8(secondName);
+        if (pending_) pendingAlias_ = QString::fromUtf8(secondName);
         return *this;
     }
 
@@ -298,13 +298,16 @@ private:
 
     void Flush() {
         if (!pending_) return;
+        if (!pendingAlias_.isEmpty()) pending_->secondName = std::move(pendingAlias_);
         table_.Add(std::move(*pending_));
         pending_.reset();
+        pendingAlias_.clear();
     }
 
     DispatchTable& table_;
     bool inherited_ = false;
     std::optional<DispatchTable::Entry> pending_;
+    QString pendingAlias_;  // the second name of the member being declared
 };
 
 }  // namespace tv
