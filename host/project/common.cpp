@@ -94,8 +94,8 @@ void CCommon::LayOutBlock(int index) {
     int inputs = 0, outputs = 0;
     for (const ContactSlot& slot : r.contacts_) {
         if (!slot.present) break;
-        inputs += slot.side == 1;
-        outputs += slot.side == 2;
+        inputs += Is(slot.side, jov::PinSide::Left);
+        outputs += Is(slot.side, jov::PinSide::Right);
     }
     Rect& rect = r.instanceRect;
     rect.bottom = rect.top + std::max(20 + 16 * std::max(inputs, outputs), 52);

@@ -1,5 +1,6 @@
 // The needle indicator on the rig: pins, defaults and persistence, how the needle closes on a value step by step and
 // when it stops, what it ignores, and what its face shows, also for settings that give no scale.
+#include "base/contract.h"
 #include "components/indicators/JovAnalogIndicator/analog_face.h"
 #include "tests/support/rig.h"
 
@@ -216,7 +217,7 @@ bool Bluish(QRgb p) {
 }
 
 TEST_F(AnalogIndicator, DrawsAFaceInItsColoursAndGreyWhenInactive) {
-    indicator->Operator()->SendMessage(tv::UserMessage(252), 0x0080FF);  // the page turns orange
+    indicator->Operator()->SendMessage(jov::message::kBackColor, 0x0080FF);  // the page turns orange
     const QImage shot = indicator->Shot(2.0);
     ASSERT_EQ(shot.size(), QSize(400, 400));
     EXPECT_EQ(shot.pixel(10, 10), 0xFFFF8000u) << "the page's colour around the face";
@@ -227,7 +228,7 @@ TEST_F(AnalogIndicator, DrawsAFaceInItsColoursAndGreyWhenInactive) {
     EXPECT_GT(qRed(needle), qBlue(needle) + 60);
 
     indicator->Set(u"Enable", tv::VBool(false));
-    indicator->Operator()->SendMessage(tv::UserMessage(252), 0xFFFFFF);  // grey over white stays grey
+    indicator->Operator()->SendMessage(jov::message::kBackColor, 0xFFFFFF);  // grey over white stays grey
     const QImage grey = indicator->Shot(2.0);
     EXPECT_FALSE(Bluish(grey.pixel(2 * 4, 2 * 98)));
     EXPECT_EQ(qRed(grey.pixel(2 * 4, 2 * 98)), qBlue(grey.pixel(2 * 4, 2 * 98)));

@@ -1,6 +1,7 @@
 // The needle gauge: its scale and needle angle alone, then the component on the rig: pins, defaults, the settings a
 // project keeps by name, what it takes from its input, and what its face shows, also for settings without a scale.
 #include "components/indicators/JovGauge/gauge.h"
+#include "base/contract.h"
 #include "tests/support/rig.h"
 
 #include <gtest/gtest.h>
@@ -225,7 +226,7 @@ bool Reddish(QRgb p) {
 
 // At the default 260 × 260 the gauge's square is 258: its centre is at 129, the dial's at 128.5.
 TEST_F(Gauge, TheNeedlePointsAtTheValueOverTheFace) {
-    gauge->Operator()->SendMessage(tv::UserMessage(252), 0x0080FF);  // an orange page
+    gauge->Operator()->SendMessage(jov::message::kBackColor, 0x0080FF);  // an orange page
     const QImage rest = gauge->Shot();
     ASSERT_EQ(rest.size(), QSize(260, 260));
     EXPECT_EQ(rest.pixel(259, 0), 0xFFFF8000u) << "the page's colour in the corners";

@@ -1,5 +1,6 @@
 // The 3D model view on the rig: pins and properties, the model's life on its workers, the placeholder, the picture
 // file, the model-info file and the keys and mouse; with OpenGL (under a virtual X screen) also what it draws.
+#include "base/contract.h"
 #include "tests/components/model3d/model_files.h"
 #include "tests/support/rig.h"
 
@@ -382,7 +383,7 @@ protected:
     static constexpr QRgb kPage = 0xFF404040;
     // The page colour as the host sends it; the view takes it at its next resize.
     static void SetPageColour(rig::Instance* view) {
-        view->Operator()->SendMessage(tv::UserMessage(252), 0x404040);
+        view->Operator()->SendMessage(jov::message::kBackColor, 0x404040);
         const tv::Rect r = view->Operator()->WindowRect();
         view->Operator()->MoveWindow(r.left, r.top, r.Width() - 1, r.Height());
         view->Operator()->MoveWindow(r.left, r.top, r.Width(), r.Height());

@@ -1,5 +1,6 @@
 // The horizontal slider on the rig: pins, defaults and what a project keeps, the setters' rules, the arrow buttons,
 // the wheel, the repeats of a held button and a held track, the drag and the double click, and what it shows.
+#include "base/contract.h"
 #include "tests/support/rig.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +36,7 @@ class HorSlider : public ::testing::Test {
 protected:
     void SetUp() override {
         slider = Make();
-        slider->Operator()->SendMessage(tv::UserMessage(252), 0x0080FF);  // an orange page
+        slider->Operator()->SendMessage(jov::message::kBackColor, 0x0080FF);  // an orange page
         rig.Run(true);
     }
     rig::Instance* Make() {

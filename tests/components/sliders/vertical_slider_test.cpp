@@ -1,5 +1,6 @@
 // The vertical slider on the rig: its pin and names, the button steps, the held button's pixel repeat, puts that
 // send nothing, and its upright face with the track narrowed by the widest label.
+#include "base/contract.h"
 #include "tests/support/rig.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +26,7 @@ protected:
     void SetUp() override {
         slider = rig.Create(u"JOV.VertSliderCtrl.1", true);
         ASSERT_NE(slider, nullptr);
-        slider->Operator()->SendMessage(tv::UserMessage(252), 0x0080FF);  // an orange page
+        slider->Operator()->SendMessage(jov::message::kBackColor, 0x0080FF);  // an orange page
         rig.Run(true);
     }
     void Range(float from, float to, float value, float quantum = 0) {
