@@ -172,15 +172,17 @@ TEST_F(DetectorComponentTest, Pins) {
     rig::Instance& detector = Make("JOV.ArrayDetector.1");
     const std::vector<rig::PublishedPin>& pins = detector.Pins();
     ASSERT_EQ(pins.size(), 12u);
-    const int types[] = {18, 4, 4, 17, 3, 1, 1, 3, 20, 3, 18, 1};
+    using enum jov::PinType;
+    const jov::PinType types[] = {IN_PARRAY,  IN_BOOL,  IN_BOOL,   OUT_PARRAY, OUT_BOOL,  OUT_SIGNAL,
+                                  OUT_SIGNAL, OUT_BOOL, IN_MANAGE, OUT_BOOL,   IN_PARRAY, OUT_SIGNAL};
     for (std::size_t i = 0; i < pins.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(pins[i].number, static_cast<int>(i + 1));
         EXPECT_EQ(pins[i].type, types[i]);
-        if (types[i] == 20) continue;  // the property-manager pin, after pin 8
+        if (types[i] == IN_MANAGE) continue;  // the property-manager pin, after pin 8
         EXPECT_TRUE(pins[i].flagA);
         EXPECT_FALSE(pins[i].flagB);
-        EXPECT_EQ(pins[i].side, types[i] % 2 == 0 ? 1 : 2);
+        EXPECT_EQ(pins[i].side, jov::IsOutput(types[i]) ? jov::PinSide::Right : jov::PinSide::Left);
     }
     EXPECT_EQ(pins[9].shortName, QStringLiteral("Событие"));
     EXPECT_EQ(pins[10].y, 0.4f);

@@ -36,12 +36,12 @@ TEST_F(AnalogIndicator, HasItsPinsDefaultsAndSizes) {
     ASSERT_EQ(pins.size(), 2u);
     EXPECT_EQ(pins[0].shortName, QStringLiteral("Данные"));
     EXPECT_EQ(pins[0].description, QStringLiteral("Данные для отображенния"));
-    EXPECT_EQ(pins[0].type, 2);
+    EXPECT_EQ(pins[0].type, jov::PinType::IN_SIGNAL);
     EXPECT_EQ(pins[0].kind, 1);
     EXPECT_FLOAT_EQ(pins[0].x, 0.0f);
     EXPECT_FLOAT_EQ(pins[0].y, 0.5f);
     EXPECT_FALSE(pins[0].flagA);
-    EXPECT_EQ(pins[1].type, 20);
+    EXPECT_EQ(pins[1].type, jov::PinType::IN_MANAGE);
 
     const std::pair<const char*, tv::Variant> defaults[] = {
         {"DivCount", std::int32_t{10}},

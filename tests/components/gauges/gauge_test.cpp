@@ -79,13 +79,13 @@ TEST_F(Gauge, HasItsPinsDefaultsAndSize) {
     ASSERT_EQ(pins.size(), 2u);
     EXPECT_EQ(pins[0].shortName, QStringLiteral("Число (Yn)"));
     EXPECT_EQ(pins[0].description, QStringLiteral("Входное значение"));
-    EXPECT_EQ(pins[0].type, 2);
+    EXPECT_EQ(pins[0].type, jov::PinType::IN_SIGNAL);
     EXPECT_EQ(pins[0].kind, 1);
     EXPECT_FLOAT_EQ(pins[0].x, 1.0f);
     EXPECT_FLOAT_EQ(pins[0].y, 0.5f);
     EXPECT_TRUE(pins[0].flagA);
     EXPECT_FALSE(pins[0].flagB);
-    EXPECT_EQ(pins[1].type, 20);
+    EXPECT_EQ(pins[1].type, jov::PinType::IN_MANAGE);
     EXPECT_EQ(gauge->Operator()->WindowRect(), tv::Rect::FromSize(0, 0, 260, 260));
 
     const std::pair<const char*, tv::Variant> defaults[] = {

@@ -90,12 +90,12 @@ TEST_F(ModelView, PublishesASaveInputAndOneInputPerSensor) {
         EXPECT_FLOAT_EQ(pins[i].y, ys[i]) << i;
     }
     EXPECT_EQ(pins[0].shortName, QStringLiteral("Сохранить"));
-    EXPECT_EQ(pins[0].type, 4);
+    EXPECT_EQ(pins[0].type, jov::PinType::IN_BOOL);
     EXPECT_TRUE(pins[0].flagA);
-    EXPECT_EQ(pins[1].type, 20);
+    EXPECT_EQ(pins[1].type, jov::PinType::IN_MANAGE);
     EXPECT_EQ(pins[4].shortName, QStringLiteral("Данные 3"));
     EXPECT_EQ(pins[4].description, QStringLiteral("Данные для датчика 3"));
-    EXPECT_EQ(pins[4].type, 2);
+    EXPECT_EQ(pins[4].type, jov::PinType::IN_SIGNAL);
     EXPECT_EQ(pins[4].kind, 1);
     EXPECT_FALSE(pins[4].flagA);
     EXPECT_EQ(view->Get(u"Height")->ToInt32(), 84);

@@ -66,12 +66,12 @@ TEST_F(HorSlider, HasItsPinDefaultsAndNames) {
     ASSERT_EQ(pins.size(), 2u);
     EXPECT_EQ(pins[0].shortName, QStringLiteral("Значение"));
     EXPECT_EQ(pins[0].description, QStringLiteral("На выходе управляющий сигнал"));
-    EXPECT_EQ(pins[0].type, 1);
+    EXPECT_EQ(pins[0].type, jov::PinType::OUT_SIGNAL);
     EXPECT_EQ(pins[0].kind, 1);
-    EXPECT_EQ(pins[0].side, 2);
+    EXPECT_EQ(pins[0].side, jov::PinSide::Right);
     EXPECT_FLOAT_EQ(pins[0].x, 1.0f);
     EXPECT_TRUE(pins[0].flagA && pins[0].flagB);
-    EXPECT_EQ(pins[1].type, 20);
+    EXPECT_EQ(pins[1].type, jov::PinType::IN_MANAGE);
 
     const std::pair<const char*, tv::Variant> defaults[] = {
         {"TextSize", std::int16_t{8}},

@@ -61,9 +61,9 @@ TEST_F(VertSlider, HasItsPinDefaultsAndNames) {
     const auto& pins = slider->Pins();
     ASSERT_EQ(pins.size(), 2u);
     EXPECT_EQ(pins[0].shortName, QStringLiteral("Значение"));
-    EXPECT_EQ(pins[0].type, 1);
+    EXPECT_EQ(pins[0].type, jov::PinType::OUT_SIGNAL);
     EXPECT_EQ(pins[0].kind, 1);
-    EXPECT_EQ(pins[1].type, 20);
+    EXPECT_EQ(pins[1].type, jov::PinType::IN_MANAGE);
     EXPECT_EQ(slider->Get(u"LinearOrientation"), tv::Variant(QStringLiteral("left")));
     EXPECT_EQ(slider->Get(u"BackColorDown"), tv::Variant(std::int32_t{0x808080}));
     EXPECT_EQ(slider->Get(u"Шаг курсора"), tv::Variant(0.0f));
