@@ -2,6 +2,7 @@
 // search of the table in its order would.
 #include "host/project/common.h"
 
+#include "host/project/frame_messages.h"
 #include "platform/window/post.h"
 
 #include <algorithm>
@@ -170,7 +171,7 @@ void CCommon::ClearSelection() {
         if (i >= 0 && i < LinkCount()) links_[i].selected = false;
     selectedComponents.clear();
     selectedLinks.clear();
-    PostMessage(mainFrameWindow, kShowProperties, static_cast<WParam>(-1), 0);
+    PostMessage(mainFrameWindow, frame::kShowProperties, static_cast<WParam>(-1), 0);
 }
 
 void CCommon::BeginMoveSelection(int x, int y, int scrollX, int scrollY, bool run) {
