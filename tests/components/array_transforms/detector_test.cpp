@@ -1,6 +1,7 @@
 // The array event detector: learning, detection and events against values worked by hand, then the component's
 // pins, settings, run cycle and statistics file through the real library.
 #include "components/array/common/event_detector.h"
+#include "suite/log/log_store.h"
 #include "tests/components/array/array_fixture.h"
 
 #include <QFile>
@@ -345,10 +346,17 @@ TEST_F(DetectorComponentTest, StatisticsFile) {
                                          " \t \t \t \t \r\n"
                                          "0\t1.500000\t1.500000\t0.000000\t1.500000\r\n"));
 
-    // A folder that does not exist: skipped, nothing made.
+    // A folder that does not exist: nothing made, and the failure is in the event log under the caption.
     const QString missing = dir.filePath(QStringLiteral("none/stats.txt"));
     detector.Call(u"SaveArraysToFile", {missing});
     EXPECT_FALSE(QFile::exists(missing));
+    const QString caption = detector.Get(u"Caption")->ToText().value_or(QString());
+    ASSERT_FALSE(caption.isEmpty());
+    const QString expected = QStringLiteral(": %1: Файл не записан: %2 (").arg(caption, missing);
+    int found = 0;
+    for (const tv::LogRecord& r : tv::LogStore(tv::LogStore::DefaultPath()).Records())
+        found += r.text.contains(expected) && r.flags == 0xC0020008u;
+    EXPECT_EQ(found, 1);
 }
 
 }  // namespace
