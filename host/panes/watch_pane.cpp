@@ -50,12 +50,26 @@ CWatchView::CWatchView(CCommon& model, WindowHandle owner, QWidget* parent)
     connect(tree_, &CTreeListCtrl::deleteRequested, this, [this](TreeItem row) { OnDeleteRequest(row); });
     connect(tree_, &CTreeListCtrl::itemDeleted, this,
             [this](TreeListNotice& notice) { entries_.erase(notice.oldItem); });
+    connect(tree_, &CTreeListCtrl::itemExpanded, this, [this](TreeListNotice&) { FitNames(); });
     setMinimumWidth(160);
 }
 
 void CWatchView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     tree_->setGeometry(rect());
+    FitNames();
+}
+
+// Pin and property names are read whole: the name column widens to its widest shown row, and the value and type
+// columns share what is left while they keep a useful width.
+void CWatchView::FitNames() {
+    const int names = tree_->ColumnContentWidth(kTree);
+    if (names <= tree_->ColumnWidth(kTree)) return;
+    tree_->SetColumnWidth(kTree, names);
+    const int rest = tree_->viewport()->width() - names;
+    if (rest < 2 * kNarrowestCell) return;
+    tree_->SetColumnWidth(kValue, rest / 2);
+    tree_->SetColumnWidth(kType, rest - rest / 2);
 }
 
 const CWatchView::WatchEntry* CWatchView::EntryOf(int index) const {
@@ -145,6 +159,7 @@ void CWatchView::AddComponent(int index, int twin) {
         tree_->SetItemText(row, properties_.ValueText(i), kValue);
         tree_->SetItemText(row, property.typeName, kType);
     }
+    FitNames();
 }
 
 void CWatchView::UpdateComponent(int index) {

@@ -59,6 +59,7 @@ private:
     void AddPinRow(TreeItem contacts, const ContactSlot& slot);
     void ShowArray(TreeItem pinRow, const ContactSlot& slot);
     void FlushUpdates();
+    void FitNames();
     void resizeEvent(QResizeEvent* event) override;
 
     CCommon& model_;
@@ -66,6 +67,7 @@ private:
     CTreeListCtrl* tree_ = nullptr;
     std::map<TreeItem, WatchEntry> entries_;  // by root row
     static constexpr Clock::Ms kRefreshPeriod = 40;
+    static constexpr int kNarrowestCell = 60;  // below this the value and type columns keep their widths
 
     std::set<int> pending_;
     bool flushQueued_ = false;

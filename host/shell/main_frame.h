@@ -163,6 +163,9 @@ public:
     QLineEdit* DialogWidthEdit() const { return cxEdit_; }
     QLineEdit* DialogHeightEdit() const { return cyEdit_; }
 
+    // A dialog program's window stays at this size, its frame included: dragging its border does not change it.
+    void KeepWindowSize(QSize outer);
+
     bool CompileFlag() const { return compile_; }
     const CompiledProgramState& Compiled() const { return options_.compiled; }
     // A compiled program has loaded its own project: it runs until the program ends, without a save prompt.
@@ -190,6 +193,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void changeEvent(QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -221,6 +225,7 @@ private:
     void OnUnitEvent(int controlId, DispId id);
     void StopWatchdog();
     void SizeChanged();
+    void FitKeptSize();
     void Restart();
     bool NeedsSavePrompt() const;
     void DeleteScadaTemporaries();
@@ -254,6 +259,7 @@ private:
     Clock::TimerId watchdog_ = 0;
     Clock::TimerId retryOpen_ = 0;
     std::function<std::pair<int, int>()> schemeCounter_;
+    QSize keptSize_;  // a dialog program's whole window; empty when the window may be resized
 
     int applicationLook_ = kLookWindows7;
     std::int32_t configNumber_ = 0;
