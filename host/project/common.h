@@ -23,7 +23,6 @@ public:
     static constexpr int kNoComponent = 0xFFFF;  // FindComponentByIdent without a match
     static constexpr int kNoLink = 0x10000;      // no link is being drawn
     static constexpr int kNoSelectedUnderMouse = 0xFFFF;
-    static constexpr Message kShowProperties = UserMessage(251);
 
     // Pages.
     std::vector<PageRecord>& Pages() { return pages_; }

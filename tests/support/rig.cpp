@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <bit>
 #include <map>
+#include <ostream>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -34,7 +35,7 @@ namespace message = jov::message;
 namespace {
 
 constexpr int kFirstControlId = 34000;
-constexpr std::int32_t kManagerPinType = static_cast<std::int32_t>(jov::PinType::IN_MANAGE);
+constexpr jov::PinType kManagerPinType = jov::PinType::IN_MANAGE;
 constexpr tv::DispId kCompWidth = 206, kCompHeight = 207, kLeftX = 208, kLeftY = 209, kCaption = 210;
 constexpr tv::DispId kUniqueIdent = 211, kSecondIdent = 212, kQueue = 232, kMeDispatch = 233;
 constexpr tv::DispId kConnectionInfo = 228, kPostRunFromScada = 250, kQueOnRun = 252;
@@ -305,8 +306,8 @@ void Rig::Impl::Answer(tv::Control& sender, tv::DispId id, std::span<tv::Variant
                              .description = args[3].ToText().value_or(QString()),
                              .x = args[4].ToFloat().value_or(0),
                              .y = args[5].ToFloat().value_or(0),
-                             .side = args[6].ToInt32().value_or(0),
-                             .type = args[7].ToInt32().value_or(0),
+                             .side = static_cast<jov::PinSide>(args[6].ToInt32().value_or(0)),
+                             .type = static_cast<jov::PinType>(args[7].ToInt32().value_or(0)),
                              .kind = args[8].ToInt32().value_or(0),
                              .flagA = args[9].ToBool().value_or(false),
                              .flagB = args[10].ToBool().value_or(false)};
@@ -970,3 +971,66 @@ void Rig::Disconnect(Instance& from, std::int32_t outPin, Instance& to, std::int
 }
 
 }  // namespace rig
+
+namespace jov {
+
+void PrintTo(PinType type, std::ostream* out) {
+    struct Named {
+        PinType type;
+        const char* name;
+    };
+    static constexpr Named kNames[] = {
+        {PinType::OUT_SIGNAL, "OUT_SIGNAL"},
+        {PinType::IN_SIGNAL, "IN_SIGNAL"},
+        {PinType::OUT_BOOL, "OUT_BOOL"},
+        {PinType::IN_BOOL, "IN_BOOL"},
+        {PinType::OUT_POLYSIGNAL, "OUT_POLYSIGNAL"},
+        {PinType::IN_POLYSIGNAL, "IN_POLYSIGNAL"},
+        {PinType::OUT_CONTROLS, "OUT_CONTROLS"},
+        {PinType::IN_CONTROLS, "IN_CONTROLS"},
+        {PinType::OUT_POWER, "OUT_POWER"},
+        {PinType::IN_POWER, "IN_POWER"},
+        {PinType::OUT_ALL, "OUT_ALL"},
+        {PinType::IN_ALL, "IN_ALL"},
+        {PinType::OUT_STRING, "OUT_STRING"},
+        {PinType::IN_STRING, "IN_STRING"},
+        {PinType::OUT_PARRAY, "OUT_PARRAY"},
+        {PinType::IN_PARRAY, "IN_PARRAY"},
+        {PinType::OUT_MANAGE, "OUT_MANAGE"},
+        {PinType::IN_MANAGE, "IN_MANAGE"},
+        {PinType::OUT_PARRAY_STRING, "OUT_PARRAY_STRING"},
+        {PinType::IN_PARRAY_STRING, "IN_PARRAY_STRING"},
+        {PinType::OUT_EXCEL_INTERFACE, "OUT_EXCEL_INTERFACE"},
+        {PinType::IN_EXCEL_INTERFACE, "IN_EXCEL_INTERFACE"},
+        {PinType::OUT_DOUBLE, "OUT_DOUBLE"},
+        {PinType::IN_DOUBLE, "IN_DOUBLE"},
+        {PinType::OUT_STRUCTURE, "OUT_STRUCTURE"},
+        {PinType::IN_STRUCTURE, "IN_STRUCTURE"},
+    };
+    const auto named =
+        std::find_if(std::begin(kNames), std::end(kNames), [&](const Named& n) { return n.type == type; });
+    if (named != std::end(kNames))
+        *out << named->name;
+    else
+        *out << "pin type " << static_cast<std::int32_t>(type);
+}
+
+void PrintTo(PinSide side, std::ostream* out) {
+    switch (side) {
+        case PinSide::Left:
+            *out << "Left";
+            return;
+        case PinSide::Right:
+            *out << "Right";
+            return;
+        case PinSide::Top:
+            *out << "Top";
+            return;
+        case PinSide::Bottom:
+            *out << "Bottom";
+            return;
+    }
+    *out << "pin side " << static_cast<std::int32_t>(side);
+}
+
+}  // namespace jov

@@ -3,6 +3,7 @@
 // steps the clock and delivers what was posted. Tests and talvane-probe drive components only through it.
 #pragma once
 
+#include "base/contract.h"
 #include "platform/automation/control.h"
 #include "platform/automation/receiver.h"
 #include "platform/automation/variant.h"
@@ -11,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <iosfwd>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -43,12 +45,14 @@ struct Event {
     bool fromOperator = false;
 };
 
-// A pin as the scheme instance published it.
+// A pin as the scheme instance published it. Side and type keep whatever number arrived, named or not.
 struct PublishedPin {
     std::int32_t number = 0;
     QString shortName, description;
     float x = 0, y = 0;
-    std::int32_t side = 0, type = 0, kind = 0;
+    jov::PinSide side{};
+    jov::PinType type{};
+    std::int32_t kind = 0;
     bool flagA = false, flagB = false;
 };
 
@@ -187,3 +191,9 @@ private:
 };
 
 }  // namespace rig
+
+namespace jov {
+// Test failures show a published side or type by its name, and by its number when it has none.
+void PrintTo(PinType type, std::ostream* out);
+void PrintTo(PinSide side, std::ostream* out);
+}  // namespace jov

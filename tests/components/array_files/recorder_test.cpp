@@ -174,7 +174,7 @@ TEST_F(RecorderTest, SettingsSurviveSavingAndOpening) {
     EXPECT_EQ(loaded.Get(u"FileName")->ToText(), QStringLiteral("kept/name"));
     ASSERT_EQ(loaded.Pins().size(), 4u);
     EXPECT_EQ(loaded.Pins()[2].shortName, QStringLiteral("Импульс"));
-    EXPECT_EQ(loaded.Pins()[2].type, 4);
+    EXPECT_EQ(loaded.Pins()[2].type, jov::PinType::IN_BOOL);
     EXPECT_TRUE(loaded.Pins()[2].flagB);
 }
 

@@ -97,7 +97,7 @@ TEST_F(ReorderTest, HistogramCountsStrictlyInsideTheRange) {
     rig::Instance& hist = Make("JOV.ArrayAnalyzerHist.1");
     ASSERT_EQ(hist.Pins().size(), 4u);
     EXPECT_EQ(hist.Pins()[2].shortName, QStringLiteral("{ X }"));
-    EXPECT_EQ(hist.Pins()[3].type, 20);
+    EXPECT_EQ(hist.Pins()[3].type, jov::PinType::IN_MANAGE);
     const std::vector<float> x{0, 0.5f, 9.99f, 10, 11, -1};
     hist.SendFloats(1, x);
     std::vector<float> counts(10, 0.0f), centres(10);

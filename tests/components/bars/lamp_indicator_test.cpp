@@ -33,7 +33,7 @@ TEST_F(LampIndicator, HasItsPinsDefaultsAndSize) {
     ASSERT_EQ(pins.size(), 2u);
     EXPECT_EQ(pins[0].shortName, QStringLiteral("Вкл\\Выкл"));
     EXPECT_EQ(pins[0].description, QStringLiteral("\"Выключатель\", состояния истина, ложь"));
-    EXPECT_EQ(pins[0].type, 4);
+    EXPECT_EQ(pins[0].type, jov::PinType::IN_BOOL);
     EXPECT_EQ(pins[0].kind, 0);
     const std::pair<const char*, tv::Variant> defaults[] = {
         {"DisableColor", std::int32_t{0xC0C0C0}},

@@ -55,11 +55,11 @@ TEST_F(Buttons, PinsSizesAndRunGroups) {
         rig::Instance& button = Make(row.progId);
         const auto& pins = button.Pins();
         ASSERT_EQ(pins.size(), 2u) << row.progId;
-        EXPECT_EQ(pins[0].type, 3);
-        EXPECT_EQ(pins[0].side, 2);
+        EXPECT_EQ(pins[0].type, jov::PinType::OUT_BOOL);
+        EXPECT_EQ(pins[0].side, jov::PinSide::Right);
         EXPECT_EQ(pins[0].shortName, QString::fromUtf8(row.pin));
         EXPECT_EQ(pins[0].description, QString::fromUtf8(row.description));
-        EXPECT_EQ(pins[1].type, 20);  // the property manager's
+        EXPECT_EQ(pins[1].type, jov::PinType::IN_MANAGE);  // the property manager's
         EXPECT_EQ(button.Operator()->WindowRect(), tv::Rect::FromSize(0, 0, row.width, row.height)) << row.progId;
         EXPECT_EQ(button.Get(u"QueOnRun"), tv::Variant(std::int32_t{row.group})) << row.progId;
     }

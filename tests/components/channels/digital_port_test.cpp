@@ -15,7 +15,7 @@ using tv::server::Server;
 
 constexpr std::int32_t kLines = 14, kFirstOutput = 15, kManagerPin = 29;
 // Pin types: a boolean input and output, the property manager.
-constexpr std::int32_t kInBool = 4, kOutBool = 3, kInManage = 20;
+constexpr jov::PinType kInBool = jov::PinType::IN_BOOL, kOutBool = jov::PinType::OUT_BOOL;
 
 class DigitalPortTest : public ChannelsTest {
 protected:
@@ -57,7 +57,7 @@ TEST_F(DigitalPortTest, PublishesFourteenInputsFourteenOutputsAndTheManagerPin) 
         const char* name;
         const char* description;
         float x, y;
-        std::int32_t type;
+        jov::PinType type;
         bool flagA, flagB;
     };
     for (const Expected& e : {
@@ -80,7 +80,7 @@ TEST_F(DigitalPortTest, PublishesFourteenInputsFourteenOutputsAndTheManagerPin) 
         EXPECT_EQ(p.flagB, e.flagB);
     }
     EXPECT_EQ(pins[28].number, kManagerPin);
-    EXPECT_EQ(pins[28].type, kInManage);
+    EXPECT_EQ(pins[28].type, jov::PinType::IN_MANAGE);
 }
 
 // The simulated port's lines are all outputs under the default mask and read back what was written.

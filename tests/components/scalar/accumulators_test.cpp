@@ -113,19 +113,23 @@ TEST_F(ScalarTest, IncrementKeepsTheStepAndTheValueThroughAProject) {
 
 // The reset pin follows the output, so stored links know it as pin 4.
 TEST_F(ScalarTest, IncrementPins) {
+    using enum jov::PinSide;
+    using enum jov::PinType;
     const auto& pins = Make("JOV.Increment.1").Pins();
     ASSERT_EQ(pins.size(), 5u);
     const struct {
-        std::int32_t side, type, kind;
+        jov::PinSide side;
+        jov::PinType type;
+        std::int32_t kind;
         float y;
         bool flagB;
         const char* name;
         const char* description;
     } expected[] = {
-        {1, 2, 1, 0.25f, false, "Вход", "На вход подается значение"},
-        {1, 4, 0, 0.5f, false, "Импульс", "Импульс"},
-        {2, 1, 1, 0.5f, false, "Выход", "На выходе результат инкрементирования"},
-        {1, 4, 0, 0.75f, false, "Сброс", "Сброс"},
+        {Left, IN_SIGNAL, 1, 0.25f, false, "Вход", "На вход подается значение"},
+        {Left, IN_BOOL, 0, 0.5f, false, "Импульс", "Импульс"},
+        {Right, OUT_SIGNAL, 1, 0.5f, false, "Выход", "На выходе результат инкрементирования"},
+        {Left, IN_BOOL, 0, 0.75f, false, "Сброс", "Сброс"},
     };
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(pins[i].number, i + 1);
@@ -139,7 +143,7 @@ TEST_F(ScalarTest, IncrementPins) {
         EXPECT_EQ(pins[i].description, QString::fromUtf8(expected[i].description)) << i;
     }
     EXPECT_EQ(pins[4].number, 5);
-    EXPECT_EQ(pins[4].type, 20);
+    EXPECT_EQ(pins[4].type, jov::PinType::IN_MANAGE);
 }
 
 }  // namespace

@@ -30,9 +30,9 @@ TEST_F(CheckBox, HasItsPinDefaultsAndSize) {
     const auto& pins = box->Pins();
     ASSERT_EQ(pins.size(), 2u);
     EXPECT_EQ(pins[0].shortName, QStringLiteral("Вкл\\Выкл"));
-    EXPECT_EQ(pins[0].type, static_cast<std::int32_t>(jov::PinType::OUT_BOOL));
+    EXPECT_EQ(pins[0].type, jov::PinType::OUT_BOOL);
     EXPECT_EQ(pins[0].kind, 0);
-    EXPECT_EQ(pins[1].type, 20);
+    EXPECT_EQ(pins[1].type, jov::PinType::IN_MANAGE);
     EXPECT_EQ(box->Get(u"Name"), tv::Variant(QStringLiteral("Check")));
     EXPECT_EQ(box->Get(u"Color"), tv::Variant(std::int32_t{0xC0C0C0}));
     EXPECT_EQ(box->Get(u"Enable")->Get<tv::VBool>()->raw, 1);

@@ -53,10 +53,10 @@ protected:
 TEST_F(Message, HasItsPinsAndDefaults) {
     const auto& pins = message->Pins();
     ASSERT_EQ(pins.size(), 5u);
-    EXPECT_EQ(pins[0].type, static_cast<std::int32_t>(jov::PinType::IN_BOOL));
+    EXPECT_EQ(pins[0].type, jov::PinType::IN_BOOL);
     EXPECT_EQ(pins[1].shortName, QStringLiteral("Квитир."));
     EXPECT_EQ(pins[2].kind, 4);
-    EXPECT_EQ(pins[3].type, static_cast<std::int32_t>(jov::PinType::OUT_BOOL));
+    EXPECT_EQ(pins[3].type, jov::PinType::OUT_BOOL);
     EXPECT_EQ(message->Get(u"CautionTime")->ToInt32(), 1500);
     EXPECT_EQ(message->Get(u"String")->ToText(), QStringLiteral("-.-"));
     EXPECT_EQ(message->Get(u"ButtonCaption")->ToText(), QStringLiteral("Квитировать"));

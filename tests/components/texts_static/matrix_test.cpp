@@ -84,7 +84,7 @@ protected:
 
 TEST_F(MatrixTest, SendsTheChosenRowOrColumnHeldWithinTheTable) {
     ASSERT_EQ(matrix->Pins().size(), 3u);
-    EXPECT_EQ(matrix->Pins()[1].type, 17);
+    EXPECT_EQ(matrix->Pins()[1].type, jov::PinType::OUT_PARRAY);
     rig_.Run(true);
     matrix->Send(1, 0.0f);
     EXPECT_EQ(Sent(), std::vector<float>{0.0f});

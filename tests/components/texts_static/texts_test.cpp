@@ -105,8 +105,8 @@ TEST_F(TextsTest, LabelDrawsItsAppearanceSettings) {
 TEST_F(TextsTest, LabelPassesTextOnOnlyFromItsOperatorInstance) {
     rig::Instance& label = Make("JOV.LabelText.1");
     ASSERT_EQ(label.Pins().size(), 3u);
-    EXPECT_EQ(label.Pins()[0].type, 14);
-    EXPECT_EQ(label.Pins()[1].type, 13);
+    EXPECT_EQ(label.Pins()[0].type, jov::PinType::IN_STRING);
+    EXPECT_EQ(label.Pins()[1].type, jov::PinType::OUT_STRING);
     EXPECT_EQ(label.Pins()[1].kind, 4);
 
     // Markup arrives as plain text and leaves as it came.
