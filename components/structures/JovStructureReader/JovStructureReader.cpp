@@ -92,7 +92,7 @@ private:
         AddPin(jov::Input(kSwitch, jov::PinType::IN_BOOL, "Вкл/Выкл", "Включить/выключить запись")
                    .Kind(jov::kind::kInteger));
         AddPropertyManagerPin();
-        jov::channels::CreateServerControl(server_, this, this, CaptionText(), kServerControlId);
+        jov::channels::CreateServerControl(*this, server_, this, this, kServerControlId);
     }
 
     void OnClose() override {

@@ -17,7 +17,7 @@ constexpr const char* kPackager = "JOV.StructurePackager.1";
 std::vector<std::pair<std::int32_t, QString>> PinsFrom(rig::Instance& c, std::int32_t first) {
     std::vector<std::pair<std::int32_t, QString>> out;
     for (const rig::PublishedPin& p : c.Pins())
-        if (p.number >= first) out.emplace_back(p.type, p.shortName);
+        if (p.number >= first) out.emplace_back(static_cast<std::int32_t>(p.type), p.shortName);
     return out;
 }
 
