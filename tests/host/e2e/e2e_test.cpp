@@ -546,6 +546,44 @@ TEST_F(Program, OperatorWindowsAreSelectedMovedAlignedRestackedAndDeletedWithThe
     EXPECT_EQ(bench_->Tree().ItemOfComponent(firstTwin), nullptr);
 }
 
+// A click that the window system delivers reaches the screen through every operator window while the project does
+// not run, whether the component draws itself (the lamp) or shows a real widget (a button keeps its clicks while
+// disabled, an edit field or a list passes them on), so the click selects the window under it.
+TEST_F(Program, AClickThroughTheWindowSelectsEveryKindOfOperatorWindow) {
+    ASSERT_TRUE(frame_->Commands().Execute(shell::kOperatorInterface));
+    // Dropped where the screen in view has room for them, none covering another.
+    const std::vector<std::pair<QString, QPoint>> drops = {
+        {QStringLiteral("JOV.LampInd.1"), {20, 20}},       {QStringLiteral("JOV.CheckBox.1"), {100, 20}},
+        {QStringLiteral("JOV.StdPush.1"), {200, 20}},      {QStringLiteral("JOV.JovComboBox.1"), {330, 20}},
+        {QStringLiteral("JOV.DateTimeCtrl.1"), {500, 20}}, {QStringLiteral("JOV.ListBox.1"), {20, 120}},
+        {QStringLiteral("JOV.TextField.1"), {400, 120}},   {QStringLiteral("JOV.MessageCtrl.1"), {20, 300}},
+    };
+    QWidget* screen = run_->Host().Screen();
+    std::vector<int> windows;
+    for (const auto& [progId, at] : drops) {
+        const int before = model_.ComponentCount();
+        DragFromPalette(progId, run_, at);
+        ASSERT_EQ(model_.ComponentCount(), before + 2) << progId.toStdString();
+        const int dropped = model_.FindTwin(LastScheme());
+        const Rect r = model_.GetWindow(dropped)->WindowRect();
+        ASSERT_TRUE(run_->rect().contains(QRect(r.left, r.top, r.Width(), r.Height()))) << progId.toStdString();
+        for (int earlier : windows) {
+            const Rect e = model_.GetWindow(earlier)->WindowRect();
+            ASSERT_TRUE(r.left >= e.right || r.right <= e.left || r.top >= e.bottom || r.bottom <= e.top)
+                << progId.toStdString() << " covers " << model_.Component(earlier).progId.toStdString();
+        }
+        windows.push_back(dropped);
+    }
+    QWindow* window = frame_->windowHandle();
+    ASSERT_NE(window, nullptr);
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        const Rect r = model_.GetWindow(windows[i])->WindowRect();
+        const QPoint centre((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        QTest::mouseClick(window, Qt::LeftButton, {}, screen->mapTo(frame_.get(), centre));
+        EXPECT_EQ(model_.selectedComponents, std::vector<int>{windows[i]}) << drops[i].first.toStdString();
+    }
+}
+
 // The number after a dropped component's caption counts the library's scheme instances; both instances of a drop
 // show the same, wherever it was dropped.
 TEST_F(Program, BothInstancesOfADropShowOneNumberWhereverItWasDropped) {
