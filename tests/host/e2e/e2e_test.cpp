@@ -584,6 +584,67 @@ TEST_F(Program, AClickThroughTheWindowSelectsEveryKindOfOperatorWindow) {
     }
 }
 
+// A damaged file whose every number is negative opens and runs. A negative size makes an empty window: taken for a
+// size near 65536 instead, it gave the oscillograph and the chart it hosts widgets of the screen's largest picture,
+// which the screen painted whole at every reading, ten times a second.
+TEST_F(Program, AFileOfNegativeNumbersRunsWithEmptyWindowsThatStayEmpty) {
+    struct ManualClock {
+        ManualClock() { Clock::SetManual(true); }
+        ~ManualClock() { Clock::SetManual(false); }
+    } clock;
+    const QByteArray scope =
+        "ProgID=\"JOV.MultiOsc.1\" CLSID=\"{4CFD1325-AF44-423A-8CB9-B33183A41DA9}\" Caption=\"Осциллограф\" "
+        "IsVisibleLable=\"False\" IsDebug=\"False\" IsVisibleAtRunTime=\"True\" m_sHelpString=\"\" SortIndex=\"0\" "
+        "Interval=\"-1\" Xstart=\"0\" XInterval=\"-1\" YStart=\"0\" YInterval=\"-1\" Update=\"0.1 sec\" "
+        "Synchro=\"False\" SynchroLevel=\"0\" Activate=\"True\" Autoscale=\"False\" FreqRange=\"\" FileName=\"\" "
+        "GraphColors=\"-255;-255;\" Decimation=\"-1\"";
+    const QByteArray project =
+        QByteArray(
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Project ProjectXMLVersion=\"-1.2\" "
+            "ComponentCount=\"-2\" ConnLinkCount=\"0\" CheckConfiguration=\"False\">\r\n"
+            "\t<Page name=\"Осциллограф\" StartVisibility=\"True\" BackColor=\"-15793151\" "
+            "ForeColor=\"-12632256\" CoordinateGrid=\"True\" Top=\"0\" Bottom=\"0\" Left=\"0\" Right=\"0\">\r\n"
+            "\t\t<Component GUID=\"{E57A74CC-1315-4281-A642-0146A33775BF}\" IsOperatorView=\"True\" "
+            "Width=\"-160\" height=\"-160\" Left=\"-20\" Top=\"-60\" ") +
+        scope +
+        "/>\r\n\t\t<Component GUID=\"{E57A74CC-1315-4281-A642-0146A33775BF}\" IsOperatorView=\"False\" "
+        "Width=\"-62\" height=\"-148\" Left=\"-346\" Top=\"-239\" " +
+        scope + "/>\r\n\t</Page>\r\n\t<Configuration/>\r\n</Project>\r\n";
+    const QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("negated.tpx"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(project);
+    file.close();
+    frame_->OnOpenDocument(path);
+    DeliverPostedMessages();
+    ASSERT_EQ(model_.projectPath, path);
+    const int index = FindRecord(model_, QStringLiteral("JOV.MultiOsc.1"), true);
+    ASSERT_GE(index, 0);
+
+    ASSERT_TRUE(frame_->Commands().Execute(shell::kRunProject));
+    ASSERT_TRUE(model_.running);
+    for (int reading = 0; reading < 30; ++reading) {
+        Clock::Advance(100);
+        DeliverPostedMessages();
+    }
+    QCoreApplication::processEvents();
+    const Control* window = model_.GetWindow(index);
+    ASSERT_NE(window, nullptr);
+    ASSERT_FALSE(window->Children().empty()) << "the chart";
+    const std::vector<const Window*> sized = {window, window->Children().front()};
+    for (const Window* w : sized)
+        EXPECT_EQ(w->WindowRect(), Rect::FromSize(w->WindowRect().left, w->WindowRect().top, 0, 0));
+    RunPageView* run = Workbench::RunOf(*frame_->Pages().ActivePage());
+    ASSERT_NE(run, nullptr);
+    const ControlWidget* widget = run->Host().WidgetOf(*window);
+    ASSERT_NE(widget, nullptr);
+    EXPECT_TRUE(widget->size().isEmpty());
+    for (const ControlWidget* nested : widget->findChildren<ControlWidget*>())
+        EXPECT_TRUE(nested->size().isEmpty());
+    ASSERT_TRUE(frame_->Commands().Execute(shell::kRunProject));
+}
+
 // The number after a dropped component's caption counts the library's scheme instances; both instances of a drop
 // show the same, wherever it was dropped.
 TEST_F(Program, BothInstancesOfADropShowOneNumberWhereverItWasDropped) {
