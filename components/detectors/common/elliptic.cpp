@@ -2,6 +2,7 @@
 #include "components/detectors/common/elliptic.h"
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -12,6 +13,8 @@ namespace {
 using Complex = std::complex<double>;
 
 constexpr double kSmallModulus = 1e-9;
+// The sequence falls quadratically; a modulus of 1, or rounded to 1, would never fall at all.
+constexpr int kMaxSteps = 64;
 
 double NextModulus(double v) {
     const double t = v / (1 + std::sqrt(1 - v * v));
@@ -21,7 +24,7 @@ double NextModulus(double v) {
 // v_1 .. v_M from v_0 = k, down to the first that is not above 1e-9.
 std::vector<double> LandenModuli(double k) {
     std::vector<double> moduli;
-    for (double v = k; v > kSmallModulus;) {
+    for (double v = k; v > kSmallModulus && moduli.size() < kMaxSteps;) {
         v = NextModulus(v);
         moduli.push_back(v);
     }
@@ -40,6 +43,7 @@ T Ascend(T w, double k) {
 }  // namespace
 
 double EllipK(double k) {
+    if (!(k < 1)) return std::numeric_limits<double>::infinity();
     double K = std::numbers::pi / 2;
     for (double v = k; v > kSmallModulus;) {
         v = NextModulus(v);

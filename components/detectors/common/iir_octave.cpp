@@ -37,6 +37,8 @@ bool EllipticPrototype(int kind, Polynom& numerator, Polynom& denominator, doubl
     const double es = std::sqrt(std::pow(10.0, as / 10) - 1);
     const double k = wp / ws, k1 = ep / es;
     const double kc = std::sqrt(1 - k * k), k1c = std::sqrt(1 - k1 * k1);
+    // Complementary moduli of 1 (in double) mean an order without bound.
+    if (!(k1c < 1 && kc > 0)) return false;
 
     const double order = EllipK(k) * EllipK(k1c) / (EllipK(kc) * EllipK(k1)) + 1;
     if (!(order < kMaxEllipticOrder + 1)) return false;
