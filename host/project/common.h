@@ -97,9 +97,10 @@ public:
     // instance made right after another record becomes that record's twin. Answers the new record's index, or -1
     // when none was made; a control that fails leaves its record without a window.
     int CreateComponent(bool update, InstanceHost* view, int x, int y, bool scheme, int scrollX, int scrollY);
-    // Creation while loading or pasting, with the stored GUID; no twin is looked for.
+    // Creation while loading or pasting, with the stored GUID; no twin is looked for. A stored property exchange,
+    // when the file keeps one, is replayed over the new control's defaults.
     int CreateComponentWithGuid(InstanceHost* view, bool operatorView, const QString& progId, const QUuid& guid,
-                                const QUuid& classId);
+                                const QUuid& classId, const PropertyStream* exchange = nullptr);
     // Gives a new instance its place, colour and identifier, or places an existing one again; then asks it to
     // publish its pins. `color` is the page colour for an operator instance.
     void UpdateComponent(bool scheme, UpdateMode mode, int index, int x, int y, int identifier,

@@ -217,6 +217,12 @@ void CMainFrame::OnLoadProject() {
         });
         return;
     }
+    if (firstFrameHold_ != 0) {
+        // A load holds the GUI thread for as long as it takes; the window that was just shown draws itself first,
+        // as it stands, rather than staying an empty rectangle on the screen until the load ends.
+        loadAfterFirstFrame_ = true;
+        return;
+    }
     const QString path = pendingOpen_.isEmpty() ? model_.projectPath : pendingOpen_;
     pendingOpen_.clear();
     // Unsaved work is offered for saving first; Cancel keeps it as it is.

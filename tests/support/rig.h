@@ -168,6 +168,13 @@ public:
     // Closes and destroys one instance (both twins).
     void Destroy(Instance* instance);
 
+    // The instance as a saved project brings it back: `saved` (both twins) is written into a project file by the
+    // program's own writer, the file is read by its own reader, and a new instance is made from it as loading makes
+    // one (the stored property exchange replayed over the defaults, then the stored attributes and properties put).
+    // `saved` stays as it is. Throws, failing the test where it stands, when the file cannot be written or read or
+    // the new instance refuses one of its stored properties.
+    Instance& SaveAndOpen(const Instance& saved);
+
     // Links an output of one instance to an input of another, as the host wires a link (connectionInfo on both ends,
     // for every pairing of their instances).
     void Connect(Instance& from, std::int32_t outPin, Instance& to, std::int32_t inPin);

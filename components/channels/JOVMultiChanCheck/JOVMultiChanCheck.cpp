@@ -231,6 +231,7 @@ private:
             std::uint64_t ticket = 0, ticks = 0;
             {
                 std::unique_lock lock(paceMutex_);
+                tv::Worker::Idle();
                 if (!paced_.wait(lock, stop, [this] { return asked_ > done_; })) return;
                 ticket = asked_;
                 ticks = asked_ - done_;

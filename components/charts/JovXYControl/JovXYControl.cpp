@@ -311,7 +311,7 @@ private:
                 // Unless a server event moved it meanwhile.
                 if (readTime_ == s.readTime) readTime_ += s.update == 1 ? 1.0 : static_cast<double>(0.1f);
             }
-            if (!tv::Worker::SleepFor(stop, std::chrono::milliseconds(20))) break;
+            if (!tv::Worker::Wait(stop, std::chrono::milliseconds(20))) break;
         }
     }
 

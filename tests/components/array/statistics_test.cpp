@@ -122,10 +122,7 @@ TEST_F(StatisticsTest, ResultTypeOfMaxAndMin) {
     EXPECT_EQ(LastNumber(max, 2), 1.0f);
 
     // Saved and opened again.
-    tv::PropertyStream stream;
-    max.Scheme().Save(stream);
-    rig::Instance& loaded = Make("JOV.ArrayAnalyzerCtrlMax.1");
-    loaded.Scheme().Load(stream);
+    rig::Instance& loaded = rig_.SaveAndOpen(max);
     EXPECT_EQ(loaded.Get(u"MaxType")->ToText(), QStringLiteral("Index in the array"));
 
     rig::Instance& min = Make("JOV.ArrayAnalyzerCtrlMin.1");

@@ -159,10 +159,7 @@ TEST_F(LeastSquaresComponentTest, TypeSelectsTheModel) {
 TEST_F(LeastSquaresComponentTest, TheModelSurvivesSavingAndOpening) {
     rig::Instance& fit = Make(kProgId);
     fit.Set(u"Type", QStringLiteral("Fractional-rational"));
-    tv::PropertyStream stream;
-    fit.Scheme().Save(stream);
-    rig::Instance& loaded = Make(kProgId);
-    loaded.Scheme().Load(stream);  // the index travels in the property stream alone
+    rig::Instance& loaded = rig_.SaveAndOpen(fit);  // the index travels in the property stream alone
     EXPECT_EQ(loaded.Get(u"Type")->ToText(), QStringLiteral("Fractional-rational"));
 }
 

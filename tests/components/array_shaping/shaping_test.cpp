@@ -264,10 +264,7 @@ TEST_F(ShapingTest, SettingsSurviveSavingAndOpening) {
         SCOPED_TRACE(progId);
         rig::Instance& saved = Make(progId);
         Apply(saved, settings);
-        tv::PropertyStream stream;
-        saved.Scheme().Save(stream);
-        rig::Instance& loaded = Make(progId);
-        loaded.Scheme().Load(stream);
+        rig::Instance& loaded = rig_.SaveAndOpen(saved);
         for (const auto& [name, value] : settings)
             EXPECT_EQ(loaded.Get(name)->ToText(), saved.Get(name)->ToText()) << QString::fromUtf16(name).toStdString();
     }

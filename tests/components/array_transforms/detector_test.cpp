@@ -229,11 +229,7 @@ TEST_F(DetectorComponentTest, SavedSettingsWorkFromTheRunStart) {
     saved.Set(u"WaitNumber", std::int32_t{1});
     saved.Set(u"ResetNumber", std::int32_t{1});
     saved.Set(u"MinExcess", 20.0f);
-    tv::PropertyStream stream;
-    saved.Scheme().Save(stream);
-
-    rig::Instance& loaded = Make("JOV.ArrayDetector.1");
-    loaded.Scheme().Load(stream);
+    rig::Instance& loaded = rig_.SaveAndOpen(saved);
     EXPECT_EQ(loaded.Get(u"ArrayNumbers")->ToInt32(), 2);
     EXPECT_EQ(loaded.Get(u"Coefficient")->ToFloat(), 0.0f);
     EXPECT_EQ(loaded.Get(u"ThresholdType")->ToText(), QStringLiteral("Средний"));

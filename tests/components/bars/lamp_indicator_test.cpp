@@ -103,11 +103,9 @@ TEST_F(LampIndicator, SettingsSurviveSavingAndAnOlderProjectKeepsTheLaterDefault
     lamp->Set(u"Enable", tv::VBool(false));
     lamp->Set(u"Color", std::int32_t{0x404040});
     lamp->Set(u"Figure", QStringLiteral("Квадрат"));
+    rig::Instance* reloaded = &rig.SaveAndOpen(*lamp);
     tv::PropertyStream stream;
     lamp->Target().Save(stream);
-
-    rig::Instance* reloaded = rig.Create(u"JOV.LampInd.1", true);
-    reloaded->Target().Load(stream);
     EXPECT_EQ(reloaded->Get(u"onColor"), tv::Variant(std::int32_t{0x123456}));
     EXPECT_EQ(reloaded->Get(u"currentStatus"), tv::Variant(tv::VBool(false)));
     EXPECT_EQ(reloaded->Get(u"Enable"), tv::Variant(tv::VBool(false)));

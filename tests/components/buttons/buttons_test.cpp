@@ -144,11 +144,8 @@ TEST_F(Buttons, LatchingSettingsSurviveSaving) {
     saved.Set(u"TextSize", std::int16_t{9});
     saved.Set(u"TextStyle", QStringLiteral("FontStyleBold"));
     saved.Set(u"Enable", tv::VBool(false));
-    tv::PropertyStream stream;
-    saved.Target().Save(stream);
-    rig::Instance& loaded = Make("JOV.Push.1");
-    EXPECT_EQ(loaded.Get(u"TextSize"), tv::Variant(std::int16_t{12}));
-    loaded.Target().Load(stream);
+    EXPECT_EQ(Make("JOV.Push.1").Get(u"TextSize"), tv::Variant(std::int16_t{12}));
+    rig::Instance& loaded = rig.SaveAndOpen(saved);
     EXPECT_EQ(loaded.Target().GetIdOfName(u"OnCaption"), loaded.Target().GetIdOfName(u"Текст во включенном состоянии"));
     tv::Variant v;
     const auto id = [&](QStringView n) { return *loaded.Target().GetIdOfName(n); };
@@ -233,10 +230,7 @@ TEST_F(Buttons, PushButtonSettingsSurviveSaving) {
     rig::Instance& saved = Make("JOV.StdPush.1");
     saved.Set(u"OnCaption", QStringLiteral("Сброс"));
     saved.Set(u"TextSize", std::int16_t{10});
-    tv::PropertyStream stream;
-    saved.Target().Save(stream);
-    rig::Instance& loaded = Make("JOV.StdPush.1");
-    loaded.Target().Load(stream);
+    rig::Instance& loaded = rig.SaveAndOpen(saved);
     tv::Variant v;
     loaded.Target().GetProperty(*loaded.Target().GetIdOfName(u"OnCaption"), v);
     EXPECT_EQ(v.ToText().value_or(QString()), u"Сброс");

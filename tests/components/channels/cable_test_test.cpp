@@ -100,10 +100,7 @@ TEST_F(CableTest, SettingsSurviveSavingAndOpening) {
     };
     for (const auto& [name, value] : settings)
         saved.Set(name, value);
-    tv::PropertyStream stream;
-    saved.Scheme().Save(stream);
-    rig::Instance& loaded = Make();
-    loaded.Scheme().Load(stream);
+    rig::Instance& loaded = rig_.SaveAndOpen(saved);
     EXPECT_EQ(rig::RefusedProperties(saved, loaded), QStringList());
     for (const auto& [name, value] : settings)
         EXPECT_EQ(loaded.Get(name), value) << QString::fromUtf16(name).toStdString();

@@ -189,10 +189,7 @@ TEST_F(AnalogIndicator, SettingsSurviveSavingAndOpening) {
     };
     for (const auto& [name, value] : settings)
         indicator->Set(QString::fromUtf8(name), value);
-    tv::PropertyStream stream;
-    indicator->Target().Save(stream);
-    rig::Instance* opened = Make();
-    opened->Target().Load(stream);
+    rig::Instance* opened = &rig.SaveAndOpen(*indicator);
     for (const auto& [name, value] : settings)
         EXPECT_EQ(opened->Get(QString::fromUtf8(name)), value) << name;
 }

@@ -203,10 +203,7 @@ TEST_F(Gauge, SettingsSurviveSavingAndOpeningByName) {
     };
     for (const auto& [name, value] : settings)
         gauge->Set(QString::fromUtf8(name), value);
-    tv::PropertyStream stream;
-    gauge->Target().Save(stream);
-    rig::Instance* opened = Make();
-    opened->Target().Load(stream);
+    rig::Instance* opened = &rig.SaveAndOpen(*gauge);
     const tv::TypeInfo& info = gauge->Target().GetTypeInfo();
     for (std::size_t i = 0; const tv::VarInfo* v = info.Variable(i); ++i)
         if (v->id < 200) opened->Set(v->name, *gauge->Get(v->name));

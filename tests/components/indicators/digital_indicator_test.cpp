@@ -129,11 +129,7 @@ TEST_F(DigitalIndicator, DoubleKindsSetTheSavedActivity) {
     indicator->Set(u"TextSize", std::int16_t{20});
     indicator->Set(u"ValueType", QStringLiteral("Octal"));
     indicator->Set(u"Digits", QStringLiteral("0.001"));
-    tv::PropertyStream stream;
-    indicator->Target().Save(stream);
-    rig::Instance* reloaded = rig.Create(u"JOV.TableCtrl.1", true);
-    ASSERT_NE(reloaded, nullptr);
-    reloaded->Target().Load(stream);
+    rig::Instance* reloaded = &rig.SaveAndOpen(*indicator);
     EXPECT_EQ(reloaded->Get(u"Enable")->Get<tv::VBool>()->raw, 0);
     EXPECT_EQ(reloaded->Get(u"TextSize"), tv::Variant(std::int16_t{20}));
     EXPECT_EQ(reloaded->Get(u"ValueType"), tv::Variant(QStringLiteral("Octal")));

@@ -86,11 +86,7 @@ TEST_F(CheckBox, SettingsSurviveSaving) {
     box->Set(u"Check", tv::VBool(true));
     box->Set(u"Color", std::int32_t{0x123456});
     box->Set(u"Transparent", tv::VBool(true));
-    tv::PropertyStream stream;
-    box->Target().Save(stream);
-    rig::Instance* reloaded = rig.Create(u"JOV.CheckBox.1", true);
-    ASSERT_NE(reloaded, nullptr);
-    reloaded->Target().Load(stream);
+    rig::Instance* reloaded = &rig.SaveAndOpen(*box);
     EXPECT_EQ(reloaded->Get(u"Name"), tv::Variant(QStringLiteral("Насос")));
     EXPECT_EQ(reloaded->Get(u"Check")->Get<tv::VBool>()->raw, 1);
     EXPECT_EQ(reloaded->Get(u"Color"), tv::Variant(std::int32_t{0x123456}));

@@ -74,11 +74,7 @@ TEST_F(LcdIndicator, ChoiceTextsAndSettingsSurviveSaving) {
     lcd->Set(u"BoldFont", tv::VBool(false));
     lcd->Set(u"TextChangeColor", std::int32_t{0xFF});
     lcd->Set(u"Enable", tv::VBool(false));
-    tv::PropertyStream stream;
-    lcd->Target().Save(stream);
-    rig::Instance* reloaded = rig.Create(u"JOV.TableLCDCtrl.1", true);
-    ASSERT_NE(reloaded, nullptr);
-    reloaded->Target().Load(stream);
+    rig::Instance* reloaded = &rig.SaveAndOpen(*lcd);
     const std::pair<const char*, tv::Variant> kept[] = {
         {"Digits", QStringLiteral("0.0001")}, {"Digits_", QStringLiteral("4")}, {"BackColor", std::int32_t{0x123456}},
         {"TextSize", std::int16_t{22}},       {"BoldFont", tv::VBool(false)},   {"TextChangeColor", std::int32_t{0xFF}},

@@ -45,11 +45,9 @@ TEST(PageNavigator, KeepsTheNameOnlyInTheHostsFile) {
     rig::Instance* nav = rig.Create(u"JOV.PageNavigator.1");
     ASSERT_NE(nav, nullptr);
     nav->Set(u"PageNameToGo", QStringLiteral("Обзор"));
-    tv::PropertyStream stream;
-    nav->Target().Save(stream);
-    rig::Instance* reloaded = rig.Create(u"JOV.PageNavigator.1");
-    reloaded->Target().Load(stream);
-    EXPECT_EQ(reloaded->Get(u"PageNameToGo"), tv::Variant(QString()));
+    // Its exchange leaves the name out; the project file keeps it by name.
+    rig::Instance* reloaded = &rig.SaveAndOpen(*nav);
+    EXPECT_EQ(reloaded->Get(u"PageNameToGo"), tv::Variant(QStringLiteral("Обзор")));
 }
 
 }  // namespace

@@ -139,10 +139,7 @@ TEST_F(HorSlider, SettingsSurviveSavingAndOpening) {
     for (const auto& [name, value] : settings)
         slider->Set(QString::fromUtf8(name), value);
     // The control keeps only the base's settings; the project file keeps its own by their type-library names.
-    tv::PropertyStream stream;
-    slider->Target().Save(stream);
-    rig::Instance* opened = Make();
-    opened->Target().Load(stream);
+    rig::Instance* opened = &rig.SaveAndOpen(*slider);
     const tv::TypeInfo& info = slider->Target().GetTypeInfo();
     for (std::size_t i = 0; const tv::VarInfo* v = info.Variable(i); ++i)
         if (v->id < 200) opened->Set(v->name, *slider->Get(v->name));

@@ -188,10 +188,7 @@ TEST_F(Message, SettingsSurviveTheExchange) {
     message->Set(u"TextHeight", std::int32_t{20});
     message->Set(u"AllowSound", tv::VBool(false));
     message->Set(u"WindowColor", std::int32_t{0x00FFFF});
-    tv::PropertyStream stream;
-    message->Target().Save(stream);
-    rig::Instance* loaded = rig.Create(u"JOV.MessageCtrl.1", true);
-    loaded->Target().Load(stream);
+    rig::Instance* loaded = &rig.SaveAndOpen(*message);
     EXPECT_EQ(loaded->Get(u"CautionTime")->ToInt32(), 3000);
     EXPECT_EQ(loaded->Get(u"String")->ToText(), QStringLiteral("Уровень"));
     EXPECT_EQ(loaded->Get(u"TextHeight")->ToInt32(), 20);
