@@ -31,8 +31,8 @@ QString FormatDateTime(double date, double resolution) {
     const bool fractional = resolution > 0 && resolution < 1;
     const double step = fractional ? resolution : 1.0;
     const double d = step / kSecondsPerDay;
-    if (!std::isfinite(date)) return QStringLiteral("Invalid DateTime");
-    date = static_cast<double>(static_cast<std::int64_t>((d * 0.5 + date) / d)) * d;
+    if (!std::isfinite(date) || std::fabs(date) > 1.0e7) return QStringLiteral("Invalid DateTime");
+    date = std::floor((d * 0.5 + date) / d) * d;  // the nearest multiple of the step, below 0 too
     if (date < kFirstValidDate || date >= kLastValidDate + 1) return QStringLiteral("Invalid DateTime");
 
     const int decimals = fractional ? DecimalsOf(resolution) : 0;

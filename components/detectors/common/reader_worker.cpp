@@ -11,7 +11,7 @@
 
 namespace jov::detectors {
 
-bool CThreadOstrelmultiSelf::Create(QString name, tv::WindowHandle owner, tv::CDOstrel* server, int slots,
+bool CThreadOstrelmultiSelf::Create(QString name, tv::WindowHandle owner, tv::CDOstrel* server, int slotCount,
                                     BlockRoutine routine) {
     if (server == nullptr || !routine || slotCount < 1 || started_) return false;
     name_ = std::move(name);
