@@ -23,8 +23,8 @@ struct BlockTiming {
     double next = 0;             // server seconds: the END of the next block
     std::int32_t seconds = 0;    // whole seconds of the block time
     std::int32_t secondsStep = 1;
-    double duration = 0.1;   // seconds; in step mode also the offset added after alignment
-    double alignStep = 0;    // seconds, step mode only
+    double duration = 0.1;  // seconds; in step mode also the offset added after alignment
+    double alignStep = 0;   // seconds, step mode only
 };
 
 // Sets the end of the next block from the server time `t` (and one second later when asked).

@@ -41,8 +41,8 @@ QString FormatDateTime(double date, double resolution) {
     // An OLE date below 0 counts its day back from 30 December 1899 and its time of day forward from that day's
     // midnight, so the fraction is taken without its sign.
     auto day = static_cast<std::int64_t>(std::trunc(date));
-    std::int64_t units = std::llround(std::fabs(date - static_cast<double>(day)) * kSecondsPerDay *
-                                      static_cast<double>(unitsPerSecond));
+    std::int64_t units =
+        std::llround(std::fabs(date - static_cast<double>(day)) * kSecondsPerDay * static_cast<double>(unitsPerSecond));
     if (units >= unitsPerDay) {
         units -= unitsPerDay;
         ++day;
@@ -51,11 +51,10 @@ QString FormatDateTime(double date, double resolution) {
     if (!calendar.isValid()) return QStringLiteral("Invalid DateTime");
 
     const std::int64_t seconds = units / unitsPerSecond;
-    QString text = QString::asprintf("%02d.%02d.%04d %02d:%02d:%02d", calendar.day(), calendar.month(),
-                                     calendar.year(), static_cast<int>(seconds / 3600),
-                                     static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60));
-    if (decimals > 0)
-        text += u'.' + QString::number(units % unitsPerSecond).rightJustified(decimals, u'0');
+    QString text = QString::asprintf("%02d.%02d.%04d %02d:%02d:%02d", calendar.day(), calendar.month(), calendar.year(),
+                                     static_cast<int>(seconds / 3600), static_cast<int>(seconds / 60 % 60),
+                                     static_cast<int>(seconds % 60));
+    if (decimals > 0) text += u'.' + QString::number(units % unitsPerSecond).rightJustified(decimals, u'0');
     return text;
 }
 

@@ -19,9 +19,9 @@ namespace jov::detectors::lds {
 namespace {
 
 // The wavelet names in the order of their stored index.
-constexpr std::array<std::string_view, 23> kWavelets{
-    "Haar", "db1",  "db2",  "db3",  "db4",  "db5",  "db6",  "db7",   "db8",   "db9",   "db10",  "sym1",
-    "sym2", "sym3", "sym4", "sym5", "sym6", "sym7", "coif1", "coif2", "coif3", "coif4", "coif5"};
+constexpr std::array<std::string_view, 23> kWavelets{"Haar", "db1",  "db2",   "db3",   "db4",   "db5",   "db6",  "db7",
+                                                     "db8",  "db9",  "db10",  "sym1",  "sym2",  "sym3",  "sym4", "sym5",
+                                                     "sym6", "sym7", "coif1", "coif2", "coif3", "coif4", "coif5"};
 constexpr std::array<std::string_view, 3> kWindows{"Hamming", "Hann", "Bartlett"};  // 1, 2, 3
 
 // The children of one element, taken in order while each is the one expected.
@@ -229,8 +229,7 @@ bool LdsConfig::SensorChannelName(std::uint32_t id, bool pressure, QString& name
     return true;
 }
 
-bool LdsConfig::FindSensorChannel(tv::CDOstrel* server, std::uint32_t id, bool pressure,
-                                  std::int32_t& channel) const {
+bool LdsConfig::FindSensorChannel(tv::CDOstrel* server, std::uint32_t id, bool pressure, std::int32_t& channel) const {
     channel = -1;
     QString name;
     if (server == nullptr || !SensorChannelName(id, pressure, name)) return false;

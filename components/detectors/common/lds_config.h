@@ -30,17 +30,17 @@ struct LeakRateTable {
 };
 
 struct ConstLine {
-    bool table = true;                  // "bTable"
+    bool table = true;                     // "bTable"
     std::int32_t startPeriodMinutes = 20;  // the sensors' start mode; not in the file
-    float soundSpeed = 1.05f;           // km/s
-    float soundSpeedUncertainty = 0.15f;  // km/s
-    float maxPressure = 4.0f;           // MPa
-    float maxFlow = 100.0f;             // m³/h
-    float oilDensity = 840.2f;          // kg/m³
-    float innerDiameter = 0.15f;        // m
+    float soundSpeed = 1.05f;              // km/s
+    float soundSpeedUncertainty = 0.15f;   // km/s
+    float maxPressure = 4.0f;              // MPa
+    float maxFlow = 100.0f;                // m³/h
+    float oilDensity = 840.2f;             // kg/m³
+    float innerDiameter = 0.15f;           // m
     float minPumpFrequencyChange = 0.05f;  // Hz
-    float detectStartPressure = 1.0f;   // MPa
-    float detectStopPressure = 0.0f;    // MPa
+    float detectStartPressure = 1.0f;      // MPa
+    float detectStopPressure = 0.0f;       // MPa
 };
 
 struct ParamTopLevel {
@@ -89,7 +89,7 @@ struct ParamPrs {
 // One sensor: a pressure detector and a hydrophone detector at one place on the line.
 struct ParamSS {
     bool on = true;
-    std::uint8_t id = 1;  // 1-based
+    std::uint8_t id = 1;   // 1-based
     float mileage = 0.0f;  // km along the line
     QString serverName;    // "NameOstrel"
     ParamHdr hydrophone;

@@ -32,7 +32,7 @@ inline constexpr std::int32_t kValueRecordSize = 24;
 // The first 20 bytes of every record.
 struct RecordHeader {
     RecordType type = RecordType::Fault;
-    double time = 0;  // OLE date, local time
+    double time = 0;          // OLE date, local time
     std::uint8_t sensor = 1;  // the sensor's SensorID
     SensorKind kind = SensorKind::Pressure;
     std::uint8_t line = 1;  // "ID" of the line in lds.xml
@@ -67,12 +67,12 @@ struct ValueRecord {
 
 // Bits of a fault record's value.
 enum Fault : std::int32_t {
-    kFaultChannelUnusable = 0x02,   // the channel's type became 4, 5, 7 or -3
-    kFaultBlockUnreadable = 0x08,   // the data request failed or the block was empty
-    kFaultBlockNotYet = 0x10,       // the data request answered that the block is not there yet
-    kFaultOverPressure = 0xA0,      // the block maximum exceeded "MaxPressure"
-    kFaultConfiguration = 0x100,    // lds.xml could not be read at run start
-    kFaultChannelUsable = 0x200,    // the channel's type became 0 or 3 again
+    kFaultChannelUnusable = 0x02,  // the channel's type became 4, 5, 7 or -3
+    kFaultBlockUnreadable = 0x08,  // the data request failed or the block was empty
+    kFaultBlockNotYet = 0x10,      // the data request answered that the block is not there yet
+    kFaultOverPressure = 0xA0,     // the block maximum exceeded "MaxPressure"
+    kFaultConfiguration = 0x100,   // lds.xml could not be read at run start
+    kFaultChannelUsable = 0x200,   // the channel's type became 0 or 3 again
     kFaultBelowStopPressure = 0x400,
     kFaultAboveStartPressure = 0x800,
 };

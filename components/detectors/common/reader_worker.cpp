@@ -92,8 +92,8 @@ void CThreadOstrelmultiSelf::ReadSlot(std::stop_token stop, int index) {
         std::lock_guard lock(blockMutex_);
         if (!consumed_) return;  // the owner has not used the last result yet
         if (!slot.lowRate || readAll_) {
-            slot.lastResult = server_->GetData(slot.channel, slot.decimation, slot.timing.next, slot.blockLength,
-                                               slot.buffer);
+            slot.lastResult =
+                server_->GetData(slot.channel, slot.decimation, slot.timing.next, slot.blockLength, slot.buffer);
             const std::int32_t result = routine_(BlockCall{slot, index, index == current_});
             if ((result & kPostNothing) == 0) {
                 consumed_ = false;

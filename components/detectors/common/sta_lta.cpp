@@ -47,8 +47,8 @@ void SlidingWindow::Push(std::span<const float> block) {
 // --- CShiftBufferSTA_LTA ---------------------------------------------------------------------------------------
 
 bool CShiftBufferSTA_LTA::Create(int capacity, int block, int sta, int lta) {
-    if (block <= 0 || capacity % block != 0 || sta % block != 0 || lta % block != 0 || block >= capacity ||
-        sta <= 0 || lta <= 0 || sta + lta >= capacity)
+    if (block <= 0 || capacity % block != 0 || sta % block != 0 || lta % block != 0 || block >= capacity || sta <= 0 ||
+        lta <= 0 || sta + lta >= capacity)
         return false;
     sta_ = sta;
     lta_ = lta;
@@ -224,8 +224,8 @@ int CDetectorShiftSTA_LTA::Process(std::span<const std::span<const float>> block
         for (std::size_t c = 0; c < channels_.size(); ++c)
             ratioVector_[c] = channels_[c]->Ratios()[static_cast<std::size_t>(i)];
         if (removeSingle_) {
-            const auto above = std::count_if(ratioVector_.begin(), ratioVector_.end(),
-                                             [this](float r) { return r > threshold_; });
+            const auto above =
+                std::count_if(ratioVector_.begin(), ratioVector_.end(), [this](float r) { return r > threshold_; });
             if (above == 1)
                 for (float& r : ratioVector_)
                     if (r > threshold_) r = 1.0f;

@@ -21,9 +21,12 @@ TEST(FormatDateTime, DecimalsFollowTheResolution) {
         const char* text;
     };
     const Case cases[] = {
-        {0.01, "21.12.2026 10:15:07.25"},      {1, "21.12.2026 10:15:07"},
-        {0.001, "21.12.2026 10:15:07.250"},    {0.5, "21.12.2026 10:15:07.5"},
-        {0.0078125, "21.12.2026 10:15:07.250000"}, {2, "21.12.2026 10:15:07"},
+        {0.01, "21.12.2026 10:15:07.25"},
+        {1, "21.12.2026 10:15:07"},
+        {0.001, "21.12.2026 10:15:07.250"},
+        {0.5, "21.12.2026 10:15:07.5"},
+        {0.0078125, "21.12.2026 10:15:07.250000"},
+        {2, "21.12.2026 10:15:07"},
         {0, "21.12.2026 10:15:07"},
     };
     for (const Case& c : cases)
@@ -32,13 +35,11 @@ TEST(FormatDateTime, DecimalsFollowTheResolution) {
 
 TEST(FormatDateTime, RoundsToTheNearestStepAcrossMinutesAndDays) {
     EXPECT_EQ(FormatDateTime(OleDate(2026, 12, 21, 10, 15, 7.6), 1), QStringLiteral("21.12.2026 10:15:08"));
-    EXPECT_EQ(FormatDateTime(OleDate(2026, 12, 21, 10, 59, 59.996), 0.01),
-              QStringLiteral("21.12.2026 11:00:00.00"));
+    EXPECT_EQ(FormatDateTime(OleDate(2026, 12, 21, 10, 59, 59.996), 0.01), QStringLiteral("21.12.2026 11:00:00.00"));
     EXPECT_EQ(FormatDateTime(OleDate(2026, 12, 31, 23, 59, 59.7), 1), QStringLiteral("01.01.2027 00:00:00"));
     // Whole seconds that the floating sums leave a hair below still print as themselves.
     for (int s = 0; s < 60; ++s)
-        EXPECT_EQ(FormatDateTime(OleDate(2026, 3, 1, 17, 42, s), 1),
-                  QString::asprintf("01.03.2026 17:42:%02d", s));
+        EXPECT_EQ(FormatDateTime(OleDate(2026, 3, 1, 17, 42, s), 1), QString::asprintf("01.03.2026 17:42:%02d", s));
 }
 
 TEST(FormatDateTime, DatesOutsideTheCalendarAreInvalid) {

@@ -106,14 +106,14 @@ TEST_F(LdsConfigTest, ValuesAndTheGroupRules) {
     const ConstLine& constants = config.line.constants;
     EXPECT_FLOAT_EQ(constants.soundSpeed, 1.1f);
     EXPECT_EQ(constants.soundSpeedUncertainty, 0.0f);  // present element, missing attribute
-    EXPECT_FLOAT_EQ(constants.maxPressure, 4.0f);        // after "MaxTrans" was out of place
+    EXPECT_FLOAT_EQ(constants.maxPressure, 4.0f);      // after "MaxTrans" was out of place
     EXPECT_FLOAT_EQ(constants.maxFlow, 100.0f);
     const ParamSS& a = config.line.sensors[0];
     EXPECT_EQ(a.id, 16);
     EXPECT_FALSE(a.on);
     EXPECT_EQ(a.mileage, 0.0f);
-    EXPECT_EQ(a.hydrophone.wavelet, 4);      // an unknown name keeps it
-    EXPECT_EQ(a.hydrophone.waveletLevel, 0);  // "FDWT" without "level"
+    EXPECT_EQ(a.hydrophone.wavelet, 4);              // an unknown name keeps it
+    EXPECT_EQ(a.hydrophone.waveletLevel, 0);         // "FDWT" without "level"
     EXPECT_EQ(a.hydrophone.foftBandsPerOctave, 12);  // "FFT" was missing, so "FOFT" ended the group unread
     const ParamSS& b = config.line.sensors[1];
     EXPECT_EQ(b.id, 44);  // 300 in 8 bits
@@ -132,8 +132,8 @@ TEST_F(LdsConfigTest, ValuesAndTheGroupRules) {
         const char* text;
         bool value;
     };
-    for (const Bool& c : {Bool{"yes", true}, Bool{"True", true}, Bool{"1", true}, Bool{"on", false},
-                          Bool{"0", false}, Bool{"", false}}) {
+    for (const Bool& c : {Bool{"yes", true}, Bool{"True", true}, Bool{"1", true}, Bool{"on", false}, Bool{"0", false},
+                          Bool{"", false}}) {
         LdsConfig one;
         ASSERT_TRUE(LoadText(one, QByteArray("<Pipe><ID Value='1'/><bOnOff Value='") + c.text + "'/></Pipe>"));
         EXPECT_EQ(one.pipeOn, c.value) << c.text;

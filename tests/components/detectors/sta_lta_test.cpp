@@ -1,7 +1,7 @@
 // The moving average and the STA/LTA trigger against sums computed here by brute force, the warm-up, both end
 // rules, and geometries that leave no room for the sums.
-#include "components/detectors/common/moving_average.h"
 #include "components/detectors/common/sta_lta.h"
+#include "components/detectors/common/moving_average.h"
 
 #include "platform/window/post.h"
 #include "platform/window/window.h"
@@ -18,7 +18,7 @@ namespace {
 TEST(MovingAverage, GrowsFullAndShrinksAtTheEdges) {
     CMovingAverageFiltr filter;
     EXPECT_FALSE(filter.Filtration(std::vector<float>(10, 1.0f)));  // not ready
-    filter.SetLength(4);  // made odd: 5
+    filter.SetLength(4);                                            // made odd: 5
     ASSERT_EQ(filter.Length(), 5);
     const std::vector<float> x{1, 2, 4, 8, 16, 32};
     ASSERT_TRUE(filter.Filtration(x));
