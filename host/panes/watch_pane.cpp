@@ -4,7 +4,11 @@
 
 #include "host/project/pin_types.h"
 
+#include <QHeaderView>
 #include <QResizeEvent>
+#include <QScrollBar>
+
+#include <algorithm>
 
 namespace tv {
 
@@ -13,8 +17,6 @@ using namespace treelist;
 namespace {
 
 constexpr int kMaxSlots = 100;
-constexpr int kOutManage = 19;
-constexpr int kInManage = 20;
 constexpr int kUserDataSize = 20;
 
 QColor ToColor(ColorRef c) {
@@ -22,13 +24,15 @@ QColor ToColor(ColorRef c) {
 }
 
 bool IsFloatArrayType(int type) {
-    return type == 17 || type == 18;
+    return Is(type, jov::PinType::OUT_PARRAY) || Is(type, jov::PinType::IN_PARRAY);
+}
+bool IsAllType(int type) {
+    return Is(type, jov::PinType::OUT_ALL) || Is(type, jov::PinType::IN_ALL);
 }
 
 // An ALL pin that last carried a float array shows it as one.
 bool ShowsArray(const ContactSlot& slot) {
-    return IsFloatArrayType(slot.pinType) ||
-           ((slot.pinType == 11 || slot.pinType == 12) && slot.valueKind == jov::kind::kFloatArray);
+    return IsFloatArrayType(slot.pinType) || (IsAllType(slot.pinType) && slot.valueKind == jov::kind::kFloatArray);
 }
 
 QString Element(float value) {
@@ -44,32 +48,46 @@ CWatchView::CWatchView(CCommon& model, WindowHandle owner, QWidget* parent)
     tree_->setFrameShape(QFrame::Box);
     tree_->setGeometry(rect());
     for (const char* name : {"Tree", "Value", "Type"})
-        tree_->InsertColumn(tree_->ColumnCount(), QString::fromLatin1(name), 0, -1);
+        tree_->InsertColumn(tree_->ColumnCount(), QString::fromLatin1(name), 0, 0);
     tree_->SetExtendedStyle(0, TLCS_CELLLINES | TLCS_STRIPEDROWS | TLCS_CELLCURSOR);
     tree_->SetExtraSize(kUserDataSize);
     connect(tree_, &CTreeListCtrl::deleteRequested, this, [this](TreeItem row) { OnDeleteRequest(row); });
     connect(tree_, &CTreeListCtrl::itemDeleted, this,
             [this](TreeListNotice& notice) { entries_.erase(notice.oldItem); });
-    connect(tree_, &CTreeListCtrl::itemExpanded, this, [this](TreeListNotice&) { FitNames(); });
-    setMinimumWidth(160);
+    connect(tree_, &CTreeListCtrl::itemExpanded, this, [this](TreeListNotice&) { ShareColumns(); });
+    // The viewport's own width counts, not the pane's: a pane shown for the first time, or a scroll bar that comes
+    // or goes, changes it without the pane being resized.
+    tree_->viewport()->installEventFilter(this);
+    ShareColumns();
 }
 
 void CWatchView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     tree_->setGeometry(rect());
-    FitNames();
 }
 
-// Pin and property names are read whole: the name column widens to its widest shown row, and the value and type
-// columns share what is left while they keep a useful width.
-void CWatchView::FitNames() {
-    const int names = tree_->ColumnContentWidth(kTree);
-    if (names <= tree_->ColumnWidth(kTree)) return;
-    tree_->SetColumnWidth(kTree, names);
-    const int rest = tree_->viewport()->width() - names;
-    if (rest < 2 * kNarrowestCell) return;
-    tree_->SetColumnWidth(kValue, rest / 2);
-    tree_->SetColumnWidth(kType, rest - rest / 2);
+bool CWatchView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == tree_->viewport() && event->type() == QEvent::Resize) ShareColumns();
+    return QWidget::eventFilter(watched, event);
+}
+
+// Every column is read whole: each is as wide as its widest shown cell and its title, the values at least
+// kNarrowestCell, and what the viewport has beyond that is shared equally. The pane is never narrower than its
+// columns need (up to kWidestNeed), so that at the width it opens with no column lies past its right edge.
+void CWatchView::ShareColumns() {
+    const QHeaderView& header = *tree_->header();
+    int needs[] = {0, 0, 0};
+    int sum = 0;
+    for (int column : {kTree, kValue, kType}) {
+        needs[column] = std::max(tree_->ColumnContentWidth(column), header.sectionSizeHint(column));
+        if (column == kValue) needs[column] = std::max(needs[column], kNarrowestCell);
+        sum += needs[column];
+    }
+    const int chrome = 2 * tree_->frameWidth() + tree_->verticalScrollBar()->sizeHint().width();
+    setMinimumWidth(std::min(sum + chrome, kWidestNeed));
+    const int surplus = std::max(0, tree_->viewport()->width() - sum);
+    for (int column : {kTree, kValue, kType})
+        tree_->SetColumnWidth(column, needs[column] + surplus / 3 + (column == kValue ? surplus % 3 : 0));
 }
 
 const CWatchView::WatchEntry* CWatchView::EntryOf(int index) const {
@@ -101,7 +119,7 @@ std::vector<const ContactSlot*> CWatchView::ShownSlots(int index) const {
     for (std::size_t i = 0; i < pins.size() && i < static_cast<std::size_t>(kMaxSlots); ++i) {
         const ContactSlot& slot = pins[i];
         if (!slot.present) break;
-        if (slot.pinType == kOutManage || slot.pinType == kInManage) continue;
+        if (Is(slot.pinType, jov::PinType::OUT_MANAGE) || Is(slot.pinType, jov::PinType::IN_MANAGE)) continue;
         shown.push_back(&slot);
     }
     return shown;
@@ -159,7 +177,7 @@ void CWatchView::AddComponent(int index, int twin) {
         tree_->SetItemText(row, properties_.ValueText(i), kValue);
         tree_->SetItemText(row, property.typeName, kType);
     }
-    FitNames();
+    ShareColumns();
 }
 
 void CWatchView::UpdateComponent(int index) {
@@ -180,7 +198,7 @@ void CWatchView::UpdateComponent(int index) {
             continue;
         }
         tree_->SetItemText(row, FormatContactValue(slot), kValue);
-        if (slot.pinType == 11 || slot.pinType == 12) tree_->DeleteChildren(row);
+        if (IsAllType(slot.pinType)) tree_->DeleteChildren(row);
     }
 
     const TreeItem props = tree_->GetNextSiblingItem(contacts);

@@ -42,6 +42,7 @@ void ProcessShellCommand(CMainFrame& frame, const StartRequest& request) {
 }
 
 void ShowMainFrame(CMainFrame& frame, const StartRequest& request) {
+    frame.HoldLoadsUntilFirstFrame();
     const CompiledProgramState& compiled = frame.Compiled();
     QScreen* screen = QGuiApplication::primaryScreen();
     if (compiled.isCompiled && compiled.asDialog && !compiled.asFullWindowMax) {

@@ -26,7 +26,7 @@ void ProcessShellCommand(CMainFrame& frame, const StartRequest& request);
 
 // Shows the main window for the first time. A compiled dialog program keeps its window at CX by CY with the window's
 // corner at the screen's; a full-window program covers the screen without a frame; a start for automation shows the
-// window as it is; every other start maximises it.
+// window as it is; every other start maximises it. A project named at start is read once the window has been drawn.
 void ShowMainFrame(CMainFrame& frame, const StartRequest& request);
 
 }  // namespace tv::shell

@@ -33,6 +33,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QWindow>
 
 namespace tv::shell {
 namespace {
@@ -441,6 +442,35 @@ TEST(StartTest, AStartForAutomationShowsNoSplashMakesNoPageAndCannotRun) {
     frame.Commands().UpdateAll();
     EXPECT_FALSE(frame.Commands().Action(kRunProject)->isEnabled());
     EXPECT_TRUE(frame.isVisible());
+}
+
+// A load holds the GUI thread; were it to run between the window's showing and its first drawing, the screen would
+// keep an empty rectangle where the window stands for as long as the load takes.
+TEST(StartTest, AProjectNamedAtStartLoadsOnlyOnceTheShownWindowHasDrawnAndTheSplashStaysUntilThen) {
+    App();
+    const Answering answers;
+    CCommon model;
+    CMainFrame frame(model, MainFrameOptions{.programFile = QCoreApplication::applicationFilePath()});
+    ASSERT_TRUE(frame.OnCreate());
+    int loads = 0;
+    bool exposedAtLoad = false;
+    bool splashAtLoad = true;
+    ProjectHooks hooks;
+    hooks.openProject = [&](const QString&) {
+        ++loads;
+        exposedAtLoad = frame.windowHandle() != nullptr && frame.windowHandle()->isExposed();
+        splashAtLoad = SplashShown();
+        return false;
+    };
+    frame.SetProjectHooks(std::move(hooks));
+    const StartRequest request = ParseCommandLine({QStringLiteral("line.tpx")});
+    ProcessShellCommand(frame, request);
+    EXPECT_TRUE(SplashShown());
+    ShowMainFrame(frame, request);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loads > 0; }, 5000));
+    EXPECT_EQ(loads, 1);
+    EXPECT_TRUE(exposedAtLoad);
+    EXPECT_FALSE(splashAtLoad) << "the splash goes once the frame has drawn";
 }
 
 TEST(StartTest, APlainStartIsMaximisedOnTheScreen) {
