@@ -1,3 +1,4 @@
+// The palette groups' names and the other texts that go with the contract's numbers.
 #include "base/contract.h"
 
 namespace jov {
