@@ -1,4 +1,4 @@
-// The palette groups' names and the other texts that go with the contract's numbers.
+// The palette groups' names and tile colours.
 #include "base/contract.h"
 
 namespace jov {
