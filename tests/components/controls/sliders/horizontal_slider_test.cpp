@@ -148,6 +148,18 @@ TEST_F(HorSlider, SettingsSurviveSavingAndOpening) {
         EXPECT_EQ(opened->Get(QString::fromUtf8(name)), value) << name;
 }
 
+// A value put beyond the bounds is sent held within them; a bound put soon after takes the value as it was put, as a
+// project that sets its value before its bounds needs, and a bound's change sends nothing, as any bound's change.
+TEST_F(HorSlider, ABoundPutAfterAValueTakesTheValueAsPutAndSendsNothing) {
+    Range(0, 10, 5);
+    slider->Set(u"CurrentValue", 20.0f);
+    EXPECT_EQ(Last(), 10.0f);
+    const std::size_t sends = Sends();
+    slider->Set(u"DigitTo", 100.0f);
+    EXPECT_EQ(slider->Get(u"CurrentValue"), tv::Variant(20.0f));
+    EXPECT_EQ(Sends(), sends);
+}
+
 TEST_F(HorSlider, SettersKeepTheirRules) {
     slider->Set(u"TextSize", std::int16_t{3});
     EXPECT_EQ(slider->Get(u"TextSize"), tv::Variant(std::int16_t{5}));
