@@ -41,7 +41,7 @@ void ProcessShellCommand(CMainFrame& frame, const StartRequest& request) {
     }
 }
 
-void ShowMainFrame(CMainFrame& frame, const StartRequest& request) {
+void ShowMainFrame(CMainFrame& frame) {
     frame.HoldLoadsUntilFirstFrame();
     const CompiledProgramState& compiled = frame.Compiled();
     QScreen* screen = QGuiApplication::primaryScreen();
