@@ -249,6 +249,7 @@ private:
     QString caption_;
     tv::WindowHandle hostWindow_ = 0;
     tv::WindowHandle ownWindow_ = 0;
+    tv::LiveHandle ownLiveness_;  // of ownWindow_: a receiver may close the sender in the middle of its send
     std::vector<jov::LinkRecord> links_;
     int sending_ = 0;          // sends of this component in progress, nested ones included
     bool blankLinks_ = false;  // ends unlinked during a send, left blank until it is over
@@ -280,7 +281,7 @@ template <class Deliver>
 void CJovBasicOle::DeliverToEnds(std::int32_t pin, Deliver&& deliver) {
     tv::SendScope scope;
     if (!scope.Allowed()) return;
-    const tv::WindowHandle own = ownWindow_;
+    const tv::LiveHandle own = ownLiveness_;
     // Ends wired during the send wait for the next one; ends unlinked during it stay in place as blanks until the
     // outermost send of this component is over, so that no remaining end is skipped.
     const std::size_t count = links_.size();
@@ -295,7 +296,7 @@ void CJovBasicOle::DeliverToEnds(std::int32_t pin, Deliver&& deliver) {
         } catch (...) {
             ReportReceiverFailure(peerPin);
         }
-        if (!tv::IsWindow(own)) return;
+        if (!own.IsAlive()) return;
     }
     if (--sending_ == 0 && blankLinks_) DropBlankLinks();
 }
