@@ -54,8 +54,9 @@ void CJovBasicOle::OnClose() {
         module::Instances()[open->second].window = 0;
         OpenEntries().erase(open);
     }
+    // A peer that is gone already would drop the notice; closing a page closes most peers before their sources.
     for (const LinkRecord& link : links_)
-        tv::PostMessage(link.peerWindow, message::kPeerClosed, ownWindow_, 0);
+        if (link.peerLiveness.IsAlive()) tv::PostMessage(link.peerWindow, message::kPeerClosed, ownWindow_, 0);
     if (serverClient_) tv::Fire(*this, event::kConnectToServer, std::int32_t{0}, uniqueIdent_);
     if (inner_ != nullptr) inner_->Close();
 }

@@ -27,7 +27,10 @@ public:
     tv::ValueReceiver* QueryReceiver() override { return this; }
 
     // Receivers (the component overrides them, selects the input by pin and calls the base last).
-    void RefreshData(const tv::Arrival& in) override;
+    void RefreshData(const tv::Arrival& in) override {
+        if (reporting_) [[unlikely]]
+            Report(in.pin, in.AsInt(), in.kind, in.label);
+    }
     void RefreshData2(const tv::ArrayArrival& in) override;
     void RefreshData5(const tv::DoubleArrival& in) override;
     void RefreshDataU(const tv::TypedArrival& in) override;
@@ -165,7 +168,15 @@ protected:
     void FireTextValue(tv::WindowHandle hostWindow, std::int32_t pin, const QString& text);
 
     // Last values of pins, by index in the pin list.
-    void StorePinFloat(std::uint32_t index, const QString& label, float value);
+    void StorePinFloat(std::uint32_t index, const QString& label, float value) {
+        if (jov::PinRecord* pin = PinAt(index)) {
+            pin->lastFloat = value;
+            // Most components record their own label with every value; sharing it already, the pin leaves the
+            // counts alone.
+            if (!pin->label.isSharedWith(label)) pin->label = label;
+            pin->hasValue = true;
+        }
+    }
     void StorePinDouble(std::uint32_t index, const QString& label, double value);
     void StorePinInt(std::uint32_t index, std::int32_t value, const QString& label);
     void StorePinTexts(std::uint32_t index, const QString& text, const QString& label);
@@ -211,8 +222,9 @@ protected:
 private:
     // Calls `deliver(receiver, peerPin)` for every live link end of `pin`. Links may change during the calls and the
     // sender itself may go away; an exception in a receiver stays there.
+    // Always inline, so that a hop is one call of the sender and one of the receiver.
     template <class Deliver>
-    void DeliverToEnds(std::int32_t pin, Deliver&& deliver);
+    [[gnu::always_inline]] void DeliverToEnds(std::int32_t pin, Deliver&& deliver);
 
     int OnCreateWindow() final;
     int OnCreateBase();
@@ -278,7 +290,7 @@ private:
 };
 
 template <class Deliver>
-void CJovBasicOle::DeliverToEnds(std::int32_t pin, Deliver&& deliver) {
+inline void CJovBasicOle::DeliverToEnds(std::int32_t pin, Deliver&& deliver) {
     tv::SendScope scope;
     if (!scope.Allowed()) return;
     const tv::LiveHandle own = ownLiveness_;
