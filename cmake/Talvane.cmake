@@ -33,6 +33,7 @@ function(talvane_control_library name folder)
     COMMENT "Registering ${name}"
     VERBATIM)
   add_dependencies(${name} talvane-regsvr)
+  set_property(GLOBAL APPEND PROPERTY TALVANE_CONTROL_LIBRARIES ${name})
 endfunction()
 
 # One component library: build/components/<Library>.so, registered and entered in build/scada/_LibInfo.xml.
@@ -57,6 +58,16 @@ function(talvane_finish_catalogue)
     return()
   endif()
   get_property(components GLOBAL PROPERTY TALVANE_COMPONENTS)
+  # A library that the tree no longer builds (renamed or removed) leaves its registration behind in an old build
+  # folder; dropped here, so that the catalogue lists only what is built.
+  get_property(libraries GLOBAL PROPERTY TALVANE_CONTROL_LIBRARIES)
+  file(GLOB registrations ${CMAKE_BINARY_DIR}/registry/*.json ${CMAKE_BINARY_DIR}/scada/entries/*.json)
+  foreach(registration IN LISTS registrations)
+    get_filename_component(library ${registration} NAME_WE)
+    if(NOT library IN_LIST libraries)
+      file(REMOVE ${registration} ${CMAKE_BINARY_DIR}/components/${library}.so ${CMAKE_BINARY_DIR}/suite/${library}.so)
+    endif()
+  endforeach()
   # The ignore list is the user's to write; an empty one means that no component is skipped.
   add_custom_target(catalogue ALL
     COMMAND ${CMAKE_COMMAND} -E env TALVANE_ROOT=${CMAKE_BINARY_DIR}

@@ -43,6 +43,23 @@ ensure_packages() {
         die "could not install: ${missing[*]}"
 }
 
+# Makes a locale such as ru_RU.UTF-8 available, generating it from the locales package when the machine lacks it.
+ensure_locale() {
+    local name="$1" plain
+    # locale -a lists "ru_RU.utf8" for "ru_RU.UTF-8".
+    plain="$(tr '[:upper:]' '[:lower:]' <<<"$name" | tr -d '-')"
+    locale -a 2>/dev/null | tr '[:upper:]' '[:lower:]' | grep -qxF "$plain" && return 0
+
+    local as_root=()
+    if ((EUID != 0)); then
+        command -v sudo >/dev/null ||
+            die "the locale $name is missing and there is no sudo to make it; as root: localedef -i ${name%%.*} -f ${name#*.} $name"
+        as_root=(sudo)
+    fi
+    say "generating the locale $name"
+    "${as_root[@]}" localedef -i "${name%%.*}" -f "${name#*.}" "$name" >&2 || die "could not generate the locale $name"
+}
+
 # Configures a preset from CMakePresets.json; cheap enough with Ninja to do every time.
 configure() {
     local preset="$1"

@@ -35,7 +35,7 @@ ComponentValues ReadComponentValues(CCommon& model, int index) {
 }
 
 bool SaveProject(CCommon& model, ProjectPageFrames& pages, const QString& path, const SaveSettings& settings,
-                 ProjectMessages& messages, QString* writtenPath) {
+                 ProjectMessages& messages, QString* writtenPath, QString* failure) {
     struct Busy {
         CCommon& model;
         ProjectProgress* progress;
@@ -58,7 +58,7 @@ bool SaveProject(CCommon& model, ProjectPageFrames& pages, const QString& path, 
     input.fillConfiguration = settings.fillConfiguration;
 
     ProjectMessages written;
-    const bool ok = SaveProjectFile(path, model, input, written, writtenPath);
+    const bool ok = SaveProjectFile(path, model, input, written, writtenPath, failure);
     for (ProjectMessage& m : written)
         Report(messages, std::move(m));
     return ok;

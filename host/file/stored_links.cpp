@@ -18,9 +18,11 @@ int WireStoredLink(CCommon& model, int first, int firstPin, int second, int seco
     if (!model.HasWindow(first) || !model.HasWindow(second)) return -1;
     CompRecord& a = model.Component(first);
     CompRecord& b = model.Component(second);
+    // An operator instance publishes no pins (its scheme twin does), yet a compiled program, which makes no twin of
+    // it, links it all the same: its control knows its own pins.
     ContactSlot* from = a.Contact(firstPin);
     ContactSlot* to = b.Contact(secondPin);
-    if (from == nullptr || to == nullptr) return -1;
+    if ((from == nullptr && !a.isOperatorView) || (to == nullptr && !b.isOperatorView)) return -1;
     for (int existing : model.LinksOf(first)) {
         const ConnLinkRecord& l = model.Link(existing);
         if (l.FirstIndex() == first && l.SecondIndex() == second && l.firstPin == firstPin && l.secondPin == secondPin)
@@ -31,18 +33,18 @@ int WireStoredLink(CCommon& model, int first, int firstPin, int second, int seco
     link.active = false;  // a stored link is complete; only the one being drawn follows the mouse
     link.firstPin = firstPin;
     link.secondPin = secondPin;
-    link.firstSide = from->side;
-    link.secondSide = to->side;
+    link.firstSide = from != nullptr ? from->side : 0;
+    link.secondSide = to != nullptr ? to->side : 0;
     link.firstGuid = a.Guid();
     link.secondGuid = b.Guid();
     link.firstWindow = a.Instance().window;
     link.secondWindow = b.Instance().window;
     link.samePage = a.page == b.page;
-    const LinkLook look = LinkLookOf(from->pinType, to->pinType);
+    const LinkLook look = LinkLookOf(from != nullptr ? from->pinType : 0, to != nullptr ? to->pinType : 0);
     link.color = look.color;
     link.isVertical = look.vertical;
-    from->connected = true;
-    to->connected = true;
+    for (ContactSlot* end : {from, to})
+        if (end != nullptr) end->connected = true;
     const int index = model.AddLink(link);
     model.SetLinkEnds(index, first, second);
     model.ConnectInstances(first, firstPin, second, secondPin);

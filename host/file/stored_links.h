@@ -13,8 +13,8 @@ struct ComponentInstances {
 ComponentInstances FindInstances(const CCommon& model, const QUuid& guid);
 
 // Adds the link record from a pin of one component to a pin of another and wires it on every pairing of their
-// instances. Refused (-1) when a pin lies outside 1 to 100 or was never published, when either end has no live
-// window, or when the same link exists already; otherwise the new link's index.
+// instances. Refused (-1) when a pin lies outside 1 to 100 or a scheme instance never published it, when either end
+// has no live window, or when the same link exists already; otherwise the new link's index.
 int WireStoredLink(CCommon& model, int first, int firstPin, int second, int secondPin);
 
 }  // namespace tv

@@ -8,6 +8,8 @@
 #include "platform/net/ping.h"
 #include "platform/window/post.h"
 #include "platform/window/window.h"
+#include "platform/window/work_queue.h"
+#include "platform/window/worker.h"
 #include "suite/clients/windowslog.h"
 
 #include <QStringList>
@@ -50,77 +52,28 @@ private:
 class OpcClient::Runner {
 public:
     explicit Runner(bool threaded) : threaded_(threaded) {}
-    ~Runner() { Stop(); }
 
-    void Start() {
-        if (threaded_) thread_ = std::thread([this] { Loop(); });
-    }
-    void Post(std::function<void()> job) {
-        if (!threaded_) {
-            job();
-            return;
-        }
-        {
-            const std::lock_guard hold(mutex_);
-            if (stopping_) return;
-            jobs_.push_back(std::move(job));
-        }
-        wake_.notify_all();
+    void Post(tv::WorkQueue::Job job) {
+        if (!threaded_)
+            job({});
+        else if (!stopped_)
+            queue_.Post(std::move(job));
     }
     // True when no check waits yet; the pace then gives it one.
-    bool TakeCheckSlot() {
-        const std::lock_guard hold(mutex_);
-        if (checkQueued_) return false;
-        checkQueued_ = true;
-        return true;
-    }
-    void CheckDone() {
-        const std::lock_guard hold(mutex_);
-        checkQueued_ = false;
-    }
-    void Drain() {
-        std::unique_lock hold(mutex_);
-        idle_.wait(hold, [this] { return !threaded_ || stopping_ || (jobs_.empty() && !busy_); });
-    }
+    bool TakeCheckSlot() { return !checkQueued_.exchange(true); }
+    void CheckDone() { checkQueued_ = false; }
+    void Drain() { queue_.Drain(); }
+    // What is still queued is dropped; nothing is taken afterwards.
     void Stop() {
-        {
-            const std::lock_guard hold(mutex_);
-            stopping_ = true;
-        }
-        wake_.notify_all();
-        if (thread_.joinable()) thread_.join();
-        idle_.notify_all();
+        stopped_ = true;
+        queue_.Stop();
     }
 
 private:
-    void Loop() {
-        for (;;) {
-            std::function<void()> job;
-            {
-                std::unique_lock hold(mutex_);
-                wake_.wait(hold, [this] { return stopping_ || !jobs_.empty(); });
-                if (stopping_) return;
-                job = std::move(jobs_.front());
-                jobs_.pop_front();
-                busy_ = true;
-            }
-            job();
-            {
-                const std::lock_guard hold(mutex_);
-                busy_ = false;
-            }
-            idle_.notify_all();
-        }
-    }
-
     const bool threaded_;
-    std::thread thread_;
-    std::mutex mutex_;
-    std::condition_variable wake_, idle_;
-    std::deque<std::function<void()>> jobs_;
-    bool stopping_ = false;
-    bool busy_ = false;
-    bool checkQueued_ = false;
+    bool stopped_ = false;  // the GUI thread's own
+    std::atomic<bool> checkQueued_ = false;
+    tv::WorkQueue queue_;
 };
 
 class OpcClient::MessageWindow final : public Window {
@@ -296,9 +249,8 @@ void OpcClient::StartHost(OpcHost& host) {
     auto runner = std::make_unique<Runner>(env_.threaded);
     Runner& r = *runner;
     runners_[&host] = std::move(runner);
-    r.Start();
     Progress(QStringLiteral("Запускаю поток OPC для %1").arg(host.name));
-    r.Post([this, &host] { HostThread(host); });
+    r.Post([this, &host](std::stop_token) { HostThread(host); });
 }
 
 void OpcClient::StopOpcThreads() {
@@ -333,9 +285,9 @@ void OpcClient::CheckHosts() {
         if (!runner->TakeCheckSlot()) continue;
         Runner* r = runner.get();
         OpcHost* h = const_cast<OpcHost*>(host);
-        r->Post([this, r, h] {
+        r->Post([this, r, h](std::stop_token stop) {
             r->CheckDone();
-            if (CheckOpcHost(*h) == 0) WriteOpcItems(*h);
+            if (CheckOpcHost(*h, stop) == 0) WriteOpcItems(*h);
         });
     }
 }
@@ -580,7 +532,7 @@ void OpcClient::ReadOpcItems(OpcHost& host) {
 
 // --- the five-second round --------------------------------------------------------------------------------------
 
-int OpcClient::CheckOpcHost(OpcHost& host) {
+int OpcClient::CheckOpcHost(OpcHost& host, std::stop_token stop) {
     QString name;
     {
         const std::lock_guard hold(table_);
@@ -605,9 +557,10 @@ int OpcClient::CheckOpcHost(OpcHost& host) {
             }
             continue;
         }
-        if (env_.reconnectSettle > 0) {
+        // Only a host's own thread waits; the calling thread of the threadless mode never does.
+        if (env_.reconnectSettle > 0 && env_.threaded) {
             hold.unlock();
-            std::this_thread::sleep_for(std::chrono::milliseconds(env_.reconnectSettle));
+            Worker::Wait(stop, std::chrono::milliseconds(env_.reconnectSettle));
             hold.lock();
         }
         if (OpcServer* again = FindServer(name, progId)) AddOpcItems(*again, false);

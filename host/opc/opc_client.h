@@ -10,12 +10,11 @@
 #include "platform/window/clock.h"
 #include "platform/window/messages.h"
 
-#include <condition_variable>
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 #include <thread>
 #include <tuple>
 #include <vector>
@@ -101,7 +100,8 @@ public:
         std::function<bool()> running;
         // 0 when the host answers a ping, 1 otherwise; the real ICMP ping unless replaced.
         std::function<int(const QString&)> reachable;
-        // Host threads for real; without them every host's work runs at once on the calling thread (tests).
+        // Host threads for real; without them every host's work runs at once on the calling thread (tests), which
+        // skips the wait after a reconnection.
         bool threaded = true;
         // The wait between a reconnection and adding the items again.
         Clock::Ms reconnectSettle = 200;
@@ -154,7 +154,7 @@ private:
     void CollectOpcItems();
     void StartHost(OpcHost& host);
     void HostThread(OpcHost& host);
-    int CheckOpcHost(OpcHost& host);
+    int CheckOpcHost(OpcHost& host, std::stop_token stop);
     void WriteOpcItems(OpcHost& host);
     void ReadOpcItems(OpcHost& host);
     void AddOpcItems(OpcServer& server, bool retry);

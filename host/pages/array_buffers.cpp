@@ -1,3 +1,4 @@
+// Handing out a design view's float, text and double buffers, and keeping them until the page closes.
 #include "host/pages/array_buffers.h"
 
 #include "base/contract.h"

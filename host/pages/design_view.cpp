@@ -1,3 +1,4 @@
+// The design view's answers to its scheme instances: pins, array buffers, GUIDs, component information and links.
 #include "host/pages/design_view.h"
 
 #include "base/contract.h"

@@ -1,3 +1,4 @@
+// The run view's answers to its operator instances: their creation as operator instances and their requests.
 #include "host/pages/run_view.h"
 
 #include "base/contract.h"

@@ -97,6 +97,7 @@ void CComponentProperty::PopUpComponentMenu() {
 
 void CComponentProperty::ChooseComponent(int command) {
     ProjectConfiguration::ChooseComponent(dialog_.Model(), Binding(), command - kFirstComponentCommand);
+    dialog_.MarkModified();
     Refresh();
 }
 
@@ -120,6 +121,7 @@ void CComponentProperty::PopUpPropertyMenu() {
 
 void CComponentProperty::ChooseProperty(const QString& name) {
     Binding().property = name;
+    dialog_.MarkModified();
     Refresh();
 }
 
@@ -173,7 +175,10 @@ CConfigProperty::CConfigProperty(CConfigurationDlg& dialog, int tab, int paramet
     const ConfigParameter& p = Parameter();
     nameLabel_->setText(p.name);
     valueEdit_->setText(p.value);
-    connect(valueEdit_, &QLineEdit::textChanged, this, [this](const QString& text) { Parameter().value = text; });
+    connect(valueEdit_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        Parameter().value = text;
+        dialog_.MarkModified();
+    });
     connect(addButton_, &QPushButton::clicked, this, &CConfigProperty::AddBinding);
     connect(removeButton_, &QPushButton::clicked, this, &CConfigProperty::RemoveLastBinding);
     for (std::size_t k = 0; k < p.bindings.size(); ++k)
@@ -209,6 +214,7 @@ void CConfigProperty::BeginRename() {
 }
 
 void CConfigProperty::EndRename() {
+    if (Parameter().name != renameEdit_->text()) dialog_.MarkModified();
     Parameter().name = renameEdit_->text();
     nameLabel_->setText(Parameter().name);
     nameLabel_->show();
@@ -233,6 +239,7 @@ void CConfigProperty::AddRow() {
 
 void CConfigProperty::AddBinding() {
     Parameter().bindings.emplace_back();
+    dialog_.MarkModified();
     AddRow();
 }
 
@@ -241,6 +248,7 @@ void CConfigProperty::RemoveLastBinding() {
     delete rows_.back();
     rows_.pop_back();
     Parameter().bindings.pop_back();
+    dialog_.MarkModified();
 }
 
 // --- CConfigSheet -------------------------------------------------------------------------------------------------
@@ -273,6 +281,7 @@ void CConfigSheet::Fill() {
 
 void CConfigSheet::AddParameter() {
     dialog_.Configuration().tabs[static_cast<std::size_t>(tab_)].parameters.emplace_back();
+    dialog_.MarkModified();
     AddWindow(ParameterCount());
 }
 
@@ -281,6 +290,7 @@ void CConfigSheet::RemoveLastParameter() {
     delete parameters_.back();
     parameters_.pop_back();
     dialog_.Configuration().tabs[static_cast<std::size_t>(tab_)].parameters.pop_back();
+    dialog_.MarkModified();
 }
 
 // --- CConfigurationDlg --------------------------------------------------------------------------------------------
@@ -319,6 +329,10 @@ CConfigurationDlg::CConfigurationDlg(CCommon& model, ProjectConfiguration& confi
 }
 
 CConfigurationDlg::~CConfigurationDlg() = default;
+
+void CConfigurationDlg::MarkModified() const {
+    model_.SetModified(true);
+}
 
 QPushButton& CConfigurationDlg::Button(int id) const {
     return *buttons_[static_cast<std::size_t>(id - kAddTab)];
@@ -376,6 +390,7 @@ void CConfigurationDlg::Refresh() {
 
 void CConfigurationDlg::OnAddTab() {
     AddTab(QStringLiteral("TAB %1").arg(SheetCount()), true);
+    MarkModified();
 }
 
 bool CConfigurationDlg::Confirm(const QString& question) const {
@@ -390,6 +405,7 @@ void CConfigurationDlg::OnRemoveTab() {
     tabs_->removeTab(tabs_->indexOf(last));
     delete last;
     configuration_.tabs.pop_back();
+    MarkModified();
 }
 
 void CConfigurationDlg::OnAddParameter() {

@@ -141,6 +141,8 @@ public:
     ~CConfigurationDlg() override;
 
     CCommon& Model() const { return model_; }
+    // Every edit of the configuration is an edit of the project.
+    void MarkModified() const;
     ProjectConfiguration& Configuration() const { return configuration_; }
     // The project tree's items, which the component menu lists; not owned.
     void SetProjectTree(const QStandardItemModel* tree) { tree_ = tree; }

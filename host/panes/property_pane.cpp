@@ -69,7 +69,21 @@ void PropertyPane::SetActivePage(int page, bool operatorView) {
     const bool otherPage = page != activePage_;
     activePage_ = page;
     operatorView_ = operatorView;
-    if (otherPage && showsPage_ && page >= 0 && model_.selectedComponents.empty()) FillGrid(Mode::Page);
+    if (!otherPage) return;
+    if (page >= 0 && model_.selectedComponents.empty()) {
+        FillGrid(Mode::Page);
+    } else if (!showsPage_) {
+        // What the grid shows belongs to the page that was active; it must not look editable on this one.
+        ShowNothing();
+    }
+}
+
+void PropertyPane::ShowNothing() {
+    ClearProperties();
+    grid_->Model().removeRows(0, grid_->Model().rowCount());
+    title_->clear();
+    description_->clear();
+    showsPage_ = false;
 }
 
 void PropertyPane::ShowProperties() {

@@ -67,6 +67,8 @@ signals:
 private:
     enum class Mode { Component, Page };
     void FillGrid(Mode mode);
+    // Forgets the shown component and empties the grid.
+    void ShowNothing();
     void ApplyGridToComponent(WindowHandle window);
     void ApplyGroupBox(int index);
     void ApplyPageProperties(int page);

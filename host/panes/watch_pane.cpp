@@ -4,7 +4,11 @@
 
 #include "host/project/pin_types.h"
 
+#include <QHeaderView>
 #include <QResizeEvent>
+#include <QScrollBar>
+
+#include <algorithm>
 
 namespace tv {
 
@@ -44,18 +48,46 @@ CWatchView::CWatchView(CCommon& model, WindowHandle owner, QWidget* parent)
     tree_->setFrameShape(QFrame::Box);
     tree_->setGeometry(rect());
     for (const char* name : {"Tree", "Value", "Type"})
-        tree_->InsertColumn(tree_->ColumnCount(), QString::fromLatin1(name), 0, -1);
+        tree_->InsertColumn(tree_->ColumnCount(), QString::fromLatin1(name), 0, 0);
     tree_->SetExtendedStyle(0, TLCS_CELLLINES | TLCS_STRIPEDROWS | TLCS_CELLCURSOR);
     tree_->SetExtraSize(kUserDataSize);
     connect(tree_, &CTreeListCtrl::deleteRequested, this, [this](TreeItem row) { OnDeleteRequest(row); });
     connect(tree_, &CTreeListCtrl::itemDeleted, this,
             [this](TreeListNotice& notice) { entries_.erase(notice.oldItem); });
-    setMinimumWidth(160);
+    connect(tree_, &CTreeListCtrl::itemExpanded, this, [this](TreeListNotice&) { ShareColumns(); });
+    // The viewport's own width counts, not the pane's: a pane shown for the first time, or a scroll bar that comes
+    // or goes, changes it without the pane being resized.
+    tree_->viewport()->installEventFilter(this);
+    ShareColumns();
 }
 
 void CWatchView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     tree_->setGeometry(rect());
+}
+
+bool CWatchView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == tree_->viewport() && event->type() == QEvent::Resize) ShareColumns();
+    return QWidget::eventFilter(watched, event);
+}
+
+// Every column is read whole: each is as wide as its widest shown cell and its title, the values at least
+// kNarrowestCell, and what the viewport has beyond that is shared equally. The pane is never narrower than its
+// columns need (up to kWidestNeed), so that at the width it opens with no column lies past its right edge.
+void CWatchView::ShareColumns() {
+    const QHeaderView& header = *tree_->header();
+    int needs[] = {0, 0, 0};
+    int sum = 0;
+    for (int column : {kTree, kValue, kType}) {
+        needs[column] = std::max(tree_->ColumnContentWidth(column), header.sectionSizeHint(column));
+        if (column == kValue) needs[column] = std::max(needs[column], kNarrowestCell);
+        sum += needs[column];
+    }
+    const int chrome = 2 * tree_->frameWidth() + tree_->verticalScrollBar()->sizeHint().width();
+    setMinimumWidth(std::min(sum + chrome, kWidestNeed));
+    const int surplus = std::max(0, tree_->viewport()->width() - sum);
+    for (int column : {kTree, kValue, kType})
+        tree_->SetColumnWidth(column, needs[column] + surplus / 3 + (column == kValue ? surplus % 3 : 0));
 }
 
 const CWatchView::WatchEntry* CWatchView::EntryOf(int index) const {
@@ -145,6 +177,7 @@ void CWatchView::AddComponent(int index, int twin) {
         tree_->SetItemText(row, properties_.ValueText(i), kValue);
         tree_->SetItemText(row, property.typeName, kType);
     }
+    ShareColumns();
 }
 
 void CWatchView::UpdateComponent(int index) {

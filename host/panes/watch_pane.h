@@ -59,13 +59,17 @@ private:
     void AddPinRow(TreeItem contacts, const ContactSlot& slot);
     void ShowArray(TreeItem pinRow, const ContactSlot& slot);
     void FlushUpdates();
+    void ShareColumns();
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     CCommon& model_;
     ComponentPropertySet properties_;
     CTreeListCtrl* tree_ = nullptr;
     std::map<TreeItem, WatchEntry> entries_;  // by root row
     static constexpr Clock::Ms kRefreshPeriod = 40;
+    static constexpr int kNarrowestCell = 60;  // the least room for a value
+    static constexpr int kWidestNeed = 640;    // past this a pane of very long names scrolls instead of widening
 
     std::set<int> pending_;
     bool flushQueued_ = false;

@@ -5,6 +5,7 @@
 #include "platform/window/post.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace tv {
 
@@ -175,6 +176,15 @@ void CCommon::ClearSelection() {
 
 void CCommon::BeginMoveSelection(int x, int y, int scrollX, int scrollY, bool run) {
     underMouse = false;
+    // Where selected components overlap, the press takes the one seen on top: one under the point itself before one
+    // whose margin only is, then the greater sort index, then the one made later, which lies above among equals.
+    struct Hit {
+        bool inside;
+        int sortIndex;
+        int index;
+        auto operator<=>(const Hit&) const = default;
+    };
+    std::optional<Hit> best;
     for (std::size_t position = 0; position < selectedComponents.size(); ++position) {
         const int i = selectedComponents[position];
         if (!HasWindow(i)) continue;
@@ -187,6 +197,10 @@ void CCommon::BeginMoveSelection(int x, int y, int scrollX, int scrollY, bool ru
         r.bottomOffset = shifted.bottom - y;
         r.hitRect = shifted;
         if (x >= shifted.left - 10 && x < shifted.right + 10 && y >= shifted.top - 10 && y < shifted.bottom + 10) {
+            const Hit hit{x >= shifted.left && x < shifted.right && y >= shifted.top && y < shifted.bottom, r.sortIndex,
+                          i};
+            if (best && hit < *best) continue;
+            best = hit;
             underMouse = true;
             selectedUnderMouse = static_cast<int>(position);
         }

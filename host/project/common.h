@@ -84,7 +84,8 @@ public:
     // Clears every selected flag and both lists, and tells the frame (WM_USER+251, wParam -1).
     void ClearSelection();
     // Prepares a move of the selection from the mouse at (x, y) in view coordinates; `run` takes the instance
-    // rectangles, else the block rectangles. Marks the selected component under the mouse (10 pixels of margin).
+    // rectangles, else the block rectangles. Marks the selected component under the mouse (10 pixels of margin);
+    // where several overlap there, the one seen on top.
     void BeginMoveSelection(int x, int y, int scrollX, int scrollY, bool run);
 
     // Component instances and link wiring (instances.cpp). An instance's control id is kFirstControlId + its index.

@@ -1,3 +1,4 @@
+// Guarded calls into components by dispatch id, each answering a result whatever the component does.
 #include "host/project/component_calls.h"
 
 namespace tv {

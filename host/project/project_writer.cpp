@@ -136,16 +136,19 @@ QString ProjectSavePath(QString path) {
 }
 
 bool SaveProjectFile(const QString& path, const CCommon& model, const ProjectSaveInput& input,
-                     ProjectMessages& messages, QString* writtenPath) {
+                     ProjectMessages& messages, QString* writtenPath, QString* failure) {
     CXmlDoc doc;
     if (!BuildProjectDocument(doc, model, input, messages)) {
         messages.push_back({ProjectMessage::Kind::Log, QStringLiteral("Невозможно сохранить проект!")});
+        if (failure != nullptr) *failure = QStringLiteral("Невозможно сохранить проект!");
         return false;
     }
     const QString target = ProjectSavePath(path);
     if (writtenPath != nullptr) *writtenPath = target;
-    if (!doc.Save(target)) {
+    QString reason;
+    if (!doc.Save(target, &reason)) {
         messages.push_back({ProjectMessage::Kind::Log, QStringLiteral("Невозможно сохранить файл проекта!")});
+        if (failure != nullptr) *failure = reason;
         return false;
     }
     return true;

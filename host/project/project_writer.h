@@ -43,9 +43,10 @@ void SaveComponent(XmlNode element, const CCommon& model, int index, const QStri
 // when neither ".tcfg" nor ".tpx" is in it (plain, case-sensitive substring tests).
 QString ProjectSavePath(QString path);
 
-// Builds and writes the file. On failure the previous file is left whole, the log message is added and false is
-// returned, so that the caller keeps its modified flag.
+// Builds and writes the file. On failure the previous file is left whole, the log message is added, `failure`
+// receives the reason (the file system's, when writing failed) and false is returned, so that the caller keeps its
+// modified flag.
 bool SaveProjectFile(const QString& path, const CCommon& model, const ProjectSaveInput& input,
-                     ProjectMessages& messages, QString* writtenPath = nullptr);
+                     ProjectMessages& messages, QString* writtenPath = nullptr, QString* failure = nullptr);
 
 }  // namespace tv

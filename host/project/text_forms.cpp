@@ -41,7 +41,7 @@ T SignedFrom(const Leading& n) {
 }  // namespace
 
 std::int32_t LeadingInt32(QStringView text) {
-    return SignedFrom<std::int32_t>(ScanLeading(text));
+    return LeadingInteger(text);
 }
 std::int64_t LeadingInt64(QStringView text) {
     return SignedFrom<std::int64_t>(ScanLeading(text));

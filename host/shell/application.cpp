@@ -2,12 +2,11 @@
 // ends the program with one sentence instead of an abort.
 #include "host/shell/application.h"
 
-#include "host/project/project_file.h"
-
 #include "host/shell/compiled_program.h"
 #include "host/shell/glyph_icon.h"
 #include "host/shell/main_frame.h"
 #include "host/shell/qt_questions.h"
+#include "host/shell/start_up.h"
 #include "platform/crash/crash_dump.h"
 
 #include <QApplication>
@@ -16,7 +15,6 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QScopeGuard>
-#include <QScreen>
 #include <QSocketNotifier>
 #include <QTranslator>
 
@@ -119,6 +117,13 @@ QString MissingScreenReason(const QString& platform, const QString& display, con
     return {};
 }
 
+void SetUpApplication(QApplication& application) {
+    // No display name: the window system would add it to every title, and the captions are whole as they stand.
+    QApplication::setApplicationName(QStringLiteral("Talvane"));
+    QApplication::setWindowIcon(GlyphIcon(QStringLiteral("∿"), QColor(0x2b, 0x57, 0x9a)));
+    InstallTranslations(application);
+}
+
 int RunApplication(CCommon& model, int argc, char** argv, const std::function<void(CMainFrame&)>& join) {
     const QString reason = MissingScreenReason(qEnvironmentVariable("QT_QPA_PLATFORM"), qEnvironmentVariable("DISPLAY"),
                                                qEnvironmentVariable("WAYLAND_DISPLAY"));
@@ -135,10 +140,7 @@ int RunApplication(CCommon& model, int argc, char** argv, const std::function<vo
     gPreviousHandler = qInstallMessageHandler(StartupMessageHandler);
     QApplication application(argc, argv);
     gStarting = false;
-    QApplication::setApplicationName(QStringLiteral("Talvane"));
-    QApplication::setApplicationDisplayName(QStringLiteral("TALVANE"));
-    QApplication::setWindowIcon(GlyphIcon(QStringLiteral("∿"), QColor(0x2b, 0x57, 0x9a)));
-    InstallTranslations(application);
+    SetUpApplication(application);
 
     QtQuestions questions;
     Questions::Install(&questions);
@@ -149,7 +151,9 @@ int RunApplication(CCommon& model, int argc, char** argv, const std::function<vo
         const TerminationRequests termination([&closing] {
             if (closing != nullptr) closing->close();
         });
+        const StartRequest request = ParseCommandLine(QCoreApplication::arguments().mid(1));
         MainFrameOptions options;
+        options.embedded = request.embedded;
         options.programFile = QCoreApplication::applicationFilePath();
         // One running copy of each compiled program, decided before it touches its extracted project; the design
         // program itself may run in several.
@@ -176,35 +180,8 @@ int RunApplication(CCommon& model, int argc, char** argv, const std::function<vo
             return 1;
         }
         if (join) join(frame);
-        // The shell command: the project named on the command line, or a new page. A compiled program opens its
-        // own project at start.
-        const QStringList arguments = QCoreApplication::arguments().mid(1);
-        if (compiled.isCompiled) {
-            // Nothing: the start-up load comes.
-        } else if (arguments.isEmpty()) {
-            frame.Pages().NewPage();
-        } else {
-            frame.OnOpenDocument(QFileInfo(arguments.first()).absoluteFilePath());
-        }
-        QScreen* screen = QGuiApplication::primaryScreen();
-        if (compiled.isCompiled && compiled.asDialog && !compiled.asFullWindowMax) {
-            // A dialog program has the size that its project asks for, at the screen's corner.
-            // A size that is no size (a file without one, or zero) gives the size a new project has, so that the
-            // program's window is there to be seen.
-            const CompileParams defaults;
-            frame.setWindowFlag(Qt::WindowMaximizeButtonHint, false);
-            frame.setGeometry(0, 0, compiled.cx > 0 ? compiled.cx : defaults.cx,
-                              compiled.cy > 0 ? compiled.cy : defaults.cy);
-            frame.show();
-        } else if (compiled.isCompiled && compiled.asFullWindowMax && !compiled.asDialog) {
-            frame.setWindowFlag(Qt::FramelessWindowHint, true);
-            if (screen != nullptr) frame.setGeometry(screen->geometry());
-            frame.showFullScreen();
-        } else {
-            // Without a window manager a maximized window keeps its size, so it is given the screen's room first.
-            if (screen != nullptr) frame.setGeometry(screen->availableGeometry());
-            frame.showMaximized();
-        }
+        ProcessShellCommand(frame, request);
+        ShowMainFrame(frame, request);
         status = QApplication::exec();
     }
     Questions::Install(nullptr);

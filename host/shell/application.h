@@ -6,6 +6,8 @@
 
 #include <functional>
 
+class QApplication;
+
 namespace tv {
 class CCommon;
 }
@@ -17,6 +19,9 @@ class CMainFrame;
 // Why the program cannot show a window under this environment, or empty when it can try. Qt's platforms that need
 // no screen (offscreen, minimal, vnc) always can.
 QString MissingScreenReason(const QString& platform, const QString& display, const QString& waylandDisplay);
+
+// The program's name, icon and Russian translations, on the application that has just been made.
+void SetUpApplication(QApplication& application);
 
 // Runs the program on the model; the process's exit status. `join` puts the views and panes into the frame after
 // its create step and before its first page.

@@ -2,6 +2,7 @@
 #include "host/shell/compiled_program.h"
 
 #include "host/project/xml_doc.h"
+#include "platform/files/numbers.h"
 #include "platform/window/questions.h"
 
 #include <QDir>
@@ -223,8 +224,10 @@ CompiledProgramState ReadCompiledProgram(const QString& programPath,
         state.asDialog = IsTrue(child, "AsDialog");
         state.asFullWindowMax = IsTrue(child, "AsFullWindowMax");
         state.saveConfigOnClose = IsTrue(child, "SaveConfigOnClose");
-        if (const char* cx = child.attribute("CX").value(); *cx != '\0') state.cx = std::strtol(cx, nullptr, 10);
-        if (const char* cy = child.attribute("CY").value(); *cy != '\0') state.cy = std::strtol(cy, nullptr, 10);
+        if (const char* cx = child.attribute("CX").value(); *cx != '\0')
+            state.cx = tv::LeadingInteger(QString::fromUtf8(cx));
+        if (const char* cy = child.attribute("CY").value(); *cy != '\0')
+            state.cy = tv::LeadingInteger(QString::fromUtf8(cy));
         if (const char* guid = child.attribute("ProjectGUID").value(); *guid != '\0')
             state.projectGuid = QString::fromUtf8(guid);
     }

@@ -3,6 +3,7 @@
 
 #include <QDockWidget>
 #include <QMainWindow>
+#include <QTabBar>
 
 namespace tv::shell {
 namespace {
@@ -59,6 +60,19 @@ bool DockingPanes::CreatePanes(QMainWindow& frame) {
     for (const PaneSpec& spec : kPanes)
         Dock(spec.pane)->setVisible(spec.visible);
     Dock(Pane::Palette)->raise();
+    // The tabs of panes docked together carry whole titles; where the side is too narrow for them, the tabs scroll.
+    // The frame makes its tab bars as panes come together, so each change of the docks looks at them again.
+    const auto keepTitlesWhole = [&frame] {
+        for (QTabBar* bar : frame.findChildren<QTabBar*>(Qt::FindDirectChildrenOnly)) {
+            bar->setElideMode(Qt::ElideNone);
+            bar->setUsesScrollButtons(true);
+        }
+    };
+    for (QDockWidget* dock : docks_) {
+        QObject::connect(dock, &QDockWidget::visibilityChanged, &frame, keepTitlesWhole);
+        QObject::connect(dock, &QDockWidget::dockLocationChanged, &frame, keepTitlesWhole);
+    }
+    keepTitlesWhole();
     return true;
 }
 
@@ -76,6 +90,13 @@ void DockingPanes::Toggle(Pane pane) {
     const bool show = !dock->isVisible();
     dock->setVisible(show);
     if (show) dock->raise();
+}
+
+void DockingPanes::Show(Pane pane, bool toFront) {
+    QDockWidget* dock = Dock(pane);
+    if (dock == nullptr) return;
+    dock->show();
+    if (toFront) dock->raise();
 }
 
 bool DockingPanes::IsVisible(Pane pane) const {

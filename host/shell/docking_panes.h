@@ -22,8 +22,10 @@ public:
     QDockWidget* Dock(Pane pane) const { return docks_[static_cast<int>(pane)]; }
     // Puts a pane's own widget in; the dock takes it.
     void SetPaneWidget(Pane pane, QWidget* widget);
-    // Shows a hidden pane or hides a visible one.
+    // Shows a hidden pane or hides a visible one; a pane shown comes to the front of its tabs.
     void Toggle(Pane pane);
+    // Shows a pane where it is docked; with `toFront` its tab comes to the front, else the tab in front stays.
+    void Show(Pane pane, bool toFront);
     bool IsVisible(Pane pane) const;
 
     static QString Title(Pane pane);

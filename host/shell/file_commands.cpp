@@ -69,16 +69,27 @@ void FileCommands::OnFileOpen() {
 }
 
 bool FileCommands::SaveProjectTo(const QString& path) {
+    return Save(path, false);
+}
+
+bool FileCommands::Save(const QString& path, bool tellFailure) {
     ProjectMessages messages;
     const SaveSettings settings = frame_.saveSettings ? frame_.saveSettings() : SaveSettings{};
-    const bool saved = SaveProject(model_, pages_, path, settings, messages);
+    QString writtenPath, failure;
+    const bool saved = SaveProject(model_, pages_, path, settings, messages, &writtenPath, &failure);
     Deliver(messages);
+    // The log alone would let a save that the user asked for look done.
+    if (!saved && tellFailure) {
+        QString text = QStringLiteral("Невозможно сохранить файл проекта!\n") + writtenPath;
+        if (!failure.isEmpty()) text += QStringLiteral("\nПричина: ") + failure;
+        Questions::Current().Message(frame_.owner, text, QStringLiteral("TALVANE"), Buttons::Ok, Icon::Warning);
+    }
     return saved;
 }
 
 bool FileCommands::OnFileSave() {
     if (model_.projectPath.isEmpty()) return OnFileSaveAs();
-    if (!SaveProjectTo(model_.projectPath)) return false;
+    if (!Save(model_.projectPath, true)) return false;
     model_.SetModified(false);
     return true;
 }
@@ -106,7 +117,7 @@ bool FileCommands::OnFileSaveAs() {
     StoreLastPath(*chosen);
     QString target = *chosen;
     if (!target.contains(QLatin1String(kProjectExtension))) target += QLatin1String(kProjectExtension);
-    if (!SaveProjectTo(target)) return false;
+    if (!Save(target, true)) return false;
     model_.projectPath = target;
     if (frame_.updateTitle) frame_.updateTitle(target);
     model_.SetModified(false);

@@ -53,6 +53,8 @@ public:
 
 private:
     void Deliver(const ProjectMessages& messages) const;
+    // Saves; a save that fails is logged, and with `tellFailure` also shown with its reason.
+    bool Save(const QString& path, bool tellFailure);
 
     CCommon& model_;
     ProjectPageFrames& pages_;

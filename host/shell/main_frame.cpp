@@ -7,6 +7,7 @@
 #include "host/shell/ribbon.h"
 #include "host/shell/splash_window.h"
 #include "platform/files/settings.h"
+#include "platform/window/post.h"
 #include "platform/window/questions.h"
 
 #include <QApplication>
@@ -18,6 +19,7 @@
 #include <QScopeGuard>
 #include <QStatusBar>
 #include <QUrl>
+#include <QWindow>
 
 #include <tuple>
 
@@ -66,6 +68,7 @@ CMainFrame::~CMainFrame() {
     model_.addToUnitService = nullptr;
     model_.removeFromUnitService = nullptr;
     Clock::Stop(retryOpen_);
+    Clock::Stop(firstFrameHold_);
     if (pages_ != nullptr) pages_->CloseAllPages();
     if (model_.server == channelServer_.get()) model_.server = nullptr;
     outside_.Destroy();
@@ -242,9 +245,43 @@ void CMainFrame::ShowMessage(const QString& text) {
 void CMainFrame::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     everShown_ = true;
-    // The splash goes once the frame itself is seen.
-    if (splash_ != nullptr && splash_->isVisible()) {
-        QMetaObject::invokeMethod(splash_.get(), &QWidget::close, Qt::QueuedConnection);
+    // The window is on the screen now, but what it shows is its drawing only once the window system exposes it.
+    if (!firstFrameDrawn_ && windowHandle() != nullptr) windowHandle()->installEventFilter(this);
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Expose && watched == windowHandle() && windowHandle()->isExposed() &&
+        !firstFrameDrawn_) {
+        // The expose draws the whole frame before it returns; what waited for that runs after it.
+        QMetaObject::invokeMethod(this, &CMainFrame::OnFirstFrame, Qt::QueuedConnection);
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void CMainFrame::HoldLoadsUntilFirstFrame() {
+    if (firstFrameDrawn_ || firstFrameHold_ != 0) return;
+    // A window that the window system never exposes (one started minimised) still gets its project.
+    firstFrameHold_ = Clock::Start(kFirstFrameWait, false, [this] {
+        firstFrameHold_ = 0;
+        ReleaseHeldLoad();
+    });
+}
+
+void CMainFrame::OnFirstFrame() {
+    if (firstFrameDrawn_) return;
+    firstFrameDrawn_ = true;
+    if (windowHandle() != nullptr) windowHandle()->removeEventFilter(this);
+    // The splash goes once the frame itself is seen, so that nothing undrawn stands in its place.
+    if (splash_ != nullptr && splash_->isVisible()) splash_->close();
+    Clock::Stop(firstFrameHold_);
+    firstFrameHold_ = 0;
+    ReleaseHeldLoad();
+}
+
+void CMainFrame::ReleaseHeldLoad() {
+    if (loadAfterFirstFrame_) {
+        loadAfterFirstFrame_ = false;
+        PostMessage(window_.Handle(), kLoadProjectMessage);
     }
 }
 

@@ -85,6 +85,7 @@ public:
     static constexpr Clock::Ms kTitlePeriod = 1000;
     static constexpr Clock::Ms kWatchdogPeriod = 10;
     static constexpr Clock::Ms kSplashTime = 5000;
+    static constexpr Clock::Ms kFirstFrameWait = 3000;
 
     // The frame's own messages.
     static constexpr Message kLoadProjectMessage = UserMessage(218);
@@ -121,6 +122,9 @@ public:
     // A project file named by the command line, a recent-file entry or a drop: loaded by the frame's load message
     // once the current project has been offered for saving and closed.
     void OnOpenDocument(const QString& path);
+    // From now until the frame has been drawn on the screen once (at most kFirstFrameWait), loads wait for it: the
+    // program's start shows its window as it stands before it reads the project named at start.
+    void HoldLoadsUntilFirstFrame();
     // Empties the project: its pages with their components, links and selections; the filter and formula units
     // stop with their lists. With `addToRecent` the closed project's file goes to the recent files.
     void CloseProject(bool addToRecent);
@@ -173,6 +177,9 @@ public:
     QLineEdit* DialogWidthEdit() const { return cxEdit_; }
     QLineEdit* DialogHeightEdit() const { return cyEdit_; }
 
+    // A dialog program's window stays at this size, its frame included: dragging its border does not change it.
+    void KeepWindowSize(QSize outer);
+
     bool CompileFlag() const { return compile_; }
     const CompiledProgramState& Compiled() const { return options_.compiled; }
     // A compiled program has loaded its own project: it runs until the program ends, without a save prompt.
@@ -198,8 +205,10 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void changeEvent(QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -224,6 +233,8 @@ private:
     void OnTimer(std::uint32_t id);
     LResult OnFrameMessage(Message message, WParam wParam, LParam lParam, bool& handled);
     void OnLoadProject();
+    void OnFirstFrame();
+    void ReleaseHeldLoad();
     void OnStartupLoad();
     void PushChannelLists();
     void OnWatchdog();
@@ -231,6 +242,7 @@ private:
     void OnUnitEvent(int controlId, DispId id);
     void StopWatchdog();
     void SizeChanged();
+    void FitKeptSize();
     void Restart();
     bool NeedsSavePrompt() const;
     void DeleteScadaTemporaries();
@@ -263,7 +275,9 @@ private:
     QString pendingOpen_;
     Clock::TimerId watchdog_ = 0;
     Clock::TimerId retryOpen_ = 0;
+    Clock::TimerId firstFrameHold_ = 0;  // running while loads wait for the frame's first drawing
     std::function<std::pair<int, int>()> schemeCounter_;
+    QSize keptSize_;  // a dialog program's whole window; empty when the window may be resized
 
     int applicationLook_ = kLookWindows7;
     std::int32_t configNumber_ = 0;
@@ -281,6 +295,8 @@ private:
     bool closePromptAnswered_ = false;
     bool wasMinimized_ = false;
     bool everShown_ = false;
+    bool firstFrameDrawn_ = false;      // the window system has shown the frame's own drawing once
+    bool loadAfterFirstFrame_ = false;  // a load came while it waited for that
     bool compiledLoaded_ = false;
     bool startingUp_ = false;  // a compiled program's own project is on its way: closing waits for its start
 };

@@ -162,6 +162,13 @@ void CMainFrame::SetAutosave(bool on) {
 }
 
 void CMainFrame::OnProjectLoaded() {
+    // Components that the project keeps under debugging are seen at once in the watch pane.
+    for (int i = 0; i < model_.ComponentCount(); ++i) {
+        if (model_.Component(i).isDebug && model_.Component(i).HasLiveWindow()) {
+            panes_.Show(Pane::Watch, true);
+            break;
+        }
+    }
     window_.SetTimer(kLoadedTimer, kLoadedDelay);
     PostMessage(window_.Handle(), kRestackMessage);
 }
@@ -208,6 +215,12 @@ void CMainFrame::OnLoadProject() {
             retryOpen_ = 0;
             PostMessage(window_.Handle(), kLoadProjectMessage);
         });
+        return;
+    }
+    if (firstFrameHold_ != 0) {
+        // A load holds the GUI thread for as long as it takes; the window that was just shown draws itself first,
+        // as it stands, rather than staying an empty rectangle on the screen until the load ends.
+        loadAfterFirstFrame_ = true;
         return;
     }
     const QString path = pendingOpen_.isEmpty() ? model_.projectPath : pendingOpen_;
@@ -275,7 +288,25 @@ void CMainFrame::SizeChanged() {
 
 void CMainFrame::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
+    FitKeptSize();
     SizeChanged();
+}
+
+void CMainFrame::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    // The window manager's frame is known once it has framed the window, which moves the window within it.
+    FitKeptSize();
+}
+
+void CMainFrame::KeepWindowSize(QSize outer) {
+    keptSize_ = outer;
+    FitKeptSize();
+}
+
+void CMainFrame::FitKeptSize() {
+    if (keptSize_.isEmpty()) return;
+    const QSize client = keptSize_ - (frameGeometry().size() - geometry().size());
+    if (minimumSize() != client || maximumSize() != client) setFixedSize(client);
 }
 
 void CMainFrame::changeEvent(QEvent* event) {

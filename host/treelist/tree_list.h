@@ -399,6 +399,8 @@ public:
     bool ReadColumn(int column, TreeListColumnDesc& desc) const;
     bool WriteColumn(int column, const TreeListColumnDesc& desc);
     int ColumnWidth(int column) const;
+    // The width that shows every row's text of the column whole, as a double click on its divider sets it.
+    int ColumnContentWidth(int column) const;
     bool SetColumnWidth(int column, int width);
     bool SetColumnSequence(std::span<const int> order);
     std::vector<int> ColumnSequence() const;

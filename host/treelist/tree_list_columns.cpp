@@ -370,6 +370,11 @@ int CTreeListCtrl::ColumnWidth(int index) const {
     return d_->columns[index].width;
 }
 
+int CTreeListCtrl::ColumnContentWidth(int index) const {
+    if (index < 0 || index >= ColumnCount()) return 0;
+    return d_->ContentWidth(index);
+}
+
 bool CTreeListCtrl::SetColumnWidth(int index, int width) {
     if (index < 0 || index >= ColumnCount() || width < 0) return false;
     TreeListColumnDesc desc;

@@ -1,7 +1,9 @@
 // Placing from the palette and deleting the selection.
 #include "host/workbench/editing.h"
 
+#include "base/contract.h"
 #include "host/pages/arranging.h"
+#include "host/project/component_calls.h"
 #include "host/workbench/link_wiring.h"
 
 #include <QPoint>
@@ -60,6 +62,20 @@ void PlaceClearOfOthers(CCommon& model, CBasic& run, int index) {
     Arranger(run).ApplyWindowPosition(index);
 }
 
+// A library numbers captions by its scheme instances, and the operator instance is made before its twin joins
+// them, so it would show the number that the previous scheme instance has. Both take the twin's.
+void ShareNumberedCaption(CCommon& model, int scheme, int op) {
+    if (!model.HasWindow(scheme) || !model.HasWindow(op) || model.FindTwin(scheme) != op) return;
+    Control* source = model.GetWindow(scheme);
+    const std::optional<QString> caption = ReadText(*source, jov::dispid::kCaption);
+    const std::optional<QString> help = ReadText(*source, jov::dispid::kHelpString);
+    if (!caption) return;
+    if (Control* target = model.GetWindow(op)) GuardedPut(*target, jov::dispid::kCaption, *caption);
+    if (Control* target = model.GetWindow(op); target != nullptr && help)
+        GuardedPut(*target, jov::dispid::kHelpString, *help);
+    model.Component(op).caption = *caption;
+}
+
 }  // namespace
 
 bool DropComponent(CCommon& model, PageViews views, bool designLayout, QPoint at) {
@@ -70,16 +86,18 @@ bool DropComponent(CCommon& model, PageViews views, bool designLayout, QPoint at
     model.creatingClassId = entry.classId;
     const QPoint operatorAt = designLayout ? QPoint(kCompanionX, kCompanionY) : at;
     const bool withOperator = entry.inOperate;
+    int op = -1;
     if (withOperator) {
-        const int index = CreateIn(model, views.run, false, operatorAt.x(), operatorAt.y());
-        if (designLayout) PlaceClearOfOthers(model, views.run, index);
+        op = CreateIn(model, views.run, false, operatorAt.x(), operatorAt.y());
+        if (designLayout) PlaceClearOfOthers(model, views.run, op);
     }
     if (entry.inDesign) {
         const QPoint schemeAt = designLayout ? at : QPoint(kCompanionX, kCompanionY);
         // A scheme instance made right after the operator instance becomes its twin.
         model.createTwins = withOperator;
-        CreateIn(model, views.design, true, schemeAt.x(), schemeAt.y());
+        const int scheme = CreateIn(model, views.design, true, schemeAt.x(), schemeAt.y());
         model.createTwins = false;
+        if (op >= 0) ShareNumberedCaption(model, scheme, op);
     }
     model.SetModified(true);
     return true;

@@ -141,8 +141,9 @@ void RunCommand::SetRunLayout(bool running) {
     }
     if (shell::Ribbon* ribbon = frame_.GetRibbon()) ribbon->SetMinimized(false);
     frame_.statusBar()->setVisible(statusBarShown_);
+    // The panes come back behind the tab in front, so the watch pane that the run showed stays in view.
     for (std::size_t i = 0; i < kPanes.size(); ++i)
-        if (paneStates_[i] && !panes.IsVisible(kPanes[i])) panes.Toggle(kPanes[i]);
+        if (paneStates_[i] && !panes.IsVisible(kPanes[i])) panes.Show(kPanes[i], false);
 }
 
 }  // namespace tv::workbench

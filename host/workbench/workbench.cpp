@@ -16,9 +16,11 @@
 #include "host/workbench/component_commands.h"
 #include "host/workbench/editing.h"
 #include "host/workbench/page_views.h"
+#include "host/workbench/property_choices.h"
 #include "platform/automation/registry.h"
 
 #include <QApplication>
+#include <QOpenGLWidget>
 
 namespace tv::workbench {
 namespace {
@@ -86,6 +88,14 @@ Workbench::Workbench(shell::CMainFrame& frame)
       pages_(frame.Pages()),
       progress_(frame.Status()) {
     ReadCatalogueFiles();
+    // Where the scheme draws with OpenGL the main window composes through it from its first show: the scheme of a
+    // page made later (for a project named at start) would otherwise make the window anew, which loses its place on
+    // the screen and its maximised state. The stand-in is never shown, so it makes no context.
+    if (scheme::SchemeWidget::IsOpenGLAvailable()) {
+        auto* surface = new QOpenGLWidget(&frame);
+        surface->setObjectName(QStringLiteral("openGLSurface"));
+        surface->hide();
+    }
 
     palette_ = new PalettePane(model_);
     {
@@ -97,6 +107,7 @@ Workbench::Workbench(shell::CMainFrame& frame)
         model_.busy = false;
     }
     properties_ = new PropertyPane(model_, frame.FrameWindow().Handle());
+    properties_->SetChoices(ProjectChoices(model_, frame.Outside().Server()));
     tree_ = new ProjectTreePane(model_);
     tree_->FillTree();
     frame.Panes().SetPaneWidget(shell::Pane::Palette, palette_);

@@ -129,8 +129,13 @@ void Workbench::OnMergeProjects() {
                                         .folder = frame_.Outside().Folders().appData + QStringLiteral("Projects"),
                                         .fileName = {},
                                         .filter = QStringLiteral("Файл проекта TALVANE 3.0 (*.tpx);;All files(*.*)")});
-    // The open project keeps its own path either way: a save after a merge writes the merged whole there.
-    if (!chosen || chosen->isEmpty()) return;
+    // A cancelled merge leaves the project without a path, so that the next save asks where to. A confirmed one
+    // keeps the open project's path and marks it modified: a save then writes the merged whole where the project
+    // came from, never over the file merged in, and leaving asks before the merge is lost.
+    if (!chosen || chosen->isEmpty()) {
+        model_.projectPath.clear();
+        return;
+    }
     frame_.SetAutosave(false);
     MergeProject(*chosen);
     frame_.SetAutosave(true);

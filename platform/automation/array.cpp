@@ -1,3 +1,4 @@
+// Array storage that costs memory only where touched, bounded views over it, and little-endian blocks.
 #include "platform/automation/array.h"
 
 #include <algorithm>

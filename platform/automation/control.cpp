@@ -1,3 +1,4 @@
+// The control's binding to its dispatch table, its property exchange, creation, closing and events.
 #include "platform/automation/control.h"
 
 namespace tv {

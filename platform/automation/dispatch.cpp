@@ -1,3 +1,4 @@
+// Type information, and the property and method calls by dispatch id that every dispatch interface offers.
 #include "platform/automation/dispatch.h"
 
 namespace tv {

@@ -1,3 +1,4 @@
+// The property exchange's reading and writing of named values in stream order, with its version entry.
 #include "platform/automation/prop_exchange.h"
 
 #include "platform/automation/members.h"

@@ -1,3 +1,4 @@
+// The send scope's guard against loops of links: sends are dropped while the stack runs low, and logged once.
 #include "platform/automation/receiver.h"
 
 #include <QtGlobal>

@@ -1,3 +1,4 @@
+// Registration files, ProgID and class id look-up, and creation through the library that serves a class.
 #include "platform/automation/registry.h"
 
 #include <QCoreApplication>

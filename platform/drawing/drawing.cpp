@@ -1,3 +1,4 @@
+// The drawing helpers beyond QPainter: blended and path gradients, cardinal splines, clockwise arcs and line caps.
 #include "platform/drawing/drawing.h"
 
 #include <QFont>

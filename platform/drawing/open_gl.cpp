@@ -1,3 +1,4 @@
+// Finding out whether this screen can draw with OpenGL, on an off-screen surface.
 #include "platform/drawing/open_gl.h"
 
 #include <QGuiApplication>

@@ -67,4 +67,26 @@ std::optional<double> ParseNumber(QStringView text) {
     return scanned->value;
 }
 
+std::optional<ScannedInteger> ScanInteger(QStringView text) {
+    qsizetype i = 0;
+    while (i < text.size() && IsBlank(text[i]))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) negative = text[i++] == u'-';
+    const qsizetype first = i;
+    // The magnitude is held one beyond the largest value, which is enough to saturate either way.
+    constexpr std::int64_t kCeiling = std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1;
+    std::int64_t magnitude = 0;
+    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i)
+        magnitude = std::min(magnitude * 10 + (text[i].unicode() - u'0'), kCeiling);
+    if (i == first) return std::nullopt;
+    const std::int64_t value = negative ? -magnitude : std::min(magnitude, kCeiling - 1);
+    return ScannedInteger{static_cast<std::int32_t>(value), i};
+}
+
+std::int32_t LeadingInteger(QStringView text) {
+    const auto scanned = ScanInteger(text);
+    return scanned ? scanned->value : 0;
+}
+
 }  // namespace tv

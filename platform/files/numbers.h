@@ -1,9 +1,13 @@
-// Numbers as text in files and on pins, always in the C locale: a full stop before the decimals, whatever the
-// user's locale says.
+// Numbers as the whole system reads, writes, compares and converts them. Text is always in the C locale: a full
+// stop before the decimals, whatever the user's locale says.
 #pragma once
 
 #include <QString>
 
+#include <cmath>
+#include <concepts>
+#include <cstdint>
+#include <limits>
 #include <optional>
 
 namespace tv {
@@ -24,5 +28,50 @@ std::optional<ScannedNumber> ScanNumber(QStringView text);
 
 // The whole text as a number, blanks around it allowed.
 std::optional<double> ParseNumber(QStringView text);
+
+struct ScannedInteger {
+    std::int32_t value = 0;
+    qsizetype length = 0;  // characters taken, leading blanks included
+};
+
+// Reads an integer the way "%d" scanning does: blanks skipped, an optional sign, then decimal digits. Nothing when
+// no digit follows. A value beyond 32 bits saturates at the nearer end of the range, as C's conversion to a long
+// integer does, so that a long number never comes out as some unrelated one.
+std::optional<ScannedInteger> ScanInteger(QStringView text);
+
+// The leading integer of a text as ScanInteger reads it; 0 when the text does not begin with one.
+std::int32_t LeadingInteger(QStringView text);
+
+// The system's tolerance rule: x and y are equal when |x − y| ≤ 5e-5 · |x + y|. It is computed in the precision of
+// the arguments, since many settings compare in single precision; so both must have the same type. Only 0 equals 0,
+// a NaN equals nothing, and an infinity equals every finite number (the sum and the difference are both infinite).
+template <std::floating_point T>
+bool WithinTolerance(T x, T y) {
+    return std::fabs(x - y) <= T(5e-5) * std::fabs(x + y);
+}
+
+// The setters' form of the rule, |x − y| > 5e-5 · |x + y|. It is not the negation of WithinTolerance: a NaN or an
+// infinity passes neither test, so that a setter never stores one.
+template <std::floating_point T>
+bool BeyondTolerance(T x, T y) {
+    return std::fabs(x - y) > T(5e-5) * std::fabs(x + y);
+}
+
+// A number as a 32-bit integer, truncated toward zero. A NaN, or a value whose truncation lies beyond the 32-bit
+// range, gives the "indefinite" integer (the lowest one), which the processor's conversion gives and projects have
+// always seen. A float converts to a double exactly, so this serves floats alike.
+constexpr std::int32_t TruncateToInt32(double value) {
+    constexpr double kLimit = 2147483648.0;  // 2^31
+    if (!(value > -kLimit - 1 && value < kLimit)) return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(value);
+}
+
+// The same truncation for inputs where the indefinite integer would pick something real (a channel, a relay bank):
+// a NaN or a value beyond the range gives 0 instead.
+constexpr std::int32_t TruncateToInt32OrZero(double value) {
+    constexpr double kLimit = 2147483648.0;
+    if (!(value > -kLimit - 1 && value < kLimit)) return 0;
+    return static_cast<std::int32_t>(value);
+}
 
 }  // namespace tv

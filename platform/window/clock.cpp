@@ -1,13 +1,17 @@
 // Timers are kept in one ordered map. In real mode a single Qt timer is armed for the earliest deadline; in manual
-// mode only Advance fires them.
+// mode only Advance fires them. Workers that wait on the clock are kept in a second map, so that in manual mode
+// Advance steps to their deadlines as it steps to the timers', and lets each step's workers finish their pass first.
 #include "platform/window/clock.h"
 
 #include "platform/window/post.h"
+#include "platform/window/settle.h"
 
 #include <QCoreApplication>
 #include <QTimer>
+#include <QtGlobal>
 
 #include <chrono>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <unordered_map>
@@ -21,6 +25,15 @@ struct Entry {
     std::function<void()> callback;
 };
 
+// A worker waiting on the manual clock; Advance marks it released when its deadline is reached.
+struct Sleeper {
+    bool released = false;
+};
+
+// How long Advance waits for a loose worker before it goes on without it and says so: a worker that blocks on
+// something other than the clock (a device, a socket) must not hang the test that steps time.
+constexpr std::chrono::seconds kSettleGuard{5};
+
 struct State {
     std::mutex mutex;
     bool manual = false;
@@ -32,7 +45,19 @@ struct State {
     std::multimap<Clock::Ms, Clock::TimerId> deadlines;
     std::unordered_map<Clock::TimerId, Entry> timers;
     QTimer* pacer = nullptr;
+
+    std::multimap<Clock::Ms, Sleeper*> sleepers;  // manual mode only
+    std::condition_variable_any wake;             // sleepers wait here
+    int loose = 0;                                // worker threads let go and not yet waiting again
+    std::condition_variable settled;              // loose reached 0
 };
+
+thread_local struct Carried {
+    bool count = false;
+    ~Carried() {
+        if (count) tv::settle::Settle();
+    }
+} tCarried;
 
 State& TheState() {
     static State* state = new State;
@@ -156,6 +181,7 @@ void Clock::SetManual(bool manual) {
         }
         s.manual = manual;
     }
+    s.wake.notify_all();
     Rearm();
 }
 
@@ -165,6 +191,32 @@ bool Clock::IsManual() {
     return s.manual;
 }
 
+namespace {
+
+// Waits until every worker that was let go is quiet again (bounded by kSettleGuard).
+void SettleWorkers() {
+    State& s = TheState();
+    std::unique_lock lock(s.mutex);
+    if (s.loose == 0) return;
+    if (!s.settled.wait_for(lock, kSettleGuard, [&s] { return s.loose == 0; }))
+        qWarning("tv::Clock: %d worker(s) still busy after %lld s; time moves on without them", s.loose,
+                 static_cast<long long>(kSettleGuard.count()));
+}
+
+// Marks the sleepers due at `now` released and counts them as loose; answers whether there were any.
+bool ReleaseSleepers(State& s, Clock::Ms now) {
+    bool any = false;
+    while (!s.sleepers.empty() && s.sleepers.begin()->first <= now) {
+        s.sleepers.begin()->second->released = true;
+        s.sleepers.erase(s.sleepers.begin());
+        ++s.loose;
+        any = true;
+    }
+    return any;
+}
+
+}  // namespace
+
 void Clock::Advance(Ms ms) {
     State& s = TheState();
     Ms target;
@@ -172,23 +224,90 @@ void Clock::Advance(Ms ms) {
         std::lock_guard lock(s.mutex);
         target = s.manualNow + std::max<Ms>(0, ms);
     }
+    SettleWorkers();
     DeliverPostedMessages();
     for (;;) {
         Ms step;
+        bool due, woke;
         {
             std::lock_guard lock(s.mutex);
-            const bool due = !s.deadlines.empty() && s.deadlines.begin()->first <= target;
+            Ms next = target + 1;
+            if (!s.deadlines.empty()) next = std::min(next, s.deadlines.begin()->first);
+            if (!s.sleepers.empty()) next = std::min(next, s.sleepers.begin()->first);
+            due = next <= target;
             // A nested Advance (a question answered while time passes) may have gone beyond the target already;
             // time never runs back.
-            step = std::max(s.manualNow, due ? s.deadlines.begin()->first : target);
+            step = std::max(s.manualNow, due ? next : target);
             s.wallOffset += step - s.manualNow;
             s.manualNow = step;
-            if (!due) break;
+            woke = ReleaseSleepers(s, step);
         }
+        if (woke) {
+            s.wake.notify_all();
+            SettleWorkers();
+            DeliverPostedMessages();
+        }
+        if (!due) break;
         FireDue(step);
         DeliverPostedMessages();
     }
     DeliverPostedMessages();
 }
 
+namespace settle {
+
+void Release() {
+    State& s = TheState();
+    std::lock_guard lock(s.mutex);
+    ++s.loose;
+}
+
+namespace {
+
+// Gives back the count the calling thread carries, with the clock's lock held.
+void GiveBack(State& s) {
+    if (!tCarried.count) return;
+    tCarried.count = false;
+    if (--s.loose == 0) s.settled.notify_all();
+}
+
+}  // namespace
+
+void Adopt() {
+    State& s = TheState();
+    std::lock_guard lock(s.mutex);
+    if (tCarried.count) GiveBack(s);
+    tCarried.count = true;
+}
+
+void Settle() {
+    if (!tCarried.count) return;
+    State& s = TheState();
+    std::lock_guard lock(s.mutex);
+    GiveBack(s);
+}
+
+bool WaitOnClock(std::stop_token stop, Clock::Ms ms) {
+    if (ms <= 0) return !stop.stop_requested();
+    State& s = TheState();
+    std::unique_lock lock(s.mutex);
+    // A switch of mode ends the wait early: the two scales do not meet.
+    if (!s.manual) {
+        GiveBack(s);
+        s.wake.wait_for(lock, stop, std::chrono::milliseconds(ms), [&s] { return s.manual; });
+        return !stop.stop_requested();
+    }
+    // The deadline is in place before the thread counts as quiet, so that Advance cannot step past it.
+    Sleeper sleeper;
+    const auto entry = s.sleepers.emplace(s.manualNow + ms, &sleeper);
+    GiveBack(s);
+    s.wake.wait(lock, stop, [&] { return sleeper.released || !s.manual; });
+    if (sleeper.released)
+        tCarried.count = true;  // Advance counted this thread as loose when it let it go
+    else
+        s.sleepers.erase(entry);
+    return !stop.stop_requested();
+}
+
+}  // namespace settle
 }  // namespace tv

@@ -18,6 +18,7 @@ struct Posted {
     Message message;
     WParam wParam;
     LParam lParam;
+    std::function<void()> task;  // a posted task instead of a message
 };
 
 struct Queue {
@@ -31,15 +32,13 @@ Queue& TheQueue() {
     return *queue;
 }
 
-}  // namespace
-
-bool PostMessage(WindowHandle target, Message message, WParam wParam, LParam lParam) {
-    if (!IsWindow(target)) return false;
+bool Enqueue(Posted posted) {
+    if (!IsWindow(posted.target)) return false;
     Queue& q = TheQueue();
     bool wake = false;
     {
         std::lock_guard lock(q.mutex);
-        q.items.push_back({target, message, wParam, lParam});
+        q.items.push_back(std::move(posted));
         if (!q.wakePending) wake = q.wakePending = true;
     }
     if (wake && !Clock::IsManual()) {
@@ -48,6 +47,16 @@ bool PostMessage(WindowHandle target, Message message, WParam wParam, LParam lPa
                 app, [] { DeliverPostedMessages(); }, Qt::QueuedConnection);
     }
     return true;
+}
+
+}  // namespace
+
+bool PostMessage(WindowHandle target, Message message, WParam wParam, LParam lParam) {
+    return Enqueue({target, message, wParam, lParam, {}});
+}
+
+bool PostTask(WindowHandle target, std::function<void()> task) {
+    return task && Enqueue({target, 0, 0, 0, std::move(task)});
 }
 
 int DeliverPostedMessages() {
@@ -60,10 +69,13 @@ int DeliverPostedMessages() {
     }
     int delivered = 0;
     for (const Posted& p : batch) {
-        if (Window* window = Window::FromHandle(p.target)) {
+        Window* window = Window::FromHandle(p.target);
+        if (window == nullptr) continue;
+        if (p.task)
+            p.task();
+        else
             window->SendMessage(p.message, p.wParam, p.lParam);
-            ++delivered;
-        }
+        ++delivered;
     }
     return delivered;
 }

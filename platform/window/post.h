@@ -5,9 +5,14 @@
 #include "platform/window/handle.h"
 #include "platform/window/messages.h"
 
+#include <functional>
+
 namespace tv {
 
 bool PostMessage(WindowHandle target, Message message, WParam wParam = 0, LParam lParam = 0);
+// Posts a task that runs on the GUI thread in the order of the posted messages, only if `target` still lives then;
+// otherwise it is dropped unrun. This is how a worker hands a result to the window that asked for it.
+bool PostTask(WindowHandle target, std::function<void()> task);
 
 // Delivers what was posted before the call, in order, on the calling (GUI) thread. Returns the number delivered.
 int DeliverPostedMessages();

@@ -1,3 +1,4 @@
+// The base of the suite's typed clients: creating the control as a child window and calling it by dispatch id.
 #include "suite/clients/control_client.h"
 
 namespace tv {

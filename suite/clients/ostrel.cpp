@@ -1,3 +1,4 @@
+// The measurement server's client: one typed method per dispatch id, with the preset answers without a control.
 #include "suite/clients/ostrel.h"
 
 namespace tv {

@@ -1,3 +1,4 @@
+// One server channel: its description, its history, and the source its samples come from.
 #include "suite/server/channel.h"
 
 #include <algorithm>

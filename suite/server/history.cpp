@@ -1,3 +1,4 @@
+// A channel's history: bounded rings of samples at each decimation, fed through one ÷10 stage per level.
 #include "suite/server/history.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The simulated device's channels and the signals each of them computes.
 #include "suite/server/simulated_device.h"
 
 namespace tv::server::simulated {

@@ -3,6 +3,7 @@
 // 160, 315, ...), not exact powers.
 #include "base/component.h"
 #include "base/host_buffer.h"
+#include "platform/files/numbers.h"
 
 #include <array>
 #include <cmath>
@@ -64,9 +65,8 @@ public:
     // Read as "1/%d": the number after "1/" up to the first character that is not a digit; a text that does not
     // start so keeps the old part.
     void SetPart(const QString& text) {
-        const QByteArray bytes = text.toLatin1();
-        int part = 0;
-        if (std::sscanf(bytes.constData(), "1/%d", &part) == 1) part_ = part;
+        if (const auto scanned = text.startsWith(u"1/") ? tv::ScanInteger(QStringView(text).mid(2)) : std::nullopt)
+            part_ = scanned->value;
         SetModifiedFlag();
     }
 

@@ -159,7 +159,7 @@ public:
         std::int32_t told = 0;
         for (std::size_t i = 0; i < kResolutions.size(); ++i) {
             const double v = kResolutions[i];
-            if (std::abs(v - x) <= 5e-5 * std::abs(v + x)) {
+            if (tv::WithinTolerance(v, x)) {
                 resolution_ = static_cast<std::int32_t>(i);
                 told = static_cast<std::int32_t>(v);
                 break;

@@ -1,3 +1,5 @@
+// The shared analysis control: the unit's parameter block, the channel positions, the run and the blocks passed to the
+// links.
 #include "components/analysis/common/analysis_control.h"
 #include "components/channels/common/float_buffer.h"
 #include "components/channels/common/poll_list.h"

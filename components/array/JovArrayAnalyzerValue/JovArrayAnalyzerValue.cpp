@@ -1,6 +1,7 @@
 // The element of an array at a chosen index; a new array and a new index each send it where their reaction is on.
 #include "components/array/common/array_component.h"
 #include "components/array/common/shaping_math.h"
+#include "platform/files/numbers.h"
 
 class CJovArrayAnalyzerValueCtrl final : public jov::array::CArrayComponent {
 public:
@@ -14,7 +15,7 @@ public:
 
     float GetIndexOfValue() const { return static_cast<float>(index_); }
     void SetIndexOfValue(float index) {
-        index_ = jov::array::TruncatedIndex(index);
+        index_ = tv::TruncateToInt32(index);
         if (RunFlag() && secondReaction_ != 0) SendElement();
         SetModifiedFlag();
     }
@@ -68,7 +69,7 @@ private:
     // The index comes as the bits of a float, whatever its kind says.
     void RefreshData(const tv::Arrival& in) override {
         if (in.pin == kIndex) {
-            index_ = jov::array::TruncatedIndex(in.AsFloat());
+            index_ = tv::TruncateToInt32(in.AsFloat());
             if (secondReaction_ != 0) SendElement();
         }
         CArrayComponent::RefreshData(in);

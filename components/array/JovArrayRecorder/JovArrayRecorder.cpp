@@ -1,6 +1,7 @@
 // Array recorder: on a pulse while running, writes the last Y and X arrays that reached it into a result file, on a
-// worker of its own. The arrays and their labels are copied at the pulse, so that senders may compute again while
-// the file is written; pulses that come while a file is being written are lost.
+// work queue of its own. The arrays and their labels are copied at the pulse, so that senders may compute again while
+// the file is written; a pulse that comes while a file is being written is written after it, and closing writes
+// what is still queued.
 #include "base/component.h"
 #include "components/array/common/array_component.h"
 #include "components/array/common/result_file.h"
@@ -8,11 +9,11 @@
 #include "platform/files/paths.h"
 #include "platform/window/clock.h"
 #include "platform/window/questions.h"
-#include "platform/window/worker.h"
+#include "platform/window/work_queue.h"
 
 #include <QFileInfo>
 
-#include <atomic>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -91,6 +92,12 @@ private:
         AddPropertyManagerPin();
     }
 
+    // A pulse asked for each queued file: they are written before the component goes.
+    void OnClose() override {
+        writer_.Drain();
+        CArrayComponent::OnClose();
+    }
+
     void DoPropExchange(tv::PropExchange& px) override {
         ExchangeBaseProperties(px, 0x30000);
         if (LoadedVersion() >= 0x10000 && DefaultVersion() >= 0x10000)
@@ -118,7 +125,6 @@ private:
         if (path.isEmpty()) path = AskForPath();
         if (path.isEmpty()) return;
         if (!tv::FileExists(path)) tv::EnsureFileFolder(path);
-        if (busy_.exchange(true)) return;
 
         auto recording = std::make_shared<Recording>();
         recording->path = path;
@@ -131,10 +137,8 @@ private:
         };
         copy(y_, recording->y, recording->yLabel);
         copy(x_, recording->x, recording->xLabel);
-        writer_.Start([this, recording](std::stop_token) {
-            jov::array::WriteResultFile(recording->path, RecordingText(*recording));
-            busy_ = false;
-        });
+        writer_.Post(
+            [recording](std::stop_token) { jov::array::WriteResultFile(recording->path, RecordingText(*recording)); });
     }
 
     // For this write only; the property stays as it is.
@@ -149,8 +153,7 @@ private:
     QString fileName_;
     Input y_, x_;
     std::vector<float> scratch_;
-    std::atomic<bool> busy_ = false;
-    tv::Worker writer_;  // last: a write in progress ends before the fields it uses go
+    tv::WorkQueue writer_;
 };
 
 JOV_COMPONENT(CJovArrayRecorderCtrl, {.progId = "JOV.ArrayRecorder.1",

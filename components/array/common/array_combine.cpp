@@ -1,3 +1,4 @@
+// The two-array operations: joining, element-wise combining, sampling by index and cross-correlation.
 #include "components/array/common/array_combine.h"
 
 #include "suite/ipp/jov_ipp.h"

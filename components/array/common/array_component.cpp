@@ -1,3 +1,4 @@
+// The shared array component: asking the host for output buffers, keeping each input's array, and sending results.
 #include "components/array/common/array_component.h"
 #include "base/host_buffer.h"
 

@@ -1,6 +1,7 @@
+// The array makers' control: each input's element collected in its place and the whole array sent after it.
 #include "components/array/common/array_maker.h"
 
-#include "components/scalar/common/truncate.h"
+#include "platform/files/numbers.h"
 #include "platform/window/clock.h"
 
 #include <algorithm>
@@ -127,7 +128,7 @@ void CArrayMakerCtrl::RefreshData(const tv::Arrival& in) {
             }
             break;
         case kSize:
-            if (in.kind == kind::kFloat) SetArraySize(scalar::TruncToInt32(in.AsFloat()));
+            if (in.kind == kind::kFloat) SetArraySize(tv::TruncateToInt32(in.AsFloat()));
             break;
         default:
             break;

@@ -1,3 +1,4 @@
+// The array-to-array control: the kept input, the library's computation into the own buffer, and the sends.
 #include "components/array/common/array_to_array.h"
 
 #include <algorithm>

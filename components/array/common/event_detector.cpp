@@ -1,3 +1,4 @@
+// The array event detector: learning the thresholds, judging each new array against them, and its pins.
 #include "components/array/common/event_detector.h"
 
 #include "suite/ipp/jov_ipp.h"

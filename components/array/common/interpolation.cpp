@@ -1,3 +1,4 @@
+// Resampling a tabulated function: linear, logarithmic-linear and natural cubic spline interpolation.
 #include "components/array/common/interpolation.h"
 
 #include <algorithm>

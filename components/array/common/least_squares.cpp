@@ -1,3 +1,4 @@
+// The least-squares fits: the straight line by its normal equations and the transformed models through it.
 #include "components/array/common/least_squares.h"
 
 #include "suite/ipp/jov_ipp.h"

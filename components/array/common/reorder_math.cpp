@@ -1,3 +1,4 @@
+// The reordering functions: equal-band histograms, the sliding median and sorting.
 #include "components/array/common/reorder_math.h"
 
 #include <algorithm>

@@ -1,4 +1,7 @@
+// The shaping functions over spans: element-wise maps, short recurrences and picking one number out of an array.
 #include "components/array/common/shaping_math.h"
+
+#include "platform/files/numbers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,11 +14,6 @@ namespace {
 
 std::size_t Common(std::span<const float> x, std::span<float> y) {
     return std::min(x.size(), y.size());
-}
-
-// |a - b| within a relative tolerance of |a + b|.
-bool Near(float a, float b, float tolerance) {
-    return std::fabs(a - b) <= tolerance * std::fabs(a + b);
 }
 
 }  // namespace
@@ -80,8 +78,8 @@ std::size_t LimitToBand(std::span<const float> x, std::span<float> y, float leve
         if (v > hi) v = hi;
         if (v < lo) v = lo;
         if (toLevel) {
-            if (Near(v, hi, 5e-5f)) v = level;
-            if (Near(v, lo, 5e-5f)) v = level;
+            if (tv::WithinTolerance(v, hi)) v = level;
+            if (tv::WithinTolerance(v, lo)) v = level;
         }
         y[i] = v;
     }
@@ -148,11 +146,6 @@ std::int32_t FirstAtOrAbove(std::span<const float> x, float level) {
     for (std::size_t i = 0; i < x.size(); ++i)
         if (x[i] >= level) return static_cast<std::int32_t>(i);
     return -1;
-}
-
-std::int32_t TruncatedIndex(float value) {
-    if (!(value >= -2147483648.0f && value < 2147483648.0f)) return std::numeric_limits<std::int32_t>::min();
-    return static_cast<std::int32_t>(value);
 }
 
 }  // namespace jov::array

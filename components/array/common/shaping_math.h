@@ -57,6 +57,5 @@ std::int32_t FirstAtOrAbove(std::span<const float> x, float level);
 
 // A float index truncated toward zero; NaN and values outside 32 bits give the least integer, as the processor's
 // conversion does.
-std::int32_t TruncatedIndex(float value);
 
 }  // namespace jov::array

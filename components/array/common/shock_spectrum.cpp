@@ -1,3 +1,4 @@
+// The shock response spectrum: the peak response of a damped oscillator at each natural frequency of the series.
 #include "components/array/common/shock_spectrum.h"
 
 #include <algorithm>

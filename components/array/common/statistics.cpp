@@ -1,3 +1,4 @@
+// The statistics control: pin 1's array through the library's statistic, the result on pin 2.
 #include "components/array/common/statistics.h"
 
 namespace jov::array {

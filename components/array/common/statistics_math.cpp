@@ -1,3 +1,4 @@
+// The eight statistics of a float array, each a plain function over a span.
 #include "components/array/common/statistics_math.h"
 
 #include "suite/ipp/jov_ipp.h"

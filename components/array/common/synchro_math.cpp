@@ -1,3 +1,4 @@
+// Level crossings with hysteresis in a float array, and the figures measured from them.
 #include "components/array/common/synchro_math.h"
 
 #include <algorithm>

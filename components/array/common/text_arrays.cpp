@@ -1,7 +1,7 @@
+// Numbers written as texts and read back from them as the text array converters do, and texts cut into tokens.
 #include "components/array/common/text_arrays.h"
 
 #include "components/scalar/common/number_text.h"
-#include "components/scalar/common/truncate.h"
 #include "platform/files/cp1251.h"
 #include "platform/files/numbers.h"
 
@@ -28,7 +28,7 @@ QString NumberText(float value, int decimals) {
 
 QString CharacterText(float value) {
     // Values beyond the 32-bit range truncate to the integer indefinite, whose low byte is 0.
-    const auto byte = static_cast<char>(static_cast<std::uint32_t>(scalar::TruncToInt32(value)) & 0xFF);
+    const auto byte = static_cast<char>(static_cast<std::uint32_t>(tv::TruncateToInt32(value)) & 0xFF);
     if (byte == 0) return {};
     return tv::DecodeCp1251(QByteArrayView(&byte, 1));
 }

@@ -1,7 +1,8 @@
+// The text array converters' control: the receivers and senders of each library's conversion.
 #include "components/array/common/text_converters.h"
 
 #include "components/array/common/text_arrays.h"
-#include "components/scalar/common/truncate.h"
+#include "platform/files/numbers.h"
 
 #include <algorithm>
 #include <array>
@@ -163,7 +164,7 @@ void CTextConverterCtrl::SetType(const QString& text) {
 }
 
 void CTextConverterCtrl::SetIndexOfValue(float index) {
-    index_ = scalar::TruncToInt32(index);
+    index_ = tv::TruncateToInt32(index);
     if (!kept_.array.IsNull()) {
         TakeElement();
         SendText(3, value_);
@@ -176,7 +177,7 @@ void CTextConverterCtrl::SetIndexOfValue(float index) {
 void CTextConverterCtrl::RefreshData(const tv::Arrival& in) {
     // The index comes as the bits of a float, whatever kind the pin declares.
     if (spec_.converter == Converter::ElementValue && in.pin == 2) {
-        index_ = scalar::TruncToInt32(in.AsFloat());
+        index_ = tv::TruncateToInt32(in.AsFloat());
         if (TakeElement()) SendText(3, value_);
     }
     CArrayComponent::RefreshData(in);

@@ -1,3 +1,4 @@
+// The transform control: the last array of each input, the library's transform, and the arrays it sends.
 #include "components/array/common/transforms.h"
 
 #include "components/array/common/transforms_math.h"

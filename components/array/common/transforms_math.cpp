@@ -1,3 +1,4 @@
+// Fourier transforms, the analytic-signal envelope and the cartesian and polar forms of complex arrays.
 #include "components/array/common/transforms_math.h"
 
 #include "suite/ipp/jov_ipp.h"

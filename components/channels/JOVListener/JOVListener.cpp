@@ -85,7 +85,7 @@ public:
             if (p_.reconfigure.exchange(false)) Reconfigure();
             // A channel chosen since the last set-up waits for the next one.
             if (index_ != kNoChannel && p_.index.load() == index_) Pass(stop);
-            if (!tv::Worker::SleepFor(stop, std::chrono::milliseconds(kPassMs))) break;
+            if (!tv::Worker::Wait(stop, std::chrono::milliseconds(kPassMs))) break;
         }
         out_.Close();
     }
@@ -122,7 +122,7 @@ private:
         // A failed read plays silence rather than the previous block again.
         if (server.GetData(index_, 0, next_, shape_.n, block_) != 0) std::fill(samples.begin(), samples.end(), 0.0f);
         while (!out_.HasRoom()) {
-            if (!tv::Worker::SleepFor(stop, std::chrono::milliseconds(1))) return;
+            if (!tv::Worker::Wait(stop, std::chrono::milliseconds(1))) return;
             out_.Serve();
         }
         ls::MakeBlock(samples, shape_.step, maxLevel_, p_.volumeWord.load(), p_.gain.load(), sound_);

@@ -9,6 +9,7 @@
 #include "base/component.h"
 #include "base/host_buffer.h"
 #include "components/channels/JOVMultiChanCheck/check.h"
+#include "platform/files/numbers.h"
 #include "platform/window/worker.h"
 #include "suite/clients/ostrel.h"
 
@@ -39,8 +40,7 @@ public:
 
     QString GetAverageTime() const {
         const double t = CurrentSettings().averaging;
-        const auto equal = [t](double v) { return std::fabs(t - v) <= 5e-5 * (t + v); };
-        return equal(0.1) ? kTenth : equal(1.0) ? kOne : kTen;
+        return tv::WithinTolerance(t, 0.1) ? kTenth : tv::WithinTolerance(t, 1.0) ? kOne : kTen;
     }
     void SetAverageTime(QString text) {
         const double t = text == kTenth ? 0.1 : text == kOne ? 1.0 : 10.0;
@@ -231,6 +231,7 @@ private:
             std::uint64_t ticket = 0, ticks = 0;
             {
                 std::unique_lock lock(paceMutex_);
+                tv::Worker::Idle();
                 if (!paced_.wait(lock, stop, [this] { return asked_ > done_; })) return;
                 ticket = asked_;
                 ticks = asked_ - done_;

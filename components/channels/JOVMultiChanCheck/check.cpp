@@ -1,3 +1,5 @@
+// The multichannel check's arithmetic: the channel list's entries, the judging of averaged blocks, flag colours and
+// maxima.
 #include "components/channels/JOVMultiChanCheck/check.h"
 
 #include <QDateTime>

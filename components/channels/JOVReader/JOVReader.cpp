@@ -3,6 +3,7 @@
 // ten seconds. The wish to play survives a run stop, so the next run plays again.
 #include "base/component.h"
 #include "components/channels/common/activated_unit.h"
+#include "platform/files/numbers.h"
 
 #include <cmath>
 
@@ -127,8 +128,7 @@ private:
             SetTimer(kStatePoll, kSecond);
         } else if (id == kStatePoll) {
             const double state = unit_.GetPlayState();
-            if (std::fabs(state + 2) <= 5e-5 * std::fabs(state - 2) && Activated() && ++endedPolls_ > kEndedPolls)
-                Restart();
+            if (tv::WithinTolerance(state, -2.0) && Activated() && ++endedPolls_ > kEndedPolls) Restart();
         }
         CJovBasicOle::OnTimer(id);
     }

@@ -7,6 +7,7 @@
 #include "platform/files/numbers.h"
 
 #include <algorithm>
+#include <limits>
 #include <array>
 #include <cmath>
 
@@ -35,21 +36,6 @@ const std::array<QString, 16> kMeasureNames = {QStringLiteral("Частота (�
                                                QStringLiteral("Фаза (°)")};
 const std::array<QString, 5> kAverageTexts = {QStringLiteral("4"), QStringLiteral("8"), QStringLiteral("16"),
                                               QStringLiteral("32"), QStringLiteral("64")};
-
-// What "%d" scanning takes from the start of a text: blanks, a sign and digits; nothing without a digit.
-std::optional<std::int32_t> ScanInt(const QString& text) {
-    qsizetype i = 0;
-    while (i < text.size() && text[i].isSpace())
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) negative = text[i++] == u'-';
-    std::int64_t value = 0;
-    const qsizetype first = i;
-    while (i < text.size() && text[i] >= u'0' && text[i] <= u'9' && value < (std::int64_t{1} << 32))
-        value = value * 10 + (text[i++].unicode() - u'0');
-    if (i == first) return std::nullopt;
-    return static_cast<std::int32_t>(negative ? -value : value);
-}
 
 std::optional<double> ScanDouble(const QString& text) {
     const auto scanned = tv::ScanNumber(text);
@@ -434,7 +420,9 @@ private:
     // nothing on an input it does not have.
     void SetMeasureChannel(int n, const QString& text) {
         Measure& m = measures_[static_cast<std::size_t>(n)];
-        if (const auto value = ScanInt(text)) m.channel = *value - 1;
+        // Stored minus 1, the lowest number held where it is rather than wrapped to the highest.
+        constexpr std::int32_t kLowest = std::numeric_limits<std::int32_t>::min();
+        if (const auto scanned = tv::ScanInteger(text)) m.channel = std::max(scanned->value, kLowest + 1) - 1;
         if (tv::CDUnitCln* unit = Live()) {
             unit->SetIntParam(kSelectMeasureIndex, n);
             unit->SetIntParam(kMeasureChannelIndex, m.channel);

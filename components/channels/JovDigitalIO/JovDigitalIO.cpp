@@ -125,7 +125,7 @@ private:
                 pass = 0;
                 ReadPort(own, last);
             }
-            if (!tv::Worker::SleepFor(stop, std::chrono::milliseconds(kPassMs))) break;
+            if (!tv::Worker::Wait(stop, std::chrono::milliseconds(kPassMs))) break;
         }
     }
 

@@ -174,8 +174,7 @@ public:
         const QStringList items = text.split(u';');
         for (qsizetype i = 0; i + 1 < items.size() && i < sc::kSlots; ++i) {
             const auto number = tv::ScanNumber(items[i]);
-            colours_[static_cast<std::size_t>(i)] =
-                number && std::isfinite(number->value) ? static_cast<std::int32_t>(number->value) : 0;
+            colours_[static_cast<std::size_t>(i)] = number ? sc::ColourFromNumber(number->value) : 0;
         }
         Modified();
     }
@@ -354,7 +353,7 @@ private:
         for (std::int32_t i = 0; chart_.Exists() && i < chart_.GetInt(kGraphs) && i < sc::kSlots; ++i) {
             Put(kSelect, i);
             if (const auto c = chart_.Get(kGraphColour).ToDouble())
-                colours_[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(*c);
+                colours_[static_cast<std::size_t>(i)] = sc::ColourFromNumber(*c);
         }
     }
 
@@ -453,9 +452,9 @@ private:
         }
         UpdateFrequency();
         if (slots_[0] == kNoSlot) {
-            // One graph, hidden: the chart shows nothing of an earlier selection.
+            // One graph; the hiding goes to graph 1, which is not there, so the chart keeps its first graph as it was.
             Put(kGraphs, 1);
-            Put(kSelect, 0);
+            Put(kSelect, 1);
             Put(kShown, 0);
         } else {
             ReadCycle();
@@ -537,28 +536,28 @@ private:
     // goes to the chart, what the operator changed on the chart comes back.
     void FollowChart(std::int32_t m) {
         if (!chart_.Exists()) return;
-        if (sc::Differs(chart_.GetDouble(kXViewStart), static_cast<double>(xStart_))) {
-            if (sc::Differs(xStart_, savedXStart_)) {
+        if (tv::BeyondTolerance(chart_.GetDouble(kXViewStart), static_cast<double>(xStart_))) {
+            if (tv::BeyondTolerance(xStart_, savedXStart_)) {
                 if (xStart_ + xLength_ > interval_) xLength_ = interval_ - xStart_;
                 PushX();
             } else {
                 xStart_ = static_cast<float>(chart_.GetDouble(kXViewStart));
             }
         }
-        if (sc::Differs(chart_.GetDouble(kXViewLength), static_cast<double>(xLength_))) {
-            if (sc::Differs(xLength_, savedXLength_)) {
+        if (tv::BeyondTolerance(chart_.GetDouble(kXViewLength), static_cast<double>(xLength_))) {
+            if (tv::BeyondTolerance(xLength_, savedXLength_)) {
                 if (xStart_ + xLength_ > interval_) xStart_ = interval_ - xLength_;
                 PushX();
             } else {
                 xLength_ = static_cast<float>(chart_.GetDouble(kXViewLength));
             }
         }
-        if (sc::Differs(chart_.GetDouble(kYViewStart), static_cast<double>(yStart_)))
+        if (tv::BeyondTolerance(chart_.GetDouble(kYViewStart), static_cast<double>(yStart_)))
             yStart_ = static_cast<float>(chart_.GetDouble(kYViewStart));
-        if (sc::Differs(chart_.GetDouble(kYViewLength), static_cast<double>(yLength_)))
+        if (tv::BeyondTolerance(chart_.GetDouble(kYViewLength), static_cast<double>(yLength_)))
             yLength_ = static_cast<float>(chart_.GetDouble(kYViewLength));
         if (chart_.GetInt(kPoints) != m) Put(kPoints, m);
-        if (sc::Differs(chart_.GetDouble(kXMax), static_cast<double>(interval_))) {
+        if (tv::BeyondTolerance(chart_.GetDouble(kXMax), static_cast<double>(interval_))) {
             Put(kXMax, static_cast<double>(interval_));
             xLength_ = interval_;
             xStart_ = 0;

@@ -38,32 +38,8 @@ bool WriteResultFile(const ResultRecord& record) {
     return tv::WriteTextFile(record.path, ResultFileText(record));
 }
 
-ResultWriter::~ResultWriter() {
-    worker_.Stop();
-}
-
 void ResultWriter::Submit(ResultRecord record) {
-    {
-        std::lock_guard lock(mutex_);
-        queue_.push_back(std::move(record));
-    }
-    if (!worker_.Running()) worker_.Start([this](std::stop_token stop) { Run(stop); });
-    wake_.notify_one();
-}
-
-void ResultWriter::Run(std::stop_token stop) {
-    for (;;) {
-        ResultRecord record;
-        {
-            std::unique_lock lock(mutex_);
-            // A stop lets the queued files be written first.
-            wake_.wait(lock, stop, [this] { return !queue_.empty(); });
-            if (queue_.empty()) return;
-            record = std::move(queue_.front());
-            queue_.pop_front();
-        }
-        WriteResultFile(record);
-    }
+    queue_.Post([record = std::move(record)](std::stop_token) { WriteResultFile(record); });
 }
 
 }  // namespace jov::scope

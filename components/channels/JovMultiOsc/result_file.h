@@ -5,13 +5,9 @@
 #include <QDateTime>
 #include <QString>
 
-#include <condition_variable>
-#include <deque>
-#include <memory>
-#include <mutex>
 #include <vector>
 
-#include "platform/window/worker.h"
+#include "platform/window/work_queue.h"
 
 namespace jov::scope {
 
@@ -37,24 +33,19 @@ QString ResultFileText(const ResultRecord& record);
 // Writes the file (UTF-8 with a byte-order mark, CR LF); false when the path is empty or cannot be written.
 bool WriteResultFile(const ResultRecord& record);
 
-// Writes the records it is given one after another on its own thread. Its destruction writes what is still queued
-// and then joins the thread.
+// Writes the records it is given one after another on a work queue of its own. Its destruction writes what is
+// still queued and then joins the thread.
 class ResultWriter {
 public:
     ResultWriter() = default;
-    ~ResultWriter();
+    ~ResultWriter() { queue_.Drain(); }
     ResultWriter(const ResultWriter&) = delete;
     ResultWriter& operator=(const ResultWriter&) = delete;
 
     void Submit(ResultRecord record);
 
 private:
-    void Run(std::stop_token stop);
-
-    std::mutex mutex_;
-    std::condition_variable_any wake_;
-    std::deque<ResultRecord> queue_;
-    tv::Worker worker_;
+    tv::WorkQueue queue_;
 };
 
 }  // namespace jov::scope

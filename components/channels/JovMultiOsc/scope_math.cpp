@@ -50,4 +50,10 @@ std::optional<std::int32_t> DecimationExponent(const QString& text) {
     return static_cast<std::int32_t>(std::trunc(std::log10(scanned->value) + 0.5));
 }
 
+std::int32_t ColourFromNumber(double value) {
+    constexpr double kLowest = -2147483648.0, kPastHighest = 4294967296.0;
+    if (!(value >= kLowest && value < kPastHighest)) return 0;
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::int64_t>(value)));
+}
+
 }  // namespace jov::scope

@@ -38,13 +38,9 @@ float ClampInterval(float interval, IntervalLimits limits);
 // The first j in 1 .. m-1 at which the block rises above the level; none when it does not.
 std::optional<std::int32_t> TriggerOffset(std::span<const float> block, std::int32_t m, float level);
 
-// True when two view values differ by more than the chart's relative tolerance.
-inline bool Differs(double a, double b) {
-    return std::abs(a - b) > 5e-5 * std::abs(a + b);
-}
-inline bool Differs(float a, float b) {
-    return std::abs(a - b) > 5e-5f * std::abs(a + b);
-}
+// A graph colour from a number of a colour text or of the chart: the 32 bits of its whole part, so that a colour
+// given unsigned (up to 4294967295) or signed reads the same; 0 for what is no such number.
+std::int32_t ColourFromNumber(double value);
 
 // The decimation exponent of a factor text: the nearest power of ten; none for a text that is not a positive number.
 std::optional<std::int32_t> DecimationExponent(const QString& text);

@@ -1,3 +1,4 @@
+// The second unit control's client: making it as a hidden child, starting it and reading its result blocks.
 #include "components/channels/common/unit_block_client.h"
 
 #include <new>

@@ -1,3 +1,4 @@
+// The unit client: hosting the unit control, starting and stopping the unit program and writing its parameters.
 #include "components/channels/common/unit_client.h"
 
 #include "base/contract.h"

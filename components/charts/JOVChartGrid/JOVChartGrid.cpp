@@ -5,6 +5,7 @@
 #include "base/component.h"
 #include "components/charts/JOVChartGrid/graph_legend.h"
 #include "components/charts/common/hosted_chart.h"
+#include "platform/files/numbers.h"
 #include "platform/window/clock.h"
 #include "platform/window/questions.h"
 #include "suite/clients/grid_chart_ids.h"
@@ -35,11 +36,6 @@ constexpr std::uint32_t kDefaultColours[kGraphSlots] = {
 
 const char* const kGraphTypes[] = {"y(n)", "y(x) - evenly", "y(t) - long-term", "y(x) - real"};
 const char* const kDateFormat = "%d:%02d:%02d %d/%02d/%02d";
-
-// Put only when it differs, by the relative tolerance of the axis.
-bool Differs(double old, double now) {
-    return std::abs(old - now) > 5e-5 * std::abs(old + now);
-}
 
 }  // namespace
 
@@ -602,7 +598,7 @@ private:
             if (grid_.GetInt(kPoints2) != n) Grid(kPoints2, n);
         };
         auto putIfDiffers = [&](tv::DispId id, double v) {
-            if (Differs(grid_.GetDouble(id), v)) Grid(id, v);
+            if (tv::BeyondTolerance(grid_.GetDouble(id), v)) Grid(id, v);
         };
         switch (type_) {
             case 0:

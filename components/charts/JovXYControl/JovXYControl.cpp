@@ -230,8 +230,7 @@ private:
         const float fx = server_.GetChannelFrequency(s.channels[0]);
         const float fy = server_.GetChannelFrequency(s.channels[1]);
         const float fz = server_.GetChannelFrequency(s.channels[2]);
-        const bool mismatch =
-            std::abs(fx - fy) > 0.00005f * std::abs(fx + fy) || std::abs(fy - fz) > 0.00005f * std::abs(fy + fz);
+        const bool mismatch = tv::BeyondTolerance(fx, fy) || tv::BeyondTolerance(fy, fz);
         const std::int32_t h = server_.GetSampleLimit() / 2;
         const double r = std::pow(kTenth, s.freqRange) * fx;
         std::lock_guard lock(mutex_);
@@ -312,7 +311,7 @@ private:
                 // Unless a server event moved it meanwhile.
                 if (readTime_ == s.readTime) readTime_ += s.update == 1 ? 1.0 : static_cast<double>(0.1f);
             }
-            if (!tv::Worker::SleepFor(stop, std::chrono::milliseconds(20))) break;
+            if (!tv::Worker::Wait(stop, std::chrono::milliseconds(20))) break;
         }
     }
 

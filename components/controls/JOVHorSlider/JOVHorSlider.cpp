@@ -2,6 +2,7 @@
 // page toward the pointer, double-clicks or turns the wheel; every change of the value leaves at once on pin 1. The
 // scale is linear or logarithmic.
 #include "components/controls/common/slider.h"
+#include "platform/files/numbers.h"
 
 #include <cmath>
 
@@ -128,7 +129,7 @@ private:
     double Unit(bool up) const {
         double unit = DecadeStep(value_, up);
         if (from_ > to_) unit = -unit;
-        if (std::abs(unit) * 5e-5 >= std::abs(unit)) unit = (static_cast<double>(to_) - from_) / 100;
+        if (tv::WithinTolerance(unit, 0.0)) unit = (static_cast<double>(to_) - from_) / 100;
         return unit;
     }
     void Step(bool up, int count, bool press) {
@@ -221,13 +222,12 @@ private:
         SetAndSend(arrowFirst_ ? value_ - delta_ : value_ + delta_);
         ++steps_;
         if (quantum_ != 0) return value_ != Low() && value_ != High();
-        const SliderAxis axis = Axis();
-        const int centre = ThumbLead() + Geometry().thumb / 2;
-        const bool atEnd = arrowFirst_ ? axis.c >= centre : centre >= axis.c + axis.span;
-        if (!atEnd) return true;
+        // Held toward the upper end, the repeat has no end of its own: it sends that end again at every wait until
+        // the button is let go.
+        if (!arrowFirst_) return true;
+        if (Axis().c < ThumbLead() + Geometry().thumb / 2) return true;
         // The end of a linear scale is its bound exactly.
-        const float bound = arrowFirst_ ? from_ : to_;
-        if (!logarithmic_ && value_ != bound) SetAndSend(bound);
+        if (!logarithmic_ && value_ != from_) SetAndSend(from_);
         return false;
     }
     void StopArrow() {

@@ -3,6 +3,7 @@
 #include "base/component.h"
 #include "components/controls/JOVInfinitySelector/selector_face.h"
 #include "components/indicators/common/look.h"
+#include "platform/files/numbers.h"
 
 #include <QPainter>
 
@@ -15,12 +16,6 @@ using jov::indicators::ArgbFromColorRef;
 
 constexpr float kTopAngle = -1.57f;
 constexpr std::int32_t kDark = 0, kLight = 0xFFFFFF;
-
-// The system's float tolerance: a new value replaces the old one only when they differ by more than it. Neither a
-// NaN nor an infinity ever passes.
-bool Differs(float a, float x) {
-    return std::fabs(x - a) > 5e-5f * std::fabs(a + x);
-}
 
 // The mouse's angle about the centre c, clockwise from the x axis, by the quadrant it lies in.
 float MouseAngle(double x, double y, double c) {
@@ -134,13 +129,13 @@ public:
     }
     float GetValueOnLap() const { return valueOnLap_; }
     void SetValueOnLap(float v) {
-        if (Differs(valueOnLap_, v)) valueOnLap_ = v;
+        if (tv::BeyondTolerance(valueOnLap_, v)) valueOnLap_ = v;
         SetModifiedFlag();
     }
     // Neither sends nor repaints: the dial shows no value.
     float GetCurrentValue() const { return value_; }
     void SetCurrentValue(float v) {
-        if (Differs(value_, v)) value_ = v;
+        if (tv::BeyondTolerance(value_, v)) value_ = v;
         SetModifiedFlag();
     }
     tv::VBool GetStepMove() const { return stepMode_; }
@@ -153,7 +148,7 @@ public:
     }
     float GetValueInStep() const { return step_; }
     void SetValueInStep(float v) {
-        if (Differs(step_, v)) step_ = std::min(v, valueOnLap_ * 0.125f);
+        if (tv::BeyondTolerance(step_, v)) step_ = std::min(v, valueOnLap_ * 0.125f);
         SetModifiedFlag();
     }
 
@@ -216,7 +211,7 @@ private:
 
     void Drag(int x, int y) {
         const double c = Geometry().Center();
-        if (std::fabs(x - c) <= 5e-5 * std::fabs(x + c) && std::fabs(y - c) <= 5e-5 * std::fabs(y + c)) return;
+        if (tv::WithinTolerance<double>(x, c) && tv::WithinTolerance<double>(y, c)) return;
         const float previous = angle_;
         angle_ = MouseAngle(x, y, c);
         // The turn since the last movement, the short way round: crossing the dial's bottom, where the angle jumps

@@ -4,6 +4,7 @@
 #include "base/component.h"
 #include "components/channels/common/server_client.h"
 #include "components/channels/common/unit_front.h"
+#include "platform/files/numbers.h"
 #include "suite/clients/encoder_unit.h"
 
 #include <algorithm>
@@ -170,7 +171,7 @@ private:
         SetModifiedFlag();
     }
     void SetLevel(float& field, float level) {
-        if (std::abs(field - level) > 5e-5f * std::abs(field + level)) {
+        if (tv::BeyondTolerance(field, level)) {
             field = level;
             block_.WriteAll();
         }

@@ -3,6 +3,7 @@
 // channel by name when the list changes, and writes its few parameters itself, without a parameter block.
 #include "components/channels/common/server_client.h"
 #include "components/generators/common/generator_unit.h"
+#include "platform/files/numbers.h"
 
 #include <cmath>
 
@@ -72,7 +73,7 @@ private:
             Block().Write(kChannelIndex, index);
     }
     void ChangeGain(float gain) {
-        if (!(std::fabs(gain_ - gain) > 5e-5f * std::fabs(gain_ + gain))) return;
+        if (!tv::BeyondTolerance(gain_, gain)) return;
         gain_ = gain;
         if (Remote())
             SendRemote(kGainCode, gain);

@@ -6,6 +6,7 @@
 #include "base/host_buffer.h"
 #include "components/channels/common/unit_front.h"
 #include "platform/files/cp1251.h"
+#include "platform/files/numbers.h"
 
 #include <algorithm>
 #include <array>
@@ -53,9 +54,9 @@ QString NameOf(const std::array<QString, N>& names, std::int32_t value) {
     return value >= 0 && std::cmp_less(value, N) ? names[static_cast<std::size_t>(value)] : QString();
 }
 
+// A leading "%d" of the text; a text that does not read leaves the field.
 void ScanInt(const QString& text, std::int32_t& out) {
-    int v = 0;
-    if (std::sscanf(text.toLatin1().constData(), "%d", &v) == 1) out = v;
+    if (const auto scanned = tv::ScanInteger(text)) out = scanned->value;
 }
 
 }  // namespace

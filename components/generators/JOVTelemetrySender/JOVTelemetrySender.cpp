@@ -3,6 +3,7 @@
 // for external synchronisation, set the current mode and switch sending on and off. It computes and sends nothing.
 #include "base/component.h"
 #include "components/channels/common/server_client.h"
+#include "platform/files/numbers.h"
 #include "suite/clients/unit.h"
 
 #include <QStringList>
@@ -27,22 +28,14 @@ struct LineSettings {
     std::int32_t internalDelayPlace = 0;
 };
 
-// A leading "%d" of the text, as scanf reads it; nothing when it does not read.
-bool ScanInt(const QString& text, std::int32_t& out) {
-    const QByteArray bytes = text.toLatin1();
-    int v = 0;
-    if (std::sscanf(bytes.constData(), "%d", &v) != 1) return false;
-    out = v;
-    return true;
+// A leading "%d" of the text; a text that does not read leaves the field.
+void ScanInt(const QString& text, std::int32_t& out) {
+    if (const auto scanned = tv::ScanInteger(text)) out = scanned->value;
 }
 
-bool ScanFloat(const QString& text, float& out) {
-    const QByteArray bytes = text.toLatin1();
-    char* end = nullptr;
-    const float v = std::strtof(bytes.constData(), &end);
-    if (end == bytes.constData()) return false;
-    out = v;
-    return true;
+// A leading "%f" of the text, in the C locale whatever the user's; a text that does not read leaves the field.
+void ScanFloat(const QString& text, float& out) {
+    if (const auto scanned = tv::ScanNumber(text)) out = static_cast<float>(scanned->value);
 }
 
 }  // namespace
@@ -221,7 +214,7 @@ private:
                 ChooseSyncChannel(in.label);
                 break;
             case kModePin:
-                mode_ = TruncatedMode(in.AsFloat());
+                mode_ = tv::TruncateToInt32(in.AsFloat());
                 if (RunFlag()) {
                     Write(kModeParam, mode_);
                     EndGroup();
@@ -243,11 +236,6 @@ private:
             return 0;
         }
         return CJovBasicOle::WindowProc(message, wParam, lParam);
-    }
-
-    static std::int32_t TruncatedMode(float v) {
-        if (!std::isfinite(v)) return 0;
-        return static_cast<std::int32_t>(std::clamp(std::trunc(v), -2147483648.0f, 2147483520.0f));
     }
 
     // The first name's id (0 when it is not listed); every listed record of that id selects its position in turn.

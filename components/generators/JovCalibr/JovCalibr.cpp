@@ -4,6 +4,7 @@
 // or reset the calibration. It computes and sends nothing itself; the unit's own window is shown while it runs.
 #include "base/component.h"
 #include "components/channels/common/unit_client.h"
+#include "platform/files/numbers.h"
 
 #include <cmath>
 
@@ -140,10 +141,10 @@ private:
         };
         switch (in.pin) {
             case kAdcChannelPin:
-                SetChannelADC(Truncated(in.AsFloat()));
+                SetChannelADC(tv::TruncateToInt32OrZero(in.AsFloat()));
                 break;
             case kDacChannelPin:
-                SetChannelDAC(Truncated(in.AsFloat()));
+                SetChannelDAC(tv::TruncateToInt32OrZero(in.AsFloat()));
                 break;
             case kAdcReferencePin:
                 SetExemplaryValueADC(in.AsFloat());
@@ -173,12 +174,6 @@ private:
                 break;
         }
         CJovBasicOle::RefreshData(in);
-    }
-
-    // Toward zero; a value that is not a number or lies beyond the integers gives no channel the unit has (0).
-    static std::int32_t Truncated(float value) {
-        if (!std::isfinite(value) || std::fabs(value) >= 2147483648.0f) return 0;
-        return static_cast<std::int32_t>(value);
     }
 
     CalibratorBlock unit_;

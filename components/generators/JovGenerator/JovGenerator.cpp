@@ -2,6 +2,7 @@
 // through the generator unit, in one of the unit's two sine slots (the first or the second sine), switching the
 // other slot off whenever it switches its own on.
 #include "components/generators/common/generator_control.h"
+#include "platform/files/numbers.h"
 
 #include <cmath>
 
@@ -57,8 +58,7 @@ private:
     // The superposition picks the slot: 1.0 the first sine, anything else the second.
     void OnRemoteCode(std::int32_t code, float value) override {
         if (code == gen::kSineSlot)
-            slot_ =
-                std::fabs(value + 1.0f) * 5e-5f >= std::fabs(value - 1.0f) ? gen::kind::kSine : gen::kind::kSecondSine;
+            slot_ = tv::WithinTolerance(value, 1.0f) ? gen::kind::kSine : gen::kind::kSecondSine;
     }
 
     // The other slot off, this one on.

@@ -5,6 +5,7 @@
 #include "components/generators/common/generator_unit.h"
 
 #include "platform/files/cp1251.h"
+#include "platform/files/numbers.h"
 
 #include <array>
 #include <cmath>
@@ -131,7 +132,7 @@ public:
             double& slot = values_[static_cast<std::size_t>(code)];
             if (*type == gen::ParameterType::Float) {
                 const auto old = static_cast<float>(slot);
-                if (std::fabs(old - value) > 5e-5f * std::fabs(old + value)) slot = value;
+                if (tv::BeyondTolerance(old, value)) slot = value;
             } else {
                 slot = static_cast<std::int32_t>(value);
             }

@@ -1,4 +1,7 @@
+// The generator control's life cycle around its unit: the full write at run start, the announcement and the setters.
 #include "components/generators/common/generator_control.h"
+
+#include "platform/files/numbers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -66,7 +69,7 @@ void CGeneratorCtrl::WriteParameter(int parameter) {
 
 void CGeneratorCtrl::SetFloatParameter(int parameter, float value) {
     const float old = Parameter(parameter);
-    if (std::fabs(old - value) > 5e-5f * std::fabs(old + value)) {
+    if (tv::BeyondTolerance(old, value)) {
         ParameterRef(parameter) = value;
         if (Remote())
             SendRemote(Kind().parameters[static_cast<std::size_t>(parameter)].code, value);

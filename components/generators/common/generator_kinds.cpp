@@ -1,3 +1,4 @@
+// The table of generator kinds: unit codes, superposition inputs and parameters with their defaults.
 #include "components/generators/common/generator_kinds.h"
 
 namespace jov::generators {

@@ -1,3 +1,4 @@
+// The linear and logarithmic sweeps on the generator life cycle, and what tells the two apart.
 #include "components/generators/common/generator_sweep.h"
 
 namespace jov::generators {

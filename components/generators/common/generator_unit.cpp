@@ -1,3 +1,4 @@
+// The head of a generator unit's parameter block, the generator-number menu and the channel announcement.
 #include "components/generators/common/generator_unit.h"
 
 #include "platform/window/questions.h"
@@ -162,12 +163,9 @@ tv::LResult CGeneratorUnitCtrl::WindowProc(tv::Message message, tv::WParam wPara
     if (message == jov::message::kOpenSettings) {
         if (!Remote())
             if (const auto number = PickGeneratorNumber(*this, block_.number)) {
-                if (*number != block_.number) {
-                    block_.number = *number;
-                    block_.addressChanged = true;
-                }
-                // The address follows the number, so that a device set drives the chosen output at the next run
-                // start.
+                // Nothing is written now: the run start writes the address in any case. The address follows the
+                // number, so that a device set drives the chosen output then, and the choice is a change to save.
+                block_.number = *number;
                 block_.UpdateAddress();
                 SetModifiedFlag();
             }

@@ -1,3 +1,4 @@
+// The AM and FM generators: one control, with each twin's kind row, caption and pin descriptions.
 #include "components/generators/common/modulation_generator.h"
 
 namespace jov::generators {

@@ -1,6 +1,8 @@
+// The relay switching blocks: the bank states and masks written after the unit client's head.
 #include "components/generators/common/relay_block.h"
 
 #include "components/generators/common/relay_sheet.h"
+#include "platform/files/numbers.h"
 
 #include <cmath>
 
@@ -8,12 +10,6 @@ namespace jov::relays {
 namespace {
 
 constexpr std::int32_t kProcessorTypes[][2] = {{10, 210}, {19, 240}};  // device type, the number in the name
-
-// A mask input's value toward zero; one that is not a number or lies beyond the integers switches every relay off.
-std::int32_t Truncated(float value) {
-    if (!std::isfinite(value) || std::fabs(value) >= 2147483648.0f) return 0;
-    return static_cast<std::int32_t>(value);
-}
 
 }  // namespace
 
@@ -77,7 +73,8 @@ void CRelayBlockCtrl::SetRunMode(bool run) {
 void CRelayBlockCtrl::RefreshData(const tv::Arrival& in) {
     if (RunFlag())
         for (std::size_t bank = 0; bank < layout_.banks.size(); ++bank)
-            if (layout_.banks[bank].pin == in.pin) OnMaskInput(bank, Truncated(in.AsFloat()));
+            // A mask that is no number, or lies beyond the integers, switches every relay off.
+            if (layout_.banks[bank].pin == in.pin) OnMaskInput(bank, tv::TruncateToInt32OrZero(in.AsFloat()));
     CJovBasicOle::RefreshData(in);
 }
 

@@ -3,6 +3,7 @@
 #include "base/component.h"
 #include "components/indicators/JovColScale/level_face.h"
 #include "components/indicators/common/look.h"
+#include "platform/files/numbers.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -54,7 +55,7 @@ public:
                     {.active = active_,
                      .frame = frameColor_,
                      .inactive = ArgbFromColorRef(static_cast<std::uint32_t>(inactiveColor_))},
-                    level_, std::fabs(peak_ - 1) <= 5e-5 * std::fabs(peak_ + 1));
+                    level_, tv::WithinTolerance<double>(peak_, 1));
     }
 
     bool OnMouse(const tv::MouseInput& in) override {

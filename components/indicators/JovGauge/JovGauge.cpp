@@ -3,6 +3,7 @@
 #include "base/component.h"
 #include "components/indicators/JovGauge/gauge.h"
 #include "components/indicators/common/look.h"
+#include "platform/files/numbers.h"
 
 #include <QPainter>
 
@@ -48,19 +49,6 @@ QString NameOf(const Names<N>& names, int number) {
     for (const auto& [name, n] : names)
         if (n == number) return QString::fromUtf8(name);
     return {};
-}
-
-// The leading decimal integer of a text, as C's conversion reads it: blanks, a sign and digits; 0 for none.
-int LeadingInteger(const QString& text) {
-    const QString s = text.trimmed();
-    qsizetype end = 0;
-    if (end < s.size() && (s[end] == u'+' || s[end] == u'-')) ++end;
-    while (end < s.size() && s[end].isDigit() && s[end].unicode() < 128)
-        ++end;
-    bool ok = false;
-    const qlonglong value = s.left(end).toLongLong(&ok);
-    if (!ok) return 0;
-    return static_cast<int>(std::clamp<qlonglong>(value, INT32_MIN, INT32_MAX));
 }
 
 }  // namespace
@@ -156,7 +144,7 @@ public:
     std::int32_t GetNeedleLength() const { return Needle().length; }
     void SetNeedleLength(std::int32_t v) { Put(Needle(), Needle().length, v); }
     QString GetNeedleWidth() const { return QString::number(Needle().widthDivisor); }
-    void SetNeedleWidth(QString v) { Put(Needle(), Needle().widthDivisor, LeadingInteger(v)); }
+    void SetNeedleWidth(QString v) { Put(Needle(), Needle().widthDivisor, tv::LeadingInteger(v)); }
     std::int32_t GetNeedleArrowWidth() const { return Needle().arrowWidth; }
     void SetNeedleArrowWidth(std::int32_t v) { Put(Needle(), Needle().arrowWidth, v); }
     std::int32_t GetAngleFrom() const { return Dial().angleFrom; }
@@ -186,7 +174,7 @@ public:
     QString GetDigitsPos() const { return NameOf(kDigitsPositions, Dial().digitsPosition); }
     void SetDigitsPos(QString v) { PutChoice(kDigitsPositions, v, Dial(), Dial().digitsPosition); }
     QString GetLLVS() const { return QString::number(Dial().littlePerBig); }
-    void SetLLVS(QString v) { Put(Dial(), Dial().littlePerBig, LeadingInteger(v)); }
+    void SetLLVS(QString v) { Put(Dial(), Dial().littlePerBig, tv::LeadingInteger(v)); }
     QString GetZoneDialType() const { return NameOf(kZoneTypes, Dial().zoneType); }
     void SetZoneDialType(QString v) { PutChoice(kZoneTypes, v, Dial(), Dial().zoneType); }
     QString GetNeedleStyle() const { return NameOf(kNeedleStyles, Needle().needleStyle); }
@@ -231,7 +219,7 @@ private:
         if (in.pin == kInput && RunFlag()) {
             // A value within 5e-5 of the shown one changes nothing; one that is no number fails the test too.
             const float current = gauge_.value, v = in.AsFloat();
-            if (std::abs(current - v) > 5e-5f * std::abs(current + v)) {
+            if (tv::BeyondTolerance(current, v)) {
                 gauge_.value = v;
                 if (IsOperatorInstance()) Invalidate();
             }

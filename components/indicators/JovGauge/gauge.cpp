@@ -1,6 +1,7 @@
 // The round dial gauge's drawing model.
 #include "components/indicators/JovGauge/gauge.h"
 #include "components/indicators/JovGauge/gauge_paint.h"
+#include "platform/files/numbers.h"
 
 #include <QGuiApplication>
 #include <QPaintDevice>
@@ -50,7 +51,7 @@ std::optional<Scale> ScaleFor(float from, float to) {
         step *= 0.5f;
     const float base = std::trunc(from / step) * step;
     double count = std::trunc((to - base) / step) + 1;
-    if (std::abs(step - to) > 5e-5f * std::abs(step + to) && std::trunc(to / step) != 0) count += 1;
+    if (tv::BeyondTolerance(step, to) && std::trunc(to / step) != 0) count += 1;
     if (!(count >= 2) || count > kMostBigTicks) return std::nullopt;
     return Scale{step, base, static_cast<std::int32_t>(count)};
 }

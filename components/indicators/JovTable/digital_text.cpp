@@ -1,6 +1,8 @@
 // The digital indicator's text of a number.
 #include "components/indicators/JovTable/digital_text.h"
 
+#include "platform/files/numbers.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -38,8 +40,7 @@ QString DigitalText(double value, Radix radix, int digits) {
     if (!std::isfinite(value)) return kOverflow;
     digits = std::clamp(digits, 0, 6);
     if (radix == Radix::Decimal && digits > 0) {
-        static const char* const kFormats[] = {"", "%0.1f", "%0.2f", "%0.3f", "%0.4f", "%0.5f", "%0.6f"};
-        return Printed(kFormats[digits], value);
+        return tv::FormatFixed(value, digits);  // "%0.1f" to "%0.6f" in the C locale
     }
     const auto whole = WholePart(value);
     if (!whole) return kOverflow;

@@ -184,8 +184,7 @@ private:
         const float f = static_cast<float>(std::min(step_, kSteps) * kStepMs) / 1000.0f;
         drawn_ = from_ + f * (target_ - from_);
         Invalidate();
-        if (step_ >= kSteps || std::fabs(drawn_ - target_) <= 5e-5f * std::fabs(drawn_ + target_))
-            KillTimer(kAnimationTimer);
+        if (step_ >= kSteps || tv::WithinTolerance(drawn_, target_)) KillTimer(kAnimationTimer);
     }
 
     // A new value: slid to, or painted at once.

@@ -191,10 +191,6 @@ void PaintFlaskRim(QPainter& p, const VesselLook& look, const VesselLayout& l) {
 
 }  // namespace
 
-bool NearlyEqual(double x, double y) {
-    return std::fabs(x - y) <= 5e-5 * std::fabs(x + y);
-}
-
 bool ScaleLabelled(int tenth, int k) {
     if (tenth > 10) return true;
     if (tenth >= 6) return k % 2 == 0;
@@ -211,13 +207,13 @@ QFont ScaleFont(const VesselLook& look) {
 }
 
 int VesselLayout::Row(double value) const {
-    if (NearlyEqual(to, from)) return (topRow + bottomRow) / 2;
+    if (tv::WithinTolerance(to, from)) return (topRow + bottomRow) / 2;
     // A hair above the exact row, so that the value of a row (ValueAt) maps back to that row despite rounding.
     return Floor(topRow + (bottomRow - topRow) * (value - to) / (from - to) + 1e-4);
 }
 
 double VesselLayout::ValueAt(int row) const {
-    if (NearlyEqual(to, from) || bottomRow == topRow) return to;
+    if (tv::WithinTolerance(to, from) || bottomRow == topRow) return to;
     return to + (row - topRow) * (from - to) / (bottomRow - topRow);
 }
 

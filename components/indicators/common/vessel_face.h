@@ -18,9 +18,6 @@ namespace jov::indicators {
 
 enum class Vessel { Thermometer, Flask };
 
-// The tolerance rule of the system: |x − y| ≤ 5e-5 · |x + y|.
-bool NearlyEqual(double x, double y);
-
 struct VesselLook {
     Vessel vessel = Vessel::Thermometer;
     float from = 0, to = 10;  // the values at the scale's bottom and top

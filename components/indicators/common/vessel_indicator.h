@@ -6,6 +6,7 @@
 #include "base/component.h"
 #include "components/indicators/common/look.h"
 #include "components/indicators/common/vessel_face.h"
+#include "platform/files/numbers.h"
 #include "platform/window/clock.h"
 
 #include <QPainter>
@@ -97,7 +98,7 @@ public:
             v = Clamped(v);
             if (spec_.vessel == Vessel::Flask) {
                 SetAtOnce(v);
-            } else if (!NearlyEqual(shown_, v)) {
+            } else if (!tv::WithinTolerance<double>(shown_, v)) {
                 if (animation_ && !firstSet_) {
                     target_ = v;
                     StartAnimation();
@@ -226,7 +227,7 @@ private:
 
     void SetEnd(float& end, float v) {
         // An end must be a number: the scale maps every value through both.
-        if (std::isfinite(v) && !(spec_.vessel == Vessel::Thermometer && NearlyEqual(end, v))) {
+        if (std::isfinite(v) && !(spec_.vessel == Vessel::Thermometer && tv::WithinTolerance<double>(end, v))) {
             end = v;
             SetValue(shown_);
             Invalidate();

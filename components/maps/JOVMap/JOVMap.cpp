@@ -2,6 +2,7 @@
 // between the coordinates of its corners. Static objects come from a property, dynamic ones from texts on pin 1
 // until a pulse on pin 2 or a change of run mode; each may carry a tooltip.
 #include "base/component.h"
+#include "platform/files/numbers.h"
 
 #include <QDir>
 #include <QImage>
@@ -151,7 +152,7 @@ public:
     }
     float GetKm() const { return kmPerDegree_; }
     void SetKm(float v) {
-        if (v > 0 && std::abs(v - kmPerDegree_) > 5e-5f * std::abs(v + kmPerDegree_)) kmPerDegree_ = v;
+        if (v > 0 && tv::BeyondTolerance(v, kmPerDegree_)) kmPerDegree_ = v;
         SetModifiedFlag();
     }
 

@@ -1,3 +1,4 @@
+// The map state's work: building the layers, running commands and answering the mouse on the map.
 #include "components/maps/JovGIS/gis_map_state.h"
 
 #include "components/maps/common/gis_commands.h"

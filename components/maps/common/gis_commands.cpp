@@ -1,3 +1,4 @@
+// Reading map commands: tokens between ";" and the numbers and colours in them.
 #include "components/maps/common/gis_commands.h"
 
 #include <cmath>

@@ -1,8 +1,10 @@
+// Map projections through PROJ, and geodesic points on the WGS84 ellipsoid.
 #include "components/maps/common/gis_projection.h"
 
 #include <geodesic.h>
 #include <proj.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace jov::maps {
@@ -25,7 +27,9 @@ Projection::~Projection() {
 bool Projection::Set(const QString& source, const QString& destination) {
     if (forward_ != nullptr) proj_destroy(forward_);
     forward_ = nullptr;
-    if (context_ == nullptr || source.trimmed().isEmpty() || destination.trimmed().isEmpty()) return false;
+    identity_ = destination.trimmed().isEmpty();
+    if (identity_) return true;
+    if (context_ == nullptr || source.trimmed().isEmpty()) return false;
     // A definition in the "+proj=..." form names a coordinate system only when it says so.
     auto asCrs = [](const QString& d) {
         QString t = d.trimmed();
@@ -47,7 +51,11 @@ bool Projection::Set(const QString& source, const QString& destination) {
 }
 
 bool Projection::Forward(std::vector<double>& lon, std::vector<double>& lat) const {
-    if (forward_ == nullptr || lon.size() != lat.size()) return false;
+    if (!Usable() || lon.size() != lat.size()) return false;
+    if (identity_) {
+        const auto finite = [](double v) { return std::isfinite(v); };
+        return std::all_of(lon.begin(), lon.end(), finite) && std::all_of(lat.begin(), lat.end(), finite);
+    }
     for (std::size_t i = 0; i < lon.size(); ++i) {
         const PJ_COORD out = proj_trans(forward_, PJ_FWD, proj_coord(lon[i], lat[i], 0, 0));
         if (!std::isfinite(out.xy.x) || !std::isfinite(out.xy.y)) return false;
@@ -66,6 +74,7 @@ bool Projection::Forward(double& lon, double& lat) const {
 }
 
 bool Projection::Inverse(double& x, double& y) const {
+    if (identity_) return std::isfinite(x) && std::isfinite(y);
     if (forward_ == nullptr) return false;
     const PJ_COORD out = proj_trans(forward_, PJ_INV, proj_coord(x, y, 0, 0));
     if (!std::isfinite(out.xy.x) || !std::isfinite(out.xy.y)) return false;

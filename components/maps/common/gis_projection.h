@@ -18,9 +18,10 @@ public:
     Projection(const Projection&) = delete;
     Projection& operator=(const Projection&) = delete;
 
-    // Makes the pair from two definitions; false (and no pair) when either cannot be used.
+    // Makes the pair from two definitions; false (and no pair) when either cannot be used. Without a destination
+    // the map keeps the source's own coordinates, so that a map whose projection nobody chose still draws.
     bool Set(const QString& source, const QString& destination);
-    bool Usable() const { return forward_ != nullptr; }
+    bool Usable() const { return identity_ || forward_ != nullptr; }
 
     // Longitudes and latitudes in the source coordinates (degrees for a geographic source) become map x and y, in
     // place. False without a pair, or when a point cannot be converted.
@@ -32,6 +33,7 @@ public:
 private:
     pj_ctx* context_ = nullptr;
     PJconsts* forward_ = nullptr;
+    bool identity_ = false;
 };
 
 // WGS84: the point at `metres` from (lat, lon) along the initial azimuth `azimuth` (degrees).

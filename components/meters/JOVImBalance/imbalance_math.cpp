@@ -1,3 +1,4 @@
+// The imbalance computation over one window: integration to displacement, revolutions, and the amplitude and angle.
 #include "components/meters/JOVImBalance/imbalance_math.h"
 
 #include "suite/ipp/jov_ipp.h"

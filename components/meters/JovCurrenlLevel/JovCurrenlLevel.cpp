@@ -101,7 +101,7 @@ bool Pass(Registry& r) {
 void Serve(const std::stop_token& stop) {
     Registry& r = TheRegistry();
     while (!stop.stop_requested() && Pass(r))
-        if (!tv::Worker::SleepFor(stop, std::chrono::milliseconds(kPassMs))) break;
+        if (!tv::Worker::Wait(stop, std::chrono::milliseconds(kPassMs))) break;
 }
 
 void Register(tv::WindowHandle window, tv::CDOstrel* server, double time) {

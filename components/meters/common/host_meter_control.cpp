@@ -1,3 +1,4 @@
+// The meter control that the host's unit services measure for: registration, settings and the readings it is given.
 #include "components/meters/common/host_meter_control.h"
 
 #include "components/channels/common/server_client.h"

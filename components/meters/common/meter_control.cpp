@@ -1,3 +1,4 @@
+// The meter control that runs a unit program of its own: inputs and settings to the unit, its readings to the pins.
 #include "components/meters/common/meter_control.h"
 
 #include <algorithm>

@@ -656,7 +656,7 @@ private:
 };
 
 JOV_COMPONENT(CJOVGLModelViewCtrl, {.progId = "JOV.JOVGLModelView.1",
-                                    .name = "Мультиплексор",
+                                    .name = "3D-Моделирование",
                                     .group = jov::Group::Chart,
                                     .icon = "3D",
                                     .inOperate = true,

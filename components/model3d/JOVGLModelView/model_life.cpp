@@ -56,6 +56,7 @@ void ModelLife::SpotRounds(std::stop_token stop, tv::WindowHandle view) {
             ColourCovered(shared_.scene, shared_.sensors, stop);
         }
         tv::PostMessage(view, messages_.spotsChanged);
+        tv::Worker::Idle();
         shared_.wake.wait(lock, stop, [this] { return shared_.tick; });
         shared_.tick = false;
     }

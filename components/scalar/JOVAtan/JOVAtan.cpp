@@ -1,5 +1,6 @@
 // Arctangent: the angle of the point (X, Y) in degrees, from -180 to 180.
 #include "components/scalar/common/two_operand.h"
+#include "platform/files/numbers.h"
 
 namespace jov::scalar {
 
@@ -17,7 +18,7 @@ struct Arctangent {
     // The divisor is not the float nearest to pi; stored results and thresholds downstream assume its slightly larger
     // angles. On the Y axis the angle is ±90 by the sign of Y, and 90 at the origin.
     static float Compute(float x, float y) {
-        if (NearlyEqual(x, 0.0f)) return y < 0.0f ? -90.0f : 90.0f;
+        if (tv::WithinTolerance(x, 0.0f)) return y < 0.0f ? -90.0f : 90.0f;
         return static_cast<float>(std::atan2(double{y}, double{x})) * 180.0f / 3.1415925f;
     }
 };

@@ -1,5 +1,6 @@
 // Colour from components: red, green and blue (the low 8 bits of each) composed into 0x00BBGGRR, sent as a float.
 #include "base/component.h"
+#include "platform/files/numbers.h"
 
 #include <array>
 #include <cmath>
@@ -44,18 +45,10 @@ private:
 
     void RefreshData(const tv::Arrival& in) override {
         if (in.pin >= kRedIn && in.pin <= kBlueIn) {
-            channels_[static_cast<std::size_t>(in.pin - kRedIn)] = Truncated(in.AsFloat());
+            channels_[static_cast<std::size_t>(in.pin - kRedIn)] = tv::TruncateToInt32(in.AsFloat());
             SendColour();
         }
         CJovBasicOle::RefreshData(in);
-    }
-
-    // Toward zero; NaN counts as 0 and values beyond the 32-bit range as its ends.
-    static std::int32_t Truncated(float v) {
-        if (std::isnan(v)) return 0;
-        if (v >= 0x1p31f) return std::numeric_limits<std::int32_t>::max();
-        if (v < -0x1p31f) return std::numeric_limits<std::int32_t>::min();
-        return static_cast<std::int32_t>(v);
     }
 
     void SendColour() {

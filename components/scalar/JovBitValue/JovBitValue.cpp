@@ -1,6 +1,6 @@
 // Bit value: one boolean output per bit of a float input taken as a whole number, with a variable bit count.
 #include "components/scalar/common/pin_rebuild.h"
-#include "components/scalar/common/truncate.h"
+#include "platform/files/numbers.h"
 
 #include <algorithm>
 
@@ -65,7 +65,7 @@ private:
     // Bit 31 and above use the sign bit, so bit 31 of a negative number gives -1, as projects have always had it.
     void RefreshData(const tv::Arrival& in) override {
         if (in.pin == 1) {
-            const std::int32_t v = TruncToInt32(in.AsFloat());
+            const std::int32_t v = tv::TruncateToInt32(in.AsFloat());
             for (std::int32_t j = 0; j < count_; ++j) {
                 const std::int32_t mask = j <= 30 ? std::int32_t{1} << j : std::numeric_limits<std::int32_t>::min();
                 SendValue(j + 2, HelpString(), (v & mask) >> (j % 32), kind::kInteger);

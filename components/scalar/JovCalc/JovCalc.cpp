@@ -1,11 +1,10 @@
 // Calculator: one of ten operations, chosen by name, applied to two inputs, with a fourth input that clears it.
 #include "components/scalar/common/two_operand.h"
+#include "platform/files/numbers.h"
 
 #include <array>
 
 namespace {
-
-using jov::scalar::NearlyEqual;
 
 struct Operation {
     const char* name;
@@ -22,7 +21,7 @@ constexpr std::array<Operation, 10> kOperations{{
     // Here the first input is the argument and the second the base.
     {"Logarithm",
      [](float a, float b) {
-         if (!(b > 0.0f && a > 0.0f) || NearlyEqual(b, 1.0f)) return 0.0f;
+         if (!(b > 0.0f && a > 0.0f) || tv::WithinTolerance(b, 1.0f)) return 0.0f;
          return static_cast<float>(std::log10(double{a})) / static_cast<float>(std::log10(double{b}));
      }},
     {"Root",

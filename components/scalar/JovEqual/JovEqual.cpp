@@ -1,5 +1,6 @@
 // Equality: 1 when the operands are equal by the tolerance rule, else 0.
 #include "components/scalar/common/two_operand.h"
+#include "platform/files/numbers.h"
 
 namespace jov::scalar {
 
@@ -13,7 +14,7 @@ struct Equality {
         };
         return spec;
     }
-    static std::int32_t Compute(float a, float b) { return NearlyEqual(a, b) ? 1 : 0; }
+    static std::int32_t Compute(float a, float b) { return tv::WithinTolerance(a, b) ? 1 : 0; }
 };
 
 }  // namespace jov::scalar

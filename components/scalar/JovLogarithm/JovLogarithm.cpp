@@ -1,5 +1,6 @@
 // Logarithm: the logarithm of the second operand to the base of the first.
 #include "components/scalar/common/two_operand.h"
+#include "platform/files/numbers.h"
 
 namespace jov::scalar {
 
@@ -14,7 +15,7 @@ struct Logarithm {
     }
     // 0 outside the domain: a non-positive argument or base, or a base equal to 1 by the tolerance rule.
     static float Compute(float a, float b) {
-        if (!(a > 0.0f && b > 0.0f) || NearlyEqual(a, 1.0f)) return 0.0f;
+        if (!(a > 0.0f && b > 0.0f) || tv::WithinTolerance(a, 1.0f)) return 0.0f;
         return static_cast<float>(std::log10(double{b})) / static_cast<float>(std::log10(double{a}));
     }
 };

@@ -1,7 +1,7 @@
 // Masking: a number ANDed with a mask, sent as a boolean and as a number.
-#include "components/scalar/common/truncate.h"
 
 #include "base/component.h"
+#include "platform/files/numbers.h"
 
 namespace jov::scalar {
 
@@ -57,7 +57,7 @@ private:
     void RefreshData(const tv::Arrival& in) override {
         if (in.pin == kValue || in.pin == kMask) {
             const std::size_t i = in.pin - 1;
-            operand_[i] = TruncToInt32(in.AsFloat());
+            operand_[i] = tv::TruncateToInt32(in.AsFloat());
             const std::int32_t c = operand_[0] & operand_[1];
             if (reaction_[i] != 0) {
                 SendValue(kBool, HelpString(), c != 0 ? 1 : 0, kind::kInteger);

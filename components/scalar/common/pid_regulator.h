@@ -3,6 +3,7 @@
 #pragma once
 
 #include "base/component.h"
+#include "platform/files/numbers.h"
 
 #include <cmath>
 #include <cstdint>
@@ -104,7 +105,7 @@ protected:
 
     // A float setter of the system: stores only a value that differs beyond the tolerance.
     void SetFloat(float& field, float v) {
-        if (std::fabs(field - v) > 5e-5f * std::fabs(field + v)) field = v;
+        if (tv::BeyondTolerance(field, v)) field = v;
         SetModifiedFlag();
     }
 

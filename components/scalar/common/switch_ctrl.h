@@ -3,7 +3,7 @@
 #pragma once
 
 #include "components/scalar/common/carried_value.h"
-#include "components/scalar/common/truncate.h"
+#include "platform/files/numbers.h"
 
 #include <algorithm>
 
@@ -58,7 +58,7 @@ protected:
 
     // A number on the address pin (the first) becomes the address, which that pin then records.
     void TakeAddress(const tv::Arrival& in) {
-        if (in.kind == kind::kFloat) address_ = TruncToInt32(in.AsFloat());
+        if (in.kind == kind::kFloat) address_ = tv::TruncateToInt32(in.AsFloat());
         if (in.kind == kind::kInteger) address_ = in.AsInt();
         StorePinInt(0, address_, in.label);
     }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "base/component.h"
+#include "platform/files/numbers.h"
 
 #include <bit>
 #include <cmath>
@@ -46,11 +47,6 @@ struct TwoOperandSpec {
     std::int32_t queOnRun = 0;    // a run group set at creation; 0 keeps the base's
     const char* secondReactionName = "SecondReaction";
 };
-
-// The tolerance rule of the system: |x − y| ≤ 5e-5 · |x + y|.
-inline bool NearlyEqual(float x, float y) {
-    return std::fabs(x - y) <= 5e-5f * std::fabs(x + y);
-}
 
 // What every component with two inputs (pins 1 and 2) and one output (pin 3) shares.
 class CTwoInputCtrl : public CJovBasicOle {

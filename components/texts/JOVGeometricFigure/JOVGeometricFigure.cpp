@@ -2,7 +2,7 @@
 // or is put as a property.
 #include "base/component.h"
 #include "components/indicators/common/look.h"
-#include "components/texts/common/truncate.h"
+#include "platform/files/numbers.h"
 
 #include <QPainter>
 #include <QPolygon>
@@ -90,7 +90,7 @@ private:
 
     // Any kind: the 32 bits are read as a float.
     void RefreshData(const tv::Arrival& in) override {
-        if (in.pin == kColor) SetFigureColour(jov::texts::TruncateToInt(in.AsFloat()));
+        if (in.pin == kColor) SetFigureColour(tv::TruncateToInt32(in.AsFloat()));
         CJovBasicOle::RefreshData(in);
     }
 

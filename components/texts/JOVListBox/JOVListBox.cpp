@@ -4,6 +4,7 @@
 #include "base/component.h"
 #include "components/indicators/common/look.h"
 #include "components/texts/common/list_text.h"
+#include "platform/files/numbers.h"
 
 #include <QListWidget>
 #include <QPointer>
@@ -118,7 +119,7 @@ private:
             SendTypedValue(kOut, HelpString(), &record);
             return;
         }
-        const float value = static_cast<float>(type_ == kNumbers ? jov::texts::LeadingInteger(chosen) : selected_);
+        const float value = static_cast<float>(type_ == kNumbers ? tv::LeadingInteger(chosen) : selected_);
         SendValue(kOut, HelpString(), std::bit_cast<std::int32_t>(value), jov::kind::kInteger);
     }
 

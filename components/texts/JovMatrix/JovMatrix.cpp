@@ -4,7 +4,7 @@
 #include "components/array/common/array_component.h"
 #include "components/texts/JovMatrix/matrix_text.h"
 #include "components/texts/JovMatrix/table_dialog.h"
-#include "components/texts/common/truncate.h"
+#include "platform/files/numbers.h"
 
 #include <algorithm>
 
@@ -74,7 +74,7 @@ private:
 
     void RefreshData(const tv::Arrival& in) override {
         if (in.pin == kNumber && RunFlag()) {
-            number_ = jov::texts::TruncateToInt(in.AsFloat());
+            number_ = tv::TruncateToInt32(in.AsFloat());
             ExtractAndSend();
         }
         CJovBasicOle::RefreshData(in);

@@ -1,3 +1,4 @@
+// Reading rows and columns out of the matrix text, and writing it back from a table of cells.
 #include "components/texts/JovMatrix/matrix_text.h"
 
 #include "platform/files/numbers.h"

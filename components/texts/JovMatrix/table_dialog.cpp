@@ -1,3 +1,4 @@
+// The matrix dialog: the grid of cells, the size fields, saving and loading, and the copy that OK hands back.
 #include "components/texts/JovMatrix/table_dialog.h"
 
 #include "components/array/common/flex_grid.h"

@@ -2,7 +2,7 @@
 // or from a property. White in a picture lets the component's background show through.
 #include "base/component.h"
 #include "components/indicators/common/look.h"
-#include "components/texts/common/truncate.h"
+#include "platform/files/numbers.h"
 #include "platform/files/paths.h"
 
 #include <QImage>
@@ -140,7 +140,7 @@ private:
 
     void RefreshData(const tv::Arrival& in) override {
         if (in.pin == kNumber && (in.kind == jov::kind::kFloat || in.kind == jov::kind::kInteger)) {
-            current_ = in.kind == jov::kind::kFloat ? jov::texts::TruncateToInt(in.AsFloat()) : in.AsInt();
+            current_ = in.kind == jov::kind::kFloat ? tv::TruncateToInt32(in.AsFloat()) : in.AsInt();
             current_ = std::clamp(current_, 0, kSlots - 1);
             Invalidate();
         }

@@ -1,3 +1,4 @@
+// The static text's settings sheet with its multi-line editor.
 #include "components/texts/JovStdLabelText/text_sheet.h"
 
 #include <QApplication>

@@ -5,6 +5,7 @@
 #include "components/indicators/common/look.h"
 #include "components/texts/JovStrViewer/string_columns.h"
 #include "components/texts/common/list_text.h"
+#include "platform/files/numbers.h"
 
 #include <QHeaderView>
 #include <QPainter>
@@ -47,7 +48,7 @@ public:
         widths_.fill(StringColumns::kDefaultWidth);
         const QStringList pieces = jov::texts::TerminatedPieces(widthText_);
         for (qsizetype i = 0; i < pieces.size() && i < StringColumns::kMaxColumns; ++i)
-            widths_[static_cast<std::size_t>(i)] = jov::texts::LeadingInteger(pieces[i]);
+            widths_[static_cast<std::size_t>(i)] = tv::LeadingInteger(pieces[i]);
         ApplyWidths();
         SetModifiedFlag();
     }

@@ -33,20 +33,6 @@ QString JoinTerminated(const QStringList& pieces) {
     return text;
 }
 
-std::int32_t LeadingInteger(const QString& text) {
-    qsizetype i = 0;
-    while (i < text.size() && (text[i] == u' ' || (text[i] >= u'\t' && text[i] <= u'\r')))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) negative = text[i++] == u'-';
-    std::int64_t value = 0;
-    constexpr std::int64_t kLimit = std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1;
-    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i)
-        value = std::min(value * 10 + (text[i].unicode() - u'0'), kLimit);
-    if (negative) return static_cast<std::int32_t>(-value);
-    return static_cast<std::int32_t>(std::min<std::int64_t>(value, kLimit - 1));
-}
-
 float LeadingFloat(const QString& text) {
     const auto scanned = tv::ScanNumber(text);
     return scanned ? static_cast<float>(scanned->value) : 0.0f;

@@ -22,10 +22,6 @@ QStringList NonEmptyPieces(const QString& text);
 // Every piece followed by ";".
 QString JoinTerminated(const QStringList& pieces);
 
-// The integer the text starts with, as a wide-text-to-integer conversion reads it: blanks skipped, a sign, leading
-// digits; 0 when there are none. Values beyond 32 bits are held at its limits.
-std::int32_t LeadingInteger(const QString& text);
-
 // The number the text starts with, as "%f" reads it; 0 when none.
 float LeadingFloat(const QString& text);
 

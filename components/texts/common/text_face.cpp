@@ -1,3 +1,4 @@
+// Drawing a text in a rectangle over its background, aligned by name, with an optional etched frame.
 #include "components/texts/common/text_face.h"
 
 #include "components/indicators/common/look.h"

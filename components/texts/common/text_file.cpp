@@ -1,3 +1,4 @@
+// Writing a UTF-8 text file with a byte-order mark and CR LF line ends, making the missing folders first.
 #include "components/texts/common/text_file.h"
 
 #include "platform/files/folders.h"

@@ -1,3 +1,4 @@
+// The map view: its layers and drawing layers, the visible area at a scale, and painting all of it.
 #include "suite/displays/gis/gis_map_view.h"
 
 #include "suite/displays/gis/gis_map_host.h"

@@ -1,3 +1,4 @@
+// The map's objects: points, shapes, extents, pictures, line patterns, labels and shape-file layers.
 #include "suite/displays/gis/gis_objects.h"
 
 #include <QFile>

@@ -1,3 +1,4 @@
+// The cross-correlation of two channels averaged over segments, normalised or in squared units, and its envelope.
 #include "suite/units/estimators/correlation.h"
 
 #include "suite/ipp/jov_ipp.h"

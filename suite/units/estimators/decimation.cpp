@@ -1,3 +1,4 @@
+// Lowering a sampling rate by powers of ten through low-pass stages.
 #include "suite/units/estimators/decimation.h"
 
 #include "suite/ipp/jov_ipp.h"

@@ -1,3 +1,4 @@
+// A block's moments, range and histogram, and the normal, arcsine and chi-square laws fitted to it.
 #include "suite/units/estimators/distributions.h"
 
 #include <algorithm>

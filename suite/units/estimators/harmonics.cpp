@@ -1,3 +1,4 @@
+// The fundamental of a periodic signal, its harmonics up to half the rate, and the harmonic coefficient.
 #include "suite/units/estimators/harmonics.h"
 
 #include "suite/units/estimators/levels.h"

@@ -1,3 +1,4 @@
+// Levels of a block (mean, RMS, frequency, phase, band level) and the resistance and thermocouple curves.
 #include "suite/units/estimators/levels.h"
 
 #include "suite/units/estimators/spectra.h"

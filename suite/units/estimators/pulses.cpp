@@ -1,3 +1,4 @@
+// Finding impacts in a block of samples and measuring each pulse's amplitude, widths and edges.
 #include "suite/units/estimators/pulses.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The spectral estimators: window shapes, segment averaging of narrow-band and cross spectra, and band sums.
 #include "suite/units/estimators/spectra.h"
 
 #include "suite/ipp/jov_ipp.h"

@@ -1,3 +1,4 @@
+// Waveform figures of a block, and the measuring chain's filters that run sample by sample across blocks.
 #include "suite/units/estimators/waveform.h"
 
 #include <algorithm>

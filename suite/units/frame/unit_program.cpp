@@ -121,6 +121,7 @@ void UnitProgram::Run(std::stop_token stop) {
         UnitParameters parameters;
         {
             std::unique_lock lock(mutex_);
+            tv::Worker::Idle();
             if (!wake_.wait(lock, stop, [this] { return job_.has_value(); }) || stop.stop_requested()) break;
             parameters = std::move(*job_);
             job_.reset();

@@ -1,3 +1,4 @@
+// Following one server channel from a unit program's worker, so that each sample is taken once.
 #include "suite/units/programs/channel_follower.h"
 
 #include <algorithm>

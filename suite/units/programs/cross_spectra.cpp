@@ -1,3 +1,4 @@
+// The narrow-band and fractional-octave cross spectrum unit programs over a pair of server channels.
 #include "suite/units/programs/cross_spectra.h"
 
 #include "platform/files/safe_write.h"

@@ -1,3 +1,4 @@
+// The encoder decoding program: comparators with hysteresis, quadrature counting and the index mark.
 #include "suite/units/programs/encoder_decoder.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The fractional-octave unit program: its band series, its parameters, and each block computed from the band filter
+// bank.
 #include "suite/units/programs/fractional_octave.h"
 
 #include "platform/files/safe_write.h"
@@ -19,6 +21,16 @@ std::vector<estimators::Band> BandsFor(int fraction, double rate, double binWidt
     // that the bands share out the whole spectrum.
     const double halfBand = std::pow(10.0, 0.3 / (2 * fraction));
     return estimators::FractionalOctaveBands(fraction, binWidth, rate / 2 * halfBand * (1 - 1e-9), kMaxBands);
+}
+
+std::vector<estimators::Band> FilterBandsFor(int fraction, double rate) {
+    // A band is kNarrowestBand wide where its centre is that width over (G^(1/2b) - G^(-1/2b)).
+    const double g = std::pow(10.0, 0.3 / (2 * fraction));
+    std::vector<estimators::Band> bands =
+        estimators::FractionalOctaveBands(fraction, kNarrowestBand / (g - 1 / g), rate / 2 / g, kMaxBands + 2);
+    std::erase_if(bands, [&](const estimators::Band& b) { return !(b.upper < rate / 2); });
+    if (bands.size() > kMaxBands) bands.erase(bands.begin(), bands.end() - kMaxBands);
+    return bands;
 }
 
 std::size_t SegmentFor(double rate, double averagingSeconds) {
@@ -70,6 +82,12 @@ octave::Settings SettingsOf(const UnitParameters& p, double reference) {
     return s;
 }
 
+// The level for 0 dB of the channel with that id, 1 when it is gone.
+double ReferenceOf(std::int32_t id) {
+    const auto channel = id != 0 ? server::Server::Instance().ChannelById(id) : nullptr;
+    return channel != nullptr ? channel->Spec().reference : 1.0;
+}
+
 }  // namespace
 
 void FractionalOctaveProgram::OnParameter(std::int32_t index) {
@@ -90,14 +108,14 @@ void FractionalOctaveProgram::OnParameter(std::int32_t index) {
 }
 
 void FractionalOctaveProgram::Restart() {
-    spectrum_.reset();
+    bank_.reset();
     lastTime_ = lastBlock_ = -1;
     statistics_ = {};
 }
 
-// The samples that arrived since the last look, at most the averaging time of them; false when the channel gave
-// none.
-bool FractionalOctaveProgram::ReadNew(const UnitParameters& p) {
+// Passes the samples that arrived since the last look, at most the averaging time of them, through the bank; false
+// when the channel gave none.
+bool FractionalOctaveProgram::ReadNew(const UnitParameters& p, int fraction) {
     server::Server& server = server::Server::Instance();
     const std::int32_t id = boundId_.load();
     const std::shared_ptr<server::Channel> channel = id != 0 ? server.ChannelById(id) : nullptr;
@@ -109,15 +127,14 @@ bool FractionalOctaveProgram::ReadNew(const UnitParameters& p) {
     }
     const double rate = channel->Spec().rate;
     const double averaging = std::clamp(p.Value(kAveraging, 1.0), 0.1, 100.0);
-    const std::size_t segment = octave::SegmentFor(rate, averaging);
-    const auto averages =
-        static_cast<std::size_t>(std::max(1.0, std::round(2 * averaging * rate / static_cast<double>(segment) - 1)));
-    if (channel->Id() != channelId_ || rate != rate_ || spectrum_ == nullptr || spectrum_->SegmentLength() != segment ||
-        spectrum_->Averages() != averages) {
+    if (channel->Id() != channelId_ || rate != rate_ || fraction != fraction_ || bank_ == nullptr ||
+        bank_->AveragingSeconds() != averaging) {
+        // Other bands or another signal: the statistics belong to what was before.
         Restart();
         channelId_ = channel->Id();
         rate_ = rate;
-        spectrum_ = std::make_unique<estimators::AveragedSpectrum>(segment, estimators::Window::Hann, averages);
+        fraction_ = fraction;
+        bank_ = std::make_unique<estimators::BandFilterBank>(octave::FilterBandsFor(fraction, rate), rate, averaging);
     }
     const std::int64_t now = server.NowMs();
     const double t = channel->Time(now);
@@ -135,7 +152,7 @@ bool FractionalOctaveProgram::ReadNew(const UnitParameters& p) {
     if (n < 1) return false;
     for (float& v : samples)
         if (!std::isfinite(v)) v = 0;
-    spectrum_->Push(samples);
+    bank_->Push(samples);
     lastTime_ = t;
     return true;
 }
@@ -146,27 +163,18 @@ void FractionalOctaveProgram::Compute(const UnitParameters& p, UnitOutput& out, 
         return;
     }
     if (restartStatistics_.exchange(false)) Restart();
-    if (!ReadNew(p) || spectrum_->Segments() == 0) return;
+    const octave::Settings s = SettingsOf(p, ReferenceOf(boundId_.load()));
+    if (!ReadNew(p, s.fraction) || bank_->Empty() || bank_->Bands().empty()) return;
     const double every = std::clamp(p.Value(kCalcTime, 100.0), 5.0, 100000.0) / 1000;
     if (lastBlock_ >= 0 && lastTime_ - lastBlock_ < every - 1e-9) return;
     lastBlock_ = lastTime_;
 
-    const server::ChannelSpec spec = server::Server::Instance().ChannelById(channelId_) != nullptr
-                                         ? server::Server::Instance().ChannelById(channelId_)->Spec()
-                                         : server::ChannelSpec{};
-    const octave::Settings s = SettingsOf(p, spec.reference);
-    const double binWidth = rate_ / static_cast<double>(spectrum_->SegmentLength());
-    std::vector<double> bins = spectrum_->Average();
+    const std::vector<estimators::Band>& bands = bank_->Bands();
+    // Processing and correction weight each band at its exact centre, where a tone reads true.
+    std::vector<double> plain = bank_->Powers();
     if (s.processing != 0)
-        for (std::size_t k = 0; k < bins.size(); ++k)
-            bins[k] *= estimators::ProcessingPowerGain(s.processing, static_cast<double>(k) * binWidth);
-    const std::vector<estimators::Band> bands = octave::BandsFor(s.fraction, rate_, binWidth);
-    if (bands.empty()) return;
-    if (s.fraction != fraction_) {
-        statistics_ = {};
-        fraction_ = s.fraction;
-    }
-    const std::vector<double> plain = estimators::BandPowers(bins, binWidth, bands);
+        for (std::size_t i = 0; i < bands.size(); ++i)
+            plain[i] *= estimators::ProcessingPowerGain(s.processing, bands[i].centre);
     std::vector<double> weighted = plain;
     for (std::size_t i = 0; i < bands.size(); ++i)
         weighted[i] *= estimators::WeightingPowerGain(s.weighting, bands[i].centre);

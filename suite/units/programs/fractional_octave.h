@@ -1,11 +1,12 @@
-// The fractional-octave spectrum unit program: reads one server channel as its samples arrive, averages its
-// narrow-band power spectrum over the averaging time and sums it into 1/1, 1/3, 1/12 or 1/24-octave bands. Every
+// The fractional-octave spectrum unit program: reads one server channel as its samples arrive, passes them through
+// a bank of 1/1, 1/3, 1/12 or 1/24-octave band filters and averages each band's power over the averaging time. Every
 // calculation time it hands out one block of five arrays of the band count M (the current spectrum, the band series
 // of nominal centres, the maximum, minimum and mean spectra since the statistics began) and two values, the integral
 // level without and with the frequency correction: 5M + 2 floats in all (docs/units/spectra.md).
 #pragma once
 
 #include "suite/clients/octave_spectrum.h"
+#include "suite/units/estimators/band_filters.h"
 #include "suite/units/estimators/spectra.h"
 #include "suite/units/frame/unit_program.h"
 
@@ -28,11 +29,16 @@ struct Settings {
     estimators::Weighting weighting = estimators::Weighting::None;
 };
 
-// The bands of a channel sampled at `rate`: centres from the bin width up, lower edges below half the rate, at most
-// kMaxBands.
+// The filtered bands of a channel sampled at `rate`: from the lowest at least kNarrowestBand Hz wide up to the
+// highest whose upper edge lies below half the rate, at most kMaxBands (the lowest are left out).
+std::vector<estimators::Band> FilterBandsFor(int fraction, double rate);
+inline constexpr double kNarrowestBand = 1.0;
+
+// The bands of a narrow-band spectrum of bins `binWidth` wide: centres from the bin width up, lower edges below half
+// the rate, at most kMaxBands. The cross spectrum sums its lines into these.
 std::vector<estimators::Band> BandsFor(int fraction, double rate, double binWidth);
-// The segment length for a rate and averaging time: the largest power of two within both half a second and the
-// averaging time, from 256 to 65536 samples.
+// The segment length of a narrow-band spectrum for a rate and averaging time: the largest power of two within both
+// half a second and the averaging time, from 256 to 65536 samples.
 std::size_t SegmentFor(double rate, double averagingSeconds);
 
 // A level as the settings show it; a power of 0 shows as -200 dB.
@@ -61,7 +67,7 @@ private:
         std::size_t count = 0;
     };
     void Restart();
-    bool ReadNew(const UnitParameters& parameters);
+    bool ReadNew(const UnitParameters& parameters, int fraction);
     void WriteResultFile(const QString& path, std::span<const float> block, std::size_t bands) const;
 
     // Written on the GUI thread, read on the worker.
@@ -74,8 +80,8 @@ private:
     // The worker's own.
     std::int32_t channelId_ = 0;
     double rate_ = 0, lastTime_ = -1, lastBlock_ = -1;
-    std::unique_ptr<estimators::AveragedSpectrum> spectrum_;
     int fraction_ = 0;
+    std::unique_ptr<estimators::BandFilterBank> bank_;
     Statistics statistics_;
 };
 

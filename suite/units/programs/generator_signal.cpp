@@ -1,3 +1,5 @@
+// The signal of one generator output: the kinds switched on, summed sample by sample and held within the output's
+// range.
 #include "suite/units/programs/generator_signal.h"
 
 #include <algorithm>

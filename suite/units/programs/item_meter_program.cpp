@@ -1,3 +1,4 @@
+// The base of the programs behind the host's meter services, which measure one item per registered meter.
 #include "suite/units/programs/item_meter_program.h"
 
 #include "suite/units/programs/published_channel.h"

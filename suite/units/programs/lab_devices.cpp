@@ -1,3 +1,4 @@
+// The simulated laboratory devices: the power supply's load, the micrometer and the scales on their bench.
 #include "suite/units/programs/lab_devices.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The base of the meter programs: the newest samples every tenth of a second, turned into one reading.
 #include "suite/units/programs/meter_program.h"
 
 #include <algorithm>

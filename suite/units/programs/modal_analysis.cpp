@@ -1,3 +1,4 @@
+// The modal analysis program: impacts on the reference channel and the responses of the measuring channel.
 #include "suite/units/programs/modal_analysis.h"
 
 #include "platform/files/safe_write.h"

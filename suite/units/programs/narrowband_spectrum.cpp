@@ -1,3 +1,4 @@
+// The narrow-band spectrum program that serves each registered spectrum component as an item.
 #include "suite/units/programs/narrowband_spectrum.h"
 
 #include "suite/ipp/jov_ipp.h"

@@ -1,3 +1,4 @@
+// Loading the suite's unit programs, which register themselves when the library is loaded.
 #include "suite/units/programs/programs.h"
 
 namespace tv::units {

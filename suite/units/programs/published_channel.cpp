@@ -1,3 +1,4 @@
+// The computed channels' share: reading a channel on another channel's sample grid, and publishing one's own.
 #include "suite/units/programs/published_channel.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The simulated serial lines between the telemetry senders and receivers of one process.
 #include "suite/units/programs/telemetry_line.h"
 
 #include <algorithm>

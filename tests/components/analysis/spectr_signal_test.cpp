@@ -3,6 +3,9 @@
 // silence and a constant, the pace of the results and a channel that goes.
 #include "tests/components/channels/published_fixture.h"
 
+#include "suite/units/estimators/band_filters.h"
+#include "suite/units/programs/fractional_octave.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -21,6 +24,23 @@ double Db(double ratio) {
     return 20 * std::log10(ratio);
 }
 
+// The sum of all bands' power responses: at a frequency f, what the integral level makes of a tone of power 1 there;
+// over the whole band of a noise, what it makes of its power. The band-passes overlap, so both exceed 1: by the
+// neighbours' skirts, and for noise by the filters' effective bandwidth, pi/6 / sin(pi/6) times the nominal one.
+double SummedResponse(int fraction, double f) {
+    double sum = 0;
+    for (const tv::estimators::Band& b : tv::units::octave::FilterBandsFor(fraction, kRate))
+        sum += tv::estimators::BandResponsePower(b, f, kRate);
+    return sum;
+}
+double NoiseShare(int fraction) {
+    constexpr int kSteps = 20000;
+    double sum = 0;
+    for (int k = 1; k < kSteps; ++k)
+        sum += SummedResponse(fraction, kRate / 2 * k / kSteps);
+    return sum / kSteps;
+}
+
 class SpectrSignal : public PublishedChannelsTest {
 protected:
     void SetUp() override {
@@ -28,6 +48,7 @@ protected:
         Add("Шум", tv::server::MakeNoise(5, 0.5));
         Add("Синус 1 кГц", tv::server::MakeTone({.frequency = 1000, .amplitude = 2}));
         Add("Синус 100 Гц", tv::server::MakeTone({.frequency = 100, .amplitude = 2}));
+        Add("Синус 25 Гц", tv::server::MakeTone({.frequency = 25, .amplitude = 2}));
         Add("Тишина", tv::server::MakeSilence());
         Add("Постоянное", tv::server::MakeTone({.frequency = 0, .amplitude = 0, .offset = 3}));
     }
@@ -53,7 +74,7 @@ protected:
 
 TEST_F(SpectrSignal, TheBandsOfNoiseAddUpToItsPowerInEveryBandWidth) {
     const char* types[] = {"1/1-октавный", "1/3-октавный", "1/12-октавный", "1/24-октавный"};
-    const double fractions[] = {1, 3, 12, 24};
+    const int fractions[] = {1, 3, 12, 24};
     std::vector<rig::Instance*> spectra;
     for (const char* type : types) {
         spectra.push_back(&Spectrum("Шум"));
@@ -71,13 +92,15 @@ TEST_F(SpectrSignal, TheBandsOfNoiseAddUpToItsPowerInEveryBandWidth) {
         double power = 0;
         for (float v : bands)
             power += static_cast<double>(v) * v;
-        EXPECT_NEAR(Db(std::sqrt(power) / 0.5), 0, 0.2);
-        EXPECT_NEAR(Db(c->Last(kLevelPin)->AsFloat() / 0.5), 0, 0.2);
+        const double share = NoiseShare(fractions[n]);
+        EXPECT_NEAR(Db(std::sqrt(power / share) / 0.5), 0, 0.2);
+        EXPECT_NEAR(Db(c->Last(kLevelPin)->AsFloat() / std::sqrt(share) / 0.5), 0, 0.2);
         EXPECT_FLOAT_EQ(c->Last(kCorrectedPin)->AsFloat(), c->Last(kLevelPin)->AsFloat());
         const std::vector<float> series = Last(*c, kSeriesPin);
         EXPECT_TRUE(std::is_sorted(series.begin(), series.end()));
-        // The top band reaches over half the rate.
-        EXPECT_GT(series.back() * std::pow(2.0, 0.5 / fractions[n]), kRate / 2);
+        // The top band is the last whose upper edge lies below half the rate.
+        EXPECT_LT(series.back() * std::pow(2.0, 0.5 / fractions[n]), kRate / 2 * 1.01);
+        EXPECT_GT(series.back() * std::pow(2.0, 1.5 / fractions[n]), kRate / 2 * 0.99);
     }
 }
 
@@ -87,15 +110,21 @@ TEST_F(SpectrSignal, ASinesBandHoldsItsLevel) {
     peak.Set(u"CalcType", QStringLiteral("Пиковое значение"));
     rig::Instance& db = Spectrum("Синус 1 кГц");
     db.Set(u"SpectrView", QStringLiteral("Логарифмическое (дБ)"));
+    rig::Instance& low = Spectrum("Синус 25 Гц");
     rig_.Run(true);
     Settle(1500);
+    // A low band is resolved as well as a high one.
+    EXPECT_NEAR(Db(BandAt(low, 25) / std::sqrt(2.0)), 0, 0.1);
+    EXPECT_NEAR(Db(BandAt(low, 20) / std::sqrt(2.0)), -18.3, 0.4);
+    EXPECT_NEAR(Db(BandAt(low, 31.5) / std::sqrt(2.0)), -18.3, 0.4);
     EXPECT_NEAR(Db(BandAt(rms, 1000) / std::sqrt(2.0)), 0, 0.05);
-    EXPECT_LT(BandAt(rms, 800), BandAt(rms, 1000) / 100);  // the neighbours lie 40 dB below
-    EXPECT_LT(BandAt(rms, 1250), BandAt(rms, 1000) / 100);
+    // The neighbours hold what their band-passes let through, about 18 dB down.
+    EXPECT_NEAR(Db(BandAt(rms, 800) / std::sqrt(2.0)), -18.3, 0.4);
+    EXPECT_NEAR(Db(BandAt(rms, 1250) / std::sqrt(2.0)), -18.3, 0.4);
     EXPECT_NEAR(Db(BandAt(peak, 1000) / 2), 0, 0.05);
     // Decibels against the channel's reference of 0.5.
     EXPECT_NEAR(BandAt(db, 1000), Db(std::sqrt(2.0) / 0.5), 0.05);
-    EXPECT_NEAR(db.Last(kLevelPin)->AsFloat(), Db(std::sqrt(2.0) / 0.5), 0.05);
+    EXPECT_NEAR(db.Last(kLevelPin)->AsFloat(), Db(std::sqrt(2.0 * SummedResponse(3, 1000)) / 0.5), 0.05);
 }
 
 TEST_F(SpectrSignal, CorrectionsAndIntegrationFollowTheirClosedForms) {
@@ -119,9 +148,9 @@ TEST_F(SpectrSignal, CorrectionsAndIntegrationFollowTheirClosedForms) {
         rig::Instance& c = *corrected[n];
         ASSERT_NE(c.Last(kLevelPin), nullptr);
         const double level = c.Last(kLevelPin)->AsFloat(), weighted = c.Last(kCorrectedPin)->AsFloat();
-        EXPECT_NEAR(Db(level / std::sqrt(2.0)), 0, 0.05);
+        EXPECT_NEAR(Db(level / std::sqrt(2.0 * SummedResponse(3, 100))), 0, 0.05);
         EXPECT_NEAR(Db(weighted / level), corrections[n].db, 0.1);
-        EXPECT_NEAR(Db(BandAt(c, 100) / level), corrections[n].db, 0.1);  // the spectrum is the corrected one
+        EXPECT_NEAR(Db(BandAt(c, 100) / std::sqrt(2.0)), corrections[n].db, 0.05);  // the spectrum is the corrected one
     }
     // ∫ 2 sin(2π 100 t) has the amplitude 2 / (2π 100); twice differentiated, 1 kHz gains (2π 1000)².
     EXPECT_NEAR(BandAt(integrated, 100) / (2 / (2 * kPi * 100) / std::sqrt(2.0)), 1, 0.01);

@@ -15,9 +15,7 @@
 #include <QTableView>
 #include <QtEndian>
 
-#include <chrono>
 #include <cmath>
-#include <thread>
 
 using namespace array_test;
 using rig::ButtonText;
@@ -44,15 +42,11 @@ protected:
         const rig::Sent* sent = c.Last(pin);
         return sent != nullptr ? sent->Floats() : std::vector<float>{-1};
     }
-    // Pulses in file mode and waits until pin 4 has gone back to 0; answers what pin 4 sent.
+    // Pulses in file mode and lets the read end; answers what pin 4 sent.
     std::vector<std::int32_t> Read(rig::Instance& c) {
         c.ClearSent();
         c.SendInt(1, 1);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (c.SentOn(4).size() == 1 && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            rig_.Wait(0);
-        }
+        rig_.Wait(0);  // the clock waits for the read's worker and delivers what it posted
         std::vector<std::int32_t> reading;
         for (const rig::Sent& s : c.SentOn(4))
             reading.push_back(s.AsInt());
@@ -289,11 +283,7 @@ TEST_F(DetArrayTest, OneReadAtATimeAndWhatTheRecorderWroteReadsBack) {
     d.ClearSent();
     d.SendInt(1, 1);
     d.SendInt(1, 1);  // while the first read goes on
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (d.SentOn(4).size() < 2 && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        rig_.Wait(0);
-    }
+    rig_.Wait(0);
     ASSERT_EQ(d.SentOn(4).size(), 2u);
     EXPECT_EQ(d.SentOn(4)[0].AsInt(), 1);
     EXPECT_EQ(d.SentOn(4)[1].AsInt(), 0);

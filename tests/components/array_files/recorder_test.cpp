@@ -7,9 +7,6 @@
 #include <QDir>
 #include <QFile>
 
-#include <chrono>
-#include <thread>
-
 using namespace array_test;
 
 namespace {
@@ -27,6 +24,9 @@ protected:
     // The file's lines after the title, date and time, once the recorder has gone (which waits for its write).
     QStringList Body(rig::Instance& recorder, const QString& path) {
         rig_.Destroy(&recorder);
+        return Lines(path);
+    }
+    QStringList Lines(const QString& path) {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) return {QStringLiteral("(no file)")};
         const QByteArray bytes = file.readAll();
@@ -150,23 +150,22 @@ TEST_F(RecorderTest, AnEmptyNameIsAskedForEachWrite) {
     tv::Questions::Install(nullptr);
 }
 
-TEST_F(RecorderTest, WritesAgainOnceAWriteHasEnded) {
-    rig::Instance& r = Recorder(QStringLiteral("again"));
+// Each pulse writes the arrays it found, also when it comes while an earlier file is still being written.
+TEST_F(RecorderTest, PulsesInQuickSuccessionAreAllWritten) {
+    rig::Instance& r = Recorder(QStringLiteral("first"));
     rig_.Run(true);
     r.SendFloats(1, {1});
     r.SendInt(3, 1);
-    const QString path = Path("again.dtu");
-    // A pulse that comes while the write goes on is lost, so the next one is tried until it lands.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!QFile::exists(path) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_TRUE(QFile::remove(path));
+    r.Set(u"FileName", QStringLiteral("second"));
     r.SendFloats(1, {2});
-    while (!QFile::exists(path) && std::chrono::steady_clock::now() < deadline) {
-        r.SendInt(3, 1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    EXPECT_EQ(Body(r, path), (QStringList{"X\t", "0.000000\t2.000000"}));
+    r.SendInt(3, 1);
+    r.Set(u"FileName", QStringLiteral("third"));
+    r.SendFloats(1, {3});
+    r.SendInt(3, 1);
+    rig_.Destroy(&r);  // closing writes what is still queued
+    EXPECT_EQ(Lines(Path("first.dtu")), (QStringList{"X\t", "0.000000\t1.000000"}));
+    EXPECT_EQ(Lines(Path("second.dtu")), (QStringList{"X\t", "0.000000\t2.000000"}));
+    EXPECT_EQ(Lines(Path("third.dtu")), (QStringList{"X\t", "0.000000\t3.000000"}));
 }
 
 TEST_F(RecorderTest, SettingsSurviveSavingAndOpening) {

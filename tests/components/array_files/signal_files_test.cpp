@@ -68,6 +68,8 @@ TEST_F(SignalFilesTest, ArchiveSamplesAndTimes) {
     EXPECT_EQ(y_[500000], 7);
 }
 
+// A frequency of 0 or a text is refused too, rather than read on into a time axis that is not finite: every time
+// would be infinite or not a number, and the samples of no use to anyone drawing or measuring them.
 TEST_F(SignalFilesTest, ArchiveFailuresTouchNothing) {
     struct Case {
         const char* name;
@@ -151,7 +153,8 @@ TEST_F(SignalFilesTest, WaveSamplesMadeBySox) {
                 ASSERT_FLOAT_EQ(x_[k], static_cast<float>(k) / static_cast<float>(w.rate)) << k;
             }
         }
-        // A channel the file does not have.
+        // A channel the file does not have is refused before anything is touched, so the arrays read before stay
+        // whole with their element count (zeroing the count would lose them).
         Fill();
         EXPECT_FALSE(ReadWaveFile(path, channels + 1, x_, y_));
         EXPECT_EQ(y_, std::vector<float>(8, 7));
@@ -166,7 +169,9 @@ TEST_F(SignalFilesTest, WaveLimitsAndRefusals) {
     QByteArray big = WaveHeader(1, 1, 1000, 16, 4000000);
     qToLittleEndian<std::int16_t>(16384, big.data() + 44);
     ASSERT_EQ(ReadWaveFile(Write(QStringLiteral("big.wav"), big), 1, x_, y_), 500000u);
-    EXPECT_EQ(y_[0], 0.25f);  // 16,384 / 65,536, the same scale as with several channels
+    // 16,384 / 65,536, the same scale as with several channels: 2^-32 for every width would make a mono file read
+    // 65,536 times smaller than the same samples in stereo.
+    EXPECT_EQ(y_[0], 0.25f);
     EXPECT_EQ(y_[500000], 7);
     // Stereo 16-bit of 2,044 bytes: 500 frames.
     Fill(1000);
@@ -180,7 +185,7 @@ TEST_F(SignalFilesTest, WaveLimitsAndRefusals) {
         {"24 bits", WaveHeader(1, 1, 8000, 24, 9)},
         {"7 channels", WaveHeader(1, 7, 8000, 16, 28)},
         {"0 channels", WaveHeader(1, 0, 8000, 16, 8)},
-        {"rate 0", WaveHeader(1, 1, 0, 16, 8)},
+        {"rate 0", WaveHeader(1, 1, 0, 16, 8)},  // refused like a frequency of 0 in an archive
         {"no data tag", WaveHeader(1, 1, 8000, 16, 8).replace(36, 4, "LIST")},
         {"short", WaveHeader(1, 1, 8000, 16, 0).left(43)},
         {"no samples", WaveHeader(1, 1, 8000, 16, 1)},

@@ -5,9 +5,7 @@
 
 #include "suite/server/simulated_device.h"
 
-#include <chrono>
 #include <functional>
-#include <thread>
 
 namespace channels_test {
 namespace {
@@ -23,22 +21,17 @@ class DigitalPortTest : public ChannelsTest {
 protected:
     rig::Instance& Port() { return Make("JOV.DigitalIO.1"); }
 
-    // The port thread reads every half second, on its own clock; values reach the pins once posted messages are
-    // delivered.
+    // The port thread reads every 26th pass of 20 ms; its changes reach the pins within the step that read them.
+    static constexpr std::int64_t kReadMs = 26 * 20;
+
+    // Steps the clock by one pass at a time until `done` holds, for at most 20 s of its time.
     bool WaitFor(const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            rig_.Wait(0);
-        }
-        return true;
+        for (int pass = 0; pass < 1000 && !done(); ++pass)
+            rig_.Wait(20);
+        return done();
     }
-    // Long enough for the port thread to have read the port at least once.
-    void LetAReadPass() {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1200));
-        rig_.Wait(0);
-    }
+    // Exactly one read of the port.
+    void LetAReadPass() { rig_.Wait(kReadMs); }
 
     // Line n's reports, in order.
     static std::vector<std::int32_t> Reports(const rig::Instance& c, std::int32_t line) {
@@ -178,11 +171,12 @@ TEST_F(DigitalPortTest, LinesBeyondFourteenReachNoPinButTheMethodsReachThem) {
     EXPECT_TRUE(c.SentOn(kManagerPin).empty());
 }
 
-// Changes posted by the port thread wait on the GUI thread while the component closes.
-TEST_F(DigitalPortTest, ClosingWithChangesWaitingReturns) {
+// The port thread is in its wait, after reads that reported, when the component closes.
+TEST_F(DigitalPortTest, ClosingWhileThePortThreadWaitsReturns) {
     rig::Instance& c = Port();
     rig_.Run(true);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    rig_.Wait(2 * kReadMs + 100);
+    EXPECT_GE(ReportCount(c), sim::kPortLines);
     rig_.Destroy(&c);
     rig_.Wait(100);
     rig::Instance& again = Port();

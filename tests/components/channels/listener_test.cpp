@@ -7,9 +7,6 @@
 
 #include <QDir>
 
-#include <chrono>
-#include <thread>
-
 namespace channels_test {
 namespace {
 
@@ -89,12 +86,10 @@ protected:
         return c;
     }
     static float Number(rig::Instance& c, QStringView name) { return c.Get(name)->ToFloat().value_or(-1e9f); }
-    // Lets the playback thread make a few passes while the channel's time moves on.
-    void Play(int passes) {
-        for (int i = 0; i < passes; ++i) {
+    // Steps the clock by a block's length at a time; the playback thread makes its passes in each step.
+    void Play(int blocks) {
+        for (int i = 0; i < blocks; ++i)
             rig_.Wait(100);
-            std::this_thread::sleep_for(std::chrono::milliseconds(40));
-        }
     }
 };
 

@@ -104,8 +104,9 @@ TEST_F(MultiOscTest, ListTextsSelectChannelsByExactName) {
         rig_.Wait(100);
         EXPECT_EQ(Chart(kGraphs), k.graphs) << k.text;
     }
-    PutChart(kSelect, 0);
-    EXPECT_EQ(Chart(kShown), 0) << "an empty selection shows one hidden graph";
+    // An empty selection leaves one graph and hides graph 1, beyond it: the first graph keeps what it showed.
+    EXPECT_EQ(Chart(kGraphs), 1);
+    EXPECT_EQ(Chart(kSelect), 1);
 
     QString seventy;
     for (int i = 0; i < 70; ++i)
@@ -311,6 +312,11 @@ TEST_F(MultiOscTest, PropertyRules) {
     c.Send(kXStart, 0.25f);
     EXPECT_FLOAT_EQ(Property(c, u"Xstart"), 0.25f);
 
+    c.Set(u"GraphColors", QStringLiteral("4294967295;-1;"));
+    EXPECT_TRUE(c.Get(u"GraphColors")->ToText()->startsWith(QStringLiteral("-1;-1;255;")))
+        << "a colour keeps its 32 bits, given unsigned or signed";
+    c.Set(u"GraphColors", QStringLiteral("4294967296;"));
+    EXPECT_TRUE(c.Get(u"GraphColors")->ToText()->startsWith(QStringLiteral("0;-1;255;"))) << "beyond them, no colour";
     c.Set(u"GraphColors", QStringLiteral("1;2;"));
     EXPECT_TRUE(c.Get(u"GraphColors")->ToText()->startsWith(QStringLiteral("1;2;255;")));
     c.Set(u"GraphColors", QStringLiteral("7;8"));

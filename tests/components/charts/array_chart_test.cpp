@@ -11,9 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
-#include <thread>
 
 namespace {
 
@@ -299,12 +297,9 @@ TEST_F(ArrayChart, ResultFileIsReadBackByTheDeterministicArray) {
         reader->Set(u"ColNumber", std::int32_t{column});
         reader->ClearSent();
         reader->SendInt(1, 1);
-        // It reads on a worker and says so on pin 4: 1, then 0 when done.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (reader->SentOn(4).size() < 2 && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            rig_.Wait(0);
-        }
+        // It reads on a worker and says so on pin 4: 1, then 0 when done; the clock waits for that worker.
+        rig_.Wait(0);
+        ASSERT_EQ(reader->SentOn(4).size(), 2u);
         ASSERT_NE(reader->Last(2), nullptr);
         EXPECT_EQ(reader->Last(2)->Floats(), expected) << column;
         EXPECT_EQ(reader->Last(3)->Floats(), (std::vector<float>{1, 2, 3}));

@@ -1,8 +1,6 @@
 #include "tests/components/charts_xyz/xyz_support.h"
 
-#include <chrono>
 #include <functional>
-#include <thread>
 
 namespace xyz {
 
@@ -24,13 +22,10 @@ double Number(tv::Control* control, tv::DispId id) {
 }
 
 bool WaitForImpl(rig::Rig& rig, const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        rig.Wait(0);
-    }
-    return true;
+    constexpr int kSteps = 2000;  // 20 s of the clock's time
+    for (int step = 0; step < kSteps && !done(); ++step)
+        rig.Wait(10);
+    return done();
 }
 
 Columns ReadBack(rig::Rig& rig, const QString& path, int column) {

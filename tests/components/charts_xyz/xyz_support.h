@@ -22,7 +22,7 @@ struct Columns {
 };
 Columns ReadBack(rig::Rig& rig, const QString& path, int column);
 
-// Steps the rig until `done` holds or some seconds have passed, for work that a worker hands back.
+// Steps the clock until `done` holds, for at most 20 s of its time, for work that a worker hands back.
 template <class F>
 bool WaitFor(rig::Rig& rig, F done);
 bool WaitForImpl(rig::Rig& rig, const std::function<bool()>& done);

@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 #include <shapefil.h>
 
+#include <cmath>
+
 namespace {
 
 using namespace tv::gis;
@@ -192,15 +194,29 @@ TEST(GisProjection, GeodesicAgreesWithTheCommandLineTool) {
     }
 }
 
-TEST(GisProjection, AnEmptyOrInvalidDefinitionGivesNoPair) {
+TEST(GisProjection, AnInvalidDefinitionGivesNoPair) {
     Projection projection;
     const QString wgs = QStringLiteral("+proj=longlat +datum=WGS84 +no_defs");
-    for (const QString& dst : {QString(), QStringLiteral("+proj=nosuch"), QStringLiteral("garbage ;;; +")}) {
+    for (const QString& dst : {QStringLiteral("+proj=nosuch"), QStringLiteral("garbage ;;; +")}) {
         EXPECT_FALSE(projection.Set(wgs, dst)) << dst.toStdString();
         EXPECT_FALSE(projection.Usable());
         double x = 1, y = 2;
         EXPECT_FALSE(projection.Forward(x, y));
     }
+}
+
+TEST(GisProjection, NoDestinationKeepsTheSourceCoordinates) {
+    Projection projection;
+    ASSERT_TRUE(projection.Set(QStringLiteral("+proj=longlat +datum=WGS84 +no_defs"), QStringLiteral("  ")));
+    EXPECT_TRUE(projection.Usable());
+    double x = 37.5, y = 55.25;
+    ASSERT_TRUE(projection.Forward(x, y));
+    EXPECT_EQ(x, 37.5);
+    EXPECT_EQ(y, 55.25);
+    ASSERT_TRUE(projection.Inverse(x, y));
+    EXPECT_EQ(x, 37.5);
+    double nan = std::nan("");
+    EXPECT_FALSE(projection.Forward(nan, y)) << "a point that is no place is still refused";
 }
 
 TEST(GisCommands, TokensNumbersAndColours) {

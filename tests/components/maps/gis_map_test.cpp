@@ -1,5 +1,6 @@
 // The GIS map on the rig: commands on pin 1 draw, rename and remove objects that the run screen shows; the right
-// click tells the place; without a usable projection commands and clicks do nothing; bad commands do no harm.
+// click tells the place; without a chosen projection the map keeps the source's coordinates, and with an unusable one
+// commands and clicks do nothing; bad commands do no harm.
 #include "tests/support/rig.h"
 
 #include <QDir>
@@ -118,18 +119,26 @@ TEST_F(GisMap, RightClickShowsThenHidesThePlace) {
 }
 
 TEST_F(GisMap, WithoutAUsableProjectionCommandsAndClicksDoNothing) {
-    for (const QString& dst : {QString(), QStringLiteral("+proj=nonesuch")}) {
-        rig::Rig own;
-        rig::Instance* m = own.Create(u"JOV.GIS.1", true);
-        ASSERT_NE(m, nullptr);
-        if (!dst.isEmpty()) m->Set(u"dstProjection", dst);
-        own.Run(true);
-        const QImage blank = m->Shot();
-        for (const char* c : {"circle;0;0;500;20;255", "point;0;0;A", "text;0;0;Hello;255", "goto;1;-1;-1;1"})
-            m->SendText(kCommand, QString::fromLatin1(c));
-        m->Click(320, 240, tv::button::kRight);
-        EXPECT_EQ(m->Shot(), blank) << dst.toStdString();
-    }
+    rig::Instance* m = rig.Create(u"JOV.GIS.1", true);
+    ASSERT_NE(m, nullptr);
+    m->Set(u"dstProjection", QStringLiteral("+proj=nonesuch"));
+    rig.Run(true);
+    const QImage blank = m->Shot();
+    for (const char* c : {"circle;0;0;500;20;255", "point;0;0;A", "text;0;0;Hello;255", "goto;1;-1;-1;1"})
+        m->SendText(kCommand, QString::fromLatin1(c));
+    m->Click(320, 240, tv::button::kRight);
+    EXPECT_EQ(m->Shot(), blank);
+}
+
+TEST_F(GisMap, WithoutADestinationTheMapDrawsInTheSourceCoordinates) {
+    Start(QString());
+    EXPECT_EQ(*map->Get(u"dstProjection")->ToText(), QString()) << "the default";
+    Command(QStringLiteral("circle;55.5;37.5;10;20;#FF0000"));
+    EXPECT_TRUE(Reddish(At(55.5, 37.5)));
+    EXPECT_EQ(At(55.1, 37.1), qRgb(255, 255, 255)) << "and nothing far from it";
+    const QImage before = map->Shot();
+    map->Click(320, 240, tv::button::kRight);
+    EXPECT_NE(map->Shot(), before) << "a right click tells the place";
 }
 
 TEST_F(GisMap, SnapshotWritesAPictureInTheFolderOnly) {

@@ -4,9 +4,6 @@
 
 #include <QDir>
 
-#include <chrono>
-#include <thread>
-
 namespace {
 
 using channels_test::ChannelsTest;
@@ -32,16 +29,12 @@ protected:
         ADD_FAILURE() << "no channel " << name.toStdString();
         return 0;
     }
-    // Moves the server time on in steps of 0.2 s, giving the library's thread time for a pass after each, until the
+    // Steps the clock (and with it the server time and the library's thread) by 0.2 s at a time until the
     // condition holds; false when it never did.
     template <class Condition>
     bool Until(Condition condition, int steps = 100) {
-        for (int i = 0; i < steps; ++i) {
+        for (int i = 0; i < steps && !condition(); ++i)
             rig_.Wait(200);
-            if (condition()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(30));
-        }
-        rig_.Wait(0);
         return condition();
     }
     static auto SentAtLeast(rig::Instance& c, std::size_t n) {
@@ -114,17 +107,15 @@ TEST_F(CurrentLevelTest, ServerTimeStandingStillStopsTheOutput) {
     ASSERT_TRUE(Until(SentAtLeast(c, 2)));
     rig_.Wait(0);
     c.ClearSent();
-    for (int i = 0; i < 5; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    // The thread's passes are due but the clock stands: nothing is read, so nothing is sent.
+    for (int i = 0; i < 5; ++i)
         rig_.Wait(0);
-    }
-    // At most the wake-up that was already on its way.
-    EXPECT_LE(c.SentOn(kLevelPin).size(), 1u);
+    EXPECT_TRUE(c.SentOn(kLevelPin).empty());
+    EXPECT_TRUE(Until(SentAtLeast(c, 1), 5)) << "the output goes on once time moves";
 }
 
 TEST_F(CurrentLevelTest, OneThreadServesAllInstancesAndEndsWithTheLast) {
-    // The thread of an earlier test's instances ends within one pass.
-    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    // The thread of an earlier test's instances was joined when its last instance closed.
     const qsizetype before = Threads();
     rig::Instance* a = &Level();
     rig::Instance* b = &Level();
@@ -133,13 +124,12 @@ TEST_F(CurrentLevelTest, OneThreadServesAllInstancesAndEndsWithTheLast) {
     rig_.Destroy(a);
     ASSERT_TRUE(Until(SentAtLeast(*b, 3)));
     rig_.Destroy(b);
-    EXPECT_TRUE(Until([&] { return Threads() == before; }, 20));
+    EXPECT_EQ(Threads(), before);
 
     // Instances made and closed while the thread passes over them; a later first instance starts a new thread.
     for (int i = 0; i < 20; ++i) {
         rig::Instance& c = Level();
-        rig_.Wait(50);
-        std::this_thread::sleep_for(std::chrono::milliseconds(i % 4 * 10));
+        rig_.Wait(i % 4 * 50);
         rig_.Destroy(&c);
     }
     rig::Instance& c = Level();

@@ -70,7 +70,7 @@ TEST_F(RigTest, RgbComposesTheLowBytes) {
     rgb.Send(1, 12.9f);
     rgb.Send(1, std::numeric_limits<float>::quiet_NaN());
     EXPECT_THAT(Floats(rgb, 4), ElementsAre(255.0f, 0.0f, 65536.0f, 0.0f, 0.0f, 255.0f, 12.0f, 0.0f));
-    EXPECT_EQ(rgb.Get(u"Red")->ToInt32(), 0);
+    EXPECT_EQ(rgb.Get(u"Red")->ToInt32(), std::numeric_limits<std::int32_t>::min());  // a NaN truncates to indefinite
 }
 
 TEST_F(RigTest, RgbSettersSendOnlyWhileRunning) {

@@ -58,7 +58,8 @@ TEST_F(TableRegulatorTest, FollowsTheTableInWholeSecondsAndStopsAtItsEnd) {
     EXPECT_TRUE(std::isnan(SetPoint(pid)));
 }
 
-// A second run starts again at the first segment, not where the first one ended.
+// A second run starts again at the first segment, not where the first one ended: its clock starts from 0, and a later
+// segment would give a set point extrapolated back to that time, far from anything in the table.
 TEST_F(TableRegulatorTest, StartPulseReturnsToTheFirstSegment) {
     rig::Instance& pid = Regulator({0, 100, 0}, {0, 10, 20});
     Start(pid);

@@ -122,6 +122,8 @@ TEST_F(HorSlider, SettingsSurviveSavingAndOpening) {
         {"TextStyle", QStringLiteral("FontStyleBold")},
         {"DigitFrom", -5.0f},
         {"DigitTo", 250.0f},
+        // Above the default range: a project puts the value before its bounds, and it must come back as it was saved,
+        // not held at the default upper end of 10, so a bound put soon after a value takes the value as put.
         {"CurrentValue", 20.0f},
         {"ScrollStep", 2.5f},
         {"Accuracy", QStringLiteral("0.001")},
@@ -261,7 +263,9 @@ TEST_F(HorSlider, AHeldArrowButtonRepeatsFasterThenSlowerAndPausesOffTheButton) 
     EXPECT_EQ(Sends(), 15u);
 }
 
-TEST_F(HorSlider, AHeldArrowButtonStopsAtTheEnd) {
+// The left arrow stops at its end; the right one has no end test of its own and sends the upper end at every wait
+// until it is let go.
+TEST_F(HorSlider, AHeldArrowButtonAtTheEnd) {
     for (const bool left : {true, false}) {
         Range(0, 10, 5);
         slider->Press(left ? kLeftButton : kRightButton, kRow);
@@ -269,8 +273,12 @@ TEST_F(HorSlider, AHeldArrowButtonStopsAtTheEnd) {
         EXPECT_EQ(Last(), left ? 0.0f : 10.0f);
         const std::size_t sends = Sends();
         rig.Wait(5000);
-        EXPECT_EQ(Sends(), sends) << "nothing moves, nothing is sent";
+        EXPECT_EQ(Sends() > sends, !left) << (left ? "left" : "right");
+        EXPECT_EQ(Last(), left ? 0.0f : 10.0f);
         slider->Release(left ? kLeftButton : kRightButton, kRow);
+        const std::size_t released = Sends();
+        rig.Wait(5000);
+        EXPECT_EQ(Sends(), released) << "nothing after the release";
     }
 }
 

@@ -12,6 +12,8 @@ using namespace jov::controls;
 constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
+// Negative values round by their magnitude (-1.4 to -1, -150 to -200): rounding the signed value half up, as trunc(v
+// + 0.5) does, would take -3.7 to -3 and -1.4 to 0, a wrong digit for every negative value.
 TEST(RoundToOneDigit, RoundsTheMagnitudeHalfUpAndKeepsTheSign) {
     const std::pair<float, float> cases[] = {{150, 200},        {140, 100}, {95, 100},   {3.7f, 4},    {0.034f, 0.03f},
                                              {10, 10},          {1, 1},     {-1.4f, -1}, {-100, -100}, {-150, -200},

@@ -159,7 +159,8 @@ TEST_F(MatrixTest, SettingsComeBack) {
 TEST_F(MatrixTest, DialogEditsACopyThatKeepsCutCellsUntilOk) {
     matrix->Set(u"VariableList", QStringLiteral("1\t2\n3\t4\n"));
     // Shrinking and growing again brings the cut cells back; a new column is "0"; Cancel keeps the matrix as it
-    // was, and so do the size changes made before it.
+    // was, and so do the size changes made before it (a cancelled dialog that kept them would lose the matrix the
+    // user had).
     Edit([](QDialog& d) {
         EXPECT_EQ(SizeField(d, "columns").value(), 2);
         EXPECT_EQ(SizeField(d, "rows").value(), 2);
@@ -174,7 +175,8 @@ TEST_F(MatrixTest, DialogEditsACopyThatKeepsCutCellsUntilOk) {
     });
     EXPECT_EQ(Text(), QStringLiteral("1\t2\n3\t4\n"));
 
-    // A size of 0 is 1; an emptied cell keeps its place as "0"; OK stores.
+    // A size of 0 is 1; an emptied cell keeps its place as "0" (dropped, it would move the row's later values one
+    // column left); OK stores.
     Edit([](QDialog& d) {
         SizeField(d, "rows").setValue(0);
         EXPECT_EQ(SizeField(d, "rows").value(), 1);
@@ -208,6 +210,8 @@ TEST_F(MatrixTest, DialogEditsACopyThatKeepsCutCellsUntilOk) {
     EXPECT_EQ(Text(), QStringLiteral("0\t2\n3\t-4.5\n0\t0\n"));
 }
 
+// Save writes the table as the dialog shows it, edits not yet stored included: the text as of the last size change
+// would be a table the user no longer sees.
 TEST_F(MatrixTest, SaveWritesTheEditsAndLoadGivesThemBack) {
     const QString path = dir.filePath(QStringLiteral("new/folder/table.txt"));
     answers.save = path;
@@ -233,6 +237,8 @@ TEST_F(MatrixTest, SaveWritesTheEditsAndLoadGivesThemBack) {
     EXPECT_TRUE(answers.messages.empty());
 }
 
+// A file that cannot be read keeps the matrix and says so, and so does a save that fails: emptying the table, or
+// saying nothing, would pass a failure off as done.
 TEST_F(MatrixTest, UnreadableOrRaggedFilesLoseNothing) {
     matrix->Set(u"VariableList", QStringLiteral("5\t6\n"));
     answers.open = dir.filePath(QStringLiteral("absent.txt"));

@@ -106,6 +106,7 @@ TEST_F(CompiledTest, AFailedEmbedToldAndTheProgramFileUnchanged) {
         std::optional<QByteArray> projectBytes;  // none: the project file is missing
         const char* message;                     // nullptr: no message
     } cases[] = {
+        // Going on would embed nothing and report a program that opens no project as made.
         {"empty project", image, QByteArray(), "Проблемы с чтением файла"},
         {"not a program", QByteArray("MZ plain text"), QByteArray("<Project/>"), "Нет ресурса у файла"},
         {"missing project", image, std::nullopt, nullptr},
@@ -356,13 +357,68 @@ TEST_F(RealProgram, ACompiledProjectRunsAtOnceFromAnotherFolderInOneCopyAndKeeps
                                                          "{00000000-1111-2222-3333-444444444444}"));
     RunToTheEnd(output, extracted);
     EXPECT_TRUE(ReadAll(snapshots.first()).contains("First=\"3.25\""));
-    // An unreadable snapshot gives way to the carried project too, and is replaced by a whole one at the end.
+    // An unreadable snapshot gives way to the carried project too, and is replaced by a whole one at the end. Ending
+    // the start-up there would leave an empty window, whose snapshot written at the close carries the program's own
+    // identity, so that every later start would open that empty snapshot and the project would never come back.
     Write(snapshots.first(), "<Project");
     RunToTheEnd(output, extracted);
     EXPECT_TRUE(ReadAll(snapshots.first()).contains("First=\"3.25\""));
     EXPECT_EQ(ReadAll(output).left(4), QByteArray("\x7f"
                                                   "ELF",
                                                   4));
+}
+
+// A ticked check box linked to a lamp, both with operator windows and scheme twins, as the editor saves them.
+QByteArray OperatorWindowsProject() {
+    const auto component = [](const char* guid, const char* progId, bool op, const char* geometry, const char* own) {
+        return QByteArray("\t\t<Component GUID=\"") + guid + "\" ProgID=\"" + progId +
+               "\" CLSID=\"{11111111-2222-3333-4444-555555555555}\" IsOperatorView=\"" + (op ? "True" : "False") +
+               "\" Caption=\"c\" IsVisibleLable=\"" + (op ? "False" : "True") +
+               "\" IsDebug=\"False\" IsVisibleAtRunTime=\"True\" m_sHelpString=\"\" " + geometry + " SortIndex=\"0\" " +
+               own + "/>\r\n";
+    };
+    const char* box = "{3C3C3C3C-1111-2222-3333-444444444444}";
+    const char* lamp = "{4D4D4D4D-1111-2222-3333-444444444444}";
+    return QByteArray(
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+               "<Project ProjectXMLVersion=\"1.2\" ComponentCount=\"4\" ConnLinkCount=\"1\" "
+               "CheckConfiguration=\"False\">\r\n"
+               "\t<CompileParams AsDialog=\"False\" AsFullWindowMax=\"False\" CX=\"498\" CY=\"500\" "
+               "SaveConfigOnClose=\"True\" ProjectGUID=\"{B1B2B3B4-E4F5-0617-2839-4A5B6C7D8E9F}\"/>\r\n"
+               "\t<Page name=\"Главная\" StartVisibility=\"True\" BackColor=\"16777215\" "
+               "ForeColor=\"8421504\" CoordinateGrid=\"False\" Top=\"0\" Bottom=\"600\" Left=\"0\" "
+               "Right=\"800\">\r\n") +
+           component(box, "JOV.CheckBox.1", true, "Width=\"60\" height=\"20\" Left=\"40\" Top=\"40\"",
+                     "Check=\"True\"") +
+           component(box, "JOV.CheckBox.1", false, "Width=\"115\" height=\"45\" Left=\"40\" Top=\"-40\"",
+                     "Check=\"True\"") +
+           component(lamp, "JOV.LampInd.1", true, "Width=\"40\" height=\"40\" Left=\"200\" Top=\"40\"",
+                     "currentStatus=\"False\"") +
+           component(lamp, "JOV.LampInd.1", false, "Width=\"115\" height=\"45\" Left=\"300\" Top=\"-40\"",
+                     "currentStatus=\"False\"") +
+           "\t</Page>\r\n\t<Connections>\r\n\t\t<ConnectionLink firstCont_hostGUID=\"" + box +
+           "\" firstContNum=\"1\" secondCont_hostGUID=\"" + lamp +
+           "\" secondContNum=\"1\" linkColor=\"255\" isVertical=\"False\"/>\r\n"
+           "\t</Connections>\r\n\t<Configuration/>\r\n</Project>\r\n";
+}
+
+// A compiled program makes only the operator instances of such components; the stored link joins those.
+TEST_F(RealProgram, ACompiledProgramLinksTheComponentsThatHaveOperatorWindows) {
+    const QString project = QDir(At("project")).filePath(QStringLiteral("Panel.tpx"));
+    Write(project, OperatorWindowsProject());
+    Recording questions;
+    const QString output = CompileProgram(0, QStringLiteral(TALVANE_PROGRAM), project);
+    ASSERT_FALSE(output.isEmpty()) << questions.texts.join(u'\n').toStdString();
+    RunToTheEnd(output, QDir(At("run")).filePath(QStringLiteral("panel.tmp")));
+
+    QStringList snapshots;
+    for (QDirIterator it(home.path(), {QStringLiteral("panel*.tcfg")}, QDir::Files, QDirIterator::Subdirectories);
+         it.hasNext();)
+        snapshots << it.next();
+    ASSERT_EQ(snapshots.size(), 1);
+    const QByteArray snapshot = ReadAll(snapshots.first());
+    EXPECT_TRUE(snapshot.contains("ConnLinkCount=\"1\"")) << snapshot.toStdString();
+    EXPECT_TRUE(snapshot.contains("<ConnectionLink")) << snapshot.toStdString();
 }
 
 TEST_F(RealProgram, TheRunCommandWithTheCompileBoxSavesAndCompilesAndLeavesTheProjectStopped) {

@@ -10,6 +10,7 @@
 #include "host/panes/configuration_dialog.h"
 #include "host/panes/palette_pane.h"
 #include "host/panes/project_tree_pane.h"
+#include "host/panes/property_editors.h"
 #include "host/panes/property_pane.h"
 #include "host/panes/watch_pane.h"
 #include "host/project/common.h"
@@ -36,9 +37,12 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QPrinter>
+#include <QPushButton>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -49,6 +53,26 @@ namespace tv::workbench {
 namespace {
 
 using namespace e2e;
+
+// The title of the pane whose tab is in front of the docked panes' tabs; empty when no panes share tabs.
+QString FrontTab(const QMainWindow& frame) {
+    for (const QTabBar* bar : frame.findChildren<QTabBar*>()) {
+        if (!bar->isVisible()) continue;
+        for (int i = 0; i < bar->count(); ++i)
+            if (bar->tabText(i) == shell::DockingPanes::Title(shell::Pane::Palette))
+                return bar->tabText(bar->currentIndex());
+    }
+    return {};
+}
+
+TEST_F(Program, APageMadeAfterTheWindowIsShownKeepsTheWindowItWasShownIn) {
+    // A new native window would lose the window's place on the screen and its maximised state.
+    const WId shown = frame_->internalWinId();
+    ASSERT_NE(shown, 0u);
+    frame_->Pages().NewPage();
+    QApplication::processEvents();
+    EXPECT_EQ(frame_->internalWinId(), shown);
+}
 
 TEST_F(Program, TwoConstantsASumAndAnIndicatorRunFromTheMouseAndKeys) {
     const bool gl = HasGl();
@@ -522,6 +546,98 @@ TEST_F(Program, OperatorWindowsAreSelectedMovedAlignedRestackedAndDeletedWithThe
     EXPECT_EQ(bench_->Tree().ItemOfComponent(firstTwin), nullptr);
 }
 
+// The number after a dropped component's caption counts the library's scheme instances; both instances of a drop
+// show the same, wherever it was dropped.
+TEST_F(Program, BothInstancesOfADropShowOneNumberWhereverItWasDropped) {
+    const auto number = [&](int index) { return model_.Component(index).caption.section(u'_', -1).toInt(); };
+    ASSERT_TRUE(frame_->Commands().Execute(shell::kOperatorInterface));
+    DragFromPalette(QStringLiteral("JOV.TableCtrl.1"), run_, {100, 100});
+    const int onScreen = LastScheme();
+    ASSERT_FALSE(model_.Component(onScreen).isOperatorView);
+    const int onScreenOp = model_.FindTwin(onScreen);
+    ASSERT_GE(onScreenOp, 0);
+    EXPECT_EQ(model_.Component(onScreenOp).caption, model_.Component(onScreen).caption);
+    EXPECT_EQ(Property(onScreenOp, u"Caption").ToText(), model_.Component(onScreen).caption);
+
+    ASSERT_TRUE(frame_->Commands().Execute(shell::kOperatorInterface));
+    DragFromPalette(QStringLiteral("JOV.TableCtrl.1"), design_, {300, 200});
+    const int onScheme = LastScheme();
+    const int onSchemeOp = model_.FindTwin(onScheme);
+    ASSERT_GE(onSchemeOp, 0);
+    EXPECT_EQ(model_.Component(onSchemeOp).caption, model_.Component(onScheme).caption);
+    EXPECT_EQ(number(onScheme), number(onScreen) + 1);
+}
+
+// The grid's page list names every page; a new page does not show the previous page's component.
+TEST_F(Program, ThePageNavigatorIsOfferedThePagesAndANewPageForgetsTheShownComponent) {
+    DragFromPalette(QStringLiteral("JOV.PageNavigator.1"), design_, {200, 150});
+    const int navigator = LastScheme();
+    ASSERT_EQ(model_.selectedComponents, std::vector<int>{navigator});
+    PropertyGrid& grid = bench_->Properties().Grid();
+    const auto choices = [&] {
+        const QModelIndexList found =
+            grid.Model().match(grid.Model().index(0, 0), Qt::DisplayRole, QStringLiteral("pagenametogo"), 1,
+                               Qt::MatchRecursive | Qt::MatchExactly);
+        return found.isEmpty() ? QStringList{QStringLiteral("<none>")}
+                               : found.first().siblingAtColumn(1).data(kChoicesRole).toStringList();
+    };
+    EXPECT_EQ(choices(), QStringList{QStringLiteral("Страница  1")});
+
+    QTest::keyClick(frame_.get(), Qt::Key_N, Qt::ControlModifier);
+    ASSERT_EQ(frame_->Pages().PageCount(), 2);
+    ASSERT_NE(frame_->Pages().ActivePage(), page_);
+    const QModelIndexList stale =
+        grid.Model().match(grid.Model().index(0, 0), Qt::DisplayRole, QStringLiteral("pagenametogo"), 1,
+                           Qt::MatchRecursive | Qt::MatchExactly);
+    EXPECT_TRUE(stale.isEmpty()) << "the grid still shows the first page's navigator";
+
+    frame_->Pages().ActivatePage(page_);
+    model_.ClearSelection();
+    model_.Component(navigator).selected = true;
+    model_.selectedComponents = {navigator};
+    bench_->Properties().ShowProperties();
+    EXPECT_EQ(choices(), (QStringList{QStringLiteral("Страница  1"), QStringLiteral("Страница  2")}));
+}
+
+// Every edit of the project configuration marks the project modified, and a run keeps the mark.
+TEST_F(Program, AnEditedConfigurationValueMarksTheProjectModified) {
+    ASSERT_TRUE(frame_->Commands().Execute(shell::kProjectConfiguration));
+    CConfigurationDlg& dialog = bench_->ConfigurationDialog();
+    dialog.Button(CConfigurationDlg::kAddTab).click();
+    dialog.Button(CConfigurationDlg::kAddParameter).click();
+    ASSERT_EQ(bench_->Configuration().tabs.size(), 1u);
+    ASSERT_EQ(bench_->Configuration().tabs[0].parameters.size(), 1u);
+    model_.SetModified(false);
+    QLineEdit* value = nullptr;
+    for (QLineEdit* edit : dialog.findChildren<QLineEdit*>())
+        if (edit->isVisible()) value = edit;
+    ASSERT_NE(value, nullptr);
+    QTest::keyClicks(value, QStringLiteral("4.5"));
+    EXPECT_EQ(bench_->Configuration().tabs[0].parameters[0].value, QStringLiteral("4.5"));
+    EXPECT_TRUE(model_.IsModified());
+    dialog.close();
+    ASSERT_TRUE(frame_->Commands().Execute(shell::kRunProject));
+    DeliverPostedMessages();
+    ASSERT_TRUE(frame_->Commands().Execute(shell::kRunProject));
+    DeliverPostedMessages();
+    EXPECT_TRUE(model_.IsModified());
+}
+
+// Ctrl+S that cannot write tells the user why, and the project stays modified.
+TEST_F(Program, ASaveThatFailsIsShownWithItsReason) {
+    DragFromPalette(QStringLiteral("JOV.Const.1"), design_, {200, 150});
+    QTemporaryDir dir;
+    model_.projectPath = dir.filePath(QStringLiteral("missing/project.tpx"));
+    questions_.messages.clear();
+    QTest::keyClick(frame_.get(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(model_.IsModified());
+    ASSERT_EQ(questions_.messages.size(), 1) << questions_.messages.join(u'\n').toStdString();
+    const QString shown = questions_.messages.first();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Невозможно сохранить файл проекта!\n") + model_.projectPath))
+        << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("\nПричина: "))) << shown.toStdString();
+}
+
 TEST_F(Program, ADropOnAScrolledRunViewLandsWhereTheMouseWas) {
     ASSERT_TRUE(frame_->Commands().Execute(shell::kOperatorInterface));
     run_->Host().ScrollTo({300, 200});
@@ -795,6 +911,7 @@ TEST_F(Program, TheWatchPaneShowsADebuggedSumAndItsValueWhileTheProjectRuns) {
     ASSERT_FALSE(frame_->Panes().IsVisible(shell::Pane::Watch));
     ASSERT_TRUE(frame_->Commands().Execute(shell::kShowWatch));
     EXPECT_TRUE(frame_->Panes().IsVisible(shell::Pane::Watch));
+    EXPECT_EQ(FrontTab(*frame_), shell::DockingPanes::Title(shell::Pane::Watch));
     CWatchView& watch = bench_->Watch();
     CTreeListCtrl& tree = watch.Tree();
     const TreeItem root = watch.FindComponentRow(sum);
@@ -805,6 +922,17 @@ TEST_F(Program, TheWatchPaneShowsADebuggedSumAndItsValueWhileTheProjectRuns) {
     tree.Expand(root, treelist::TVE_EXPAND | treelist::TLCE_WHOLEBRANCH);
     const TreeItem output = tree.GetNextSiblingItem(tree.GetNextSiblingItem(tree.GetChildItem(contacts)));
     ASSERT_NE(output, 0u);
+    // The names of the pins and properties are read whole.
+    const QFontMetrics metrics = tree.fontMetrics();
+    for (TreeItem branch = contacts; branch != 0; branch = tree.GetNextSiblingItem(branch)) {
+        for (TreeItem row = tree.GetChildItem(branch); row != 0; row = tree.GetNextSiblingItem(row)) {
+            QRect text;
+            ASSERT_TRUE(tree.GetItemRect(row, text, true, 0));
+            EXPECT_LE(text.left() + metrics.horizontalAdvance(tree.GetItemText(row)),
+                      tree.columnViewportPosition(0) + tree.ColumnWidth(0))
+                << tree.GetItemText(row).toStdString();
+        }
+    }
 
     // Running, the sum reports its inputs and its result; the pane shows them once its refresh comes round.
     QTest::keyClick(frame_.get(), Qt::Key_F5);
@@ -816,6 +944,11 @@ TEST_F(Program, TheWatchPaneShowsADebuggedSumAndItsValueWhileTheProjectRuns) {
     frame_->grab().save(QStringLiteral("e2e-watch.png"));
     QTest::keyClick(frame_.get(), Qt::Key_F5);
     EXPECT_FALSE(model_.running);
+    // Stopped, the panes come back behind the watch pane that the run kept.
+    DeliverPostedMessages();
+    QApplication::processEvents();
+    EXPECT_TRUE(frame_->Panes().IsVisible(shell::Pane::Palette));
+    EXPECT_EQ(FrontTab(*frame_), shell::DockingPanes::Title(shell::Pane::Watch));
 
     // The project file keeps the debugging: opened again, the sum has its row at once.
     const QTemporaryDir dir;
@@ -834,6 +967,10 @@ TEST_F(Program, TheWatchPaneShowsADebuggedSumAndItsValueWhileTheProjectRuns) {
         ASSERT_GE(again, 0);
         EXPECT_TRUE(reopened.Component(again).isDebug);
         EXPECT_NE(secondBench->Watch().FindComponentRow(again), 0u);
+        // The load shows the watch pane in front of its tabs.
+        QApplication::processEvents();
+        EXPECT_TRUE(second.Panes().IsVisible(shell::Pane::Watch));
+        EXPECT_EQ(FrontTab(second), shell::DockingPanes::Title(shell::Pane::Watch));
     }
 
     // Delete on the row ends the debugging.
@@ -908,12 +1045,19 @@ TEST_F(Program, CopyPasteMergeAndTheConfigurationWorkThroughTheWindow) {
         return n;
     }();
     const int pages = frame_->Pages().PageCount();
-    // A cancelled dialog changes nothing, the path included.
+    // A cancelled dialog changes nothing but the path, which it empties, so that the next save asks for a name; an
+    // edit before it stays marked.
     questions_.openPaths = {std::nullopt};
+    model_.SetModified(true);
     ASSERT_TRUE(frame_->Commands().Execute(shell::kMergeProjects));
-    EXPECT_EQ(model_.projectPath, dir.filePath(QStringLiteral("own.tpx")));
-    EXPECT_FALSE(model_.IsModified());
+    EXPECT_TRUE(model_.projectPath.isEmpty());
+    EXPECT_TRUE(model_.IsModified());
     EXPECT_EQ(frame_->Pages().PageCount(), pages);
+    // A confirmed merge keeps the project's own path and marks it modified, where clearing the flag and taking the
+    // merged file's path would let a save write the whole over the other project and a close lose the merge.
+    model_.projectPath = dir.filePath(QStringLiteral("own.tpx"));
+    model_.SetModified(false);
+    frame_->Commands().UpdateAll();
     questions_.openPaths = {path};
     ASSERT_TRUE(frame_->Commands().Execute(shell::kMergeProjects));
     DeliverPostedMessages();

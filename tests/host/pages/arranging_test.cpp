@@ -128,6 +128,24 @@ TEST_F(ArrangingTest, DraggingMovesTheFrameFirstAndTheWindowAtRelease) {
     EXPECT_TRUE(arranger->DragFrames().empty());
 }
 
+// Of selected windows that overlap, a press takes the one seen on top, whatever the selection order; a press within
+// one's body goes to it before another whose margin only lies there.
+TEST_F(ArrangingTest, APressOnOverlappingSelectedWindowsDragsTheOneOnTop) {
+    const int below = Window({100, 100, 200, 160});
+    const int above = Window({120, 110, 220, 170});
+    model.Component(below).sortIndex = 1;
+    model.Component(above).sortIndex = 2;
+    for (const std::vector<int>& order : {std::vector<int>{above, below}, std::vector<int>{below, above}}) {
+        Select(order);
+        model.BeginMoveSelection(150, 130, 0, 0, true);
+        ASSERT_TRUE(model.underMouse);
+        EXPECT_EQ(arranger->CurrentComponent(), above);
+    }
+    // (105, 105) lies in the lower window's body and in the upper one's margin.
+    model.BeginMoveSelection(105, 105, 0, 0, true);
+    EXPECT_EQ(arranger->CurrentComponent(), below);
+}
+
 TEST_F(ArrangingTest, EdgesAndCornersResizeAndAnInvertedDragIsNormalised) {
     const int w = Window({100, 100, 200, 160});
     Select({w});

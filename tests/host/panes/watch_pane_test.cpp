@@ -176,6 +176,39 @@ TEST_F(WatchPane, DeleteOnARootRowEndsDebuggingOfThePair) {
     EXPECT_EQ(pane.FindComponentRow(index), 0u);
 }
 
+// A pane that opens narrow, hidden behind another tab, still shows every column whole once it is seen, and keeps
+// them so at every width it is given afterwards.
+TEST_F(WatchPane, EveryColumnIsSeenWholeAtTheOpeningWidthAndAfterAResize) {
+    model.Component(index).SetContact(kIn, "Первый диапазон измерения", "", 0, 0, 1, 1, 1, false, false);
+    pane.resize(160, 400);
+    pane.AddComponent(index, -1);
+    pane.Tree().Expand(pane.FindComponentRow(index), tv::treelist::TVE_EXPAND | tv::treelist::TLCE_WHOLEBRANCH);
+    tv::CTreeListCtrl& tree = pane.Tree();
+    const auto expectWhole = [&](const char* when) {
+        SCOPED_TRACE(when);
+        int right = 0;
+        for (int column = 0; column < 3; ++column) {
+            EXPECT_GE(tree.ColumnWidth(column), tree.ColumnContentWidth(column)) << column;
+            right = std::max(right, tree.columnViewportPosition(column) + tree.ColumnWidth(column));
+        }
+        EXPECT_LE(right, tree.viewport()->width());
+        EXPECT_GE(tree.ColumnWidth(1), 60) << "room for a value";
+    };
+    pane.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+    expectWhole("opened");
+    pane.resize(700, 400);
+    QApplication::processEvents();
+    expectWhole("widened");
+    int sum = 0;
+    for (int column = 0; column < 3; ++column)
+        sum += tree.ColumnWidth(column);
+    EXPECT_EQ(sum, tree.viewport()->width()) << "a wide pane is filled";
+    pane.resize(100, 400);
+    QApplication::processEvents();
+    expectWhole("narrowed");
+}
+
 TEST_F(WatchPane, FollowsTheDebugFlagsOfTheProject) {
     model.Component(index).isDebug = true;
     pane.SyncWithProject();

@@ -8,12 +8,14 @@
 #include "host/shell/main_frame.h"
 #include "host/shell/ribbon.h"
 #include "host/shell/splash_window.h"
+#include "host/shell/start_up.h"
 #include "platform/window/questions.h"
 #include "tests/support/questions.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractAnimation>
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -21,12 +23,17 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QProgressBar>
+#include <QScreen>
 #include <QSet>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
+#include <QWindow>
 
 namespace tv::shell {
 namespace {
@@ -334,6 +341,22 @@ TEST_F(ShellTest, CloseAsksForUnsavedWorkAndStaysWhenNothingWasSaved) {
     EXPECT_TRUE(saved);
 }
 
+TEST_F(ShellTest, PanesDockedTogetherShowTheirWholeTitlesOnTheirTabs) {
+    for (Pane pane : {Pane::ProjectTree, Pane::Watch})
+        frame->Panes().Show(pane, false);
+    frame->resize(1400, 900);
+    QApplication::processEvents();
+    int tabs = 0;
+    for (const QTabBar* bar : frame->findChildren<QTabBar*>(Qt::FindDirectChildrenOnly)) {
+        if (!bar->isVisible()) continue;
+        for (int i = 0; i < bar->count(); ++i, ++tabs) {
+            SCOPED_TRACE(bar->tabText(i).toStdString());
+            EXPECT_GE(bar->tabRect(i).width(), bar->fontMetrics().horizontalAdvance(bar->tabText(i)));
+        }
+    }
+    EXPECT_EQ(tabs, 3);
+}
+
 TEST(SplashTest, DigestsTheProgramFileAndShowsTheVersionDate) {
     App();
     QTemporaryDir dir;
@@ -371,6 +394,127 @@ TEST(StartTest, WithoutAScreenTheProgramSaysWhy) {
                       .isEmpty(),
                   c.canStart);
     }
+}
+
+TEST(StartTest, OnlyTheAutomationWordsAreSwitchesAndTheFirstOtherArgumentIsTheProject) {
+    App();
+    const QString here = QDir::current().absoluteFilePath(QStringLiteral("line.tpx"));
+    const struct {
+        QStringList arguments;
+        bool embedded;
+        QString project;
+    } cases[] = {
+        {{}, false, {}},
+        {{QStringLiteral("/Automation")}, true, {}},
+        {{QStringLiteral("-embedding")}, true, {}},
+        {{QStringLiteral("/EMBEDDING"), QStringLiteral("line.tpx")}, true, here},
+        {{QStringLiteral("/srv/line.tpx"), QStringLiteral("/Automation")}, true, QStringLiteral("/srv/line.tpx")},
+        {{QStringLiteral("/Automationx")}, false, QStringLiteral("/Automationx")},
+        {{QStringLiteral("line.tpx"), QStringLiteral("/srv/other.tpx")}, false, here},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(u' ').toStdString());
+        const StartRequest request = ParseCommandLine(c.arguments);
+        EXPECT_EQ(request.embedded, c.embedded);
+        EXPECT_EQ(request.project, c.project);
+    }
+}
+
+bool SplashShown() {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (qobject_cast<CSplashWnd*>(widget) != nullptr && widget->isVisible()) return true;
+    return false;
+}
+
+TEST(StartTest, AStartForAutomationShowsNoSplashMakesNoPageAndCannotRun) {
+    App();
+    CCommon model;
+    const StartRequest request = ParseCommandLine({QStringLiteral("/Automation")});
+    CMainFrame frame(model, MainFrameOptions{.embedded = request.embedded});
+    ASSERT_TRUE(frame.OnCreate());
+    ProcessShellCommand(frame, request);
+    ShowMainFrame(frame, request);
+    EXPECT_FALSE(SplashShown());
+    EXPECT_EQ(frame.Pages().PageCount(), 0);
+    EXPECT_TRUE(model.projectPath.isEmpty());
+    // Even with a page the run command stays off: nothing is run for automation.
+    frame.Pages().NewPage();
+    frame.Commands().UpdateAll();
+    EXPECT_FALSE(frame.Commands().Action(kRunProject)->isEnabled());
+    EXPECT_TRUE(frame.isVisible());
+}
+
+// A load holds the GUI thread; were it to run between the window's showing and its first drawing, the screen would
+// keep an empty rectangle where the window stands for as long as the load takes.
+TEST(StartTest, AProjectNamedAtStartLoadsOnlyOnceTheShownWindowHasDrawnAndTheSplashStaysUntilThen) {
+    App();
+    const Answering answers;
+    CCommon model;
+    CMainFrame frame(model, MainFrameOptions{.programFile = QCoreApplication::applicationFilePath()});
+    ASSERT_TRUE(frame.OnCreate());
+    int loads = 0;
+    bool exposedAtLoad = false;
+    bool splashAtLoad = true;
+    ProjectHooks hooks;
+    hooks.openProject = [&](const QString&) {
+        ++loads;
+        exposedAtLoad = frame.windowHandle() != nullptr && frame.windowHandle()->isExposed();
+        splashAtLoad = SplashShown();
+        return false;
+    };
+    frame.SetProjectHooks(std::move(hooks));
+    const StartRequest request = ParseCommandLine({QStringLiteral("line.tpx")});
+    ProcessShellCommand(frame, request);
+    EXPECT_TRUE(SplashShown());
+    ShowMainFrame(frame, request);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loads > 0; }, 5000));
+    EXPECT_EQ(loads, 1);
+    EXPECT_TRUE(exposedAtLoad);
+    EXPECT_FALSE(splashAtLoad) << "the splash goes once the frame has drawn";
+}
+
+TEST(StartTest, APlainStartIsMaximisedOnTheScreen) {
+    App();
+    CCommon model;
+    CMainFrame frame(model, MainFrameOptions{.showSplash = false});
+    ASSERT_TRUE(frame.OnCreate());
+    const StartRequest request = ParseCommandLine({QStringLiteral("line.tpx")});
+    ShowMainFrame(frame, request);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    EXPECT_TRUE(frame.isMaximized());
+    const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(room.contains(frame.frameGeometry())) << frame.frameGeometry().y();
+}
+
+TEST(StartTest, ADialogProgramKeepsItsSizeWithItsFrameAtTheScreensCorner) {
+    App();
+    CCommon model;
+    CompiledProgramState compiled;
+    compiled.isCompiled = true;
+    compiled.asDialog = true;
+    compiled.cx = 640;
+    compiled.cy = 320;
+    CMainFrame frame(model, MainFrameOptions{.showSplash = false, .compiled = compiled});
+    ASSERT_TRUE(frame.OnCreate());
+    ShowMainFrame(frame, {});
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    EXPECT_EQ(frame.frameGeometry(), QRect(0, 0, 640, 320));
+    EXPECT_FALSE(frame.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    // What a drag of the border asks.
+    frame.resize(900, 700);
+    EXPECT_EQ(frame.frameGeometry().size(), QSize(640, 320));
+}
+
+TEST(StartTest, TheWindowSystemIsGivenTheCaptionsAsTheyStand) {
+    QApplication& application = App();
+    const QLocale locale;
+    SetUpApplication(application);
+    // The window system adds a display name to every title once one is set; unset, it follows the name.
+    const QString name = QCoreApplication::applicationName();
+    QCoreApplication::setApplicationName(QStringLiteral("probe"));
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QStringLiteral("probe"));
+    QCoreApplication::setApplicationName(name);
+    QLocale::setDefault(locale);
 }
 
 }  // namespace

@@ -49,6 +49,84 @@ TEST(ParseNumber, WantsTheWholeText) {
     EXPECT_FALSE(ParseNumber(u"").has_value());
 }
 
+TEST(ScanInteger, ReadsLikePercentDAndSaturates) {
+    const std::tuple<const char*, std::int32_t, qsizetype> cases[] = {
+        {"12abc", 12, 2},
+        {" \t+7;", 7, 4},
+        {"-0", 0, 2},
+        {"1.9", 1, 1},
+        {"2147483647", 2147483647, 10},
+        {"2147483648", 2147483647, 10},
+        {"-2147483648", -2147483647 - 1, 11},
+        {"-2147483649", -2147483647 - 1, 11},
+        {"4294967297", 2147483647, 10},  // no wrap to 1
+        {"000000000000000000000000042", 42, 27},
+        {"99999999999999999999999999", 2147483647, 26},
+    };
+    for (const auto& [text, value, length] : cases) {
+        const auto scanned = ScanInteger(QString::fromLatin1(text));
+        ASSERT_TRUE(scanned.has_value()) << text;
+        EXPECT_EQ(scanned->value, value) << text;
+        EXPECT_EQ(scanned->length, length) << text;
+    }
+    for (const char* text : {"", "  ", "-", "+-1", "x1", ".5", "\xB9"})
+        EXPECT_FALSE(ScanInteger(QString::fromLatin1(text)).has_value()) << text;
+    EXPECT_FALSE(ScanInteger(u"\u0663").has_value());  // a digit, but not a decimal one of C's
+    EXPECT_EQ(LeadingInteger(u"ab"), 0);
+    EXPECT_EQ(LeadingInteger(u" -31 x"), -31);
+}
+
+TEST(Tolerance, EqualWithinFiveMillionthsOfTheSum) {
+    constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        double x, y;
+        bool within, beyond;
+    };
+    const Case cases[] = {
+        {1000, 1000.05, true, false},   // 0.05 is not above 5e-5 · 2000.05
+        {1000, 1000.2, false, true},    //
+        {-2, -2.0001, true, false},     // the sign does not matter
+        {0, 0, true, false},            //
+        {1e-30, 0, false, true},        // only 0 equals 0
+        {1, -1, false, true},           // a sum of 0 leaves no room
+        {kNan, 1, false, false},        // a NaN passes neither test
+        {kInf, 1, true, false},         // an infinity is near every finite number
+        {kInf, kInf, false, false},     //
+        {25000.6, 25000, true, false},  // 2.5 Hz of room at 25 kHz
+        {25010, 25000, false, true},    //
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(WithinTolerance(c.x, c.y), c.within) << c.x << " " << c.y;
+        EXPECT_EQ(WithinTolerance(c.y, c.x), c.within) << c.y << " " << c.x;
+        EXPECT_EQ(BeyondTolerance(c.x, c.y), c.beyond) << c.x << " " << c.y;
+    }
+    // In single precision 1000.05 is 1000.04999..., and the bound 5e-5 · 2000.05 is computed as a float.
+    EXPECT_FALSE(BeyondTolerance(1000.0f, 1000.05f));
+    EXPECT_TRUE(BeyondTolerance(1000.0f, 1000.2f));
+}
+
+TEST(TruncateToInt32, IndefiniteOrZeroBeyondTheRange) {
+    constexpr std::int32_t kIndefinite = std::numeric_limits<std::int32_t>::min();
+    const std::tuple<double, std::int32_t, std::int32_t> cases[] = {
+        {-1.9, -1, -1},
+        {2147483647.9, 2147483647, 2147483647},
+        {2147483648.0, kIndefinite, 0},
+        {-2147483648.0, kIndefinite, kIndefinite},  // the lowest integer itself fits
+        {-2147483648.9, kIndefinite, kIndefinite},
+        {-2147483649.0, kIndefinite, 0},
+        {double(2147483647.0f), kIndefinite, 0},  // the float rounds up to 2^31
+        {double(2147483520.0f), 2147483520, 2147483520},
+        {1e300, kIndefinite, 0},
+        {kInf, kIndefinite, 0},
+        {-kInf, kIndefinite, 0},
+        {std::nan(""), kIndefinite, 0},
+    };
+    for (const auto& [value, truncated, orZero] : cases) {
+        EXPECT_EQ(TruncateToInt32(value), truncated) << value;
+        EXPECT_EQ(TruncateToInt32OrZero(value), orZero) << value;
+    }
+}
+
 TEST(Numbers, IgnoreTheUsersLocale) {
     const QLocale previous;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));

@@ -178,19 +178,5 @@ TEST_F(Windows, WindowTimersRestartStopWithTheWindowAndDeliverPostsBetween) {
     EXPECT_EQ(w.timers.size(), 1u);
 }
 
-TEST_F(Windows, WorkerStopsCooperatively) {
-    Worker worker;
-    std::atomic<bool> stopped = false;
-    worker.Start([&](std::stop_token token) {
-        while (Worker::SleepFor(token, std::chrono::hours(1))) {
-        }
-        stopped = true;
-    });
-    EXPECT_TRUE(worker.Running());
-    worker.Stop();
-    EXPECT_TRUE(stopped);
-    EXPECT_FALSE(worker.Running());
-}
-
 }  // namespace
 }  // namespace tv

@@ -85,7 +85,7 @@ class SpinProgram final : public tv::units::UnitProgram {
     void OnParameter(std::int32_t) override { RequestCompute(); }
     void Compute(const UnitParameters&, UnitOutput& out, std::stop_token stop) override {
         spinProbe->started.release();
-        while (tv::Worker::SleepFor(stop, std::chrono::hours(1))) {
+        while (tv::Worker::Wait(stop, std::chrono::hours(1))) {
         }
         spinProbe->sawStop = stop.stop_requested();
         out.Post(UnitResult::Value(0, 1));

@@ -1,0 +1,100 @@
+// The data file of recorded structures and its index: structures back to back as they were received, and one
+// 16-byte record per structure (type word, offset, replay time) in the file named after the data file with ".idx".
+// The writer's GUI thread queues structures while its worker writes them; both may hold the same CStructureFile.
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <fstream>
+#include <mutex>
+#include <span>
+#include <vector>
+
+namespace jov {
+
+inline constexpr std::size_t kIndexRecordSize = 16;
+// The sizes a reader accepts.
+inline constexpr std::uint32_t kMinReadableSize = 16;
+inline constexpr std::uint32_t kMaxReadableSize = 65536;
+
+struct StructureIndexRecord {
+    std::uint32_t type = 0;
+    std::uint32_t offset = 0;  // bytes queued since the counter was last reset, not a position in the file
+    double replayTime = 0;     // in days; the writer stores 0
+
+    static StructureIndexRecord Read(std::span<const std::uint8_t, kIndexRecordSize> bytes);
+    void Write(std::span<std::uint8_t, kIndexRecordSize> bytes) const;
+    bool operator==(const StructureIndexRecord&) const = default;
+};
+
+class CStructureFile {
+public:
+    enum class Stream { kData, kIndex };
+
+    // ReadStructure's answers besides a size.
+    static constexpr int kNotOpen = -1;
+    static constexpr int kAtEnd = -2;
+    static constexpr int kNoStructure = 4;  // only a size word was read: the end, or a size out of range
+
+    CStructureFile() = default;
+    CStructureFile(const CStructureFile&) = delete;
+    CStructureFile& operator=(const CStructureFile&) = delete;
+
+    // The data file's name followed by ".idx", kept as the index name.
+    const QString& MakeIndexName(const QString& dataName);
+    const QString& IndexName() const { return indexName_; }
+
+    // Opens both files for appending, creating missing ones; -1 for an empty name, else 0 (a file that cannot be
+    // opened leaves its stream closed).
+    int OpenForAppend(const QString& dataName);
+    // Queues a copy of the structure (its size word's count of bytes) with its index record. False, with nothing
+    // queued, when the span cannot hold a structure of that size.
+    bool Enqueue(std::span<const std::uint8_t> structure);
+    // Writes everything queued, the structures as one batch to the data file and their records to the index. A batch
+    // whose stream is closed is dropped. True when anything was queued.
+    bool FlushAppend();
+    // Replaces the data file with the newest queued structure, dropping the others; false when nothing was queued.
+    bool WriteLatest(const QString& dataName);
+    void ClearQueue();
+    std::size_t QueueLength() const;
+
+    void ResetOffset();
+    std::uint32_t Offset() const;
+
+    // -1 when the stream is already open; else opens it for reading and answers 0.
+    int OpenForRead(Stream stream, const QString& name);
+    // The next structure into `bytes`: its size; kNoStructure when only a size word was there (a size out of range,
+    // or the end of the file, with zeros for what was missing); kAtEnd once the end has been met; kNotOpen. A
+    // structure cut by the end of the file is filled with zeros, which its check then refuses.
+    int ReadStructure(Stream stream, std::vector<std::uint8_t>& bytes);
+    // The next index record and the next structure; the structure's size when a whole one of a readable size came,
+    // else 0. An index record missing at the end reads as zeros.
+    int ReadIndexed(StructureIndexRecord& record, std::vector<std::uint8_t>& bytes);
+    void Close(Stream stream);
+    bool IsOpen(Stream stream) const;
+
+private:
+    std::fstream& StreamOf(Stream stream) { return stream == Stream::kData ? data_ : index_; }
+    int ReadLocked(std::fstream& in, std::vector<std::uint8_t>& bytes);
+
+    // The queue: structures and their records in order, with the start of the newest structure.
+    mutable std::mutex queueLock_;
+    std::vector<std::uint8_t> queuedData_;
+    std::vector<std::uint8_t> queuedIndex_;
+    std::size_t newestStart_ = 0;
+    std::size_t queueLength_ = 0;
+    std::uint32_t offset_ = 0;
+
+    // The batches, swapped with the queue so that files are written outside its lock.
+    std::vector<std::uint8_t> dataBatch_;
+    std::vector<std::uint8_t> indexBatch_;
+
+    // The streams are opened and closed by one thread and written or read by another.
+    mutable std::mutex streamLock_;
+    std::fstream data_;
+    std::fstream index_;
+    QString indexName_;
+};
+
+}  // namespace jov

@@ -1,0 +1,200 @@
+// The data file and its index: appending runs, overwriting, and reading back what is whole.
+#include "components/structures/common/structure_file.h"
+#include "components/structures/common/structure_tools.h"
+#include "tests/components/structures/structure_bytes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace structures_test;
+using jov::CStructureFile;
+using Stream = CStructureFile::Stream;
+
+Bytes Structure(std::uint32_t type, std::size_t payload, std::uint8_t fill) {
+    return Frame(type, Bytes(payload, fill));
+}
+
+Bytes FileBytes(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    const QByteArray all = file.readAll();
+    return Bytes(all.begin(), all.end());
+}
+
+std::vector<jov::StructureIndexRecord> IndexOf(const QString& path) {
+    const Bytes bytes = FileBytes(path);
+    std::vector<jov::StructureIndexRecord> records;
+    for (std::size_t at = 0; at + 16 <= bytes.size(); at += 16)
+        records.push_back(jov::StructureIndexRecord::Read(std::span<const std::uint8_t, 16>(&bytes[at], 16)));
+    return records;
+}
+
+class StructureFile : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+    QString Path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+    QTemporaryDir dir;
+};
+
+TEST_F(StructureFile, QueuedStructuresGoOutAsOneBatchWithTheirRecords) {
+    CStructureFile file;
+    const QString data = Path("run.dat");
+    EXPECT_EQ(file.OpenForAppend(QString()), -1);
+    ASSERT_EQ(file.OpenForAppend(data), 0);
+    EXPECT_EQ(file.IndexName(), data + ".idx");
+    const Bytes a = Structure(0x10001, 0, 1), b = Structure(0x10002, 16, 2), c = Structure(0x10003, 0, 3);
+    ASSERT_EQ(a.size() + b.size() + c.size(), 160u);
+    EXPECT_FALSE(file.FlushAppend()) << "nothing queued";
+    for (const auto* s : {&a, &b, &c})
+        ASSERT_TRUE(file.Enqueue(*s));
+    EXPECT_EQ(file.QueueLength(), 3u);
+    EXPECT_EQ(FileBytes(data).size(), 0u);
+    EXPECT_TRUE(file.FlushAppend());
+    EXPECT_EQ(file.QueueLength(), 0u);
+
+    Bytes expected = a;
+    expected.insert(expected.end(), b.begin(), b.end());
+    expected.insert(expected.end(), c.begin(), c.end());
+    EXPECT_EQ(FileBytes(data), expected);
+    EXPECT_EQ(IndexOf(data + ".idx"),
+              (std::vector<jov::StructureIndexRecord>{{0x10001, 0, 0.0}, {0x10002, 48, 0.0}, {0x10003, 112, 0.0}}));
+    EXPECT_FALSE(file.Enqueue(std::span(a).first(40))) << "a size word beyond the bytes given";
+}
+
+TEST_F(StructureFile, ASecondRunAppendsAndItsOffsetsStartAgain) {
+    const QString data = Path("two.dat");
+    CStructureFile file;
+    for (int run = 0; run < 2; ++run) {
+        file.OpenForAppend(data);
+        file.Enqueue(Structure(0x10001, 8, 1));
+        file.Enqueue(Structure(0x10001, 8, 2));
+        file.FlushAppend();
+        file.ResetOffset();
+        file.Close(Stream::kData);
+        file.Close(Stream::kIndex);
+    }
+    EXPECT_EQ(FileBytes(data).size(), 4 * 56u);
+    const auto index = IndexOf(data + ".idx");
+    ASSERT_EQ(index.size(), 4u);
+    EXPECT_EQ(index[2].offset, 0u);
+    EXPECT_EQ(index[3].offset, 56u);
+}
+
+TEST_F(StructureFile, ClosedStreamsDropTheirBatches) {
+    CStructureFile file;
+    file.Enqueue(Structure(1, 0, 0));
+    EXPECT_TRUE(file.FlushAppend());
+    EXPECT_EQ(file.QueueLength(), 0u);
+    EXPECT_FALSE(QFile::exists(Path("none.dat")));
+}
+
+TEST_F(StructureFile, OverwriteKeepsOnlyTheNewestAndNoIndex) {
+    const QString data = Path("latest.dat");
+    CStructureFile file;
+    EXPECT_FALSE(file.WriteLatest(data));
+    for (std::uint8_t i = 1; i <= 5; ++i)
+        file.Enqueue(Structure(0x10001, 8, i));
+    EXPECT_TRUE(file.WriteLatest(data));
+    EXPECT_EQ(FileBytes(data), Structure(0x10001, 8, 5));
+    EXPECT_EQ(file.QueueLength(), 0u);
+    file.Enqueue(Structure(0x10002, 0, 0));
+    file.WriteLatest(data);
+    EXPECT_EQ(FileBytes(data), Structure(0x10002, 0, 0));
+    EXPECT_FALSE(QFile::exists(data + ".idx"));
+}
+
+// A data file with its index, read as the reader does.
+struct Recorded {
+    std::vector<Bytes> structures;
+    std::vector<int> sizes;  // what ReadIndexed answered, 0 ending
+};
+
+Recorded ReadAll(CStructureFile& file) {
+    Recorded r;
+    jov::StructureIndexRecord record;
+    Bytes bytes;
+    for (int guard = 0; guard < 1000; ++guard) {
+        const int size = file.ReadIndexed(record, bytes);
+        r.sizes.push_back(size);
+        if (size == 0 || !jov::configuration::schema::IsStructureValid(bytes)) break;
+        r.structures.push_back(bytes);
+    }
+    return r;
+}
+
+TEST_F(StructureFile, ReadingStopsAtAStructureTooLargeToReadBack) {
+    const QString data = Path("sizes.dat");
+    const Bytes small = Structure(0x10001, 8, 1), largest = Structure(0x10002, 65536 - 48, 2),
+                larger = Structure(0x10003, 65544 - 48, 3);
+    ASSERT_EQ(largest.size(), 65536u);
+    ASSERT_EQ(larger.size(), 65544u);
+    {
+        CStructureFile writer;
+        writer.OpenForAppend(data);
+        for (const auto* s : {&small, &largest, &larger, &small})
+            writer.Enqueue(*s);
+        writer.FlushAppend();
+    }
+    CStructureFile reader;
+    ASSERT_EQ(reader.OpenForRead(Stream::kData, data), 0);
+    EXPECT_EQ(reader.OpenForRead(Stream::kData, data), -1);
+    reader.OpenForRead(Stream::kIndex, reader.MakeIndexName(data));
+    const auto r = ReadAll(reader);
+    EXPECT_EQ(r.structures, (std::vector<Bytes>{small, largest}));
+    EXPECT_EQ(r.sizes.back(), 0);
+}
+
+TEST_F(StructureFile, ACutFileGivesWhatIsWhole) {
+    const QString data = Path("cut.dat");
+    const Bytes a = Structure(0x10001, 8, 1), b = Structure(0x10001, 24, 2);
+    {
+        CStructureFile writer;
+        writer.OpenForAppend(data);
+        writer.Enqueue(a);
+        writer.Enqueue(b);
+        writer.Enqueue(a);
+        writer.FlushAppend();
+    }
+    QFile::resize(data, static_cast<qint64>(a.size() + b.size() + 20));
+    CStructureFile reader;
+    reader.OpenForRead(Stream::kData, data);
+    reader.OpenForRead(Stream::kIndex, reader.MakeIndexName(data));
+    EXPECT_EQ(ReadAll(reader).structures, (std::vector<Bytes>{a, b}));
+
+    // Without the index the data file still reads structure by structure, to the end and past it.
+    CStructureFile plain;
+    Bytes bytes;
+    EXPECT_EQ(plain.ReadStructure(Stream::kData, bytes), CStructureFile::kNotOpen);
+    QFile::resize(data, static_cast<qint64>(a.size() + b.size()));
+    plain.OpenForRead(Stream::kData, data);
+    EXPECT_EQ(plain.ReadStructure(Stream::kData, bytes), static_cast<int>(a.size()));
+    EXPECT_EQ(plain.ReadStructure(Stream::kData, bytes), static_cast<int>(b.size()));
+    EXPECT_EQ(bytes, b);
+    EXPECT_EQ(plain.ReadStructure(Stream::kData, bytes), CStructureFile::kNoStructure);
+    EXPECT_EQ(bytes, Bytes(4, 0));
+    EXPECT_EQ(plain.ReadStructure(Stream::kData, bytes), CStructureFile::kAtEnd);
+}
+
+TEST_F(StructureFile, ARenamedDataFileHasNoIndexToPace) {
+    const QString data = Path("a.bin");
+    {
+        CStructureFile writer;
+        writer.OpenForAppend(data);
+        writer.Enqueue(Structure(1, 0, 0));
+        writer.FlushAppend();
+    }
+    ASSERT_TRUE(QFile::rename(data, Path("b.bin")));
+    CStructureFile reader;
+    reader.OpenForRead(Stream::kData, Path("b.bin"));
+    reader.OpenForRead(Stream::kIndex, reader.MakeIndexName(Path("b.bin")));
+    jov::StructureIndexRecord record;
+    Bytes bytes;
+    EXPECT_EQ(reader.ReadIndexed(record, bytes), 0);
+}
+
+}  // namespace
