@@ -54,9 +54,8 @@ void CJovBasicOle::OnClose() {
         module::Instances()[open->second].window = 0;
         OpenEntries().erase(open);
     }
-    // A peer that is gone already would drop the notice; closing a page closes most peers before their sources.
     for (const LinkRecord& link : links_)
-        if (link.peerLiveness.IsAlive()) tv::PostMessage(link.peerWindow, message::kPeerClosed, ownWindow_, 0);
+        tv::PostMessage(link.peerWindow, message::kPeerClosed, ownWindow_, 0);
     if (serverClient_) tv::Fire(*this, event::kConnectToServer, std::int32_t{0}, uniqueIdent_);
     if (inner_ != nullptr) inner_->Close();
 }
