@@ -442,6 +442,8 @@ TEST(StartTest, AStartForAutomationShowsNoSplashMakesNoPageAndCannotRun) {
     frame.Commands().UpdateAll();
     EXPECT_FALSE(frame.Commands().Action(kRunProject)->isEnabled());
     EXPECT_TRUE(frame.isVisible());
+    const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(room.contains(frame.frameGeometry())) << "the whole window on the screen";
 }
 
 // A load holds the GUI thread; were it to run between the window's showing and its first drawing, the screen would
