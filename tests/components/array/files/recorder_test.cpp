@@ -150,7 +150,8 @@ TEST_F(RecorderTest, AnEmptyNameIsAskedForEachWrite) {
     tv::Questions::Install(nullptr);
 }
 
-// Each pulse writes the arrays it found, also when it comes while an earlier file is still being written.
+// Each pulse writes the arrays it found, also when it comes while an earlier file is still being written: a pulse is
+// a request for a recording, and ignoring it would lose the arrays it found without a word.
 TEST_F(RecorderTest, PulsesInQuickSuccessionAreAllWritten) {
     rig::Instance& r = Recorder(QStringLiteral("first"));
     rig_.Run(true);
