@@ -4,6 +4,8 @@
 
 #include "components/structures/common/structure_file.h"
 #include "platform/automation/prop_exchange.h"
+#include "suite/log/log_store.h"
+#include "suite/server/server.h"
 
 using namespace structures_test;
 
@@ -262,6 +264,21 @@ TEST_F(ReaderTest, ChangeModeSendsTheWholeFileAtEachChange) {
     file.close();
     rig_.Wait(1000);
     EXPECT_EQ(SentNumbers(r), (std::vector<std::uint32_t>{1, 2, 3, 4, 1, 2, 3, 4, 5}));
+}
+
+// The reader asks the server only for its clock, so a refused connection is no failure of its own.
+TEST_F(ReaderTest, ARefusedServerConnectionWritesNothingToTheEventLog) {
+    const auto failures = [] {
+        std::size_t n = 0;
+        for (const tv::LogRecord& r : tv::LogStore(tv::LogStore::DefaultPath()).Records())
+            n += r.text.contains(QStringLiteral("Структурное чтение"));
+        return n;
+    };
+    const std::size_t before = failures();
+    tv::server::Server::Instance().SetConnectResult(-1);  // no free place for a connection
+    Make(kReader);
+    tv::server::Server::Instance().SetConnectResult(0);
+    EXPECT_EQ(failures(), before);
 }
 
 // Packager -> writer -> data file and index; reader -> parser -> the values that were packed.
