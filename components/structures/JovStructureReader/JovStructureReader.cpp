@@ -3,12 +3,12 @@
 // server's clock; in change mode every change of the file sends all its structures again. The files are read on a
 // work queue of its own; each structure comes back to the GUI thread on its own and is sent once, in file order.
 #include "base/component.h"
-#include "suite/clients/ostrel.h"
 #include "components/structures/common/frame.h"
 #include "components/structures/common/structure_file.h"
 #include "components/structures/common/structure_tools.h"
 #include "platform/files/paths.h"
 #include "platform/window/work_queue.h"
+#include "suite/clients/ostrel.h"
 
 #include <QDateTime>
 #include <QFileInfo>
