@@ -281,14 +281,20 @@ TEST_F(ReaderTest, ARefusedServerConnectionWritesNothingToTheEventLog) {
     EXPECT_EQ(failures(), before);
 }
 
-// Packager -> writer -> data file and index; reader -> parser -> the values that were packed.
-TEST_F(ReaderTest, WhatIsPackedAndWrittenComesBackOnTheParsersOutputs) {
+// Packager -> writer -> data file and index; reader -> parser -> the values that were packed. Every component is
+// saved into a project and opened from it before it works, so its settings are the ones the project brought back.
+TEST_F(ReaderTest, WhatIsPackedAndWrittenComesBackOnTheParsersOutputsAcrossAProject) {
     constexpr std::string_view text = "struct Road : 0x31 { u32 count char name[8] f32 level f64 exact f32 wave[4] }";
     const QString schemaFile = WriteFile("road.schema", QByteArray(text.data(), std::ssize(text)));
-    const QString data = Path("road.dat");
-    rig::Instance& packager = Make("JOV.StructurePackager.1");
-    packager.Set(u"FileName", schemaFile);
-    rig::Instance& writer = Writer(data);
+    const QString data = WriteFile("road.dat", Numbered(9));  // an older recording that overwriting replaces
+    rig::Instance& packager = rig_.SaveAndOpen([&]() -> rig::Instance& {
+        rig::Instance& p = Make("JOV.StructurePackager.1");
+        p.Set(u"FileName", schemaFile);
+        return p;
+    }());
+    rig::Instance& writer = rig_.SaveAndOpen(Writer(data, QStringLiteral("Перезаписывать")));
+    EXPECT_EQ(writer.Get(u"FileName")->ToText(), data);
+    EXPECT_EQ(writer.Get(u"WriteMethod")->ToText(), QStringLiteral("Перезаписывать"));
     rig_.Connect(packager, 2, writer, kWriterData);
     rig_.Run(true);
     writer.SendInt(kWriterSwitch, 1);
@@ -305,13 +311,25 @@ TEST_F(ReaderTest, WhatIsPackedAndWrittenComesBackOnTheParsersOutputs) {
     ASSERT_EQ(Split(ReadFile(data)).size(), 3u);
     ASSERT_EQ(Index(data).size(), 3u);
 
-    rig::Instance& reader = Reader(data);
-    rig::Instance& parser = Make("JOV.StructureParser.1");
-    parser.Set(u"FileName", schemaFile);
+    rig::Instance& reader = rig_.SaveAndOpen(Reader(data));
+    EXPECT_EQ(reader.Get(u"FileName")->ToText(), data);
+    rig::Instance& changeReader = [&]() -> rig::Instance& {
+        rig::Instance& r = Reader(data);
+        r.Set(u"ReadMode", QStringLiteral("По изменению"));
+        return rig_.SaveAndOpen(r);
+    }();
+    EXPECT_EQ(changeReader.Get(u"ReadMode")->ToText(), QStringLiteral("По изменению"));
+    rig::Instance& parser = rig_.SaveAndOpen([&]() -> rig::Instance& {
+        rig::Instance& p = Make("JOV.StructureParser.1");
+        p.Set(u"FileName", schemaFile);
+        return p;
+    }());
     rig_.Connect(reader, kReaderData, parser, 1);
     rig_.Run(true);
     reader.SendInt(kReaderSwitch, 1);
+    changeReader.SendInt(kReaderSwitch, 1);
     rig_.Wait(200);
+    EXPECT_TRUE(changeReader.SentOn(kReaderData).empty()) << "change mode waits for the file to change";
     ASSERT_EQ(parser.SentOn(3).size(), 3u);
     for (std::size_t i = 0; i < 3; ++i) {
         const auto n = static_cast<std::int32_t>(i + 1);
