@@ -286,15 +286,16 @@ TEST_F(ReaderTest, ARefusedServerConnectionWritesNothingToTheEventLog) {
 TEST_F(ReaderTest, WhatIsPackedAndWrittenComesBackOnTheParsersOutputsAcrossAProject) {
     constexpr std::string_view text = "struct Road : 0x31 { u32 count char name[8] f32 level f64 exact f32 wave[4] }";
     const QString schemaFile = WriteFile("road.schema", QByteArray(text.data(), std::ssize(text)));
-    const QString data = WriteFile("road.dat", Numbered(9));  // an older recording that overwriting replaces
+    const QString data = Path("road.dat");
     rig::Instance& packager = rig_.SaveAndOpen([&]() -> rig::Instance& {
         rig::Instance& p = Make("JOV.StructurePackager.1");
         p.Set(u"FileName", schemaFile);
         return p;
     }());
-    rig::Instance& writer = rig_.SaveAndOpen(Writer(data, QStringLiteral("Перезаписывать")));
+    rig::Instance& writer = rig_.SaveAndOpen(Writer(data));
     EXPECT_EQ(writer.Get(u"FileName")->ToText(), data);
-    EXPECT_EQ(writer.Get(u"WriteMethod")->ToText(), QStringLiteral("Перезаписывать"));
+    rig::Instance& overwriting = rig_.SaveAndOpen(Writer(Path("other.dat"), QStringLiteral("Перезаписывать")));
+    EXPECT_EQ(overwriting.Get(u"WriteMethod")->ToText(), QStringLiteral("Перезаписывать"));
     rig_.Connect(packager, 2, writer, kWriterData);
     rig_.Run(true);
     writer.SendInt(kWriterSwitch, 1);

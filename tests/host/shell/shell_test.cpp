@@ -442,6 +442,8 @@ TEST(StartTest, AStartForAutomationShowsNoSplashMakesNoPageAndCannotRun) {
     frame.Commands().UpdateAll();
     EXPECT_FALSE(frame.Commands().Action(kRunProject)->isEnabled());
     EXPECT_TRUE(frame.isVisible());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    EXPECT_TRUE(frame.isMaximized());
     const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_TRUE(room.contains(frame.frameGeometry())) << "the whole window on the screen";
 }
