@@ -188,7 +188,8 @@ TEST_F(TopLevelTest, FaultsStationarityAndStartModeBecomeTheLinesOutputs) {
     tv::TypedValue text = tv::TypedValue::FromText(QStringLiteral("x"));
     top.SendTyped(kFaultsIn, &text);
     tv::TypedValue cut = lds::ToTypedValue(lds::ValueRecord{.value = 16});
-    std::get<tv::Block>(cut.payload) = tv::Block(std::get<tv::Block>(cut.payload).Bytes().first(20));
+    const auto whole = std::get<tv::Block>(cut.payload).Bytes();
+    cut.payload = tv::Block(std::vector<std::uint8_t>(whole.begin(), whole.begin() + 20));
     top.SendTyped(kFaultsIn, &cut);
     top.SendTyped(kStartModeIn, nullptr);
     EXPECT_EQ(Ints(top, kFaultCode), std::vector{8});
@@ -214,7 +215,7 @@ TEST_F(TopLevelTest, AnUnreadableConfigurationIsReportedAndTheTimingReadsZero) {
     good.Set(u"LifeTime", -5.0);
     EXPECT_EQ(good.Get(u"TimeForDecisionSolution")->ToDouble(), 120.0);
     EXPECT_EQ(good.Get(u"LifeTime")->ToDouble(), 1800.0);
-    const QString path = good.Get(u"XmlFileName")->ToText();
+    const QString path = *good.Get(u"XmlFileName")->ToText();
     good.Set(u"XmlFileName", QStringLiteral("/elsewhere/lds.xml"));
     EXPECT_EQ(good.Get(u"XmlFileName")->ToText(), path) << "ignored while running";
     rig_.Run(false);
