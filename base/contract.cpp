@@ -1,3 +1,4 @@
+// The palette groups' names and tile colours.
 #include "base/contract.h"
 
 namespace jov {

@@ -44,6 +44,7 @@ int CJovBasicOle::OnCreateBase() {
     }
     hostWindow_ = ParentHandle();
     ownWindow_ = Handle();
+    ownLiveness_ = tv::LiveHandle(ownWindow_);
     if (serverClient_) tv::Fire(*this, event::kConnectToServer, std::int32_t{1}, OwnWindow());
     meDispatch_ = Self();
     return 0;

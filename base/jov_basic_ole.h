@@ -31,7 +31,10 @@ public:
     tv::ValueReceiver* QueryReceiver() override { return this; }
 
     // Receivers (the component overrides them, selects the input by pin and calls the base last).
-    void RefreshData(const tv::Arrival& in) override;
+    void RefreshData(const tv::Arrival& in) override {
+        if (reporting_) [[unlikely]]
+            Report(in.pin, in.AsInt(), in.kind, in.label);
+    }
     void RefreshData2(const tv::ArrayArrival& in) override;
     void RefreshData5(const tv::DoubleArrival& in) override;
     void RefreshDataU(const tv::TypedArrival& in) override;
@@ -177,7 +180,15 @@ protected:
     void FireTextValue(tv::WindowHandle hostWindow, std::int32_t pin, const QString& text);
 
     // Last values of pins, by index in the pin list.
-    void StorePinFloat(std::uint32_t index, const QString& label, float value);
+    void StorePinFloat(std::uint32_t index, const QString& label, float value) {
+        if (jov::PinRecord* pin = PinAt(index)) {
+            pin->lastFloat = value;
+            // Most components record their own label with every value; sharing it already, the pin leaves the
+            // counts alone.
+            if (!pin->label.isSharedWith(label)) pin->label = label;
+            pin->hasValue = true;
+        }
+    }
     void StorePinDouble(std::uint32_t index, const QString& label, double value);
     void StorePinInt(std::uint32_t index, std::int32_t value, const QString& label);
     void StorePinTexts(std::uint32_t index, const QString& text, const QString& label);
@@ -227,8 +238,9 @@ protected:
 private:
     // Calls `deliver(receiver, peerPin)` for every live link end of `pin`. Links may change during the calls and the
     // sender itself may go away; an exception in a receiver stays there.
+    // Always inline, so that a hop is one call of the sender and one of the receiver.
     template <class Deliver>
-    void DeliverToEnds(std::int32_t pin, Deliver&& deliver);
+    [[gnu::always_inline]] void DeliverToEnds(std::int32_t pin, Deliver&& deliver);
 
     int OnCreateWindow() final;
     int OnCreateBase();
@@ -267,6 +279,7 @@ private:
     QString caption_;
     tv::WindowHandle hostWindow_ = 0;
     tv::WindowHandle ownWindow_ = 0;
+    tv::LiveHandle ownLiveness_;  // of ownWindow_: a receiver may close the sender in the middle of its send
     std::vector<jov::LinkRecord> links_;
     int sending_ = 0;          // sends of this component in progress, nested ones included
     bool blankLinks_ = false;  // ends unlinked during a send, left blank until it is over
@@ -293,10 +306,10 @@ private:
 };
 
 template <class Deliver>
-void CJovBasicOle::DeliverToEnds(std::int32_t pin, Deliver&& deliver) {
+inline void CJovBasicOle::DeliverToEnds(std::int32_t pin, Deliver&& deliver) {
     tv::SendScope scope;
     if (!scope.Allowed()) return;
-    const tv::WindowHandle own = ownWindow_;
+    const tv::LiveHandle own = ownLiveness_;
     // Ends wired during the send wait for the next one; ends unlinked during it stay in place as blanks until the
     // outermost send of this component is over, so that no remaining end is skipped.
     const std::size_t count = links_.size();
@@ -311,7 +324,7 @@ void CJovBasicOle::DeliverToEnds(std::int32_t pin, Deliver&& deliver) {
         } catch (...) {
             ReportReceiverFailure(peerPin);
         }
-        if (!tv::IsWindow(own)) return;
+        if (!own.IsAlive()) return;
     }
     if (--sending_ == 0 && blankLinks_) DropBlankLinks();
 }

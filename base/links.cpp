@@ -93,6 +93,7 @@ std::int32_t CJovBasicOle::connectionInfo(std::int32_t, std::int32_t ownPin, std
     }
     LinkRecord link;
     link.peerWindow = peerHandle;
+    link.peerLiveness = tv::LiveHandle(peerHandle);
     link.peerDispatch = peer.object != nullptr ? peer : tv::DispatchRef{};
     link.ownPin = ownPin;
     link.peerPin = peerPin;

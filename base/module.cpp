@@ -1,3 +1,4 @@
+// The library's one list of the scheme instances made in it.
 #include "base/module.h"
 
 namespace jov::module {

@@ -43,11 +43,12 @@ struct LinkRecord {
     std::int32_t ownPin = 0;
     std::int32_t peerPin = 0;
     tv::ValueReceiver* receiver = nullptr;
+    tv::LiveHandle peerLiveness;  // of peerWindow, tested on every send
 
     // An end unlinked while a send walks the list: it stays in place, empty, until the send is over.
     bool IsBlank() const { return peerWindow == 0 && ownPin == 0; }
     // A peer that can still be called: it has a window, a dispatch interface, and the window lives.
-    bool IsLive() const { return peerWindow != 0 && peerDispatch.object != nullptr && tv::IsWindow(peerWindow); }
+    bool IsLive() const { return peerDispatch.object != nullptr && peerLiveness.IsAlive(); }
 };
 
 struct ScriptObjectRecord {

@@ -12,10 +12,10 @@
 using namespace jov;
 
 void CJovBasicOle::SendValue(std::int32_t pin, const QString& label, std::int32_t value, std::int32_t valueKind) {
-    if (reporting_) Report(pin, value, valueKind, label);
-    const tv::WindowHandle own = ownWindow_;
-    const auto bits = static_cast<std::uint32_t>(value);
-    DeliverToEnds(pin, [&](tv::ValueReceiver& r, std::int32_t peerPin) {
+    if (reporting_) [[unlikely]]
+        Report(pin, value, valueKind, label);
+    DeliverToEnds(pin, [own = ownWindow_, &label, bits = static_cast<std::uint32_t>(value), valueKind](
+                           tv::ValueReceiver& r, std::int32_t peerPin) {
         r.RefreshData(tv::Arrival{own, peerPin, label, bits, valueKind});
     });
 }
@@ -88,10 +88,6 @@ void CJovBasicOle::FireTextValue(tv::WindowHandle hostWindow, std::int32_t pin, 
 
 // --- receivers --------------------------------------------------------------------------------------------------
 
-void CJovBasicOle::RefreshData(const tv::Arrival& in) {
-    if (reporting_) Report(in.pin, in.AsInt(), in.kind, in.label);
-}
-
 void CJovBasicOle::RefreshData2(const tv::ArrayArrival& in) {
     if (reporting_ && in.kind == kind::kFloatArray) ReportArray(in.pin, std::min(in.count, kArrayCapacity), in.array);
 }
@@ -146,14 +142,6 @@ void AssignLabel(PinRecord& pin, const QString& label) {
 }
 
 }  // namespace
-
-void CJovBasicOle::StorePinFloat(std::uint32_t index, const QString& label, float value) {
-    if (PinRecord* pin = PinAt(index)) {
-        pin->lastFloat = value;
-        AssignLabel(*pin, label);
-        pin->hasValue = true;
-    }
-}
 
 void CJovBasicOle::StorePinDouble(std::uint32_t index, const QString& label, double value) {
     if (PinRecord* pin = PinAt(index)) {

@@ -11,7 +11,10 @@
 #include <QTemporaryDir>
 
 #include <cstring>
+#include <fstream>
 #include <string>
+
+#include <unistd.h>
 
 namespace {
 
@@ -29,12 +32,21 @@ tv::TypedValue Structure(std::uint32_t type, std::uint32_t size) {
     return value;
 }
 
+// Resident memory of the process in bytes.
+double ResidentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    double size = 0, resident = 0;
+    statm >> size >> resident;
+    return resident * static_cast<double>(sysconf(_SC_PAGESIZE));
+}
+
 void BM_StructuresWrite(benchmark::State& state) {
     QTemporaryDir dir;
     rig::Rig rig;
     rig::Instance& writer = rig.Make(u"JOV.StructureWriter.1");
     const tv::TypedValue structure = Structure(7, 256);
     std::int64_t round = 0;
+    double afterFirst = 0;  // the first round sizes the queue and the batches once
     for (auto _ : state) {
         writer.Set(u"FileName", dir.filePath(QStringLiteral("w%1.dat").arg(++round)));
         rig.Run(true);
@@ -43,8 +55,11 @@ void BM_StructuresWrite(benchmark::State& state) {
             writer.SendTyped(1, &structure);
         rig.Run(false);  // the queue is written out before the run ends
         writer.ClearSent();
+        if (round == 1) afterFirst = ResidentBytes();
     }
     state.counters["bytes"] = static_cast<double>(QFile(dir.filePath(QStringLiteral("w1.dat"))).size());
+    state.counters["resident MB"] = afterFirst / 1e6;
+    state.counters["grown MB"] = (ResidentBytes() - afterFirst) / 1e6;  // over the later rounds: flat when near 0
 }
 BENCHMARK(BM_StructuresWrite)->Name("Structures/Write")->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 

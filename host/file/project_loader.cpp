@@ -167,8 +167,7 @@ LoadOutcome LoadProjectContent(CCommon& model, ProjectPageFrames& pages, ReadRes
     // Blocks were not laid out while their pins arrived; now the links have their end points too.
     for (int i = 0; i < model.ComponentCount(); ++i)
         if (model.HasWindow(i) && !model.Component(i).isOperatorView) model.LayOutBlock(i);
-    for (int group : {3, 2, 1})
-        model.PostRunQueue(group);
+    model.PostRunGroups();
     model.ClearSelection();
     if (options.progress != nullptr) options.progress->End(true);
     StartInitializationComponents(model);

@@ -560,8 +560,10 @@ int OpcClient::CheckOpcHost(OpcHost& host, std::stop_token stop) {
         // Only a host's own thread waits; the calling thread of the threadless mode never does.
         if (env_.reconnectSettle > 0 && env_.threaded) {
             hold.unlock();
-            Worker::Wait(stop, std::chrono::milliseconds(env_.reconnectSettle));
+            const bool settled = Worker::Wait(stop, std::chrono::milliseconds(env_.reconnectSettle));
             hold.lock();
+            // A stop during the pause ends the pass: the items are added at the next connection instead.
+            if (!settled) return reachable;
         }
         if (OpcServer* again = FindServer(name, progId)) AddOpcItems(*again, false);
         Progress(QStringLiteral("Переинициализация подключения OPC@%1").arg(name));

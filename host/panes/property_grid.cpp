@@ -39,16 +39,8 @@ bool IsGeometryName(const QString& lower) {
 
 // The options of a description "label: one; two;": the label stays as the description.
 QStringList SplitOptions(QString& description) {
-    const int colon = description.indexOf(u':');
-    QString rest = description.mid(colon + 1);
-    description = description.left(colon);
-    QStringList options;
-    for (int end = rest.indexOf(u';'); end >= 0; end = rest.indexOf(u';')) {
-        QString option = rest.left(end);
-        if (option.startsWith(u' ')) option.remove(0, 1);
-        options << option;
-        rest.remove(0, end + 1);
-    }
+    QStringList options = ComponentPropertySet::ChoicesOf(description);
+    description = description.left(description.indexOf(u':'));
     return options;
 }
 

@@ -113,6 +113,8 @@ public:
     void ConnectInstances(int first, int firstPin, int second, int secondPin);
     // PostRunFromScada on the scheme instances of one QueOnRun group.
     void PostRunQueue(int group);
+    // PostRunFromScada on the scheme instances of the run groups 3, 2 and 1, in that order.
+    void PostRunGroups();
     // The poll method (dispatch id 4) of a component of the poll list.
     void PollComponent(WindowHandle window);
 
@@ -194,6 +196,8 @@ public:
     PaletteDrag drag;
 
 private:
+    // The control of a scheme instance that lives in a live view, which run groups are asked of; null otherwise.
+    Control* RunGroupMember(int index) const;
     struct ClearOnExit {
         bool& flag;
         ~ClearOnExit() { flag = false; }

@@ -6,6 +6,8 @@
 #include "host/project/component_calls.h"
 #include "platform/automation/registry.h"
 
+#include <algorithm>
+
 namespace tv {
 
 namespace dispid = jov::dispid;
@@ -201,14 +203,49 @@ void CCommon::ConnectInstances(int first, int firstPin, int second, int secondPi
         if (from != 0 && to != 0) ConnectPins(from, firstPin, to, secondPin);
 }
 
+Control* CCommon::RunGroupMember(int index) const {
+    Control* control = GetWindow(index);
+    if (control == nullptr || components_[index].isOperatorView) return nullptr;
+    const Window* parent = control->Parent();
+    return parent != nullptr && parent->HasWindow() ? control : nullptr;
+}
+
 void CCommon::PostRunQueue(int group) {
     for (int i = 0; i < ComponentCount(); ++i) {
-        Control* control = GetWindow(i);
-        if (control == nullptr || components_[i].isOperatorView) continue;
-        const Window* parent = control->Parent();
-        if (parent == nullptr || !parent->HasWindow()) continue;
-        if (ReadInt(*control, dispid::kQueOnRun) != group) continue;
+        Control* control = RunGroupMember(i);
+        if (control == nullptr || ReadInt(*control, dispid::kQueOnRun) != group) continue;
         if ((control = GetWindow(i)) != nullptr) GuardedCall(*control, dispid::kPostRunFromScada, {std::int32_t{0}});
+    }
+}
+
+void CCommon::PostRunGroups() {
+    // One walk of the components calls group 3, the first, and notes the members of the later groups, so that a
+    // large project is read once rather than once for each group. A noted member that has since changed its group
+    // or gone is skipped.
+    struct Later {
+        int index;
+        std::int32_t group;
+    };
+    std::vector<Later> later;
+    for (int i = 0; i < ComponentCount(); ++i) {
+        Control* control = RunGroupMember(i);
+        if (control == nullptr) continue;
+        const std::optional<std::int32_t> group = ReadInt(*control, dispid::kQueOnRun);
+        if (group == kRunGroups.front()) {
+            if ((control = GetWindow(i)) != nullptr)
+                GuardedCall(*control, dispid::kPostRunFromScada, {std::int32_t{0}});
+        } else if (group && std::ranges::find(kRunGroups, *group) != kRunGroups.end()) {
+            later.push_back({i, *group});
+        }
+    }
+    for (std::int32_t group : std::span(kRunGroups).subspan(1)) {
+        for (const Later& member : later) {
+            if (member.group != group) continue;
+            Control* control = RunGroupMember(member.index);
+            if (control == nullptr || ReadInt(*control, dispid::kQueOnRun) != group) continue;
+            if ((control = GetWindow(member.index)) != nullptr)
+                GuardedCall(*control, dispid::kPostRunFromScada, {std::int32_t{0}});
+        }
     }
 }
 

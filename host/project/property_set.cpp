@@ -322,6 +322,20 @@ QString ComponentPropertySet::ValueText(int index) const {
     return ValueText(properties_[index]);
 }
 
+QStringList ComponentPropertySet::ChoicesOf(const QString& description) {
+    const qsizetype colon = description.indexOf(u':');
+    if (colon < 0) return {};
+    QStringList options;
+    QStringView rest = QStringView(description).mid(colon + 1);
+    for (qsizetype end = rest.indexOf(u';'); end >= 0; end = rest.indexOf(u';')) {
+        QStringView option = rest.left(end);
+        if (option.startsWith(u' ')) option = option.mid(1);
+        options << option.toString();
+        rest = rest.mid(end + 1);
+    }
+    return options;
+}
+
 QString ComponentPropertySet::ValueText(const PropertyDescriptor& d) {
     switch (d.varType) {
         case VarType::I2:

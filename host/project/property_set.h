@@ -6,6 +6,7 @@
 #include "platform/window/handle.h"
 
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 namespace tv {
@@ -56,6 +57,9 @@ public:
     static QString TypeNameOf(VarType type, const QString& name);
     // Texts that a grid item cannot hold; they are neither shown nor written back.
     static bool IsUneditableText(const QString& name);
+    // The values a text property offers in its description, "what it is: first; second; ...": the items after the
+    // colon, each ended by ";", a blank after the ";" left out. None without a colon.
+    static QStringList ChoicesOf(const QString& description);
 
     // Empties the ProgID, the list and the snapshot; the windows stay.
     void Clear();

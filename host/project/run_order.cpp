@@ -21,7 +21,6 @@ constexpr const char* kInitializationProgId = "JOV.Initialization.1";
 constexpr const char* kScriptProgId = "JOV.Script.1";
 constexpr const char* kAssistantProgId = "JOV.Assistant.1";
 constexpr DispId kFillNeighbourList = 1;
-constexpr std::array kRunGroups{3, 2, 1};
 
 }  // namespace
 
@@ -58,12 +57,13 @@ void CCommon::BuildRunLists(bool on) {
         return;
     }
     runLists_ = {};
+    runLists_.components.reserve(static_cast<std::size_t>(ComponentCount()));
     for (int i = 0; i < ComponentCount(); ++i) {
         Control* control = GetWindow(i);
         if (control == nullptr || components_[i].progId == QLatin1String(kInitializationProgId)) continue;
         if (auto queue = ReadInt(*control, dispid::kQueue)) components_[i].loadOrder = *queue;
         const CompRecord& r = components_[i];
-        RunEntry entry{r.instance_.window, r.loadOrder, r.caption};
+        const RunEntry entry{r.instance_.window, r.loadOrder};
         (r.progId == QLatin1String(kScriptProgId) ? runLists_.scripts : runLists_.components).push_back(entry);
     }
     SortRunEntries(runLists_.components);
@@ -84,9 +84,7 @@ void CCommon::SendRunMode(const std::vector<RunEntry>& entries, bool on, bool gr
             // A failing component is skipped; the others still start or stop.
         }
     }
-    if (groups)
-        for (int group : kRunGroups)
-            PostRunQueue(group);
+    if (groups) PostRunGroups();
 }
 
 void CCommon::SendComponentListToAssistants() {

@@ -4,8 +4,7 @@
 
 #include "platform/window/handle.h"
 
-#include <QString>
-
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -15,8 +14,10 @@ namespace tv {
 struct RunEntry {
     WindowHandle window = 0;
     std::int32_t queue = 20;  // the component's `queue`, read at the start
-    QString caption;
 };
+
+// The run groups (a component's QueOnRun), in the order in which they are asked for resends after a start or a load.
+inline constexpr std::array<std::int32_t, 3> kRunGroups{3, 2, 1};
 
 struct RunLists {
     std::vector<RunEntry> components;  // sorted by queue

@@ -181,7 +181,7 @@ int RunApplication(CCommon& model, int argc, char** argv, const std::function<vo
         }
         if (join) join(frame);
         ProcessShellCommand(frame, request);
-        ShowMainFrame(frame, request);
+        ShowMainFrame(frame);
         status = QApplication::exec();
     }
     Questions::Install(nullptr);

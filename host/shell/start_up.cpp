@@ -41,7 +41,7 @@ void ProcessShellCommand(CMainFrame& frame, const StartRequest& request) {
     }
 }
 
-void ShowMainFrame(CMainFrame& frame, const StartRequest& request) {
+void ShowMainFrame(CMainFrame& frame) {
     frame.HoldLoadsUntilFirstFrame();
     const CompiledProgramState& compiled = frame.Compiled();
     QScreen* screen = QGuiApplication::primaryScreen();
@@ -59,9 +59,8 @@ void ShowMainFrame(CMainFrame& frame, const StartRequest& request) {
         frame.setWindowFlag(Qt::FramelessWindowHint, true);
         if (screen != nullptr) frame.setGeometry(screen->geometry());
         frame.showFullScreen();
-    } else if (request.embedded) {
-        frame.show();
     } else {
+        // Started for automation too, the window comes up as its client's show command would show it: maximised.
         // Where nothing manages the windows a maximised window keeps its size, so the window is first given the
         // screen's room, its frame included; a window manager then maximises it over that.
         if (screen != nullptr) {

@@ -25,8 +25,8 @@ StartRequest ParseCommandLine(const QStringList& arguments);
 void ProcessShellCommand(CMainFrame& frame, const StartRequest& request);
 
 // Shows the main window for the first time. A compiled dialog program keeps its window at CX by CY with the window's
-// corner at the screen's; a full-window program covers the screen without a frame; a start for automation shows the
-// window as it is; every other start maximises it. A project named at start is read once the window has been drawn.
-void ShowMainFrame(CMainFrame& frame, const StartRequest& request);
+// corner at the screen's; a full-window program covers the screen without a frame; every other start, one for
+// automation too, maximises it. A project named at start is read once the window has been drawn.
+void ShowMainFrame(CMainFrame& frame);
 
 }  // namespace tv::shell

@@ -1,3 +1,4 @@
+// The dispatch table's entries: adding, finding by id and by name, and the type information built from them.
 #include "platform/automation/members.h"
 
 #include <algorithm>

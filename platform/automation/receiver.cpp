@@ -7,10 +7,10 @@
 
 namespace tv {
 
-thread_local SendScope::State SendScope::state;
+constinit thread_local SendScope::State SendScope::state;
 
-void SendScope::Check(State& s, const char* here) {
-    if (s.stackLow == nullptr) {
+bool SendScope::Check(State& s, std::uintptr_t here) {
+    if (s.lowestFrame == State::kUnknown) {
         pthread_attr_t attr;
         void* low = nullptr;
         std::size_t size = 0;
@@ -19,17 +19,20 @@ void SendScope::Check(State& s, const char* here) {
             pthread_attr_destroy(&attr);
         }
         // Without a known stack the guard measures from here, leaving a generous 8 MB.
-        s.stackLow = low != nullptr ? static_cast<const char*>(low) : here - std::ptrdiff_t{8} * 1024 * 1024;
+        const std::uintptr_t stackLow =
+            low != nullptr ? reinterpret_cast<std::uintptr_t>(low) : here - std::uintptr_t{8} * 1024 * 1024;
+        s.lowestFrame = stackLow + kReserve;
+        if (s.floor == State::kUnknown) s.floor = s.lowestFrame;
     }
-    if (s.dropping) {
+    if (s.floor != s.lowestFrame) {  // an episode is under way
         ++s.dropped;
-        return;
+        return false;
     }
-    if (here - s.stackLow < kReserve) {
-        s.dropping = true;
-        ++s.dropped;
-        qWarning("Talvane: a loop of links was cut after %d nested sends", s.depth);
-    }
+    if (here >= s.lowestFrame) return true;
+    s.floor = State::kUnknown;
+    ++s.dropped;
+    qWarning("Talvane: a loop of links was cut after %d nested sends", s.depth);
+    return false;
 }
 
 }  // namespace tv

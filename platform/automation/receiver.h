@@ -72,12 +72,14 @@ public:
     SendScope() {
         State& s = state;
         ++s.depth;
-        const char* here = static_cast<const char*>(__builtin_frame_address(0));
-        if (s.dropping || s.stackLow == nullptr || here - s.stackLow < kReserve) Check(s, here);
-        allowed_ = !s.dropping;
+        // One comparison on the way in: the floor is the lowest frame a send may have, and lies above every frame
+        // while the stack is not yet known or while an episode drops sends.
+        const auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+        allowed_ = here >= s.floor || Check(s, here);
     }
     ~SendScope() {
-        if (--state.depth == 0) state.dropping = false;
+        State& s = state;
+        if (--s.depth == 0) s.floor = s.lowestFrame;
     }
     SendScope(const SendScope&) = delete;
     SendScope& operator=(const SendScope&) = delete;
@@ -87,18 +89,21 @@ public:
     static std::uint64_t DroppedOnThisThread() { return state.dropped; }
 
     struct State {
+        static constexpr std::uintptr_t kUnknown = UINTPTR_MAX;
         int depth = 0;
-        bool dropping = false;
+        std::uintptr_t floor = kUnknown;        // what the next send compares its frame with
+        std::uintptr_t lowestFrame = kUnknown;  // the floor outside an episode: the stack's low end and the reserve
         std::uint64_t dropped = 0;
-        const char* stackLow = nullptr;
     };
 
 private:
-    static constexpr std::ptrdiff_t kReserve = std::ptrdiff_t{512} * 1024;  // what must stay free below a send
-    // The slow path: finds the thread's stack on first use, starts or counts a dropping episode.
-    static void Check(State& s, const char* here);
-    // The program's threads know this library from the start, so the fast initial-exec model serves.
-    [[gnu::tls_model("initial-exec")]] static thread_local State state;
+    static constexpr std::uintptr_t kReserve = std::uintptr_t{512} * 1024;  // what must stay free below a send
+    // The slow path: finds the thread's stack on first use; starts or counts a dropping episode. True when the send
+    // may go on.
+    static bool Check(State& s, std::uintptr_t here);
+    // Constant-initialised, so that no access pays a guard; the program's threads know this library from the start,
+    // so the fast initial-exec model serves.
+    [[gnu::tls_model("initial-exec")]] static constinit thread_local State state;
     bool allowed_;
 };
 

@@ -38,10 +38,31 @@ inline Window* Lookup(WindowHandle handle) {
     return chunk == nullptr ? nullptr : chunk->cells[index & (kChunkSize - 1)].load(std::memory_order_acquire);
 }
 
+// The cell that holds a handle's window, or null for a number outside the table. A cell never moves and a handle
+// is never reused, so a holder can keep the cell and test the handle's liveness later with one load.
+inline const std::atomic<Window*>* Cell(WindowHandle handle) {
+    const std::uint32_t index = handle - kFirst;
+    if (handle < kFirst || index >= kChunkSize * kChunkCount) return nullptr;
+    Chunk* chunk = chunks[index >> kChunkBits].load(std::memory_order_acquire);
+    return chunk == nullptr ? nullptr : &chunk->cells[index & (kChunkSize - 1)];
+}
+
 }  // namespace handles
 
 inline bool IsWindow(WindowHandle handle) {
     return handles::Lookup(handle) != nullptr;
 }
+
+// The liveness of one handle for whoever tests it on every send: the look-up is done once, when it is made.
+class LiveHandle {
+public:
+    LiveHandle() = default;
+    explicit LiveHandle(WindowHandle handle) : cell_(handles::Cell(handle)) {}
+
+    bool IsAlive() const { return cell_ != nullptr && cell_->load(std::memory_order_acquire) != nullptr; }
+
+private:
+    const std::atomic<Window*>* cell_ = nullptr;
+};
 
 }  // namespace tv

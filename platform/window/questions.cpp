@@ -1,3 +1,4 @@
+// The installed questions service, and the answers given when none is installed.
 #include "platform/window/questions.h"
 
 #include <atomic>

@@ -43,7 +43,7 @@ void Channel::ProduceLocked(std::int64_t nowMs) {
         const std::int64_t first = history_.End();
         const std::int64_t n = std::min(kChunk, target - first);
         scratch_.resize(static_cast<std::size_t>(n));
-        source_->Fill(first, spec_.rate, scratch_);
+        source_->FillAt(start_, first, spec_.rate, scratch_);
         AppendLocked(scratch_);
     }
 }

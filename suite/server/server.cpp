@@ -4,6 +4,8 @@
 
 #include "suite/server/simulated_device.h"
 
+#include "platform/files/numbers.h"
+#include "platform/files/settings.h"
 #include "platform/window/clock.h"
 
 #include <algorithm>
@@ -114,6 +116,22 @@ Server::Server() {
     startMs_ = Clock::Now();
     startTime_ = static_cast<double>(Clock::WallNow().toMSecsSinceEpoch()) / 1000.0;
     AddSimulatedDeviceLocked();
+    ApplyPipelineSettings();
+}
+
+void Server::ApplyPipelineSettings() {
+    const Settings settings(QStringLiteral("Server/Simulated pipeline"));
+    if (settings.Int(QStringLiteral("On")) == 0) return;
+    if (AddSimulatedPipeline(simulated::Pipeline::DefaultSpec()) < 0) return;
+    // A leak opens when the user's setting gives its time; without a valid place it lies at a third of the line.
+    const auto time = ParseNumber(settings.Text(QStringLiteral("LeakTime_s")));
+    if (!time || !(*time >= 0)) return;
+    const double length = pipeline_->Spec().length;
+    const auto position = ParseNumber(settings.Text(QStringLiteral("LeakPosition_m")));
+    simulated::Leak leak;
+    leak.time = *time;
+    leak.position = position && *position >= 0 && *position <= length ? *position : length / 3;
+    pipeline_->OpenLeak(leak);
 }
 
 std::int64_t Server::NowMs() {
@@ -272,14 +290,18 @@ bool Server::StartDevice(std::int32_t device) {
 }
 
 std::int32_t Server::AddChannelLocked(Device& device, ChannelSpec spec, std::shared_ptr<const Source> source,
-                                      bool generator) {
+                                      bool generator, std::int32_t number) {
     if (spec.name.isEmpty() || !(spec.rate > 0) || spec.rate > 1e7) return 0;
     if (source == nullptr) source = MakeSilence();
-    std::int32_t number = generator ? kFirstGeneratorNumber : 0;
-    const std::int32_t last = generator ? 255 : kFirstGeneratorNumber - 1;
-    while (number <= last && device.numbers[static_cast<std::size_t>(number)])
-        ++number;
-    if (number > last) return 0;
+    if (number < 0) {
+        number = generator ? kFirstGeneratorNumber : 0;
+        const std::int32_t last = generator ? 255 : kFirstGeneratorNumber - 1;
+        while (number <= last && device.numbers[static_cast<std::size_t>(number)])
+            ++number;
+        if (number > last) return 0;
+    } else if (number > 255 || device.numbers[static_cast<std::size_t>(number)]) {
+        return 0;
+    }
     device.numbers[static_cast<std::size_t>(number)] = true;
     const std::int32_t id = MakeChannelId(device.spec.serial, device.spec.type, number);
     auto channel = std::make_shared<Channel>(id, std::move(spec), NowMs(), std::move(source));
@@ -383,6 +405,96 @@ void Server::SetSimulatedDevice(bool on) {
     Notify(Notice::ChannelsChanged, count);
 }
 
+std::int32_t Server::AddSimulatedPipeline(simulated::PipelineSpec spec) {
+    if (spec.sites.empty() || spec.sites.size() > simulated::kMaxPipelineSites || !(spec.length > 0) ||
+        !(spec.soundSpeed > 0) || !(spec.pressureRate > 0) || !(spec.hydrophoneRate > 0))
+        return -1;
+    std::int32_t position, count;
+    {
+        std::unique_lock lock(listMutex_);
+        if (pipeline_ != nullptr) return -1;
+        position = AddDeviceLocked(
+            {simulated::Pipeline::DeviceName(), simulated::kPipelineDeviceType, simulated::kPipelineSerial, 0});
+        if (position < 0) return -1;
+        pipeline_ = std::make_shared<simulated::Pipeline>(std::move(spec));
+        for (std::size_t site = 0; site < pipeline_->Spec().sites.size(); ++site)
+            AddPipelineSiteLocked(*devices_[static_cast<std::size_t>(position)], site);
+        count = static_cast<std::int32_t>(channels_.size());
+    }
+    Notify(Notice::ChannelsChanged, count);
+    return position;
+}
+
+void Server::AddPipelineSiteLocked(Device& device, std::size_t site) {
+    const simulated::PipelineSpec& spec = pipeline_->Spec();
+    const auto number = static_cast<std::int32_t>(2 * site);
+    ChannelSpec pressure;
+    pressure.name = simulated::Pipeline::PressureChannelName(spec.sites[site]);
+    pressure.unit = QStringLiteral("MPa");
+    pressure.rate = spec.pressureRate;
+    pressure.maxLevel = spec.maxPressure;
+    pressure.minLevel = 0;
+    AddChannelLocked(device, pressure, simulated::MakePressureSource(pipeline_, site), false, number);
+    ChannelSpec hydrophone;
+    hydrophone.name = simulated::Pipeline::HydrophoneChannelName(spec.sites[site]);
+    hydrophone.unit = QStringLiteral("Pa");
+    hydrophone.rate = spec.hydrophoneRate;
+    hydrophone.maxLevel = spec.maxHydrophone;
+    hydrophone.minLevel = -spec.maxHydrophone;
+    AddChannelLocked(device, hydrophone, simulated::MakeHydrophoneSource(pipeline_, site), false, number + 1);
+}
+
+bool Server::RemoveSimulatedPipeline() {
+    std::int32_t count;
+    {
+        std::unique_lock lock(listMutex_);
+        if (pipeline_ == nullptr) return false;
+        pipeline_.reset();
+        auto device = std::find_if(devices_.begin(), devices_.end(), [](const auto& d) {
+            return d->spec.type == simulated::kPipelineDeviceType && d->spec.serial == simulated::kPipelineSerial;
+        });
+        if (device != devices_.end()) {
+            std::erase_if(channels_, [&](const Entry& entry) { return entry.device == *device; });
+            devices_.erase(device);
+        }
+        count = static_cast<std::int32_t>(channels_.size());
+    }
+    Notify(Notice::ChannelsChanged, count);
+    return true;
+}
+
+std::shared_ptr<simulated::Pipeline> Server::SimulatedPipeline() {
+    std::shared_lock lock(listMutex_);
+    return pipeline_;
+}
+
+bool Server::SetPipelineSiteConnected(std::size_t site, bool connected) {
+    std::int32_t count;
+    {
+        std::unique_lock lock(listMutex_);
+        if (pipeline_ == nullptr || site >= pipeline_->Spec().sites.size()) return false;
+        auto device = std::find_if(devices_.begin(), devices_.end(), [](const auto& d) {
+            return d->spec.type == simulated::kPipelineDeviceType && d->spec.serial == simulated::kPipelineSerial;
+        });
+        if (device == devices_.end()) return false;
+        const auto number = static_cast<std::size_t>(2 * site);
+        if ((*device)->numbers[number] == connected) return true;
+        if (connected) {
+            AddPipelineSiteLocked(**device, site);
+        } else {
+            const std::int32_t pressureId =
+                MakeChannelId(simulated::kPipelineSerial, simulated::kPipelineDeviceType, static_cast<int>(number));
+            std::erase_if(channels_, [&](const Entry& entry) {
+                return entry.channel->Id() == pressureId || entry.channel->Id() == pressureId + 1;
+            });
+            (*device)->numbers[number] = (*device)->numbers[number + 1] = false;
+        }
+        count = static_cast<std::int32_t>(channels_.size());
+    }
+    Notify(Notice::ChannelsChanged, count);
+    return true;
+}
+
 bool Server::SimulatedDeviceOn() {
     std::shared_lock lock(listMutex_);
     return std::any_of(devices_.begin(), devices_.end(), [](const auto& d) { return d->simulated; });
@@ -401,6 +513,7 @@ void Server::Reset() {
         startTime_ = static_cast<double>(Clock::WallNow().toMSecsSinceEpoch()) / 1000.0;
         configNumber_ = 1;
         connectResult_ = 0;
+        pipeline_.reset();
         AddSimulatedDeviceLocked();
         count = static_cast<std::int32_t>(channels_.size());
     }

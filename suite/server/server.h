@@ -7,6 +7,7 @@
 #pragma once
 
 #include "suite/server/channel.h"
+#include "suite/server/simulated_pipeline.h"
 
 #include <QString>
 
@@ -117,6 +118,17 @@ public:
     // The simulated device (docs/simulated-device.md), on by default.
     void SetSimulatedDevice(bool on);
     bool SimulatedDeviceOn();
+    // The simulated pipeline (docs/simulated-device.md): a device of its own with a pressure and a hydrophone channel
+    // for each site. Its position in the device list, or -1 when a pipeline is already there or the spec is not valid
+    // (no site, more than kMaxPipelineSites, a length or sound speed not above 0). Off unless asked for, by a test or
+    // by the user's setting "Server/Simulated pipeline" (read when the server is made).
+    std::int32_t AddSimulatedPipeline(simulated::PipelineSpec spec);
+    bool RemoveSimulatedPipeline();
+    // The line, to open and close leaks on; null while there is none.
+    std::shared_ptr<simulated::Pipeline> SimulatedPipeline();
+    // Takes a site's two channels out of the list, or puts them back with the ids they had.
+    bool SetPipelineSiteConnected(std::size_t site, bool connected);
+
     // Back to a fresh server: every device and virtual channel gone, the time beginning again now, the simulated
     // device on. For tests.
     void Reset();
@@ -162,7 +174,9 @@ private:
     void AddSimulatedDeviceLocked();
     std::int32_t AddDeviceLocked(const DeviceSpec& spec);
     std::int32_t AddChannelLocked(Device& device, ChannelSpec spec, std::shared_ptr<const Source> source,
-                                  bool generator);
+                                  bool generator, std::int32_t number = -1);
+    void AddPipelineSiteLocked(Device& device, std::size_t site);
+    void ApplyPipelineSettings();
     std::shared_ptr<Device> DeviceAtLocked(std::int32_t device) const;
     std::int32_t AddVirtualChannel(ChannelSpec spec);
     void RemoveChannels(const std::vector<std::int32_t>& ids);
@@ -172,6 +186,7 @@ private:
     std::vector<Entry> channels_;
     std::vector<std::shared_ptr<Device>> devices_;
     std::int64_t nextVirtual_ = 0;
+    std::shared_ptr<simulated::Pipeline> pipeline_;
 
     std::atomic<std::int64_t> startMs_;  // tv::Clock time of the start
     std::atomic<std::int64_t> lastNowMs_{0};

@@ -14,6 +14,12 @@ public:
     // Fills out[i] with sample first + i of a channel sampled at `rate` Hz; sample n lies n / rate seconds after the
     // channel's start. Indices may be negative. Called from any thread, with the channel's lock held.
     virtual void Fill(std::int64_t first, double rate, std::span<float> out) const = 0;
+    // The same for a channel whose sample 0 lies at server time `start` (seconds). A source whose signal follows the
+    // server's clock rather than the channel's own count (a plant with events at given times) takes this one.
+    virtual void FillAt(double start, std::int64_t first, double rate, std::span<float> out) const {
+        (void)start;
+        Fill(first, rate, out);
+    }
 };
 
 // offset + amplitude * sin(2 pi frequency t + phase).

@@ -35,6 +35,10 @@ std::vector<Variant> Candidates(const PropertyDescriptor& p, const Variant& curr
             break;
         }
         case VarType::BStr:
+            // First what the property offers in its description, as the property pane lists it.
+            if (p.description.contains(u';'))
+                for (const QString& choice : ComponentPropertySet::ChoicesOf(p.description))
+                    if (choice != current.ToText().value_or(QString())) values.push_back(choice);
             for (const char* text : {"Проверка 1", "1", "0.5", "A"})
                 values.push_back(QString::fromUtf8(text));
             break;

@@ -208,6 +208,14 @@ QString Esc(const QString& text) {
     return text.toHtmlEscaped();
 }
 
+// The type shown for a pin. The editor's names stop short of the structure pins, which a reader of the help still
+// needs told apart from each other and from a forbidden type.
+QString TypeName(std::int32_t type) {
+    if (type == static_cast<std::int32_t>(jov::PinType::OUT_STRUCTURE)) return QStringLiteral("OUT_STRUCTURE");
+    if (type == static_cast<std::int32_t>(jov::PinType::IN_STRUCTURE)) return QStringLiteral("IN_STRUCTURE");
+    return tv::GetPinTypeName(type);
+}
+
 QString SideName(std::int32_t side) {
     switch (static_cast<jov::PinSide>(side)) {
         case jov::PinSide::Left:
@@ -304,8 +312,8 @@ QString ComponentPage(const tv::CatalogueEntry& e, const QString& group, const D
                      "<tr><td class=\"n\">%1</td><td>%2</td><td><code>%3</code> <span class=\"ro\">%4</span>"
                      "</td><td>%5</td><td>%6</td></tr>\n")
                      .arg(p.number)
-                     .arg(p.name.isEmpty() ? QStringLiteral("—") : Esc(p.name), Esc(tv::GetPinTypeName(p.type)),
-                          direction, SideName(p.side), Esc(p.description));
+                     .arg(p.name.isEmpty() ? QStringLiteral("—") : Esc(p.name), Esc(TypeName(p.type)), direction,
+                          SideName(p.side), Esc(p.description));
         }
         b += QStringLiteral("</table>\n");
     }

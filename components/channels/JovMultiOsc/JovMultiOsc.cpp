@@ -276,6 +276,8 @@ private:
         ch::UnregisterFromPolls(Handle());
         selection_.clear();
         chart_.Close();
+        // The files still queued are written while the window lives, so that a failure among them is recorded.
+        writer_.Drain();
         CJovBasicOle::OnClose();
     }
 
@@ -504,13 +506,16 @@ private:
         }
         if (autoscale_) chart_.Call(kAutoscaleY);
         if (writing) {
-            record.count = m;
-            record.interval = interval_;
-            record.path = resultPath_;
-            record.frequency =
-                static_cast<float>(server_.GetChannelFrequency(slots_[0]) * std::pow(static_cast<double>(0.1f), k_));
-            record.written = tv::Clock::WallNow();
-            writer_.Submit(std::move(record));
+            // A file dialog that was cancelled leaves no path, and then nothing is written.
+            if (!resultPath_.isEmpty()) {
+                record.count = m;
+                record.interval = interval_;
+                record.path = resultPath_;
+                record.frequency = static_cast<float>(server_.GetChannelFrequency(slots_[0]) *
+                                                      std::pow(static_cast<double>(0.1f), k_));
+                record.written = tv::Clock::WallNow();
+                writer_.Submit(std::move(record));
+            }
             writeRequest_ = false;
         }
     }

@@ -45,6 +45,8 @@ public:
     ResultWriter& operator=(const ResultWriter&) = delete;
 
     void Submit(ResultRecord record);
+    // Returns once every record submitted so far is written.
+    void Drain() { queue_.Drain(); }
 
 private:
     std::function<void(const QString&)> failed_;

@@ -202,8 +202,23 @@ std::span<float> COncePacketFDWT::Band(int level, int band) {
     return bands[band];
 }
 
-void COncePacketFDWT::Split(std::span<const float> parent, std::span<float> low, std::span<float> high,
-                            std::span<const float> history) const {
+void CCustomPacketFDWT::SplitStream(int level, int band, std::span<const float> parent, std::span<float> low,
+                                    std::span<float> high) {
+    // The state's delay line carries the tail of the band from one block to the next.
+    std::vector<float>& line = delayLines_[level][band];
+    Split(parent, low, high, line);
+    const auto history = static_cast<std::ptrdiff_t>(line.size());
+    const auto n = static_cast<std::ptrdiff_t>(parent.size());
+    if (n >= history) {
+        std::copy(parent.end() - history, parent.end(), line.begin());
+    } else {
+        std::shift_left(line.begin(), line.end(), n);
+        std::copy(parent.begin(), parent.end(), line.end() - n);
+    }
+}
+
+void CCustomPacketFDWT::Split(std::span<const float> parent, std::span<float> low, std::span<float> high,
+                              std::span<const float> history) const {
     // x[m] for m < 0 is history[H + m]; the lowest index read is 2 - taps = -H.
     const int taps = forward_.taps;
     const int h = static_cast<int>(history.size());
@@ -254,16 +269,7 @@ bool COncePacketFDWT::Forward(std::span<const float> block) {
                 Split(parent, low, high, parent.last(static_cast<std::size_t>(history)));
                 continue;
             }
-            // The state's delay line carries the tail of the band from one block to the next.
-            std::vector<float>& line = delayLines_[k][j];
-            Split(parent, low, high, line);
-            const auto n = static_cast<int>(parent.size());
-            if (n >= history) {
-                std::copy(parent.end() - history, parent.end(), line.begin());
-            } else {
-                std::shift_left(line.begin(), line.end(), n);
-                std::copy(parent.begin(), parent.end(), line.end() - n);
-            }
+            SplitStream(k, j, parent, low, high);
         }
     }
     return true;

@@ -104,6 +104,13 @@ protected:
 
     bool CreateFwdStates();
     bool CreateInvStates();
+    // One step of the tree: `parent` into its `low` and `high` children, the samples before parent[0] taken from
+    // `history` (taps - 2 of them).
+    void Split(std::span<const float> parent, std::span<float> low, std::span<float> high,
+               std::span<const float> history) const;
+    // The same step continuing the stream of band `band` of level `level`: its delay line gives the history and
+    // then keeps the tail of `parent` for the next block.
+    void SplitStream(int level, int band, std::span<const float> parent, std::span<float> low, std::span<float> high);
     bool AllocFwdStates();
     bool AllocInvStates();
     void FreeStates();
@@ -158,8 +165,6 @@ private:
     void FreeBuffers();
     // Whether states and buffers were made for the current level and length.
     bool Consistent() const;
-    void Split(std::span<const float> parent, std::span<float> low, std::span<float> high,
-               std::span<const float> history) const;
     void Merge(std::span<const float> low, std::span<const float> high, std::span<float> parent) const;
 
     std::vector<float> thresholds_;

@@ -49,6 +49,13 @@ T ReadAs(std::span<const std::uint8_t> bytes, std::uint64_t offset) {
     return value;
 }
 
+// The first value of a field, or 0 when the field is too short to hold one: an open array has no bytes of its own,
+// and what lies after it is padding and the footer.
+template <class T>
+T FirstOf(std::span<const std::uint8_t> field) {
+    return field.size() >= sizeof(T) ? ReadAs<T>(field, 0) : T{};
+}
+
 }  // namespace
 
 class CJOVStructureParserCtrl final : public CJovBasicOle {
@@ -199,17 +206,16 @@ private:
                 break;
             }
             case schema::kU32:
-                SendValue(pin, HelpString(), static_cast<float>(ReadAs<std::uint32_t>(field, 0)));
+                SendValue(pin, HelpString(), static_cast<float>(FirstOf<std::uint32_t>(field)));
                 break;
             case schema::kS32:
-                SendValue(pin, HelpString(), static_cast<float>(ReadAs<std::int32_t>(field, 0)));
+                SendValue(pin, HelpString(), static_cast<float>(FirstOf<std::int32_t>(field)));
                 break;
             case schema::kU64:
-                SendDouble(pin, HelpString(), jov::kind::kDouble,
-                           field.size() >= 8 ? static_cast<double>(ReadAs<std::uint64_t>(field, 0)) : 0.0);
+                SendDouble(pin, HelpString(), jov::kind::kDouble, static_cast<double>(FirstOf<std::uint64_t>(field)));
                 break;
             case schema::kF64:
-                SendDouble(pin, HelpString(), jov::kind::kDouble, field.size() >= 8 ? ReadAs<double>(field, 0) : 0.0);
+                SendDouble(pin, HelpString(), jov::kind::kDouble, FirstOf<double>(field));
                 break;
             case schema::kF32:
                 SendFloats(pin, entry, field);
@@ -248,5 +254,8 @@ JOV_COMPONENT(CJOVStructureParserCtrl, {.progId = "JOV.StructureParser.1",
                                         .name = "Парсер структур",
                                         .group = jov::Group::Structure,
                                         .icon = "{…}",
-                                        .help = "Разбирает входящие структуры по схеме на значения полей",
+                                        .help = "Разбирает входящие структуры по схеме на значения полей. "
+                                                "Выходы строит схема, заданная в FileName: метка времени и по "
+                                                "одному на каждое поле char, u32, s32, u64, f32 и f64; здесь "
+                                                "показаны только постоянные контакты",
                                         .classId = "{539E03C3-74B5-4DF3-80BD-D6743F24F3E6}"})

@@ -249,5 +249,7 @@ JOV_COMPONENT(CJovStructurePackagerCtrl, {.progId = "JOV.StructurePackager.1",
                                           .group = jov::Group::Structure,
                                           .icon = "▣",
                                           .help = "Собирает структуру по схеме из входных значений и отправляет "
-                                                  "её по импульсу",
+                                                  "её по импульсу. Входы полей строит схема, заданная в FileName: "
+                                                  "по одному на каждое поле char, u32, u64, f32 и f64; "
+                                                  "здесь показаны только постоянные контакты",
                                           .classId = "{07E6EA9D-01A2-4F83-8288-4E2B7BF48FAD}"})

@@ -3,12 +3,12 @@
 // server's clock; in change mode every change of the file sends all its structures again. The files are read on a
 // work queue of its own; each structure comes back to the GUI thread on its own and is sent once, in file order.
 #include "base/component.h"
-#include "components/channels/common/server_client.h"
 #include "components/structures/common/frame.h"
 #include "components/structures/common/structure_file.h"
 #include "components/structures/common/structure_tools.h"
 #include "platform/files/paths.h"
 #include "platform/window/work_queue.h"
+#include "suite/clients/ostrel.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -92,7 +92,8 @@ private:
         AddPin(jov::Input(kSwitch, jov::PinType::IN_BOOL, "Вкл/Выкл", "Включить/выключить запись")
                    .Kind(jov::kind::kInteger));
         AddPropertyManagerPin();
-        jov::channels::CreateServerControl(*this, server_, this, this, kServerControlId);
+        // The reader only needs the server's clock: without a server pulse mode stays silent, and nothing is logged.
+        if (server_.Create(this, this, kServerControlId, {}, false)) server_.Connect();
     }
 
     void OnClose() override {

@@ -1,3 +1,4 @@
+// Choosing a schema file's format by its extension and reading its first structure.
 #include "components/structures/common/schema_file.h"
 
 #include "components/structures/common/binary_schema.h"

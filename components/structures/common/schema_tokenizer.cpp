@@ -225,7 +225,7 @@ bool SchemaTextParser::ReadNumber() {
     } else if (first == '-') {
         Take();
     } else {
-        count = Peek(1) < 0x80 ? 1 : 0;
+        count = Peek(1) < 0x80 || Peek(1) == kEndToken ? 1 : 0;  // the end of the text counts as ASCII
         Take();
     }
     const std::size_t digitsStart = token_.text.size() - (count == 1 ? 1 : 0);

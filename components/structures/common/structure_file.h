@@ -79,7 +79,9 @@ private:
     std::fstream& StreamOf(Stream stream) { return stream == Stream::kData ? data_ : index_; }
     int ReadLocked(std::fstream& in, std::vector<std::uint8_t>& bytes);
 
-    // The queue: structures and their records in order, with the start of the newest structure.
+    // The queue: structures and their records in order, with the start of the newest structure. Its lock is the
+    // object's own: each file has its own queue and writes happen outside the lock, so a lock shared by all files of
+    // the library would order nothing more and only make every writer wait for the others.
     mutable std::mutex queueLock_;
     std::vector<std::uint8_t> queuedData_;
     std::vector<std::uint8_t> queuedIndex_;

@@ -1,3 +1,4 @@
+// Designing the band and halving filters, and running the bank over pushed samples slice by slice.
 #include "suite/units/estimators/band_filters.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Writing an analysis program's result file from its worker, with a failure recorded in the event log.
 #include "suite/units/programs/result_file.h"
 
 #include "platform/files/safe_write.h"

@@ -1,6 +1,6 @@
 // The digital indicator on the rig: pins, defaults and persistence, the inputs and their validity kinds, and what its
 // operator instance shows.
-#include "tests/components/bars/pixels.h"
+#include "tests/components/indicators/bars/pixels.h"
 #include "tests/support/rig.h"
 
 #include "base/contract.h"

@@ -34,6 +34,7 @@ TEST_F(ParserTest, PinsFollowTheSchemaAndStalePinsAreWithdrawn) {
                                                                              {t(P::OUT_SIGNAL), "count"},
                                                                              {t(P::OUT_STRING), "label"},
                                                                              {t(P::OUT_PARRAY), "wave"}}));
+    // Schema texts are UTF-8, so descriptions decode as UTF-8; an 8-bit code page would garble Russian ones.
     EXPECT_EQ(p.Pins()[4].description, QStringLiteral("Волна"));
     EXPECT_EQ(p.Pins()[4].kind, jov::kind::kFloat) << "float arrays travel with the kind of a float";
     EXPECT_FLOAT_EQ(p.Pins()[1].y, 1.0f / 5.0f);
@@ -154,6 +155,18 @@ TEST_F(ParserTest, AFieldAfterAnOpenArrayIsNeverSent) {
     EXPECT_EQ(p.Last(5), nullptr);
 }
 
+// An open array has no bytes of its own: right behind it lie the footer's size word and CRC, never its value.
+TEST_F(ParserTest, AnOpenIntegerArraySendsZero) {
+    for (const std::string_view text : {"struct T : 3 { u32 tail[] }", "struct T : 3 { s32 tail[] }"}) {
+        rig::Instance& p = Make(kParser);
+        p.Set(u"FileName", WriteFile("open.schema", QByteArray(text.data(), std::ssize(text))));
+        const tv::TypedValue v = Typed(Structure(ParseSchema(text)).Close());
+        p.SendTyped(1, &v);
+        ASSERT_NE(p.Last(3), nullptr) << text;
+        EXPECT_EQ(p.Last(3)->AsFloat(), 0.0f) << text;
+    }
+}
+
 class PackagerTest : public StructuresTest {
 protected:
     static constexpr std::string_view kSchema =
@@ -258,6 +271,20 @@ TEST_F(PackagerTest, StampsWithTheLastTimeAndKeepsThePreviousStampForOneBefore19
     const Bytes early = Pulse(p);
     EXPECT_EQ(stampOf(early), expected);
     EXPECT_TRUE(schema::IsStructureValid(early));
+}
+
+// A 4-byte field keeps the 32 bits it received, whatever the sender meant them to be; stored structures rely on it.
+TEST_F(PackagerTest, AFourByteFieldStoresTheRawBitsItReceives) {
+    constexpr std::string_view text = "struct R : 2 { u32 count f32 level }";
+    rig::Instance& p = Make(kPackager);
+    p.Set(u"FileName", WriteFile("r.schema", QByteArray(text.data(), std::ssize(text))));
+    const schema::StructureDescription d = ParseSchema(text);
+    p.Send(4, 2.5f);  // a float to the integer field
+    p.SendInt(5, 7);  // an integer to the float field
+    const Bytes s = Pulse(p);
+    ASSERT_EQ(s.size(), d.size);
+    EXPECT_EQ(Get<std::uint32_t>(s, d.elements[0].offset), 0x40200000u) << "the bits of 2.5f";
+    EXPECT_EQ(Get<std::uint32_t>(s, d.elements[1].offset), 7u) << "the bits of 7, a tiny subnormal as a float";
 }
 
 // Open arrays lie at the footer and a field after one has no bytes: writes to them are dropped.

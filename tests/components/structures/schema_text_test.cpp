@@ -207,6 +207,7 @@ TEST(SchemaText, EveryFaultHasItsMessage) {
         {"struct A : 1 { const u32 C = 1, }", "expected next const value"},
         {"struct A : 1 { const u8 C = 300 }", "property list got invalid value \"300\""},
         {"struct A : 1 { speed }", "unknown option \"speed\""},
+        {"struct A : 5", "unexpected token"},  // a one-digit number that ends the text is still a number
         {"struct A : 1 {", "expected field type or property name"},
         {"struct A : 1 { u32 a", "unexpected token"},
         {"struct A : 1 { u32 a { property 70000 <00> } }", "invalid property id \"70000\""},
@@ -267,6 +268,9 @@ TEST(SchemaPrinter, LinesOfTheOtherElements) {
     EXPECT_EQ(text, "struct _structure80010045: 0x10045 {\n}\n\n");
 }
 
+// Codes without a keyword (control 12, type 9) print as numbers: a placeholder word would not read back as the code.
+// Numbers print in their shortest exact text: six significant digits would read 0.3333333 or -3.4028235e38 back
+// as other floats.
 TEST(SchemaPrinter, PrintedSchemasParseBackToTheSameDescription) {
     const char* const texts[] = {
         kResult,

@@ -4,6 +4,8 @@
 
 #include "components/structures/common/structure_file.h"
 #include "platform/automation/prop_exchange.h"
+#include "suite/log/log_store.h"
+#include "suite/server/server.h"
 
 using namespace structures_test;
 
@@ -264,14 +266,35 @@ TEST_F(ReaderTest, ChangeModeSendsTheWholeFileAtEachChange) {
     EXPECT_EQ(SentNumbers(r), (std::vector<std::uint32_t>{1, 2, 3, 4, 1, 2, 3, 4, 5}));
 }
 
-// Packager -> writer -> data file and index; reader -> parser -> the values that were packed.
-TEST_F(ReaderTest, WhatIsPackedAndWrittenComesBackOnTheParsersOutputs) {
+// The reader asks the server only for its clock, so a refused connection is no failure of its own.
+TEST_F(ReaderTest, ARefusedServerConnectionWritesNothingToTheEventLog) {
+    const auto failures = [] {
+        std::size_t n = 0;
+        for (const tv::LogRecord& r : tv::LogStore(tv::LogStore::DefaultPath()).Records())
+            n += r.text.contains(QStringLiteral("Структурное чтение"));
+        return n;
+    };
+    const std::size_t before = failures();
+    tv::server::Server::Instance().SetConnectResult(-1);  // no free place for a connection
+    Make(kReader);
+    tv::server::Server::Instance().SetConnectResult(0);
+    EXPECT_EQ(failures(), before);
+}
+
+// Packager -> writer -> data file and index; reader -> parser -> the values that were packed. Every component is
+// saved into a project and opened from it before it works, so its settings are the ones the project brought back.
+TEST_F(ReaderTest, WhatIsPackedAndWrittenComesBackOnTheParsersOutputsAcrossAProject) {
     constexpr std::string_view text = "struct Road : 0x31 { u32 count char name[8] f32 level f64 exact f32 wave[4] }";
     const QString schemaFile = WriteFile("road.schema", QByteArray(text.data(), std::ssize(text)));
-    const QString data = Path("road.dat");
-    rig::Instance& packager = Make("JOV.StructurePackager.1");
-    packager.Set(u"FileName", schemaFile);
-    rig::Instance& writer = Writer(data);
+    const QString data = WriteFile("road.dat", Numbered(9));  // an older recording that overwriting replaces
+    rig::Instance& packager = rig_.SaveAndOpen([&]() -> rig::Instance& {
+        rig::Instance& p = Make("JOV.StructurePackager.1");
+        p.Set(u"FileName", schemaFile);
+        return p;
+    }());
+    rig::Instance& writer = rig_.SaveAndOpen(Writer(data, QStringLiteral("Перезаписывать")));
+    EXPECT_EQ(writer.Get(u"FileName")->ToText(), data);
+    EXPECT_EQ(writer.Get(u"WriteMethod")->ToText(), QStringLiteral("Перезаписывать"));
     rig_.Connect(packager, 2, writer, kWriterData);
     rig_.Run(true);
     writer.SendInt(kWriterSwitch, 1);
@@ -288,13 +311,25 @@ TEST_F(ReaderTest, WhatIsPackedAndWrittenComesBackOnTheParsersOutputs) {
     ASSERT_EQ(Split(ReadFile(data)).size(), 3u);
     ASSERT_EQ(Index(data).size(), 3u);
 
-    rig::Instance& reader = Reader(data);
-    rig::Instance& parser = Make("JOV.StructureParser.1");
-    parser.Set(u"FileName", schemaFile);
+    rig::Instance& reader = rig_.SaveAndOpen(Reader(data));
+    EXPECT_EQ(reader.Get(u"FileName")->ToText(), data);
+    rig::Instance& changeReader = [&]() -> rig::Instance& {
+        rig::Instance& r = Reader(data);
+        r.Set(u"ReadMode", QStringLiteral("По изменению"));
+        return rig_.SaveAndOpen(r);
+    }();
+    EXPECT_EQ(changeReader.Get(u"ReadMode")->ToText(), QStringLiteral("По изменению"));
+    rig::Instance& parser = rig_.SaveAndOpen([&]() -> rig::Instance& {
+        rig::Instance& p = Make("JOV.StructureParser.1");
+        p.Set(u"FileName", schemaFile);
+        return p;
+    }());
     rig_.Connect(reader, kReaderData, parser, 1);
     rig_.Run(true);
     reader.SendInt(kReaderSwitch, 1);
+    changeReader.SendInt(kReaderSwitch, 1);
     rig_.Wait(200);
+    EXPECT_TRUE(changeReader.SentOn(kReaderData).empty()) << "change mode waits for the file to change";
     ASSERT_EQ(parser.SentOn(3).size(), 3u);
     for (std::size_t i = 0; i < 3; ++i) {
         const auto n = static_cast<std::int32_t>(i + 1);

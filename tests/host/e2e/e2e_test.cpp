@@ -1144,8 +1144,9 @@ TEST_F(Program, CopyPasteMergeAndTheConfigurationWorkThroughTheWindow) {
         return n;
     }();
     const int pages = frame_->Pages().PageCount();
-    // A cancelled dialog changes nothing but the path, which it empties, so that the next save asks for a name; an
-    // edit before it stays marked.
+    // A cancelled dialog changes nothing but the path, which it empties, so that the next save asks for a name. An
+    // edit before it stays marked: clearing the flag, as a merge does in every case, would let a close lose that edit
+    // without asking.
     questions_.openPaths = {std::nullopt};
     model_.SetModified(true);
     ASSERT_TRUE(frame_->Commands().Execute(shell::kMergeProjects));

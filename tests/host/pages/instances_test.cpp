@@ -4,6 +4,7 @@
 #include "tests/host/pages/page_fixture.h"
 
 #include "base/contract.h"
+#include "host/project/pin_types.h"
 #include "platform/window/post.h"
 
 #include <bit>
@@ -51,14 +52,14 @@ TEST_F(InstanceTest, ASumPublishesItsPinsIntoTheContactSlots) {
     const ContactSlot* manager = r.Contact(4);
     ASSERT_TRUE(in1 && out && manager);
     EXPECT_TRUE(in1->present);
-    EXPECT_EQ(in1->side, 1);
-    EXPECT_EQ(in1->pinType, 2);
+    EXPECT_TRUE(Is(in1->side, jov::PinSide::Left));
+    EXPECT_TRUE(Is(in1->pinType, jov::PinType::IN_SIGNAL));
     EXPECT_EQ(in1->valueKind, jov::kind::kFloat);
-    EXPECT_EQ(out->side, 2);
-    EXPECT_EQ(out->pinType, 1);
+    EXPECT_TRUE(Is(out->side, jov::PinSide::Right));
+    EXPECT_TRUE(Is(out->pinType, jov::PinType::OUT_SIGNAL));
     EXPECT_EQ(out->mark, "F");
-    EXPECT_EQ(manager->side, 6);
-    EXPECT_EQ(manager->pinType, 20);
+    EXPECT_TRUE(Is(manager->side, jov::PinSide::Bottom));
+    EXPECT_TRUE(Is(manager->pinType, jov::PinType::IN_MANAGE));
     EXPECT_EQ(manager->valueKind, jov::kind::kManager);
     EXPECT_EQ(r.Contact(5), nullptr);
 }

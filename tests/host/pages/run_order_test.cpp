@@ -127,7 +127,7 @@ TEST_F(RunOrderTest, ARunEntryWhoseWindowWentIsSkippedAtTheStop) {
 TEST_F(RunOrderTest, EqualQueuesKeepTheShellSortsOrder) {
     std::vector<RunEntry> entries;
     for (std::int32_t queue : {1, 2, 2, 1})
-        entries.push_back({static_cast<WindowHandle>(entries.size() + 1), queue, {}});
+        entries.push_back({static_cast<WindowHandle>(entries.size() + 1), queue});
     SortRunEntries(entries);
     std::vector<WindowHandle> order;
     for (const RunEntry& e : entries)

@@ -44,7 +44,7 @@ TEST(PinTypes, LinkColourFromBothEnds) {
 
 TEST(ContactSlots, ValueTextsByPinTypeAndKind) {
     ContactSlot slot;
-    slot.pinType = 12;
+    slot.pinType = static_cast<int>(jov::PinType::IN_ALL);
     slot.valueKind = 0;
     EXPECT_EQ(FormatContactValue(slot), "FALSE");
     slot.valueKind = 1;
@@ -52,10 +52,10 @@ TEST(ContactSlots, ValueTextsByPinTypeAndKind) {
     EXPECT_EQ(FormatContactValue(slot), "2.500000");
     slot.valueKind = 101;
     EXPECT_EQ(FormatContactValue(slot), "---");
-    slot.pinType = 3;
+    slot.pinType = static_cast<int>(jov::PinType::OUT_BOOL);
     slot.lastInteger = 1;
     EXPECT_EQ(FormatContactValue(slot), "TRUE");
-    slot.pinType = 7;
+    slot.pinType = static_cast<int>(jov::PinType::OUT_CONTROLS);
     EXPECT_EQ(FormatContactValue(slot), "---");
 }
 

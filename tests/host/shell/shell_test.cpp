@@ -433,7 +433,7 @@ TEST(StartTest, AStartForAutomationShowsNoSplashMakesNoPageAndCannotRun) {
     CMainFrame frame(model, MainFrameOptions{.embedded = request.embedded});
     ASSERT_TRUE(frame.OnCreate());
     ProcessShellCommand(frame, request);
-    ShowMainFrame(frame, request);
+    ShowMainFrame(frame);
     EXPECT_FALSE(SplashShown());
     EXPECT_EQ(frame.Pages().PageCount(), 0);
     EXPECT_TRUE(model.projectPath.isEmpty());
@@ -442,6 +442,8 @@ TEST(StartTest, AStartForAutomationShowsNoSplashMakesNoPageAndCannotRun) {
     frame.Commands().UpdateAll();
     EXPECT_FALSE(frame.Commands().Action(kRunProject)->isEnabled());
     EXPECT_TRUE(frame.isVisible());
+    const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(room.contains(frame.frameGeometry())) << "the whole window on the screen";
 }
 
 // A load holds the GUI thread; were it to run between the window's showing and its first drawing, the screen would
@@ -466,7 +468,7 @@ TEST(StartTest, AProjectNamedAtStartLoadsOnlyOnceTheShownWindowHasDrawnAndTheSpl
     const StartRequest request = ParseCommandLine({QStringLiteral("line.tpx")});
     ProcessShellCommand(frame, request);
     EXPECT_TRUE(SplashShown());
-    ShowMainFrame(frame, request);
+    ShowMainFrame(frame);
     ASSERT_TRUE(QTest::qWaitFor([&] { return loads > 0; }, 5000));
     EXPECT_EQ(loads, 1);
     EXPECT_TRUE(exposedAtLoad);
@@ -479,7 +481,7 @@ TEST(StartTest, APlainStartIsMaximisedOnTheScreen) {
     CMainFrame frame(model, MainFrameOptions{.showSplash = false});
     ASSERT_TRUE(frame.OnCreate());
     const StartRequest request = ParseCommandLine({QStringLiteral("line.tpx")});
-    ShowMainFrame(frame, request);
+    ShowMainFrame(frame);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
     EXPECT_TRUE(frame.isMaximized());
     const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
@@ -496,7 +498,7 @@ TEST(StartTest, ADialogProgramKeepsItsSizeWithItsFrameAtTheScreensCorner) {
     compiled.cy = 320;
     CMainFrame frame(model, MainFrameOptions{.showSplash = false, .compiled = compiled});
     ASSERT_TRUE(frame.OnCreate());
-    ShowMainFrame(frame, {});
+    ShowMainFrame(frame);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
     EXPECT_EQ(frame.frameGeometry(), QRect(0, 0, 640, 320));
     EXPECT_FALSE(frame.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 #include <thread>
 #include <vector>
@@ -73,6 +74,29 @@ TEST_F(Windows, ANegativeSizeMakesAnEmptyWindow) {
     EXPECT_EQ(w.WindowRect(), Rect::FromSize(40, 50, 0, 0));
     ASSERT_FALSE(w.sizes.empty());
     EXPECT_EQ(w.sizes.back(), 0);
+}
+
+TEST_F(Windows, ALiveHandleFollowsItsWindowToTheEnd) {
+    std::vector<std::pair<WindowHandle, LiveHandle>> kept;
+    {
+        // More windows than one chunk of the table holds, so that a new chunk is made while the first ones live.
+        std::vector<std::unique_ptr<Recorder>> windows;
+        for (std::uint32_t i = 0; i < handles::kChunkSize + 2; ++i) {
+            windows.push_back(std::make_unique<Recorder>());
+            ASSERT_TRUE(windows.back()->CreateWindowAs(nullptr, 0, {}, false));
+            kept.emplace_back(windows.back()->Handle(), LiveHandle(windows.back()->Handle()));
+        }
+        for (const auto& [handle, live] : kept)
+            ASSERT_TRUE(live.IsAlive()) << handle;
+        windows.front()->DestroyWindow();
+        EXPECT_FALSE(kept.front().second.IsAlive());
+        EXPECT_TRUE(kept.back().second.IsAlive());
+    }
+    for (const auto& [handle, live] : kept)
+        EXPECT_FALSE(live.IsAlive()) << handle;
+    for (WindowHandle never : {0u, 1u, handles::kFirst - 1, 0xFFFFFFFFu})
+        EXPECT_FALSE(LiveHandle(never).IsAlive()) << never;
+    EXPECT_FALSE(LiveHandle().IsAlive());
 }
 
 TEST_F(Windows, SendIsSynchronousAndDroppedForADeadHandle) {

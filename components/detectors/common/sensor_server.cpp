@@ -1,0 +1,41 @@
+// The sensors' onset refinement and date conversion over the server control.
+#include "components/detectors/common/sensor_server.h"
+
+#include "components/detectors/common/wavelet_packets.h"
+
+#include "suite/clients/ostrel.h"
+
+#include <QDateTime>
+
+#include <cmath>
+
+namespace jov::detectors {
+
+double LocalOleDate(double secondsSince1970) {
+    if (!std::isfinite(secondsSince1970) || secondsSince1970 < 0) return 0;
+    const auto whole = static_cast<qint64>(std::floor(secondsSince1970));
+    const QDateTime local = QDateTime::fromSecsSinceEpoch(whole, Qt::LocalTime);
+    if (!local.isValid()) return 0;
+    // The local wall time counted as if it were UTC gives the days of the OLE date.
+    const qint64 wall = whole + local.offsetFromUtc();
+    constexpr double kEpochDate = 25569.0;  // 1970-01-01
+    return kEpochDate + (static_cast<double>(wall) + (secondsSince1970 - static_cast<double>(whole))) / 86400.0;
+}
+
+double ServerTimeToDate(tv::CDOstrel& server, double t) {
+    const double start = server.GetServerStartTime();
+    return (start > 0 ? LocalOleDate(start) : 0) + t / 86400.0;
+}
+
+std::optional<double> RefineEventStart(tv::CDOstrel& server, const ChannelSlot& slot) {
+    const std::int32_t count = 10 * slot.blockLength;
+    if (slot.blockLength <= 0 || !(slot.frequency > 0)) return std::nullopt;
+    const tv::ArrayView buffer = tv::ArrayView::NewFloats(static_cast<std::size_t>(count));
+    if (server.GetData(slot.channel, 0, slot.timing.next, count, buffer) != 0) return std::nullopt;
+    int onset = 0;
+    if (!FindWaveletOnset(buffer.Floats().first(static_cast<std::size_t>(count)), 8 * slot.blockLength, onset))
+        return std::nullopt;
+    return slot.timing.next - static_cast<double>(count - onset) / slot.frequency;
+}
+
+}  // namespace jov::detectors
