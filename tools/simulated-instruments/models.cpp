@@ -96,9 +96,11 @@ protected:
 private:
     QByteArray Command(QByteArrayView c) override {
         QByteArrayView rest;
-        if (Starts(c, "*rst"))
-            *this = Psh3610();
-        else if (Starts(c, ":chan1:prot:volt", &rest))
+        if (Starts(c, "*rst")) {
+            out_ = {};
+            ovp_ = 38;
+            ocp_ = on_ = false;
+        } else if (Starts(c, ":chan1:prot:volt", &rest))
             ovp_ = Number(rest);
         else if (Starts(c, ":chan1:prot:curr", &rest))
             ocp_ = Number(rest) != 0;
@@ -288,7 +290,10 @@ public:
 private:
     QByteArray Command(QByteArrayView c) override {
         QByteArrayView rest;
-        if (c == "*RST") *this = Ds360();
+        if (c == "*RST") {
+            func_ = oute_ = outm_ = 0;
+            freq_ = 1000, ampl_ = 1, offs_ = 0;
+        }
         if (Starts(c, "FUNC", &rest)) func_ = static_cast<int>(Number(rest));
         if (Starts(c, "FREQ", &rest)) freq_ = Number(rest);
         if (Starts(c, "AMPL", &rest)) ampl_ = Number(rest);

@@ -29,6 +29,10 @@ public:
 
     // A fault from now on; `lateMs` is the delay of Fault::Late.
     void SetFault(Fault fault, int lateMs = 0);
+    Fault CurrentFault() const {
+        std::lock_guard lock(mutex_);
+        return fault_;
+    }
     // Writes bytes to the port as the instrument would, unasked.
     void Send(QByteArrayView bytes);
     // Closes the instrument's end: the port sees its device go. Reconnect makes a new pseudo-terminal, under a new
