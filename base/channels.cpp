@@ -9,8 +9,22 @@
 using namespace jov;
 
 namespace {
+
 constexpr std::uint32_t kChannelTimer = 100;
+
+// A device notice carries its device: type and number in the two halves of wParam, the id high word in lParam.
+void PostDeviceNotice(tv::WindowHandle window, tv::Message notice, const DeviceRecord& device) {
+    const tv::WParam wParam =
+        (tv::WParam{static_cast<std::uint32_t>(device.type)} << 32) | static_cast<std::uint32_t>(device.number);
+    tv::PostMessage(window, notice, wParam, device.idHighWord);
 }
+
+DeviceRecord DeviceOfNotice(tv::WParam wParam, tv::LParam lParam) {
+    return {static_cast<std::int32_t>(static_cast<std::uint32_t>(wParam >> 32)),
+            static_cast<std::int32_t>(static_cast<std::uint32_t>(wParam)), static_cast<std::int32_t>(lParam)};
+}
+
+}  // namespace
 
 std::int32_t CJovBasicOle::removeAllChannels() {
     lists_.newChannels.clear();
@@ -55,12 +69,12 @@ void CJovBasicOle::OnChannelTimer(std::uint32_t id) {
             }
             if (!matched) {
                 l.addedChannels.push_back(channel);
-                OnChannelsAdded(0, 0);
+                OnChannelChange(ListChange::Added, channel);
             }
         }
         for (const ChannelRecord& gone : l.previousChannels) {
             l.removedChannels.push_back(gone);
-            OnChannelsRemoved(0, 0);
+            OnChannelChange(ListChange::Removed, gone);
         }
         l.previousChannels = l.newChannels;
     }
@@ -72,14 +86,21 @@ void CJovBasicOle::OnChannelTimer(std::uint32_t id) {
             const bool matched = std::erase(l.previousDevices, device) > 0;
             if (!matched && valid(device)) {
                 l.addedDevices.push_back(device);
-                tv::PostMessage(Handle(), message::kDeviceAdded);
+                PostDeviceNotice(Handle(), message::kDeviceAdded, device);
             }
         }
         for (const DeviceRecord& gone : l.previousDevices) {
             if (!valid(gone)) continue;
             l.removedDevices.push_back(gone);
-            tv::PostMessage(Handle(), message::kDeviceRemoved);
+            PostDeviceNotice(Handle(), message::kDeviceRemoved, gone);
         }
         l.previousDevices = l.newDevices;
     }
+}
+
+bool CJovBasicOle::OnDeviceNotice(tv::Message notice, tv::WParam wParam, tv::LParam lParam) {
+    if (notice != message::kDeviceAdded && notice != message::kDeviceRemoved) return false;
+    OnDeviceChange(notice == message::kDeviceAdded ? ListChange::Added : ListChange::Removed,
+                   DeviceOfNotice(wParam, lParam));
+    return true;
 }

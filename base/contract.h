@@ -199,13 +199,20 @@ inline constexpr tv::Message kReportMode = tv::UserMessage(217);
 inline constexpr tv::Message kOpenSettings = tv::UserMessage(226);
 inline constexpr tv::Message kUnlinkPeer = tv::UserMessage(227);
 inline constexpr tv::Message kCaptionChanged = tv::UserMessage(228);
+// Sent from outside the system to a channel component, which then looks at its channels again.
+inline constexpr tv::Message kChannelsAdded = tv::UserMessage(242);
+inline constexpr tv::Message kChannelsRemoved = tv::UserMessage(243);
 inline constexpr tv::Message kBackColor = tv::UserMessage(252);
 inline constexpr tv::Message kToggleWidth = tv::UserMessage(259);
 inline constexpr tv::Message kDeviceAdded = tv::UserMessage(262);
 inline constexpr tv::Message kDeviceRemoved = tv::UserMessage(263);
+// Sent by the host to the initialisation component when a link reaches it and after a project is loaded.
+inline constexpr tv::Message kInitializationLinked = tv::UserMessage(265);
 inline constexpr tv::Message kConfigurationChanged = tv::UserMessage(268);
 inline constexpr tv::Message kServiceMode = tv::UserMessage(269);
 inline constexpr tv::Message kUserLevel = tv::UserMessage(300);
+// Posted by a component to itself when a worker reported a failure; the base records it on the GUI thread.
+inline constexpr tv::Message kFailurePosted = tv::UserMessage(0x7F00);
 }  // namespace message
 
 // Palette groups, one for each family, in palette order.

@@ -5,6 +5,7 @@
 #include "platform/automation/registry.h"
 #include "platform/window/post.h"
 #include "platform/window/questions.h"
+#include "suite/clients/windowslog.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -57,6 +58,8 @@ void CJovBasicOle::OnClose() {
         tv::PostMessage(link.peerWindow, message::kPeerClosed, ownWindow_, 0);
     if (serverClient_) tv::Fire(*this, event::kConnectToServer, std::int32_t{0}, uniqueIdent_);
     if (inner_ != nullptr) inner_->Close();
+    RecordPostedFailures();
+    log_.reset();
 }
 
 void CJovBasicOle::SetNumberedCaption(const QString& baseName) {
@@ -81,23 +84,15 @@ std::int32_t CJovBasicOle::SetBorderFlags(std::uint8_t left, std::uint8_t right,
 
 bool CJovBasicOle::CreateInnerControl(const QString& classIdText, bool enable, const QString&) {
     const QUuid id(classIdText);
-    if (id.isNull()) {
-        innerFailure_ = 0;
-        return false;
-    }
-    innerClassId_ = id;
+    if (id.isNull()) return false;
     auto control = tv::classes::Create(id);
     if (control != nullptr) {
         control->InitNew();
         if (!control->CreateControl(this, this, 1001, tv::Rect::FromSize(0, 0, width_ - 10, height_), true))
             control.reset();
     }
-    if (control == nullptr) {
-        innerFailure_ = 0;
-        return false;
-    }
+    if (control == nullptr) return false;
     inner_ = std::move(control);
-    innerCreated_ = true;
     inner_->EnableWindow(enable);
     return true;
 }
@@ -303,7 +298,11 @@ tv::LResult CJovBasicOle::WindowProc(tv::Message msg, tv::WParam wParam, tv::LPa
             return OnBackColor(static_cast<std::uint32_t>(wParam));
         case message::kToggleWidth:
             return OnToggleWidth();
+        case message::kFailurePosted:
+            RecordPostedFailures();
+            return 0;
         default:
+            if (OnDeviceNotice(msg, wParam, lParam)) return 0;
             return tv::Control::WindowProc(msg, wParam, lParam);
     }
 }

@@ -15,6 +15,10 @@
 #include <span>
 #include <vector>
 
+namespace tv {
+class CDWindowslog;
+}
+
 class CJovBasicOle : public tv::Control, public tv::ValueReceiver, protected tv::ControlSite {
 public:
     CJovBasicOle();
@@ -48,6 +52,14 @@ public:
     std::int32_t GetMemoryLeak() { return 0; }
     std::int32_t GetMethodsDisp() { return 0; }
     void AboutBox();
+
+    // Records a failure that nobody is there to see (a result file that could not be written, a server that cannot
+    // be reached) in the suite's event log as "<library>: <caption>: <text>". On the GUI thread.
+    void ReportFailure(const QString& text);
+    // The same from a worker: the text is posted to the component's window and recorded there.
+    void PostFailure(const QString& text);
+    // Records one entry as it stands, for the entries of a fixed form of their own (the server client's).
+    void RecordFailureEntry(const QString& entry);
 
     // State that components and tests read.
     bool IsOperatorInstance() const { return operatorInstance_; }
@@ -178,8 +190,12 @@ protected:
 
     // Channels.
     QString GetChannelNameById(std::int32_t id) const;
-    virtual std::int32_t OnChannelsAdded(std::int32_t, std::int32_t) { return 0; }
-    virtual std::int32_t OnChannelsRemoved(std::int32_t, std::int32_t) { return 0; }
+    // Called once for each channel that entered or left the list, right after the comparison appended it to the
+    // added or removed list. The base does nothing.
+    virtual void OnChannelChange(jov::ListChange, const jov::ChannelRecord&) {}
+    // Called once for each device of non-negative type and number that entered or left the list, when the notice
+    // that the comparison posted to the component's own window arrives. The base does nothing.
+    virtual void OnDeviceChange(jov::ListChange, const jov::DeviceRecord&) {}
     void OnChannelTimer(std::uint32_t id);
 
     // Script objects.
@@ -223,6 +239,8 @@ private:
     static void ReportReceiverFailure(std::int32_t peerPin);
     void ReportArray(std::int32_t pin, std::int32_t count, const tv::ArrayView& array);
     void ReportTyped(std::int32_t pin, const tv::TypedValue* value);
+    bool OnDeviceNotice(tv::Message notice, tv::WParam wParam, tv::LParam lParam);
+    void RecordPostedFailures();
     void LayoutInnerControl();
     void ChangeGeometry(std::int32_t& field, std::uint32_t value, bool isSize);
     void DropBlankLinks();
@@ -258,18 +276,16 @@ private:
     QString configuration_ = QStringLiteral("Release");
     bool serverClient_ = false;
     std::vector<jov::PinRecord> pins_;
-    QUuid innerClassId_;
     std::unique_ptr<tv::Control> inner_;
-    std::int32_t innerFailure_ = 1;
     bool operatorInstance_ = false;
     std::int32_t queue_ = 20;
     std::vector<jov::ScriptObjectRecord> scriptObjects_;
     bool scriptMode_ = false;
     bool running_ = false;
     bool reporting_ = false;
-    bool innerCreated_ = false;
     bool exchangeBase_ = true;
     tv::DispatchRef meDispatch_;
+    std::unique_ptr<tv::CDWindowslog> log_;  // made at the first failure, kept while the component lives
     jov::ChannelDeviceLists lists_;
     std::int32_t borderThickness_ = 2;
     std::uint32_t defaultVersion_ = 0;

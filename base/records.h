@@ -23,7 +23,6 @@ struct PinRecord {
     PinType type = PinType::IN_SIGNAL;
     bool flagA = false;
     bool flagB = false;
-    std::int32_t reserved = 0xFFFF;
     std::int32_t kind = 0;
     bool linkedToAnotherPage = false;
     // The last value, as it was sent or received.
@@ -72,6 +71,9 @@ struct DeviceRecord {
     std::int32_t idHighWord = 0;
     bool operator==(const DeviceRecord&) const = default;
 };
+
+// Whether a channel or a device entered the server's list or left it, as one comparison of two pushes found.
+enum class ListChange { Added, Removed };
 
 struct ChannelDeviceLists {
     std::vector<ChannelRecord> newChannels, previousChannels, removedChannels, addedChannels;

@@ -6,6 +6,7 @@
 #include "host/file/project_messages.h"
 #include "host/file/project_saver.h"
 #include "host/file/stored_links.h"
+#include "host/project/frame_messages.h"
 #include "host/project/text_forms.h"
 #include "platform/automation/registry.h"
 #include "platform/window/post.h"
@@ -17,9 +18,6 @@
 
 namespace tv {
 namespace {
-
-constexpr Message kRestackRequest = UserMessage(267);
-constexpr Message kProjectTreeRequest = UserMessage(270);
 
 struct CopyEntry {
     QUuid old;
@@ -151,9 +149,9 @@ int ComponentClipboard::PasteOn(CCommon& model, ProjectPageFrame* page, const Pa
             model.Link(made).isVertical = ReadFlag(vertical);
     }
 
-    PostMessage(model.mainFrameWindow, kRestackRequest);
+    PostMessage(model.mainFrameWindow, frame::kRestack);
     SelectPasted(model, *page, first);
-    PostMessage(model.mainFrameWindow, kProjectTreeRequest);
+    PostMessage(model.mainFrameWindow, frame::kFillTree);
     model.SetModified(true);
     return first;
 }

@@ -88,8 +88,11 @@ void LoadComponent(LoadContext& context, const ComponentElement& element, Projec
 
     // An element without a usable GUID gets a new one, so that it can have no twin.
     const QUuid guid = element.guid.isNull() ? QUuid::createUuid() : element.guid;
-    const int index =
-        model.CreateComponentWithGuid(&view, element.isOperatorView, element.progId, guid, ClassToCreate(element));
+    // The stored exchange is replayed over the new control's defaults before its window is made, so that it can
+    // choose the pins, and once more after the stored properties (below).
+    const PropertyStream* exchange = element.exchange ? &*element.exchange : nullptr;
+    const int index = model.CreateComponentWithGuid(&view, element.isOperatorView, element.progId, guid,
+                                                    ClassToCreate(element), exchange);
     if (index != model.ComponentCount() - 1 || !model.Component(index).HasGuid(guid) ||
         !model.Component(index).HasWindowObject())
         return;
@@ -113,6 +116,10 @@ void LoadComponent(LoadContext& context, const ComponentElement& element, Projec
 
     LoadCommonAttributes(context, element, view);
     LoadTypedProperties(context, element, index);
+    // A property put may act on settings that the exchange keeps (a value scaled by a multiplier stored after it,
+    // a state refused while disabled), so the exchange has the last word on what it keeps.
+    if (exchange != nullptr)
+        if (Control* live = model.GetWindow(index)) GuardedLoad(*live, *exchange);
     if (model.GetWindow(index) == nullptr) return;
 
     if (element.isOperatorView) PostMessage(window, message::kBackColor, WParam{view.BackgroundColor()}, 0);

@@ -109,7 +109,7 @@ void StartInitializationComponents(CCommon& model) {
     for (int i = 0; i < model.ComponentCount(); ++i) {
         if (model.Component(i).progId != QLatin1String(kInitializationProgId) || !model.HasWindow(i)) continue;
         const WindowHandle window = model.Component(i).Instance().window;
-        Window::SendTo(window, UserMessage(265), 0, 0);
+        Window::SendTo(window, message::kInitializationLinked, 0, 0);
         Window::SendTo(window, message::kRunMode, 1, 1);
         Window::SendTo(window, message::kRunMode, 0, 0);
     }

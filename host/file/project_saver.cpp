@@ -31,6 +31,9 @@ ComponentValues ReadComponentValues(CCommon& model, int index) {
     ComponentPropertySet set(model);
     set.ReadFromComponent(index, model.Component(index).Instance().window, model.Component(index).progId);
     values.properties = std::move(set.Properties());
+    // The settings that a component keeps only in its property exchange travel in the exchange's own element.
+    if ((control = model.GetWindow(index)) != nullptr && !Succeeded(GuardedSave(*control, values.exchange)))
+        values.exchange.entries.clear();
     return values;
 }
 

@@ -3,6 +3,7 @@
 
 #include "base/contract.h"
 #include "host/project/component_calls.h"
+#include "host/project/frame_messages.h"
 #include "platform/window/post.h"
 #include "platform/window/questions.h"
 
@@ -81,8 +82,7 @@ void Arranger::OnLButtonDown(int x, int y) {
     TrackHandleCursor(x, y);
     model.arranging.buttonDown = true;
     if (CurrentComponent() < 0)
-        PostMessage(model.mainFrameWindow, CCommon::kShowProperties, static_cast<WParam>(model.ComponentCount()) + 1,
-                    0);
+        PostMessage(model.mainFrameWindow, frame::kShowProperties, static_cast<WParam>(model.ComponentCount()) + 1, 0);
 }
 
 void Arranger::OnMouseMove(int x, int y) {
@@ -125,7 +125,7 @@ void Arranger::OnLButtonUp(int x, int y) {
     dragFrames_.clear();
     dragIndexes_.clear();
     if (!model.selectedComponents.empty())
-        PostMessage(model.mainFrameWindow, CCommon::kShowProperties,
+        PostMessage(model.mainFrameWindow, frame::kShowProperties,
                     static_cast<WParam>(model.selectedComponents.front()), 0);
     view_.Invalidate();
 }
@@ -277,7 +277,7 @@ void Arranger::ApplyWindowPosition(int index) {
     if ((control = view_.GetComponentWnd(index)) != nullptr) GuardedPut(*control, jov::dispid::kLeftY, top);
     if ((control = view_.GetComponentWnd(index)) != nullptr) control->MoveWindow(left, top, r.Width(), r.Height());
     if (!model.selectedComponents.empty())
-        PostMessage(model.mainFrameWindow, CCommon::kShowProperties,
+        PostMessage(model.mainFrameWindow, frame::kShowProperties,
                     static_cast<WParam>(model.selectedComponents.front()), 0);
 }
 

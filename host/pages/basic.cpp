@@ -4,6 +4,7 @@
 
 #include "base/contract.h"
 #include "host/project/component_calls.h"
+#include "host/project/frame_messages.h"
 #include "platform/window/post.h"
 
 #include <algorithm>
@@ -157,7 +158,7 @@ void CBasic::HandOverTo(CBasic& shown, bool running) {
     const int first = model_.selectedComponents.front();
     const Control* control = GetComponentWnd(first);
     if ((control != nullptr && control->Parent() == &shown) || model_.Component(first).IsGroupBox())
-        PostMessage(model_.mainFrameWindow, CCommon::kShowProperties, static_cast<WParam>(first), 0);
+        PostMessage(model_.mainFrameWindow, frame::kShowProperties, static_cast<WParam>(first), 0);
 }
 
 void CBasic::OnKeyUp(int virtualKey) {

@@ -2,6 +2,7 @@
 #include "host/pages/run_view.h"
 
 #include "base/contract.h"
+#include "host/project/frame_messages.h"
 #include "platform/window/post.h"
 
 namespace tv {
@@ -28,7 +29,7 @@ bool CTalvane2ViewOperate::HandleEvent(Control& sender, DispId id, std::span<Var
             return true;
         case event::kShowProperties:
             if (SenderIndex(sender) >= 0 && !Model().selectedComponents.empty())
-                PostMessage(Model().mainFrameWindow, CCommon::kShowProperties,
+                PostMessage(Model().mainFrameWindow, frame::kShowProperties,
                             static_cast<WParam>(Model().selectedComponents.front()), 0);
             return true;
         case event::kComponentGeometry:

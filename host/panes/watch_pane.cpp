@@ -17,8 +17,6 @@ using namespace treelist;
 namespace {
 
 constexpr int kMaxSlots = 100;
-constexpr int kOutManage = 19;
-constexpr int kInManage = 20;
 constexpr int kUserDataSize = 20;
 
 QColor ToColor(ColorRef c) {
@@ -26,13 +24,15 @@ QColor ToColor(ColorRef c) {
 }
 
 bool IsFloatArrayType(int type) {
-    return type == 17 || type == 18;
+    return Is(type, jov::PinType::OUT_PARRAY) || Is(type, jov::PinType::IN_PARRAY);
+}
+bool IsAllType(int type) {
+    return Is(type, jov::PinType::OUT_ALL) || Is(type, jov::PinType::IN_ALL);
 }
 
 // An ALL pin that last carried a float array shows it as one.
 bool ShowsArray(const ContactSlot& slot) {
-    return IsFloatArrayType(slot.pinType) ||
-           ((slot.pinType == 11 || slot.pinType == 12) && slot.valueKind == jov::kind::kFloatArray);
+    return IsFloatArrayType(slot.pinType) || (IsAllType(slot.pinType) && slot.valueKind == jov::kind::kFloatArray);
 }
 
 QString Element(float value) {
@@ -119,7 +119,7 @@ std::vector<const ContactSlot*> CWatchView::ShownSlots(int index) const {
     for (std::size_t i = 0; i < pins.size() && i < static_cast<std::size_t>(kMaxSlots); ++i) {
         const ContactSlot& slot = pins[i];
         if (!slot.present) break;
-        if (slot.pinType == kOutManage || slot.pinType == kInManage) continue;
+        if (Is(slot.pinType, jov::PinType::OUT_MANAGE) || Is(slot.pinType, jov::PinType::IN_MANAGE)) continue;
         shown.push_back(&slot);
     }
     return shown;
@@ -198,7 +198,7 @@ void CWatchView::UpdateComponent(int index) {
             continue;
         }
         tree_->SetItemText(row, FormatContactValue(slot), kValue);
-        if (slot.pinType == 11 || slot.pinType == 12) tree_->DeleteChildren(row);
+        if (IsAllType(slot.pinType)) tree_->DeleteChildren(row);
     }
 
     const TreeItem props = tree_->GetNextSiblingItem(contacts);

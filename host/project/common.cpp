@@ -2,6 +2,7 @@
 // search of the table in its order would.
 #include "host/project/common.h"
 
+#include "host/project/frame_messages.h"
 #include "platform/window/post.h"
 
 #include <algorithm>
@@ -95,8 +96,8 @@ void CCommon::LayOutBlock(int index) {
     int inputs = 0, outputs = 0;
     for (const ContactSlot& slot : r.contacts_) {
         if (!slot.present) break;
-        inputs += slot.side == 1;
-        outputs += slot.side == 2;
+        inputs += Is(slot.side, jov::PinSide::Left);
+        outputs += Is(slot.side, jov::PinSide::Right);
     }
     Rect& rect = r.instanceRect;
     rect.bottom = rect.top + std::max(20 + 16 * std::max(inputs, outputs), 52);
@@ -171,7 +172,7 @@ void CCommon::ClearSelection() {
         if (i >= 0 && i < LinkCount()) links_[i].selected = false;
     selectedComponents.clear();
     selectedLinks.clear();
-    PostMessage(mainFrameWindow, kShowProperties, static_cast<WParam>(-1), 0);
+    PostMessage(mainFrameWindow, frame::kShowProperties, static_cast<WParam>(-1), 0);
 }
 
 void CCommon::BeginMoveSelection(int x, int y, int scrollX, int scrollY, bool run) {

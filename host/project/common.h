@@ -23,7 +23,6 @@ public:
     static constexpr int kNoComponent = 0xFFFF;  // FindComponentByIdent without a match
     static constexpr int kNoLink = 0x10000;      // no link is being drawn
     static constexpr int kNoSelectedUnderMouse = 0xFFFF;
-    static constexpr Message kShowProperties = UserMessage(251);
 
     // Pages.
     std::vector<PageRecord>& Pages() { return pages_; }
@@ -97,9 +96,10 @@ public:
     // instance made right after another record becomes that record's twin. Answers the new record's index, or -1
     // when none was made; a control that fails leaves its record without a window.
     int CreateComponent(bool update, InstanceHost* view, int x, int y, bool scheme, int scrollX, int scrollY);
-    // Creation while loading or pasting, with the stored GUID; no twin is looked for.
+    // Creation while loading or pasting, with the stored GUID; no twin is looked for. A stored property exchange,
+    // when the file keeps one, is replayed over the new control's defaults.
     int CreateComponentWithGuid(InstanceHost* view, bool operatorView, const QString& progId, const QUuid& guid,
-                                const QUuid& classId);
+                                const QUuid& classId, const PropertyStream* exchange = nullptr);
     // Gives a new instance its place, colour and identifier, or places an existing one again; then asks it to
     // publish its pins. `color` is the page colour for an operator instance.
     void UpdateComponent(bool scheme, UpdateMode mode, int index, int x, int y, int identifier,

@@ -26,6 +26,20 @@ HResult GuardedCall(IDispatch& target, DispId id, std::vector<Variant> args, Var
     return Guarded([&] { return target.Invoke(id, InvokeKind::Method, args, result); });
 }
 
+HResult GuardedSave(Control& target, PropertyStream& stream) {
+    return Guarded([&] {
+        target.Save(stream);
+        return HResult::Ok;
+    });
+}
+
+HResult GuardedLoad(Control& target, const PropertyStream& stream) {
+    return Guarded([&] {
+        target.Load(stream);
+        return HResult::Ok;
+    });
+}
+
 std::optional<std::int32_t> ReadInt(IDispatch& target, DispId id) {
     Variant value;
     if (!Succeeded(GuardedGet(target, id, value))) return std::nullopt;

@@ -12,6 +12,9 @@ namespace tv {
 HResult GuardedGet(IDispatch& target, DispId id, Variant& value);
 HResult GuardedPut(IDispatch& target, DispId id, Variant value);
 HResult GuardedCall(IDispatch& target, DispId id, std::vector<Variant> args, Variant* result = nullptr);
+// The control's property exchange, saved into a stream or replayed from one.
+HResult GuardedSave(Control& target, PropertyStream& stream);
+HResult GuardedLoad(Control& target, const PropertyStream& stream);
 
 // A property read converted to the type; nothing when the read fails or the value does not convert.
 std::optional<std::int32_t> ReadInt(IDispatch& target, DispId id);

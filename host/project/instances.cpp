@@ -24,14 +24,24 @@ std::int32_t HandleArg(WindowHandle window) {
     return static_cast<std::int32_t>(window);
 }
 
-// Makes the control of the record at `index` as a child of the view and hands it to the view. Null when the class
-// cannot be made or its control refuses its window; the record then keeps its window object without a window.
-Control* MakeControl(CCommon& model, int index, InstanceHost& view, const QUuid& classId) {
+// Makes the control of the record at `index` as a child of the view and hands it to the view: its defaults, then a
+// stored exchange replayed over them. Null when the class cannot be made or its control refuses its window; the record
+// then keeps its window object without a window.
+Control* MakeControl(CCommon& model, int index, InstanceHost& view, const QUuid& classId,
+                     const PropertyStream* exchange = nullptr) {
     std::unique_ptr<Control> control;
     try {
         control = classes::Create(classId);
         if (control == nullptr) return nullptr;
+        // A saved stream was written by an instance that had its defaults first, and components read it so.
         control->InitNew();
+        if (exchange != nullptr) {
+            control->Load(*exchange);
+            // A stream may name windows of the run that saved it, which mean nothing in this one; the loader gives
+            // the new identifier and joins the twins anew.
+            GuardedPut(*control, dispid::kUniqueIdent, std::int32_t{0});
+            GuardedPut(*control, dispid::kSecondIdent, std::int32_t{0});
+        }
         if (!control->CreateControl(&view, &view, CCommon::kFirstControlId + index, Rect{}, true)) return nullptr;
     } catch (...) {
         return nullptr;
@@ -86,7 +96,7 @@ int CCommon::CreateComponent(bool update, InstanceHost* view, int x, int y, bool
 }
 
 int CCommon::CreateComponentWithGuid(InstanceHost* view, bool operatorView, const QString& progId, const QUuid& guid,
-                                     const QUuid& classId) {
+                                     const QUuid& classId, const PropertyStream* exchange) {
     CompRecord record(guid);
     record.progId = progId;
     record.classId = classId;
@@ -94,7 +104,7 @@ int CCommon::CreateComponentWithGuid(InstanceHost* view, bool operatorView, cons
     SetInstance(index, {.exists = true});
     if (view == nullptr || !view->HasWindow()) return index;
 
-    Control* control = MakeControl(*this, index, *view, classId);
+    Control* control = MakeControl(*this, index, *view, classId, exchange);
     if (control == nullptr) return index;
     components_[index].page = view->PageIndex();
     components_[index].isOperatorView = operatorView;

@@ -37,10 +37,10 @@ const Row* RowOf(int type) {
 }
 
 bool IsAll(int type) {
-    return type == 11 || type == 12;
+    return Is(type, jov::PinType::OUT_ALL) || Is(type, jov::PinType::IN_ALL);
 }
 bool IsManage(int type) {
-    return type == 19 || type == 20;
+    return Is(type, jov::PinType::OUT_MANAGE) || Is(type, jov::PinType::IN_MANAGE);
 }
 
 }  // namespace

@@ -22,6 +22,21 @@ struct ContactLook {
     ColorRef fillColor = 0;
 };
 
+// A published side or pin type stays the number that the component sent, since any number may arrive; these compare
+// it with the contract's names.
+constexpr bool Is(int number, jov::PinSide side) {
+    return number == static_cast<int>(side);
+}
+constexpr bool Is(int number, jov::PinType type) {
+    return number == static_cast<int>(type);
+}
+constexpr bool IsOutputSide(int side) {
+    return Is(side, jov::PinSide::Right) || Is(side, jov::PinSide::Bottom);
+}
+constexpr bool IsInputSide(int side) {
+    return Is(side, jov::PinSide::Left) || Is(side, jov::PinSide::Top);
+}
+
 QString GetPinTypeName(int type);
 ColorRef GetLinkColor(int type);
 ColorRef GetContactFillColor(int type);

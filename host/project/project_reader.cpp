@@ -1,6 +1,7 @@
 // The project file reader: the defaults of missing attributes, the version test and the order of the root's items.
 #include "host/project/project_reader.h"
 
+#include "host/project/exchange_element.h"
 #include "host/project/text_forms.h"
 
 #include <algorithm>
@@ -101,6 +102,7 @@ ComponentElement ReadComponentElement(XmlNode element, const QString& version) {
     c.top = GivenCoordinate(element, "Top").value_or(0);
     if (!c.isOperatorView) c.top = -c.top;
     c.sortIndex = GivenInt(element, "SortIndex").value_or(0);
+    c.exchange = ReadExchangeElement(element);
     return c;
 }
 

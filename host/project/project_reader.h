@@ -4,6 +4,7 @@
 
 #include "host/project/project_file.h"
 #include "host/project/xml_doc.h"
+#include "platform/automation/prop_exchange.h"
 #include "platform/window/window.h"
 
 #include <memory>
@@ -31,6 +32,8 @@ struct ComponentElement {
     int sortIndex = 0;
     // Every attribute as written, for the typed properties.
     std::vector<std::pair<QString, QString>> attributes;
+    // The component's property exchange, replayed over its defaults; null when the element carries none.
+    std::optional<PropertyStream> exchange;
 
     std::optional<QString> Attribute(QStringView name) const;
     Rect InstanceRect() const { return Rect::FromSize(left, top, width, height); }

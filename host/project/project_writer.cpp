@@ -1,6 +1,7 @@
 // The project file writer: the element tree and attribute orders that stored projects and readers rely on.
 #include "host/project/project_writer.h"
 
+#include "host/project/exchange_element.h"
 #include "host/project/text_forms.h"
 
 namespace tv {
@@ -107,6 +108,7 @@ void SaveComponent(XmlNode e, const CCommon& model, int index, const QString& gu
         WritePropertyAttributes(e, GroupBoxProperties(r, index));
     else if (hasControl)
         WritePropertyAttributes(e, values.properties);
+    if (!values.exchange.entries.empty()) WriteExchangeElement(e, values.exchange);
 }
 
 bool BuildProjectDocument(CXmlDoc& doc, const CCommon& model, const ProjectSaveInput& input,

@@ -6,6 +6,7 @@
 #include "host/project/project_file.h"
 #include "host/project/property_attributes.h"
 #include "host/project/xml_doc.h"
+#include "platform/automation/prop_exchange.h"
 
 #include <functional>
 
@@ -19,6 +20,8 @@ struct ComponentValues {
     enum class Refused { None, VisibleAtRunTime, HelpString };
     Refused refused = Refused::None;
     std::vector<PropertyDescriptor> properties;
+    // The component's property exchange, for the settings that no dispatch property carries; written when not empty.
+    PropertyStream exchange;
 };
 
 struct ProjectSaveInput {

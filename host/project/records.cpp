@@ -30,17 +30,17 @@ bool CompRecord::SetContact(int pin, const QString& shortName, const QString& de
     const int w = r.Width(), h = r.Height();
     const auto at = [](int size, float fraction) { return static_cast<int>(static_cast<float>(size) * fraction); };
     Rect c;
-    switch (side) {
-        case 1:
+    switch (static_cast<jov::PinSide>(side)) {
+        case jov::PinSide::Left:
             c = {0, at(h, y) - 4, 10, at(h, y) + 4};
             break;
-        case 2:
+        case jov::PinSide::Right:
             c = {at(w, x) - 10, at(h, y) - 4, at(w, x), at(h, y) + 4};
             break;
-        case 5:
+        case jov::PinSide::Top:
             c = {at(w, x) - 4, 0, at(w, x) + 4, 10};
             break;
-        case 6:
+        case jov::PinSide::Bottom:
             c = {at(w, x) - 4, at(h, y) - 10, at(w, x) + 4, at(h, y)};
             break;
         default:
@@ -103,29 +103,30 @@ void ValueReport::StoreInto(ContactSlot& slot) const {
 
 QString FormatContactValue(const ContactSlot& slot) {
     const auto asBool = [&] { return slot.lastInteger == 1 ? QStringLiteral("TRUE") : QStringLiteral("FALSE"); };
-    switch (slot.pinType) {
-        case 1:
-        case 2:
+    using jov::PinType;
+    switch (static_cast<PinType>(slot.pinType)) {
+        case PinType::OUT_SIGNAL:
+        case PinType::IN_SIGNAL:
             return FormatFixed(slot.lastFloat);
-        case 5:
-        case 6:
-        case 13:
-        case 14:
+        case PinType::OUT_POLYSIGNAL:
+        case PinType::IN_POLYSIGNAL:
+        case PinType::OUT_STRING:
+        case PinType::IN_STRING:
             return slot.lastText;
-        case 11:
-        case 12:
+        case PinType::OUT_ALL:
+        case PinType::IN_ALL:
             switch (slot.valueKind) {
-                case 1:
+                case jov::kind::kFloat:
                     return FormatFixed(slot.lastFloat);
-                case 4:
+                case jov::kind::kText:
                     return slot.lastText;
-                case 0:
+                case jov::kind::kInteger:
                     return asBool();
                 default:
                     return QStringLiteral("---");
             }
-        case 3:
-        case 4:
+        case PinType::OUT_BOOL:
+        case PinType::IN_BOOL:
             return asBool();
         default:
             return QStringLiteral("---");

@@ -27,10 +27,10 @@ struct ContactSlot {
     bool flagA = false;
     bool flagB = false;
     bool present = false;
-    int side = 0;  // 1 left, 2 right, 5 top, 6 bottom
+    int side = 0;  // a jov::PinSide as published, 0 for none
     int number = 0;
     int valueKind = 0;  // the declared kind, then the kind of the last reported value
-    int pinType = 0;
+    int pinType = 0;    // a jov::PinType as published, 0 for none
     float x = 0;
     float y = 0;  // 1 minus the published y
     QString shortName;

@@ -30,7 +30,7 @@ public:
     bool LoadFromBytes(const QByteArray& bytes);
     // Writes the document indented in UTF-8, replacing the file only once the whole text is on the disk. False
     // without a document or when the file could not be written; the previous file then stays as it was.
-    bool Save(const QString& path, QString* error = nullptr) const;
+    [[nodiscard]] bool Save(const QString& path, QString* error = nullptr) const;
     // The bytes that Save writes; empty without a document.
     QByteArray SaveToBytes() const;
 

@@ -3,6 +3,7 @@
 
 #include "host/project/channel_server.h"
 #include "host/project/common.h"
+#include "host/project/frame_messages.h"
 #include "host/shell/looks.h"
 #include "host/shell/ribbon.h"
 #include "host/shell/splash_window.h"
@@ -281,7 +282,7 @@ void CMainFrame::OnFirstFrame() {
 void CMainFrame::ReleaseHeldLoad() {
     if (loadAfterFirstFrame_) {
         loadAfterFirstFrame_ = false;
-        PostMessage(window_.Handle(), kLoadProjectMessage);
+        PostMessage(window_.Handle(), frame::kLoadProject);
     }
 }
 

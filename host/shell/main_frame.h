@@ -87,16 +87,6 @@ public:
     static constexpr Clock::Ms kSplashTime = 5000;
     static constexpr Clock::Ms kFirstFrameWait = 3000;
 
-    // The frame's own messages.
-    static constexpr Message kLoadProjectMessage = UserMessage(218);
-    static constexpr Message kShowComponentPropertiesMessage = UserMessage(251);
-    static constexpr Message kCopyMessage = UserMessage(254);
-    static constexpr Message kPasteAtMessage = UserMessage(255);
-    static constexpr Message kCloseByAutomationMessage = UserMessage(257);
-    static constexpr Message kPollMessage = UserMessage(264);
-    static constexpr Message kRestackMessage = UserMessage(267);
-    static constexpr Message kFillTreeMessage = UserMessage(270);
-
     CMainFrame(CCommon& model, MainFrameOptions options);
     ~CMainFrame() override;
 

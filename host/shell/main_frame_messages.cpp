@@ -4,6 +4,7 @@
 #include "host/shell/main_frame.h"
 
 #include "host/project/common.h"
+#include "host/project/frame_messages.h"
 #include "host/shell/z_order.h"
 #include "platform/window/post.h"
 #include "platform/window/questions.h"
@@ -78,34 +79,34 @@ LResult CMainFrame::OnFrameMessage(Message message, WParam wParam, LParam lParam
             // As the window's close box: the close sequence, which may refuse.
             close();
             return 0;
-        case kLoadProjectMessage:
+        case frame::kLoadProject:
             OnLoadProject();
             return 0;
-        case kShowComponentPropertiesMessage:
+        case frame::kShowProperties:
             OnShowComponentProperties(static_cast<int>(wParam), static_cast<int>(lParam));
             return 0;
-        case kCopyMessage:
+        case frame::kCopy:
             commands_.Execute(kCopy);
             return 0;
-        case kPasteAtMessage:
+        case frame::kPasteAt:
             // The point travels as two signed numbers.
             if (hooks_.pasteAt) hooks_.pasteAt(static_cast<int>(wParam), static_cast<int>(lParam));
             return 0;
-        case kCloseByAutomationMessage:
+        case frame::kCloseByAutomation:
             Questions::Current().Message(window_.Handle(), QStringLiteral("close by automation"), QString(),
                                          Buttons::Ok, Icon::None);
             close();
             return 0;
-        case kPollMessage: {
+        case frame::kPoll: {
             const std::vector<WindowHandle> polled = model_.pollList;
             for (WindowHandle window : polled)
                 if (IsWindow(window)) model_.PollComponent(window);
             return 0;
         }
-        case kRestackMessage:
+        case frame::kRestack:
             RestackComponents(model_);
             return 0;
-        case kFillTreeMessage:
+        case frame::kFillTree:
             if (hooks_.fillTree) hooks_.fillTree();
             return 0;
         default:
@@ -170,14 +171,14 @@ void CMainFrame::OnProjectLoaded() {
         }
     }
     window_.SetTimer(kLoadedTimer, kLoadedDelay);
-    PostMessage(window_.Handle(), kRestackMessage);
+    PostMessage(window_.Handle(), frame::kRestack);
 }
 
 void CMainFrame::OnOpenDocument(const QString& path) {
     // The project path changes only once the file has been loaded, so a file that cannot be read is never saved
     // over.
     pendingOpen_ = path;
-    PostMessage(window_.Handle(), kLoadProjectMessage);
+    PostMessage(window_.Handle(), frame::kLoadProject);
 }
 
 QString CMainFrame::SnapshotFile() {
@@ -213,7 +214,7 @@ void CMainFrame::OnLoadProject() {
         Clock::Stop(retryOpen_);
         retryOpen_ = Clock::Start(kOpenRetryDelay, false, [this] {
             retryOpen_ = 0;
-            PostMessage(window_.Handle(), kLoadProjectMessage);
+            PostMessage(window_.Handle(), frame::kLoadProject);
         });
         return;
     }

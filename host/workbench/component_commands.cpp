@@ -5,6 +5,7 @@
 #include "host/pages/arranging.h"
 #include "host/panes/component_icons.h"
 #include "host/project/component_calls.h"
+#include "host/project/frame_messages.h"
 #include "platform/automation/registry.h"
 #include "platform/window/post.h"
 
@@ -175,14 +176,14 @@ CommandEffects OnComponentCommand(CCommon& model, CBasic& view, int command) {
             const int first = model.selectedComponents.empty() ? -1 : model.selectedComponents.front();
             const Control* control = model.GetWindow(first);
             if (control != nullptr && control->Parent() == &view)
-                PostMessage(model.mainFrameWindow, CCommon::kShowProperties, static_cast<WParam>(first), 0);
+                PostMessage(model.mainFrameWindow, frame::kShowProperties, static_cast<WParam>(first), 0);
             break;
         }
         case kBringToFront:
         case kSendToBack:
             if (command == kBringToFront ? BringToFront(model, current) : SendToBack(model, current)) {
                 // The frame restacks the windows by their sort indexes.
-                PostMessage(model.mainFrameWindow, kRestackRequest, 0, 0);
+                PostMessage(model.mainFrameWindow, frame::kRestack, 0, 0);
                 model.SetModified(true);
             }
             break;
@@ -195,7 +196,7 @@ CommandEffects OnComponentCommand(CCommon& model, CBasic& view, int command) {
             effects.deleteSelection = true;
             break;
         case kCopyComponent:
-            PostMessage(model.mainFrameWindow, kCopyRequest, 0, 0);
+            PostMessage(model.mainFrameWindow, frame::kCopy, 0, 0);
             break;
         case kAddToDebug:
         case kRemoveFromDebug:
@@ -208,7 +209,7 @@ CommandEffects OnComponentCommand(CCommon& model, CBasic& view, int command) {
     }
     effects.handled = true;
     if (model.IsComponentIndex(current))
-        PostMessage(model.mainFrameWindow, CCommon::kShowProperties, static_cast<WParam>(current), 0);
+        PostMessage(model.mainFrameWindow, frame::kShowProperties, static_cast<WParam>(current), 0);
     return effects;
 }
 
@@ -320,7 +321,7 @@ int OnGroupComment(CCommon& model, CTalvane2View& design, QPoint viewPoint) {
         record.blockRect = {a - kGroupHalfWidth, -b - kGroupHalfHeight, a + kGroupHalfWidth, kGroupHalfHeight - b};
     const int index = model.AddComponent(std::move(record));
     model.SetModified(true);
-    PostMessage(model.mainFrameWindow, kProjectTreeRequest, 0, 0);
+    PostMessage(model.mainFrameWindow, frame::kFillTree, 0, 0);
     design.Invalidate();
     return index;
 }

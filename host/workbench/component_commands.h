@@ -33,12 +33,6 @@ enum MenuCommand : int {
     kCopySelection = 57634,
 };
 
-// Messages to the main frame that the commands post.
-inline constexpr Message kCopyRequest = UserMessage(254);
-inline constexpr Message kPasteRequest = UserMessage(255);
-inline constexpr Message kRestackRequest = UserMessage(267);
-inline constexpr Message kProjectTreeRequest = UserMessage(270);
-
 // The ProgID that a page link of the view menu creates.
 inline constexpr const char* kPageLinkProgId = "JOV.ExternalContrCtrl.1";
 

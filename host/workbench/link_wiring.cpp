@@ -12,18 +12,10 @@
 namespace tv::workbench {
 namespace {
 
-constexpr int kInAll = 12;
-constexpr int kOutAll = 11;
-constexpr Message kInitializationLinked = UserMessage(265);
+using jov::PinType;
+
 constexpr const char* kInitializationProgId = "JOV.Initialization.1";
 constexpr const char* kSuperpositionProgId = "JOV.GeneratorAll.1";
-
-bool IsOutputSide(int side) {
-    return side == 2 || side == 6;
-}
-bool IsInputSide(int side) {
-    return side == 1 || side == 5;
-}
 
 // The generator that each input of the superposition generator takes.
 const char* SuperpositionSource(int pin) {
@@ -61,27 +53,33 @@ const char* SuperpositionSource(int pin) {
 }  // namespace
 
 bool PinTypesMatch(int input, int output) {
-    if (input == kInAll || output == kOutAll) return true;
-    static constexpr std::array<std::pair<int, int>, 19> kPairs = {{{2, 1},
-                                                                    {4, 7},
-                                                                    {4, 3},
-                                                                    {6, 5},
-                                                                    {7, 2},
-                                                                    {8, 1},
-                                                                    {8, 3},
-                                                                    {14, 13},
-                                                                    {16, 15},
-                                                                    {18, 17},
-                                                                    {19, 20},
-                                                                    {20, 19},
-                                                                    {21, 22},
-                                                                    {22, 21},
-                                                                    {23, 24},
-                                                                    {24, 23},
-                                                                    {26, 25},
-                                                                    {27, 28},
-                                                                    {28, 27}}};
-    return std::find(kPairs.begin(), kPairs.end(), std::pair{input, output}) != kPairs.end();
+    if (Is(input, PinType::IN_ALL) || Is(output, PinType::OUT_ALL)) return true;
+    // Types 15 and 16 have no name and no pin uses them, yet stored rules have always paired them.
+    constexpr auto kUnnamed15 = PinType{15}, kUnnamed16 = PinType{16};
+    // (input, output); some pairs run the other way, as stored links expect.
+    static constexpr std::array<std::pair<PinType, PinType>, 19> kPairs = {{
+        {PinType::IN_SIGNAL, PinType::OUT_SIGNAL},
+        {PinType::IN_BOOL, PinType::OUT_CONTROLS},
+        {PinType::IN_BOOL, PinType::OUT_BOOL},
+        {PinType::IN_POLYSIGNAL, PinType::OUT_POLYSIGNAL},
+        {PinType::OUT_CONTROLS, PinType::IN_SIGNAL},
+        {PinType::IN_CONTROLS, PinType::OUT_SIGNAL},
+        {PinType::IN_CONTROLS, PinType::OUT_BOOL},
+        {PinType::IN_STRING, PinType::OUT_STRING},
+        {kUnnamed16, kUnnamed15},
+        {PinType::IN_PARRAY, PinType::OUT_PARRAY},
+        {PinType::OUT_MANAGE, PinType::IN_MANAGE},
+        {PinType::IN_MANAGE, PinType::OUT_MANAGE},
+        {PinType::OUT_PARRAY_STRING, PinType::IN_PARRAY_STRING},
+        {PinType::IN_PARRAY_STRING, PinType::OUT_PARRAY_STRING},
+        {PinType::OUT_EXCEL_INTERFACE, PinType::IN_EXCEL_INTERFACE},
+        {PinType::IN_EXCEL_INTERFACE, PinType::OUT_EXCEL_INTERFACE},
+        {PinType::IN_DOUBLE, PinType::OUT_DOUBLE},
+        {PinType::OUT_STRUCTURE, PinType::IN_STRUCTURE},
+        {PinType::IN_STRUCTURE, PinType::OUT_STRUCTURE},
+    }};
+    const std::pair pair{static_cast<PinType>(input), static_cast<PinType>(output)};
+    return std::find(kPairs.begin(), kPairs.end(), pair) != kPairs.end();
 }
 
 bool LinkWiring::Drawing() const {
@@ -172,7 +170,8 @@ LinkWiring::Result LinkWiring::CompleteAt(int index, int pin) {
     if (ContactSlot* b = to.Contact(pin)) b->connected = true;
     model_.linkBeingDrawn = CCommon::kNoLink;
     model_.SetModified(true);
-    if (to.progId == QLatin1String(kInitializationProgId)) PostMessage(second, kInitializationLinked, 0, 0);
+    if (to.progId == QLatin1String(kInitializationProgId))
+        PostMessage(second, jov::message::kInitializationLinked, 0, 0);
     return Result::Completed;
 }
 

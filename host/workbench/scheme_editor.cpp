@@ -172,12 +172,12 @@ void SchemeEditor::PressPin(int index, int pin, Qt::KeyboardModifiers modifiers)
     const ContactSlot* slot = model_.Component(index).Contact(pin);
     if (slot == nullptr) return;
     if (wiring_.Drawing()) {
-        if (slot->side != 1 && slot->side != 5) return;
+        if (!IsInputSide(slot->side)) return;
         const int start = wiring_.StartIndex(), startPin = wiring_.StartPin();
         // With Ctrl a new link starts at once from the same output: one output feeds several inputs.
         if (wiring_.CompleteAt(index, pin) == LinkWiring::Result::Completed && (modifiers & Qt::ControlModifier))
             wiring_.BeginAt(start, startPin);
-    } else if (slot->side == 2 || slot->side == 6) {
+    } else if (IsOutputSide(slot->side)) {
         if (wiring_.BeginAt(index, pin)) model_.ClearSelection();
     }
 }

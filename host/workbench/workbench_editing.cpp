@@ -5,6 +5,7 @@
 #include "host/panes/project_tree_pane.h"
 #include "host/panes/property_pane.h"
 #include "host/panes/watch_pane.h"
+#include "host/project/frame_messages.h"
 #include "host/shell/child_frame.h"
 #include "host/workbench/component_commands.h"
 #include "host/workbench/page_views.h"
@@ -38,7 +39,7 @@ void Workbench::JoinRunView(shell::CChildFrame& page, RunPageView& view) {
     connect(&view, &RunPageView::editRequested, this, [this, &view](int index) {
         const CommandEffects effects = EditComponent(model_, index, false);
         if (model_.IsComponentIndex(index))
-            PostMessage(model_.mainFrameWindow, CCommon::kShowProperties, static_cast<WParam>(index), 0);
+            PostMessage(model_.mainFrameWindow, frame::kShowProperties, static_cast<WParam>(index), 0);
         if (effects.repaint) view.Redraw();
         ShowSelection();
     });
@@ -140,7 +141,7 @@ void Workbench::RunMenuCommand(shell::CChildFrame& page, bool designView, QPoint
                 const QPointF scene = design->Scheme()->GetCamera().ToScene(design->Scheme()->mapFrom(design, local));
                 at = QPoint(static_cast<int>(scene.x()), static_cast<int>(scene.y()));
             }
-            PostMessage(model_.mainFrameWindow, kPasteRequest, static_cast<WParam>(at.x()),
+            PostMessage(model_.mainFrameWindow, frame::kPasteAt, static_cast<WParam>(at.x()),
                         static_cast<LParam>(at.y()));
             return;
         }

@@ -231,9 +231,9 @@ public:
     }
 
     // Gives the last declared member a second name for the type information; both names resolve.
+    // Like Unlisted, it marks the member being declared, so the two may come in either order.
     Members& Alias(const char* secondName) {
-        lastAlias_ = QString::fromUtf8(secondName);
-        Flush();
+        if (pending_) pendingAlias_ = QString::fromUtf8(secondName);
         return *this;
     }
 
@@ -298,16 +298,16 @@ private:
 
     void Flush() {
         if (!pending_) return;
-        if (!lastAlias_.isEmpty()) pending_->secondName = lastAlias_;
+        if (!pendingAlias_.isEmpty()) pending_->secondName = std::move(pendingAlias_);
         table_.Add(std::move(*pending_));
         pending_.reset();
-        lastAlias_.clear();
+        pendingAlias_.clear();
     }
 
     DispatchTable& table_;
     bool inherited_ = false;
     std::optional<DispatchTable::Entry> pending_;
-    QString lastAlias_;
+    QString pendingAlias_;  // the second name of the member being declared
 };
 
 }  // namespace tv

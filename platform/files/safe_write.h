@@ -12,8 +12,9 @@ namespace tv {
 
 // The writer puts the content into the device and answers whether it succeeded; only then is the old file replaced.
 // False, with the reason in *error if given, when the file was left as it was.
-bool WriteFileSafely(const QString& path, const std::function<bool(QIODevice&)>& writer, QString* error = nullptr);
+[[nodiscard]] bool WriteFileSafely(const QString& path, const std::function<bool(QIODevice&)>& writer,
+                                   QString* error = nullptr);
 
-bool WriteFileSafely(const QString& path, QByteArrayView bytes, QString* error = nullptr);
+[[nodiscard]] bool WriteFileSafely(const QString& path, QByteArrayView bytes, QString* error = nullptr);
 
 }  // namespace tv

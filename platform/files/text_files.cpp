@@ -88,4 +88,8 @@ bool WriteTextFile(const QString& path, QStringView text, TextEncoding encoding,
     return WriteFileSafely(path, EncodeText(text, encoding, ends), error);
 }
 
+QString FileNotWrittenText(const QString& path, const QString& reason) {
+    return QStringLiteral("Файл не записан: %1 (%2)").arg(path, reason);
+}
+
 }  // namespace tv

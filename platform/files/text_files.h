@@ -27,7 +27,11 @@ enum class LineEnds { Lf, CrLf };
 QByteArray EncodeText(QStringView text, TextEncoding encoding, LineEnds ends);
 
 // Writes the file aside and renames it over the old one; false, with the reason in *error if given, on failure.
-bool WriteTextFile(const QString& path, QStringView text, TextEncoding encoding = TextEncoding::Utf8WithBom,
-                   LineEnds ends = LineEnds::CrLf, QString* error = nullptr);
+[[nodiscard]] bool WriteTextFile(const QString& path, QStringView text,
+                                 TextEncoding encoding = TextEncoding::Utf8WithBom, LineEnds ends = LineEnds::CrLf,
+                                 QString* error = nullptr);
+
+// What a component records when a file it had to write was not written: "Файл не записан: <path> (<reason>)".
+QString FileNotWrittenText(const QString& path, const QString& reason);
 
 }  // namespace tv

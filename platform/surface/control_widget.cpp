@@ -44,6 +44,7 @@ ControlWidget::ControlWidget(Control& control, QWidget* parent) : QWidget(parent
     child_ = control.CreateChildWidget(this);
     FollowGeometry();
     setEnabled(control.IsWindowEnabled());
+    FollowEnabled();
     FollowVisibility();
     FollowChildren();
 }
@@ -102,6 +103,18 @@ void ControlWidget::FollowGeometry() {
     constexpr int kLargest = 1 << 13;
     const Rect r = control_->WindowRect();
     setGeometry(r.left, r.top, std::clamp(r.Width(), 0, kLargest), std::clamp(r.Height(), 0, kLargest));
+}
+
+// A disabled window lets the mouse through to what lies under it, as a drawn control's widget does on its own. Some
+// real widgets do not: a disabled button keeps its clicks, so that they never land on what is behind it. Made
+// transparent for the mouse, the child widget leaves the input to this widget, which as a disabled one passes it on.
+void ControlWidget::FollowEnabled() {
+    if (child_ != nullptr) child_->setAttribute(Qt::WA_TransparentForMouseEvents, !isEnabled());
+}
+
+void ControlWidget::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange) FollowEnabled();
 }
 
 void ControlWidget::FollowVisibility() {

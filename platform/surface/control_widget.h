@@ -33,6 +33,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -50,6 +51,7 @@ private:
     void OnWindowChanged(Window& window, Change change) override;
     void FollowGeometry();
     void FollowVisibility();
+    void FollowEnabled();
     void Mouse(QMouseEvent* event, MouseInput::Type type);
     void Key(QKeyEvent* event, KeyInput::Type type);
     // Makes a widget for each child control that has an appearance and none yet, and drops those whose window went.

@@ -249,6 +249,8 @@ void Clock::Advance(Ms ms) {
         }
         if (!due) break;
         FireDue(step);
+        // A timer may have handed work to a queue: its result is delivered before time moves on.
+        SettleWorkers();
         DeliverPostedMessages();
     }
     DeliverPostedMessages();

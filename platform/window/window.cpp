@@ -1,9 +1,22 @@
+// A window of the platform: its handle, its place among parents and children, its rectangle, messages and timers.
 #include "platform/window/window.h"
 
 #include <algorithm>
 #include <unordered_set>
 
 namespace tv {
+
+namespace {
+
+// A window is never smaller than nothing: a negative width or height (a damaged file's, a sum gone below zero) makes
+// an empty window, where it would otherwise come back from the size message as a size near 65536.
+Rect WithoutNegativeSize(Rect r) {
+    r.right = std::max(r.right, r.left);
+    r.bottom = std::max(r.bottom, r.top);
+    return r;
+}
+
+}  // namespace
 
 Window::~Window() {
     DestroyWindow();
@@ -16,7 +29,7 @@ bool Window::CreateWindowAs(Window* parent, int controlId, Rect rect, bool visib
     parent_ = parent;
     if (parent_ != nullptr) parent_->children_.push_back(this);
     controlId_ = controlId;
-    rect_ = rect;
+    rect_ = WithoutNegativeSize(rect);
     if (OnCreateWindow() == -1) {
         DestroyWindow();
         return false;
@@ -52,9 +65,9 @@ void Window::DestroyWindow() {
 void Window::MoveWindow(int x, int y, int width, int height, bool repaint) {
     if (handle_ == 0) return;
     const Rect old = rect_;
-    WindowPos pos{Rect::FromSize(x, y, width, height)};
+    WindowPos pos{WithoutNegativeSize(Rect::FromSize(x, y, width, height))};
     OnWindowPosChanging(pos);
-    rect_ = pos.rect;
+    rect_ = WithoutNegativeSize(pos.rect);
     if (rect_ != old) Notify(WindowObserver::Change::Geometry);
     if (rect_.Width() != old.Width() || rect_.Height() != old.Height())
         SendMessage(msg::kSize, 0, (static_cast<LParam>(rect_.Height()) << 16) | (rect_.Width() & 0xFFFF));

@@ -86,17 +86,17 @@ public:
     ~ArchiveWriter();
 
     // Creates (or empties) the sample file; false with the reason in *error.
-    bool Open(const QString& samplePath, QString* error = nullptr);
+    [[nodiscard]] bool Open(const QString& samplePath, QString* error = nullptr);
     bool IsOpen() const { return file_.isOpen(); }
     const QString& Path() const { return path_; }
     std::int64_t SampleCount() const { return count_; }
 
     // Appends samples; false with the reason when not all of them reached the file (a full disk). A file that failed
     // once takes nothing more.
-    bool Append(std::span<const float> samples, QString* error = nullptr);
+    [[nodiscard]] bool Append(std::span<const float> samples, QString* error = nullptr);
     // Flushes and closes the sample file, then writes the parameter file with the sample count; false with the
     // reason when either failed.
-    bool Finish(ArchiveParams params, QString* error = nullptr);
+    [[nodiscard]] bool Finish(ArchiveParams params, QString* error = nullptr);
     // Closes the sample file without a parameter file.
     void Abandon();
 

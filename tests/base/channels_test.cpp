@@ -4,8 +4,9 @@
 namespace probe {
 namespace {
 
-using jov::message::kDeviceAdded;
-using jov::message::kDeviceRemoved;
+using jov::ListChange;
+using Change = Probe::ChannelChange;
+using Devices = std::vector<std::pair<ListChange, jov::DeviceRecord>>;
 
 class Channels : public Scene {
 protected:
@@ -38,17 +39,18 @@ TEST_F(Channels, ComparesOneSecondAfterTheLastPush) {
     tv::Clock::Advance(600);
     Push({1, 2, 3});
     tv::Clock::Advance(999);
-    EXPECT_EQ(c->added, 0);
+    EXPECT_TRUE(c->channelChanges.empty());
     tv::Clock::Advance(1);
-    EXPECT_EQ(c->added, 3);
+    // Each call comes right after its channel joined the added list.
+    const std::vector<Change> first{{ListChange::Added, 1, 1}, {ListChange::Added, 2, 2}, {ListChange::Added, 3, 3}};
+    EXPECT_EQ(c->channelChanges, first);
     EXPECT_EQ(Ids(c->ChannelLists().addedChannels), (std::vector<int>{1, 2, 3}));
     tv::Clock::Advance(5000);  // one-shot
-    EXPECT_EQ(c->added, 3);
+    EXPECT_EQ(c->channelChanges.size(), 3u);
 
     Push({1, 2, 3});  // the same list again reports nothing
     tv::Clock::Advance(1000);
-    EXPECT_EQ(c->added, 3);
-    EXPECT_EQ(c->removed, 0);
+    EXPECT_EQ(c->channelChanges.size(), 3u);
     EXPECT_TRUE(c->ChannelLists().addedChannels.empty());
 }
 
@@ -60,11 +62,14 @@ TEST_F(Channels, MatchesChannelsByIdAlone) {
     c->fillChannels(4, {}, {}, 1, 0.1f, 0);
     c->fillChannels(4, {}, {}, 1, 0.1f, 0);
     c->applyChannels();
+    c->channelChanges.clear();
     tv::Clock::Advance(1000);
     const auto& l = c->ChannelLists();
     EXPECT_EQ(Ids(l.addedChannels), (std::vector<int>{4, 4}));
     EXPECT_EQ(Ids(l.removedChannels), (std::vector<int>{1, 3}));
-    EXPECT_EQ(c->removed, 2);
+    const std::vector<Change> second{
+        {ListChange::Added, 4, 1}, {ListChange::Added, 4, 2}, {ListChange::Removed, 1, 1}, {ListChange::Removed, 3, 2}};
+    EXPECT_EQ(c->channelChanges, second);
     EXPECT_EQ(c->GetChannelNameById(2), QStringLiteral("Новое имя"));
     EXPECT_EQ(c->GetChannelNameById(9), QStringLiteral("-.-"));
 
@@ -76,18 +81,21 @@ TEST_F(Channels, MatchesChannelsByIdAlone) {
     EXPECT_TRUE(l.newChannels.empty());
 }
 
-TEST_F(Channels, ValidDevicesThatComeAndGoPostMessages) {
-    Push({0x10001}, {{1, 0, 1}, {-1, 0, 2}});
+TEST_F(Channels, ValidDevicesThatComeAndGoArriveWithTheirFields) {
+    Push({0x10001}, {{1, 0, 1}, {-1, 0, 2}, {0x7FFFFFFF, 3, -5}});
     tv::Clock::Advance(1000);
-    EXPECT_EQ(c->deviceMessages, std::vector<tv::Message>{kDeviceAdded});
-    c->deviceMessages.clear();
-    Push({0x10001}, {{1, 0, 1}, {-1, 0, 2}});
+    EXPECT_EQ(c->deviceChanges, (Devices{{ListChange::Added, {1, 0, 1}}, {ListChange::Added, {0x7FFFFFFF, 3, -5}}}));
+    c->deviceChanges.clear();
+    Push({0x10001}, {{1, 0, 1}, {-1, 0, 2}, {0x7FFFFFFF, 3, -5}});
     tv::Clock::Advance(1000);
-    EXPECT_TRUE(c->deviceMessages.empty());
+    EXPECT_TRUE(c->deviceChanges.empty());
     Push({}, {{1, 1, 1}, {2, 0, 3}});  // the first differs in its number
     tv::Clock::Advance(1000);
-    EXPECT_EQ(c->deviceMessages, (std::vector<tv::Message>{kDeviceAdded, kDeviceAdded, kDeviceRemoved}));
-    EXPECT_EQ(c->ChannelLists().removedDevices, (std::vector<jov::DeviceRecord>{{1, 0, 1}}));
+    EXPECT_EQ(c->deviceChanges, (Devices{{ListChange::Added, {1, 1, 1}},
+                                         {ListChange::Added, {2, 0, 3}},
+                                         {ListChange::Removed, {1, 0, 1}},
+                                         {ListChange::Removed, {0x7FFFFFFF, 3, -5}}}));
+    EXPECT_EQ(c->ChannelLists().removedDevices, (std::vector<jov::DeviceRecord>{{1, 0, 1}, {0x7FFFFFFF, 3, -5}}));
 }
 
 }  // namespace

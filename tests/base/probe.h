@@ -30,9 +30,17 @@ public:
     std::vector<Got> values;
     std::vector<std::int32_t> arrayCounts;
     std::vector<double> doubles;
-    std::vector<tv::Message> deviceMessages;
+    // What the list comparison told: each channel's change with its id and the length that the added or removed list
+    // had at the call, and each device's change as its notice arrived.
+    struct ChannelChange {
+        jov::ListChange change;
+        std::int32_t id;
+        std::size_t listed;
+        bool operator==(const ChannelChange&) const = default;
+    };
+    std::vector<ChannelChange> channelChanges;
+    std::vector<std::pair<jov::ListChange, jov::DeviceRecord>> deviceChanges;
     int resendRequests = 0;
-    int added = 0, removed = 0;
     bool forward = false;                 // passes pin 1 on to pin 2
     std::function<void(Probe&)> onValue;  // runs after a value is recorded
 
@@ -84,12 +92,13 @@ protected:
         AddPin(jov::Input(kManageIn, PinType::IN_MANAGE, "Упр", "Управляющий вход"));
         AddPropertyManagerPin();
     }
-    std::int32_t OnChannelsAdded(std::int32_t, std::int32_t) override { return ++added, 0; }
-    std::int32_t OnChannelsRemoved(std::int32_t, std::int32_t) override { return ++removed, 0; }
-    tv::LResult WindowProc(tv::Message message, tv::WParam wParam, tv::LParam lParam) override {
-        if (message == jov::message::kDeviceAdded || message == jov::message::kDeviceRemoved)
-            deviceMessages.push_back(message);
-        return CJovBasicOle::WindowProc(message, wParam, lParam);
+    void OnChannelChange(jov::ListChange change, const jov::ChannelRecord& channel) override {
+        const auto& lists = ChannelLists();
+        const auto& list = change == jov::ListChange::Added ? lists.addedChannels : lists.removedChannels;
+        channelChanges.push_back({change, channel.id, list.size()});
+    }
+    void OnDeviceChange(jov::ListChange change, const jov::DeviceRecord& device) override {
+        deviceChanges.emplace_back(change, device);
     }
 };
 

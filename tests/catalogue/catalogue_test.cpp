@@ -51,11 +51,12 @@ TEST_P(Component, PublishesItsPinsNumberedInOrderWithOnePropertyManagerPin) {
     rig::Instance* instance = rig.Create(entry().progId);
     ASSERT_NE(instance, nullptr);
     const auto& pins = instance->Pins();
-    const auto manager = std::count_if(pins.begin(), pins.end(), [](const auto& p) { return p.type == 20; });
+    const auto manager =
+        std::count_if(pins.begin(), pins.end(), [](const auto& p) { return p.type == jov::PinType::IN_MANAGE; });
     EXPECT_LE(manager, 1);
     for (const auto& p : pins) {
-        if (p.type == 20) {
-            EXPECT_EQ(p.side, 6);
+        if (p.type == jov::PinType::IN_MANAGE) {
+            EXPECT_EQ(p.side, jov::PinSide::Bottom);
         }
     }
     for (std::size_t i = 0; i < pins.size(); ++i)

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -21,5 +22,10 @@ const std::vector<CatalogueEntry>& Catalogue();
 
 // A ProgID as a test name: letters and digits kept, everything else an underscore.
 std::string TestNameOf(const QString& progId);
+
+// How a failing test that walks the catalogue names its component.
+inline void PrintTo(const CatalogueEntry& entry, std::ostream* out) {
+    *out << entry.progId.toStdString();
+}
 
 }  // namespace rig

@@ -3,6 +3,10 @@
 #include "tests/support/rig.h"
 
 #include "base/contract.h"
+#include "host/file/component_loader.h"
+#include "host/file/headless_pages.h"
+#include "host/file/project_saver.h"
+#include "host/project/component_calls.h"
 #include "platform/automation/registry.h"
 #include "platform/surface/control_widget.h"
 #include "platform/window/clock.h"
@@ -13,11 +17,13 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QResizeEvent>
+#include <QTemporaryDir>
 #include <QWheelEvent>
 
 #include <algorithm>
 #include <bit>
 #include <map>
+#include <ostream>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -29,7 +35,7 @@ namespace message = jov::message;
 namespace {
 
 constexpr int kFirstControlId = 34000;
-constexpr std::int32_t kManagerPinType = static_cast<std::int32_t>(jov::PinType::IN_MANAGE);
+constexpr jov::PinType kManagerPinType = jov::PinType::IN_MANAGE;
 constexpr tv::DispId kCompWidth = 206, kCompHeight = 207, kLeftX = 208, kLeftY = 209, kCaption = 210;
 constexpr tv::DispId kUniqueIdent = 211, kSecondIdent = 212, kQueue = 232, kMeDispatch = 233;
 constexpr tv::DispId kConnectionInfo = 228, kPostRunFromScada = 250, kQueOnRun = 252;
@@ -238,8 +244,11 @@ struct Rig::Impl final : tv::ControlSite {
     void OnControlEvent(tv::Control& sender, tv::DispId id, std::span<tv::Variant> args) override;
     void Answer(tv::Control& sender, tv::DispId id, std::span<tv::Variant> args);
 
+    // A stored exchange, when given, is replayed over the defaults, as loading a project does.
     std::unique_ptr<tv::Control> MakeControl(const QUuid& classId, Instance::Impl& owner, bool operatorView,
-                                             QString* error);
+                                             QString* error, const tv::PropertyStream* exchange = nullptr);
+    // Links the twins, finishes both as new instances, and keeps the instance.
+    Instance& Adopt(std::unique_ptr<Instance::Impl> impl);
     void Update(tv::Control& control, bool operatorView);
     void LinkNewPins() {
         for (const auto& i : instances)
@@ -297,8 +306,8 @@ void Rig::Impl::Answer(tv::Control& sender, tv::DispId id, std::span<tv::Variant
                              .description = args[3].ToText().value_or(QString()),
                              .x = args[4].ToFloat().value_or(0),
                              .y = args[5].ToFloat().value_or(0),
-                             .side = args[6].ToInt32().value_or(0),
-                             .type = args[7].ToInt32().value_or(0),
+                             .side = static_cast<jov::PinSide>(args[6].ToInt32().value_or(0)),
+                             .type = static_cast<jov::PinType>(args[7].ToInt32().value_or(0)),
                              .kind = args[8].ToInt32().value_or(0),
                              .flagA = args[9].ToBool().value_or(false),
                              .flagB = args[10].ToBool().value_or(false)};
@@ -347,10 +356,16 @@ void Rig::Impl::Answer(tv::Control& sender, tv::DispId id, std::span<tv::Variant
 }
 
 std::unique_ptr<tv::Control> Rig::Impl::MakeControl(const QUuid& classId, Instance::Impl& owner, bool operatorView,
-                                                    QString* error) {
+                                                    QString* error, const tv::PropertyStream* exchange) {
     auto control = tv::classes::Create(classId, error);
     if (control == nullptr) return nullptr;
     control->InitNew();
+    if (exchange != nullptr) {
+        control->Load(*exchange);
+        // As the program does: the windows that a stream names belong to the run that saved it.
+        control->PutProperty(kUniqueIdent, std::int32_t{0});
+        control->PutProperty(kSecondIdent, std::int32_t{0});
+    }
     owners[control.get()] = &owner;
     const int controlId = kFirstControlId + nextIndex++;
     if (!control->CreateControl(operatorView ? &runView : &designView, this, controlId, tv::Rect{}, true)) {
@@ -742,15 +757,116 @@ Instance* Rig::Create(QStringView progIdOrClassId, bool withOperator, QString* e
         }
         return nullptr;
     }
+    return &impl_->Adopt(std::move(impl));
+}
+
+Instance& Rig::Impl::Adopt(std::unique_ptr<Instance::Impl> impl) {
     if (impl->op != nullptr) {
         impl->scheme->PutProperty(kSecondIdent, static_cast<std::int32_t>(impl->op->Handle()));
         impl->op->PutProperty(kSecondIdent, static_cast<std::int32_t>(impl->scheme->Handle()));
     }
-    impl_->Update(*impl->scheme, false);
-    impl_->instances.push_back(std::unique_ptr<Instance>(new Instance(std::move(impl))));
-    Instance* instance = impl_->instances.back().get();
-    instance->impl_->LinkNewPins();
+    Update(*impl->scheme, false);
+    instances.push_back(std::unique_ptr<Instance>(new Instance(std::move(impl))));
+    Instance& instance = *instances.back();
+    instance.impl_->LinkNewPins();
     return instance;
+}
+
+namespace {
+
+[[noreturn]] void FailReopen(const QString& progId, const QString& reason) {
+    throw std::runtime_error((progId + QStringLiteral(" saved and opened: ") + reason).toStdString());
+}
+
+// The program's records of an instance whose controls the rig keeps, as its model holds a loaded component.
+int AddRecord(tv::CCommon& model, const QUuid& guid, const QString& progId, tv::Control& control, bool operatorView) {
+    tv::CompRecord record(guid);
+    record.progId = progId;
+    record.classId = control.ClassId();
+    record.isOperatorView = operatorView;
+    record.page = 0;
+    record.caption = tv::ReadText(control, kCaption).value_or(QString());
+    const int index = model.AddComponent(std::move(record));
+    model.SetInstance(index, {true, control.Handle(), &control});
+    return index;
+}
+
+}  // namespace
+
+Instance& Rig::SaveAndOpen(const Instance& saved) {
+    const Instance::Impl& from = *saved.impl_;
+    const QString& progId = from.progId;
+    QTemporaryDir dir;
+    if (!dir.isValid()) FailReopen(progId, QStringLiteral("no folder for the file"));
+    const QString path = dir.filePath(QStringLiteral("saved.tpx"));
+
+    // Saving: the instance stands on a page of the program's model, its operator twin first, as loading puts it.
+    {
+        tv::CCommon model;
+        tv::HeadlessPages pages(model);
+        pages.CreatePageFrame(QStringLiteral("Страница 1"));
+        const QUuid guid = QUuid::createUuid();
+        if (from.op != nullptr) {
+            const int index = AddRecord(model, guid, progId, *from.op, true);
+            model.Component(index).instanceRect = from.op->WindowRect();
+        }
+        AddRecord(model, guid, progId, *from.scheme, false);
+        tv::ProjectMessages messages;
+        if (!tv::SaveProject(model, pages, path, {}, messages))
+            FailReopen(progId, QStringLiteral("the file was not written"));
+        for (const tv::ProjectMessage& m : messages)
+            FailReopen(progId, m.text);
+    }
+
+    // Opening: the reader's elements, each made into a control of the rig's and given its stored values by the
+    // loader's own steps.
+    tv::ReadResult read = tv::ReadProjectFile(path);
+    if (read.status != tv::ReadStatus::Ok || read.content.items.empty())
+        FailReopen(progId, QStringLiteral("the file was not read"));
+    const auto* page = std::get_if<tv::PageElement>(&read.content.items.front());
+    if (page == nullptr || page->components.empty()) FailReopen(progId, QStringLiteral("no component in the file"));
+
+    tv::CCommon model;
+    tv::HeadlessPages pages(model);
+    tv::ProjectPageFrame* frame = pages.CreatePageFrame(QStringLiteral("Страница 1"));
+    tv::ProjectMessages messages;
+    tv::LoadContext context{model, messages, {}, false, path};
+    auto impl = std::make_unique<Instance::Impl>();
+    impl->rig = impl_.get();
+    impl->progId = progId;
+    impl->targetOperator = from.targetOperator;
+    // A failure leaves no half-made instance behind.
+    struct Unfinished {
+        Rig::Impl& rig;
+        std::unique_ptr<Instance::Impl>& impl;
+        ~Unfinished() {
+            if (impl == nullptr) return;
+            for (auto* control : {&impl->op, &impl->scheme}) {
+                if (*control == nullptr) continue;
+                (*control)->Close();
+                rig.owners.erase(control->get());
+            }
+        }
+    } unfinished{*impl_, impl};
+    for (const tv::ComponentElement& element : page->components) {
+        const QUuid classId = tv::classes::ClassIdFromProgId(element.progId).value_or(element.classId);
+        const tv::PropertyStream* exchange = element.exchange ? &*element.exchange : nullptr;
+        QString error;
+        std::unique_ptr<tv::Control>& made = element.isOperatorView ? impl->op : impl->scheme;
+        if (made != nullptr) FailReopen(progId, QStringLiteral("two instances of one kind in the file"));
+        made = impl_->MakeControl(classId, *impl, element.isOperatorView, &error, exchange);
+        if (made == nullptr) FailReopen(progId, error);
+        const int index = AddRecord(model, element.guid, element.progId, *made, element.isOperatorView);
+        tv::CBasic& view = element.isOperatorView ? static_cast<tv::CBasic&>(frame->RunView()) : frame->DesignView();
+        tv::LoadCommonAttributes(context, element, view);
+        tv::LoadTypedProperties(context, element, index);
+        if (exchange != nullptr) tv::GuardedLoad(*made, *exchange);
+    }
+    if (impl->scheme == nullptr) FailReopen(progId, QStringLiteral("no scheme instance in the file"));
+    for (const tv::ProjectMessage& m : messages)
+        FailReopen(progId, m.text);
+    if (impl->op != nullptr) impl_->Update(*impl->op, true);
+    return impl_->Adopt(std::move(impl));
 }
 
 QStringList RefusedProperties(const Instance& from, const Instance& to) {
@@ -855,3 +971,66 @@ void Rig::Disconnect(Instance& from, std::int32_t outPin, Instance& to, std::int
 }
 
 }  // namespace rig
+
+namespace jov {
+
+void PrintTo(PinType type, std::ostream* out) {
+    struct Named {
+        PinType type;
+        const char* name;
+    };
+    static constexpr Named kNames[] = {
+        {PinType::OUT_SIGNAL, "OUT_SIGNAL"},
+        {PinType::IN_SIGNAL, "IN_SIGNAL"},
+        {PinType::OUT_BOOL, "OUT_BOOL"},
+        {PinType::IN_BOOL, "IN_BOOL"},
+        {PinType::OUT_POLYSIGNAL, "OUT_POLYSIGNAL"},
+        {PinType::IN_POLYSIGNAL, "IN_POLYSIGNAL"},
+        {PinType::OUT_CONTROLS, "OUT_CONTROLS"},
+        {PinType::IN_CONTROLS, "IN_CONTROLS"},
+        {PinType::OUT_POWER, "OUT_POWER"},
+        {PinType::IN_POWER, "IN_POWER"},
+        {PinType::OUT_ALL, "OUT_ALL"},
+        {PinType::IN_ALL, "IN_ALL"},
+        {PinType::OUT_STRING, "OUT_STRING"},
+        {PinType::IN_STRING, "IN_STRING"},
+        {PinType::OUT_PARRAY, "OUT_PARRAY"},
+        {PinType::IN_PARRAY, "IN_PARRAY"},
+        {PinType::OUT_MANAGE, "OUT_MANAGE"},
+        {PinType::IN_MANAGE, "IN_MANAGE"},
+        {PinType::OUT_PARRAY_STRING, "OUT_PARRAY_STRING"},
+        {PinType::IN_PARRAY_STRING, "IN_PARRAY_STRING"},
+        {PinType::OUT_EXCEL_INTERFACE, "OUT_EXCEL_INTERFACE"},
+        {PinType::IN_EXCEL_INTERFACE, "IN_EXCEL_INTERFACE"},
+        {PinType::OUT_DOUBLE, "OUT_DOUBLE"},
+        {PinType::IN_DOUBLE, "IN_DOUBLE"},
+        {PinType::OUT_STRUCTURE, "OUT_STRUCTURE"},
+        {PinType::IN_STRUCTURE, "IN_STRUCTURE"},
+    };
+    const auto named =
+        std::find_if(std::begin(kNames), std::end(kNames), [&](const Named& n) { return n.type == type; });
+    if (named != std::end(kNames))
+        *out << named->name;
+    else
+        *out << "pin type " << static_cast<std::int32_t>(type);
+}
+
+void PrintTo(PinSide side, std::ostream* out) {
+    switch (side) {
+        case PinSide::Left:
+            *out << "Left";
+            return;
+        case PinSide::Right:
+            *out << "Right";
+            return;
+        case PinSide::Top:
+            *out << "Top";
+            return;
+        case PinSide::Bottom:
+            *out << "Bottom";
+            return;
+    }
+    *out << "pin side " << static_cast<std::int32_t>(side);
+}
+
+}  // namespace jov

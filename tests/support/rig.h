@@ -3,6 +3,7 @@
 // steps the clock and delivers what was posted. Tests and talvane-probe drive components only through it.
 #pragma once
 
+#include "base/contract.h"
 #include "platform/automation/control.h"
 #include "platform/automation/receiver.h"
 #include "platform/automation/variant.h"
@@ -11,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <iosfwd>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -43,12 +45,14 @@ struct Event {
     bool fromOperator = false;
 };
 
-// A pin as the scheme instance published it.
+// A pin as the scheme instance published it. Side and type keep whatever number arrived, named or not.
 struct PublishedPin {
     std::int32_t number = 0;
     QString shortName, description;
     float x = 0, y = 0;
-    std::int32_t side = 0, type = 0, kind = 0;
+    jov::PinSide side{};
+    jov::PinType type{};
+    std::int32_t kind = 0;
     bool flagA = false, flagB = false;
 };
 
@@ -168,6 +172,13 @@ public:
     // Closes and destroys one instance (both twins).
     void Destroy(Instance* instance);
 
+    // The instance as a saved project brings it back: `saved` (both twins) is written into a project file by the
+    // program's own writer, the file is read by its own reader, and a new instance is made from it as loading makes
+    // one (the stored property exchange replayed over the defaults, then the stored attributes and properties put).
+    // `saved` stays as it is. Throws, failing the test where it stands, when the file cannot be written or read or
+    // the new instance refuses one of its stored properties.
+    Instance& SaveAndOpen(const Instance& saved);
+
     // Links an output of one instance to an input of another, as the host wires a link (connectionInfo on both ends,
     // for every pairing of their instances).
     void Connect(Instance& from, std::int32_t outPin, Instance& to, std::int32_t inPin);
@@ -180,3 +191,9 @@ private:
 };
 
 }  // namespace rig
+
+namespace jov {
+// Test failures show a published side or type by its name, and by its number when it has none.
+void PrintTo(PinType type, std::ostream* out);
+void PrintTo(PinSide side, std::ostream* out);
+}  // namespace jov

@@ -1,6 +1,7 @@
 // The rig against a real component: peers feed and record, the run start's resend round reaches the peers, two
-// instances link and unlink, and the clock moves only when the rig waits.
+// instances link and unlink, the clock moves only when the rig waits, and an instance comes back from a saved file.
 #include "tests/support/rig.h"
+#include "tests/support/keeper.h"
 
 #include "platform/window/clock.h"
 
@@ -82,6 +83,38 @@ TEST(Rig, MakesTwinsThatNameEachOther) {
     sum->Send(kFirst, 1.0f);
     ASSERT_EQ(sum->SentOn(kOutput).size(), 2u);
     EXPECT_NE(sum->SentOn(kOutput)[0].fromOperator, sum->SentOn(kOutput)[1].fromOperator);
+}
+
+TEST(Rig, SavesAndOpensWhatOnlyTheExchangeKeeps) {
+    const rig::KeeperRegistration registration;
+    rig::Rig rig;
+    rig::Instance& saved = rig.Make(QString::fromLatin1(rig::kKeeperProgId));
+    ASSERT_TRUE(saved.Call(u"SelectDevice", {std::int32_t{7}}).has_value());
+    ASSERT_EQ(saved.Set(u"Gain", 2.5f), tv::HResult::Ok);
+    rig::Instance& opened = rig.SaveAndOpen(saved);
+    EXPECT_NE(&opened, &saved);
+    EXPECT_EQ(opened.Call(u"Device")->ToInt32(), 7);
+    EXPECT_EQ(opened.Get(u"Gain")->ToFloat(), 2.5f);
+    EXPECT_EQ(saved.Call(u"Device")->ToInt32(), 7);
+}
+
+TEST(Rig, SavesAndOpensTwinsWithTheirOwnValuesJoinedAndLinked) {
+    rig::Rig rig;
+    rig::Instance& saved = rig.Make(u"JOV.Sum.1", true);
+    ASSERT_EQ(saved.Set(u"First", 1.5f), tv::HResult::Ok);  // the operator twin, the target
+    ASSERT_EQ(saved.Scheme().PutProperty(saved.Scheme().GetIdOfName(u"First").value_or(-1), 3.0f), tv::HResult::Ok);
+    rig::Instance& opened = rig.SaveAndOpen(saved);
+    ASSERT_NE(opened.Operator(), nullptr);
+    EXPECT_EQ(&opened.Target(), opened.Operator());
+    EXPECT_EQ(opened.Get(u"First")->ToFloat(), 1.5f);
+    tv::Variant schemeFirst, schemeTwin;
+    opened.Scheme().GetProperty(opened.Scheme().GetIdOfName(u"First").value_or(-1), schemeFirst);
+    opened.Scheme().GetProperty(kSecondIdent, schemeTwin);
+    EXPECT_EQ(schemeFirst.ToFloat(), 3.0f);
+    EXPECT_EQ(schemeTwin.ToInt32(), static_cast<std::int32_t>(opened.Operator()->Handle()));
+    opened.Send(kSecond, 1.0f);
+    ASSERT_EQ(opened.SentOn(kOutput).size(), 2u);
+    EXPECT_NE(opened.SentOn(kOutput)[0].fromOperator, opened.SentOn(kOutput)[1].fromOperator);
 }
 
 TEST(Rig, TimeMovesOnlyWhenTheRigWaits) {

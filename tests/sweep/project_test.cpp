@@ -1,6 +1,5 @@
 // A project holding every catalogued component, each with its operator twin where it has one, is saved, opened in a
-// fresh model and saved again: the two files hold the same bytes but for the project's identity, which every save
-// from the editor draws anew.
+// fresh model and saved again: the two files hold the same bytes but for what each run or save draws anew.
 #include "tests/host/file/file_fixture.h"
 #include "tests/support/catalogue.h"
 
@@ -16,13 +15,23 @@
 namespace tv {
 namespace {
 
-// A save from the editor draws the project's identity anew; loading makes each page's operator instances first, so
-// a reopened project lists a page's components in another order; and the reader turns every "." of a caption into
-// "_", as stored projects expect. All three are set aside for the comparison.
-QByteArray Normalised(const QByteArray& bytes) {
+// A save from the editor draws the project's identity anew, and a component whose exchange keeps its base settings
+// keeps the numbers of its windows there, which every run gives anew.
+QString WithoutRunIdentity(const QByteArray& bytes) {
     static const QRegularExpression guid(QStringLiteral("ProjectGUID=\"[^\"]*\""));
+    static const QRegularExpression handles(
+        QStringLiteral("(Name=\"(?:Идентификатор|Идент\\.2)\" Type=\"3\" Value=)\"\\d+\""));
+    return QString::fromUtf8(bytes)
+        .replace(guid, QStringLiteral("ProjectGUID=\"\""))
+        .replace(handles, QStringLiteral("\\1\"\""));
+}
+
+// Besides the identity of the run, loading makes each page's operator instances first, so a reopened project lists a
+// page's components in another order; and the reader turns every "." of a caption into "_", as stored projects
+// expect. All are set aside for the comparison.
+QByteArray Normalised(const QByteArray& bytes) {
     static const QRegularExpression caption(QStringLiteral(" Caption=\"([^\"]*)\""));
-    QString text = QString::fromUtf8(bytes).replace(guid, QStringLiteral("ProjectGUID=\"\""));
+    const QString text = WithoutRunIdentity(bytes);
     QString read;
     qsizetype at = 0;
     for (const QRegularExpressionMatch& m : caption.globalMatch(text)) {
@@ -30,18 +39,29 @@ QByteArray Normalised(const QByteArray& bytes) {
         at = m.capturedEnd(1);
     }
     read += text.mid(at);
-    QList<QByteArray> lines = read.toUtf8().split('\n');
-    const auto isComponent = [](const QByteArray& line) { return line.trimmed().startsWith("<Component "); };
-    for (auto run = lines.begin(); run != lines.end();) {
+    // A component's element with the lines of its children is one item of the order.
+    QList<QByteArray> items;
+    bool open = false;
+    for (const QByteArray& line : read.toUtf8().split('\n')) {
+        const QByteArray trimmed = line.trimmed();
+        if (open)
+            items.back() += '\n' + line;
+        else
+            items.push_back(line);
+        if (trimmed.startsWith("<Component ")) open = !trimmed.endsWith("/>");
+        if (trimmed == "</Component>") open = false;
+    }
+    const auto isComponent = [](const QByteArray& item) { return item.trimmed().startsWith("<Component "); };
+    for (auto run = items.begin(); run != items.end();) {
         if (!isComponent(*run)) {
             ++run;
             continue;
         }
-        const auto end = std::find_if_not(run, lines.end(), isComponent);
+        const auto end = std::find_if_not(run, items.end(), isComponent);
         std::sort(run, end);
         run = end;
     }
-    return lines.join('\n');
+    return items.join('\n');
 }
 
 // The first line in which two files differ, rather than two whole projects.
@@ -121,10 +141,8 @@ TEST_F(EveryComponentProject, IsSavedOpenedAndSavedAgainWithTheSameContent) {
     const QString third = PathOf(QStringLiteral("third.tpx"));
     ASSERT_TRUE(SaveProject(loaded, *loadedPages, third, {}, messages));
     const QByteArray again = Read(third);
-    const auto withoutIdentity = [](const QByteArray& b) {
-        return QString::fromUtf8(b).replace(QRegularExpression(QStringLiteral("ProjectGUID=\"[^\"]*\"")), {}).toUtf8();
-    };
-    EXPECT_EQ(withoutIdentity(after), withoutIdentity(again)) << FirstDifference(after, again);
+    EXPECT_EQ(WithoutRunIdentity(after), WithoutRunIdentity(again))
+        << FirstDifference(WithoutRunIdentity(after).toUtf8(), WithoutRunIdentity(again).toUtf8());
 }
 
 }  // namespace

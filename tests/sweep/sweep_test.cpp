@@ -27,7 +27,7 @@
 namespace {
 
 using Entry = rig::CatalogueEntry;
-constexpr std::int32_t kManagerPin = static_cast<std::int32_t>(jov::PinType::IN_MANAGE);
+constexpr jov::PinType kManagerPin = jov::PinType::IN_MANAGE;
 
 std::uint32_t EnvNumber(const char* name, std::uint32_t fallback) {
     bool ok = false;
@@ -44,7 +44,7 @@ void Step(const std::string& what) {
 }
 
 bool IsInput(const rig::PublishedPin& pin) {
-    return pin.type != kManagerPin && !jov::IsOutput(static_cast<jov::PinType>(pin.type));
+    return pin.type != kManagerPin && !jov::IsOutput(pin.type);
 }
 
 class Sweep : public testing::TestWithParam<Entry> {

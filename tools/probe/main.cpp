@@ -98,8 +98,8 @@ QJsonObject Describe(rig::Instance& instance) {
     QJsonArray pins;
     for (const rig::PublishedPin& p : instance.Pins())
         pins.append(QJsonObject{{QStringLiteral("number"), p.number},
-                                {QStringLiteral("side"), p.side},
-                                {QStringLiteral("type"), p.type},
+                                {QStringLiteral("side"), static_cast<std::int32_t>(p.side)},
+                                {QStringLiteral("type"), static_cast<std::int32_t>(p.type)},
                                 {QStringLiteral("kind"), p.kind},
                                 {QStringLiteral("name"), p.shortName}});
     QJsonArray properties;

@@ -23,7 +23,7 @@ void CAnalysisCtrl::OnCreate() {
     own_ = Handle();
     SetNumberedCaption(QString::fromUtf8(kind_.caption));
     AddPins();
-    if (kind_.serverControl) ch::CreateServerControl(server_, this, this, CaptionText(), 1000);
+    if (kind_.serverControl) ch::CreateServerControl(*this, server_, this, this, 1000);
     unit_.SetUnitName(QString::fromUtf8(kind_.unitName));
     unit_.SetParent(this, this);
     for (tv::ArrayView& buffer : buffers_)

@@ -83,9 +83,11 @@ public:
     }
 
     void SaveArraysToFile(QString path) {
-        // A file that cannot be written is skipped; the old one, if any, stays as it was.
-        tv::WriteTextFile(tv::MakeFullPath(path), detector_.StatisticsText(), tv::TextEncoding::Utf8WithBom,
-                          tv::LineEnds::CrLf);
+        // A file that cannot be written is recorded in the event log; the old one, if any, stays as it was.
+        const QString full = tv::MakeFullPath(path);
+        if (QString error; !tv::WriteTextFile(full, detector_.StatisticsText(), tv::TextEncoding::Utf8WithBom,
+                                              tv::LineEnds::CrLf, &error))
+            ReportFailure(tv::FileNotWrittenText(full, error));
     }
     void SetToleranceNumber(std::int32_t count) {
         detector_.Pause(count);

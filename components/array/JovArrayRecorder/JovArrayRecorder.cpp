@@ -7,6 +7,7 @@
 #include "components/array/common/result_file.h"
 #include "platform/files/folders.h"
 #include "platform/files/paths.h"
+#include "platform/files/text_files.h"
 #include "platform/window/clock.h"
 #include "platform/window/questions.h"
 #include "platform/window/work_queue.h"
@@ -137,8 +138,10 @@ private:
         };
         copy(y_, recording->y, recording->yLabel);
         copy(x_, recording->x, recording->xLabel);
-        writer_.Post(
-            [recording](std::stop_token) { jov::array::WriteResultFile(recording->path, RecordingText(*recording)); });
+        writer_.Post([this, recording](std::stop_token) {
+            if (QString error; !jov::array::WriteResultFile(recording->path, RecordingText(*recording), &error))
+                PostFailure(tv::FileNotWrittenText(recording->path, error));
+        });
     }
 
     // For this write only; the property stays as it is.

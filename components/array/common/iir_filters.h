@@ -147,6 +147,8 @@ public:
     // Makes both halves and binds them to the rate; without halves every later design and filtering fails.
     virtual bool SetSampleRate(const Sample* rate);
     bool SetBand(Sample lower, Sample upper);
+    // Always a band-pass, whichever frequency is the higher: the detectors' designs.
+    bool Init(Sample lower, Sample upper);
     bool Filtration(const Sample* src, Sample* dst, int n);
     bool Filtration(Sample* data, int n);
 
@@ -155,6 +157,8 @@ public:
     Half* LowPass() const { return lowPass_.get(); }
 
 private:
+    bool Design(Sample lower, Sample upper);
+
     int kind_ = iir::kBandPass;
     std::vector<Sample> scratch_;  // band-stop only; grows, never shrinks
     std::unique_ptr<Half> highPass_;

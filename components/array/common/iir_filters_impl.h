@@ -281,6 +281,17 @@ bool CIirFiltrBandT<Sample, Rules>::SetSampleRate(const Sample* rate) {
 template <class Sample, class Rules>
 bool CIirFiltrBandT<Sample, Rules>::SetBand(Sample lower, Sample upper) {
     kind_ = upper > lower ? iir::kBandPass : iir::kBandStop;
+    return Design(lower, upper);
+}
+
+template <class Sample, class Rules>
+bool CIirFiltrBandT<Sample, Rules>::Init(Sample lower, Sample upper) {
+    kind_ = iir::kBandPass;
+    return Design(lower, upper);
+}
+
+template <class Sample, class Rules>
+bool CIirFiltrBandT<Sample, Rules>::Design(Sample lower, Sample upper) {
     highPassOn_ = lower > 0;
     lowPassOn_ = upper > 0;
     if (highPass_ == nullptr || lowPass_ == nullptr) {

@@ -53,6 +53,6 @@ void AppendResultRow(QString& text, std::span<const double> values);
 
 // Writes the text as a result file: UTF-8 with a byte-order mark and CR LF line ends, written aside and renamed over
 // the old file. False, with the reason in *error if given, when the file was not written.
-bool WriteResultFile(const QString& path, const QString& text, QString* error = nullptr);
+[[nodiscard]] bool WriteResultFile(const QString& path, const QString& text, QString* error = nullptr);
 
 }  // namespace jov::array

@@ -196,7 +196,7 @@ private:
         if (!p.server.HasWindow()) {
             // The worker calls the control, so it pauses while a control is made for it.
             p.worker.Stop();
-            ch::CreateServerControl(p.server, nullptr, &p.site, CaptionText());
+            ch::CreateServerControl(*this, p.server, nullptr, &p.site);
         } else {
             p.server.Connect();
         }

@@ -71,7 +71,6 @@ private:
     enum Pin { kFirstChannel = 1, kSecondChannel, kResult };
     static constexpr std::uint32_t kNameTimer = 1;
     static constexpr int kNameDelayMs = 500;
-    static constexpr tv::Message kChannelsAdded = tv::UserMessage(242), kChannelsRemoved = tv::UserMessage(243);
 
     const std::vector<jov::ChannelRecord>& Channels() const { return ChannelLists().newChannels; }
 
@@ -164,16 +163,16 @@ private:
         CJovBasicOle::OnTimer(id);
     }
 
-    std::int32_t OnChannelsAdded(std::int32_t, std::int32_t) override { return OnChannelsChanged(); }
-    std::int32_t OnChannelsRemoved(std::int32_t, std::int32_t) override { return OnChannelsChanged(); }
-    std::int32_t OnChannelsChanged() {
+    void OnChannelChange(jov::ListChange, const jov::ChannelRecord&) override { OnChannelsChanged(); }
+    void OnChannelsChanged() {
         if (RunFlag()) SetTimer(kNameTimer, kNameDelayMs);
-        return 0;
     }
 
     tv::LResult WindowProc(tv::Message message, tv::WParam wParam, tv::LParam lParam) override {
-        if (message == kChannelsAdded) return OnChannelsAdded(0, 0);
-        if (message == kChannelsRemoved) return OnChannelsRemoved(0, 0);
+        if (message == jov::message::kChannelsAdded || message == jov::message::kChannelsRemoved) {
+            OnChannelsChanged();
+            return 0;
+        }
         if (message == jov::message::kServiceMode) {
             block_.ShowUnitWindow(static_cast<std::int16_t>(wParam));
             return 0;

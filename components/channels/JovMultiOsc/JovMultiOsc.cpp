@@ -216,7 +216,7 @@ private:
         input(kWrite, PinType::IN_BOOL, "Запись", "Запись в файл", 8, 0);
         AddPropertyManagerPin();
 
-        ch::CreateServerControl(server_, this, this, CaptionText(), kServerControlId);
+        ch::CreateServerControl(*this, server_, this, this, kServerControlId);
         if (IsOperatorInstance() && chart_.Create(this, this, kGridChartClassId, tv::Rect{}, true)) {
             chart_.Enable(false);
             Put(kCursorColour, Rgb(32, 32, 192));
@@ -618,7 +618,7 @@ private:
     bool autoscale_ = true;
     QString channelText_;
     // Last, so that it is joined before the rest goes.
-    sc::ResultWriter writer_;
+    sc::ResultWriter writer_{[this](const QString& failure) { PostFailure(failure); }};
 };
 
 JOV_COMPONENT(CJovMultiOscCtrl, {.progId = "JOV.MultiOsc.1",

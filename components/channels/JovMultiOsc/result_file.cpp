@@ -33,13 +33,20 @@ QString ResultFileText(const ResultRecord& record) {
     return text;
 }
 
-bool WriteResultFile(const ResultRecord& record) {
-    if (record.path.isEmpty()) return false;
-    return tv::WriteTextFile(record.path, ResultFileText(record));
+bool WriteResultFile(const ResultRecord& record, QString* error) {
+    if (record.path.isEmpty()) {
+        if (error) *error = QStringLiteral("No file name");
+        return false;
+    }
+    return tv::WriteTextFile(record.path, ResultFileText(record), tv::TextEncoding::Utf8WithBom, tv::LineEnds::CrLf,
+                             error);
 }
 
 void ResultWriter::Submit(ResultRecord record) {
-    queue_.Post([record = std::move(record)](std::stop_token) { WriteResultFile(record); });
+    queue_.Post([this, record = std::move(record)](std::stop_token) {
+        if (QString error; !WriteResultFile(record, &error) && failed_)
+            failed_(tv::FileNotWrittenText(record.path, error));
+    });
 }
 
 }  // namespace jov::scope

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 #include "platform/window/work_queue.h"
@@ -30,14 +31,15 @@ struct ResultRecord {
 // The whole file as text with LF line ends: title, frequency range, date and time, names, units, then one row per
 // sample with its time and each column's value.
 QString ResultFileText(const ResultRecord& record);
-// Writes the file (UTF-8 with a byte-order mark, CR LF); false when the path is empty or cannot be written.
-bool WriteResultFile(const ResultRecord& record);
+// Writes the file (UTF-8 with a byte-order mark, CR LF); false, with the reason in *error if given, when the path is
+// empty or cannot be written.
+[[nodiscard]] bool WriteResultFile(const ResultRecord& record, QString* error = nullptr);
 
-// Writes the records it is given one after another on a work queue of its own. Its destruction writes what is
-// still queued and then joins the thread.
+// Writes the records it is given one after another on a work queue of its own, and hands the text of each failure to
+// `failed` there. Its destruction writes what is still queued and then joins the thread.
 class ResultWriter {
 public:
-    ResultWriter() = default;
+    explicit ResultWriter(std::function<void(const QString&)> failed) : failed_(std::move(failed)) {}
     ~ResultWriter() { queue_.Drain(); }
     ResultWriter(const ResultWriter&) = delete;
     ResultWriter& operator=(const ResultWriter&) = delete;
@@ -45,7 +47,8 @@ public:
     void Submit(ResultRecord record);
 
 private:
-    tv::WorkQueue queue_;
+    std::function<void(const QString&)> failed_;
+    tv::WorkQueue queue_;  // last: drained and joined before what its jobs use goes
 };
 
 }  // namespace jov::scope

@@ -68,7 +68,6 @@ private:
     static constexpr int kServerControlId = 1000;
     static constexpr std::uint32_t kAnnounceTimer = 1, kWriteTimer = 2;
     static constexpr tv::DispId kServerListChanged = 1;
-    static constexpr tv::Message kResync1 = tv::UserMessage(242), kResync2 = tv::UserMessage(243);
 
     template <class T>
     void Define(T& field, T value) {
@@ -157,7 +156,7 @@ private:
     }
 
     tv::LResult WindowProc(tv::Message message, tv::WParam wParam, tv::LParam lParam) override {
-        if (message == kResync1 || message == kResync2) {
+        if (message == jov::message::kChannelsAdded || message == jov::message::kChannelsRemoved) {
             Resynchronise();
             return 0;
         }

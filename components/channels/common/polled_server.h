@@ -12,7 +12,7 @@ class CPolledServerCtrl : public CJovBasicOle {
 protected:
     // From OnCreate: the server control made (events to this component) and the window polled at the given period.
     void ConnectServer(tv::Clock::Ms pollMs = kPollPeriodMs) {
-        CreateServerControl(server_, this, this, CaptionText());
+        CreateServerControl(*this, server_, this, this);
         RegisterForPolls(Handle(), pollMs);
     }
     // A poll for this window: the component keeps its channels in use.

@@ -1,13 +1,13 @@
 // The measurement-server client that every channel component carries: creating and connecting its own server control,
 // writing connection failures to the suite's log, and binding a channel-name input to a position in the channel list
-// that the host pushed.
+// that the host pushed. The failures go through the component's own road to the log (CJovBasicOle::ReportFailure).
 //
 // A component owns a tv::CDOstrel as a member, calls CreateServerControl from OnCreate and Disconnect in its close
 // before the base close. Without a control every server call answers -101, -101.0 or an empty text, and the component
 // goes on with those answers.
 #pragma once
 
-#include "base/records.h"
+#include "base/jov_basic_ole.h"
 #include "suite/clients/ostrel.h"
 
 #include <QString>
@@ -21,17 +21,17 @@ namespace jov::channels {
 inline constexpr int kServerControlId = 0;
 
 // Creates the server control as a hidden child of `parent` (events to `site`) and connects it. A failed connect is
-// logged as "<caption>: <reason>"; the answer is still true. False when the control cannot be made: then
-// "Невозможно создать Компонент Server" is logged and every call answers its no-server value.
-bool CreateServerControl(tv::CDOstrel& server, tv::Window* parent, tv::ControlSite* site, const QString& caption,
+// logged as "<library>: <caption>: <reason>"; the answer is still true. False when the control cannot be made: then
+// ": Невозможно создать Компонент Server" is logged and every call answers its no-server value.
+bool CreateServerControl(CJovBasicOle& component, tv::CDOstrel& server, tv::Window* parent, tv::ControlSite* site,
                          int controlId = kServerControlId);
 
 // The text that a connect result adds to the caption; empty for results that report nothing (0, -5, -6, others).
 QString ConnectErrorText(std::int32_t result);
-// Logs "<caption><text of result>" when the result has a text.
-void ReportConnectError(const tv::CDOstrel& server, std::int32_t result, const QString& caption);
+// Logs "<library>: <caption><text of result>" when the result has a text.
+void ReportConnectError(CJovBasicOle& component, const tv::CDOstrel& server, std::int32_t result);
 // Logs "<library>: <text>" as a failure; the library is empty when the control has no window.
-void ReportToEventLog(const tv::CDOstrel& server, const QString& text);
+void ReportToEventLog(CJovBasicOle& component, const tv::CDOstrel& server, const QString& text);
 
 // One name of a channel text with the id of the listed channel of that name (compared without case), 0 when none.
 struct ParsedChannel {

@@ -6,6 +6,7 @@
 #include "components/array/common/result_file.h"
 #include "components/charts/common/xy_plotter_host.h"
 #include "platform/files/numbers.h"
+#include "platform/files/text_files.h"
 #include "platform/window/clock.h"
 #include "platform/window/messages.h"
 #include "platform/window/post.h"
@@ -413,7 +414,8 @@ private:
             const double row[] = {r > 0 ? static_cast<float>(static_cast<double>(i) / r) : 0.0, x[i], y[i], z[i]};
             jov::array::AppendResultRow(text, row);
         }
-        jov::array::WriteResultFile(path, text);
+        if (QString error; !jov::array::WriteResultFile(path, text, &error))
+            ReportFailure(tv::FileNotWrittenText(path, error));
     }
 
     void OnServerEvent() {

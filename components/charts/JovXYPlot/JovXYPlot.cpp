@@ -3,6 +3,7 @@
 #include "base/component.h"
 #include "components/array/common/result_file.h"
 #include "components/charts/common/xy_plotter_host.h"
+#include "platform/files/text_files.h"
 #include "platform/window/clock.h"
 
 #include <array>
@@ -171,7 +172,8 @@ private:
                 if (in.Exported()) row.push_back(in.array.Floats()[i]);
             jov::array::AppendResultRow(text, row);
         }
-        jov::array::WriteResultFile(path, text);
+        if (QString error; !jov::array::WriteResultFile(path, text, &error))
+            ReportFailure(tv::FileNotWrittenText(path, error));
     }
 
     std::array<Input, 3> inputs_;

@@ -11,7 +11,9 @@ class CJovStdNewPushCtrl final : public CJovCaptionButtonCtrl {
 public:
     static void Describe(tv::Members<CJovStdNewPushCtrl>& m) {
         using C = CJovStdNewPushCtrl;
-        m.Property(2, "Статус", "Уровень импульса: 1 во время импульса, иначе 0", &C::GetStatus, &C::SetStatus);
+        // The pulse level is no setting: the type information leaves it out, so that no project keeps it.
+        m.Property(2, "Статус", "Уровень импульса: 1 во время импульса, иначе 0", &C::GetStatus, &C::SetStatus)
+            .Unlisted();
         m.Property(4, "Размер текста надписей", "Размер надписи в пунктах", &C::GetTextSize, &C::SetTextSize)
             .Alias("TextSize");
         m.Property(5, "Стиль текста надписей", "Начертание надписи, например FontStyleBold", &C::GetTextStyle,

@@ -9,6 +9,7 @@
 #include "components/model3d/common/spots.h"
 #include "platform/files/paths.h"
 #include "platform/files/safe_write.h"
+#include "platform/files/text_files.h"
 #include "platform/window/questions.h"
 
 #include <QFileInfo>
@@ -599,7 +600,8 @@ private:
         const QString path = tv::MakeFullPath(infoFile_);
         // An existing file that could not be read as ours is someone else's, or damaged: it stays as it is.
         if (QFileInfo::exists(tv::NativePath(path)) && !infoReadable_) return;
-        WriteModelInfo(path, CurrentInfo());
+        if (QString error; !WriteModelInfo(path, CurrentInfo(), &error))
+            ReportFailure(tv::FileNotWrittenText(path, error));
     }
 
     // The picture on pin 1: the view as it is now, ten pixels wider and higher, as a 24-bit BMP.
@@ -614,7 +616,10 @@ private:
             if (auto chosen = tv::Questions::Current().SaveFile(Handle(), question)) pictureFile_ = *chosen;
         }
         if (pictureFile_.isEmpty()) return;
-        tv::WriteFileSafely(tv::NativePath(pictureFile_), BmpOf(view, width, height));
+        // No message is shown for a picture that could not be written; the event log keeps it.
+        const QString path = tv::NativePath(pictureFile_);
+        if (QString error; !tv::WriteFileSafely(path, BmpOf(view, width, height), &error))
+            ReportFailure(tv::FileNotWrittenText(path, error));
     }
 
     // Properties.

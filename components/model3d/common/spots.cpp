@@ -163,7 +163,7 @@ std::optional<ModelInfo> ReadModelInfo(const QString& path, const ModelInfo& cur
     return read;
 }
 
-bool WriteModelInfo(const QString& path, const ModelInfo& info) {
+bool WriteModelInfo(const QString& path, const ModelInfo& info, QString* error) {
     pugi::xml_document document;
     pugi::xml_node declaration = document.append_child(pugi::node_declaration);
     declaration.append_attribute("version").set_value("1.0");
@@ -190,8 +190,8 @@ bool WriteModelInfo(const QString& path, const ModelInfo& info) {
     std::ostringstream text;
     document.save(text, "\t", pugi::format_default, pugi::encoding_utf8);
     const std::string bytes = text.str();
-    return tv::WriteFileSafely(tv::NativePath(path),
-                               QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    return tv::WriteFileSafely(tv::NativePath(path), QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())),
+                               error);
 }
 
 }  // namespace jov::model3d

@@ -55,6 +55,7 @@ struct ModelInfo {
 // Reads the file; nothing when it cannot be read or parsed, or when its root's first child is not `Info`. Attributes
 // that are missing keep the values `current` gives.
 std::optional<ModelInfo> ReadModelInfo(const QString& path, const ModelInfo& current);
-bool WriteModelInfo(const QString& path, const ModelInfo& info);
+// Writes the file aside and renames it over the old one; false, with the reason in *error if given, on failure.
+[[nodiscard]] bool WriteModelInfo(const QString& path, const ModelInfo& info, QString* error = nullptr);
 
 }  // namespace jov::model3d

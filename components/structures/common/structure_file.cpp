@@ -103,8 +103,9 @@ bool CStructureFile::WriteLatest(const QString& dataName) {
         data_.close();
     } else if (!dataName.isEmpty()) {
         // Written aside and renamed, so that a reader never meets a half-written file.
-        tv::WriteFileSafely(tv::NativePath(dataName), QByteArrayView(reinterpret_cast<const char*>(dataBatch_.data()),
-                                                                     static_cast<qsizetype>(dataBatch_.size())));
+        return tv::WriteFileSafely(tv::NativePath(dataName),
+                                   QByteArrayView(reinterpret_cast<const char*>(dataBatch_.data()),
+                                                  static_cast<qsizetype>(dataBatch_.size())));
     }
     return true;
 }

@@ -54,7 +54,8 @@ public:
     // Writes everything queued, the structures as one batch to the data file and their records to the index. A batch
     // whose stream is closed is dropped. True when anything was queued.
     bool FlushAppend();
-    // Replaces the data file with the newest queued structure, dropping the others; false when nothing was queued.
+    // Replaces the data file with the newest queued structure, dropping the others; false when nothing was queued or
+    // the file could not be written.
     bool WriteLatest(const QString& dataName);
     void ClearQueue();
     std::size_t QueueLength() const;

@@ -209,11 +209,8 @@ private:
         return 0;
     }
 
-    std::int32_t OnChannelsAdded(std::int32_t, std::int32_t) override { return OnChannelsChanged(); }
-    std::int32_t OnChannelsRemoved(std::int32_t, std::int32_t) override { return OnChannelsChanged(); }
-    std::int32_t OnChannelsChanged() {
+    void OnChannelChange(jov::ListChange, const jov::ChannelRecord&) override {
         if (IsOperatorInstance()) CheckChannel();
-        return 0;
     }
 
     const std::vector<jov::ChannelRecord>& Channels() const { return ChannelLists().newChannels; }

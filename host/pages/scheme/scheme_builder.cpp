@@ -149,7 +149,10 @@ void DrawBlock(Emitter& e, int index, const CompRecord& r, bool decorate, bool f
         if (zoom >= 0.5f)
             for (const ContactSlot& slot : pins)
                 if (const auto at = PinOffset(slot, w, h))
-                    e.Disc(*at, 10, slot.pinType == 19 || slot.pinType == 20 ? 4 : 16, 1, outline);
+                    e.Disc(*at, 10,
+                           Is(slot.pinType, jov::PinType::OUT_MANAGE) || Is(slot.pinType, jov::PinType::IN_MANAGE) ? 4
+                                                                                                                   : 16,
+                           1, outline);
     }
     e.Quad({0, 0}, {w, h}, 1, kBlockBody);
     e.Quad({1, 1}, {w - 1, h - 1}, 2, r.isDebug ? kDebugFace : kBlockFace);
@@ -163,8 +166,9 @@ void DrawBlock(Emitter& e, int index, const CompRecord& r, bool decorate, bool f
     if (r.wideBlock) {
         const float half = zoom <= 1 ? 9.0f : (zoom >= 1.5f && zoom <= 3 ? 8.5f : 8.0f);
         for (const ContactSlot& slot : pins) {
-            if (slot.side != 1 && slot.side != 2) continue;
-            const float x0 = slot.side == 1 ? 0.06f * w : 0.62f * w, x1 = slot.side == 1 ? 0.38f * w : 0.94f * w;
+            const bool left = Is(slot.side, jov::PinSide::Left);
+            if (!left && !Is(slot.side, jov::PinSide::Right)) continue;
+            const float x0 = left ? 0.06f * w : 0.62f * w, x1 = left ? 0.38f * w : 0.94f * w;
             const float y = slot.y * h;
             e.Quad({x0, y - half}, {x1, y + half}, 3, zoom > 0.75f ? kBlockBody : kFaintLabel);
             if (zoom >= 1) {
@@ -227,7 +231,7 @@ void DrawLinks(Emitter& e, const CCommon& model, const SceneView& view, const Sc
         if (link.samePage || link.active) {
             // The one being drawn has no second component yet, and is shown wherever its first end is.
             if (a.page != view.page || (!link.active && b->page < 0)) continue;
-            const bool horizontal = firstSlot->side != 6;
+            const bool horizontal = !Is(firstSlot->side, jov::PinSide::Bottom);
             if (!Grown(LinkControlPoints(first, second, horizontal).Bounds(), 12).Intersects(visible)) continue;
             DrawLinkCurve(e, first, second, link.selected ? number : 0, link.selected ? kSelectedLink : link.color,
                           horizontal);
@@ -297,7 +301,7 @@ void BuildScene(const CCommon& model, const SceneView& view, bool decorate, Draw
             const auto at = PinOffset(slot, w, h);
             if (!at) continue;
             DrawPinMarker(e, *at, slot.pinType);
-            if (slot.side == 1 && zoom > 1 && slot.flagA)
+            if (Is(slot.side, jov::PinSide::Left) && zoom > 1 && slot.flagA)
                 e.Text(*at + QPointF(6, 0), 5, kDarkText, QStringLiteral("Ʃ"), 0.2f, 1000, false);
         }
     }

@@ -7,14 +7,14 @@
 namespace tv::scheme {
 
 std::optional<QPointF> PinOffset(const ContactSlot& slot, float width, float height) {
-    switch (slot.side) {
-        case 1:
+    switch (static_cast<jov::PinSide>(slot.side)) {
+        case jov::PinSide::Left:
             return QPointF(0, slot.y * height);
-        case 2:
+        case jov::PinSide::Right:
             return QPointF(width, slot.y * height);
-        case 5:
+        case jov::PinSide::Top:
             return QPointF(width / 2, height);
-        case 6:
+        case jov::PinSide::Bottom:
             return QPointF(width / 2, 0);
         default:
             return std::nullopt;

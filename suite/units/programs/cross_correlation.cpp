@@ -1,12 +1,12 @@
 // The correlation unit program: reads two server channels of one rate at the same sample times, at the decimation
 // asked for, and averages their cross-correlation over segments. After every new segment it hands out three blocks
 // of the same length: the function, its delays in seconds and its envelope (docs/units/correlation.md).
-#include "platform/files/safe_write.h"
 #include "suite/clients/correlation_unit.h"
 #include "suite/server/server.h"
 #include "suite/units/estimators/correlation.h"
 #include "suite/units/frame/unit_program.h"
 #include "suite/units/frame/unit_registry.h"
+#include "suite/units/programs/result_file.h"
 
 #include <QTextStream>
 
@@ -169,15 +169,15 @@ private:
 
     // One function as text, a line for each delay: the delay in seconds, the function, the envelope. Written aside
     // and renamed, so a reader never sees half a file.
-    static void WriteResultFile(const QString& path, std::span<const float> delays,
-                                const estimators::CorrelationFunction& f) {
+    void WriteResultFile(const QString& path, std::span<const float> delays,
+                         const estimators::CorrelationFunction& f) const {
         QString text;
         QTextStream s(&text);
         s << "# delay s\tcorrelation\tenvelope\r\n";
         for (std::size_t i = 0; i < delays.size(); ++i)
             s << delays[i] << '\t' << f.values[i] << '\t' << f.envelope[i] << "\r\n";
         s.flush();
-        WriteFileSafely(path, text.toUtf8());
+        WriteProgramResult(Name(), path, text);
     }
 
     // Written on the GUI thread, read on the worker.

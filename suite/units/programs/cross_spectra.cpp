@@ -1,10 +1,10 @@
 // The narrow-band and fractional-octave cross spectrum unit programs over a pair of server channels.
 #include "suite/units/programs/cross_spectra.h"
 
-#include "platform/files/safe_write.h"
 #include "suite/server/server.h"
 #include "suite/units/frame/unit_registry.h"
 #include "suite/units/programs/fractional_octave.h"
+#include "suite/units/programs/result_file.h"
 
 #include <QTextStream>
 
@@ -197,7 +197,8 @@ std::size_t AveragesFor(double seconds, double rate, std::size_t segment, bool h
 }
 
 // Writes the text aside and renames it, so a reader never sees half a file.
-void WriteResult(const QString& path, const QString& header, std::span<const std::vector<float>> columns) {
+void WriteResult(const QString& program, const QString& path, const QString& header,
+                 std::span<const std::vector<float>> columns) {
     QString text;
     QTextStream s(&text);
     s << header << "\r\n";
@@ -208,7 +209,7 @@ void WriteResult(const QString& path, const QString& header, std::span<const std
         s << "\r\n";
     }
     s.flush();
-    WriteFileSafely(path, text.toUtf8());
+    WriteProgramResult(program, path, text);
 }
 
 }  // namespace
@@ -306,7 +307,7 @@ void CrossSpectrumProgram::Compute(const UnitParameters& p, UnitOutput& out, std
     }
     if (const QString path = TakePath(); !path.isEmpty()) {
         const std::vector<float> columns[] = {f, power, re, im, phase, coherence, hre, him};
-        WriteResult(path,
+        WriteResult(Name(), path,
                     QStringLiteral("# frequency Hz\tcross power\treal\timaginary\tphase deg\tcoherence\tH12 real\t"
                                    "H12 imaginary"),
                     columns);
@@ -376,7 +377,8 @@ void CrossOctaveProgram::Compute(const UnitParameters& p, UnitOutput& out, std::
         for (std::size_t s = 0; s < static_cast<std::size_t>(ob::kSections); ++s)
             columns.emplace_back(block.begin() + static_cast<std::ptrdiff_t>(s * m),
                                  block.begin() + static_cast<std::ptrdiff_t>((s + 1) * m));
-        WriteResult(path, QStringLiteral("# band Hz\tcross spectrum\treal\timaginary\tphase deg\tcoherence"), columns);
+        WriteResult(Name(), path, QStringLiteral("# band Hz\tcross spectrum\treal\timaginary\tphase deg\tcoherence"),
+                    columns);
     }
     out.Post(UnitResult::Floats(0, block));
 }

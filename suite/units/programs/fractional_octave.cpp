@@ -2,9 +2,9 @@
 // bank.
 #include "suite/units/programs/fractional_octave.h"
 
-#include "platform/files/safe_write.h"
 #include "suite/server/server.h"
 #include "suite/units/frame/unit_registry.h"
+#include "suite/units/programs/result_file.h"
 
 #include <QTextStream>
 
@@ -229,7 +229,7 @@ void FractionalOctaveProgram::WriteResultFile(const QString& path, std::span<con
           << block[4 * m + i] << "\r\n";
     s << "# total\t" << block[5 * m] << "\r\n# corrected\t" << block[5 * m + 1] << "\r\n";
     s.flush();
-    WriteFileSafely(path, text.toUtf8());
+    WriteProgramResult(Name(), path, text);
 }
 
 }  // namespace tv::units

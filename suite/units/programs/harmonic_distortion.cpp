@@ -2,13 +2,13 @@
 // range's decimation, finds the fundamental and its harmonics, and hands out one block of two values: the RMS of the
 // harmonics and the harmonic coefficient. It also publishes the coefficient as a channel of its own, named after the
 // analysed channel (docs/units/correlation.md).
-#include "platform/files/safe_write.h"
 #include "suite/clients/distortion_unit.h"
 #include "suite/server/server.h"
 #include "suite/units/estimators/harmonics.h"
 #include "suite/units/frame/unit_program.h"
 #include "suite/units/frame/unit_registry.h"
 #include "suite/units/programs/published_channel.h"
+#include "suite/units/programs/result_file.h"
 
 #include <QTextStream>
 
@@ -120,8 +120,8 @@ private:
     }
 
     // One estimate as text: the fundamental, each harmonic's amplitude, then both results.
-    static void WriteResultFile(const QString& path, const estimators::HarmonicContent& c, float harmonics,
-                                float coefficient, bool decibels) {
+    void WriteResultFile(const QString& path, const estimators::HarmonicContent& c, float harmonics, float coefficient,
+                         bool decibels) const {
         QString text;
         QTextStream s(&text);
         s << "# fundamental Hz\t" << c.frequency << "\r\n# harmonic\tamplitude\r\n";
@@ -130,7 +130,7 @@ private:
         s << "# harmonics RMS" << (decibels ? " dB" : "") << '\t' << harmonics << "\r\n# coefficient"
           << (decibels ? " dB" : " %") << '\t' << coefficient << "\r\n";
         s.flush();
-        WriteFileSafely(path, text.toUtf8());
+        WriteProgramResult(Name(), path, text);
     }
 
     // Written on the GUI thread, read on the worker.

@@ -2,11 +2,11 @@
 // hands out their histogram (counts, probability density or probability per column), the normal, sine and
 // chi-square laws fitted to them as the same per-column figures, and thirteen statistics (docs/units/histogram.md).
 // In the converter-code mode every figure is in codes of a 16-bit converter over the channel's level range.
-#include "platform/files/safe_write.h"
 #include "suite/clients/histogram_unit.h"
 #include "suite/server/server.h"
 #include "suite/units/estimators/distributions.h"
 #include "suite/units/frame/unit_registry.h"
+#include "suite/units/programs/result_file.h"
 
 #include <QTextStream>
 
@@ -186,9 +186,9 @@ private:
 
     // One result as text: a line for each column (centre, value, the fitted laws that were asked for), then the
     // statistics. Written aside and renamed, so a reader never sees half a file.
-    static void WriteResultFile(const QString& path, std::span<const float> abscissa, std::span<const float> values,
-                                const std::array<std::vector<float>, 3>& fitted,
-                                const std::array<float, hi::kStatisticCount>& s) {
+    void WriteResultFile(const QString& path, std::span<const float> abscissa, std::span<const float> values,
+                         const std::array<std::vector<float>, 3>& fitted,
+                         const std::array<float, hi::kStatisticCount>& s) const {
         static constexpr const char* kFitNames[3] = {"normal", "sine", "chi-square"};
         static constexpr const char* kStatisticNames[hi::kStatisticCount] = {"mean",
                                                                              "deviation",
@@ -218,7 +218,7 @@ private:
         for (std::size_t i = 0; i < s.size(); ++i)
             out << "# " << kStatisticNames[i] << '\t' << s[i] << "\r\n";
         out.flush();
-        WriteFileSafely(path, text.toUtf8());
+        WriteProgramResult(Name(), path, text);
     }
 
     // Written on the GUI thread, read on the worker.

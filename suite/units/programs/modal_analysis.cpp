@@ -1,9 +1,9 @@
 // The modal analysis program: impacts on the reference channel and the responses of the measuring channel.
 #include "suite/units/programs/modal_analysis.h"
 
-#include "platform/files/safe_write.h"
 #include "suite/server/server.h"
 #include "suite/units/frame/unit_registry.h"
+#include "suite/units/programs/result_file.h"
 
 #include <QTextStream>
 
@@ -222,7 +222,7 @@ void ModalAnalysisProgram::Post(std::vector<float> block, UnitOutput& out) {
             s << block[kFigures + 2 * m + i] << '\t' << block[kFigures + i] << '\t' << block[kFigures + m + i]
               << "\r\n";
         s.flush();
-        WriteFileSafely(path, text.toUtf8());
+        WriteProgramResult(Name(), path, text);
     }
     out.Post(UnitResult::Floats(kResultKind, block));
 }

@@ -135,10 +135,7 @@ TEST_F(CorrBlocks, CorrelationSettingsStartFromTheirDefaultsAndSurviveSaveAndLoa
     c.Set(u"FreqFVCH", 20.0f);
     c.Set(u"Activate", tv::VBool(false));
     Choose(c, 1, "Канал 2;");
-    tv::PropertyStream stream;
-    c.Scheme().Save(stream);
-    rig::Instance& loaded = Make("JOV.Corr.1");
-    loaded.Scheme().Load(stream);
+    rig::Instance& loaded = rig_.SaveAndOpen(c);
     EXPECT_EQ(loaded.Get(u"Average")->ToFloat(), 4.0f);
     EXPECT_EQ(loaded.Get(u"Length")->ToText(), QStringLiteral("1024 точек"));
     EXPECT_EQ(loaded.Get(u"Decimation")->ToText(), QStringLiteral("1000"));

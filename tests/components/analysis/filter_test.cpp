@@ -143,10 +143,7 @@ TEST_F(FilterTest, SettingsSurviveSavingAndOpening) {
     c.Set(u"Type", QStringLiteral("Дифференцирующий 1"));
     c.Set(u"AddEnvelope", tv::VBool(true));
     c.Set(u"IntegrationTime", 0.25f);
-    tv::PropertyStream stream;
-    c.Scheme().Save(stream);
-    rig::Instance& copy = Make("JOV.Filter.1");
-    copy.Scheme().Load(stream);
+    rig::Instance& copy = rig_.SaveAndOpen(c);
     for (const char16_t* name :
          {u"AddFNCH", u"FNCHFrequency", u"AddFVCH", u"FVCHFrequency", u"Type", u"AddEnvelope", u"IntegrationTime"})
         EXPECT_EQ(copy.Get(name)->ToText(), c.Get(name)->ToText()) << QString::fromUtf16(name).toStdString();

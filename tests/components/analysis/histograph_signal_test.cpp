@@ -1,7 +1,9 @@
 // The histogram with its real unit on server channels of known signals: a sine against the arcsine law, Gaussian
 // noise against its moments, the three calculation types, converter codes, silence and a constant, the pace of the
-// results, a channel that goes, and a result written to a file.
+// results, a channel that goes, and a result written to a file or recorded in the event log as not written.
 #include "tests/components/channels/published_fixture.h"
+
+#include "suite/log/log_store.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -233,6 +235,27 @@ TEST_F(HistographSignal, ARecordedResultIsWrittenAsText) {
     EXPECT_EQ(lines[0].split(u'\t').size(), 3);  // centre, value, normal
     EXPECT_EQ(lines[1].split(u'\t')[0].toDouble(), x.front());
     EXPECT_TRUE(lines.back().startsWith(u"# entropy coefficient\t"));
+}
+
+TEST_F(HistographSignal, ARecordedResultThatCannotBeWrittenIsRecordedInTheEventLog) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile blocker(dir.filePath(QStringLiteral("файл")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString path = blocker.fileName() + QStringLiteral("/гистограмма");  // its folder is a file
+    rig::Instance& c = Histogram("Синус", 0.5f);
+    c.Set(u"FileName", path);
+    rig_.Run(true);
+    Settle(1500);
+    c.SendInt(3, 1);
+    Settle(1200);
+    const QString expected = QStringLiteral(": Файл не записан: %1.dtu (").arg(path);
+    int found = 0;
+    for (const tv::LogRecord& r : tv::LogStore(tv::LogStore::DefaultPath()).Records())
+        found += r.text.contains(expected) && r.flags == 0xC0020008u;
+    EXPECT_EQ(found, 1);
+    EXPECT_FALSE(Last(c, kAbscissaPin).empty());  // the results still came
 }
 
 }  // namespace

@@ -60,9 +60,9 @@ TEST_F(SeriesDamping, SeriesGivesTheNominalCentreFrequencies) {
 TEST_F(SeriesDamping, SeriesDefaultsPinsAndPulse) {
     rig::Instance& series = Make("JOV.OctaveArray.1");
     ASSERT_EQ(series.Pins().size(), 3u);
-    EXPECT_EQ(series.Pins()[0].type, 4);
+    EXPECT_EQ(series.Pins()[0].type, jov::PinType::IN_BOOL);
     EXPECT_EQ(series.Pins()[0].shortName, u"Импульс");
-    EXPECT_EQ(series.Pins()[1].type, 17);
+    EXPECT_EQ(series.Pins()[1].type, jov::PinType::OUT_PARRAY);
     EXPECT_EQ(series.Pins()[1].kind, 101);
     // Only the value 1 on the pulse pin sends; a float 1 counts as well.
     series.SendInt(1, 0);

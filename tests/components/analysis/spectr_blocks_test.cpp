@@ -184,20 +184,16 @@ TEST_F(SpectrBlocks, SettingsSurviveSaveAndLoad) {
     spectrum->Set(u"CalcType", QStringLiteral("Пиковое значение"));
     spectrum->Set(u"Activate", tv::VBool(false));
     Choose(*spectrum, QStringLiteral("Второй;"));
-    // Kept only while the component lives.
+    // The exchange leaves these out; the project file keeps them by name.
     spectrum->Set(u"SpectrView", QStringLiteral("Линейное"));
     spectrum->Set(u"CalcTime", 50.0f);
-    tv::PropertyStream stream;
-    spectrum->Scheme().Save(stream);
-
-    rig::Instance& loaded = Make();
-    loaded.Scheme().Load(stream);
+    rig::Instance& loaded = rig_.SaveAndOpen(*spectrum);
     EXPECT_EQ(loaded.Get(u"AverageTime")->ToFloat(), 7.0f);
     EXPECT_EQ(loaded.Get(u"Type")->ToText(), QStringLiteral("1/1-октавный"));
     EXPECT_EQ(loaded.Get(u"CalcType")->ToText(), QStringLiteral("Пиковое значение"));
     EXPECT_EQ(loaded.Get(u"Activate")->ToBool(), false);
-    EXPECT_EQ(loaded.Get(u"SpectrView")->ToText(), QStringLiteral("Логарифмическое (дБ)"));
-    EXPECT_EQ(loaded.Get(u"CalcTime")->ToFloat(), 100.0f);
+    EXPECT_EQ(loaded.Get(u"SpectrView")->ToText(), QStringLiteral("Линейное"));
+    EXPECT_EQ(loaded.Get(u"CalcTime")->ToFloat(), 50.0f);
     EXPECT_EQ(loaded.Get(u"queue")->ToInt32(), 15);
     rig_.Destroy(spectrum);
     rig_.Run(true);

@@ -34,7 +34,7 @@ TEST_F(StatisticsTest, EachMemberComputesItsStatistic) {
         SCOPED_TRACE(c.progId);
         rig::Instance& component = Make(c.progId);
         ASSERT_EQ(component.Pins().size(), 3u);
-        EXPECT_EQ(component.Pins()[0].type, 18);
+        EXPECT_EQ(component.Pins()[0].type, jov::PinType::IN_PARRAY);
         EXPECT_EQ(component.Pins()[0].kind, 101);
         EXPECT_EQ(component.Pins()[1].shortName, QStringLiteral("Число(Yn)"));
         component.SendFloats(1, x);
@@ -122,10 +122,7 @@ TEST_F(StatisticsTest, ResultTypeOfMaxAndMin) {
     EXPECT_EQ(LastNumber(max, 2), 1.0f);
 
     // Saved and opened again.
-    tv::PropertyStream stream;
-    max.Scheme().Save(stream);
-    rig::Instance& loaded = Make("JOV.ArrayAnalyzerCtrlMax.1");
-    loaded.Scheme().Load(stream);
+    rig::Instance& loaded = rig_.SaveAndOpen(max);
     EXPECT_EQ(loaded.Get(u"MaxType")->ToText(), QStringLiteral("Index in the array"));
 
     rig::Instance& min = Make("JOV.ArrayAnalyzerCtrlMin.1");

@@ -312,10 +312,7 @@ TEST_F(DetArrayTest, SettingsSurviveSavingAndOpening) {
     };
     for (const auto& s : settings)
         Set(d, s.name, s.value);
-    tv::PropertyStream stream;
-    d.Scheme().Save(stream);
-    rig::Instance& loaded = DetArray();
-    loaded.Scheme().Load(stream);
+    rig::Instance& loaded = rig_.SaveAndOpen(d);
     for (const auto& s : settings)
         EXPECT_EQ(Text(loaded, s.name), s.value.ToText()) << QString::fromUtf16(s.name).toStdString();
 }

@@ -170,14 +170,11 @@ TEST_F(RecorderTest, PulsesInQuickSuccessionAreAllWritten) {
 
 TEST_F(RecorderTest, SettingsSurviveSavingAndOpening) {
     rig::Instance& r = Recorder(QStringLiteral("kept/name"));
-    tv::PropertyStream stream;
-    r.Scheme().Save(stream);
-    rig::Instance& loaded = Make("JOV.ArrayRecorder.1");
-    loaded.Scheme().Load(stream);
+    rig::Instance& loaded = rig_.SaveAndOpen(r);
     EXPECT_EQ(loaded.Get(u"FileName")->ToText(), QStringLiteral("kept/name"));
     ASSERT_EQ(loaded.Pins().size(), 4u);
     EXPECT_EQ(loaded.Pins()[2].shortName, QStringLiteral("Импульс"));
-    EXPECT_EQ(loaded.Pins()[2].type, 4);
+    EXPECT_EQ(loaded.Pins()[2].type, jov::PinType::IN_BOOL);
     EXPECT_TRUE(loaded.Pins()[2].flagB);
 }
 

@@ -42,21 +42,8 @@ inline double ButterworthGain(bool lowPass, int order, double f, double fc) {
 
 class DspTest : public array_test::ArrayTest {
 protected:
-    // A new instance with the settings of `saved`, as the project file carries them: the property stream, then each
-    // own property by name from the type information.
-    rig::Instance& Reopen(rig::Instance& saved) {
-        tv::PropertyStream stream;
-        saved.Scheme().Save(stream);
-        rig::Instance& loaded = Make(saved.ProgId().toUtf8().constData());
-        loaded.Scheme().Load(stream);
-        for (const tv::VarInfo& property : saved.Scheme().GetTypeInfo().Variables()) {
-            if (property.id >= 200 || property.readOnly) continue;
-            tv::Variant value;
-            if (!tv::Succeeded(saved.Scheme().GetProperty(property.id, value))) continue;
-            EXPECT_TRUE(tv::Succeeded(loaded.Scheme().PutProperty(property.id, value))) << property.name.toStdString();
-        }
-        return loaded;
-    }
+    // A new instance with the settings of `saved`, as a saved project brings it back.
+    rig::Instance& Reopen(rig::Instance& saved) { return rig_.SaveAndOpen(saved); }
 
     static QString HelpString(rig::Instance& c) { return c.Get(u"sHelpString")->ToText().value_or(QString()); }
     static std::vector<float> LastFloats(rig::Instance& c, std::int32_t pin) {

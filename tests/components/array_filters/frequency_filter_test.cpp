@@ -34,11 +34,11 @@ TEST_F(FrequencyFilterTest, PinsDefaultsAndSettings) {
     const rig::PublishedPin& in = filter.Pins()[0];
     EXPECT_EQ(in.shortName, QStringLiteral("{ Y }"));
     EXPECT_EQ(in.description, QStringLiteral("Входной массив для фильтрации"));
-    EXPECT_EQ(in.type, 18);
+    EXPECT_EQ(in.type, jov::PinType::IN_PARRAY);
     EXPECT_FALSE(in.flagA);
     const rig::PublishedPin& out = filter.Pins()[1];
     EXPECT_EQ(out.shortName, QStringLiteral("F{ Y }"));
-    EXPECT_EQ(out.type, 17);
+    EXPECT_EQ(out.type, jov::PinType::OUT_PARRAY);
     EXPECT_EQ(out.kind, 101);
     EXPECT_TRUE(out.flagA && out.flagB);
     EXPECT_EQ(filter.Get(u"fMax")->ToFloat(), 100.0f);

@@ -120,8 +120,8 @@ TEST_F(InterpolationComponentTest, PinsTypeAndSettings) {
         EXPECT_FLOAT_EQ(pins[i].y, ys[i]);
         EXPECT_FALSE(pins[i].flagA || pins[i].flagB);
     }
-    EXPECT_EQ(pins[3].type, 17);
-    EXPECT_EQ(pins[4].type, 20);  // the property-manager pin comes last
+    EXPECT_EQ(pins[3].type, jov::PinType::OUT_PARRAY);
+    EXPECT_EQ(pins[4].type, jov::PinType::IN_MANAGE);  // the property-manager pin comes last
     EXPECT_TRUE(HelpString(c).startsWith(QStringLiteral("Интерполяция_")));
 
     const struct {

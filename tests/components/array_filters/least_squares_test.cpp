@@ -79,12 +79,13 @@ TEST_F(LeastSquaresComponentTest, Pins) {
     rig::Instance& fit = Make(kProgId);
     const std::vector<rig::PublishedPin>& pins = fit.Pins();
     ASSERT_EQ(pins.size(), 7u);
+    using enum jov::PinType;
     const struct {
         const char* shortName;
-        std::int32_t type;
+        jov::PinType type;
         float y;
-    } expected[] = {{"{ Y }", 18, 1.0f / 3}, {"{ Х }", 18, 2.0f / 3}, {"{ Y }", 17, 0.2f},
-                    {"{ X }", 17, 0.4f},     {"K", 1, 0.6f},          {"B", 1, 0.8f}};
+    } expected[] = {{"{ Y }", IN_PARRAY, 1.0f / 3}, {"{ Х }", IN_PARRAY, 2.0f / 3}, {"{ Y }", OUT_PARRAY, 0.2f},
+                    {"{ X }", OUT_PARRAY, 0.4f},    {"K", OUT_SIGNAL, 0.6f},        {"B", OUT_SIGNAL, 0.8f}};
     for (std::size_t i = 0; i < 6; ++i) {
         EXPECT_EQ(pins[i].shortName, QString::fromUtf8(expected[i].shortName)) << i;
         EXPECT_EQ(pins[i].type, expected[i].type) << i;
@@ -159,10 +160,7 @@ TEST_F(LeastSquaresComponentTest, TypeSelectsTheModel) {
 TEST_F(LeastSquaresComponentTest, TheModelSurvivesSavingAndOpening) {
     rig::Instance& fit = Make(kProgId);
     fit.Set(u"Type", QStringLiteral("Fractional-rational"));
-    tv::PropertyStream stream;
-    fit.Scheme().Save(stream);
-    rig::Instance& loaded = Make(kProgId);
-    loaded.Scheme().Load(stream);  // the index travels in the property stream alone
+    rig::Instance& loaded = rig_.SaveAndOpen(fit);  // the index travels in the property stream alone
     EXPECT_EQ(loaded.Get(u"Type")->ToText(), QStringLiteral("Fractional-rational"));
 }
 

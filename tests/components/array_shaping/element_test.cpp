@@ -66,10 +66,7 @@ TEST_F(ElementTest, ReactionFlagsAndTheIndexProperty) {
     EXPECT_TRUE(value.SentOn(3).empty());
 
     value.Set(u"IndexOfValue", 7.0f);
-    tv::PropertyStream stream;
-    value.Scheme().Save(stream);
-    rig::Instance& loaded = Make("JOV.ArrayAnalyzerCtrlValue.1");
-    loaded.Scheme().Load(stream);
+    rig::Instance& loaded = rig_.SaveAndOpen(value);
     EXPECT_EQ(loaded.Get(u"IndexOfValue")->ToFloat(), 7.0f);
     EXPECT_EQ(loaded.Get(u"FirstReaction")->ToBool(), false);
     EXPECT_EQ(loaded.Get(u"SecondReaction")->ToBool(), false);
@@ -100,10 +97,7 @@ TEST_F(ElementTest, ExceedanceIndex) {
     up.SendFloats(1, {1, 2, 3});
     up.Set(u"ReperLev", 2.5f);
     EXPECT_EQ(LastNumber(up, 2), 2.0f);
-    tv::PropertyStream stream;
-    up.Scheme().Save(stream);
-    rig::Instance& loaded = Make("JOV.ArrayAnalyzerCtrlUpindex.1");
-    loaded.Scheme().Load(stream);
+    rig::Instance& loaded = rig_.SaveAndOpen(up);
     EXPECT_EQ(loaded.Get(u"ReperLevel")->ToFloat(), 2.5f);
 }
 

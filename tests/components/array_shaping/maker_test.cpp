@@ -27,7 +27,7 @@ protected:
 TEST_F(MakerTest, ElementsByTheIndexInTheirLabel) {
     rig::Instance& maker = Make(kMaker);
     ASSERT_EQ(maker.Pins().size(), 4u);
-    EXPECT_EQ(maker.Pins()[1].type, 4);
+    EXPECT_EQ(maker.Pins()[1].type, jov::PinType::IN_BOOL);
     EXPECT_EQ(maker.Get(u"Size")->ToInt32(), 500000);
     maker.Set(u"Size", std::int32_t{4});
     maker.Send(1, 2.5f, QStringLiteral("2"));

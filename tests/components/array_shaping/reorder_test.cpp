@@ -97,7 +97,7 @@ TEST_F(ReorderTest, HistogramCountsStrictlyInsideTheRange) {
     rig::Instance& hist = Make("JOV.ArrayAnalyzerHist.1");
     ASSERT_EQ(hist.Pins().size(), 4u);
     EXPECT_EQ(hist.Pins()[2].shortName, QStringLiteral("{ X }"));
-    EXPECT_EQ(hist.Pins()[3].type, 20);
+    EXPECT_EQ(hist.Pins()[3].type, jov::PinType::IN_MANAGE);
     const std::vector<float> x{0, 0.5f, 9.99f, 10, 11, -1};
     hist.SendFloats(1, x);
     std::vector<float> counts(10, 0.0f), centres(10);
@@ -148,10 +148,7 @@ TEST_F(ReorderTest, MedianFilterNeedsAWindowShorterThanTheArray) {
     median.Set(u"WindowLength", std::int32_t{2});
     EXPECT_TRUE(median.SentOn(2).empty());
 
-    tv::PropertyStream stream;
-    median.Scheme().Save(stream);
-    rig::Instance& loaded = Make("JOV.ArrayAnalyzerMedian.1");
-    loaded.Scheme().Load(stream);
+    rig::Instance& loaded = rig_.SaveAndOpen(median);
     EXPECT_EQ(loaded.Get(u"WindowLength")->ToInt32(), 2);
 }
 
@@ -175,10 +172,7 @@ TEST_F(ReorderTest, SortingOrderAndItsWord) {
     EXPECT_EQ(y[1], 1.0f);
     EXPECT_TRUE(std::isnan(y[2]) && std::isnan(y[3]));
 
-    tv::PropertyStream stream;
-    sort.Scheme().Save(stream);
-    rig::Instance& loaded = Make("JOV.ArrayAnalyzerSort.1");
-    loaded.Scheme().Load(stream);
+    rig::Instance& loaded = rig_.SaveAndOpen(sort);
     EXPECT_EQ(loaded.Get(u"SortType")->ToText(), QStringLiteral("Ascending"));
 }
 
@@ -188,10 +182,7 @@ TEST_F(ReorderTest, HistogramSettingsSurviveSavingAndOpening) {
     hist.Set(u"Finish", 7.0f);
     hist.Set(u"Quantity", std::int32_t{33});
     hist.Set(u"Norm", tv::VBool(true));
-    tv::PropertyStream stream;
-    hist.Scheme().Save(stream);
-    rig::Instance& loaded = Make("JOV.ArrayAnalyzerHist.1");
-    loaded.Scheme().Load(stream);
+    rig::Instance& loaded = rig_.SaveAndOpen(hist);
     EXPECT_EQ(loaded.Get(u"Start")->ToFloat(), -2.5f);
     EXPECT_EQ(loaded.Get(u"Finish")->ToFloat(), 7.0f);
     EXPECT_EQ(loaded.Get(u"Quantity")->ToInt32(), 33);

@@ -106,22 +106,22 @@ TEST_F(ShapingTest, PinsOfTheFamily) {
         SCOPED_TRACE(progId);
         const auto& pins = Make(progId).Pins();
         ASSERT_EQ(pins.size(), 3u);
-        EXPECT_EQ(pins[0].type, 18);
+        EXPECT_EQ(pins[0].type, jov::PinType::IN_PARRAY);
         EXPECT_FALSE(pins[0].flagA);
-        EXPECT_EQ(pins[1].type, 17);
+        EXPECT_EQ(pins[1].type, jov::PinType::OUT_PARRAY);
         EXPECT_EQ(pins[1].shortName, std::string_view(progId).find("Abs") != std::string_view::npos
                                          ? QStringLiteral("Модуль{ Y }")
                                          : QStringLiteral("A{ Y }"));
         EXPECT_FLOAT_EQ(pins[1].y, std::string_view(progId).find("Integ") != std::string_view::npos ? 1.0f / 3 : 0.5f);
-        EXPECT_EQ(pins[2].type, 20);
+        EXPECT_EQ(pins[2].type, jov::PinType::IN_MANAGE);
     }
     const auto& constant = Make("JOV.ArrayAnalyzerConst.1").Pins();
     ASSERT_EQ(constant.size(), 4u);
     EXPECT_TRUE(constant[0].flagA);
     EXPECT_FLOAT_EQ(constant[0].y, 1.0f / 3);
     EXPECT_EQ(constant[2].shortName, QStringLiteral("Константа"));
-    EXPECT_EQ(constant[2].type, 2);
-    EXPECT_EQ(constant[3].type, 20);
+    EXPECT_EQ(constant[2].type, jov::PinType::IN_SIGNAL);
+    EXPECT_EQ(constant[3].type, jov::PinType::IN_MANAGE);
 }
 
 TEST_F(ShapingTest, CountRulesMinimumsAndWrongKinds) {
@@ -264,10 +264,7 @@ TEST_F(ShapingTest, SettingsSurviveSavingAndOpening) {
         SCOPED_TRACE(progId);
         rig::Instance& saved = Make(progId);
         Apply(saved, settings);
-        tv::PropertyStream stream;
-        saved.Scheme().Save(stream);
-        rig::Instance& loaded = Make(progId);
-        loaded.Scheme().Load(stream);
+        rig::Instance& loaded = rig_.SaveAndOpen(saved);
         for (const auto& [name, value] : settings)
             EXPECT_EQ(loaded.Get(name)->ToText(), saved.Get(name)->ToText()) << QString::fromUtf16(name).toStdString();
     }

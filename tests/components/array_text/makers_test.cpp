@@ -19,7 +19,7 @@ class MakersTest : public ArrayTest {};
 TEST_F(MakersTest, NumbersGrowToTheTopLimitThenSlide) {
     rig::Instance& maker = Make(kNumbers);
     ASSERT_EQ(maker.Pins().size(), 5u);
-    EXPECT_EQ(maker.Pins()[1].type, 17);
+    EXPECT_EQ(maker.Pins()[1].type, jov::PinType::OUT_PARRAY);
     // The limit starts at the buffer's size, and reading it changes nothing.
     EXPECT_EQ(maker.Get(u"TopLimit")->ToInt32(), 500000);
     EXPECT_EQ(maker.Get(u"TopLimit")->ToInt32(), 500000);

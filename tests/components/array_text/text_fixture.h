@@ -35,15 +35,9 @@ inline QString LastText(rig::Instance& c, std::int32_t pin) {
     return text != nullptr ? *text : QStringLiteral("<no text>");
 }
 
-// The property stream of one instance, loaded into a new one of the same ProgID.
+// One instance as a saved project brings it back.
 inline rig::Instance& Reopened(rig::Rig& rig, rig::Instance& c) {
-    tv::PropertyStream stream;
-    c.Scheme().Save(stream);
-    QString error;
-    rig::Instance* loaded = rig.Create(c.ProgId(), false, &error);
-    EXPECT_NE(loaded, nullptr) << error.toStdString();
-    loaded->Scheme().Load(stream);
-    return *loaded;
+    return rig.SaveAndOpen(c);
 }
 
 }  // namespace text_array_test

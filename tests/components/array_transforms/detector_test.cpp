@@ -1,6 +1,7 @@
 // The array event detector: learning, detection and events against values worked by hand, then the component's
 // pins, settings, run cycle and statistics file through the real library.
 #include "components/array/common/event_detector.h"
+#include "suite/log/log_store.h"
 #include "tests/components/array/array_fixture.h"
 
 #include <QFile>
@@ -172,15 +173,17 @@ TEST_F(DetectorComponentTest, Pins) {
     rig::Instance& detector = Make("JOV.ArrayDetector.1");
     const std::vector<rig::PublishedPin>& pins = detector.Pins();
     ASSERT_EQ(pins.size(), 12u);
-    const int types[] = {18, 4, 4, 17, 3, 1, 1, 3, 20, 3, 18, 1};
+    using enum jov::PinType;
+    const jov::PinType types[] = {IN_PARRAY,  IN_BOOL,  IN_BOOL,   OUT_PARRAY, OUT_BOOL,  OUT_SIGNAL,
+                                  OUT_SIGNAL, OUT_BOOL, IN_MANAGE, OUT_BOOL,   IN_PARRAY, OUT_SIGNAL};
     for (std::size_t i = 0; i < pins.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(pins[i].number, static_cast<int>(i + 1));
         EXPECT_EQ(pins[i].type, types[i]);
-        if (types[i] == 20) continue;  // the property-manager pin, after pin 8
+        if (types[i] == IN_MANAGE) continue;  // the property-manager pin, after pin 8
         EXPECT_TRUE(pins[i].flagA);
         EXPECT_FALSE(pins[i].flagB);
-        EXPECT_EQ(pins[i].side, types[i] % 2 == 0 ? 1 : 2);
+        EXPECT_EQ(pins[i].side, jov::IsOutput(types[i]) ? jov::PinSide::Right : jov::PinSide::Left);
     }
     EXPECT_EQ(pins[9].shortName, QStringLiteral("Событие"));
     EXPECT_EQ(pins[10].y, 0.4f);
@@ -229,11 +232,7 @@ TEST_F(DetectorComponentTest, SavedSettingsWorkFromTheRunStart) {
     saved.Set(u"WaitNumber", std::int32_t{1});
     saved.Set(u"ResetNumber", std::int32_t{1});
     saved.Set(u"MinExcess", 20.0f);
-    tv::PropertyStream stream;
-    saved.Scheme().Save(stream);
-
-    rig::Instance& loaded = Make("JOV.ArrayDetector.1");
-    loaded.Scheme().Load(stream);
+    rig::Instance& loaded = rig_.SaveAndOpen(saved);
     EXPECT_EQ(loaded.Get(u"ArrayNumbers")->ToInt32(), 2);
     EXPECT_EQ(loaded.Get(u"Coefficient")->ToFloat(), 0.0f);
     EXPECT_EQ(loaded.Get(u"ThresholdType")->ToText(), QStringLiteral("Средний"));
@@ -343,10 +342,17 @@ TEST_F(DetectorComponentTest, StatisticsFile) {
                                          " \t \t \t \t \r\n"
                                          "0\t1.500000\t1.500000\t0.000000\t1.500000\r\n"));
 
-    // A folder that does not exist: skipped, nothing made.
+    // A folder that does not exist: nothing made, and the failure is in the event log under the caption.
     const QString missing = dir.filePath(QStringLiteral("none/stats.txt"));
     detector.Call(u"SaveArraysToFile", {missing});
     EXPECT_FALSE(QFile::exists(missing));
+    const QString caption = detector.Get(u"Caption")->ToText().value_or(QString());
+    ASSERT_FALSE(caption.isEmpty());
+    const QString expected = QStringLiteral(": %1: Файл не записан: %2 (").arg(caption, missing);
+    int found = 0;
+    for (const tv::LogRecord& r : tv::LogStore(tv::LogStore::DefaultPath()).Records())
+        found += r.text.contains(expected) && r.flags == 0xC0020008u;
+    EXPECT_EQ(found, 1);
 }
 
 }  // namespace

@@ -138,27 +138,32 @@ TEST(Coordinates, PolarAndCartesianFormsAgree) {
 class TransformComponentTest : public ArrayTest {};
 
 TEST_F(TransformComponentTest, PinsOfEachLibrary) {
+    using enum jov::PinSide;
     struct Case {
         const char* progId;
         // number, side, flags A and B, short name of each pin before the property-manager pin
-        std::vector<std::tuple<int, int, bool, bool, const char*>> pins;
+        std::vector<std::tuple<int, jov::PinSide, bool, bool, const char*>> pins;
     };
     const Case cases[] = {
         {"JOV.ArrayAnalyzerFourier.1",
-         {{1, 1, false, false, "{ Y }"}, {2, 2, true, true, "Re(F{ Y })"}, {3, 2, true, true, "Im(F{ Y })"}}},
+         {{1, Left, false, false, "{ Y }"},
+          {2, Right, true, true, "Re(F{ Y })"},
+          {3, Right, true, true, "Im(F{ Y })"}}},
         {"JOV.ArrayAnalyzerIFourier.1",
-         {{1, 1, false, false, "Re(F{ Y })"}, {2, 1, false, false, "Im(F{ Y })"}, {3, 2, true, true, "{ Y }"}}},
-        {"JOV.ArrayAnalyzerEnvelope.1", {{1, 1, true, false, "{ Y }"}, {2, 2, true, true, "{ Y }"}}},
+         {{1, Left, false, false, "Re(F{ Y })"},
+          {2, Left, false, false, "Im(F{ Y })"},
+          {3, Right, true, true, "{ Y }"}}},
+        {"JOV.ArrayAnalyzerEnvelope.1", {{1, Left, true, false, "{ Y }"}, {2, Right, true, true, "{ Y }"}}},
         {"JOV.ArrayAnalyzerCartToPolar.1",
-         {{1, 1, false, false, "Re(F{ Y })"},
-          {2, 1, false, false, "Im(F{ Y })"},
-          {3, 2, true, true, "Ampl{ Y }"},
-          {4, 2, true, true, "Phase{ Y }"}}},
+         {{1, Left, false, false, "Re(F{ Y })"},
+          {2, Left, false, false, "Im(F{ Y })"},
+          {3, Right, true, true, "Ampl{ Y }"},
+          {4, Right, true, true, "Phase{ Y }"}}},
         {"JOV.ArrayAnalyzerPolarToCart.1",
-         {{1, 1, false, false, "Ampl{ Y })"},
-          {2, 1, false, false, "Phase{ Y }"},
-          {3, 2, true, true, "Re(F{ Y }"},
-          {4, 2, true, true, "Im(F{ Y })"}}},
+         {{1, Left, false, false, "Ampl{ Y })"},
+          {2, Left, false, false, "Phase{ Y }"},
+          {3, Right, true, true, "Re(F{ Y }"},
+          {4, Right, true, true, "Im(F{ Y })"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.progId);
@@ -169,14 +174,14 @@ TEST_F(TransformComponentTest, PinsOfEachLibrary) {
             const auto& [number, side, flagA, flagB, name] = c.pins[i];
             EXPECT_EQ(pins[i].number, number);
             EXPECT_EQ(pins[i].side, side);
-            EXPECT_EQ(pins[i].type, side == 1 ? 18 : 17);
+            EXPECT_EQ(pins[i].type, side == Left ? jov::PinType::IN_PARRAY : jov::PinType::OUT_PARRAY);
             EXPECT_EQ(pins[i].kind, 101);
-            EXPECT_EQ(pins[i].x, side == 1 ? 0.0f : 1.0f);
+            EXPECT_EQ(pins[i].x, side == Left ? 0.0f : 1.0f);
             EXPECT_EQ(pins[i].flagA, flagA);
             EXPECT_EQ(pins[i].flagB, flagB);
             EXPECT_EQ(pins[i].shortName, QString::fromUtf8(name));
         }
-        EXPECT_EQ(pins.back().type, 20);  // the property-manager pin, last
+        EXPECT_EQ(pins.back().type, jov::PinType::IN_MANAGE);  // the property-manager pin, last
     }
 }
 

@@ -57,10 +57,10 @@ TEST_P(BarIndicator, HasItsPinsDefaultsAndSize) {
     const auto& pins = bar->Pins();
     ASSERT_EQ(pins.size(), 2u);
     EXPECT_EQ(pins[0].shortName, QStringLiteral("Число"));
-    EXPECT_EQ(pins[0].type, 2);
+    EXPECT_EQ(pins[0].type, jov::PinType::IN_SIGNAL);
     EXPECT_EQ(pins[0].kind, 1);
     EXPECT_FALSE(pins[0].flagA);
-    EXPECT_EQ(pins[1].type, 20);
+    EXPECT_EQ(pins[1].type, jov::PinType::IN_MANAGE);
     const std::pair<const char*, tv::Variant> defaults[] = {
         {"maxValue", 1.0f},
         {"currValue", 0.0f},

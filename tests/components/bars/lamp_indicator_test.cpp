@@ -33,7 +33,7 @@ TEST_F(LampIndicator, HasItsPinsDefaultsAndSize) {
     ASSERT_EQ(pins.size(), 2u);
     EXPECT_EQ(pins[0].shortName, QStringLiteral("Вкл\\Выкл"));
     EXPECT_EQ(pins[0].description, QStringLiteral("\"Выключатель\", состояния истина, ложь"));
-    EXPECT_EQ(pins[0].type, 4);
+    EXPECT_EQ(pins[0].type, jov::PinType::IN_BOOL);
     EXPECT_EQ(pins[0].kind, 0);
     const std::pair<const char*, tv::Variant> defaults[] = {
         {"DisableColor", std::int32_t{0xC0C0C0}},
@@ -103,11 +103,9 @@ TEST_F(LampIndicator, SettingsSurviveSavingAndAnOlderProjectKeepsTheLaterDefault
     lamp->Set(u"Enable", tv::VBool(false));
     lamp->Set(u"Color", std::int32_t{0x404040});
     lamp->Set(u"Figure", QStringLiteral("Квадрат"));
+    rig::Instance* reloaded = &rig.SaveAndOpen(*lamp);
     tv::PropertyStream stream;
     lamp->Target().Save(stream);
-
-    rig::Instance* reloaded = rig.Create(u"JOV.LampInd.1", true);
-    reloaded->Target().Load(stream);
     EXPECT_EQ(reloaded->Get(u"onColor"), tv::Variant(std::int32_t{0x123456}));
     EXPECT_EQ(reloaded->Get(u"currentStatus"), tv::Variant(tv::VBool(false)));
     EXPECT_EQ(reloaded->Get(u"Enable"), tv::Variant(tv::VBool(false)));

@@ -112,10 +112,7 @@ TEST_F(LevelIndicator, SettingsSurviveSavingAndOpening) {
     level->Send(kInput, 0.01f);
     level->Set(u"InactiveColor", std::int32_t{0x336699});
     level->Set(u"Enable", tv::VBool(false));
-    tv::PropertyStream stream;
-    level->Target().Save(stream);
-    rig::Instance* reloaded = rig.Create(u"JOV.ColScaleCtrl.1", true);
-    reloaded->Target().Load(stream);
+    rig::Instance* reloaded = &rig.SaveAndOpen(*level);
     EXPECT_EQ(reloaded->Get(u"Enable"), tv::Variant(tv::VBool(false)));
     EXPECT_EQ(reloaded->Get(u"InactiveColor"), tv::Variant(std::int32_t{0x336699}));
     reloaded->Set(u"Enable", tv::VBool(true));

@@ -26,7 +26,7 @@ TEST_F(ProcessIndicator, HasItsPinAndSize) {
     ASSERT_EQ(pins.size(), 2u);
     EXPECT_EQ(pins[0].shortName, QStringLiteral("Процесс"));
     EXPECT_EQ(pins[0].description, QStringLiteral("C") + QStringLiteral("остояние процесса"));
-    EXPECT_EQ(pins[0].type, 4);
+    EXPECT_EQ(pins[0].type, jov::PinType::IN_BOOL);
     EXPECT_TRUE(pins[0].flagA);
     EXPECT_EQ(marquee->Operator()->WindowRect(), tv::Rect::FromSize(0, 0, 130, 25));
     EXPECT_TRUE(Visible());

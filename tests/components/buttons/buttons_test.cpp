@@ -55,11 +55,11 @@ TEST_F(Buttons, PinsSizesAndRunGroups) {
         rig::Instance& button = Make(row.progId);
         const auto& pins = button.Pins();
         ASSERT_EQ(pins.size(), 2u) << row.progId;
-        EXPECT_EQ(pins[0].type, 3);
-        EXPECT_EQ(pins[0].side, 2);
+        EXPECT_EQ(pins[0].type, jov::PinType::OUT_BOOL);
+        EXPECT_EQ(pins[0].side, jov::PinSide::Right);
         EXPECT_EQ(pins[0].shortName, QString::fromUtf8(row.pin));
         EXPECT_EQ(pins[0].description, QString::fromUtf8(row.description));
-        EXPECT_EQ(pins[1].type, 20);  // the property manager's
+        EXPECT_EQ(pins[1].type, jov::PinType::IN_MANAGE);  // the property manager's
         EXPECT_EQ(button.Operator()->WindowRect(), tv::Rect::FromSize(0, 0, row.width, row.height)) << row.progId;
         EXPECT_EQ(button.Get(u"QueOnRun"), tv::Variant(std::int32_t{row.group})) << row.progId;
     }
@@ -144,11 +144,8 @@ TEST_F(Buttons, LatchingSettingsSurviveSaving) {
     saved.Set(u"TextSize", std::int16_t{9});
     saved.Set(u"TextStyle", QStringLiteral("FontStyleBold"));
     saved.Set(u"Enable", tv::VBool(false));
-    tv::PropertyStream stream;
-    saved.Target().Save(stream);
-    rig::Instance& loaded = Make("JOV.Push.1");
-    EXPECT_EQ(loaded.Get(u"TextSize"), tv::Variant(std::int16_t{12}));
-    loaded.Target().Load(stream);
+    EXPECT_EQ(Make("JOV.Push.1").Get(u"TextSize"), tv::Variant(std::int16_t{12}));
+    rig::Instance& loaded = rig.SaveAndOpen(saved);
     EXPECT_EQ(loaded.Target().GetIdOfName(u"OnCaption"), loaded.Target().GetIdOfName(u"Текст во включенном состоянии"));
     tv::Variant v;
     const auto id = [&](QStringView n) { return *loaded.Target().GetIdOfName(n); };
@@ -233,10 +230,7 @@ TEST_F(Buttons, PushButtonSettingsSurviveSaving) {
     rig::Instance& saved = Make("JOV.StdPush.1");
     saved.Set(u"OnCaption", QStringLiteral("Сброс"));
     saved.Set(u"TextSize", std::int16_t{10});
-    tv::PropertyStream stream;
-    saved.Target().Save(stream);
-    rig::Instance& loaded = Make("JOV.StdPush.1");
-    loaded.Target().Load(stream);
+    rig::Instance& loaded = rig.SaveAndOpen(saved);
     tv::Variant v;
     loaded.Target().GetProperty(*loaded.Target().GetIdOfName(u"OnCaption"), v);
     EXPECT_EQ(v.ToText().value_or(QString()), u"Сброс");

@@ -153,11 +153,7 @@ TEST_F(ArithTest, SettingsSurviveSaveAndLoadAndAChannelBeyondTheListBecomesTheFi
     saved.Set(u"Operation", QStringLiteral("Вычитание"));
     saved.Set(u"MultConstant", 3.0f);
     saved.Set(u"AddConstant", -1.0f);
-    tv::PropertyStream stream;
-    saved.Scheme().Save(stream);
-
-    rig::Instance& loaded = Make("JOV.Arithmometr.1");
-    loaded.Scheme().Load(stream);
+    rig::Instance& loaded = rig_.SaveAndOpen(saved);
     EXPECT_EQ(loaded.Get(u"Operation")->ToText(), QStringLiteral("Вычитание"));
     EXPECT_EQ(loaded.Get(u"MultConstant")->ToFloat(), 3.0f);
     EXPECT_EQ(loaded.Get(u"AddConstant")->ToFloat(), -1.0f);

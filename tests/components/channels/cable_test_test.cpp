@@ -100,10 +100,7 @@ TEST_F(CableTest, SettingsSurviveSavingAndOpening) {
     };
     for (const auto& [name, value] : settings)
         saved.Set(name, value);
-    tv::PropertyStream stream;
-    saved.Scheme().Save(stream);
-    rig::Instance& loaded = Make();
-    loaded.Scheme().Load(stream);
+    rig::Instance& loaded = rig_.SaveAndOpen(saved);
     EXPECT_EQ(rig::RefusedProperties(saved, loaded), QStringList());
     for (const auto& [name, value] : settings)
         EXPECT_EQ(loaded.Get(name), value) << QString::fromUtf16(name).toStdString();
@@ -111,23 +108,27 @@ TEST_F(CableTest, SettingsSurviveSavingAndOpening) {
 
 // The pins of both libraries as their blocks show them.
 TEST_F(CableTest, PinsAsPublished) {
+    using enum jov::PinType;
     const struct {
         const char16_t* progId;
-        std::vector<std::tuple<const char*, std::int32_t, std::int32_t, float>> pins;  // name, type, kind, y
+        std::vector<std::tuple<const char*, jov::PinType, std::int32_t, float>> pins;  // name, type, kind, y
     } libraries[] = {
         {u"JOV.CableTest.1",
-         {{"Вкл\\Выкл", 4, 0, 1.0f / 2},
-          {"{ Рез-т }", 17, 101, 3.0f / 9},
-          {"{ Цепь A }", 21, 104, 1.0f / 9},
-          {"{ Цепь B }", 21, 104, 2.0f / 9},
-          {"{ Рез-т }", 17, 101, 4.0f / 9},
-          {"{ Порог 1 }", 17, 101, 5.0f / 9},
-          {"{ Порог 2 }", 17, 101, 6.0f / 9},
-          {"{ Сост. }", 1, 1, 7.0f / 9},
-          {"{ Сообщ. }", 13, 4, 8.0f / 9},
-          {"", 20, 3, 1.0f}}},
+         {{"Вкл\\Выкл", IN_BOOL, 0, 1.0f / 2},
+          {"{ Рез-т }", OUT_PARRAY, 101, 3.0f / 9},
+          {"{ Цепь A }", OUT_PARRAY_STRING, 104, 1.0f / 9},
+          {"{ Цепь B }", OUT_PARRAY_STRING, 104, 2.0f / 9},
+          {"{ Рез-т }", OUT_PARRAY, 101, 4.0f / 9},
+          {"{ Порог 1 }", OUT_PARRAY, 101, 5.0f / 9},
+          {"{ Порог 2 }", OUT_PARRAY, 101, 6.0f / 9},
+          {"{ Сост. }", OUT_SIGNAL, 1, 7.0f / 9},
+          {"{ Сообщ. }", OUT_STRING, 4, 8.0f / 9},
+          {"", IN_MANAGE, 3, 1.0f}}},
         {u"JOV.Quality.1",
-         {{"Данные", 17, 101, 0.25f}, {"Синхро", 17, 101, 0.5f}, {"Питание", 17, 101, 0.75f}, {"", 20, 3, 1.0f}}},
+         {{"Данные", OUT_PARRAY, 101, 0.25f},
+          {"Синхро", OUT_PARRAY, 101, 0.5f},
+          {"Питание", OUT_PARRAY, 101, 0.75f},
+          {"", IN_MANAGE, 3, 1.0f}}},
     };
     for (const auto& library : libraries) {
         SCOPED_TRACE(QString::fromUtf16(library.progId).toStdString());

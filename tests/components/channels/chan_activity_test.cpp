@@ -80,10 +80,7 @@ TEST_F(ChanActivityTest, ClosingOneInstanceKeepsTheOthersPolled) {
 TEST_F(ChanActivityTest, SettingsSurviveSavingAndOpening) {
     rig::Instance& c = Poll("Auto (1 s)");
     c.Set(u"Timeout", 7.0f);
-    tv::PropertyStream stream;
-    c.Scheme().Save(stream);
-    rig::Instance& loaded = Make("JOV.ChanActivity.1");
-    loaded.Scheme().Load(stream);
+    rig::Instance& loaded = rig_.SaveAndOpen(c);
     EXPECT_EQ(loaded.Get(u"SynchroType")->ToText().value_or(""), QStringLiteral("Auto (1 s)"));
     EXPECT_FLOAT_EQ(loaded.Get(u"Timeout")->ToFloat().value_or(0), 7.0f);
 }

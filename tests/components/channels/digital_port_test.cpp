@@ -15,7 +15,7 @@ using tv::server::Server;
 
 constexpr std::int32_t kLines = 14, kFirstOutput = 15, kManagerPin = 29;
 // Pin types: a boolean input and output, the property manager.
-constexpr std::int32_t kInBool = 4, kOutBool = 3, kInManage = 20;
+constexpr jov::PinType kInBool = jov::PinType::IN_BOOL, kOutBool = jov::PinType::OUT_BOOL;
 
 class DigitalPortTest : public ChannelsTest {
 protected:
@@ -57,7 +57,7 @@ TEST_F(DigitalPortTest, PublishesFourteenInputsFourteenOutputsAndTheManagerPin) 
         const char* name;
         const char* description;
         float x, y;
-        std::int32_t type;
+        jov::PinType type;
         bool flagA, flagB;
     };
     for (const Expected& e : {
@@ -80,7 +80,7 @@ TEST_F(DigitalPortTest, PublishesFourteenInputsFourteenOutputsAndTheManagerPin) 
         EXPECT_EQ(p.flagB, e.flagB);
     }
     EXPECT_EQ(pins[28].number, kManagerPin);
-    EXPECT_EQ(pins[28].type, kInManage);
+    EXPECT_EQ(pins[28].type, jov::PinType::IN_MANAGE);
 }
 
 // The simulated port's lines are all outputs under the default mask and read back what was written.
@@ -184,18 +184,16 @@ TEST_F(DigitalPortTest, ClosingWhileThePortThreadWaitsReturns) {
     EXPECT_TRUE(WaitFor([&] { return ReportCount(again) == sim::kPortLines; }));
 }
 
-TEST_F(DigitalPortTest, TheDeviceSurvivesSavingAndOpeningAndTheMaskIsNotStored) {
+// The exchange keeps the device and leaves the mask out; the project file keeps the mask by name.
+TEST_F(DigitalPortTest, TheDeviceAndTheMaskSurviveSavingAndOpening) {
     const std::int32_t second = Server::Instance().AddDevice({QStringLiteral("Порт 4"), 50, 8, 4});
     ASSERT_GE(second, 0);
     rig::Instance& c = Port();
     c.Set(u"Device", second);
     c.Set(u"OutputMask", std::int32_t{3});
-    tv::PropertyStream stream;
-    c.Scheme().Save(stream);
-    rig::Instance& loaded = Port();
-    loaded.Scheme().Load(stream);
+    rig::Instance& loaded = rig_.SaveAndOpen(c);
     EXPECT_EQ(loaded.Get(u"Device")->ToInt32().value_or(-1), second);
-    EXPECT_EQ(loaded.Get(u"OutputMask")->ToInt32().value_or(-1), 0xFFFF);
+    EXPECT_EQ(loaded.Get(u"OutputMask")->ToInt32().value_or(-1), 3);
     loaded.SendInt(4, 1);
     EXPECT_EQ(Outputs(second), 0b1000) << "the loaded device is the one driven";
 }

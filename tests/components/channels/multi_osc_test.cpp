@@ -335,10 +335,9 @@ TEST_F(MultiOscTest, OlderSavedSettingsRestoreWhatTheyHold) {
     saved.Set(u"GraphColors", QStringLiteral("11;12;"));
     saved.Set(u"FileName", QStringLiteral("osc"));
     saved.Set(u"Synchro", tv::VBool(true));
+    rig::Instance& same = rig_.SaveAndOpen(saved);
     tv::PropertyStream stream;
     saved.Target().Save(stream);
-    rig::Instance& same = Scope();
-    same.Target().Load(stream);
     EXPECT_EQ(same.Get(u"Synchro")->ToBool(), true);
 
     ASSERT_EQ(stream.entries.front().name, u"_Version");

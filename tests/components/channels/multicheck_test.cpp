@@ -290,11 +290,8 @@ TEST_F(MultiCheckTest, TheAveragingTimeIsOneOfThreeAndIsSaved) {
         EXPECT_EQ(c.Get(u"AverageTime")->ToText().value_or(""), QString::fromUtf8(shown));
     }
     c.Set(u"AverageTime", QStringLiteral("0.1 сек"));
-    tv::PropertyStream stream;
-    c.Scheme().Save(stream);
-    rig::Instance& loaded = Make("JOV.MultiChanCheck.1");
-    EXPECT_EQ(loaded.Get(u"AverageTime")->ToText().value_or(""), QStringLiteral("1 сек"));
-    loaded.Scheme().Load(stream);
+    EXPECT_EQ(Make("JOV.MultiChanCheck.1").Get(u"AverageTime")->ToText().value_or(""), QStringLiteral("1 сек"));
+    rig::Instance& loaded = rig_.SaveAndOpen(c);
     EXPECT_EQ(loaded.Get(u"AverageTime")->ToText().value_or(""), QStringLiteral("0.1 сек"));
 }
 

@@ -90,10 +90,7 @@ TEST_F(PeakTest, TheDecadeMenuShowsTheRatesAndIsSaved) {
 
     c.Set(u"Delay", 0.5f);
     c.Set(u"Minimum", tv::VBool(false));
-    tv::PropertyStream stream;
-    c.Scheme().Save(stream);
-    rig::Instance& loaded = Make("JOV.Peak.1");
-    loaded.Scheme().Load(stream);
+    rig::Instance& loaded = rig_.SaveAndOpen(c);
     EXPECT_FLOAT_EQ(loaded.Get(u"Delay")->ToFloat().value_or(0), 0.5f);
     EXPECT_FLOAT_EQ(loaded.Get(u"Interval")->ToFloat().value_or(0), 1.0f);
     EXPECT_EQ(loaded.Get(u"Minimum")->ToBool(), false);

@@ -89,10 +89,7 @@ TEST_F(TimeArrayTest, SettingsSurviveSavingAndOpening) {
     rig::Instance& c = Make("JOV.TimeArray.1");
     c.Set(u"Interval", 2.5f);
     c.Set(u"FreqRange", QStringLiteral("50.000"));
-    tv::PropertyStream stream;
-    c.Scheme().Save(stream);
-    rig::Instance& loaded = Make("JOV.TimeArray.1");
-    loaded.Scheme().Load(stream);
+    rig::Instance& loaded = rig_.SaveAndOpen(c);
     EXPECT_FLOAT_EQ(loaded.Get(u"Interval")->ToFloat().value_or(0), 2.5f);
     EXPECT_EQ(loaded.Get(u"FreqRange")->ToText().value_or(""), QStringLiteral("50.000"));
 }

@@ -2,6 +2,8 @@
 // clearing pulse, the view limits, the labels and the result file that the deterministic array reads back.
 #include "tests/components/charts_xyz/xyz_support.h"
 
+#include "suite/log/log_store.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -154,6 +156,27 @@ TEST_F(XYZPlotter, AResultFileWithoutArraysHasItsHeadingAndNoRows) {
     EXPECT_EQ(lines[1], QStringLiteral("Количество точек = 0"));
     EXPECT_EQ(lines[4], QStringLiteral("Точка\t"));
     rig_.Run(false);
+}
+
+TEST_F(XYZPlotter, AResultFileThatCannotBeWrittenIsRecordedInTheEventLog) {
+    QTemporaryDir dir;
+    QFile blocker(QDir(dir.path()).filePath(QStringLiteral("file")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString path = blocker.fileName() + QStringLiteral("/plot");  // its folder is a file
+    plot_->Set(u"FileName", path);
+    plot_->SendFloats(kY, {1, 2}, QStringLiteral("Y"));
+    rig_.Run(true);
+    plot_->SendInt(kWrite, 1);
+    rig_.Run(false);
+    EXPECT_FALSE(QFile::exists(path + QStringLiteral(".dtu")));
+    const QString caption = plot_->Get(u"Caption")->ToText().value_or(QString());
+    ASSERT_FALSE(caption.isEmpty());
+    const QString expected = QStringLiteral(": %1: Файл не записан: %2.dtu (").arg(caption, path);
+    int found = 0;
+    for (const tv::LogRecord& r : tv::LogStore(tv::LogStore::DefaultPath()).Records())
+        found += r.text.contains(expected) && r.flags == 0xC0020008u;
+    EXPECT_EQ(found, 1);
 }
 
 TEST_F(XYZPlotter, APictureAtEachSizeWithNaNInTheData) {

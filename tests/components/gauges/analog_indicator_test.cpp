@@ -1,5 +1,6 @@
 // The needle indicator on the rig: pins, defaults and persistence, how the needle closes on a value step by step and
 // when it stops, what it ignores, and what its face shows, also for settings that give no scale.
+#include "base/contract.h"
 #include "components/indicators/JovAnalogIndicator/analog_face.h"
 #include "tests/support/rig.h"
 
@@ -35,12 +36,12 @@ TEST_F(AnalogIndicator, HasItsPinsDefaultsAndSizes) {
     ASSERT_EQ(pins.size(), 2u);
     EXPECT_EQ(pins[0].shortName, QStringLiteral("Данные"));
     EXPECT_EQ(pins[0].description, QStringLiteral("Данные для отображенния"));
-    EXPECT_EQ(pins[0].type, 2);
+    EXPECT_EQ(pins[0].type, jov::PinType::IN_SIGNAL);
     EXPECT_EQ(pins[0].kind, 1);
     EXPECT_FLOAT_EQ(pins[0].x, 0.0f);
     EXPECT_FLOAT_EQ(pins[0].y, 0.5f);
     EXPECT_FALSE(pins[0].flagA);
-    EXPECT_EQ(pins[1].type, 20);
+    EXPECT_EQ(pins[1].type, jov::PinType::IN_MANAGE);
 
     const std::pair<const char*, tv::Variant> defaults[] = {
         {"DivCount", std::int32_t{10}},
@@ -189,10 +190,7 @@ TEST_F(AnalogIndicator, SettingsSurviveSavingAndOpening) {
     };
     for (const auto& [name, value] : settings)
         indicator->Set(QString::fromUtf8(name), value);
-    tv::PropertyStream stream;
-    indicator->Target().Save(stream);
-    rig::Instance* opened = Make();
-    opened->Target().Load(stream);
+    rig::Instance* opened = &rig.SaveAndOpen(*indicator);
     for (const auto& [name, value] : settings)
         EXPECT_EQ(opened->Get(QString::fromUtf8(name)), value) << name;
 }
@@ -216,7 +214,7 @@ bool Bluish(QRgb p) {
 }
 
 TEST_F(AnalogIndicator, DrawsAFaceInItsColoursAndGreyWhenInactive) {
-    indicator->Operator()->SendMessage(tv::UserMessage(252), 0x0080FF);  // the page turns orange
+    indicator->Operator()->SendMessage(jov::message::kBackColor, 0x0080FF);  // the page turns orange
     const QImage shot = indicator->Shot(2.0);
     ASSERT_EQ(shot.size(), QSize(400, 400));
     EXPECT_EQ(shot.pixel(10, 10), 0xFFFF8000u) << "the page's colour around the face";
@@ -227,7 +225,7 @@ TEST_F(AnalogIndicator, DrawsAFaceInItsColoursAndGreyWhenInactive) {
     EXPECT_GT(qRed(needle), qBlue(needle) + 60);
 
     indicator->Set(u"Enable", tv::VBool(false));
-    indicator->Operator()->SendMessage(tv::UserMessage(252), 0xFFFFFF);  // grey over white stays grey
+    indicator->Operator()->SendMessage(jov::message::kBackColor, 0xFFFFFF);  // grey over white stays grey
     const QImage grey = indicator->Shot(2.0);
     EXPECT_FALSE(Bluish(grey.pixel(2 * 4, 2 * 98)));
     EXPECT_EQ(qRed(grey.pixel(2 * 4, 2 * 98)), qBlue(grey.pixel(2 * 4, 2 * 98)));

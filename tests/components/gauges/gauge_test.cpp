@@ -1,6 +1,7 @@
 // The needle gauge: its scale and needle angle alone, then the component on the rig: pins, defaults, the settings a
 // project keeps by name, what it takes from its input, and what its face shows, also for settings without a scale.
 #include "components/indicators/JovGauge/gauge.h"
+#include "base/contract.h"
 #include "tests/support/rig.h"
 
 #include <gtest/gtest.h>
@@ -78,13 +79,13 @@ TEST_F(Gauge, HasItsPinsDefaultsAndSize) {
     ASSERT_EQ(pins.size(), 2u);
     EXPECT_EQ(pins[0].shortName, QStringLiteral("Число (Yn)"));
     EXPECT_EQ(pins[0].description, QStringLiteral("Входное значение"));
-    EXPECT_EQ(pins[0].type, 2);
+    EXPECT_EQ(pins[0].type, jov::PinType::IN_SIGNAL);
     EXPECT_EQ(pins[0].kind, 1);
     EXPECT_FLOAT_EQ(pins[0].x, 1.0f);
     EXPECT_FLOAT_EQ(pins[0].y, 0.5f);
     EXPECT_TRUE(pins[0].flagA);
     EXPECT_FALSE(pins[0].flagB);
-    EXPECT_EQ(pins[1].type, 20);
+    EXPECT_EQ(pins[1].type, jov::PinType::IN_MANAGE);
     EXPECT_EQ(gauge->Operator()->WindowRect(), tv::Rect::FromSize(0, 0, 260, 260));
 
     const std::pair<const char*, tv::Variant> defaults[] = {
@@ -203,10 +204,7 @@ TEST_F(Gauge, SettingsSurviveSavingAndOpeningByName) {
     };
     for (const auto& [name, value] : settings)
         gauge->Set(QString::fromUtf8(name), value);
-    tv::PropertyStream stream;
-    gauge->Target().Save(stream);
-    rig::Instance* opened = Make();
-    opened->Target().Load(stream);
+    rig::Instance* opened = &rig.SaveAndOpen(*gauge);
     const tv::TypeInfo& info = gauge->Target().GetTypeInfo();
     for (std::size_t i = 0; const tv::VarInfo* v = info.Variable(i); ++i)
         if (v->id < 200) opened->Set(v->name, *gauge->Get(v->name));
@@ -225,7 +223,7 @@ bool Reddish(QRgb p) {
 
 // At the default 260 × 260 the gauge's square is 258: its centre is at 129, the dial's at 128.5.
 TEST_F(Gauge, TheNeedlePointsAtTheValueOverTheFace) {
-    gauge->Operator()->SendMessage(tv::UserMessage(252), 0x0080FF);  // an orange page
+    gauge->Operator()->SendMessage(jov::message::kBackColor, 0x0080FF);  // an orange page
     const QImage rest = gauge->Shot();
     ASSERT_EQ(rest.size(), QSize(260, 260));
     EXPECT_EQ(rest.pixel(259, 0), 0xFFFF8000u) << "the page's colour in the corners";

@@ -147,7 +147,7 @@ TEST_F(Calibrator, StoresNothingOfItsOwn) {
     rig::Instance& c = Make(kProgId);
     c.Call(u"SetChannelADC", {std::int32_t{9}});
     c.Call(u"SetRealValueDAC", {3.0});
-    Opened(kProgId, Saved(c));
+    rig_.SaveAndOpen(c);
     rig_.Destroy(&c);
     Run();
     EXPECT_EQ(Take(), kDefaults);

@@ -333,10 +333,7 @@ TEST_F(DevicesTest, EncoderSettingsSurviveSaveAndLoad) {
     saved.Set(u"Level_autoSet", tv::VBool(false));
     saved.Set(u"Level_low", 0.5f);
     saved.Set(u"Level_hight", 2.5f);
-    tv::PropertyStream stream;
-    saved.Scheme().Save(stream);
-    rig::Instance& loaded = Make("JOV.Encoder.1");
-    loaded.Scheme().Load(stream);
+    rig::Instance& loaded = rig_.SaveAndOpen(saved);
     EXPECT_EQ(loaded.Get(u"units")->ToText(), QStringLiteral("см"));
     EXPECT_EQ(loaded.Get(u"resolution")->ToInt32(), 1024);
     EXPECT_FALSE(loaded.Get(u"channelSpeed_enable")->ToBool().value_or(true));
@@ -413,10 +410,7 @@ TEST_F(DevicesTest, PowerSupplyLimitsSurviveSaveAndLoad) {
     saved.Send(1, 7.5f);
     saved.Send(2, 0.25f);
     saved.Set(u"Survey", tv::VBool(false));
-    tv::PropertyStream stream;
-    saved.Scheme().Save(stream);
-    rig::Instance& loaded = Make("JOV.PSM2010.1");
-    loaded.Scheme().Load(stream);
+    rig::Instance& loaded = rig_.SaveAndOpen(saved);
     EXPECT_FALSE(loaded.Get(u"Survey")->ToBool().value_or(true));
     rig_.Destroy(&saved);
     Run(true);

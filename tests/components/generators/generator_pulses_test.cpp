@@ -260,13 +260,18 @@ TEST_F(PulseWrites, SettingsSurviveSavingAndOpening) {
         c.Set(u"Activate", tv::VBool(true));
         c.Set(u"Number", 2);
         c.Set(u"SerialNumber", 9);
-        rig::Instance& loaded = Opened(k.progId, Saved(c));
+        rig::Instance& loaded = rig_.SaveAndOpen(c);
         for (const auto& [name, value] : k.set)
             EXPECT_EQ(loaded.Get(name)->ToText(), value.ToText())
                 << k.progId << " " << QString::fromUtf16(name).toStdString();
         EXPECT_TRUE(loaded.Get(u"Activate")->ToBool().value_or(false)) << k.progId;
-        EXPECT_EQ(loaded.Get(u"Number")->ToInt32(), k.keepsNumber ? 2 : 0) << k.progId;
-        EXPECT_EQ(loaded.Get(u"SerialNumber")->ToInt32(), k.keepsSerial ? 9 : 0) << k.progId;
+        // The project file keeps both numbers by name; the exchange alone keeps them only where the generator
+        // stores them.
+        EXPECT_EQ(loaded.Get(u"Number")->ToInt32(), 2) << k.progId;
+        EXPECT_EQ(loaded.Get(u"SerialNumber")->ToInt32(), 9) << k.progId;
+        rig::Instance& exchanged = Opened(k.progId, Saved(c));
+        EXPECT_EQ(exchanged.Get(u"Number")->ToInt32(), k.keepsNumber ? 2 : 0) << k.progId;
+        EXPECT_EQ(exchanged.Get(u"SerialNumber")->ToInt32(), k.keepsSerial ? 9 : 0) << k.progId;
     }
 }
 

@@ -127,10 +127,7 @@ TEST_F(SourceWrites, TheFileGeneratorReportsToTheSuperpositionAndSurvivesSaving)
     c.Call(u"OnChangeGenParam", {std::int32_t{100}, 0.0f, QString()});
     c.Set(u"Number", 3);
     c.Set(u"SerialNumber", 9);
-    tv::PropertyStream stream;
-    c.Scheme().Save(stream);
-    rig::Instance& loaded = Make("JOV.GeneratorFile.1");
-    loaded.Scheme().Load(stream);
+    rig::Instance& loaded = rig_.SaveAndOpen(c);
     EXPECT_EQ(loaded.Get(u"FileName")->ToText(), QStringLiteral("b.ana"));
     EXPECT_FLOAT_EQ(loaded.Get(u"Amplify")->ToFloat().value_or(0), 4.0f);
     EXPECT_FALSE(loaded.Get(u"Cycle")->ToBool().value_or(true));
@@ -172,13 +169,10 @@ TEST_F(SourceWrites, TheInputGeneratorFollowsItsChannelByName) {
     EXPECT_EQ(c.Get(u"Number")->ToInt32(), 0);
     c.Call(u"OnChangeGenParam", {std::int32_t{100}, 0.0f, QString()});
 
-    // Nothing of its own is stored.
-    tv::PropertyStream stream;
-    c.Scheme().Save(stream);
-    rig::Instance& loaded = Make("JOV.GeneratorInput.1");
-    loaded.Scheme().Load(stream);
-    EXPECT_FLOAT_EQ(loaded.Get(u"Coefficient")->ToFloat().value_or(0), 1.0f);
-    EXPECT_FALSE(loaded.Get(u"Activate")->ToBool().value_or(true));
+    // Its exchange keeps nothing of its own; the project file keeps its properties by name.
+    rig::Instance& loaded = rig_.SaveAndOpen(c);
+    EXPECT_FLOAT_EQ(loaded.Get(u"Coefficient")->ToFloat().value_or(0), 2.0f);
+    EXPECT_TRUE(loaded.Get(u"Activate")->ToBool().value_or(false));
 }
 
 TEST_F(SourceWrites, TheMenuMovesTheInputGeneratorsAddress) {
@@ -319,10 +313,7 @@ TEST_F(Superposition, TheNumberStaysWithinTheOutputsAndTheMenuMovesTheAddress) {
     ASSERT_FALSE(record_.writes.empty());
     EXPECT_EQ(record_.writes.front(), (Write{125, 2 + 2 * 65536 + 10 * 256 + 100}));
 
-    tv::PropertyStream stream;
-    all.Scheme().Save(stream);
-    rig::Instance& loaded = Make("JOV.GeneratorAll.1");
-    loaded.Scheme().Load(stream);
+    rig::Instance& loaded = rig_.SaveAndOpen(all);
     EXPECT_EQ(loaded.Get(u"Number")->ToInt32(), 2);
     EXPECT_EQ(loaded.Get(u"SerialNumber")->ToInt32(), 2);
 }

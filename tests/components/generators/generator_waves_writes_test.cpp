@@ -189,14 +189,14 @@ TEST_F(WaveWrites, SettingsSurviveSavingAndOpening) {
         for (const auto& [name, value] : k.settings)
             c.Set(name, value);
         c.Set(u"Activate", tv::VBool(true));
-        tv::PropertyStream stream = Saved(c);
-        rig::Instance& loaded = Opened(k.progId, stream);
+        rig::Instance& loaded = rig_.SaveAndOpen(c);
         for (const auto& [name, value] : k.settings)
             EXPECT_EQ(loaded.Get(name), value) << k.progId << " " << QString::fromUtf16(name).toStdString();
         EXPECT_TRUE(loaded.Get(u"Activate")->ToBool().value_or(false)) << k.progId;
 
         if (k.keepsDeviceOnlyFromTheSecondVersion) {
             // A project of the first version: the signal, but neither generator number nor serial number.
+            tv::PropertyStream stream = Saved(c);
             stream.entries.front().value = tv::Variant(std::int32_t{0x10000});
             rig::Instance& old = Opened(k.progId, stream);
             EXPECT_EQ(old.Get(k.settings.front().first), k.settings.front().second) << k.progId;

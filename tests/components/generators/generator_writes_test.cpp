@@ -251,11 +251,9 @@ TEST_F(GeneratorWrites, SettingsSurviveSavingAndOpening) {
     c.Set(u"SinusNumber", QStringLiteral("2"));
     c.Set(u"SerialNumber", 12);
     c.Set(u"DeviceType", QStringLiteral("JOV 230"));
+    rig::Instance& loaded = rig_.SaveAndOpen(c);
     tv::PropertyStream stream;
     c.Scheme().Save(stream);
-
-    rig::Instance& loaded = Make();
-    loaded.Scheme().Load(stream);
     EXPECT_FLOAT_EQ(loaded.Get(u"Frequency")->ToFloat().value_or(0), 440.0f);
     EXPECT_FLOAT_EQ(loaded.Get(u"Level")->ToFloat().value_or(0), 0.75f);
     EXPECT_FLOAT_EQ(loaded.Get(u"Shift")->ToFloat().value_or(0), 0.1f);
@@ -263,7 +261,8 @@ TEST_F(GeneratorWrites, SettingsSurviveSavingAndOpening) {
     EXPECT_EQ(loaded.Get(u"Number")->ToInt32(), 1);
     EXPECT_EQ(loaded.Get(u"SinusNumber")->ToText(), QStringLiteral("2"));
     EXPECT_EQ(loaded.Get(u"SerialNumber")->ToInt32(), 12);
-    EXPECT_EQ(loaded.Get(u"DeviceType")->ToText(), QString()) << "the device type is not stored";
+    // The exchange leaves the device type out; the project file keeps it by name.
+    EXPECT_EQ(loaded.Get(u"DeviceType")->ToText(), QStringLiteral("JOV 230"));
 
     // A project from before the second slot opens on the first slot, without a serial number.
     ASSERT_FALSE(stream.entries.empty());

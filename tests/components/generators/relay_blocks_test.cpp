@@ -150,9 +150,11 @@ TEST_F(RelayBlocks, TheUniversalBlockStoresFourteenRelaysAndTheProcessor) {
     rig::Instance& c = Make(kUniversal);
     c.Set(u"Combination", 0xFFFF);
     c.Set(u"DeviceNum", 2);
+    // The exchange keeps fourteen relays; the project file keeps the whole combination by name.
     tv::PropertyStream stream = Saved(c);
-    rig::Instance& loaded = Opened(kUniversal, stream);
-    EXPECT_EQ(Int(loaded, u"Combination"), 0x3FFF) << "relays 15 and 16 are not stored";
+    EXPECT_EQ(Int(Opened(kUniversal, stream), u"Combination"), 0x3FFF) << "relays 15 and 16 are not in the exchange";
+    rig::Instance& loaded = rig_.SaveAndOpen(c);
+    EXPECT_EQ(Int(loaded, u"Combination"), 0xFFFF);
     EXPECT_EQ(Int(loaded, u"DeviceNum"), 2);
 
     // A project from before the relays were stored opens with all off.
@@ -162,13 +164,14 @@ TEST_F(RelayBlocks, TheUniversalBlockStoresFourteenRelaysAndTheProcessor) {
     EXPECT_EQ(Int(old, u"Combination"), 0);
     EXPECT_EQ(Int(old, u"DeviceNum"), 0);
 
-    // The switch bank stores nothing of its own.
+    // The switch bank's exchange keeps nothing of its own; the project file keeps its properties by name.
     rig::Instance& bank = Make(kSwitchBank);
     bank.Set(u"MaskTX", 5);
     bank.Set(u"DeviceNumb", 1);
-    rig::Instance& bankLoaded = Opened(kSwitchBank, Saved(bank));
-    EXPECT_EQ(Int(bankLoaded, u"MaskTX"), 0);
-    EXPECT_EQ(Int(bankLoaded, u"DeviceNumb"), 0);
+    EXPECT_EQ(Int(Opened(kSwitchBank, Saved(bank)), u"MaskTX"), 0);
+    rig::Instance& bankLoaded = rig_.SaveAndOpen(bank);
+    EXPECT_EQ(Int(bankLoaded, u"MaskTX"), 5);
+    EXPECT_EQ(Int(bankLoaded, u"DeviceNumb"), 1);
 }
 
 QStringList Items(QComboBox& list) {

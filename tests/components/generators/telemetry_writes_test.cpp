@@ -370,10 +370,7 @@ TEST_F(TelemetryWrites, SettingsSurviveSavingAndOpening) {
         rig::Instance& saved = Make(progId);
         for (const auto& [name, value] : settings)
             saved.Set(name, value);
-        tv::PropertyStream stream;
-        saved.Scheme().Save(stream);
-        rig::Instance& loaded = Make(progId);
-        loaded.Scheme().Load(stream);
+        rig::Instance& loaded = rig_.SaveAndOpen(saved);
         EXPECT_EQ(rig::RefusedProperties(saved, loaded), QStringList());
         for (const auto& [name, value] : settings)
             EXPECT_EQ(loaded.Get(name), value) << QString::fromUtf16(name).toStdString();

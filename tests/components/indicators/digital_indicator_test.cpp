@@ -39,11 +39,11 @@ protected:
 TEST_F(DigitalIndicator, HasItsPinsDefaultsAndSizes) {
     const auto& pins = indicator->Pins();
     ASSERT_EQ(pins.size(), 3u);
-    EXPECT_EQ(pins[0].type, 2);
+    EXPECT_EQ(pins[0].type, jov::PinType::IN_SIGNAL);
     EXPECT_EQ(pins[0].kind, 1);
     EXPECT_FLOAT_EQ(pins[0].y, 1.0f / 3);
-    EXPECT_EQ(pins[1].type, 20);  // the property manager's
-    EXPECT_EQ(pins[2].type, 26);
+    EXPECT_EQ(pins[1].type, jov::PinType::IN_MANAGE);  // the property manager's
+    EXPECT_EQ(pins[2].type, jov::PinType::IN_DOUBLE);
     EXPECT_EQ(pins[2].kind, 14);
     EXPECT_FLOAT_EQ(pins[2].y, 2.0f / 3);
     EXPECT_EQ(pins[0].shortName, QStringLiteral("Число"));
@@ -129,11 +129,7 @@ TEST_F(DigitalIndicator, DoubleKindsSetTheSavedActivity) {
     indicator->Set(u"TextSize", std::int16_t{20});
     indicator->Set(u"ValueType", QStringLiteral("Octal"));
     indicator->Set(u"Digits", QStringLiteral("0.001"));
-    tv::PropertyStream stream;
-    indicator->Target().Save(stream);
-    rig::Instance* reloaded = rig.Create(u"JOV.TableCtrl.1", true);
-    ASSERT_NE(reloaded, nullptr);
-    reloaded->Target().Load(stream);
+    rig::Instance* reloaded = &rig.SaveAndOpen(*indicator);
     EXPECT_EQ(reloaded->Get(u"Enable")->Get<tv::VBool>()->raw, 0);
     EXPECT_EQ(reloaded->Get(u"TextSize"), tv::Variant(std::int16_t{20}));
     EXPECT_EQ(reloaded->Get(u"ValueType"), tv::Variant(QStringLiteral("Octal")));

@@ -54,7 +54,7 @@ TEST_F(GisMap, PinsSizeAndDefaults) {
     Start();
     ASSERT_EQ(map->Pins().size(), 1u) << "no property-manager pin";
     EXPECT_EQ(map->Pins()[0].shortName, QStringLiteral("Команда"));
-    EXPECT_EQ(map->Pins()[0].type, 14);
+    EXPECT_EQ(map->Pins()[0].type, jov::PinType::IN_STRING);
     EXPECT_EQ(map->Operator()->WindowRect(), tv::Rect::FromSize(0, 0, 640, 480));
     EXPECT_EQ(*map->Get(u"srcProjection")->ToText(),
               QStringLiteral("+proj=longlat +ellps=WGS84 +datum=WGS84 +no_defs"));

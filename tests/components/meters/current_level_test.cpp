@@ -48,13 +48,13 @@ TEST_F(CurrentLevelTest, PublishesItsPinsAndStoresOnlyTheBase) {
     ASSERT_GE(pins.size(), 2u);
     EXPECT_EQ(pins[0].number, kChannelPin);
     EXPECT_EQ(pins[0].shortName, u"Канал");
-    EXPECT_EQ(pins[0].type, 6);
+    EXPECT_EQ(pins[0].type, jov::PinType::IN_POLYSIGNAL);
     EXPECT_EQ(pins[0].kind, 0);
     EXPECT_FALSE(pins[0].flagA);
     EXPECT_EQ(pins[1].number, kLevelPin);
     EXPECT_EQ(pins[1].shortName, u"Уровень");
     EXPECT_EQ(pins[1].description, u"Текущий уровень сигнала");
-    EXPECT_EQ(pins[1].type, 1);
+    EXPECT_EQ(pins[1].type, jov::PinType::OUT_SIGNAL);
     EXPECT_EQ(pins[1].kind, 1);
     EXPECT_TRUE(pins[1].flagA && pins[1].flagB);
 }

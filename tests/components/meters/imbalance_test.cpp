@@ -107,14 +107,19 @@ Expected ClosedForm(const Rotor& r, int points) {
 }
 
 TEST_F(ImbalanceTest, PublishesItsPins) {
+    using enum jov::PinSide;
+    using enum jov::PinType;
     rig::Instance& c = Make("JOV.ImBalance.1");
     const struct {
         QString name;
-        std::int32_t side, type, kind;
-    } pins[] = {{QStringLiteral("Канал ДО"), 1, 6, 0},  {QStringLiteral("Канал А1"), 1, 6, 0},
-                {QStringLiteral("Вкл/выкл"), 1, 4, 0},  {QStringLiteral("Скорость"), 2, 1, 1},
-                {QStringLiteral("Дисбаланс"), 2, 1, 1}, {QStringLiteral("Угол Max"), 2, 1, 1},
-                {QStringLiteral("Угол Min"), 2, 1, 1}};
+        jov::PinSide side;
+        jov::PinType type;
+        std::int32_t kind;
+    } pins[] = {
+        {QStringLiteral("Канал ДО"), Left, IN_POLYSIGNAL, 0}, {QStringLiteral("Канал А1"), Left, IN_POLYSIGNAL, 0},
+        {QStringLiteral("Вкл/выкл"), Left, IN_BOOL, 0},       {QStringLiteral("Скорость"), Right, OUT_SIGNAL, 1},
+        {QStringLiteral("Дисбаланс"), Right, OUT_SIGNAL, 1},  {QStringLiteral("Угол Max"), Right, OUT_SIGNAL, 1},
+        {QStringLiteral("Угол Min"), Right, OUT_SIGNAL, 1}};
     const auto& published = c.Pins();
     ASSERT_GE(published.size(), std::size(pins));
     for (std::size_t i = 0; i < std::size(pins); ++i) {

@@ -297,10 +297,7 @@ TEST_F(MeterWrites, SettingsSurviveSaveAndLoad) {
         Choose(saved, 1, 2);
         for (const auto& [name, value] : c.settings)
             saved.Set(QString::fromUtf8(name), value);
-        tv::PropertyStream stream;
-        saved.Scheme().Save(stream);
-        rig::Instance& loaded = Make(c.progId);
-        loaded.Scheme().Load(stream);
+        rig::Instance& loaded = rig_.SaveAndOpen(saved);
         for (const auto& [name, value] : c.settings)
             EXPECT_EQ(loaded.Get(QString::fromUtf8(name))->ToText(), value.ToText()) << name;
         // The chosen channel's position reaches the unit.

@@ -273,10 +273,7 @@ TEST_F(StrainWrites, SettingsSurviveSaveAndLoad) {
     rig::Instance& saved = Make();
     for (const auto& [name, value] : settings)
         saved.Set(QString::fromUtf8(name), value);
-    tv::PropertyStream stream;
-    saved.Scheme().Save(stream);
-    rig::Instance& loaded = Make();
-    loaded.Scheme().Load(stream);
+    rig::Instance& loaded = rig_.SaveAndOpen(saved);
     for (const auto& [name, value] : settings)
         EXPECT_EQ(loaded.Get(QString::fromUtf8(name))->ToText(), value.ToText()) << name;
 }

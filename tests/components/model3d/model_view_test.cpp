@@ -1,5 +1,6 @@
 // The 3D model view on the rig: pins and properties, the model's life on its workers, the placeholder, the picture
 // file, the model-info file and the keys and mouse; with OpenGL (under a virtual X screen) also what it draws.
+#include "base/contract.h"
 #include "tests/components/model3d/model_files.h"
 #include "tests/support/rig.h"
 
@@ -89,12 +90,12 @@ TEST_F(ModelView, PublishesASaveInputAndOneInputPerSensor) {
         EXPECT_FLOAT_EQ(pins[i].y, ys[i]) << i;
     }
     EXPECT_EQ(pins[0].shortName, QStringLiteral("Сохранить"));
-    EXPECT_EQ(pins[0].type, 4);
+    EXPECT_EQ(pins[0].type, jov::PinType::IN_BOOL);
     EXPECT_TRUE(pins[0].flagA);
-    EXPECT_EQ(pins[1].type, 20);
+    EXPECT_EQ(pins[1].type, jov::PinType::IN_MANAGE);
     EXPECT_EQ(pins[4].shortName, QStringLiteral("Данные 3"));
     EXPECT_EQ(pins[4].description, QStringLiteral("Данные для датчика 3"));
-    EXPECT_EQ(pins[4].type, 2);
+    EXPECT_EQ(pins[4].type, jov::PinType::IN_SIGNAL);
     EXPECT_EQ(pins[4].kind, 1);
     EXPECT_FALSE(pins[4].flagA);
     EXPECT_EQ(view->Get(u"Height")->ToInt32(), 84);
@@ -382,7 +383,7 @@ protected:
     static constexpr QRgb kPage = 0xFF404040;
     // The page colour as the host sends it; the view takes it at its next resize.
     static void SetPageColour(rig::Instance* view) {
-        view->Operator()->SendMessage(tv::UserMessage(252), 0x404040);
+        view->Operator()->SendMessage(jov::message::kBackColor, 0x404040);
         const tv::Rect r = view->Operator()->WindowRect();
         view->Operator()->MoveWindow(r.left, r.top, r.Width() - 1, r.Height());
         view->Operator()->MoveWindow(r.left, r.top, r.Width(), r.Height());

@@ -33,14 +33,12 @@ TEST_F(ScalarTest, ConstantSendsAtSetLinkRunAndStop) {
 TEST_F(ScalarTest, ConstantValueSurvivesSaveAndLoad) {
     rig::Instance& saved = Make("JOV.Const.1");
     saved.Set(u"Value", -2.5f);
-    tv::PropertyStream stream;
-    saved.Scheme().Save(stream);
-    rig::Instance& loaded = Make("JOV.Const.1");
-    EXPECT_EQ(GetFloat(loaded, u"Value"), 0);
-    loaded.Scheme().Load(stream);
-    EXPECT_EQ(GetFloat(loaded, u"Value"), -2.5f);
+    EXPECT_EQ(GetFloat(Make("JOV.Const.1"), u"Value"), 0);
+    EXPECT_EQ(GetFloat(Reloaded(saved), u"Value"), -2.5f);
 
     // A stream of an earlier version holds the value as well.
+    tv::PropertyStream stream;
+    saved.Scheme().Save(stream);
     ASSERT_EQ(stream.entries.front().name, u"_Version");
     stream.entries.front().value = tv::Variant(std::uint32_t{0x10000});
     rig::Instance& older = Make("JOV.Const.1");
@@ -99,31 +97,39 @@ TEST_F(ScalarTest, IncrementCountsPulses) {
     EXPECT_EQ(GetFloat(inc, u"Value"), 0);
 }
 
-// The step is persisted, the value is not.
-TEST_F(ScalarTest, IncrementPersistsOnlyTheStep) {
+// The exchange keeps only the step; the project file keeps the value too, by name.
+TEST_F(ScalarTest, IncrementKeepsTheStepAndTheValueThroughAProject) {
     rig::Instance& saved = Make("JOV.Increment.1");
     saved.Set(u"Step", 0.25f);
     saved.Set(u"Value", 9.0f);
+    tv::PropertyStream stream;
+    saved.Scheme().Save(stream);
+    ASSERT_EQ(stream.entries.size(), 2u);  // the version and the step
+    EXPECT_EQ(stream.entries[1].value.ToFloat(), 0.25f);
     rig::Instance& loaded = Reloaded(saved);
     EXPECT_EQ(GetFloat(loaded, u"Step"), 0.25f);
-    EXPECT_EQ(GetFloat(loaded, u"Value"), 0);
+    EXPECT_EQ(GetFloat(loaded, u"Value"), 9.0f);
 }
 
 // The reset pin follows the output, so stored links know it as pin 4.
 TEST_F(ScalarTest, IncrementPins) {
+    using enum jov::PinSide;
+    using enum jov::PinType;
     const auto& pins = Make("JOV.Increment.1").Pins();
     ASSERT_EQ(pins.size(), 5u);
     const struct {
-        std::int32_t side, type, kind;
+        jov::PinSide side;
+        jov::PinType type;
+        std::int32_t kind;
         float y;
         bool flagB;
         const char* name;
         const char* description;
     } expected[] = {
-        {1, 2, 1, 0.25f, false, "Вход", "На вход подается значение"},
-        {1, 4, 0, 0.5f, false, "Импульс", "Импульс"},
-        {2, 1, 1, 0.5f, false, "Выход", "На выходе результат инкрементирования"},
-        {1, 4, 0, 0.75f, false, "Сброс", "Сброс"},
+        {Left, IN_SIGNAL, 1, 0.25f, false, "Вход", "На вход подается значение"},
+        {Left, IN_BOOL, 0, 0.5f, false, "Импульс", "Импульс"},
+        {Right, OUT_SIGNAL, 1, 0.5f, false, "Выход", "На выходе результат инкрементирования"},
+        {Left, IN_BOOL, 0, 0.75f, false, "Сброс", "Сброс"},
     };
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(pins[i].number, i + 1);
@@ -137,7 +143,7 @@ TEST_F(ScalarTest, IncrementPins) {
         EXPECT_EQ(pins[i].description, QString::fromUtf8(expected[i].description)) << i;
     }
     EXPECT_EQ(pins[4].number, 5);
-    EXPECT_EQ(pins[4].type, 20);
+    EXPECT_EQ(pins[4].type, jov::PinType::IN_MANAGE);
 }
 
 }  // namespace

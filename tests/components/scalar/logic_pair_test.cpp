@@ -101,10 +101,10 @@ TEST_F(ScalarTest, LogicPairPins) {
     EXPECT_EQ(pins[0].shortName, QStringLiteral("Операнд 1"));
     EXPECT_EQ(pins[1].description, QStringLiteral("Второй операнд"));
     for (int i : {0, 1}) {
-        EXPECT_EQ(pins[i].type, 4);
+        EXPECT_EQ(pins[i].type, jov::PinType::IN_BOOL);
         EXPECT_EQ(pins[i].kind, 0);
     }
-    EXPECT_EQ(pins[2].type, 3);
+    EXPECT_EQ(pins[2].type, jov::PinType::OUT_BOOL);
     EXPECT_EQ(pins[2].kind, 0);
     EXPECT_TRUE(pins[2].flagB);
     EXPECT_EQ(pins[2].shortName, QStringLiteral("Значение"));

@@ -35,14 +35,8 @@ class ScalarTest : public ::testing::Test {
 protected:
     rig::Instance& Make(const char* progId) { return rig_.Make(QString::fromUtf8(progId)); }
 
-    // A new instance of the same component with what a project file keeps of `saved`.
-    rig::Instance& Reloaded(rig::Instance& saved) {
-        tv::PropertyStream stream;
-        saved.Scheme().Save(stream);
-        rig::Instance& loaded = Make(saved.ProgId().toUtf8().constData());
-        loaded.Scheme().Load(stream);
-        return loaded;
-    }
+    // A new instance of the same component with what a saved project keeps of `saved`.
+    rig::Instance& Reloaded(rig::Instance& saved) { return rig_.SaveAndOpen(saved); }
 
     static QString HelpString(rig::Instance& c) { return c.Get(u"sHelpString")->ToText().value_or(QString()); }
     static float GetFloat(rig::Instance& c, QStringView name) { return c.Get(name)->ToFloat().value_or(kNaN); }

@@ -257,8 +257,8 @@ TEST_F(ScalarTest, PowerPinsAreNamedForNumberAndExponent) {
     EXPECT_EQ(pins[1].y, 2.0f / 3);
     EXPECT_EQ(pins[2].description, QStringLiteral("На выходе первый операнд в степени второго"));
     EXPECT_EQ(pins[3].number, 4);
-    EXPECT_EQ(pins[3].side, 6);
-    EXPECT_EQ(pins[3].type, 20);
+    EXPECT_EQ(pins[3].side, jov::PinSide::Bottom);
+    EXPECT_EQ(pins[3].type, jov::PinType::IN_MANAGE);
 }
 
 TEST_F(ScalarTest, ComparisonOutputIsABoolean) {
@@ -266,14 +266,14 @@ TEST_F(ScalarTest, ComparisonOutputIsABoolean) {
     ASSERT_EQ(pins.size(), 4u);
     for (int i : {0, 1}) {
         EXPECT_EQ(pins[i].number, i + 1);
-        EXPECT_EQ(pins[i].side, 1);
-        EXPECT_EQ(pins[i].type, 2);
+        EXPECT_EQ(pins[i].side, jov::PinSide::Left);
+        EXPECT_EQ(pins[i].type, jov::PinType::IN_SIGNAL);
         EXPECT_EQ(pins[i].kind, 1);
         EXPECT_EQ(pins[i].x, 0);
     }
     EXPECT_EQ(pins[2].number, 3);
-    EXPECT_EQ(pins[2].side, 2);
-    EXPECT_EQ(pins[2].type, 3);
+    EXPECT_EQ(pins[2].side, jov::PinSide::Right);
+    EXPECT_EQ(pins[2].type, jov::PinType::OUT_BOOL);
     EXPECT_EQ(pins[2].kind, 0);
     EXPECT_TRUE(pins[2].flagA);
     EXPECT_FALSE(pins[2].flagB);

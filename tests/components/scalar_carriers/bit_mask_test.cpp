@@ -93,12 +93,10 @@ TEST_F(BitMaskTest, BitSetterChangesOnlyBitsOfTheMask) {
 TEST_F(BitMaskTest, SettingsSurviveSaveAndLoad) {
     rig::Instance& saved = Mask(6, 41);
     saved.Set(u"TrueValue", u"да"_qs);
-    tv::PropertyStream stream;
-    saved.Target().Save(stream);  // the operator twin, which the settings went to
-    rig::Instance& loaded = Make("JOV.BitMask.1");
-    EXPECT_EQ(GetInt(loaded, u"Mask"), 1);  // the defaults of a new mask
-    EXPECT_EQ(loaded.Get(u"BitsName")->ToText(), u"Биты"_qs);
-    loaded.Scheme().Load(stream);
+    rig::Instance& fresh = Make("JOV.BitMask.1");
+    EXPECT_EQ(GetInt(fresh, u"Mask"), 1);  // the defaults of a new mask
+    EXPECT_EQ(fresh.Get(u"BitsName")->ToText(), u"Биты"_qs);
+    rig::Instance& loaded = rig_.SaveAndOpen(saved);
     EXPECT_EQ(GetInt(loaded, u"Mask"), 41);
     EXPECT_EQ(GetInt(loaded, u"BitQuantity"), 6);
     EXPECT_EQ(loaded.Get(u"TrueValue")->ToText(), u"да"_qs);

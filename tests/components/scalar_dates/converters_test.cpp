@@ -35,10 +35,7 @@ TEST_F(RigTest, NumberToTextSettingsAreSaved) {
     rig::Instance& saved = Make("JOV.FloatToStr.1");
     saved.Set(u"Type", QStringLiteral("Восьмеричный"));
     saved.Set(u"RepeatData", tv::VBool(false));
-    tv::PropertyStream stream;
-    saved.Scheme().Save(stream);
-    rig::Instance& loaded = Make("JOV.FloatToStr.1");
-    loaded.Scheme().Load(stream);
+    rig::Instance& loaded = rig_.SaveAndOpen(saved);
     EXPECT_EQ(loaded.Get(u"Type")->ToText(), QStringLiteral("Восьмеричный"));
     EXPECT_EQ(loaded.Get(u"RepeatData")->ToInt32(), 0);
 }
@@ -134,8 +131,7 @@ TEST_F(RigTest, BoolToTextSettingsAreSaved) {
         return std::find(names.begin(), names.end(), QString::fromUtf8(name)) - names.begin();
     };
     EXPECT_LT(at("Строка, интерпретирующая логический 0"), at("Строка, интерпретирующая логическую 1"));
-    rig::Instance& loaded = Make("JOV.BoolInterpreter.1");
-    loaded.Scheme().Load(stream);
+    rig::Instance& loaded = rig_.SaveAndOpen(saved);
     EXPECT_EQ(loaded.Get(u"TrueString")->ToText(), QStringLiteral("да"));
     EXPECT_EQ(loaded.Get(u"FalseString")->ToText(), QStringLiteral("нет"));
     EXPECT_EQ(loaded.Get(u"Enable")->ToInt32(), 0);

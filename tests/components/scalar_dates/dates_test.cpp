@@ -45,10 +45,7 @@ TEST_F(RigTest, DateShiftPropertiesAreBoundedAndSaved) {
     const QDate shifted = today.addMonths(1).addYears(2);  // Qt keeps the day within the month as well
     EXPECT_EQ(LastText(date, 7), shifted.toString(QStringLiteral("dd.MM.yyyy")));
 
-    tv::PropertyStream stream;
-    date.Scheme().Save(stream);
-    rig::Instance& loaded = Make("JOV.Date.1");
-    loaded.Scheme().Load(stream);
+    rig::Instance& loaded = rig_.SaveAndOpen(date);
     EXPECT_EQ(loaded.Get(u"AddMonth")->ToInt32(), 1);
     EXPECT_EQ(loaded.Get(u"AddYear")->ToInt32(), 2);
 }
@@ -114,11 +111,8 @@ TEST_F(CalendarTest, OperatorViewShowsThePickerAndFormatIsSaved) {
     EXPECT_GT(dark, 20);
 
     calendar.Set(u"DateFormat", QStringLiteral("ГГГГ-ММ-ДД"));
-    tv::PropertyStream stream;
-    calendar.Target().Save(stream);
-    rig::Instance& loaded = Make("JOV.DateTimeCtrl.1");
-    EXPECT_EQ(loaded.Get(u"DateFormat")->ToText(), QStringLiteral("ДД.ММ.ГГ"));
-    loaded.Scheme().Load(stream);
+    EXPECT_EQ(Make("JOV.DateTimeCtrl.1").Get(u"DateFormat")->ToText(), QStringLiteral("ДД.ММ.ГГ"));
+    rig::Instance& loaded = rig_.SaveAndOpen(calendar);
     EXPECT_EQ(loaded.Get(u"DateFormat")->ToText(), QStringLiteral("ГГГГ-ММ-ДД"));
 }
 

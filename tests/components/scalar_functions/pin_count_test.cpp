@@ -86,7 +86,7 @@ TEST_F(PinCountTest, AdderPinsFollowTheCount) {
     const auto& pins = adder.Pins();
     ASSERT_GE(pins.size(), 4u);
     EXPECT_EQ(pins[0].shortName, u"Выход");
-    EXPECT_EQ(pins[0].side, 2);
+    EXPECT_EQ(pins[0].side, jov::PinSide::Right);
     EXPECT_EQ(pins[3].shortName, u"Вход 3");
     EXPECT_FLOAT_EQ(pins[3].y, 0.75f);
     EXPECT_FALSE(pins[3].flagA);

@@ -30,9 +30,9 @@ TEST_F(CheckBox, HasItsPinDefaultsAndSize) {
     const auto& pins = box->Pins();
     ASSERT_EQ(pins.size(), 2u);
     EXPECT_EQ(pins[0].shortName, QStringLiteral("Вкл\\Выкл"));
-    EXPECT_EQ(pins[0].type, static_cast<std::int32_t>(jov::PinType::OUT_BOOL));
+    EXPECT_EQ(pins[0].type, jov::PinType::OUT_BOOL);
     EXPECT_EQ(pins[0].kind, 0);
-    EXPECT_EQ(pins[1].type, 20);
+    EXPECT_EQ(pins[1].type, jov::PinType::IN_MANAGE);
     EXPECT_EQ(box->Get(u"Name"), tv::Variant(QStringLiteral("Check")));
     EXPECT_EQ(box->Get(u"Color"), tv::Variant(std::int32_t{0xC0C0C0}));
     EXPECT_EQ(box->Get(u"Enable")->Get<tv::VBool>()->raw, 1);
@@ -86,11 +86,7 @@ TEST_F(CheckBox, SettingsSurviveSaving) {
     box->Set(u"Check", tv::VBool(true));
     box->Set(u"Color", std::int32_t{0x123456});
     box->Set(u"Transparent", tv::VBool(true));
-    tv::PropertyStream stream;
-    box->Target().Save(stream);
-    rig::Instance* reloaded = rig.Create(u"JOV.CheckBox.1", true);
-    ASSERT_NE(reloaded, nullptr);
-    reloaded->Target().Load(stream);
+    rig::Instance* reloaded = &rig.SaveAndOpen(*box);
     EXPECT_EQ(reloaded->Get(u"Name"), tv::Variant(QStringLiteral("Насос")));
     EXPECT_EQ(reloaded->Get(u"Check")->Get<tv::VBool>()->raw, 1);
     EXPECT_EQ(reloaded->Get(u"Color"), tv::Variant(std::int32_t{0x123456}));

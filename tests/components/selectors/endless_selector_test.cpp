@@ -42,9 +42,9 @@ TEST_F(EndlessSelector, HasItsPinAndDefaults) {
     const auto& pins = selector->Pins();
     ASSERT_EQ(pins.size(), 2u);
     EXPECT_EQ(pins[0].shortName, QStringLiteral("Значение"));
-    EXPECT_EQ(pins[0].side, 2);
+    EXPECT_EQ(pins[0].side, jov::PinSide::Right);
     EXPECT_EQ(pins[0].kind, 1);
-    EXPECT_EQ(pins[1].type, 20);
+    EXPECT_EQ(pins[1].type, jov::PinType::IN_MANAGE);
     const std::pair<const char*, tv::Variant> defaults[] = {
         {"GradientBackColor", std::int32_t{0x373737}},
         {"SelectorForm", QStringLiteral("Окружность")},

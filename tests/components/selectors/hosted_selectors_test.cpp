@@ -156,10 +156,7 @@ TEST_F(HostedSelectors, LineSelectorSendsPutsAndPicksOnlyWhileRunning) {
 
     s->Set(u"Unit", QStringLiteral("мм"));
     s->Set(u"Mark", std::int32_t{5});
-    tv::PropertyStream stream;
-    s->Target().Save(stream);
-    rig::Instance* reloaded = Make(u"JOV.LineSelector.1");
-    reloaded->Target().Load(stream);
+    rig::Instance* reloaded = &rig.SaveAndOpen(*s);
     EXPECT_EQ(reloaded->Get(u"Unit"), tv::Variant(QStringLiteral("мм")));
     EXPECT_EQ(reloaded->Get(u"Mark"), tv::Variant(std::int32_t{5}));
     EXPECT_EQ(reloaded->Get(u"Fix")->Get<tv::VBool>()->raw, -1);

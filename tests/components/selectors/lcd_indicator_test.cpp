@@ -35,10 +35,10 @@ TEST_F(LcdIndicator, HasItsPinsDefaultsAndSize) {
     const auto& pins = lcd->Pins();
     ASSERT_EQ(pins.size(), 2u);
     EXPECT_EQ(pins[0].shortName, QStringLiteral("Число"));
-    EXPECT_EQ(pins[0].type, static_cast<std::int32_t>(jov::PinType::IN_SIGNAL));
+    EXPECT_EQ(pins[0].type, jov::PinType::IN_SIGNAL);
     EXPECT_EQ(pins[0].kind, 1);
     EXPECT_FALSE(pins[0].flagA || pins[0].flagB);
-    EXPECT_EQ(pins[1].type, 20);
+    EXPECT_EQ(pins[1].type, jov::PinType::IN_MANAGE);
     const std::pair<const char*, tv::Variant> defaults[] = {
         {"BackColor", std::int32_t{0x007F7F}},
         {"TextColor", std::int32_t{0}},
@@ -74,11 +74,7 @@ TEST_F(LcdIndicator, ChoiceTextsAndSettingsSurviveSaving) {
     lcd->Set(u"BoldFont", tv::VBool(false));
     lcd->Set(u"TextChangeColor", std::int32_t{0xFF});
     lcd->Set(u"Enable", tv::VBool(false));
-    tv::PropertyStream stream;
-    lcd->Target().Save(stream);
-    rig::Instance* reloaded = rig.Create(u"JOV.TableLCDCtrl.1", true);
-    ASSERT_NE(reloaded, nullptr);
-    reloaded->Target().Load(stream);
+    rig::Instance* reloaded = &rig.SaveAndOpen(*lcd);
     const std::pair<const char*, tv::Variant> kept[] = {
         {"Digits", QStringLiteral("0.0001")}, {"Digits_", QStringLiteral("4")}, {"BackColor", std::int32_t{0x123456}},
         {"TextSize", std::int16_t{22}},       {"BoldFont", tv::VBool(false)},   {"TextChangeColor", std::int32_t{0xFF}},

@@ -17,8 +17,8 @@ TEST(PageNavigator, AnIntegerOneAsksForThePageWhateverTheRunState) {
     ASSERT_NE(nav, nullptr);
     ASSERT_EQ(nav->Pins().size(), 2u);
     EXPECT_EQ(nav->Pins()[0].shortName, QStringLiteral("Импульс"));
-    EXPECT_EQ(nav->Pins()[0].type, static_cast<std::int32_t>(jov::PinType::IN_BOOL));
-    EXPECT_EQ(nav->Pins()[1].type, 20);
+    EXPECT_EQ(nav->Pins()[0].type, jov::PinType::IN_BOOL);
+    EXPECT_EQ(nav->Pins()[1].type, jov::PinType::IN_MANAGE);
     EXPECT_EQ(nav->Operator(), nullptr);
 
     nav->SendInt(kPulse, 1);  // an empty name goes out as it is
@@ -45,11 +45,9 @@ TEST(PageNavigator, KeepsTheNameOnlyInTheHostsFile) {
     rig::Instance* nav = rig.Create(u"JOV.PageNavigator.1");
     ASSERT_NE(nav, nullptr);
     nav->Set(u"PageNameToGo", QStringLiteral("Обзор"));
-    tv::PropertyStream stream;
-    nav->Target().Save(stream);
-    rig::Instance* reloaded = rig.Create(u"JOV.PageNavigator.1");
-    reloaded->Target().Load(stream);
-    EXPECT_EQ(reloaded->Get(u"PageNameToGo"), tv::Variant(QString()));
+    // Its exchange leaves the name out; the project file keeps it by name.
+    rig::Instance* reloaded = &rig.SaveAndOpen(*nav);
+    EXPECT_EQ(reloaded->Get(u"PageNameToGo"), tv::Variant(QStringLiteral("Обзор")));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The horizontal slider on the rig: pins, defaults and what a project keeps, the setters' rules, the arrow buttons,
 // the wheel, the repeats of a held button and a held track, the drag and the double click, and what it shows.
+#include "base/contract.h"
 #include "tests/support/rig.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +36,7 @@ class HorSlider : public ::testing::Test {
 protected:
     void SetUp() override {
         slider = Make();
-        slider->Operator()->SendMessage(tv::UserMessage(252), 0x0080FF);  // an orange page
+        slider->Operator()->SendMessage(jov::message::kBackColor, 0x0080FF);  // an orange page
         rig.Run(true);
     }
     rig::Instance* Make() {
@@ -65,12 +66,12 @@ TEST_F(HorSlider, HasItsPinDefaultsAndNames) {
     ASSERT_EQ(pins.size(), 2u);
     EXPECT_EQ(pins[0].shortName, QStringLiteral("Значение"));
     EXPECT_EQ(pins[0].description, QStringLiteral("На выходе управляющий сигнал"));
-    EXPECT_EQ(pins[0].type, 1);
+    EXPECT_EQ(pins[0].type, jov::PinType::OUT_SIGNAL);
     EXPECT_EQ(pins[0].kind, 1);
-    EXPECT_EQ(pins[0].side, 2);
+    EXPECT_EQ(pins[0].side, jov::PinSide::Right);
     EXPECT_FLOAT_EQ(pins[0].x, 1.0f);
     EXPECT_TRUE(pins[0].flagA && pins[0].flagB);
-    EXPECT_EQ(pins[1].type, 20);
+    EXPECT_EQ(pins[1].type, jov::PinType::IN_MANAGE);
 
     const std::pair<const char*, tv::Variant> defaults[] = {
         {"TextSize", std::int16_t{8}},
@@ -139,10 +140,7 @@ TEST_F(HorSlider, SettingsSurviveSavingAndOpening) {
     for (const auto& [name, value] : settings)
         slider->Set(QString::fromUtf8(name), value);
     // The control keeps only the base's settings; the project file keeps its own by their type-library names.
-    tv::PropertyStream stream;
-    slider->Target().Save(stream);
-    rig::Instance* opened = Make();
-    opened->Target().Load(stream);
+    rig::Instance* opened = &rig.SaveAndOpen(*slider);
     const tv::TypeInfo& info = slider->Target().GetTypeInfo();
     for (std::size_t i = 0; const tv::VarInfo* v = info.Variable(i); ++i)
         if (v->id < 200) opened->Set(v->name, *slider->Get(v->name));

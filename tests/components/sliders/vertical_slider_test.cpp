@@ -1,5 +1,6 @@
 // The vertical slider on the rig: its pin and names, the button steps, the held button's pixel repeat, puts that
 // send nothing, and its upright face with the track narrowed by the widest label.
+#include "base/contract.h"
 #include "tests/support/rig.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +26,7 @@ protected:
     void SetUp() override {
         slider = rig.Create(u"JOV.VertSliderCtrl.1", true);
         ASSERT_NE(slider, nullptr);
-        slider->Operator()->SendMessage(tv::UserMessage(252), 0x0080FF);  // an orange page
+        slider->Operator()->SendMessage(jov::message::kBackColor, 0x0080FF);  // an orange page
         rig.Run(true);
     }
     void Range(float from, float to, float value, float quantum = 0) {
@@ -60,9 +61,9 @@ TEST_F(VertSlider, HasItsPinDefaultsAndNames) {
     const auto& pins = slider->Pins();
     ASSERT_EQ(pins.size(), 2u);
     EXPECT_EQ(pins[0].shortName, QStringLiteral("Значение"));
-    EXPECT_EQ(pins[0].type, 1);
+    EXPECT_EQ(pins[0].type, jov::PinType::OUT_SIGNAL);
     EXPECT_EQ(pins[0].kind, 1);
-    EXPECT_EQ(pins[1].type, 20);
+    EXPECT_EQ(pins[1].type, jov::PinType::IN_MANAGE);
     EXPECT_EQ(slider->Get(u"LinearOrientation"), tv::Variant(QStringLiteral("left")));
     EXPECT_EQ(slider->Get(u"BackColorDown"), tv::Variant(std::int32_t{0x808080}));
     EXPECT_EQ(slider->Get(u"Шаг курсора"), tv::Variant(0.0f));

@@ -139,10 +139,7 @@ TEST_F(ComboBox, SettingsSurviveTheExchange) {
     combo->Set(u"Data", QStringLiteral("a;b"));
     combo->Set(u"Type", QStringLiteral("Numerical"));
     combo->Set(u"CurrentPosition", std::int32_t{1});
-    tv::PropertyStream stream;
-    combo->Target().Save(stream);
-    rig::Instance* loaded = rig.Create(u"JOV.JovComboBox.1", true);
-    loaded->Target().Load(stream);
+    rig::Instance* loaded = &rig.SaveAndOpen(*combo);
     EXPECT_EQ(loaded->Get(u"Data")->ToText(), QStringLiteral("a;b"));
     EXPECT_EQ(loaded->Get(u"Type")->ToText(), QStringLiteral("Numerical"));
     EXPECT_EQ(loaded->Get(u"CurrentPosition")->ToInt32(), 1);

@@ -53,10 +53,10 @@ protected:
 TEST_F(Message, HasItsPinsAndDefaults) {
     const auto& pins = message->Pins();
     ASSERT_EQ(pins.size(), 5u);
-    EXPECT_EQ(pins[0].type, static_cast<std::int32_t>(jov::PinType::IN_BOOL));
+    EXPECT_EQ(pins[0].type, jov::PinType::IN_BOOL);
     EXPECT_EQ(pins[1].shortName, QStringLiteral("Квитир."));
     EXPECT_EQ(pins[2].kind, 4);
-    EXPECT_EQ(pins[3].type, static_cast<std::int32_t>(jov::PinType::OUT_BOOL));
+    EXPECT_EQ(pins[3].type, jov::PinType::OUT_BOOL);
     EXPECT_EQ(message->Get(u"CautionTime")->ToInt32(), 1500);
     EXPECT_EQ(message->Get(u"String")->ToText(), QStringLiteral("-.-"));
     EXPECT_EQ(message->Get(u"ButtonCaption")->ToText(), QStringLiteral("Квитировать"));
@@ -188,10 +188,7 @@ TEST_F(Message, SettingsSurviveTheExchange) {
     message->Set(u"TextHeight", std::int32_t{20});
     message->Set(u"AllowSound", tv::VBool(false));
     message->Set(u"WindowColor", std::int32_t{0x00FFFF});
-    tv::PropertyStream stream;
-    message->Target().Save(stream);
-    rig::Instance* loaded = rig.Create(u"JOV.MessageCtrl.1", true);
-    loaded->Target().Load(stream);
+    rig::Instance* loaded = &rig.SaveAndOpen(*message);
     EXPECT_EQ(loaded->Get(u"CautionTime")->ToInt32(), 3000);
     EXPECT_EQ(loaded->Get(u"String")->ToText(), QStringLiteral("Уровень"));
     EXPECT_EQ(loaded->Get(u"TextHeight")->ToInt32(), 20);

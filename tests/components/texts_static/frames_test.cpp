@@ -142,10 +142,7 @@ TEST_F(FramesTest, PictureShowsTheChosenSlotWithWhiteSeeThrough) {
     EXPECT_EQ(at(64, 64), 0xFFFFFF00);
 
     // The index is saved with the settings.
-    tv::PropertyStream stream;
-    picture.Target().Save(stream);
-    rig::Instance& loaded = Make("JOV.Picture.1");
-    loaded.Target().Load(stream);
+    rig::Instance& loaded = rig_.SaveAndOpen(picture);
     EXPECT_EQ(loaded.Get(u"CurrentPicture")->ToInt32(), 1);
 }
 

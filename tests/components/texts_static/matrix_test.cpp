@@ -84,7 +84,7 @@ protected:
 
 TEST_F(MatrixTest, SendsTheChosenRowOrColumnHeldWithinTheTable) {
     ASSERT_EQ(matrix->Pins().size(), 3u);
-    EXPECT_EQ(matrix->Pins()[1].type, 17);
+    EXPECT_EQ(matrix->Pins()[1].type, jov::PinType::OUT_PARRAY);
     rig_.Run(true);
     matrix->Send(1, 0.0f);
     EXPECT_EQ(Sent(), std::vector<float>{0.0f});
@@ -147,10 +147,7 @@ TEST_F(MatrixTest, SettingsComeBack) {
     matrix->Set(u"VariableList", QStringLiteral("7\t8\n"));
     matrix->Set(u"OutType", QStringLiteral("Выдача столбца по номеру"));
     matrix->Set(u"Number", std::int32_t{1});
-    tv::PropertyStream stream;
-    matrix->Scheme().Save(stream);
-    rig::Instance* loaded = rig_.Create(u"JOV.Matrix.1");
-    loaded->Scheme().Load(stream);
+    rig::Instance* loaded = &rig_.SaveAndOpen(*matrix);
     EXPECT_EQ(loaded->Get(u"VariableList")->ToText(), QStringLiteral("7\t8\n"));
     EXPECT_EQ(loaded->Get(u"OutType")->ToText(), QStringLiteral("Выдача столбца по номеру"));
     EXPECT_EQ(loaded->Get(u"Number")->ToInt32(), 1);

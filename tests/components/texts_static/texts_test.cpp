@@ -105,8 +105,8 @@ TEST_F(TextsTest, LabelDrawsItsAppearanceSettings) {
 TEST_F(TextsTest, LabelPassesTextOnOnlyFromItsOperatorInstance) {
     rig::Instance& label = Make("JOV.LabelText.1");
     ASSERT_EQ(label.Pins().size(), 3u);
-    EXPECT_EQ(label.Pins()[0].type, 14);
-    EXPECT_EQ(label.Pins()[1].type, 13);
+    EXPECT_EQ(label.Pins()[0].type, jov::PinType::IN_STRING);
+    EXPECT_EQ(label.Pins()[1].type, jov::PinType::OUT_STRING);
     EXPECT_EQ(label.Pins()[1].kind, 4);
 
     // Markup arrives as plain text and leaves as it came.
@@ -143,10 +143,7 @@ TEST_F(TextsTest, LabelAndStaticTextSettingsComeBackAndOlderDataKeepsTheRestNew)
     label.Set(u"Frame", tv::VBool(true));
     label.Set(u"Alignment", QStringLiteral("Middle"));
     label.Set(u"TextColor", std::int32_t{0x123456});
-    tv::PropertyStream stream;
-    label.Target().Save(stream);
-    rig::Instance& loaded = Make("JOV.LabelText.1");
-    loaded.Target().Load(stream);
+    rig::Instance& loaded = rig_.SaveAndOpen(label);
     EXPECT_EQ(loaded.Get(u"String")->ToText(), QStringLiteral("Давление"));
     EXPECT_EQ(loaded.Get(u"TextSize")->ToInt32(), -3);
     EXPECT_TRUE(loaded.Get(u"Frame")->ToBool().value());
@@ -173,10 +170,7 @@ TEST_F(TextsTest, LabelAndStaticTextSettingsComeBackAndOlderDataKeepsTheRestNew)
     comment.Set(u"String", QStringLiteral("Цех 2"));
     comment.Set(u"TextColor", std::int32_t{0x00FF00});
     comment.Set(u"Frame", tv::VBool(true));
-    tv::PropertyStream saved;
-    comment.Target().Save(saved);
-    rig::Instance& back = Make("JOV.StdLabelText.1");
-    back.Target().Load(saved);
+    rig::Instance& back = rig_.SaveAndOpen(comment);
     EXPECT_EQ(back.Get(u"String")->ToText(), QStringLiteral("Цех 2"));
     EXPECT_EQ(back.Get(u"TextColor")->ToInt32(), 0x00FF00);
     EXPECT_TRUE(back.Get(u"Frame")->ToBool().value());

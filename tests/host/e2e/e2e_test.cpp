@@ -546,6 +546,105 @@ TEST_F(Program, OperatorWindowsAreSelectedMovedAlignedRestackedAndDeletedWithThe
     EXPECT_EQ(bench_->Tree().ItemOfComponent(firstTwin), nullptr);
 }
 
+// A click that the window system delivers reaches the screen through every operator window while the project does
+// not run, whether the component draws itself (the lamp) or shows a real widget (a button keeps its clicks while
+// disabled, an edit field or a list passes them on), so the click selects the window under it.
+TEST_F(Program, AClickThroughTheWindowSelectsEveryKindOfOperatorWindow) {
+    ASSERT_TRUE(frame_->Commands().Execute(shell::kOperatorInterface));
+    // Dropped where the screen in view has room for them, none covering another.
+    const std::vector<std::pair<QString, QPoint>> drops = {
+        {QStringLiteral("JOV.LampInd.1"), {20, 20}},       {QStringLiteral("JOV.CheckBox.1"), {100, 20}},
+        {QStringLiteral("JOV.StdPush.1"), {200, 20}},      {QStringLiteral("JOV.JovComboBox.1"), {330, 20}},
+        {QStringLiteral("JOV.DateTimeCtrl.1"), {500, 20}}, {QStringLiteral("JOV.ListBox.1"), {20, 120}},
+        {QStringLiteral("JOV.TextField.1"), {400, 120}},   {QStringLiteral("JOV.MessageCtrl.1"), {20, 300}},
+    };
+    QWidget* screen = run_->Host().Screen();
+    std::vector<int> windows;
+    for (const auto& [progId, at] : drops) {
+        const int before = model_.ComponentCount();
+        DragFromPalette(progId, run_, at);
+        ASSERT_EQ(model_.ComponentCount(), before + 2) << progId.toStdString();
+        const int dropped = model_.FindTwin(LastScheme());
+        const Rect r = model_.GetWindow(dropped)->WindowRect();
+        ASSERT_TRUE(run_->rect().contains(QRect(r.left, r.top, r.Width(), r.Height()))) << progId.toStdString();
+        for (int earlier : windows) {
+            const Rect e = model_.GetWindow(earlier)->WindowRect();
+            ASSERT_TRUE(r.left >= e.right || r.right <= e.left || r.top >= e.bottom || r.bottom <= e.top)
+                << progId.toStdString() << " covers " << model_.Component(earlier).progId.toStdString();
+        }
+        windows.push_back(dropped);
+    }
+    QWindow* window = frame_->windowHandle();
+    ASSERT_NE(window, nullptr);
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        const Rect r = model_.GetWindow(windows[i])->WindowRect();
+        const QPoint centre((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        QTest::mouseClick(window, Qt::LeftButton, {}, screen->mapTo(frame_.get(), centre));
+        EXPECT_EQ(model_.selectedComponents, std::vector<int>{windows[i]}) << drops[i].first.toStdString();
+    }
+}
+
+// A damaged file whose every number is negative opens and runs. A negative size makes an empty window: taken for a
+// size near 65536 instead, it gave the oscillograph and the chart it hosts widgets of the screen's largest picture,
+// which the screen painted whole at every reading, ten times a second.
+TEST_F(Program, AFileOfNegativeNumbersRunsWithEmptyWindowsThatStayEmpty) {
+    struct ManualClock {
+        ManualClock() { Clock::SetManual(true); }
+        ~ManualClock() { Clock::SetManual(false); }
+    } clock;
+    const QByteArray scope =
+        "ProgID=\"JOV.MultiOsc.1\" CLSID=\"{4CFD1325-AF44-423A-8CB9-B33183A41DA9}\" Caption=\"Осциллограф\" "
+        "IsVisibleLable=\"False\" IsDebug=\"False\" IsVisibleAtRunTime=\"True\" m_sHelpString=\"\" SortIndex=\"0\" "
+        "Interval=\"-1\" Xstart=\"0\" XInterval=\"-1\" YStart=\"0\" YInterval=\"-1\" Update=\"0.1 sec\" "
+        "Synchro=\"False\" SynchroLevel=\"0\" Activate=\"True\" Autoscale=\"False\" FreqRange=\"\" FileName=\"\" "
+        "GraphColors=\"-255;-255;\" Decimation=\"-1\"";
+    const QByteArray project =
+        QByteArray(
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Project ProjectXMLVersion=\"-1.2\" "
+            "ComponentCount=\"-2\" ConnLinkCount=\"0\" CheckConfiguration=\"False\">\r\n"
+            "\t<Page name=\"Осциллограф\" StartVisibility=\"True\" BackColor=\"-15793151\" "
+            "ForeColor=\"-12632256\" CoordinateGrid=\"True\" Top=\"0\" Bottom=\"0\" Left=\"0\" Right=\"0\">\r\n"
+            "\t\t<Component GUID=\"{E57A74CC-1315-4281-A642-0146A33775BF}\" IsOperatorView=\"True\" "
+            "Width=\"-160\" height=\"-160\" Left=\"-20\" Top=\"-60\" ") +
+        scope +
+        "/>\r\n\t\t<Component GUID=\"{E57A74CC-1315-4281-A642-0146A33775BF}\" IsOperatorView=\"False\" "
+        "Width=\"-62\" height=\"-148\" Left=\"-346\" Top=\"-239\" " +
+        scope + "/>\r\n\t</Page>\r\n\t<Configuration/>\r\n</Project>\r\n";
+    const QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("negated.tpx"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(project);
+    file.close();
+    frame_->OnOpenDocument(path);
+    DeliverPostedMessages();
+    ASSERT_EQ(model_.projectPath, path);
+    const int index = FindRecord(model_, QStringLiteral("JOV.MultiOsc.1"), true);
+    ASSERT_GE(index, 0);
+
+    ASSERT_TRUE(frame_->Commands().Execute(shell::kRunProject));
+    ASSERT_TRUE(model_.running);
+    for (int reading = 0; reading < 30; ++reading) {
+        Clock::Advance(100);
+        DeliverPostedMessages();
+    }
+    QCoreApplication::processEvents();
+    const Control* window = model_.GetWindow(index);
+    ASSERT_NE(window, nullptr);
+    ASSERT_FALSE(window->Children().empty()) << "the chart";
+    const std::vector<const Window*> sized = {window, window->Children().front()};
+    for (const Window* w : sized)
+        EXPECT_EQ(w->WindowRect(), Rect::FromSize(w->WindowRect().left, w->WindowRect().top, 0, 0));
+    RunPageView* run = Workbench::RunOf(*frame_->Pages().ActivePage());
+    ASSERT_NE(run, nullptr);
+    const ControlWidget* widget = run->Host().WidgetOf(*window);
+    ASSERT_NE(widget, nullptr);
+    EXPECT_TRUE(widget->size().isEmpty());
+    for (const ControlWidget* nested : widget->findChildren<ControlWidget*>())
+        EXPECT_TRUE(nested->size().isEmpty());
+    ASSERT_TRUE(frame_->Commands().Execute(shell::kRunProject));
+}
+
 // The number after a dropped component's caption counts the library's scheme instances; both instances of a drop
 // show the same, wherever it was dropped.
 TEST_F(Program, BothInstancesOfADropShowOneNumberWhereverItWasDropped) {

@@ -1,5 +1,6 @@
 #include "tests/host/pages/page_fixture.h"
 
+#include "host/project/frame_messages.h"
 #include "platform/automation/registry.h"
 #include "platform/window/clock.h"
 #include "platform/window/post.h"
@@ -9,11 +10,11 @@
 namespace tv {
 
 LResult Frame::WindowProc(Message message, WParam wParam, LParam lParam) {
-    if (message == CCommon::kShowProperties) {
+    if (message == frame::kShowProperties) {
         ++showProperties;
         lastShown = wParam;
     }
-    if (message == UserMessage(267)) ++restacks;
+    if (message == frame::kRestack) ++restacks;
     return Window::WindowProc(message, wParam, lParam);
 }
 

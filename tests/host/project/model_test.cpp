@@ -1,6 +1,7 @@
 // The project model without views: pin-type table, look-ups, contact slots, block layout and selection.
 #include "host/project/common.h"
 
+#include "host/project/frame_messages.h"
 #include "platform/window/post.h"
 
 #include <gtest/gtest.h>
@@ -153,7 +154,7 @@ TEST_F(ModelTest, ClearSelectionClearsEveryFlagAndTellsTheFrame) {
         WParam last = 0;
         int count = 0;
         LResult WindowProc(Message m, WParam w, LParam l) override {
-            if (m == CCommon::kShowProperties) last = w, ++count;
+            if (m == frame::kShowProperties) last = w, ++count;
             return Window::WindowProc(m, w, l);
         }
     } frame;

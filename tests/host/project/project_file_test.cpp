@@ -387,7 +387,10 @@ TEST(ProjectFile, TypedPropertiesParseByTheirVariantType) {
         bool applied;
         const char* expected;  // the value as the file would write it
     } cases[] = {
+        // The writer puts 64-bit and large unsigned values in full; reading them back cut to a signed 32-bit number
+        // would turn a saved 5000000000 into 2147483647, so each integer is read at its own width.
         {VarType::I8, "5000000000", true, "5000000000"},
+        {VarType::I8, "-5000000000", true, "-5000000000"},
         {VarType::UI8, "18446744073709551615", true, "18446744073709551615"},
         {VarType::UInt, "3000000000", true, "3000000000"},
         {VarType::UInt, "-5", true, "5"},

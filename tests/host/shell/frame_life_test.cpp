@@ -2,6 +2,7 @@
 // watchdog, the project load of a named file, the save prompt on every way out, and the close sequence.
 #include "base/contract.h"
 #include "host/project/common.h"
+#include "host/project/frame_messages.h"
 #include "host/shell/main_frame.h"
 #include "host/shell/z_order.h"
 #include "platform/automation/registry.h"
@@ -468,14 +469,14 @@ TEST_F(FrameLife, TheFrameAnswersItsMessages) {
     };
     // A clearing that a newer selection has overtaken shows nothing.
     model.selectedComponents = {index};
-    PostMessage(self, CMainFrame::kShowComponentPropertiesMessage, static_cast<WParam>(-1), 0);
+    PostMessage(self, frame::kShowProperties, static_cast<WParam>(-1), 0);
     DeliverPostedMessages();
     EXPECT_TRUE(shown.empty());
     model.selectedComponents.clear();
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.index << " mode " << c.mode);
         shown.clear();
-        PostMessage(self, CMainFrame::kShowComponentPropertiesMessage, static_cast<WParam>(c.index), c.mode);
+        PostMessage(self, frame::kShowProperties, static_cast<WParam>(c.index), c.mode);
         DeliverPostedMessages();
         EXPECT_EQ(shown, c.shown);
         EXPECT_EQ(panes.IsVisible(Pane::Properties), c.paneVisible);
@@ -485,14 +486,14 @@ TEST_F(FrameLife, TheFrameAnswersItsMessages) {
     Listener polled, gone;
     model.pollList = {polled.Handle(), gone.Handle()};
     gone.DestroyWindow();
-    PostMessage(self, CMainFrame::kPollMessage);
-    PostMessage(self, CMainFrame::kFillTreeMessage);
+    PostMessage(self, frame::kPoll);
+    PostMessage(self, frame::kFillTree);
     DeliverPostedMessages();
     EXPECT_EQ(polled.Count(kPoll), 1);
     EXPECT_EQ(trees, 1);
 
     // 257 says why and closes.
-    PostMessage(self, CMainFrame::kCloseByAutomationMessage);
+    PostMessage(self, frame::kCloseByAutomation);
     DeliverPostedMessages();
     EXPECT_EQ(answers.texts, QStringList{"close by automation"});
     EXPECT_TRUE(Closed());

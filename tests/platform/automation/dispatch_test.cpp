@@ -110,6 +110,28 @@ TEST(Dispatch, OwnIdHidesTheBaseAndComesFirst) {
     EXPECT_EQ(info.Functions()[0].params, (std::vector<VarType>{VarType::I4, VarType::R4}));
 }
 
+TEST(Dispatch, UnlistedAndAliasMarkTheSameMemberInEitherOrder) {
+    DispatchTable t;
+    {
+        Members<Gauge> m(t);
+        m.Property(1, "Level", "", &Gauge::level).Alias("Уровень").Unlisted();
+        m.Method(3, "Add", "", &Gauge::Add).Unlisted().Alias("Сложить");
+        m.Property(2, "Name", "", &Gauge::Name, nullptr);
+    }
+    t.Seal();
+    for (DispId id : {1, 3}) {
+        ASSERT_NE(t.Find(id), nullptr);
+        EXPECT_TRUE(t.Find(id)->unlisted) << id;
+    }
+    EXPECT_FALSE(t.Find(2)->unlisted);
+    EXPECT_EQ(t.IdOfName(u"уровень"), 1);
+    EXPECT_EQ(t.IdOfName(u"сложить"), 3);
+    const TypeInfo& info = t.GetTypeInfo();
+    ASSERT_EQ(info.Variables().size(), 1u);
+    EXPECT_EQ(info.Variables()[0].name, QStringLiteral("Name"));
+    EXPECT_TRUE(info.Functions().empty());
+}
+
 TEST(Dispatch, IndexedProperties) {
     Gauge g;
     std::array<Variant, 2> put = {Variant(2), Variant(0.5f)};

@@ -21,10 +21,12 @@ class Recorder : public Window {
 public:
     std::vector<std::pair<Message, WParam>> got;
     std::vector<std::uint32_t> timers;
+    std::vector<LParam> sizes;
     bool refuseCreation = false;
 
 protected:
     LResult WindowProc(Message message, WParam wParam, LParam lParam) override {
+        if (message == msg::kSize) sizes.push_back(lParam);
         if (message == kPing) {
             got.emplace_back(message, wParam);
             return static_cast<LResult>(wParam) + 1;
@@ -59,6 +61,18 @@ TEST_F(Windows, HandlesAreNeverReused) {
     refused.refuseCreation = true;
     EXPECT_FALSE(refused.CreateWindowAs(nullptr, 0, {}, false));
     EXPECT_FALSE(refused.HasWindow());
+}
+
+// A negative width or height makes an empty window, and the size message says 0, never the size wrapped round.
+TEST_F(Windows, ANegativeSizeMakesAnEmptyWindow) {
+    Recorder w;
+    ASSERT_TRUE(w.CreateWindowAs(nullptr, 0, Rect::FromSize(10, 20, -5, 30), false));
+    EXPECT_EQ(w.WindowRect(), Rect::FromSize(10, 20, 0, 30));
+    w.MoveWindow(40, 50, 100, 80);
+    w.MoveWindow(40, 50, -160, -1);
+    EXPECT_EQ(w.WindowRect(), Rect::FromSize(40, 50, 0, 0));
+    ASSERT_FALSE(w.sizes.empty());
+    EXPECT_EQ(w.sizes.back(), 0);
 }
 
 TEST_F(Windows, SendIsSynchronousAndDroppedForADeadHandle) {

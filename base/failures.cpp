@@ -1,0 +1,63 @@
+// The one road of a component's failures to the suite's event log, from the GUI thread and from workers.
+#include "base/jov_basic_ole.h"
+
+#include "base/module.h"
+#include "platform/window/post.h"
+#include "suite/clients/windowslog.h"
+
+#include <mutex>
+#include <utility>
+
+namespace {
+
+// Failures that workers reported, until the windows they were posted to record them.
+struct PostedFailures {
+    std::mutex lock;
+    std::vector<std::pair<tv::WindowHandle, QString>> entries;
+};
+
+PostedFailures& Posted() {
+    static PostedFailures posted;
+    return posted;
+}
+
+}  // namespace
+
+void CJovBasicOle::ReportFailure(const QString& text) {
+    RecordFailureEntry(jov::module::LibraryName() + QStringLiteral(": ") + caption_ + QStringLiteral(": ") + text);
+}
+
+void CJovBasicOle::RecordFailureEntry(const QString& entry) {
+    if (log_ == nullptr) {
+        auto log = std::make_unique<tv::CDWindowslog>();
+        if (!log->Create(nullptr, nullptr, 0, {}, false)) return;  // without the log control nothing is written
+        log_ = std::move(log);
+    }
+    log_->Write(tv::logrecord::kFailure, tv::logrecord::kFailureFlags, entry);
+}
+
+void CJovBasicOle::PostFailure(const QString& text) {
+    const tv::WindowHandle window = ownWindow_;
+    if (!tv::IsWindow(window)) return;
+    {
+        PostedFailures& posted = Posted();
+        std::lock_guard guard(posted.lock);
+        posted.entries.emplace_back(window, text);
+    }
+    tv::PostMessage(window, jov::message::kFailurePosted);
+}
+
+void CJovBasicOle::RecordPostedFailures() {
+    std::vector<QString> mine;
+    {
+        PostedFailures& posted = Posted();
+        std::lock_guard guard(posted.lock);
+        std::erase_if(posted.entries, [&](auto& entry) {
+            if (entry.first != ownWindow_) return false;
+            mine.push_back(std::move(entry.second));
+            return true;
+        });
+    }
+    for (const QString& text : mine)
+        ReportFailure(text);
+}

@@ -1,0 +1,204 @@
+// The reader and its slots: block timing and sizing, and a reader on a real server channel under the stepped clock,
+// with the handshake, a hold around a change, and a lost channel.
+#include "components/detectors/common/calc_worker.h"
+#include "components/detectors/common/reader_worker.h"
+
+#include "suite/clients/ostrel.h"
+#include "suite/server/server.h"
+
+#include "platform/window/clock.h"
+#include "platform/window/post.h"
+#include "platform/window/window.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace jov::detectors {
+namespace {
+
+TEST(BlockTiming, AlignsToSecondsTensAndSteps) {
+    struct Case {
+        BlockTiming timing;
+        double t;
+        bool addSecond;
+        double next;
+    };
+    const Case cases[] = {
+        {{.startMode = 0}, 35.7, false, 35.1},
+        {{.startMode = 1}, 35.7, true, 36.0},
+        {{.startMode = 2, .roundTo = 10}, 35.7, false, 20.0},
+        {{.startMode = 2, .roundTo = 10}, 5.0, false, 0.0},
+        {{.startMode = 1}, -101, false, 0.0},
+        // Step mode: 7 s does not divide an hour, so whole seconds; 60 s gives whole minutes plus the duration.
+        {{.wholeSecond = false, .duration = 0.5, .alignStep = 7}, 100.3, false, 100.5},
+        {{.wholeSecond = false, .duration = 0.5, .alignStep = 60}, 130.3, false, 120.5},
+    };
+    for (const Case& c : cases) {
+        BlockTiming timing = c.timing;
+        AlignBlockTime(timing, c.t, c.addSecond);
+        EXPECT_NEAR(timing.next, c.next, 1e-9) << c.t;
+    }
+}
+
+TEST(BlockTiming, TenthsOfASecondSnapToTheNextSecondAfterTheTenth) {
+    BlockTiming timing{.blocksPerSecond = 10, .startMode = 0};
+    AlignBlockTime(timing, 7.3, false);
+    std::vector<double> ends;
+    for (int i = 0; i < 11; ++i) {
+        ends.push_back(timing.next);
+        AdvanceBlockTime(timing);
+    }
+    EXPECT_NEAR(ends[0], 7.1, 1e-9);
+    EXPECT_NEAR(ends[8], 7.9, 1e-9);
+    EXPECT_NEAR(ends[9], 8.0, 1e-9);
+    EXPECT_NEAR(ends[10], 8.1, 1e-9);
+}
+
+TEST(ChannelSlot, BlockLengthsRoundUpOnlyForLowRates) {
+    struct Case {
+        float frequency;
+        bool lowRate;
+        std::int32_t max;
+        std::int32_t length;
+    };
+    for (const Case& c : {Case{49.9f, true, 0, 5}, Case{50.0f, false, 0, 5}, Case{50.4f, false, 0, 5},
+                          Case{25000, false, 1000, 1000}, Case{-101, false, 0, 0}}) {
+        ChannelSlot slot;
+        slot.frequency = c.frequency;
+        slot.lowRate = c.lowRate;
+        slot.maxBlockLength = c.max;
+        ASSERT_TRUE(SetSlotBlockSize(slot));
+        EXPECT_EQ(slot.blockLength, c.length) << c.frequency;
+        EXPECT_GE(slot.buffer.Floats().size(), static_cast<std::size_t>(c.length));
+    }
+}
+
+struct Owner final : tv::Window {
+    std::vector<std::pair<tv::Message, tv::LParam>> got;
+    tv::LResult WindowProc(tv::Message message, tv::WParam wParam, tv::LParam lParam) override {
+        if (message >= kBlockResult && message <= kCalculationDone) got.emplace_back(message, lParam);
+        return tv::Window::WindowProc(message, wParam, lParam);
+    }
+    int Count(tv::Message message) const {
+        return static_cast<int>(std::count_if(got.begin(), got.end(), [&](auto& g) { return g.first == message; }));
+    }
+};
+
+class ReaderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tv::Clock::SetManual(true);
+        tv::server::Server::Instance().Reset();
+        tv::Clock::Advance(0);
+        ASSERT_TRUE(owner.CreateWindowAs(nullptr, 1, {}, false));
+        ASSERT_TRUE(server.Create(&owner, nullptr, 1700));
+        tv::server::ChannelSpec spec;
+        spec.name = QStringLiteral("Line-1S");
+        spec.rate = 100;
+        id = tv::server::Server::Instance().AddTestChannel(spec, tv::server::MakeTone({.frequency = 1}));
+        channel = tv::server::Server::Instance().PositionOf(id);
+        tv::Clock::Advance(0);
+    }
+    void TearDown() override {
+        reader.Stop();
+        server.Destroy();
+        owner.DestroyWindow();
+    }
+    Owner owner;
+    tv::CDOstrel server;
+    std::int32_t id = 0;
+    std::int32_t channel = -1;
+    std::atomic<int> blocks{0};
+    std::atomic<std::int32_t> lastResult{-1};
+    CThreadOstrelmultiSelf reader;  // last: stopped before what its routine touches
+};
+
+TEST_F(ReaderTest, OneBlockAtATimeUntilTheOwnerHasUsedIt) {
+    ASSERT_TRUE(reader.Create(QStringLiteral("reader"), owner.Handle(), &server, 1, [this](const BlockCall& call) {
+        lastResult = call.slot.lastResult;
+        return ++blocks;
+    }));
+    ASSERT_TRUE(reader.SetChannel(channel));
+    ChannelSlot& slot = reader.Slot(0);
+    EXPECT_EQ(slot.id, id);
+    EXPECT_EQ(slot.blockLength, 10);  // 0.1 s at 100 Hz
+    reader.SetTime();
+    ASSERT_EQ(reader.Resume(), 0);
+    tv::Clock::Advance(2000);
+    // Two seconds hold many blocks, but the first result was never used.
+    EXPECT_EQ(owner.Count(kBlockResult), 1);
+    EXPECT_EQ(blocks.load(), 1);
+    EXPECT_EQ(lastResult.load(), 0);
+    reader.SetConsumed();
+    tv::Clock::Advance(20);
+    EXPECT_EQ(owner.Count(kBlockResult), 2);
+    // Each handled result lets one more go, until the reader has caught up with the channel: at 2.62 s, the blocks
+    // that end at 0.1 s, 0.2 s, ... 2.6 s.
+    for (int i = 0; i < 30; ++i) {
+        reader.SetConsumed();
+        tv::Clock::Advance(20);
+    }
+    EXPECT_EQ(blocks.load(), 26);
+
+    // While held, no block is read however often the owner would have let one go.
+    reader.Hold();
+    tv::Clock::Advance(500);
+    EXPECT_EQ(blocks.load(), 26);
+    reader.SetConsumed();
+    tv::Clock::Advance(20);
+    EXPECT_EQ(blocks.load(), 27);
+}
+
+TEST_F(ReaderTest, ALostChannelEndsTheReaderWithOneMessage) {
+    ASSERT_TRUE(reader.Create({}, owner.Handle(), &server, 1, [](const BlockCall&) { return kPostNothing; }));
+    ASSERT_TRUE(reader.SetChannel(channel));
+    reader.SetTime();
+    ASSERT_EQ(reader.Resume(), 0);
+    tv::Clock::Advance(200);
+    EXPECT_TRUE(reader.IsRunning());
+    // The channel goes and the list holds nothing at its place.
+    tv::server::Server::Instance().SetSimulatedDevice(false);
+    tv::server::Server::Instance().RemoveChannel(id);
+    tv::Clock::Advance(100);
+    EXPECT_EQ(owner.Count(kChannelGone), 1);
+    EXPECT_TRUE(reader.Ended());
+    EXPECT_EQ(reader.Resume(), -1);
+    EXPECT_EQ(reader.Stop(), 1);
+}
+
+TEST_F(ReaderTest, SlotsFollowTheirChannelWhenTheListMoves) {
+    ASSERT_TRUE(reader.Create({}, owner.Handle(), &server, 1, [](const BlockCall&) { return kPostNothing; }));
+    ASSERT_TRUE(reader.SetChannel(channel));
+    EXPECT_FALSE(reader.RefreshChannels());
+    tv::server::Server::Instance().SetSimulatedDevice(false);  // the channels before it go
+    tv::Clock::Advance(0);
+    EXPECT_TRUE(reader.RefreshChannels());
+    EXPECT_EQ(reader.Slot(0).channel, tv::server::Server::Instance().PositionOf(id));
+    EXPECT_EQ(FindChannelById(server, id), reader.Slot(0).channel);
+    EXPECT_EQ(FindChannelById(server, 12345), -1);
+    EXPECT_FALSE(reader.SetChannel(99));
+    EXPECT_FALSE(reader.Slot(0).found);
+}
+
+TEST_F(ReaderTest, ACalculationRunsOncePerResumeAndReportsItsResult) {
+    std::atomic<int> sign{1};
+    CThreadCalc calc;
+    EXPECT_FALSE(calc.Create({}, owner.Handle(), nullptr));
+    ASSERT_TRUE(calc.Create(QStringLiteral("calc"), owner.Handle(), [&](std::stop_token) { return 7 * sign; }));
+    ASSERT_TRUE(calc.Resume());
+    while (calc.IsRunning())
+        std::this_thread::yield();
+    tv::Clock::Advance(0);
+    sign = -1;
+    ASSERT_TRUE(calc.Resume());
+    while (calc.IsRunning())
+        std::this_thread::yield();
+    tv::Clock::Advance(0);
+    EXPECT_EQ(owner.Count(kCalculationDone), 1);
+    EXPECT_EQ(owner.Count(kCalculationFailed), 1);
+    calc.Stop();
+}
+
+}  // namespace
+}  // namespace jov::detectors

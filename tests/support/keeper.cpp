@@ -1,0 +1,60 @@
+// The keeper: a device number set and read by methods and kept in the exchange, and a gain that is a property too.
+#include "tests/support/keeper.h"
+
+#include "base/component.h"
+#include "platform/automation/registry.h"
+
+QString tv::ThisLibraryName() {
+    return QStringLiteral("TestKeeper");
+}
+
+namespace rig {
+namespace {
+
+class Keeper final : public CJovBasicOle {
+public:
+    static void Describe(tv::Members<Keeper>& m) {
+        m.Property(1, "Gain", "Усиление", &Keeper::gain_);
+        m.Method(2, "SelectDevice", "Выбрать устройство", &Keeper::SelectDevice);
+        m.Method(3, "Device", "Выбранное устройство", &Keeper::Device);
+    }
+
+    void SelectDevice(std::int32_t device) {
+        device_ = device;
+        SetModifiedFlag();
+    }
+    std::int32_t Device() const { return device_; }
+
+private:
+    void OnCreate() override {
+        SetNumberedCaption(QStringLiteral("Хранитель"));
+        AddPropertyManagerPin();
+    }
+
+    void DoPropExchange(tv::PropExchange& px) override {
+        ExchangeBaseProperties(px, 0x10000);
+        px.Exchange(QStringLiteral("Номер устройства"), device_, 1);
+        px.Exchange(QStringLiteral("Усиление"), gain_, 1.0f);
+        ClearExchangeBaseFlag();
+    }
+
+    std::int32_t device_ = 1;
+    float gain_ = 1;
+};
+
+jov::ComponentFactory<Keeper>& Factory() {
+    static jov::ComponentFactory<Keeper> factory(kKeeperProgId, "");
+    return factory;
+}
+
+}  // namespace
+
+KeeperRegistration::KeeperRegistration() {
+    tv::classes::RegisterFactory(&Factory());
+}
+
+KeeperRegistration::~KeeperRegistration() {
+    tv::classes::UnregisterFactory(&Factory());
+}
+
+}  // namespace rig
