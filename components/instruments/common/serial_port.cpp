@@ -238,7 +238,10 @@ void CSerialPort::Read(std::stop_token stop, std::shared_ptr<Line> line) {
             }
             if (n < 0 && errno == EINTR) continue;
             if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
-            line->lost = true;  // end of file or an I/O error: the device went away
+            // A terminal without a minimum count (as the line is set up) reads 0 once it is empty: that is the
+            // end of the burst, unless the device also reported a hang-up.
+            if (n == 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) == 0) break;
+            line->lost = true;  // hung up or an I/O error: the device went away
             return;
         }
     }

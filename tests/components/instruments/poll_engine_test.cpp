@@ -89,8 +89,7 @@ TEST_F(PollEngineTest, StartsUpThenPollsAndTakesTheAnswer) {
     EXPECT_DOUBLE_EQ(instrument.Value(u"volt"), 12.5);
 }
 
-// The second answer of a cycle does not reach the engine yet: the query goes out, the reply is not taken.
-TEST_F(PollEngineTest, DISABLED_TakesTheSecondAnswerOfTheCycle) {
+TEST_F(PollEngineTest, TakesTheSecondAnswerOfTheCycle) {
     engine.Run(1);
     ASSERT_TRUE(RunUntil([&] { return !table.amps.empty(); }, 800)) << instrument.Received().constData();
     EXPECT_FLOAT_EQ(table.amps.front(), 0.0f);

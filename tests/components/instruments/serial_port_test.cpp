@@ -87,7 +87,7 @@ TEST(SerialPort, LineSettingsReachTheTerminal) {
     EXPECT_TRUE(port.IsOpen());
 }
 
-TEST(SerialPort, ABurstReachesTheOwnerWholeAndInOrderInPiecesOfAtMost512) {
+TEST(SerialPort, BurstsReachTheOwnerWholeAndInOrderInPiecesOfAtMost512) {
     PtyPair pty;
     SetSerialDevicePath(1, pty.device);
     OwnerWindow owner;
@@ -105,6 +105,12 @@ TEST(SerialPort, ABurstReachesTheOwnerWholeAndInOrderInPiecesOfAtMost512) {
     EXPECT_EQ(received.bytes, burst);
     for (const qsizetype size : received.pieces)
         EXPECT_LE(size, CSerialPort::kPieceBytes);
+
+    // An emptied line is no end of file: the reader stays for the next burst.
+    ASSERT_EQ(::write(pty.master, "next", 4), 4);
+    ASSERT_TRUE(DeliverUntil([&] { return received.bytes.size() >= burst.size() + 4; }));
+    EXPECT_TRUE(received.bytes.endsWith("next"));
+    EXPECT_FALSE(port.Lost());
 }
 
 TEST(SerialPort, WritesQueueInOrderAndCloseLetsThemDrain) {
