@@ -163,6 +163,11 @@ void PollEngine::Watchdog() {
     }
 }
 
+bool PollEngine::AnswerDue() const {
+    return awaiting_ && phase_ == Phase::Polling &&
+           std::none_of(steps_.begin(), steps_.end(), [](const Step& step) { return !step.text.isEmpty(); });
+}
+
 void PollEngine::OnPiece(QByteArrayView piece) {
     if (!running_ || !awaiting_) {
         if (!running_ && behaviour_.freeAwaitedWhileStopped) awaiting_ = false;

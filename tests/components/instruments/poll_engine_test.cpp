@@ -63,11 +63,12 @@ protected:
         tv::Clock::Advance(1000);
         tv::Clock::SetManual(false);
     }
-    // Steps the clock one poll period at a time until `done` holds after the answers have been taken.
+    // Steps the clock one poll period at a time until `done` holds after the answers have been taken; once a
+    // query is out whole, waits for its answer to cross the line.
     bool RunUntil(const std::function<bool()>& done, int maxMs = 3000) {
         for (int t = 0; t < maxMs; t += PollEngine::kPollMs) {
             tv::Clock::Advance(PollEngine::kPollMs);
-            if (engine.AwaitingAnswer() && instrument.CurrentFault() == Fault::None)
+            if (engine.AnswerDue() && instrument.CurrentFault() == Fault::None)
                 DeliverUntil([&] { return !engine.AwaitingAnswer() || done(); });
             if (done()) return true;
         }
@@ -98,18 +99,17 @@ TEST_F(PollEngineTest, TakesTheSecondAnswerOfTheCycle) {
 TEST_F(PollEngineTest, TheWatchdogDropsAHalfReplySoTheNextAnswerIsReadWhole) {
     instrument.SetFault(Fault::CutHalf);
     engine.Run(1);
-    for (int t = 0; t < 1000 && engine.ReplyText().isEmpty(); t += 100) {
+    for (int t = 0; t < 1000 && !engine.AnswerDue(); t += 100)
         tv::Clock::Advance(100);
-        DeliverUntil([&] { return !engine.ReplyText().isEmpty() || instrument.Received().contains("?\n"); });
-        DeliverUntil([&] { return !engine.ReplyText().isEmpty(); });
-    }
+    ASSERT_TRUE(DeliverUntil([&] { return engine.ReplyText().size() >= 3; }));
     ASSERT_EQ(engine.ReplyText(), "12.");  // half of "12.50VN"
+    instrument.SetFault(Fault::None);
     tv::Clock::Advance(behaviour.silenceMs + 100);
     EXPECT_TRUE(engine.ReplyText().isEmpty());
     EXPECT_EQ(engine.AnswerCounter(), 0);
 
-    instrument.SetFault(Fault::None);
-    ASSERT_TRUE(RunUntil([&] { return !table.volts.empty(); }));
+    ASSERT_TRUE(RunUntil([&] { return !table.volts.empty(); }))
+        << instrument.Received().constData() << "|" << engine.ReplyText().constData();
     EXPECT_FLOAT_EQ(table.volts.front(), 12.5f) << "not glued to the half reply";
 }
 

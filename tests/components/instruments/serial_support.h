@@ -8,9 +8,9 @@
 #include <QByteArray>
 #include <QString>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
-#include <thread>
 
 #include <poll.h>
 #include <pty.h>
@@ -23,15 +23,18 @@ struct OwnerWindow : tv::Window {
     OwnerWindow() { CreateWindowAs(nullptr, 0, {0, 0, 10, 10}, false); }
 };
 
-// Delivers what the port's reader posted until `done` holds; bytes cross the kernel and the reader's thread in
-// real time, so this waits (at most five seconds) instead of stepping the clock.
+// Delivers what the port's reader posts until `done` holds; bytes cross the kernel and the reader's thread in
+// real time, so this waits on the post (at most five seconds) instead of stepping the clock. What the readers set
+// without posting (a lost line) is looked at again every few milliseconds.
 inline bool DeliverUntil(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    using namespace std::chrono;
+    const auto deadline = steady_clock::now() + seconds(5);
     for (;;) {
         tv::DeliverPostedMessages();
         if (done()) return true;
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::yield();
+        const auto left = duration_cast<milliseconds>(deadline - steady_clock::now());
+        if (left.count() <= 0) return false;
+        tv::WaitForPosted(std::min(left, milliseconds(10)));
     }
 }
 
