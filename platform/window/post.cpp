@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
+#include <condition_variable>
 #include <deque>
 #include <mutex>
 
@@ -23,6 +24,7 @@ struct Posted {
 
 struct Queue {
     std::mutex mutex;
+    std::condition_variable posted;
     std::deque<Posted> items;
     bool wakePending = false;
 };
@@ -41,6 +43,7 @@ bool Enqueue(Posted posted) {
         q.items.push_back(std::move(posted));
         if (!q.wakePending) wake = q.wakePending = true;
     }
+    q.posted.notify_all();
     if (wake && !Clock::IsManual()) {
         if (auto* app = QCoreApplication::instance())
             QMetaObject::invokeMethod(
@@ -57,6 +60,12 @@ bool PostMessage(WindowHandle target, Message message, WParam wParam, LParam lPa
 
 bool PostTask(WindowHandle target, std::function<void()> task) {
     return task && Enqueue({target, 0, 0, 0, std::move(task)});
+}
+
+bool WaitForPosted(std::chrono::milliseconds timeout) {
+    Queue& q = TheQueue();
+    std::unique_lock lock(q.mutex);
+    return q.posted.wait_for(lock, timeout, [&q] { return !q.items.empty(); });
 }
 
 int DeliverPostedMessages() {

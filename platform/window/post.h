@@ -5,6 +5,7 @@
 #include "platform/window/handle.h"
 #include "platform/window/messages.h"
 
+#include <chrono>
 #include <functional>
 
 namespace tv {
@@ -16,5 +17,8 @@ bool PostTask(WindowHandle target, std::function<void()> task);
 
 // Delivers what was posted before the call, in order, on the calling (GUI) thread. Returns the number delivered.
 int DeliverPostedMessages();
+// For a thread that delivers by hand: waits until something posted is waiting to be delivered, or the time is up.
+// True when something is.
+bool WaitForPosted(std::chrono::milliseconds timeout);
 
 }  // namespace tv

@@ -1,0 +1,40 @@
+// The instrument frame's component side.
+#include "components/instruments/common/instrument_frame.h"
+
+#include <algorithm>
+
+CJovInstrumentFrame::CJovInstrumentFrame(QString displayName, std::uint32_t propertyVersion,
+                                         jov::instruments::Behaviour behaviour)
+    : displayName_(std::move(displayName)), propertyVersion_(propertyVersion), engine_(*this, behaviour) {}
+
+void CJovInstrumentFrame::SetPortNumber(std::int32_t number) {
+    portNumber_ = std::clamp(number, kMinPort, kMaxPort);
+    engine_.SetPortNumber(portNumber_);
+    SetModifiedFlag();
+}
+
+void CJovInstrumentFrame::QueueWhileRunning(QByteArray text, int setting) {
+    if (engine_.Running()) engine_.Queue(std::move(text), setting);
+}
+
+void CJovInstrumentFrame::OnCreate() {
+    SetNumberedCaption(displayName_);
+    AddInstrumentPins();
+    AddPropertyManagerPin();
+    engine_.SetOwnerWindow(Handle());
+}
+
+// The instrument's own properties are not in the exchange: projects keep them by their dispatch names.
+void CJovInstrumentFrame::DoPropExchange(tv::PropExchange& exchange) {
+    ExchangeBaseProperties(exchange, propertyVersion_);
+    ClearExchangeBaseFlag();
+    SetModifiedFlag();
+}
+
+void CJovInstrumentFrame::SetRunMode(bool run) {
+    CJovBasicOle::SetRunMode(run);
+    if (run)
+        engine_.Run(portNumber_);
+    else
+        engine_.Stop();
+}

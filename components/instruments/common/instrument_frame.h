@@ -1,0 +1,49 @@
+// The component side of a bench instrument: a CJovBasicOle that owns the poll engine, the COM port number and the
+// run and stop of the project. An instrument component derives from it, describes its own members after
+// DescribeFrame, adds its pins in AddInstrumentPins and fills in the table of InstrumentTable.
+#pragma once
+
+#include "base/jov_basic_ole.h"
+#include "components/instruments/common/poll_engine.h"
+
+#include <QString>
+
+class CJovInstrumentFrame : public CJovBasicOle, protected jov::instruments::InstrumentTable {
+public:
+    static constexpr std::int32_t kMinPort = 1;
+    static constexpr std::int32_t kMaxPort = 100;
+
+    template <class T>
+    static void DescribeFrame(tv::Members<T>& m) {
+        using F = CJovInstrumentFrame;
+        m.Property(1, "PortNumber", "Номер COM-порта", &F::GetPortNumber, &F::SetPortNumber);
+    }
+
+    std::int32_t GetPortNumber() const { return portNumber_; }
+    // Kept within 1..100; an open port moves to the new number at once (or the instrument restarts there, as its
+    // behaviour says).
+    void SetPortNumber(std::int32_t number);
+
+protected:
+    CJovInstrumentFrame(QString displayName, std::uint32_t propertyVersion, jov::instruments::Behaviour behaviour);
+
+    // The instrument's pins, in pin-number order; the property-manager pin follows.
+    virtual void AddInstrumentPins() = 0;
+
+    // Queues a command while the project runs; a stopped instrument takes its settings with the next start-up.
+    void QueueWhileRunning(QByteArray text, int setting = 0);
+    // A measured value on its output pin, labelled with the help text.
+    void SendReading(std::int32_t pin, float value) { SendValue(pin, HelpString(), value); }
+
+    jov::instruments::PollEngine& Engine() { return engine_; }
+
+    void OnCreate() override;
+    void DoPropExchange(tv::PropExchange& exchange) override;
+    void SetRunMode(bool run) override;
+
+private:
+    QString displayName_;
+    std::uint32_t propertyVersion_;
+    std::int32_t portNumber_ = 1;
+    jov::instruments::PollEngine engine_;  // last: stopped before the instrument's fields go
+};

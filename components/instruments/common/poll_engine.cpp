@@ -1,0 +1,209 @@
+// The polled instrument's engine: sequences of timed steps on clock timers, the poll after start-up, the watchdog
+// and the reply taken byte by byte.
+#include "components/instruments/common/poll_engine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace jov::instruments {
+
+PollEngine::~PollEngine() {
+    CancelSteps();
+    if (watchdogTimer_ != 0) tv::Clock::Stop(watchdogTimer_);
+}
+
+void PollEngine::SetOwnerWindow(tv::WindowHandle owner) {
+    owner_ = owner;
+    port_.SetOwnerWindow(owner, [this](QByteArrayView piece) { OnPiece(piece); });
+}
+
+void PollEngine::OpenLine(int portNumber) {
+    portNumber_ = portNumber;
+    port_.SetPort(portNumber);
+    port_.Open();
+    const LineSettings line = table_.Line();
+    port_.SetBaudRate(line.baudRate);
+    port_.SetParity(line.parity);
+    port_.SetByteSize(line.byteSize);
+    port_.SetStopBits(line.stopBits);
+}
+
+void PollEngine::Run(int portNumber) {
+    if (running_) return;
+    if (phase_ == Phase::Stopping) {
+        // The last run's stop steps go out at once, on its port, before this run takes the line.
+        for (const Step& step : steps_)
+            if (!step.startReading) port_.WriteRaw(step.text);
+        CancelSteps();
+        FinishStop();
+    }
+    running_ = true;
+    phase_ = Phase::Starting;
+    OpenLine(portNumber);
+    Steps startUp = table_.StartUp();
+    startUp.insert(startUp.begin(), Step{{}, kPollMs, false});
+    RunSteps(std::move(startUp), [this] {
+        phase_ = Phase::Polling;
+        awaiting_ = false;
+        counter_ = 0;
+        reply_.clear();
+        lastAnswer_ = tv::Clock::Now();
+        watchdogTimer_ = tv::Clock::Start(kPollMs, true, [this] { Watchdog(); });
+        PollStep();
+    });
+}
+
+void PollEngine::Stop() {
+    if (!running_) return;
+    running_ = false;
+    CancelSteps();
+    if (watchdogTimer_ != 0) tv::Clock::Stop(std::exchange(watchdogTimer_, 0));
+    // What was not written goes: after the next start-up it would override newer settings.
+    std::erase_if(queue_, [](const Command& c) { return c.keep == Keep::DropAtStop; });
+    phase_ = Phase::Stopping;
+    RunSteps(table_.StopSteps(), [this] { FinishStop(); });
+}
+
+void PollEngine::FinishStop() {
+    port_.Close();
+    awaiting_ = false;
+    counter_ = 0;
+    reply_.clear();
+    phase_ = Phase::Stopped;
+}
+
+void PollEngine::SetPortNumber(int number) {
+    if (running_ && behaviour_.restartOnPortChange && number != portNumber_) {
+        Stop();
+        Run(number);
+        return;
+    }
+    portNumber_ = number;
+    port_.SetPort(number);
+}
+
+void PollEngine::Queue(QByteArray text, int setting, Keep keep) {
+    if (behaviour_.replaceSameSetting && setting != 0) {
+        const auto same =
+            std::find_if(queue_.begin(), queue_.end(), [setting](const Command& c) { return c.setting == setting; });
+        if (same != queue_.end()) {
+            same->text = std::move(text);
+            same->keep = keep;
+            return;
+        }
+    }
+    queue_.push_back({std::move(text), setting, keep});
+}
+
+void PollEngine::RunSteps(Steps steps, std::function<void()> then) {
+    CancelSteps();
+    steps_.assign(std::make_move_iterator(steps.begin()), std::make_move_iterator(steps.end()));
+    afterSteps_ = std::move(then);
+    NextStep();
+}
+
+void PollEngine::NextStep() {
+    while (!steps_.empty()) {
+        const Step step = std::move(steps_.front());
+        steps_.pop_front();
+        if (step.startReading)
+            port_.StartReading();
+        else
+            port_.WriteRaw(step.text);
+        if (step.pauseMs > 0) {
+            stepTimer_ = tv::Clock::Start(step.pauseMs, false, [this] {
+                stepTimer_ = 0;
+                NextStep();
+            });
+            return;
+        }
+    }
+    if (auto then = std::exchange(afterSteps_, {})) then();
+}
+
+void PollEngine::CancelSteps() {
+    if (stepTimer_ != 0) tv::Clock::Stop(std::exchange(stepTimer_, 0));
+    steps_.clear();
+    afterSteps_ = {};
+}
+
+// One pass of the poll: a queued command goes first, else the query of the answer that comes next; nothing while
+// an answer is awaited. The next pass comes one period after the pass's own steps.
+void PollEngine::PollStep() {
+    if (!running_) return;
+    Steps steps;
+    if (!awaiting_) {
+        if (!queue_.empty()) {
+            steps.push_back(Step::Write(std::move(queue_.front().text), 0));
+            queue_.pop_front();
+            for (Step& step : table_.AfterCommand())
+                steps.push_back(std::move(step));
+        } else {
+            steps = table_.Poll(counter_);
+            awaiting_ = true;
+        }
+    }
+    steps.push_back(Step{{}, kPollMs, false});
+    RunSteps(std::move(steps), [this] { PollStep(); });
+}
+
+// Frees the poll from an instrument that stays silent. The half reply goes too, so that the next answer is read
+// whole; a port that was lost or never opened is tried again.
+void PollEngine::Watchdog() {
+    if (!running_ || tv::Clock::Now() - lastAnswer_ <= behaviour_.silenceMs) return;
+    awaiting_ = false;
+    counter_ = 0;
+    reply_.clear();
+    lastAnswer_ = tv::Clock::Now();
+    if (!port_.IsOpen() || port_.Lost()) {
+        port_.Close();
+        OpenLine(portNumber_);
+        port_.StartReading();
+    }
+}
+
+bool PollEngine::AnswerDue() const {
+    return awaiting_ && phase_ == Phase::Polling &&
+           std::none_of(steps_.begin(), steps_.end(), [](const Step& step) { return !step.text.isEmpty(); });
+}
+
+void PollEngine::OnPiece(QByteArrayView piece) {
+    if (!running_ || !awaiting_) {
+        if (!running_ && behaviour_.freeAwaitedWhileStopped) awaiting_ = false;
+        return;
+    }
+    // The test is made once per piece: bytes after a whole answer begin the next reply.
+    for (const char byte : piece) {
+        reply_.append(byte);
+        switch (table_.OnReplyByte(reply_, counter_)) {
+            case Reply::Incomplete:
+                break;
+            case Reply::Part:
+                ++counter_;
+                reply_.clear();
+                break;
+            case Reply::Answer:
+                ++counter_;
+                FinishAnswer();
+                break;
+            case Reply::CycleEnd:
+                counter_ = 0;
+                FinishAnswer();
+                break;
+        }
+    }
+}
+
+void PollEngine::FinishAnswer() {
+    reply_.clear();
+    awaiting_ = false;
+    lastAnswer_ = tv::Clock::Now();
+}
+
+std::optional<float> Clamped(float value, float low, float high) {
+    if (!std::isfinite(value)) return std::nullopt;
+    return std::clamp(value, low, high);
+}
+
+}  // namespace jov::instruments

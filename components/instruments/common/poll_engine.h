@@ -1,0 +1,148 @@
+// The polled instrument: one implementation of start-up, the poll, the command queue, the watchdog and the stop
+// for every bench instrument on a serial line. An instrument is a table of its line settings, command texts, poll
+// queries and answer parsing (InstrumentTable); the engine paces it with clock timers on the owner's GUI thread, so
+// that running and stopping never sleep there, and the port's own workers move the bytes.
+#pragma once
+
+#include "components/instruments/common/serial_port.h"
+#include "platform/window/clock.h"
+
+#include <QByteArray>
+
+#include <deque>
+#include <optional>
+#include <vector>
+
+namespace jov::instruments {
+
+struct LineSettings {
+    int baudRate = 9600;
+    short parity = kParityNone;
+    short byteSize = 8;
+    short stopBits = kStopOne;
+};
+
+// One step of a start-up, a poll or a stop: a text to write, or the reader to start, then a pause.
+struct Step {
+    QByteArray text;
+    int pauseMs = 100;
+    bool startReading = false;
+
+    static Step Write(QByteArray text, int pauseMs = 100) { return {std::move(text), pauseMs, false}; }
+    static Step StartReading(int pauseMs = 0) { return {{}, pauseMs, true}; }
+};
+using Steps = std::vector<Step>;
+
+// What the bytes of a reply have made so far.
+enum class Reply {
+    Incomplete,  // wait for more
+    Part,        // one answer of several to one query: the next answer follows, still awaited
+    Answer,      // the answer is whole: the next one of the cycle is queried
+    CycleEnd,    // the last answer of the cycle is whole: the cycle starts again
+};
+
+// Which queued commands a stop leaves in the queue.
+enum class Keep { DropAtStop, AcrossStop };
+
+// The variation points that each instrument fills in.
+class InstrumentTable {
+public:
+    virtual ~InstrumentTable() = default;
+    virtual LineSettings Line() = 0;
+    // Written at run, in order; a StartReading step starts the port's reader.
+    virtual Steps StartUp() = 0;
+    // The query of the answer that comes next (counter from 0); none writes nothing but still awaits an answer.
+    virtual Steps Poll(int counter) = 0;
+    // After a queued command has gone out: further steps (their pauses hold the next poll).
+    virtual Steps AfterCommand() { return {}; }
+    // Called with the reply after each byte is appended; may take the answer's values (and send them) and may
+    // trim the reply (a frame that does not line up).
+    virtual Reply OnReplyByte(QByteArray& reply, int counter) = 0;
+    virtual Steps StopSteps() = 0;
+};
+
+struct Behaviour {
+    int silenceMs = 5000;
+    // Bytes that come while stopped also free an awaited answer.
+    bool freeAwaitedWhileStopped = false;
+    // A new command replaces an unwritten one for the same setting instead of queuing behind it.
+    bool replaceSameSetting = false;
+    // A port number changed while running stops the instrument and starts it again on the new port.
+    bool restartOnPortChange = false;
+};
+
+class PollEngine {
+public:
+    static constexpr int kPollMs = 100;
+
+    PollEngine(InstrumentTable& table, Behaviour behaviour) : table_(table), behaviour_(behaviour) {}
+    ~PollEngine();
+    PollEngine(const PollEngine&) = delete;
+    PollEngine& operator=(const PollEngine&) = delete;
+
+    // The window on whose thread replies are taken and timers run.
+    void SetOwnerWindow(tv::WindowHandle owner);
+
+    void Run(int portNumber);
+    void Stop();
+    bool Running() const { return running_; }
+    void SetPortNumber(int number);
+
+    // Queues a command (only while running; the caller decides). `setting` names what it sets, for the members
+    // that replace an unwritten command of the same setting; 0 is none.
+    void Queue(QByteArray text, int setting = 0, Keep keep = Keep::DropAtStop);
+    // Queues also while stopped: sent after the next start-up.
+    void QueueKept(QByteArray text) { Queue(std::move(text), 0, Keep::AcrossStop); }
+    std::size_t QueuedCount() const { return queue_.size(); }
+
+    bool AwaitingAnswer() const { return awaiting_; }
+    // The poll's query has gone out whole and its answer is awaited.
+    bool AnswerDue() const;
+    int AnswerCounter() const { return counter_; }
+    const QByteArray& ReplyText() const { return reply_; }
+    CSerialPort& Port() { return port_; }
+
+private:
+    struct Command {
+        QByteArray text;
+        int setting;
+        Keep keep;
+    };
+    enum class Phase { Stopped, Starting, Polling, Stopping };
+
+    void RunSteps(Steps steps, std::function<void()> then);
+    void NextStep();
+    void CancelSteps();
+    void FinishStop();
+    void PollStep();
+    void Watchdog();
+    void OpenLine(int portNumber);
+    void OnPiece(QByteArrayView piece);
+    void FinishAnswer();
+
+    InstrumentTable& table_;
+    Behaviour behaviour_;
+    tv::WindowHandle owner_ = 0;
+    bool running_ = false;
+    Phase phase_ = Phase::Stopped;
+    int portNumber_ = 1;
+
+    std::deque<Command> queue_;
+    bool awaiting_ = false;
+    int counter_ = 0;
+    QByteArray reply_;
+    tv::Clock::Ms lastAnswer_ = 0;
+
+    std::deque<Step> steps_;
+    std::function<void()> afterSteps_;
+    tv::Clock::TimerId stepTimer_ = 0;
+    tv::Clock::TimerId watchdogTimer_ = 0;
+
+    CSerialPort port_;  // last: its reader and writes end before the rest goes
+};
+
+// A setpoint clamped to its range; nothing for a value that is not a finite number, which never reaches the
+// instrument.
+std::optional<float> Clamped(float value, float low, float high);
+
+}  // namespace jov::instruments

@@ -1,0 +1,125 @@
+// A serial port of a bench instrument: opened and set up through Qt Serial Port, read on a worker of its own that
+// hands every received piece to the owner's window in order, and written through an ordered queue, so that neither
+// the owner's GUI thread nor its timers ever wait for the line.
+#pragma once
+
+#include "platform/window/handle.h"
+#include "platform/window/work_queue.h"
+#include "platform/window/worker.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+
+class QSerialPort;
+
+// The five time-outs of the line, in milliseconds; 0 means none. The read time-outs are kept for the owner that
+// sets them: the reader only ever reads bytes that are already there, so they never hold it up. A write that has not
+// gone out within multiplier x bytes + constant gives up the rest of its bytes.
+struct SerialTimeouts {
+    std::uint32_t readInterval = 0;
+    std::uint32_t readTotalMultiplier = 0;
+    std::uint32_t readTotalConstant = 0;
+    std::uint32_t writeTotalMultiplier = 0;
+    std::uint32_t writeTotalConstant = 0;
+};
+
+// Line codes as projects and instrument tables give them.
+enum SerialParity : short { kParityNone = 0, kParityOdd = 1, kParityEven = 2, kParityMark = 3, kParitySpace = 4 };
+enum SerialStopBits : short { kStopOne = 0, kStopOneAndHalf = 1, kStopTwo = 2 };
+
+class CSerialPort {
+public:
+    // Results of Open and the setters.
+    enum Result : int {
+        kOk = 0,
+        kAlreadyOpen = -1,      // Open: nothing changed; Close: the port was not open
+        kCannotOpen = -2,       // missing, or held by another program or another port object
+        kStateUnreadable = -3,  // the line's settings cannot be read; the port is closed again
+        kSettingsRefused = -4,  // the device refuses a setting; the port is closed again
+        kPurgeFailed = -7,      // the input queue cannot be emptied; the port is closed again
+    };
+    static constexpr int kNotOpen = -1;
+    // A received piece, and a written text, are at most this long.
+    static constexpr int kPieceBytes = 512;
+    // How long Close lets queued writes drain before it drops the rest.
+    static constexpr int kDrainMs = 1000;
+
+    using Sink = std::function<void(QByteArrayView piece)>;
+
+    CSerialPort();
+    // Closes: the reader ends and is joined, queued writes drain for a bounded time.
+    ~CSerialPort();
+    CSerialPort(const CSerialPort&) = delete;
+    CSerialPort& operator=(const CSerialPort&) = delete;
+
+    // The window whose thread receives the pieces, and what receives them there. A piece posted before the port
+    // object goes is dropped with it.
+    void SetOwnerWindow(tv::WindowHandle owner, Sink sink);
+
+    int Open();
+    int Close();
+    // An open port is reopened on the new number, and its reader restarted when it ran.
+    int SetPort(int number);
+
+    // Closed: the value is stored. Open: it is applied at once; a refusal closes the port and answers -4 (the field
+    // keeps the value). `applied` receives the value in force.
+    int SetBaudRate(int value, int* applied = nullptr);
+    int SetParity(short value, short* applied = nullptr);
+    int SetByteSize(short value, short* applied = nullptr);
+    int SetStopBits(short value, short* applied = nullptr);
+
+    // Starts the reader on an open port; nothing when it reads already or the port is closed.
+    void StartReading();
+
+    // Queues a text (code page 1251, at most its first 512 characters) or the low bytes of values (at most 512) on
+    // an open port; writes go out whole and in order. On a closed port they are dropped. Always 0.
+    int Write(const QString& text);
+    int WriteBytes(std::span<const int> values);
+    int WriteRaw(QByteArray bytes);
+
+    bool IsOpen() const { return line_ != nullptr; }
+    bool IsReading() const { return reader_.Running() && !Lost(); }
+    // The reader found the device gone (an adapter pulled, the other end of a pseudo-terminal closed) and ended.
+    bool Lost() const;
+
+    int PortNumber() const { return number_; }
+    int BaudRate() const { return baudRate_; }
+    short Parity() const { return parity_; }
+    short ByteSize() const { return byteSize_; }
+    short StopBits() const { return stopBits_; }
+    SerialTimeouts& Timeouts() { return timeouts_; }
+    const SerialTimeouts& Timeouts() const { return timeouts_; }
+    // The device file of the port number in force (see SerialDevicePath).
+    QString DevicePath() const;
+
+private:
+    struct Line;
+    struct Delivery;
+
+    int ApplyLine();
+    void Read(std::stop_token stop, std::shared_ptr<Line> line);
+
+    int number_ = 1;
+    int baudRate_ = 2400;
+    short parity_ = kParityNone;
+    short byteSize_ = 8;
+    short stopBits_ = kStopOne;
+    SerialTimeouts timeouts_;
+    tv::WindowHandle owner_ = 0;
+    std::shared_ptr<Delivery> delivery_;
+    std::unique_ptr<QSerialPort> qport_;
+    std::shared_ptr<Line> line_;
+    tv::WorkQueue writes_;  // after the line: joined before it goes
+    tv::Worker reader_;
+};
+
+// The device file that stands for COM port `number`: the user's setting "COM<n>" under "Serial\Ports", else
+// /dev/ttyS<n-1>. A name without a folder (an adapter's "ttyUSB0") is taken from /dev.
+QString SerialDevicePath(int number);
+// Stores the device of a COM number in the user's settings (an empty text returns it to the default).
+void SetSerialDevicePath(int number, const QString& device);

@@ -1,0 +1,176 @@
+// The polled instrument engine against a simulated supply on a pseudo-terminal, with the clock stepped: start-up,
+// poll and answers, the watchdog, what a stop keeps of the queue, replacing a command for the same setting, and a
+// port that goes away and comes back.
+#include "components/instruments/common/poll_engine.h"
+#include "platform/files/numbers.h"
+#include "tests/components/instruments/serial_support.h"
+#include "tools/simulated-instruments/pty_instrument.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+using namespace jov::instruments;
+using jov::simulated::Fault;
+using jov::simulated::MakeModel;
+using jov::simulated::PtyInstrument;
+using serial_test::DeliverUntil;
+using serial_test::OwnerWindow;
+
+float Leading(const QByteArray& reply) {
+    const auto scanned = tv::ScanNumber(QString::fromLatin1(reply));
+    return scanned ? static_cast<float>(scanned->value) : std::numeric_limits<float>::quiet_NaN();
+}
+
+// A supply's table: voltage and current read in turn, each chosen by its marker.
+class SupplyTable final : public InstrumentTable {
+public:
+    LineSettings Line() override { return {}; }
+    Steps StartUp() override { return {Step::Write("u12.500000\n"), Step::Write("f1\n"), Step::StartReading()}; }
+    Steps Poll(int counter) override {
+        if (counter > 1) return {};
+        return {Step::Write(counter == 0 ? "N0\n" : "N1\n"), Step::Write("?\n", 0)};
+    }
+    Reply OnReplyByte(QByteArray& reply, int) override {
+        if (reply.contains("VN")) {
+            volts.push_back(Leading(reply));
+            return Reply::Answer;
+        }
+        if (reply.contains("AN")) {
+            amps.push_back(Leading(reply));
+            return Reply::CycleEnd;
+        }
+        return Reply::Incomplete;
+    }
+    Steps StopSteps() override { return {Step::Write("f0\n"), Step::Write("=\n")}; }
+
+    std::vector<float> volts, amps;
+};
+
+class PollEngineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(instrument.Ok());
+        SetSerialDevicePath(1, instrument.Device());
+        tv::Clock::SetManual(true);
+        engine.SetOwnerWindow(owner.Handle());
+    }
+    void TearDown() override {
+        engine.Stop();
+        tv::Clock::Advance(1000);
+        tv::Clock::SetManual(false);
+    }
+    // Steps the clock one poll period at a time until `done` holds after the answers have been taken; once a
+    // query is out whole, waits for its answer to cross the line.
+    bool RunUntil(const std::function<bool()>& done, int maxMs = 3000) {
+        for (int t = 0; t < maxMs; t += PollEngine::kPollMs) {
+            tv::Clock::Advance(PollEngine::kPollMs);
+            if (engine.AnswerDue() && instrument.CurrentFault() == Fault::None)
+                DeliverUntil([&] { return !engine.AwaitingAnswer() || done(); });
+            if (done()) return true;
+        }
+        return false;
+    }
+
+    OwnerWindow owner;
+    SupplyTable table;
+    Behaviour behaviour;
+    PtyInstrument instrument{MakeModel(u"mca750")};
+    PollEngine engine{table, behaviour};
+};
+
+TEST_F(PollEngineTest, StartsUpThenPollsAndTakesTheAnswer) {
+    engine.Run(1);
+    ASSERT_TRUE(RunUntil([&] { return !table.volts.empty(); }, 800)) << instrument.Received().constData();
+    EXPECT_TRUE(instrument.Received().startsWith("u12.500000\nf1\nN0\n?\n"));
+    EXPECT_FLOAT_EQ(table.volts.front(), 12.5f);
+    EXPECT_DOUBLE_EQ(instrument.Value(u"volt"), 12.5);
+}
+
+TEST_F(PollEngineTest, TakesTheSecondAnswerOfTheCycle) {
+    engine.Run(1);
+    ASSERT_TRUE(RunUntil([&] { return !table.amps.empty(); }, 800)) << instrument.Received().constData();
+    EXPECT_FLOAT_EQ(table.amps.front(), 0.0f);
+}
+
+TEST_F(PollEngineTest, TheWatchdogDropsAHalfReplySoTheNextAnswerIsReadWhole) {
+    instrument.SetFault(Fault::CutHalf);
+    engine.Run(1);
+    for (int t = 0; t < 1000 && !engine.AnswerDue(); t += 100)
+        tv::Clock::Advance(100);
+    ASSERT_TRUE(DeliverUntil([&] { return engine.ReplyText().size() >= 3; }));
+    ASSERT_EQ(engine.ReplyText(), "12.");  // half of "12.50VN"
+    instrument.SetFault(Fault::None);
+    tv::Clock::Advance(behaviour.silenceMs + 100);
+    EXPECT_TRUE(engine.ReplyText().isEmpty());
+    EXPECT_EQ(engine.AnswerCounter(), 0);
+
+    ASSERT_TRUE(RunUntil([&] { return !table.volts.empty(); }))
+        << instrument.Received().constData() << "|" << engine.ReplyText().constData();
+    EXPECT_FLOAT_EQ(table.volts.front(), 12.5f) << "not glued to the half reply";
+}
+
+TEST_F(PollEngineTest, AStopDropsUnwrittenCommandsButKeepsTheOnesMeantToOutlastIt) {
+    instrument.SetFault(Fault::Silent);
+    engine.Run(1);
+    tv::Clock::Advance(500);  // start-up, then the first query, which stays unanswered
+    ASSERT_TRUE(engine.AwaitingAnswer());
+    engine.Queue("u99.000000\n");
+    engine.QueueKept("SD1.500000\n");
+    engine.Stop();
+    tv::Clock::Advance(300);
+    const qsizetype stopped = instrument.WaitForReceived("f0\n=\n");
+    ASSERT_GT(stopped, 0);
+    EXPECT_FALSE(engine.Port().IsOpen());
+
+    instrument.SetFault(Fault::None);
+    engine.Run(1);
+    ASSERT_TRUE(RunUntil([&] { return !table.volts.empty(); }));
+    const QByteArray afterRestart = instrument.Received().mid(stopped);
+    EXPECT_TRUE(afterRestart.startsWith("u12.500000\nf1\nSD1.500000\nN0\n")) << afterRestart.constData();
+    EXPECT_FALSE(afterRestart.contains("u99"));
+}
+
+TEST_F(PollEngineTest, ANewerCommandReplacesOnlyOneForTheSameSetting) {
+    PollEngine replacing(table, Behaviour{.replaceSameSetting = true});
+    replacing.Queue("u1\n", 1);
+    replacing.Queue("f0\n", 2);
+    replacing.Queue("u2\n", 1);
+    replacing.Queue("i1\n", 3);
+    EXPECT_EQ(replacing.QueuedCount(), 3u);
+
+    engine.Queue("u1\n", 1);
+    engine.Queue("u2\n", 1);
+    EXPECT_EQ(engine.QueuedCount(), 2u) << "a plain queue keeps every command";
+    engine.Run(1);
+    tv::Clock::Advance(600);
+    EXPECT_GT(instrument.WaitForReceived("f1\nu1\nu2\nN0\n"), 0);
+}
+
+TEST_F(PollEngineTest, APortThatVanishesIsReopenedWhenItComesBack) {
+    engine.Run(1);
+    ASSERT_TRUE(RunUntil([&] { return !table.volts.empty(); }));
+    instrument.Hangup();
+    ASSERT_TRUE(DeliverUntil([&] { return engine.Port().Lost(); }));
+    ASSERT_TRUE(instrument.Reconnect());
+    SetSerialDevicePath(1, instrument.Device());
+    const std::size_t before = table.volts.size();
+    tv::Clock::Advance(behaviour.silenceMs + 200);
+    EXPECT_TRUE(engine.Port().IsReading());
+    EXPECT_TRUE(RunUntil([&] { return table.volts.size() > before; }));
+}
+
+TEST(Clamped, KeepsSetpointsInRangeAndRefusesWhatIsNoNumber) {
+    const float inf = std::numeric_limits<float>::infinity();
+    EXPECT_EQ(Clamped(3500, 0, 3000), 3000.0f);
+    EXPECT_EQ(Clamped(-5, 0, 3000), 0.0f);
+    EXPECT_EQ(Clamped(12.5f, 0, 3000), 12.5f);
+    EXPECT_FALSE(Clamped(std::numeric_limits<float>::quiet_NaN(), 0, 3000));
+    EXPECT_FALSE(Clamped(inf, 0, 3000));
+    EXPECT_FALSE(Clamped(-inf, 0, 3000));
+}
+
+}  // namespace

@@ -1,0 +1,198 @@
+// The serial port on pseudo-terminals: results of open and close, line settings as the terminal holds them, bursts
+// handed over whole and in order, writes that are never dropped, a device that goes away, and no limit on objects.
+#include "components/instruments/common/serial_port.h"
+#include "tests/components/instruments/serial_support.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include <termios.h>
+
+namespace {
+
+using serial_test::DeliverUntil;
+using serial_test::OwnerWindow;
+using serial_test::PtyPair;
+
+struct Received {
+    QByteArray bytes;
+    std::vector<qsizetype> pieces;
+};
+
+void Attach(CSerialPort& port, const OwnerWindow& owner, Received& into) {
+    port.SetOwnerWindow(owner.Handle(), [&into](QByteArrayView piece) {
+        into.bytes.append(piece);
+        into.pieces.push_back(piece.size());
+    });
+}
+
+TEST(SerialPort, ComNumbersMapToDeviceFilesThroughTheSetting) {
+    SetSerialDevicePath(1, "");
+    EXPECT_EQ(SerialDevicePath(1), "/dev/ttyS0");
+    EXPECT_EQ(SerialDevicePath(4), "/dev/ttyS3");
+    SetSerialDevicePath(4, "ttyUSB0");
+    SetSerialDevicePath(5, "/dev/serial/by-id/adapter");
+    EXPECT_EQ(SerialDevicePath(4), "/dev/ttyUSB0");
+    EXPECT_EQ(SerialDevicePath(5), "/dev/serial/by-id/adapter");
+    SetSerialDevicePath(4, "");
+    EXPECT_EQ(SerialDevicePath(4), "/dev/ttyS3");
+}
+
+TEST(SerialPort, OpenAndCloseAnswerWhatHappened) {
+    PtyPair pty;
+    SetSerialDevicePath(7, pty.device);
+    SetSerialDevicePath(8, "/dev/no-such-port");
+    CSerialPort missing, port, rival;
+    missing.SetPort(8);
+    EXPECT_EQ(missing.Open(), CSerialPort::kCannotOpen);
+    EXPECT_EQ(missing.Close(), CSerialPort::kNotOpen);
+
+    port.SetPort(7);
+    rival.SetPort(7);
+    EXPECT_EQ(port.Open(), CSerialPort::kOk);
+    EXPECT_EQ(port.Open(), CSerialPort::kAlreadyOpen);
+    EXPECT_TRUE(port.IsOpen());
+    EXPECT_EQ(rival.Open(), CSerialPort::kCannotOpen) << "a port held by another object is busy";
+    EXPECT_EQ(port.Close(), CSerialPort::kOk);
+    EXPECT_EQ(port.Close(), CSerialPort::kNotOpen);
+    EXPECT_EQ(rival.Open(), CSerialPort::kOk) << "and free again once closed";
+}
+
+TEST(SerialPort, LineSettingsReachTheTerminal) {
+    PtyPair pty;
+    SetSerialDevicePath(1, pty.device);
+    CSerialPort port;
+    int baud = 0;
+    short stop = 0;
+    EXPECT_EQ(port.SetBaudRate(19200, &baud), 0) << "a closed port only stores";
+    EXPECT_EQ(baud, 19200);
+    ASSERT_EQ(port.Open(), 0);
+
+    // A pseudo-terminal keeps the speed and the stop bits; its kernel driver holds every pseudo-terminal at eight
+    // bits without parity, so those two are seen on real lines only.
+    struct Case {
+        short stop;
+        bool twoStopFlag;
+    };
+    for (const Case c : {Case{kStopTwo, true}, Case{kStopOneAndHalf, true}, Case{kStopOne, false}}) {
+        EXPECT_EQ(port.SetStopBits(c.stop, &stop), 0);
+        EXPECT_EQ(stop, c.stop);
+        termios tio{};
+        ASSERT_EQ(::tcgetattr(pty.slave, &tio), 0);
+        EXPECT_EQ((tio.c_cflag & CSTOPB) != 0, c.twoStopFlag) << "stop bits " << c.stop;
+        EXPECT_EQ(::cfgetospeed(&tio), B19200);
+    }
+    EXPECT_TRUE(port.IsOpen());
+}
+
+TEST(SerialPort, BurstsReachTheOwnerWholeAndInOrderInPiecesOfAtMost512) {
+    PtyPair pty;
+    SetSerialDevicePath(1, pty.device);
+    OwnerWindow owner;
+    CSerialPort port;
+    Received received;
+    Attach(port, owner, received);
+    ASSERT_EQ(port.Open(), 0);
+    port.StartReading();
+
+    QByteArray burst;
+    for (int i = 0; i < 1025; ++i)
+        burst.append(static_cast<char>(i * 7 % 256));
+    ASSERT_EQ(::write(pty.master, burst.constData(), burst.size()), burst.size());
+    ASSERT_TRUE(DeliverUntil([&] { return received.bytes.size() >= burst.size(); }));
+    EXPECT_EQ(received.bytes, burst);
+    for (const qsizetype size : received.pieces)
+        EXPECT_LE(size, CSerialPort::kPieceBytes);
+
+    // An emptied line is no end of file: the reader stays for the next burst.
+    ASSERT_EQ(::write(pty.master, "next", 4), 4);
+    ASSERT_TRUE(DeliverUntil([&] { return received.bytes.size() >= burst.size() + 4; }));
+    EXPECT_TRUE(received.bytes.endsWith("next"));
+    EXPECT_FALSE(port.Lost());
+}
+
+TEST(SerialPort, WritesQueueInOrderAndCloseLetsThemDrain) {
+    PtyPair pty;
+    SetSerialDevicePath(1, pty.device);
+    CSerialPort port;
+    port.Write("dropped while closed\n");
+    ASSERT_EQ(port.Open(), 0);
+    QByteArray expected;
+    for (int i = 0; i < 40; ++i) {
+        const QString text = QStringLiteral("u%1\n").arg(i);
+        port.Write(text);
+        expected += text.toLatin1();
+    }
+    port.WriteBytes(std::vector<int>{0x141, 0x0D, 0x0A});
+    port.Write(QString(600, u'x'));
+    port.Write("f0\n");
+    port.Close();
+    expected += QByteArray("A\r\n") + QByteArray(512, 'x') + "f0\n";
+    EXPECT_EQ(pty.Read(expected.size()), expected);
+}
+
+TEST(SerialPort, AVanishedDeviceEndsTheReaderAndCloseReturnsAtOnce) {
+    auto pty = std::make_unique<PtyPair>();
+    SetSerialDevicePath(1, pty->device);
+    OwnerWindow owner;
+    CSerialPort port;
+    Received received;
+    Attach(port, owner, received);
+    ASSERT_EQ(port.Open(), 0);
+    port.StartReading();
+    ASSERT_TRUE(port.IsReading());
+    ::close(std::exchange(pty->slave, -1));
+    ::close(std::exchange(pty->master, -1));
+    EXPECT_TRUE(DeliverUntil([&] { return port.Lost(); }));
+    EXPECT_FALSE(port.IsReading());
+    port.Write("into nowhere\n");
+    EXPECT_EQ(port.Close(), 0);
+}
+
+TEST(SerialPort, ElevenAndMorePortObjectsEachKeepTheirOwnLine) {
+    OwnerWindow owner;
+    std::vector<std::unique_ptr<PtyPair>> ptys;
+    std::vector<std::unique_ptr<CSerialPort>> ports;
+    std::vector<Received> received(12);
+    for (int i = 0; i < 12; ++i) {
+        ptys.push_back(std::make_unique<PtyPair>());
+        SetSerialDevicePath(20 + i, ptys.back()->device);
+        ports.push_back(std::make_unique<CSerialPort>());
+        Attach(*ports.back(), owner, received[i]);
+        ports.back()->SetPort(20 + i);
+        ASSERT_EQ(ports.back()->Open(), 0) << "object " << i;
+        ports.back()->StartReading();
+    }
+    for (int i = 0; i < 12; ++i) {
+        const QByteArray text = "line " + QByteArray::number(i);
+        ASSERT_EQ(::write(ptys[i]->master, text.constData(), text.size()), text.size());
+    }
+    ASSERT_TRUE(DeliverUntil([&] {
+        for (const Received& r : received)
+            if (r.bytes.isEmpty()) return false;
+        return true;
+    }));
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(received[i].bytes, "line " + QByteArray::number(i));
+}
+
+TEST(SerialPort, SetPortMovesAnOpenReadingPort) {
+    PtyPair first, second;
+    SetSerialDevicePath(1, first.device);
+    SetSerialDevicePath(2, second.device);
+    OwnerWindow owner;
+    CSerialPort port;
+    Received received;
+    Attach(port, owner, received);
+    ASSERT_EQ(port.Open(), 0);
+    port.StartReading();
+    port.SetPort(2);
+    EXPECT_TRUE(port.IsOpen());
+    EXPECT_TRUE(port.IsReading());
+    ASSERT_EQ(::write(second.master, "moved", 5), 5);
+    ASSERT_TRUE(DeliverUntil([&] { return received.bytes == "moved"; }));
+}
+
+}  // namespace

@@ -1,0 +1,70 @@
+// What the serial tests share: an owner window, a wait for pieces that cross the kernel, and a pseudo-terminal
+// pair made for one test.
+#pragma once
+
+#include "platform/window/post.h"
+#include "platform/window/window.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace serial_test {
+
+struct OwnerWindow : tv::Window {
+    OwnerWindow() { CreateWindowAs(nullptr, 0, {0, 0, 10, 10}, false); }
+};
+
+// Delivers what the port's reader posts until `done` holds; bytes cross the kernel and the reader's thread in
+// real time, so this waits on the post (at most five seconds) instead of stepping the clock. What the readers set
+// without posting (a lost line) is looked at again every few milliseconds.
+inline bool DeliverUntil(const std::function<bool()>& done) {
+    using namespace std::chrono;
+    const auto deadline = steady_clock::now() + seconds(5);
+    for (;;) {
+        tv::DeliverPostedMessages();
+        if (done()) return true;
+        const auto left = duration_cast<milliseconds>(deadline - steady_clock::now());
+        if (left.count() <= 0) return false;
+        tv::WaitForPosted(std::min(left, milliseconds(10)));
+    }
+}
+
+// A pseudo-terminal pair: the test holds the master; the port opens `device`.
+struct PtyPair {
+    int master = -1, slave = -1;
+    QString device;
+    PtyPair() {
+        char name[256] = {};
+        termios raw{};
+        ::cfmakeraw(&raw);
+        if (::openpty(&master, &slave, name, &raw, nullptr) == 0) device = QString::fromLocal8Bit(name);
+    }
+    ~PtyPair() {
+        if (master >= 0) ::close(master);
+        if (slave >= 0) ::close(slave);
+    }
+    // Reads from the master until `count` bytes have come or five seconds have passed.
+    QByteArray Read(qsizetype count) const {
+        QByteArray got;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (got.size() < count && std::chrono::steady_clock::now() < deadline) {
+            pollfd fd = {master, POLLIN, 0};
+            if (::poll(&fd, 1, 100) <= 0) continue;
+            char buffer[4096];
+            const ssize_t n = ::read(master, buffer, sizeof buffer);
+            if (n > 0) got.append(buffer, n);
+        }
+        return got;
+    }
+};
+
+}  // namespace serial_test
