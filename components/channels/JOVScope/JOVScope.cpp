@@ -7,9 +7,9 @@
 #include "platform/files/numbers.h"
 
 #include <algorithm>
-#include <limits>
 #include <array>
 #include <cmath>
+#include <limits>
 
 namespace ch = jov::channels;
 
