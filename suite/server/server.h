@@ -119,9 +119,9 @@ public:
     void SetSimulatedDevice(bool on);
     bool SimulatedDeviceOn();
     // The simulated pipeline (docs/simulated-device.md): a device of its own with a pressure and a hydrophone channel
-    // for each site. Its position in the device list, or -1 when a pipeline is already there or the spec is not valid
-    // (no site, more than kMaxPipelineSites, a length or sound speed not above 0). Off unless asked for, by a test or
-    // by the user's setting "Server/Simulated pipeline" (read when the server is made).
+    // for each site. Its position in the device list, or -1 when a pipeline is already there or the line it describes
+    // is not valid (no site, more than kMaxPipelineSites, a length or sound speed not above 0). Off unless asked for,
+    // by a test or by the user's setting "Server/Simulated pipeline" (read when the server is made).
     std::int32_t AddSimulatedPipeline(simulated::PipelineSpec spec);
     bool RemoveSimulatedPipeline();
     // The line, to open and close leaks on; null while there is none.

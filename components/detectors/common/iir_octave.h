@@ -23,7 +23,7 @@ extern const std::array<double, 5> HalfBandFactor;
 // The analogue elliptic low-pass (kind 0) or high-pass (kind 1) with its pass-band edge at 1 rad/s, of the least
 // order that gives `ap` dB of ripple up to the edge and `as` dB of attenuation from ws / wp on; the attenuation
 // is then met exactly at that order. Even orders start at the bottom of the ripple, 1 / sqrt(1 + eps^2), at DC.
-// False when the order would exceed 20 or the specification is impossible.
+// False when the order would exceed 20 or no filter can meet the ripple and attenuation asked for.
 bool EllipticPrototype(int kind, Polynom& numerator, Polynom& denominator, double wp, double ws, double ap, double as);
 
 // The digital filter of an analogue one, with 1 rad/s mapped to the relative frequency e (edge / rate): both
