@@ -2,6 +2,8 @@
 // the one expected ends its group, and what it would have set keeps its value. Comments are not read as nodes.
 #include "components/detectors/common/lds_config.h"
 
+#include "components/detectors/common/wavelets.h"
+
 #include "suite/clients/ostrel.h"
 
 #include "platform/files/numbers.h"
@@ -19,9 +21,6 @@ namespace jov::detectors::lds {
 namespace {
 
 // The wavelet names in the order of their stored index.
-constexpr std::array<std::string_view, 23> kWavelets{"Haar", "db1",  "db2",   "db3",   "db4",   "db5",   "db6",  "db7",
-                                                     "db8",  "db9",  "db10",  "sym1",  "sym2",  "sym3",  "sym4", "sym5",
-                                                     "sym6", "sym7", "coif1", "coif2", "coif3", "coif4", "coif5"};
 constexpr std::array<std::string_view, 3> kWindows{"Hamming", "Hann", "Bartlett"};  // 1, 2, 3
 
 // The children of one element, taken in order while each is the one expected.
@@ -97,7 +96,7 @@ void ReadHydrophone(pugi::xml_node element, ParamHdr& h) {
     if (auto n = group.Take("bOnOff")) h.on = Bool(n, "Value");
     if (auto n = group.Take("FDWT")) {
         h.fdwtOn = Bool(n, "bOnOff");
-        h.wavelet = IndexOf(kWavelets, n.attribute("type").value(), 0, h.wavelet);
+        h.wavelet = IndexOf(kWaveletNames, n.attribute("type").value(), 0, h.wavelet);
         h.waveletLevel = Int(n, "level");
         h.fdwtAlfa = Float(n, "alfa");
         h.fdwtMinNumBandPercent = Float(n, "minNumBand_Percent");
