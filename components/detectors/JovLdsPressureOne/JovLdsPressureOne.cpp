@@ -266,8 +266,10 @@ private:
         if (channel < 0 && !config_.FindSensorChannel(&server_, static_cast<std::uint32_t>(sensorId_), true, channel))
             channel = -1;
         channelAvailable_ = channel >= 0;
+        ChannelSlot& slot = worker_->Slot(0);
+        // A channel of an earlier start is read no more.
+        slot.enabled = false;
         if (channelAvailable_) {
-            ChannelSlot& slot = worker_->Slot(0);
             slot.timing.wholeSecond = true;
             slot.timing.startMode = 1;
             slot.timing.duration = 1.0;

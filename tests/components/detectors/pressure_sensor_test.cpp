@@ -181,19 +181,24 @@ TEST_F(PressureSensorTest, CommandWordsReachOnlyTheirSensor) {
 }
 
 // A site that loses its line takes its channels out of the list; the sensor reports it, and reads again when they
-// come back. The last site's sensor loses its reader as well (its channel number is past the list's end), and gets
-// a new one.
+// come back. The last site's sensor loses its reader as well (its channel number is past the list's end): a new one
+// starts cold, in the start mode again, while the first site's reader goes on where it was.
 TEST_F(PressureSensorTest, ALostChannelIsReportedAndTheSensorReadsAgainWhenItReturns) {
-    for (const std::int32_t sensor : {1, 4}) {
-        SCOPED_TRACE(sensor);
+    struct Case {
+        std::int32_t sensor;
+        Ints startModes;
+    };
+    for (const Case& c : {Case{1, {}}, Case{4, {lds::kStartModeDegraded}}}) {
+        SCOPED_TRACE(c.sensor);
         Server::Instance().Reset();
         Server::Instance().AddSimulatedPipeline(tv::server::simulated::Pipeline::DefaultSpec());
-        rig::Instance& s = Make(sensor);
+        rig::Instance& s = Make(c.sensor);
         rig_.Run(true);
-        rig_.Wait(5'000);
-        ASSERT_FALSE(s.SentOn(kAbsolute).empty());
+        Learn();
+        ASSERT_EQ(Values(s, kStartMode), (Ints{1, 0}));
+        s.ClearSent();
 
-        const auto site = static_cast<std::size_t>(sensor - 1);
+        const auto site = static_cast<std::size_t>(c.sensor - 1);
         ASSERT_TRUE(Server::Instance().SetPipelineSiteConnected(site, false));
         rig_.Wait(1'000);
         EXPECT_EQ(Values(s, kFault), Ints{lds::kFaultChannelUnusable});
@@ -203,10 +208,11 @@ TEST_F(PressureSensorTest, ALostChannelIsReportedAndTheSensorReadsAgainWhenItRet
 
         ASSERT_TRUE(Server::Instance().SetPipelineSiteConnected(site, true));
         rig_.Wait(1'000);
-        EXPECT_EQ(Values(s, kFault), Ints{lds::kFaultChannelUsable});
+        EXPECT_EQ(Values(s, kFault), Ints{lds::kFaultChannelUsable}) << "and no fault for the blocks it missed";
         rig_.Wait(5'000);
         ASSERT_GE(s.SentOn(kAbsolute).size(), 3u);
-        EXPECT_NEAR(s.Last(kAbsolute)->AsFloat(), Steady(kLength * (sensor - 1) / 3), 1e-3);
+        EXPECT_NEAR(s.Last(kAbsolute)->AsFloat(), Steady(kLength * (c.sensor - 1) / 3), 1e-3);
+        EXPECT_EQ(Values(s, kStartMode), c.startModes);
         rig_.Run(false);
         rig_.Destroy(&s);
     }
