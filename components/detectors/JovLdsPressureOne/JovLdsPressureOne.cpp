@@ -303,6 +303,7 @@ private:
         modifyPending_ = false;
         resultUnused_ = false;
         if (fromCold) {
+            pausedByServer_ = false;
             if (!worker_->Ended()) {
                 AlignToServer();
                 Trace(QStringLiteral("Thread start"));
@@ -507,8 +508,14 @@ private:
         // Nothing to follow before a cold start has made the reader.
         if (worker_ == nullptr) return;
         if (event == kListChanged) OnModifyOstrel();
-        if (event == kAcquisitionStopped && !worker_->Ended()) worker_->RequestPause();
-        if (event == kAcquisitionStarted || event == kTimeRestarted) SetTimer(kRealignTimer, kRealignDelay);
+        if (event == kAcquisitionStopped && !worker_->Ended()) {
+            worker_->RequestPause();
+            pausedByServer_ = true;
+        }
+        if (event == kAcquisitionStarted || event == kTimeRestarted) {
+            resumeAfterAlign_ = resumeAfterAlign_ || event == kAcquisitionStarted;
+            SetTimer(kRealignTimer, kRealignDelay);
+        }
     }
 
     // The channel list changed: the reader waits until the list has settled and its channel is found again.
@@ -532,10 +539,21 @@ private:
                 break;
             case kRealignTimer:
                 KillTimer(kRealignTimer);
-                if (worker_ != nullptr) Change([this] { AlignToServer(); });
+                if (worker_ != nullptr) OnTimeJumped();
                 break;
             default:
                 CJovBasicOle::OnTimer(id);
+        }
+    }
+
+    // The server's time jumped: the blocks follow it. A reader that the device's pause stopped reads on once the
+    // device delivers again.
+    void OnTimeJumped() {
+        Change([this] { AlignToServer(); });
+        const bool resume = std::exchange(resumeAfterAlign_, false) && std::exchange(pausedByServer_, false);
+        if (resume && RunFlag() && activate_ && !worker_->Ended()) {
+            Trace(QStringLiteral("Thread start"));
+            worker_->Resume();
         }
     }
 
@@ -607,6 +625,8 @@ private:
     bool channelAvailable_ = false;
     std::int32_t pressureState_ = 0;  // -1 below the stop pressure, 1 above the start pressure, 0 neither yet
     bool modifyPending_ = false;
+    bool pausedByServer_ = false;            // the reader was paused for a device that stopped delivering
+    bool resumeAfterAlign_ = false;          // the device delivers again: go on after the next alignment
     std::atomic<bool> resultUnused_{false};  // a block result was posted and its handler has not run
     double blockEnd_ = 0;                    // of the block whose result was posted; written by the reader
     tv::WindowHandle own_ = 0;

@@ -51,7 +51,7 @@ class PressureSensorTest : public ::testing::Test {
 protected:
     PressureSensorTest() {
         Server::Instance().Reset();
-        Server::Instance().AddSimulatedPipeline(tv::server::simulated::Pipeline::DefaultSpec());
+        device = Server::Instance().AddSimulatedPipeline(tv::server::simulated::Pipeline::DefaultSpec());
         Write(kFourSensors);
     }
     ~PressureSensorTest() override { Server::Instance().Reset(); }
@@ -88,6 +88,7 @@ protected:
     // Through the first cold start's learning: 300 blocks fill the window, the next renews the band.
     void Learn() { rig_.Wait(305'000); }
 
+    std::int32_t device = -1;  // the pipeline's position in the device list
     QTemporaryDir folder;
     rig::Rig rig_;
 };
@@ -285,6 +286,26 @@ TEST_F(PressureSensorTest, StoppingAndTheOnOffInputPauseTheReader) {
     EXPECT_FALSE(s.SentOn(kAbsolute).empty());
     s.Set(u"FreqFiltrLowPass", 4.0f);
     EXPECT_EQ(s.Get(u"FreqFiltrLowPass")->ToDouble(), 2.0) << "not while reading";
+    rig_.Run(false);
+}
+
+// A device that stops delivering pauses the reader; once it delivers again, with its channels' times begun anew,
+// the blocks follow the new times and nothing is reported missing.
+TEST_F(PressureSensorTest, ADevicePauseHoldsTheReaderUntilTheDeviceDeliversAgain) {
+    rig::Instance& s = Make(1);
+    rig_.Run(true);
+    rig_.Wait(3'000);
+    ASSERT_FALSE(s.SentOn(kAbsolute).empty());
+    ASSERT_TRUE(Server::Instance().StopDevice(device));
+    rig_.Wait(1'000);
+    s.ClearSent();
+    rig_.Wait(5'000);
+    EXPECT_TRUE(s.SentOn(kAbsolute).empty());
+
+    ASSERT_TRUE(Server::Instance().StartDevice(device));
+    rig_.Wait(5'000);
+    EXPECT_GE(s.SentOn(kAbsolute).size(), 3u);
+    EXPECT_TRUE(s.SentOn(kFault).empty());
     rig_.Run(false);
 }
 
