@@ -691,6 +691,7 @@ private:
                 while (Truth(*w.condition)) {
                     const Flow flow = ExecBlock(w.body);
                     if (flow != Flow::Normal) return flow;
+                    Step();
                 }
                 return Flow::Normal;
             }
@@ -930,6 +931,7 @@ private:
             const Flow flow = ExecBlock(s.body);
             if (flow == Flow::ExitFor) return Flow::Normal;
             if (flow != Flow::Normal) return flow;
+            Step();
             counter = Variable(counterName);
             *counter = Arithmetic(Op::Add, Scalar(*counter), step);
         }

@@ -326,14 +326,20 @@ TEST(Engine, AnEndlessLoopEndsWhenInterruptedAndOnErrorCannotHoldIt) {
     e.SetPoll([&] {
         if (++polls == 3) e.Interrupt();
     });
-    e.AddCode(QStringLiteral("Sub Spin()\nOn Error Resume Next\nDo\nx = x + 1\nLoop\nEnd Sub"));
-    try {
-        e.Run(QStringLiteral("Spin"));
-        FAIL();
-    } catch (const ScriptError& error) {
-        EXPECT_EQ(error.hresult, Engine::kInterrupted);
+    // Loops with and without statements of their own.
+    e.AddCode(
+        QStringLiteral("Sub Spin()\nOn Error Resume Next\nDo\nx = x + 1\nLoop\nEnd Sub\n"
+                       "Sub Idle()\nWhile True\nWend\nEnd Sub\nSub Count()\nFor i = 1 To 2000000000\nNext\nEnd Sub"));
+    for (const char* name : {"Spin", "Idle", "Count"}) {
+        polls = 0;
+        try {
+            e.Run(QString::fromLatin1(name));
+            FAIL() << name;
+        } catch (const ScriptError& error) {
+            EXPECT_EQ(error.hresult, Engine::kInterrupted) << name;
+        }
+        EXPECT_EQ(polls, 3) << name;
     }
-    EXPECT_EQ(polls, 3);
     // The next run goes as usual.
     e.AddCode(QStringLiteral("Function One()\nOne = 1\nEnd Function"));
     EXPECT_EQ(e.Run(QStringLiteral("One")).ToLong(), 1);
