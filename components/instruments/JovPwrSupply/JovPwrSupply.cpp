@@ -1,10 +1,6 @@
 // The MCA 750-3000 high-voltage supply (up to 3000 V and 0.75 A): voltage, current and the output switch set from
 // pins and properties; the voltage and current that the supply measures come out on two pins.
-#include "components/instruments/common/instrument_frame.h"
-
-#include "platform/files/numbers.h"
-
-#include <optional>
+#include "components/instruments/common/supply.h"
 
 namespace {
 
@@ -15,20 +11,13 @@ constexpr float kMaxCurrent = 0.75f;
 
 enum Pin : std::int32_t { kVoltagePin = 1, kCurrentPin, kOutputPin, kMeasuredVoltagePin, kMeasuredCurrentPin };
 
-// A command letter with its value written as "%f" would, whatever the locale.
+// A command letter with its value as "%f" writes it.
 QByteArray Command(char letter, float value) {
-    return letter + tv::FormatFixed(value, 6).toLatin1() + '\n';
+    return letter + Fixed(value, 6) + '\n';
 }
 
 QByteArray SwitchCommand(bool on) {
-    return on ? "f1\n" : "f0\n";
-}
-
-// The number in front of an answer's marker, or nothing.
-std::optional<float> Reading(const QByteArray& reply, qsizetype marker) {
-    const auto scanned = tv::ScanNumber(QString::fromLatin1(reply.left(marker)).trimmed());
-    if (!scanned) return std::nullopt;
-    return static_cast<float>(scanned->value);
+    return 'f' + Flag(on) + '\n';
 }
 
 }  // namespace
@@ -84,28 +73,17 @@ private:
 
     void AddInstrumentPins() override {
         using jov::PinType;
-        AddPin(jov::Input(kVoltagePin, PinType::IN_SIGNAL, "Вых. напр.",
-                          "Значение выходного напряжения источника питания, В")
-                   .At(0.25f)
-                   .Kind(1)
-                   .Flags(false, false));
-        // The short name ends in a blank, as stored screens show it.
-        AddPin(jov::Input(kCurrentPin, PinType::IN_SIGNAL, "Вых. ток ", "Значение выходного тока источника питания, А")
-                   .At(0.5f)
-                   .Kind(1)
-                   .Flags(false, false));
-        AddPin(jov::Input(kOutputPin, PinType::IN_BOOL, "Вкл/выкл", "Состояние работы источника питания")
-                   .At(0.75f)
-                   .Kind(0)
-                   .Flags(true, false));
-        AddPin(jov::Output(kMeasuredVoltagePin, PinType::OUT_SIGNAL, "Тек. напр.",
-                           "Текущее значение выходного напряжения источника питания, В")
-                   .At(1.0f / 3)
-                   .Kind(1));
-        AddPin(jov::Output(kMeasuredCurrentPin, PinType::OUT_SIGNAL, "Тек. ток",
-                           "Текущее значение выходного тока источника питания, А")
-                   .At(2.0f / 3)
-                   .Kind(1));
+        // The short name of the current input ends in a blank, as stored screens show it.
+        AddSupplyPins(
+            [this](const jov::PinSpec& pin) { AddPin(pin); },
+            {{kVoltagePin, PinType::IN_SIGNAL, "Вых. напр.", "Значение выходного напряжения источника питания, В",
+              0.25f},
+             {kCurrentPin, PinType::IN_SIGNAL, "Вых. ток ", "Значение выходного тока источника питания, А", 0.5f},
+             {kOutputPin, PinType::IN_BOOL, "Вкл/выкл", "Состояние работы источника питания", 0.75f},
+             {kMeasuredVoltagePin, PinType::OUT_SIGNAL, "Тек. напр.",
+              "Текущее значение выходного напряжения источника питания, В", 1.0f / 3},
+             {kMeasuredCurrentPin, PinType::OUT_SIGNAL, "Тек. ток",
+              "Текущее значение выходного тока источника питания, А", 2.0f / 3}});
     }
 
     void RefreshData(const tv::Arrival& in) override {
@@ -138,11 +116,11 @@ private:
     // The marker decides the pin: a current answered where the voltage was asked is still a current. A reply
     // without a number sends the last value again.
     Reply OnReplyByte(QByteArray& reply, int counter) override {
-        if (const qsizetype at = reply.indexOf("VN"); at >= 0) {
-            if (const auto v = Reading(reply, at)) measuredVoltage_ = *v;
+        if (reply.contains("VN")) {
+            if (const auto v = LeadingNumber(reply)) measuredVoltage_ = *v;
             SendReading(kMeasuredVoltagePin, measuredVoltage_);
-        } else if (const qsizetype at = reply.indexOf("AN"); at >= 0) {
-            if (const auto a = Reading(reply, at)) measuredCurrent_ = *a;
+        } else if (reply.contains("AN")) {
+            if (const auto a = LeadingNumber(reply)) measuredCurrent_ = *a;
             SendReading(kMeasuredCurrentPin, measuredCurrent_);
         } else {
             return Reply::Incomplete;
