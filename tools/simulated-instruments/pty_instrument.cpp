@@ -4,6 +4,7 @@
 #include "platform/window/clock.h"
 
 #include <cerrno>
+#include <utility>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -63,6 +64,17 @@ bool PtyInstrument::Reconnect() {
     if (!OpenPty()) return false;
     worker_.Start([this](std::stop_token stop) { Serve(stop); });
     return true;
+}
+
+int PtyInstrument::LineSpeed() const {
+    termios tio{};
+    if (slave_ < 0 || ::tcgetattr(slave_, &tio) != 0) return 0;
+    static const std::pair<speed_t, int> speeds[] = {{B1200, 1200},   {B2400, 2400},    {B4800, 4800},
+                                                     {B9600, 9600},   {B19200, 19200},  {B38400, 38400},
+                                                     {B57600, 57600}, {B115200, 115200}};
+    for (const auto& [code, baud] : speeds)
+        if (::cfgetospeed(&tio) == code) return baud;
+    return 0;
 }
 
 QByteArray PtyInstrument::Received() const {

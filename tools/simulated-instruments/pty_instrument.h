@@ -46,6 +46,9 @@ public:
     void Hangup();
     bool Reconnect();
 
+    // The speed the port set on the line, in baud (0 when it is none of the usual ones).
+    int LineSpeed() const;
+
     // What the instrument has received so far, whole.
     QByteArray Received() const;
     // Waits until `text` is among what was received after position `from`, or the time is up; answers the
