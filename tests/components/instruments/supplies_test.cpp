@@ -372,6 +372,29 @@ TEST_F(SupplyBench, TheMcaMarkerChoosesThePin) {
     EXPECT_EQ(c.Last(kMca.measuredVoltagePin), nullptr);
 }
 
+TEST_F(SupplyBench, APortNumberIsKeptWithin1To100AndMovesARunningSupplyAtOnce) {
+    for (const Supply* s : {&kMca, &kPsh}) {
+        SCOPED_TRACE(Name(*s).toStdString());
+        rig::Instance& c = Make(*s);
+        PtyInstrument other{MakeModel(s->model)};
+        ASSERT_TRUE(other.Ok());
+        SetSerialDevicePath(kCom + 1, other.Device());
+        for (const auto& [put, kept] : {std::pair{0, 1}, std::pair{250, 100}, std::pair{kCom, kCom}}) {
+            c.Set(u"PortNumber", std::int32_t{put});
+            EXPECT_EQ(c.Get(u"PortNumber")->ToInt32(), kept);
+        }
+        rig.Run(true);
+        ASSERT_TRUE(StepUntil([&] { return c.Last(s->measuredVoltagePin) != nullptr; }));
+        c.Set(u"PortNumber", std::int32_t{kCom + 1});
+        const qsizetype before = instrument->Received().size();
+        EXPECT_TRUE(StepUntil([&] { return other.Received().contains(s->polls.front()); }));
+        EXPECT_EQ(instrument->Received().size(), before) << "the first port is left";
+        rig.Run(false);
+        rig.Wait(1000);
+        rig.Destroy(&c);
+    }
+}
+
 TEST_F(SupplyBench, PshBaudRatesOutsideTheListGive9600AndAnOpenPortTakesTheRateAtOnce) {
     rig::Instance& c = Make(kPsh);
     c.Set(u"BaudRate", std::int32_t{19200});
