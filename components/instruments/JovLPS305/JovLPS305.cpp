@@ -24,7 +24,8 @@ public:
     static void Describe(tv::Members<CJovLPS305Ctrl>& m) {
         using C = CJovLPS305Ctrl;
         DescribeChannels(m);
-        m.Property(6, "DigitalVoltage", "Напряжение питания логики", &C::GetDigitalVoltage, &C::SetDigitalVoltage);
+        m.Property(6, "DigitalVoltage", "Напряжение питания логики: Откл.; 3.3 В; 5 В;", &C::GetDigitalVoltage,
+                   &C::SetDigitalVoltage);
         m.Property(7, "OutputStatus", "Выход включён", &C::GetOutputStatus, &C::SetOutputStatus);
         DescribeBase(m);
     }

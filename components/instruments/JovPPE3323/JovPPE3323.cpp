@@ -24,7 +24,8 @@ public:
         m.Property(6, "OVPValue1", "Порог защиты первого канала по напряжению, В", &C::GetLimit1, &C::SetLimit1);
         m.Property(7, "OVPValue2", "Порог защиты второго канала по напряжению, В", &C::GetLimit2, &C::SetLimit2);
         m.Property(8, "OCPStatus", "Защита по току включена", &C::GetProtection, &C::SetProtection);
-        m.Property(9, "DigitalVoltage", "Напряжение питания логики", &C::GetDigitalVoltage, &C::SetDigitalVoltage);
+        m.Property(9, "DigitalVoltage", "Напряжение питания логики: 3.3 В; 5 В;", &C::GetDigitalVoltage,
+                   &C::SetDigitalVoltage);
         m.Property(10, "OutputStatus", "Выход включён", &C::GetOutputStatus, &C::SetOutputStatus);
         DescribeBase(m);
     }
