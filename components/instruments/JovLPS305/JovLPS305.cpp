@@ -1,5 +1,6 @@
 // The LPS-305 two-channel supply: voltages up to 32 V, and a logic supply that is off or gives 3.3 or 5 V.
 // Commands end in a carriage return and a line feed; an answer is the value and a line "OK".
+#include "base/component.h"
 #include "components/instruments/common/two_channel_supply.h"
 
 namespace {

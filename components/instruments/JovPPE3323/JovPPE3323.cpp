@@ -1,6 +1,7 @@
 // The PPE-3323 two-channel supply: each channel's voltage stays one volt below its over-voltage limit, the current
 // protection can be switched, and the logic supply gives 3.3 or 5 V. Commands end in a line feed, answers in a
 // carriage return.
+#include "base/component.h"
 #include "components/instruments/common/two_channel_supply.h"
 
 namespace {

@@ -1,6 +1,7 @@
 // The PSH-3610 laboratory supply over SCPI: voltage, current, the over-voltage limit, the current protection and the
 // output switch set from pins and properties; one query line is answered with seven lines, of which the measured
 // voltage and current come out on two pins.
+#include "base/component.h"
 #include "components/instruments/common/supply.h"
 
 #include <algorithm>
@@ -20,7 +21,7 @@ enum Pin : std::int32_t { kVoltagePin = 1, kCurrentPin, kOutputPin, kMeasuredVol
 // What a pending command sets: a newer command for the same setting replaces it, others wait their turn.
 enum Setting : int { kSetVoltage = 1, kSetCurrent, kSetLimit, kSetProtection, kSetOutput };
 // The seven answer lines of the poll, in order.
-enum Line : int { kMeasuredVoltageLine = 0, kMeasuredCurrentLine = 1, kOutputStateLine = 6 };
+enum AnswerLine : int { kMeasuredVoltageLine = 0, kMeasuredCurrentLine = 1, kOutputStateLine = 6 };
 
 // Wire text: the poll lacks one ";" and one channel digit, and the supply answers it so.
 constexpr char kPoll[] =

@@ -1,5 +1,6 @@
 // The MCA 750-3000 high-voltage supply (up to 3000 V and 0.75 A): voltage, current and the output switch set from
 // pins and properties; the voltage and current that the supply measures come out on two pins.
+#include "base/component.h"
 #include "components/instruments/common/supply.h"
 
 namespace {

@@ -213,7 +213,7 @@ TEST_F(SupplyBench, AfterSilenceOrACutReplyTheNextAnswerIsReadWhole) {
         rig.Wait(200);  // the half answer has come
         instrument->SetFault(Fault::Silent);
         const std::size_t before = c.SentOn(s->measuredVoltagePin).size();
-        rig.Wait(2 * kSilenceMs);
+        rig.Wait(std::int64_t{2} * kSilenceMs);
         instrument->SetFault(Fault::None);
         ASSERT_TRUE(StepUntil([&] { return c.SentOn(s->measuredVoltagePin).size() > before; }, 2 * kSilenceMs));
         EXPECT_FLOAT_EQ(c.SentOn(s->measuredVoltagePin)[before].AsFloat(), 12.5f) << "not glued to the half reply";
