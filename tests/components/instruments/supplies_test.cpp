@@ -223,6 +223,38 @@ TEST_F(SupplyBench, AfterSilenceOrACutReplyTheNextAnswerIsReadWhole) {
     }
 }
 
+// An answer without a number leaves the reading as it was, and that is sent again.
+TEST_F(SupplyBench, AnAnswerWithoutANumberSendsTheLastReadingAgain) {
+    struct Case {
+        const Supply* supply;
+        QByteArray voltageQuery, garbage;
+    };
+    const Case cases[] = {
+        {&kMca, "N0\n?\n", "ERRVN"},
+        {&kPsh, kPshPoll, "ERR\n"},
+        {&kPpe, "VOUT1?\n", "ERR\r"},
+        {&kLps, "VOUT1\r\n", "ERR\r\nOK\r\n"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(Name(*k.supply).toStdString());
+        rig::Instance& c = Make(*k.supply);
+        c.Set(k.supply->voltage, 7.5f);
+        c.Set(u"OutputStatus", true);
+        rig.Run(true);
+        ASSERT_TRUE(ReadsBack(c, k.supply->measuredVoltagePin, 7.5f));
+        instrument->SetFault(Fault::Silent);
+        const qsizetype from = instrument->Received().size();
+        ASSERT_TRUE(StepUntil([&] { return ReceivedSince(from).endsWith(k.voltageQuery); }, 2 * kSilenceMs));
+        const std::size_t before = c.SentOn(k.supply->measuredVoltagePin).size();
+        instrument->Send(k.garbage);
+        ASSERT_TRUE(StepUntil([&] { return c.SentOn(k.supply->measuredVoltagePin).size() > before; }, 200));
+        EXPECT_FLOAT_EQ(c.Last(k.supply->measuredVoltagePin)->AsFloat(), 7.5f);
+        rig.Run(false);
+        rig.Wait(1000);
+        rig.Destroy(&c);
+    }
+}
+
 TEST_F(SupplyBench, APortThatVanishesEndsTheReaderAndTheSupplyIsReadAgainOnceItReturns) {
     for (const Supply* s : kSupplies) {
         SCOPED_TRACE(Name(*s).toStdString());
