@@ -1,5 +1,5 @@
 // The polled instrument's engine: sequences of timed steps on clock timers, the poll after start-up, the watchdog
-// and the reply taken byte by byte.
+// and the reply taken byte by byte, or line by line from a line port.
 #include "components/instruments/common/poll_engine.h"
 
 #include "platform/files/cp1251.h"
@@ -183,11 +183,6 @@ void PollEngine::Watchdog() {
         OpenLine(portNumber_);
         port_->StartReading();
     }
-}
-
-bool PollEngine::AnswerDue() const {
-    return awaiting_ && phase_ == Phase::Polling &&
-           std::none_of(steps_.begin(), steps_.end(), [](const Step& step) { return !step.text.isEmpty(); });
 }
 
 void PollEngine::OnPiece(QByteArrayView piece) {

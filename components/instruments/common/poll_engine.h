@@ -100,8 +100,6 @@ public:
     std::size_t QueuedCount() const { return queue_.size(); }
 
     bool AwaitingAnswer() const { return awaiting_; }
-    // The poll's query has gone out whole and its answer is awaited.
-    bool AnswerDue() const;
     int AnswerCounter() const { return counter_; }
     const QByteArray& ReplyText() const { return reply_; }
     CSerialPort& Port() { return *port_; }
