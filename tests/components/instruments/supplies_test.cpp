@@ -2,6 +2,7 @@
 // clock stepped: start-up texts, setpoints that reach the supply and read back, clamps, the output switch that is
 // never lost, the watchdog after silence or a cut reply, a port that vanishes, and settings kept by a project.
 #include "components/instruments/common/serial_port.h"
+#include "platform/window/clock.h"
 #include "tests/support/rig.h"
 #include "tools/simulated-instruments/pty_instrument.h"
 
@@ -221,6 +222,20 @@ TEST_F(SupplyBench, AfterSilenceOrACutReplyTheNextAnswerIsReadWhole) {
         rig.Wait(1000);
         rig.Destroy(&c);
     }
+}
+
+// A late answer within the silence limit is still taken; the delay passes on the clock.
+TEST_F(SupplyBench, ALateAnswerIsTakenWhenItComes) {
+    rig::Instance& c = Make(kMca);
+    c.Set(u"Voltage", 300.0f);
+    c.Set(u"OutputStatus", true);
+    instrument->SetFault(Fault::Late, 3000);
+    rig.Run(true);
+    ASSERT_TRUE(StepUntil([&] { return instrument->Received().endsWith("N0\n?\n"); }));
+    const tv::Clock::Ms asked = tv::Clock::Now();
+    ASSERT_TRUE(StepUntil([&] { return c.Last(kMca.measuredVoltagePin) != nullptr; }, kSilenceMs));
+    EXPECT_GE(tv::Clock::Now() - asked, 3000);
+    EXPECT_FLOAT_EQ(c.Last(kMca.measuredVoltagePin)->AsFloat(), 300.0f);
 }
 
 // An answer without a number leaves the reading as it was, and that is sent again.
