@@ -4,17 +4,20 @@
 #include "components/instruments/common/serial_port.h"
 #include "platform/files/cp1251.h"
 #include "platform/files/numbers.h"
+#include "platform/window/clock.h"
 
 #include <algorithm>
 #include <array>
 #include <climits>
 #include <cmath>
+#include <utility>
 
 namespace {
 
 enum Pin : std::int32_t { kTextIn = 1, kOnOff, kTextOut, kBytesIn = 5, kBytesOut };
 
 constexpr std::size_t kPiece = CSerialPort::kPieceBytes;
+constexpr int kRetryMs = 1000;
 
 constexpr const char* kParityTexts[] = {"No", "Odd", "Even", "Mark", "Space"};
 
@@ -30,6 +33,7 @@ int ByteOf(float value) {
 class CJovComPortCtrl final : public CJovBasicOle {
 public:
     CJovComPortCtrl() { output_.SetDouble(-1.0); }
+    ~CJovComPortCtrl() override { StopRetrying(); }
 
     // The misspelt names are the ones stored projects know.
     static void Describe(tv::Members<CJovComPortCtrl>& m) {
@@ -163,16 +167,35 @@ private:
     void SetRunMode(bool run) override {
         CJovBasicOle::SetRunMode(run);
         if (run) {
-            port_.SetPort(port_.PortNumber());
-            port_.Open();
-            ApplyBaudRate();
-            ApplyParity();
-            ApplyByteSize();
-            ApplyStopBits();
-            port_.StartReading();
+            OpenLine();
+            // A port that is missing, held by another program or gone (an adapter pulled) is tried again.
+            if (retry_ == 0) retry_ = tv::Clock::Start(kRetryMs, true, [this] { Recover(); });
         } else {
+            StopRetrying();
             port_.Close();
         }
+    }
+
+    void OpenLine() {
+        port_.SetPort(port_.PortNumber());
+        port_.Open();
+        ApplyBaudRate();
+        ApplyParity();
+        ApplyByteSize();
+        ApplyStopBits();
+        port_.StartReading();
+    }
+    void Recover() {
+        if (port_.IsOpen() && !port_.Lost()) return;
+        port_.Close();
+        OpenLine();
+    }
+    void StopRetrying() {
+        if (retry_ != 0) tv::Clock::Stop(std::exchange(retry_, 0));
+    }
+    void OnClose() override {
+        StopRetrying();
+        CJovBasicOle::OnClose();
     }
 
     bool On() const { return onOff_ != 0; }
@@ -221,6 +244,7 @@ private:
     std::uint32_t onOff_ = 0;
     std::array<int, kPiece> sendBytes_{};
     tv::ArrayView receivedValues_ = tv::ArrayView::NewFloats(kPiece);
+    tv::Clock::TimerId retry_ = 0;
     tv::TypedValue output_{.kind = -1};  // pin 3's record: always a text once the window is made
     CSerialPort port_;                   // last: its reader ends before what it delivers to goes
 };
