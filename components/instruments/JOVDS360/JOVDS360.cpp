@@ -46,12 +46,12 @@ public:
         m.Method(-552, "AboutBox", "О компоненте", &CJovBasicOle::AboutBox);
         DescribeFrame(m);
         m.Property(2, "BaudRate", "Скорость обмена, бод", &C::GetBaudRate, &C::SetBaudRate);
-        m.Property(3, "SignalType", "Форма сигнала", &C::GetSignalType, &C::SetSignalType);
+        m.Property(3, "SignalType", "Форма сигнала: Синус; Меандр;", &C::GetSignalType, &C::SetSignalType);
         m.Property(4, "Frequency", "Частота сигнала, Гц", &C::GetFrequency, &C::SetFrequency);
         m.Property(5, "Amplitude", "Амплитуда сигнала, В", &C::GetAmplitude, &C::SetAmplitude);
         m.Property(6, "Offset", "Смещение нуля, В", &C::GetOffset, &C::SetOffset);
         m.Property(7, "OutputStatus", "Выход включён", &C::GetOutputStatus, &C::SetOutputStatus);
-        m.Property(8, "OutputMode", "Режим выхода", &C::GetOutputMode, &C::SetOutputMode);
+        m.Property(8, "OutputMode", "Режим выхода: Небалансный; Балансный;", &C::GetOutputMode, &C::SetOutputMode);
         DescribeBase(m);
     }
 

@@ -38,9 +38,9 @@ public:
         m.Method(-552, "AboutBox", "О компоненте", &CJovBasicOle::AboutBox);
         DescribeFrame(m);
         m.Property(2, "BaudRate", "Скорость обмена, бод", &C::GetBaudRate, &C::SetBaudRate);
-        m.Property(3, "Channel", "Измерительный канал", &C::GetChannel, &C::SetChannel);
-        m.Property(4, "Range", "Диапазон измерения", &C::GetRange, &C::SetRange);
-        m.Property(5, "Rate", "Скорость измерения", &C::GetRate, &C::SetRate);
+        m.Property(3, "Channel", "Измерительный канал: DCV1; DCV2; V1/V2;", &C::GetChannel, &C::SetChannel);
+        m.Property(4, "Range", "Диапазон измерения: 10 мВ; 100 мВ; 1 В; 10 В; 100 В;", &C::GetRange, &C::SetRange);
+        m.Property(5, "Rate", "Скорость измерения: Fast; Medium; Slow;", &C::GetRate, &C::SetRate);
         DescribeBase(m);
     }
 

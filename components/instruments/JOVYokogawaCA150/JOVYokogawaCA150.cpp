@@ -73,32 +73,40 @@ public:
         using C = CJOVYokogawaCA150Ctrl;
         m.Method(-552, "AboutBox", "О компоненте", &CJovBasicOle::AboutBox);
         DescribeFrame(m);
-        m.Property(2, "SignalFunction", "Функция источника", &C::GetSignalFunction, &C::SetSignalFunction);
-        m.Property(3, "MeasureFunction", "Функция измерения", &C::GetMeasureFunction, &C::SetMeasureFunction);
+        m.Property(2, "SignalFunction",
+                   "Функция источника: Постоянное напряжение; Постоянный ток; Сопротивление; Термопара; "
+                   "Термосопротивление; Частотный сигнал;",
+                   &C::GetSignalFunction, &C::SetSignalFunction);
+        m.Property(3, "MeasureFunction",
+                   "Функция измерения: Постоянное напряжение; Постоянный ток; Сопротивление; Термопара; "
+                   "Термосопротивление; Частотный сигнал;",
+                   &C::GetMeasureFunction, &C::SetMeasureFunction);
         m.Property(4, "SignalOutput", "Выход источника включён", &C::GetSignalOutput, &C::SetSignalOutput);
         m.Property(5, "MeasureOutput", "Измерение включено", &C::GetMeasureOutput, &C::SetMeasureOutput);
-        m.Property(6, "SignalRangeDCV", "Диапазон источника напряжения", &C::SourceRange<kDcv>,
-                   &C::SetSourceRange<kDcv>);
-        m.Property(7, "SignalRangeDCA", "Диапазон источника тока", &C::SourceRange<kDca>, &C::SetSourceRange<kDca>);
-        m.Property(8, "SignalRangeR", "Диапазон источника сопротивления", &C::SourceRange<kResistance>,
-                   &C::SetSourceRange<kResistance>);
-        m.Property(9, "SignalRangeTC", "Тип термопары источника", &C::SourceRange<kThermocouple>,
-                   &C::SetSourceRange<kThermocouple>);
-        m.Property(10, "SignalRangeRTD", "Тип термосопротивления источника", &C::SourceRange<kRtd>,
+        m.Property(6, "SignalRangeDCV", "Диапазон источника напряжения: 100 мВ; 1 В; 10 В; 30 В;",
+                   &C::SourceRange<kDcv>, &C::SetSourceRange<kDcv>);
+        m.Property(7, "SignalRangeDCA", "Диапазон источника тока: 20 мА; 4-20 мА;", &C::SourceRange<kDca>,
+                   &C::SetSourceRange<kDca>);
+        m.Property(8, "SignalRangeR", "Диапазон источника сопротивления: 500 Ом; 5 кОм; 50 кОм;",
+                   &C::SourceRange<kResistance>, &C::SetSourceRange<kResistance>);
+        m.Property(9, "SignalRangeTC", "Тип термопары источника: K; E; J; T; R; B; S; N; L; U;",
+                   &C::SourceRange<kThermocouple>, &C::SetSourceRange<kThermocouple>);
+        m.Property(10, "SignalRangeRTD", "Тип термосопротивления источника: PT100; JPT100;", &C::SourceRange<kRtd>,
                    &C::SetSourceRange<kRtd>);
-        m.Property(11, "SignalRangePulse", "Диапазон частоты источника", &C::SourceRange<kPulse>,
-                   &C::SetSourceRange<kPulse>);
-        m.Property(12, "MeasureRangeDCV", "Диапазон измерения напряжения", &C::MeasureRange<kDcv>,
+        m.Property(11, "SignalRangePulse", "Диапазон частоты источника: 100 Гц; 1000 Гц; 10 кГц; 50 кГц; 1000 CPM;",
+                   &C::SourceRange<kPulse>, &C::SetSourceRange<kPulse>);
+        m.Property(12, "MeasureRangeDCV", "Диапазон измерения напряжения: 500 мВ; 5 В; 35 В;", &C::MeasureRange<kDcv>,
                    &C::SetMeasureRange<kDcv>);
-        m.Property(13, "MeasureRangeDCA", "Диапазон измерения тока", &C::MeasureRange<kDca>, &C::SetMeasureRange<kDca>);
-        m.Property(14, "MeasureRangeR", "Диапазон измерения сопротивления", &C::MeasureRange<kResistance>,
-                   &C::SetMeasureRange<kResistance>);
-        m.Property(15, "MeasureRangeTC", "Тип термопары измерения", &C::MeasureRange<kThermocouple>,
-                   &C::SetMeasureRange<kThermocouple>);
-        m.Property(16, "MeasureRangeRTD", "Тип термосопротивления измерения", &C::MeasureRange<kRtd>,
+        m.Property(13, "MeasureRangeDCA", "Диапазон измерения тока: 20 мА; 100 мА;", &C::MeasureRange<kDca>,
+                   &C::SetMeasureRange<kDca>);
+        m.Property(14, "MeasureRangeR", "Диапазон измерения сопротивления: 500 Ом; 5 кОм; 50 кОм;",
+                   &C::MeasureRange<kResistance>, &C::SetMeasureRange<kResistance>);
+        m.Property(15, "MeasureRangeTC", "Тип термопары измерения: K; E; J; T; R; B; S; N; L; U;",
+                   &C::MeasureRange<kThermocouple>, &C::SetMeasureRange<kThermocouple>);
+        m.Property(16, "MeasureRangeRTD", "Тип термосопротивления измерения: PT100; JPT100;", &C::MeasureRange<kRtd>,
                    &C::SetMeasureRange<kRtd>);
-        m.Property(17, "MeasureRangePulse", "Диапазон измерения частоты", &C::MeasureRange<kPulse>,
-                   &C::SetMeasureRange<kPulse>);
+        m.Property(17, "MeasureRangePulse", "Диапазон измерения частоты: 100 Гц; 1000 Гц; 10 кГц; CPM; CPH;",
+                   &C::MeasureRange<kPulse>, &C::SetMeasureRange<kPulse>);
         DescribeBase(m);
     }
 

@@ -45,7 +45,11 @@ public:
         m.Method(-552, "AboutBox", "О компоненте", &CJovBasicOle::AboutBox);
         DescribeFrame(m);
         m.Property(2, "BaudRate", "Скорость обмена, бод", &C::GetBaudRate, &C::SetBaudRate);
-        m.Property(3, "MeasureType", "Вид измерения", &C::GetMeasureType, &C::SetMeasureType);
+        m.Property(3, "MeasureType",
+                   "Вид измерения: Постоянное напряжение; Отношение постоянных напряжений; Переменное напряжение; "
+                   "Постоянный ток; Переменный ток; Сопротивление (2 пр.); Сопротивление (4 пр.); Частота; Период; "
+                   "Непрерывность эл. цепей; Испытание диодов;",
+                   &C::GetMeasureType, &C::SetMeasureType);
         DescribeBase(m);
     }
 

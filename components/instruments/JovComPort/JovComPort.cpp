@@ -41,9 +41,9 @@ public:
         m.Method(-552, "AboutBox", "О компоненте", &CJovBasicOle::AboutBox);
         m.Property(1, "PortNumber", "Номер COM-порта", &C::GetPortNumber, &C::SetPortNumber);
         m.Property(2, "Bode", "Скорость обмена, бод", &C::GetBode, &C::SetBode);
-        m.Property(3, "Parity", "Чётность", &C::GetParity, &C::SetParity);
+        m.Property(3, "Parity", "Чётность: No; Odd; Even; Mark; Space;", &C::GetParity, &C::SetParity);
         m.Property(4, "Data", "Число бит данных", &C::GetData, &C::SetData);
-        m.Property(5, "StopBit", "Число стоповых бит", &C::GetStopBit, &C::SetStopBit);
+        m.Property(5, "StopBit", "Число стоповых бит: 1; 1.5; 2;", &C::GetStopBit, &C::SetStopBit);
         m.Property(6, "ReadTimeoutInterval", "Интервал между байтами при чтении, мс", &C::Timeout<kReadInterval>,
                    &C::SetTimeout<kReadInterval>);
         m.Property(7, "ReadTimeoutMultiplier", "Множитель времени чтения, мс", &C::Timeout<kReadMultiplier>,
