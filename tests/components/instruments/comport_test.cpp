@@ -198,6 +198,44 @@ TEST_F(ComPortTest, APortThatVanishesIsOpenedAgainWhenItReturns) {
     rig_.Run(false);
 }
 
+TEST_F(ComPortTest, ABurstAbove512BytesLeavesWholeAndInOrderInPiecesOfAtMost512) {
+    rig::Instance& port = Running();
+    QByteArray burst;
+    for (int i = 0; i < 1500; ++i)
+        burst.append(static_cast<char>('A' + i % 26));
+    peer->Send(burst);
+    ASSERT_TRUE(serial_test::DeliverUntil([&] {
+        std::size_t bytes = 0;
+        for (const rig::Sent& sent : port.SentOn(kBytesOut))
+            bytes += static_cast<std::size_t>(sent.count);
+        return bytes >= 1500;
+    }));
+    QString texts;
+    for (const rig::Sent& sent : port.SentOn(kTextOut))
+        texts += *sent.typed->Text();
+    EXPECT_EQ(texts, QString::fromLatin1(burst));
+    ASSERT_EQ(port.SentOn(kTextOut).size(), port.SentOn(kBytesOut).size()) << "one text and one array a piece";
+    for (const rig::Sent& sent : port.SentOn(kBytesOut))
+        EXPECT_LE(sent.count, 512);
+    rig_.Run(false);
+}
+
+TEST_F(ComPortTest, APortHeldByAnotherProgramIsTakenOnceItIsFree) {
+    CSerialPort rival;
+    ASSERT_EQ(rival.Open(), CSerialPort::kOk);
+    rig::Instance& port = Running();
+    port.SendText(kTextIn, "lost while busy");
+    rig_.Wait(1000);
+    rival.Close();
+    rig_.Wait(1000);
+    port.SendText(kTextIn, "taken");
+    ASSERT_GE(peer->WaitForReceived("taken"), 0);
+    EXPECT_FALSE(peer->Received().contains("busy"));
+    ASSERT_TRUE(ReadUntil(port, kTextOut, 1));
+    EXPECT_EQ(*port.Last(kTextOut)->typed->Text(), "taken");
+    rig_.Run(false);
+}
+
 TEST_F(ComPortTest, SettingsSurviveSavingAndOpening) {
     rig::Instance& saved = Make(kComPort, 7);
     saved.Set(u"Bode", "115200");
