@@ -61,7 +61,6 @@ public:
         DescribeFrame(m);
         m.Property(2, "Voltage", "Выходное напряжение, В", &C::GetVoltage, &C::SetVoltage);
         m.Property(3, "Current", "Выходной ток, А", &C::GetCurrent, &C::SetCurrent);
-        DescribeBase(m);
     }
 
     float GetVoltage() const { return voltage_; }

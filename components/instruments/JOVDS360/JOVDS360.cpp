@@ -52,7 +52,6 @@ public:
         m.Property(6, "Offset", "Смещение нуля, В", &C::GetOffset, &C::SetOffset);
         m.Property(7, "OutputStatus", "Выход включён", &C::GetOutputStatus, &C::SetOutputStatus);
         m.Property(8, "OutputMode", "Режим выхода: Небалансный; Балансный;", &C::GetOutputMode, &C::SetOutputMode);
-        DescribeBase(m);
     }
 
     std::int32_t GetBaudRate() const { return baudRate_; }

@@ -41,7 +41,6 @@ public:
         m.Property(3, "Channel", "Измерительный канал: DCV1; DCV2; V1/V2;", &C::GetChannel, &C::SetChannel);
         m.Property(4, "Range", "Диапазон измерения: 10 мВ; 100 мВ; 1 В; 10 В; 100 В;", &C::GetRange, &C::SetRange);
         m.Property(5, "Rate", "Скорость измерения: Fast; Medium; Slow;", &C::GetRate, &C::SetRate);
-        DescribeBase(m);
     }
 
     std::int32_t GetBaudRate() const { return baudRate_; }

@@ -107,7 +107,6 @@ public:
                    &C::SetMeasureRange<kRtd>);
         m.Property(17, "MeasureRangePulse", "Диапазон измерения частоты: 100 Гц; 1000 Гц; 10 кГц; CPM; CPH;",
                    &C::MeasureRange<kPulse>, &C::SetMeasureRange<kPulse>);
-        DescribeBase(m);
     }
 
     QString GetSignalFunction() const { return kFunctionChoices.Text(source_.function); }

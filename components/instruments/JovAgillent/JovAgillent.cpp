@@ -50,7 +50,6 @@ public:
                    "Постоянный ток; Переменный ток; Сопротивление (2 пр.); Сопротивление (4 пр.); Частота; Период; "
                    "Непрерывность эл. цепей; Испытание диодов;",
                    &C::GetMeasureType, &C::SetMeasureType);
-        DescribeBase(m);
     }
 
     std::int32_t GetBaudRate() const { return baudRate_; }

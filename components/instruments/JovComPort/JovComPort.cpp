@@ -1,5 +1,6 @@
 // A raw serial line for a project: texts and byte arrays from the inputs go out on a COM port as they are, and what
-// the port receives comes out again as a text and as an array of byte values. No framing, polling or retries.
+// the port receives comes out again as a text and as an array of byte values. It speaks no protocol: no framing,
+// polling or repeated sends.
 #include "base/component.h"
 #include "components/instruments/common/serial_port.h"
 #include "platform/files/cp1251.h"
@@ -21,8 +22,8 @@ constexpr int kRetryMs = 1000;
 
 constexpr const char* kParityTexts[] = {"No", "Odd", "Even", "Mark", "Space"};
 
-// An element of a byte array as the line takes it: rounded down from half above, held to a byte; a value that is
-// no number goes as 0.
+// An element of a byte array as the line takes it: the integer part of the value plus a half, held to a byte; a
+// value that is no number goes as 0.
 int ByteOf(float value) {
     if (std::isnan(value)) return 0;
     return static_cast<int>(std::clamp(value + 0.5f, 0.0f, 255.0f));
