@@ -4,7 +4,6 @@
 #include "base/component.h"
 #include "components/instruments/common/supply.h"
 
-#include <algorithm>
 #include <array>
 
 namespace {
@@ -14,7 +13,6 @@ using namespace jov::instruments;
 constexpr float kMaxLimit = 38.0f;
 constexpr float kMinLimit = 1.0f;
 constexpr float kMaxCurrent = 10.0f;
-constexpr int kDefaultBaud = 9600;
 constexpr std::array<int, 4> kBaudRates = {1200, 2400, 4800, 9600};
 
 enum Pin : std::int32_t { kVoltagePin = 1, kCurrentPin, kOutputPin, kMeasuredVoltagePin, kMeasuredCurrentPin };
@@ -49,16 +47,7 @@ public:
     }
 
     std::int32_t GetBaudRate() const { return baudRate_; }
-    // A rate outside the list gives 9600; an open port takes it at once, and the property keeps the rate in force.
-    void SetBaudRate(std::int32_t rate) {
-        baudRate_ = std::find(kBaudRates.begin(), kBaudRates.end(), rate) != kBaudRates.end() ? rate : kDefaultBaud;
-        if (Engine().Port().IsOpen()) {
-            int applied = baudRate_;
-            Engine().Port().SetBaudRate(baudRate_, &applied);
-            baudRate_ = applied;
-        }
-        SetModifiedFlag();
-    }
+    void SetBaudRate(std::int32_t rate) { baudRate_ = TakeBaudRate(rate, kBaudRates); }
     float GetVoltage() const { return voltage_; }
     void SetVoltage(float volts) {
         TakeVoltage(volts);
@@ -155,25 +144,22 @@ private:
     Steps Poll(int) override { return {Step::Write(kPoll, 0)}; }
     // Called with each answer line. A line without a number sends the last value again.
     Reply OnReplyByte(QByteArray& line, int counter) override {
-        if (counter == kMeasuredVoltageLine) {
-            if (const auto v = LeadingNumber(line)) measuredVoltage_ = *v;
-            SendReading(kMeasuredVoltagePin, measuredVoltage_);
-        } else if (counter == kMeasuredCurrentLine) {
-            if (const auto a = LeadingNumber(line)) measuredCurrent_ = *a;
-            SendReading(kMeasuredCurrentPin, measuredCurrent_);
-        }
+        if (counter == kMeasuredVoltageLine)
+            SendReading(kMeasuredVoltagePin, *measuredVoltage_.Take(line));
+        else if (counter == kMeasuredCurrentLine)
+            SendReading(kMeasuredCurrentPin, *measuredCurrent_.Take(line));
         return counter >= kOutputStateLine ? Reply::CycleEnd : Reply::Part;
     }
     Steps StopSteps() override { return {Step::Write(":outp:stat 0\n")}; }
 
-    std::int32_t baudRate_ = kDefaultBaud;
+    std::int32_t baudRate_ = 9600;
     float limit_ = kMaxLimit;
     bool protection_ = false;
     float current_ = 0.0f;
     float voltage_ = 0.0f;
     bool output_ = false;
-    float measuredCurrent_ = 0.0f;
-    float measuredVoltage_ = 0.0f;
+    LineReading measuredCurrent_{0.0f};
+    LineReading measuredVoltage_{0.0f};
 };
 
 JOV_COMPONENT(CJovPSH3610Ctrl,

@@ -118,11 +118,9 @@ private:
     // without a number sends the last value again.
     Reply OnReplyByte(QByteArray& reply, int counter) override {
         if (reply.contains("VN")) {
-            if (const auto v = LeadingNumber(reply)) measuredVoltage_ = *v;
-            SendReading(kMeasuredVoltagePin, measuredVoltage_);
+            SendReading(kMeasuredVoltagePin, *measuredVoltage_.Take(reply));
         } else if (reply.contains("AN")) {
-            if (const auto a = LeadingNumber(reply)) measuredCurrent_ = *a;
-            SendReading(kMeasuredCurrentPin, measuredCurrent_);
+            SendReading(kMeasuredCurrentPin, *measuredCurrent_.Take(reply));
         } else {
             return Reply::Incomplete;
         }
@@ -133,8 +131,8 @@ private:
     float current_ = 0.0f;
     float voltage_ = 0.0f;
     bool output_ = false;
-    float measuredCurrent_ = 0.0f;
-    float measuredVoltage_ = 0.0f;
+    LineReading measuredCurrent_{0.0f};
+    LineReading measuredVoltage_{0.0f};
 };
 
 // The ProgID has no family prefix: projects know the supply by this one.

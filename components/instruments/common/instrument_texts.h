@@ -45,8 +45,8 @@ inline QByteArray Fixed(double value, int decimals = 6) {
     return tv::FormatFixed(value, decimals).toLatin1();
 }
 
-// A reading line as "%f" takes it: the number it begins with (blanks skipped), else the last reading again.
-// Before the first number has been read there is no reading at all, unless the instrument gives one at start.
+// A reading line or answer as "%f" takes it: the number it begins with (blanks skipped), else the last reading
+// again. Before the first number has been read there is no reading at all, unless the instrument gives one at start.
 class LineReading {
 public:
     LineReading() = default;

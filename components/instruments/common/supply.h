@@ -1,15 +1,11 @@
-// What the power supply components share over the instrument frame: their pins as a table, and command numbers
-// written as the C formats write them, whatever the locale.
+// What the power supply components share over the instrument frame: their pins as a table and the switch text of
+// their commands. Numbers in commands and answers follow the instruments' shared texts.
 #pragma once
 
-#include "components/instruments/common/instrument_frame.h"
-#include "platform/files/numbers.h"
-
 #include <QByteArray>
-#include <QString>
+#include "components/instruments/common/instrument_frame.h"
 
 #include <initializer_list>
-#include <optional>
 
 namespace jov::instruments {
 
@@ -40,19 +36,8 @@ void AddSupplyPins(Adder&& add, std::initializer_list<SupplyPin> pins) {
     }
 }
 
-// "%.<decimals>f" in the C locale.
-inline QByteArray Fixed(float value, int decimals) {
-    return tv::FormatFixed(value, decimals).toLatin1();
-}
 inline QByteArray Flag(bool on) {
     return on ? "1" : "0";
-}
-
-// The number at the start of a reply (after blanks), or nothing when it holds none.
-inline std::optional<float> LeadingNumber(const QByteArray& reply) {
-    const auto scanned = tv::ScanNumber(QString::fromLatin1(reply).trimmed());
-    if (!scanned) return std::nullopt;
-    return static_cast<float>(scanned->value);
 }
 
 }  // namespace jov::instruments

@@ -103,10 +103,7 @@ Steps CJovTwoChannelSupply::Poll(int counter) {
 Reply CJovTwoChannelSupply::OnReplyByte(QByteArray& reply, int counter) {
     if (!AnswerComplete(reply, reply.back())) return Reply::Incomplete;
     if (counter >= kStatusAnswer) return Reply::CycleEnd;
-    Channel& measured = measured_[static_cast<std::size_t>(counter / 2)];
-    float& value = counter % 2 == 0 ? measured.voltage : measured.current;
-    if (const auto read = LeadingNumber(reply)) value = *read;
-    SendReading(kMeasuredVoltage1Pin + counter, value);
+    SendReading(kMeasuredVoltage1Pin + counter, *measured_[static_cast<std::size_t>(counter)].Take(reply));
     return Reply::Answer;
 }
 

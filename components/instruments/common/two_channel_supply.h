@@ -85,5 +85,8 @@ private:
     Texts texts_;
     std::array<Channel, 2> channels_;
     bool output_ = false;
-    std::array<Channel, 2> measured_;
+    // The measured voltage and current of channel 1, then of channel 2, in the order the cycle asks for them.
+    std::array<jov::instruments::LineReading, 4> measured_{
+        jov::instruments::LineReading(0.0f), jov::instruments::LineReading(0.0f), jov::instruments::LineReading(0.0f),
+        jov::instruments::LineReading(0.0f)};
 };
