@@ -4,8 +4,6 @@
 #include "base/component.h"
 #include "components/instruments/common/supply.h"
 
-#include <array>
-
 namespace {
 
 using namespace jov::instruments;
@@ -13,7 +11,7 @@ using namespace jov::instruments;
 constexpr float kMaxLimit = 38.0f;
 constexpr float kMinLimit = 1.0f;
 constexpr float kMaxCurrent = 10.0f;
-constexpr std::array<int, 4> kBaudRates = {1200, 2400, 4800, 9600};
+constexpr int kBaudRates[] = {1200, 2400, 4800, 9600};
 
 enum Pin : std::int32_t { kVoltagePin = 1, kCurrentPin, kOutputPin, kMeasuredVoltagePin, kMeasuredCurrentPin };
 // What a pending command sets: a newer command for the same setting replaces it, others wait their turn.
