@@ -71,8 +71,7 @@ TEST_F(SupplyTest, AGarbageByteInFrontIsSlidOverAndAWrongChecksumIgnored) {
     supply->Send("m*12345*00500*31*00002E");  // the checksum is one off: nothing, and the poll stays held
     DeliverForAWhile();
     EXPECT_TRUE(b5.SentOn(kPresentVoltage).empty());
-    rig_.Wait(300);
-    EXPECT_TRUE(NotReceived(*supply, "M*", polled));
+    EXPECT_TRUE(NotReceived(*supply, "M*", polled, 300));
 
     supply->Send("xm*12345*00500*31*00002D");
     ASSERT_TRUE(ReadUntil(b5, kTemperature, 1));
@@ -88,8 +87,7 @@ TEST_F(SupplyTest, ASilentSupplyIsAskedAgainAfterFiveSeconds) {
     rig_.Wait(300);  // remote, 100 ms, the set frame, then the first poll
     const qsizetype first = supply->WaitForReceived("M*");
     ASSERT_GT(first, 0);
-    rig_.Wait(4800);
-    EXPECT_TRUE(NotReceived(*supply, "M*", first));
+    EXPECT_TRUE(NotReceived(*supply, "M*", first, 4800));
     rig_.Wait(400);
     EXPECT_GT(supply->WaitForReceived("M*", first), 0);
     EXPECT_TRUE(b5.SentOn(kPresentVoltage).empty());

@@ -114,8 +114,7 @@ TEST_F(CalibratorTest, ASilentCalibratorIsAskedAgainAfterTenSeconds) {
     rig_.Wait(800);  // the start-up takes 700 ms, then the first query goes out
     const qsizetype first = calibrator->WaitForReceived("OD\r\n");
     ASSERT_GT(first, 0);
-    rig_.Wait(9500);
-    EXPECT_TRUE(NotReceived(*calibrator, "OD\r\n", first));
+    EXPECT_TRUE(NotReceived(*calibrator, "OD\r\n", first, 9500));
     rig_.Wait(700);
     EXPECT_GT(calibrator->WaitForReceived("OD\r\n", first), 0);
     EXPECT_TRUE(ca.SentOn(kMeasured).empty());

@@ -84,8 +84,7 @@ TEST_F(GeneratorTest, TheStatusAnswerFreesThePollAndSilenceHoldsItFiveSeconds) {
     generator->SetFault(Fault::Silent);
     const qsizetype unanswered = StepUntil(*generator, "STAT?\n", second);
     ASSERT_GT(unanswered, 0);
-    rig_.Wait(3500);
-    EXPECT_TRUE(NotReceived(*generator, "STAT?\n", unanswered));
+    EXPECT_TRUE(NotReceived(*generator, "STAT?\n", unanswered, 3500));
     rig_.Wait(2000);
     EXPECT_GT(generator->WaitForReceived("STAT?\n", unanswered), 0);
     rig_.Run(false);

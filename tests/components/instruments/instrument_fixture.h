@@ -1,7 +1,7 @@
 // What the instrument components' tests share: a rig whose components talk to simulated instruments on
-// pseudo-terminals. The port's writes are done when the stepped clock has moved on, but the bytes then cross the
-// kernel and the instrument's thread in real time, so each check of what reached the instrument, and each answer
-// that comes back, waits for them (bounded) instead of stepping the clock further.
+// pseudo-terminals. The port's reader and the simulated instrument look at their lines on the clock, and each step
+// of it lets the port's writes finish, so a command, its answer and the piece that carries it back all cross within
+// the steps of the test clock, however loaded the machine.
 #pragma once
 
 #include "components/instruments/common/serial_port.h"
@@ -21,9 +21,11 @@ using jov::simulated::MakeModel;
 using jov::simulated::PtyInstrument;
 using namespace std::chrono_literals;
 
-// How long a check that something did not reach the instrument gives the line: long enough that on an idle
-// machine anything written would have arrived; under load such a check can only pass where it should not.
-inline constexpr std::chrono::milliseconds kGrace = 150ms;
+// How far the clock moves for a check that something was not sent or not taken: the port gathers what arrives every
+// 20 ms of the clock and the simulated instrument looks at its line every 5 ms, so within this span anything written
+// has reached the instrument and anything the instrument sent has reached the component. It stays below the poll
+// period, so that no new query goes out meanwhile.
+inline constexpr int kCrossMs = 50;
 
 class InstrumentTest : public ::testing::Test {
 protected:
@@ -40,31 +42,26 @@ protected:
         return instance;
     }
 
-    // Steps the clock a poll period at a time until `text` has reached the instrument after position `from`;
-    // answers the position after it, or -1.
+    // Steps the clock 10 ms at a time until `text` has reached the instrument after position `from`; answers the
+    // position after it, or -1 once `maxMs` have passed.
     qsizetype StepUntil(const PtyInstrument& instrument, QByteArrayView text, qsizetype from = 0, int maxMs = 3000) {
-        for (int t = 0; t < maxMs; t += 100) {
-            if (const qsizetype at = instrument.WaitForReceived(text, from, 20ms); at >= 0) return at;
-            rig_.Wait(100);
+        for (int t = 0;; t += 10) {
+            if (const qsizetype at = instrument.WaitForReceived(text, from, 0ms); at >= 0 || t >= maxMs) return at;
+            rig_.Wait(10);
         }
-        return instrument.WaitForReceived(text, from);
     }
-    // True when `text` has not reached the instrument after `from` (see kGrace).
-    static bool NotReceived(const PtyInstrument& instrument, QByteArrayView text, qsizetype from) {
-        return instrument.WaitForReceived(text, from, kGrace) < 0;
+    // Steps the clock `ms` on, then tells whether `text` is still missing after position `from`. A command written
+    // before the end of those steps has arrived by then, so the check fails when it was sent too early or at all.
+    bool NotReceived(const PtyInstrument& instrument, QByteArrayView text, qsizetype from, int ms = kCrossMs) {
+        rig_.Wait(ms);
+        return instrument.WaitForReceived(text, from, 0ms) < 0;
     }
     // Delivers what the port's reader posts until `pin` has sent `count` values in all.
     static bool ReadUntil(const rig::Instance& instance, std::int32_t pin, std::size_t count) {
         return serial_test::DeliverUntil([&] { return instance.SentOn(pin).size() >= count; });
     }
-    // Delivers what the port's reader posts for a while, for checks that something is not sent.
-    static void DeliverForAWhile() {
-        const auto end = std::chrono::steady_clock::now() + kGrace;
-        while (std::chrono::steady_clock::now() < end) {
-            tv::WaitForPosted(10ms);
-            tv::DeliverPostedMessages();
-        }
-    }
+    // Steps the clock until what the instrument sent has been read and handed on, for checks that it is not sent.
+    void DeliverForAWhile() { rig_.Wait(kCrossMs); }
 
     static std::int32_t Int(rig::Instance& instance, QStringView name) {
         return instance.Get(name).value_or(tv::Variant()).ToInt32().value_or(-99);

@@ -21,8 +21,7 @@ TEST_F(MultimeterTest, StartsRemoteConfiguredAndReadsUntilItIsReturnedToLocal) {
     rig_.Wait(400);  // remote at 100 ms, the frequency at 200, its extra commands at 300 and 400
     const qsizetype configured = meter->WaitForReceived("SYST:REM;*RST;*CLS\nCONF:FREQ\nTRIG:DEL 1\nDET:BAND MIN\n");
     ASSERT_GT(configured, 0) << meter->Received().constData();
-    rig_.Wait(700);
-    EXPECT_TRUE(NotReceived(*meter, "READ?\n", configured)) << "the meter settles for 800 ms";
+    EXPECT_TRUE(NotReceived(*meter, "READ?\n", configured, 700)) << "the meter settles for 800 ms";
     rig_.Wait(200);
     EXPECT_GT(meter->WaitForReceived("READ?\n", configured), 0);
     // The simulated meter reads 50 Hz.
@@ -51,8 +50,7 @@ TEST_F(MultimeterTest, ANewMeasurementWhileRunningTakesItsExtraCommandsAndAPause
     rig_.Wait(100);
     const qsizetype extras = meter->WaitForReceived("TRIG:DEL 1\nDET:BAND MIN\n", configured);
     ASSERT_GT(extras, 0);
-    rig_.Wait(400);
-    EXPECT_TRUE(NotReceived(*meter, "READ?\n", extras)) << "no reading within 500 ms";
+    EXPECT_TRUE(NotReceived(*meter, "READ?\n", extras, 400)) << "no reading within 500 ms";
     rig_.Wait(300);
     EXPECT_GT(meter->WaitForReceived("READ?\n", extras), 0);
     ASSERT_TRUE(ReadUntil(dmm, kReading, 2));
@@ -96,8 +94,7 @@ TEST_F(MultimeterTest, ASilentMeterIsAskedOnceEveryTenSeconds) {
     rig_.Wait(1100);  // remote, configure, 800 ms, then the first reading is asked for
     const qsizetype first = meter->WaitForReceived("READ?\n");
     ASSERT_GT(first, 0);
-    rig_.Wait(9500);
-    EXPECT_TRUE(NotReceived(*meter, "READ?\n", first));
+    EXPECT_TRUE(NotReceived(*meter, "READ?\n", first, 9500));
     rig_.Wait(700);
     const qsizetype second = meter->WaitForReceived("READ?\n", first);
     EXPECT_GT(second, 0);

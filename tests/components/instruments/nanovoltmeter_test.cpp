@@ -42,14 +42,13 @@ TEST_F(NanovoltmeterTest, TheRateKeyIsPressedOncePerStepAndTheRangeFollowsTheCha
     EXPECT_GT(meter->WaitForReceived("SYST:PRES;*RST;*CLS\nSYST:KEY 31\n"), 0);
     rig_.Wait(150);
     EXPECT_GT(meter->WaitForReceived("SYST:KEY 31\nSYST:KEY 31\n"), 0);
-    EXPECT_TRUE(NotReceived(*meter, "SYST:KEY 31\nSYST:KEY 31\nSYST:KEY 31\n", 0));
+    EXPECT_TRUE(NotReceived(*meter, "SYST:KEY 31\nSYST:KEY 31\nSYST:KEY 31\n", 0, 0));
     rig_.Wait(150);
     EXPECT_GT(meter->WaitForReceived("SYST:KEY 31\nSYST:KEY 31\nSYST:KEY 31\n"), 0);
     rig_.Wait(250);
     const qsizetype ranged = meter->WaitForReceived("SYST:KEY 4\nSENS:VOLT:RANG 1\n");
     ASSERT_GT(ranged, 0);
-    rig_.Wait(700);
-    EXPECT_TRUE(NotReceived(*meter, "READ?\n", ranged));
+    EXPECT_TRUE(NotReceived(*meter, "READ?\n", ranged, 700));
     rig_.Wait(200);
     EXPECT_GT(meter->WaitForReceived("READ?\n", ranged), 0);
     rig_.Run(false);
@@ -110,8 +109,7 @@ TEST_F(NanovoltmeterTest, ASilentMeterIsAskedAgainAfterFiveSecondsAndItsHalfAnsw
     ASSERT_GT(first, 0);
     DeliverForAWhile();  // half of "-1.000000E-03\n" arrives and waits for its line feed
     meter->SetFault(Fault::None);
-    rig_.Wait(4000);
-    EXPECT_TRUE(NotReceived(*meter, "READ?\n", first));
+    EXPECT_TRUE(NotReceived(*meter, "READ?\n", first, 4000));
     rig_.Wait(1200);
     const qsizetype second = meter->WaitForReceived("READ?\n", first);
     ASSERT_GT(second, 0);
