@@ -2,6 +2,7 @@
 // at the line's pace (ten bits a byte) while the component hands every delivery on as a text and an array. Counts
 // what was lost and the share of a core the whole process took.
 #include "components/instruments/common/serial_port.h"
+#include "platform/window/clock.h"
 #include "platform/window/post.h"
 #include "tests/support/rig.h"
 
@@ -48,6 +49,9 @@ void BM_SerialThroughput(benchmark::State& state) {
     }
     SetSerialDevicePath(9, QString::fromLocal8Bit(name));
     rig::Rig rig;
+    // The rig steps a test clock; here the line runs in real time, so the port's reader looks at it on the real
+    // clock, as it does in the program.
+    tv::Clock::SetManual(false);
     rig::Instance& port = rig.Make(u"JOV.ComPort.1");
     port.Set(u"PortNumber", 9);
     port.Set(u"Bode", QString::number(kBaud));
