@@ -1,19 +1,21 @@
 // The simulated instrument's end of a pseudo-terminal.
 #include "tools/simulated-instruments/pty_instrument.h"
 
+#include "platform/window/clock.h"
+
 #include <cerrno>
+#include <utility>
 
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
-#include <sys/eventfd.h>
 #include <termios.h>
 #include <unistd.h>
 
 namespace jov::simulated {
 
 PtyInstrument::PtyInstrument(std::unique_ptr<InstrumentModel> model) : model_(std::move(model)) {
-    if (OpenPty()) thread_ = std::thread([this] { Serve(); });
+    if (OpenPty()) worker_.Start([this](std::stop_token stop) { Serve(stop); });
 }
 
 PtyInstrument::~PtyInstrument() {
@@ -29,19 +31,15 @@ bool PtyInstrument::OpenPty() {
         return false;
     }
     ::fcntl(master_, F_SETFD, FD_CLOEXEC);
+    ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
     ::fcntl(slave_, F_SETFD, FD_CLOEXEC);
-    wake_ = ::eventfd(0, EFD_CLOEXEC);
     device_ = QString::fromLocal8Bit(name);
     return true;
 }
 
 void PtyInstrument::StopServing() {
-    if (thread_.joinable()) {
-        const std::uint64_t one = 1;
-        [[maybe_unused]] auto n = ::write(wake_, &one, sizeof one);
-        thread_.join();
-    }
-    for (int* fd : {&master_, &slave_, &wake_})
+    worker_.Stop();
+    for (int* fd : {&master_, &slave_})
         if (*fd >= 0) ::close(std::exchange(*fd, -1));
 }
 
@@ -64,8 +62,19 @@ void PtyInstrument::Hangup() {
 bool PtyInstrument::Reconnect() {
     StopServing();
     if (!OpenPty()) return false;
-    thread_ = std::thread([this] { Serve(); });
+    worker_.Start([this](std::stop_token stop) { Serve(stop); });
     return true;
+}
+
+int PtyInstrument::LineSpeed() const {
+    termios tio{};
+    if (slave_ < 0 || ::tcgetattr(slave_, &tio) != 0) return 0;
+    static const std::pair<speed_t, int> speeds[] = {{B1200, 1200},   {B2400, 2400},    {B4800, 4800},
+                                                     {B9600, 9600},   {B19200, 19200},  {B38400, 38400},
+                                                     {B57600, 57600}, {B115200, 115200}};
+    for (const auto& [code, baud] : speeds)
+        if (::cfgetospeed(&tio) == code) return baud;
+    return 0;
 }
 
 QByteArray PtyInstrument::Received() const {
@@ -74,6 +83,19 @@ QByteArray PtyInstrument::Received() const {
 }
 
 qsizetype PtyInstrument::WaitForReceived(QByteArrayView text, qsizetype from, std::chrono::milliseconds timeout) const {
+    const auto found = [&] {
+        std::lock_guard lock(mutex_);
+        const qsizetype at = log_.indexOf(text, from);
+        return at < 0 ? -1 : at + text.size();
+    };
+    if (tv::Clock::IsManual()) {
+        qsizetype at = found();
+        for (std::int64_t t = 0; at < 0 && t < timeout.count(); t += 10) {
+            tv::Clock::Advance(10);
+            at = found();
+        }
+        return at;
+    }
     std::unique_lock lock(mutex_);
     qsizetype at = -1;
     received_.wait_for(lock, timeout, [&] { return (at = log_.indexOf(text, from)) >= 0; });
@@ -85,13 +107,9 @@ double PtyInstrument::Value(QStringView name) const {
     return model_->Value(name);
 }
 
-void PtyInstrument::Serve() {
+void PtyInstrument::Serve(std::stop_token stop) {
     char buffer[4096];
-    for (;;) {
-        pollfd fds[2] = {{master_, POLLIN, 0}, {wake_, POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0 && errno != EINTR) return;
-        if (fds[1].revents != 0) return;
-        if ((fds[0].revents & POLLIN) == 0) continue;
+    while (tv::Worker::Wait(stop, std::chrono::milliseconds(kTickMs))) {
         const ssize_t n = ::read(master_, buffer, sizeof buffer);
         if (n <= 0) continue;
         QByteArray answer;
@@ -104,10 +122,7 @@ void PtyInstrument::Serve() {
         }
         received_.notify_all();
         if (answer.isEmpty()) continue;
-        if (lateMs > 0) {
-            pollfd wake = {wake_, POLLIN, 0};
-            if (::poll(&wake, 1, lateMs) > 0) return;
-        }
+        if (lateMs > 0 && !tv::Worker::Wait(stop, std::chrono::milliseconds(lateMs))) return;
         Send(answer);
     }
 }

@@ -1,5 +1,7 @@
 // One simulated instrument at the far end of a pseudo-terminal: the near end is a device file that a serial port
-// opens as it would a COM port. A thread of its own takes what arrives and writes the model's answers back.
+// opens as it would a COM port. A worker of its own looks at the line every few milliseconds on the clock, takes
+// what has arrived and writes the model's answers back, so that under a stepped clock a command and its answer
+// cross the line within the step that sent it, however loaded the machine.
 #pragma once
 
 #include "tools/simulated-instruments/models.h"
@@ -7,11 +9,12 @@
 #include <QByteArray>
 #include <QString>
 
+#include "platform/window/worker.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 namespace jov::simulated {
 
@@ -27,7 +30,10 @@ public:
     // The device file that the serial port opens.
     const QString& Device() const { return device_; }
 
-    // A fault from now on; `lateMs` is the delay of Fault::Late.
+    // How often the instrument looks at its line.
+    static constexpr int kTickMs = 5;
+
+    // A fault from now on; `lateMs` is the delay of Fault::Late, on the clock.
     void SetFault(Fault fault, int lateMs = 0);
     Fault CurrentFault() const {
         std::lock_guard lock(mutex_);
@@ -40,10 +46,13 @@ public:
     void Hangup();
     bool Reconnect();
 
+    // The speed the port set on the line, in baud (0 when it is none of the usual ones).
+    int LineSpeed() const;
+
     // What the instrument has received so far, whole.
     QByteArray Received() const;
-    // Waits (in real time, since the bytes cross the kernel) until `text` is among what was received after
-    // position `from`, or the time is up; answers the position after it, or -1.
+    // Waits until `text` is among what was received after position `from`, or the time is up; answers the
+    // position after it, or -1. Under a stepped clock the time is the clock's, stepped here 10 ms at a time.
     qsizetype WaitForReceived(QByteArrayView text, qsizetype from = 0,
                               std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
     // The instrument's state, under the model's lock.
@@ -51,20 +60,19 @@ public:
 
 private:
     bool OpenPty();
-    void Serve();
+    void Serve(std::stop_token stop);
     void StopServing();
 
     std::unique_ptr<InstrumentModel> model_;
     int master_ = -1;
     int slave_ = -1;  // kept open, so that the master never reads a hang-up between two opens of the port
-    int wake_ = -1;
     QString device_;
     mutable std::mutex mutex_;
     mutable std::condition_variable received_;
     QByteArray log_;
     Fault fault_ = Fault::None;
     int lateMs_ = 0;
-    std::thread thread_;
+    tv::Worker worker_;  // last: joined before the line and the log go
 };
 
 }  // namespace jov::simulated

@@ -17,6 +17,22 @@ void CJovInstrumentFrame::QueueWhileRunning(QByteArray text, int setting) {
     if (engine_.Running()) engine_.Queue(std::move(text), setting);
 }
 
+jov::instruments::Reply CJovInstrumentFrame::ReadingAtLineFeed(const QByteArray& reply,
+                                                               jov::instruments::LineReading& reading,
+                                                               std::int32_t pin) {
+    if (!reply.endsWith('\n')) return jov::instruments::Reply::Incomplete;
+    if (const auto value = reading.Take(reply)) SendReading(pin, *value);
+    return jov::instruments::Reply::CycleEnd;
+}
+
+std::int32_t CJovInstrumentFrame::TakeBaudRate(std::int32_t requested, std::span<const int> accepted) {
+    const std::int32_t rate = jov::instruments::AcceptedBaudRate(requested, accepted);
+    int applied = rate;
+    engine_.Port().SetBaudRate(rate, &applied);
+    SetModifiedFlag();
+    return applied;
+}
+
 void CJovInstrumentFrame::OnCreate() {
     SetNumberedCaption(displayName_);
     AddInstrumentPins();

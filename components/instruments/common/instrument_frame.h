@@ -4,6 +4,7 @@
 #pragma once
 
 #include "base/jov_basic_ole.h"
+#include "components/instruments/common/instrument_texts.h"
 #include "components/instruments/common/poll_engine.h"
 
 #include <QString>
@@ -34,6 +35,13 @@ protected:
     void QueueWhileRunning(QByteArray text, int setting = 0);
     // A measured value on its output pin, labelled with the help text.
     void SendReading(std::int32_t pin, float value) { SendValue(pin, HelpString(), value); }
+    // The answer of the instruments that reply one line: whole at a line feed, its reading sent on `pin` (the last
+    // one again for a line without a number, none before the first number).
+    jov::instruments::Reply ReadingAtLineFeed(const QByteArray& reply, jov::instruments::LineReading& reading,
+                                              std::int32_t pin);
+    // A BaudRate property's setter: a rate outside `accepted` becomes 9600 and an open port takes it at once. Gives
+    // the value to keep, the one in force (the requested one when the port refused it).
+    std::int32_t TakeBaudRate(std::int32_t requested, std::span<const int> accepted);
 
     jov::instruments::PollEngine& Engine() { return engine_; }
 

@@ -1,12 +1,25 @@
 // The polled instrument's engine: sequences of timed steps on clock timers, the poll after start-up, the watchdog
-// and the reply taken byte by byte.
+// and the reply taken byte by byte, or line by line from a line port.
 #include "components/instruments/common/poll_engine.h"
+
+#include "platform/files/cp1251.h"
 
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
 namespace jov::instruments {
+
+PollEngine::PollEngine(InstrumentTable& table, Behaviour behaviour) : table_(table), behaviour_(std::move(behaviour)) {
+    if (behaviour_.lineDelimiter.isEmpty()) {
+        port_ = std::make_unique<CSerialPort>();
+        return;
+    }
+    auto linePort = std::make_unique<CSerialLinePort>();
+    linePort->delimiter = behaviour_.lineDelimiter;
+    linePort_ = linePort.get();
+    port_ = std::move(linePort);
+}
 
 PollEngine::~PollEngine() {
     CancelSteps();
@@ -15,18 +28,26 @@ PollEngine::~PollEngine() {
 
 void PollEngine::SetOwnerWindow(tv::WindowHandle owner) {
     owner_ = owner;
-    port_.SetOwnerWindow(owner, [this](QByteArrayView piece) { OnPiece(piece); });
+    if (linePort_ == nullptr) {
+        port_->SetOwnerWindow(owner, [this](QByteArrayView piece) { OnPiece(piece); });
+        return;
+    }
+    linePort_->SetOwnerWindow(owner);
+    linePort_->ConnectLineHandler([this](const QString& line) { OnLine(line); });
 }
 
 void PollEngine::OpenLine(int portNumber) {
     portNumber_ = portNumber;
-    port_.SetPort(portNumber);
-    port_.Open();
+    port_->SetPort(portNumber);
+    if (linePort_ != nullptr)
+        linePort_->Open();
+    else
+        port_->Open();
     const LineSettings line = table_.Line();
-    port_.SetBaudRate(line.baudRate);
-    port_.SetParity(line.parity);
-    port_.SetByteSize(line.byteSize);
-    port_.SetStopBits(line.stopBits);
+    port_->SetBaudRate(line.baudRate);
+    port_->SetParity(line.parity);
+    port_->SetByteSize(line.byteSize);
+    port_->SetStopBits(line.stopBits);
 }
 
 void PollEngine::Run(int portNumber) {
@@ -34,7 +55,7 @@ void PollEngine::Run(int portNumber) {
     if (phase_ == Phase::Stopping) {
         // The last run's stop steps go out at once, on its port, before this run takes the line.
         for (const Step& step : steps_)
-            if (!step.startReading) port_.WriteRaw(step.text);
+            if (!step.startReading) port_->WriteRaw(step.text);
         CancelSteps();
         FinishStop();
     }
@@ -66,7 +87,7 @@ void PollEngine::Stop() {
 }
 
 void PollEngine::FinishStop() {
-    port_.Close();
+    port_->Close();
     awaiting_ = false;
     counter_ = 0;
     reply_.clear();
@@ -80,7 +101,7 @@ void PollEngine::SetPortNumber(int number) {
         return;
     }
     portNumber_ = number;
-    port_.SetPort(number);
+    port_->SetPort(number);
 }
 
 void PollEngine::Queue(QByteArray text, int setting, Keep keep) {
@@ -108,9 +129,9 @@ void PollEngine::NextStep() {
         const Step step = std::move(steps_.front());
         steps_.pop_front();
         if (step.startReading)
-            port_.StartReading();
+            port_->StartReading();
         else
-            port_.WriteRaw(step.text);
+            port_->WriteRaw(step.text);
         if (step.pauseMs > 0) {
             stepTimer_ = tv::Clock::Start(step.pauseMs, false, [this] {
                 stepTimer_ = 0;
@@ -155,17 +176,13 @@ void PollEngine::Watchdog() {
     awaiting_ = false;
     counter_ = 0;
     reply_.clear();
+    if (linePort_ != nullptr) linePort_->ClearPartialLine();
     lastAnswer_ = tv::Clock::Now();
-    if (!port_.IsOpen() || port_.Lost()) {
-        port_.Close();
+    if (!port_->IsOpen() || port_->Lost()) {
+        port_->Close();
         OpenLine(portNumber_);
-        port_.StartReading();
+        port_->StartReading();
     }
-}
-
-bool PollEngine::AnswerDue() const {
-    return awaiting_ && phase_ == Phase::Polling &&
-           std::none_of(steps_.begin(), steps_.end(), [](const Step& step) { return !step.text.isEmpty(); });
 }
 
 void PollEngine::OnPiece(QByteArrayView piece) {
@@ -176,22 +193,35 @@ void PollEngine::OnPiece(QByteArrayView piece) {
     // The test is made once per piece: bytes after a whole answer begin the next reply.
     for (const char byte : piece) {
         reply_.append(byte);
-        switch (table_.OnReplyByte(reply_, counter_)) {
-            case Reply::Incomplete:
-                break;
-            case Reply::Part:
-                ++counter_;
-                reply_.clear();
-                break;
-            case Reply::Answer:
-                ++counter_;
-                FinishAnswer();
-                break;
-            case Reply::CycleEnd:
-                counter_ = 0;
-                FinishAnswer();
-                break;
-        }
+        Take(table_.OnReplyByte(reply_, counter_));
+    }
+}
+
+// A line is taken only while an answer is awaited: lines left over from a cycle that the watchdog gave up on are
+// ignored, so the next cycle starts in step.
+void PollEngine::OnLine(const QString& line) {
+    if (!running_ || !awaiting_) return;
+    reply_ = tv::EncodeCp1251(line);
+    Take(table_.OnReplyByte(reply_, counter_));
+    reply_.clear();
+}
+
+void PollEngine::Take(Reply reply) {
+    switch (reply) {
+        case Reply::Incomplete:
+            break;
+        case Reply::Part:
+            ++counter_;
+            reply_.clear();
+            break;
+        case Reply::Answer:
+            ++counter_;
+            FinishAnswer();
+            break;
+        case Reply::CycleEnd:
+            counter_ = 0;
+            FinishAnswer();
+            break;
     }
 }
 

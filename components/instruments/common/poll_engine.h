@@ -4,12 +4,13 @@
 // that running and stopping never sleep there, and the port's own workers move the bytes.
 #pragma once
 
-#include "components/instruments/common/serial_port.h"
+#include "components/instruments/common/serial_line_port.h"
 #include "platform/window/clock.h"
 
 #include <QByteArray>
 
 #include <deque>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -55,8 +56,8 @@ public:
     virtual Steps Poll(int counter) = 0;
     // After a queued command has gone out: further steps (their pauses hold the next poll).
     virtual Steps AfterCommand() { return {}; }
-    // Called with the reply after each byte is appended; may take the answer's values (and send them) and may
-    // trim the reply (a frame that does not line up).
+    // Called with the reply after each byte is appended (on a line port: with each complete line instead); may
+    // take the answer's values (and send them) and may trim the reply (a frame that does not line up).
     virtual Reply OnReplyByte(QByteArray& reply, int counter) = 0;
     virtual Steps StopSteps() = 0;
 };
@@ -69,13 +70,16 @@ struct Behaviour {
     bool replaceSameSetting = false;
     // A port number changed while running stops the instrument and starts it again on the new port.
     bool restartOnPortChange = false;
+    // Answers come as lines ending in this text, through a line port whose reader runs from the open on; each line
+    // is taken only while an answer is awaited. Empty: answers are taken byte by byte.
+    QString lineDelimiter;
 };
 
 class PollEngine {
 public:
     static constexpr int kPollMs = 100;
 
-    PollEngine(InstrumentTable& table, Behaviour behaviour) : table_(table), behaviour_(behaviour) {}
+    PollEngine(InstrumentTable& table, Behaviour behaviour);
     ~PollEngine();
     PollEngine(const PollEngine&) = delete;
     PollEngine& operator=(const PollEngine&) = delete;
@@ -96,11 +100,9 @@ public:
     std::size_t QueuedCount() const { return queue_.size(); }
 
     bool AwaitingAnswer() const { return awaiting_; }
-    // The poll's query has gone out whole and its answer is awaited.
-    bool AnswerDue() const;
     int AnswerCounter() const { return counter_; }
     const QByteArray& ReplyText() const { return reply_; }
-    CSerialPort& Port() { return port_; }
+    CSerialPort& Port() { return *port_; }
 
 private:
     struct Command {
@@ -118,6 +120,8 @@ private:
     void Watchdog();
     void OpenLine(int portNumber);
     void OnPiece(QByteArrayView piece);
+    void OnLine(const QString& line);
+    void Take(Reply reply);
     void FinishAnswer();
 
     InstrumentTable& table_;
@@ -138,7 +142,8 @@ private:
     tv::Clock::TimerId stepTimer_ = 0;
     tv::Clock::TimerId watchdogTimer_ = 0;
 
-    CSerialPort port_;  // last: its reader and writes end before the rest goes
+    CSerialLinePort* linePort_ = nullptr;  // the port, when answers come as lines
+    std::unique_ptr<CSerialPort> port_;    // last: its reader and writes end before the rest goes
 };
 
 // A setpoint clamped to its range; nothing for a value that is not a finite number, which never reaches the

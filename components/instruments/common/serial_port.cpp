@@ -23,7 +23,7 @@
 namespace {
 
 constexpr auto kSettingsKey = "Serial\\Ports";
-// A pause after the first byte of a burst, so that the burst arrives as one piece where it fits.
+// How often the reader looks at the line: a burst that comes within it arrives as one piece where it fits.
 constexpr int kGatherMs = 20;
 
 QSerialPort::Parity QtParity(short code) {
@@ -52,13 +52,11 @@ void Signal(int fd) {
 struct CSerialPort::Line {
     int readFd = -1;
     int writeFd = -1;  // QSerialPort's own descriptor, written to directly off its thread
-    int wakeReader = -1;
     int wakeWriter = -1;
     std::atomic<bool> lost{false};
 
     ~Line() {
         if (readFd >= 0) ::close(readFd);
-        if (wakeReader >= 0) ::close(wakeReader);
         if (wakeWriter >= 0) ::close(wakeWriter);
     }
 };
@@ -98,7 +96,6 @@ int CSerialPort::Open() {
     // Write-only: Qt then watches nothing of its own, and the reader alone takes what arrives.
     if (!qport->open(QIODevice::WriteOnly)) return kCannotOpen;
     line->writeFd = static_cast<int>(qport->handle());
-    line->wakeReader = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     line->wakeWriter = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     qport_ = std::move(qport);
     line_ = std::move(line);
@@ -141,10 +138,7 @@ int CSerialPort::ApplyLine() {
 }
 
 int CSerialPort::Close() {
-    if (reader_.Running()) {
-        if (line_) Signal(line_->wakeReader);
-        reader_.Stop();
-    }
+    reader_.Stop();
     if (!IsOpen()) return kNotOpen;
     // Writes already queued go out (an "output off" among them) unless the line stays stuck past the drain time.
     auto drained = std::make_shared<std::promise<void>>();
@@ -207,26 +201,25 @@ void CSerialPort::StartReading() {
     reader_.Start([this, line = line_](std::stop_token stop) { Read(stop, line); });
 }
 
-// The reader: waits for the first byte without holding the clock, gathers the burst, then hands it over in pieces
-// of at most 512 bytes, in order. A device that is gone ends it.
+// The reader: looks at the line every 20 ms on the clock and hands what has come over in pieces of at most 512
+// bytes, in order. The pause follows the clock, so that a test that steps time sees each piece in the step in which
+// the reader took it (a reader that blocked on the line would wake in real time, outside every step); it also
+// gathers a burst into one piece where it fits. A device that is gone ends it.
 void CSerialPort::Read(std::stop_token stop, std::shared_ptr<Line> line) {
     const tv::WindowHandle owner = owner_;
     const std::weak_ptr<Delivery> delivery = delivery_;
     char buffer[kPieceBytes];
-    while (!stop.stop_requested()) {
-        pollfd fds[2] = {{line->readFd, POLLIN, 0}, {line->wakeReader, POLLIN, 0}};
-        tv::Worker::Idle();
-        if (::poll(fds, 2, -1) < 0) {
+    while (tv::Worker::Wait(stop, std::chrono::milliseconds(kGatherMs))) {
+        pollfd fd = {line->readFd, POLLIN, 0};
+        if (::poll(&fd, 1, 0) < 0) {
             if (errno == EINTR) continue;
             break;
         }
-        if (fds[1].revents != 0 || stop.stop_requested()) break;
-        if ((fds[0].revents & POLLIN) == 0) {
+        if (fd.revents == 0) continue;
+        if ((fd.revents & POLLIN) == 0) {
             line->lost = true;  // hung up or invalid without a byte to read
-            break;
+            return;
         }
-        pollfd wake = {line->wakeReader, POLLIN, 0};
-        if (::poll(&wake, 1, kGatherMs) > 0) break;
         for (;;) {
             const ssize_t n = ::read(line->readFd, buffer, sizeof buffer);
             if (n > 0) {
@@ -240,7 +233,7 @@ void CSerialPort::Read(std::stop_token stop, std::shared_ptr<Line> line) {
             if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
             // A terminal without a minimum count (as the line is set up) reads 0 once it is empty: that is the
             // end of the burst, unless the device also reported a hang-up.
-            if (n == 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) == 0) break;
+            if (n == 0 && (fd.revents & (POLLHUP | POLLERR | POLLNVAL)) == 0) break;
             line->lost = true;  // hung up or an I/O error: the device went away
             return;
         }

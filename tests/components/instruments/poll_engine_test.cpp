@@ -63,13 +63,11 @@ protected:
         tv::Clock::Advance(1000);
         tv::Clock::SetManual(false);
     }
-    // Steps the clock one poll period at a time until `done` holds after the answers have been taken; once a
-    // query is out whole, waits for its answer to cross the line.
+    // Steps the clock 10 ms at a time until `done` holds: queries, answers and the pieces that carry them cross
+    // the line on the clock.
     bool RunUntil(const std::function<bool()>& done, int maxMs = 3000) {
-        for (int t = 0; t < maxMs; t += PollEngine::kPollMs) {
-            tv::Clock::Advance(PollEngine::kPollMs);
-            if (engine.AnswerDue() && instrument.CurrentFault() == Fault::None)
-                DeliverUntil([&] { return !engine.AwaitingAnswer() || done(); });
+        for (int t = 0; t < maxMs; t += 10) {
+            tv::Clock::Advance(10);
             if (done()) return true;
         }
         return false;
@@ -99,16 +97,17 @@ TEST_F(PollEngineTest, TakesTheSecondAnswerOfTheCycle) {
 TEST_F(PollEngineTest, TheWatchdogDropsAHalfReplySoTheNextAnswerIsReadWhole) {
     instrument.SetFault(Fault::CutHalf);
     engine.Run(1);
-    for (int t = 0; t < 1000 && !engine.AnswerDue(); t += 100)
-        tv::Clock::Advance(100);
-    ASSERT_TRUE(DeliverUntil([&] { return engine.ReplyText().size() >= 3; }));
+    ASSERT_TRUE(RunUntil([&] { return engine.ReplyText().size() >= 3; }));
     ASSERT_EQ(engine.ReplyText(), "12.");  // half of "12.50VN"
-    instrument.SetFault(Fault::None);
+    // Silent until the watchdog has fired, so that no answer comes between.
+    instrument.SetFault(Fault::Silent);
     tv::Clock::Advance(behaviour.silenceMs + 100);
     EXPECT_TRUE(engine.ReplyText().isEmpty());
     EXPECT_EQ(engine.AnswerCounter(), 0);
 
-    ASSERT_TRUE(RunUntil([&] { return !table.volts.empty(); }))
+    // The query that went out while it was silent is given up by the watchdog too.
+    instrument.SetFault(Fault::None);
+    ASSERT_TRUE(RunUntil([&] { return !table.volts.empty(); }, behaviour.silenceMs + 1000))
         << instrument.Received().constData() << "|" << engine.ReplyText().constData();
     EXPECT_FLOAT_EQ(table.volts.front(), 12.5f) << "not glued to the half reply";
 }

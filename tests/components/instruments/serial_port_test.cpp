@@ -1,6 +1,7 @@
 // The serial port on pseudo-terminals: results of open and close, line settings as the terminal holds them, bursts
 // handed over whole and in order, writes that are never dropped, a device that goes away, and no limit on objects.
 #include "components/instruments/common/serial_port.h"
+#include "components/instruments/common/serial_line_port.h"
 #include "tests/components/instruments/serial_support.h"
 
 #include <gtest/gtest.h>
@@ -193,6 +194,35 @@ TEST(SerialPort, SetPortMovesAnOpenReadingPort) {
     EXPECT_TRUE(port.IsReading());
     ASSERT_EQ(::write(second.master, "moved", 5), 5);
     ASSERT_TRUE(DeliverUntil([&] { return received.bytes == "moved"; }));
+}
+
+// The line port: a line is whole at its delimiter, every occurrence of the delimiter is taken out, empty lines never
+// reach the handler, and a line may be split over pieces anyhow.
+TEST(SerialLinePort, HandsOverEachLineThatIsNotEmpty) {
+    PtyPair pty;
+    SetSerialDevicePath(1, pty.device);
+    OwnerWindow owner;
+    CSerialLinePort port;
+    port.delimiter = QStringLiteral("\n");
+    port.SetOwnerWindow(owner.Handle());
+    std::vector<QString> lines;
+    port.ConnectLineHandler([&](const QString& line) { lines.push_back(line); });
+    EXPECT_EQ(port.Write("dropped\n"), CSerialLinePort::kWriteFailed);
+    ASSERT_EQ(port.Open(), 0);
+    EXPECT_TRUE(port.IsReading()) << "the reader starts with the open";
+
+    for (const QByteArray& piece : {QByteArray("5.000\n1.5"), QByteArray("00\n\n"), QByteArray("\n\xC2\xEA\xEB\n")})
+        ASSERT_EQ(::write(pty.master, piece.constData(), piece.size()), piece.size());
+    ASSERT_TRUE(DeliverUntil([&] { return lines.size() >= 3; }));
+    EXPECT_EQ(lines, (std::vector<QString>{"5.000", "1.500", "Вкл"}));
+
+    EXPECT_EQ(port.Write(":outp:stat 0\n"), 0);
+    EXPECT_EQ(port.Close(), 0);
+    EXPECT_EQ(port.Close(), 0);
+    EXPECT_EQ(pty.Read(13), ":outp:stat 0\n");
+
+    SetSerialDevicePath(1, "/dev/no-such-port");
+    EXPECT_EQ(port.Open(), CSerialLinePort::kOpenFailed);
 }
 
 }  // namespace

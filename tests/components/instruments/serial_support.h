@@ -2,6 +2,7 @@
 // pair made for one test.
 #pragma once
 
+#include "platform/window/clock.h"
 #include "platform/window/post.h"
 #include "platform/window/window.h"
 
@@ -23,11 +24,19 @@ struct OwnerWindow : tv::Window {
     OwnerWindow() { CreateWindowAs(nullptr, 0, {0, 0, 10, 10}, false); }
 };
 
-// Delivers what the port's reader posts until `done` holds; bytes cross the kernel and the reader's thread in
-// real time, so this waits on the post (at most five seconds) instead of stepping the clock. What the readers set
-// without posting (a lost line) is looked at again every few milliseconds.
+// Delivers what the port's reader posts until `done` holds. The reader and the simulated instruments look at their
+// lines on the clock: under a stepped clock this steps it 10 ms at a time (at most five seconds of it), so that the
+// bytes cross in clock time whatever the machine's load; otherwise it waits on the post, at most five seconds.
 inline bool DeliverUntil(const std::function<bool()>& done) {
     using namespace std::chrono;
+    if (tv::Clock::IsManual()) {
+        for (int t = 0; t <= 5000; t += 10) {
+            tv::DeliverPostedMessages();
+            if (done()) return true;
+            tv::Clock::Advance(10);
+        }
+        return false;
+    }
     const auto deadline = steady_clock::now() + seconds(5);
     for (;;) {
         tv::DeliverPostedMessages();

@@ -1,0 +1,170 @@
+// The PSH-3610 laboratory supply over SCPI: voltage, current, the over-voltage limit, the current protection and the
+// output switch set from pins and properties; one query line is answered with seven lines, of which the measured
+// voltage and current come out on two pins.
+#include "base/component.h"
+#include "components/instruments/common/supply.h"
+
+namespace {
+
+using namespace jov::instruments;
+
+constexpr float kMaxLimit = 38.0f;
+constexpr float kMinLimit = 1.0f;
+constexpr float kMaxCurrent = 10.0f;
+constexpr int kBaudRates[] = {1200, 2400, 4800, 9600};
+
+enum Pin : std::int32_t { kVoltagePin = 1, kCurrentPin, kOutputPin, kMeasuredVoltagePin, kMeasuredCurrentPin };
+// What a pending command sets: a newer command for the same setting replaces it, others wait their turn.
+enum Setting : int { kSetVoltage = 1, kSetCurrent, kSetLimit, kSetProtection, kSetOutput };
+// The seven answer lines of the poll, in order.
+enum AnswerLine : int { kMeasuredVoltageLine = 0, kMeasuredCurrentLine = 1, kOutputStateLine = 6 };
+
+// Wire text: the poll lacks one ";" and one channel digit, and the supply answers it so.
+constexpr char kPoll[] =
+    ":chan1:meas:volt?;:chan1:meas:curr?:chan1:curr?;:chan1:volt?;:chan1:prot:curr?;:chan:prot:volt?;:outp:stat?\n";
+
+}  // namespace
+
+class CJovPSH3610Ctrl final : public CJovInstrumentFrame {
+public:
+    CJovPSH3610Ctrl()
+        : CJovInstrumentFrame(QStringLiteral("Источник питания PSH-3610"), 0x10000,
+                              {.replaceSameSetting = true, .lineDelimiter = QStringLiteral("\n")}) {}
+
+    static void Describe(tv::Members<CJovPSH3610Ctrl>& m) {
+        using C = CJovPSH3610Ctrl;
+        m.Method(-552, "AboutBox", "О компоненте", &CJovBasicOle::AboutBox);
+        DescribeFrame(m);
+        m.Property(2, "BaudRate", "Скорость обмена, бод", &C::GetBaudRate, &C::SetBaudRate);
+        m.Property(3, "Voltage", "Выходное напряжение, В", &C::GetVoltage, &C::SetVoltage);
+        m.Property(4, "Current", "Выходной ток, А", &C::GetCurrent, &C::SetCurrent);
+        m.Property(5, "OVPValue", "Порог защиты по напряжению, В", &C::GetLimit, &C::SetLimit);
+        m.Property(6, "OVPStatus", "Защита по току включена", &C::GetProtection, &C::SetProtection);
+        m.Property(7, "OutputStatus", "Выход включён", &C::GetOutputStatus, &C::SetOutputStatus);
+        DescribeBase(m);
+    }
+
+    std::int32_t GetBaudRate() const { return baudRate_; }
+    void SetBaudRate(std::int32_t rate) { baudRate_ = TakeBaudRate(rate, kBaudRates); }
+    float GetVoltage() const { return voltage_; }
+    void SetVoltage(float volts) {
+        TakeVoltage(volts);
+        SetModifiedFlag();
+    }
+    float GetCurrent() const { return current_; }
+    void SetCurrent(float amperes) {
+        TakeCurrent(amperes);
+        SetModifiedFlag();
+    }
+    float GetLimit() const { return limit_; }
+    // A limit below the voltage plus one volt takes the voltage down with it, in one command.
+    void SetLimit(float volts) {
+        if (const auto limit = Clamped(volts, kMinLimit, kMaxLimit)) {
+            limit_ = *limit;
+            if (limit_ < voltage_ + 1) {
+                voltage_ = limit_ - 1;
+                QueueWhileRunning(":chan1:volt " + Fixed(voltage_, 2) + ";:chan1:prot:volt " + Fixed(limit_, 2) + "\n",
+                                  kSetLimit);
+            } else {
+                QueueWhileRunning(":chan1:prot:volt " + Fixed(limit_, 2) + "\n", kSetLimit);
+            }
+        }
+        SetModifiedFlag();
+    }
+    bool GetProtection() const { return protection_; }
+    void SetProtection(bool on) {
+        protection_ = on;
+        QueueWhileRunning(":chan1:prot:curr " + Flag(on) + "\n", kSetProtection);
+        SetModifiedFlag();
+    }
+    bool GetOutputStatus() const { return output_; }
+    void SetOutputStatus(bool on) {
+        TakeOutput(on);
+        SetModifiedFlag();
+    }
+
+private:
+    void TakeVoltage(float volts) {
+        if (const auto v = Clamped(volts, 0.0f, limit_ - 1)) {
+            voltage_ = *v;
+            QueueWhileRunning(":chan1:volt " + Fixed(voltage_, 2) + "\n", kSetVoltage);
+        }
+    }
+    void TakeCurrent(float amperes) {
+        if (const auto a = Clamped(amperes, 0.0f, kMaxCurrent)) {
+            current_ = *a;
+            QueueWhileRunning(":chan1:curr " + Fixed(current_, 2) + "\n", kSetCurrent);
+        }
+    }
+    void TakeOutput(bool on) {
+        output_ = on;
+        QueueWhileRunning(":outp:stat " + Flag(on) + "\n", kSetOutput);
+    }
+
+    void AddInstrumentPins() override {
+        using jov::PinType;
+        AddSupplyPins(
+            [this](const jov::PinSpec& pin) { AddPin(pin); },
+            {{kVoltagePin, PinType::IN_SIGNAL, "Вых. напр.", "Значение выходного напряжения источника питания, В",
+              0.25f},
+             {kCurrentPin, PinType::IN_SIGNAL, "Вых. ток", "Значение выходного тока источника питания, А", 0.5f},
+             {kOutputPin, PinType::IN_BOOL, "Вкл/выкл", "Состояние работы источника питания", 0.75f},
+             {kMeasuredVoltagePin, PinType::OUT_SIGNAL, "Тек. напр.",
+              "Текущее значение выходного напряжения источника питания", 1.0f / 3},
+             {kMeasuredCurrentPin, PinType::OUT_SIGNAL, "Тек. ток", "Текущее значение выходного тока источника питания",
+              2.0f / 3}});
+    }
+
+    void RefreshData(const tv::Arrival& in) override {
+        switch (in.pin) {
+            case kVoltagePin:
+                TakeVoltage(in.AsFloat());
+                break;
+            case kCurrentPin:
+                TakeCurrent(in.AsFloat());
+                break;
+            case kOutputPin:
+                TakeOutput(in.bits != 0);
+                break;
+            default:
+                break;
+        }
+        CJovBasicOle::RefreshData(in);
+    }
+
+    LineSettings Line() override { return {baudRate_, kParityNone, 8, kStopOne}; }
+    Steps StartUp() override {
+        return {Step::Write("*rst;*cls;:chan1:prot:volt " + Fixed(limit_, 2) + ";:chan1:prot:curr " +
+                            Flag(protection_) + ";:chan1:volt " + Fixed(voltage_, 2) + ";:chan1:curr " +
+                            Fixed(current_, 2) + ";:outp:stat " + Flag(output_) + "\n")};
+    }
+    // One line asks for all seven answers.
+    Steps Poll(int) override { return {Step::Write(kPoll, 0)}; }
+    // Called with each answer line. A line without a number sends the last value again.
+    Reply OnReplyByte(QByteArray& line, int counter) override {
+        if (counter == kMeasuredVoltageLine)
+            SendReading(kMeasuredVoltagePin, *measuredVoltage_.Take(line));
+        else if (counter == kMeasuredCurrentLine)
+            SendReading(kMeasuredCurrentPin, *measuredCurrent_.Take(line));
+        return counter >= kOutputStateLine ? Reply::CycleEnd : Reply::Part;
+    }
+    Steps StopSteps() override { return {Step::Write(":outp:stat 0\n")}; }
+
+    std::int32_t baudRate_ = 9600;
+    float limit_ = kMaxLimit;
+    bool protection_ = false;
+    float current_ = 0.0f;
+    float voltage_ = 0.0f;
+    bool output_ = false;
+    LineReading measuredCurrent_{0.0f};
+    LineReading measuredVoltage_{0.0f};
+};
+
+JOV_COMPONENT(CJovPSH3610Ctrl,
+              {.progId = "JOV.PSH3610.1",
+               .name = "Источник питания PSH-3610",
+               .group = jov::Group::Instrument,
+               .icon = "U36",
+               .help = "Задаёт напряжение, ток, защиту и выход источника питания PSH-3610 по COM-порту "
+                       "и выдаёт измеренные им напряжение и ток",
+               .classId = "{8B8A82DC-0B3C-4246-B2B9-E59E48A16E0D}"})
