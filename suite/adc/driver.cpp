@@ -135,12 +135,12 @@ public:
         return true;
     }
 
-    void ResetState() {
+    void ResetState(const QString& folder = {}) {
         RemoveAllDevices();
         calls.clear();
         faults.clear();
         endless = false;
-        storage = QDir(UserDataFolder()).filePath(QStringLiteral("simulated-adc"));
+        storage = folder.isEmpty() ? QDir(UserDataFolder()).filePath(QStringLiteral("simulated-adc")) : folder;
         for (DeviceModel& m : sim::StandardModels())
             AddDevice(std::move(m), 0);
     }
@@ -833,10 +833,10 @@ auto WithDevice(std::int32_t type, std::int32_t number, F f) {
 }
 }  // namespace
 
-void Simulation::Reset() {
+void Simulation::Reset(const QString& storage) {
     Devices& all = Devices::Instance();
     std::lock_guard lock(all.mutex);
-    all.ResetState();
+    all.ResetState(storage);
 }
 bool Simulation::AddDevice(DeviceModel model, std::int32_t number) {
     Devices& all = Devices::Instance();

@@ -53,10 +53,10 @@ std::array<std::int16_t, 36> DefaultMeterSettings();
 
 class Simulation {
 public:
-    // Back to the standard devices with default settings and calibration, no faults, the storage folder below the
-    // user's data folder, and the devices' channels entered in the measurement server afresh. For tests, after the
-    // server's own Reset.
-    static void Reset();
+    // Back to the standard devices with default settings, no faults, the storage folder `storage` (empty: below the
+    // user's data folder) with the calibration kept there, and the devices' channels entered in the measurement server
+    // afresh. For tests, after the server's own Reset.
+    static void Reset(const QString& storage = {});
     // Adds a device at `number`; false when the type already has that number. Its channels enter the server.
     static bool AddDevice(DeviceModel model, std::int32_t number);
     // Removes every device (and its channels from the server).

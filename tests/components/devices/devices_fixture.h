@@ -2,6 +2,7 @@
 // of the test's own, and the reads of a device's server channels.
 #pragma once
 
+#include "platform/window/questions.h"
 #include "suite/adc/driver.h"
 #include "suite/adc/simulation.h"
 #include "suite/server/server.h"
@@ -21,16 +22,36 @@ namespace devices_test {
 namespace sim = tv::adc::sim;
 using Sim = sim::Simulation;
 
+// The device menus answered with one command, the items offered kept.
+class MenuAnswer final : public tv::UnattendedQuestions {
+public:
+    explicit MenuAnswer(int command) : command_(command) { tv::Questions::Install(this); }
+    ~MenuAnswer() override { tv::Questions::Install(nullptr); }
+    MenuAnswer(const MenuAnswer&) = delete;
+    MenuAnswer& operator=(const MenuAnswer&) = delete;
+    int PopupMenu(tv::WindowHandle, const std::vector<tv::MenuItem>& offered, int, int) override {
+        items = offered;
+        return command_;
+    }
+    std::vector<tv::MenuItem> items;
+
+private:
+    int command_;
+};
+
+// The devices of the standard simulation in the order of a scan over every type.
+enum ScanIndex { kScan210, kScan110, kScan0did4, kScan0zir2, kScan220, kScan230, kScan240 };
+
 class DevicesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(storage_.isValid());
         tv::server::Server::Instance().Reset();
-        Sim::Reset();
-        Sim::SetStorageFolder(storage_.path());
+        Sim::Reset(storage_.path());
     }
 
     rig::Instance& Make(const char* progId) { return rig_.Make(QString::fromUtf8(progId)); }
+    static void OpenSettings(rig::Instance& c) { c.Scheme().SendMessage(jov::message::kOpenSettings); }
 
     // The last `count` samples of a device's ADC channel (from 0) after `ms` of the clock.
     std::vector<float> Samples(std::int32_t type, std::int32_t number, std::int32_t channel, std::int32_t count,

@@ -42,7 +42,6 @@ protected:
         const rig::Sent* s = c.Last(pin);
         return s == nullptr ? -1.0f : s->AsFloat();
     }
-    static void OpenSettings(rig::Instance& c) { c.Scheme().SendMessage(jov::message::kOpenSettings); }
     static QComboBox* List(QDialog& d, const char* name) { return d.findChild<QComboBox*>(QString::fromLatin1(name)); }
     static QStringList Items(QComboBox* list) {
         QStringList items;
