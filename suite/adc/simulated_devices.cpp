@@ -24,7 +24,10 @@ std::vector<DeviceModel> StandardModels() {
          .serial = 2101,
          .adcChannels = 2,
          .adcBits = 16,
+         .dacChannels = 1,
+         .dacBits = 16,
          .adcRates = {50000, 25000, 5000},
+         .dacRates = {50000, 25000},
          .gains = {1, 2, 4, 8}});
     add({.type = 16,
          .name = "JOV 220 (sim)",

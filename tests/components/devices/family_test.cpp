@@ -163,14 +163,17 @@ TEST_F(FamilyTest, AnUnpluggedDeviceIsFoundAgain) {
     EXPECT_EQ(LastFloat(c, kGainOut), 1.0f);
 }
 
-// The JOV 210 has no DAC: its rate cannot be read; the members that read 0 instead are the 0zir2, the 0did4/0zor8 and
-// the JOV 110.
+// A JOV 210 whose device was absent at the last reload cannot tell its rates; the members that read 0 instead are the
+// 0zir2, the 0did4/0zor8 and the JOV 110.
 TEST_F(FamilyTest, AnEmptyRateListFailsTheReadOrReadsZero) {
     rig::Instance& c210 = Make("JOV.JOV_210.1");
-    EXPECT_FALSE(c210.Get(u"FreqDAC").has_value());
-    EXPECT_EQ(Get(c210, u"FreqADC"), 50000.0);
+    EXPECT_EQ(Get(c210, u"FreqDAC"), 50000.0);
     rig::Instance& gain = Make("JOV.JOV_0xxx40xxx8.1");
     EXPECT_EQ(Get(gain, u"FreqDAC"), 0.0);
+    Sim::SetPlugged(10, 0, false);
+    c210.SendInt(kReset, 1);
+    EXPECT_FALSE(c210.Get(u"FreqDAC").has_value());
+    EXPECT_FALSE(c210.Get(u"FreqADC").has_value());
 }
 
 // A list that never ends is cut at 100 entries; a failing call in the middle ends it there; a failing call during a
