@@ -89,6 +89,7 @@ struct Device {
     QByteArray written;
     bool uartOn = false;
     QByteArray uartIn, uartOut;
+    sim::Simulation::UartPeer uartPeer;
     std::vector<std::shared_ptr<InputState>> inputs;
     std::vector<std::int32_t> channelIds;
     std::int32_t serverDevice = -1;
@@ -800,7 +801,11 @@ std::int32_t AdqWriteUART(std::int32_t type, std::int32_t number, const std::uin
     if (o.error != 0) return o.error;
     if (!o->model.uart || !o->uartOn) return kNotSupported;
     if (count == nullptr || *count < 0 || (bytes == nullptr && *count > 0)) return kBadArgument;
-    o->uartOut.append(reinterpret_cast<const char*>(bytes), *count);
+    const QByteArray written(reinterpret_cast<const char*>(bytes), *count);
+    if (o->uartPeer)
+        o->uartIn.append(o->uartPeer(written));
+    else
+        o->uartOut.append(written);
     return 0;
 }
 std::int32_t AdqReadFromUART(std::int32_t type, std::int32_t number, std::uint8_t* buffer, std::int32_t* count) {
@@ -848,9 +853,18 @@ void Simulation::RemoveAll() {
     std::lock_guard lock(all.mutex);
     all.RemoveAllDevices();
 }
+// An unplugged device's channels stand still in the server until it is plugged in again.
 void Simulation::SetPlugged(std::int32_t type, std::int32_t number, bool plugged) {
     WithDevice(type, number, [&](Device* d) {
-        if (d != nullptr) d->plugged = plugged;
+        if (d == nullptr || d->plugged == plugged) return;
+        d->plugged = plugged;
+        server::Server& server = server::Server::Instance();
+        const std::int32_t position = server.DevicePosition(d->model.serial, d->model.type);
+        if (position < 0) return;
+        if (plugged)
+            server.StartDevice(position);
+        else
+            server.StopDevice(position);
     });
 }
 void Simulation::SetRefusing(std::int32_t type, std::int32_t number, bool refusing) {
@@ -941,6 +955,11 @@ QByteArray Simulation::TakeUartOutput(std::int32_t type, std::int32_t number) {
 void Simulation::DeliverToUart(std::int32_t type, std::int32_t number, const QByteArray& bytes) {
     WithDevice(type, number, [&](Device* d) {
         if (d != nullptr) d->uartIn.append(bytes);
+    });
+}
+void Simulation::SetUartPeer(std::int32_t type, std::int32_t number, UartPeer peer) {
+    WithDevice(type, number, [&](Device* d) {
+        if (d != nullptr) d->uartPeer = std::move(peer);
     });
 }
 bool Simulation::UartOn(std::int32_t type, std::int32_t number) {

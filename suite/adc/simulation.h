@@ -61,7 +61,8 @@ public:
     static bool AddDevice(DeviceModel model, std::int32_t number);
     // Removes every device (and its channels from the server).
     static void RemoveAll();
-    // An unplugged device fails every call, its open included, until it is plugged in again.
+    // An unplugged device fails every call, its open included, until it is plugged in again; its server channels
+    // stop meanwhile.
     static void SetPlugged(std::int32_t type, std::int32_t number, bool plugged);
     // A refusing device answers every command with status 1.
     static void SetRefusing(std::int32_t type, std::int32_t number, bool refusing);
@@ -96,11 +97,15 @@ public:
     static void SetGpsSynchronised(std::int32_t type, std::int32_t number, bool synchronised);
     static bool RecorderMode(std::int32_t type, std::int32_t number);
 
-    // The far end of a device's UART: the bytes the device wrote (taken), bytes for the device to read, whether the
-    // UART is on.
+    // The far end of a device's UART: the bytes the device wrote while no peer answers (taken), bytes for the device
+    // to read, whether the UART is on.
     static QByteArray TakeUartOutput(std::int32_t type, std::int32_t number);
     static void DeliverToUart(std::int32_t type, std::int32_t number, const QByteArray& bytes);
     static bool UartOn(std::int32_t type, std::int32_t number);
+    // A far end that answers: it is given each write's bytes and its answer is what the device reads next. It is
+    // called with the driver's lock held, so it calls nothing of the driver; null takes it away.
+    using UartPeer = std::function<QByteArray(const QByteArray& written)>;
+    static void SetUartPeer(std::int32_t type, std::int32_t number, UartPeer peer);
 };
 
 }  // namespace tv::adc::sim

@@ -12,9 +12,11 @@ namespace adc = tv::adc;
 
 CDeviceFamilyCtrl::CDeviceFamilyCtrl(const FamilyMember& member) : member_(member) {}
 
+// A channel in range whose gain the device has not told (no gains since the last reload) fails the read.
 double CDeviceFamilyCtrl::GetAmplify(std::int32_t channel) const {
-    if (channel < 1 || channel > channelCount_ || channel > static_cast<std::int32_t>(gainIndexes_.size())) return 0.0;
-    const std::int32_t index = gainIndexes_[static_cast<std::size_t>(channel - 1)];
+    if (channel < 1 || channel > channelCount_) return 0.0;
+    const auto c = static_cast<std::size_t>(channel - 1);
+    const std::int32_t index = c < gainIndexes_.size() ? gainIndexes_[c] : -1;
     if (index < 0 || index >= static_cast<std::int32_t>(gains_.size()))
         throw tv::DispatchError("the device has told no gains");
     return gains_[static_cast<std::size_t>(index)];

@@ -78,6 +78,21 @@ TEST_F(WatchTest, DevicesThatComeAndGoAreAnnounced) {
     EXPECT_EQ(Text(c, kInfo), QStringLiteral("Устройство JOV 230 №2301 отключено"));
 }
 
+// An unplugged device is missing from the next list, and there again once it is plugged in.
+TEST_F(WatchTest, AnUnpluggedDeviceLeavesTheListAndComesBack) {
+    rig::Instance& c = Make("JOV.ChanWatch.1");
+    rig_.Run(true);
+    const QString device = QStringLiteral("JOV 230 (sim) №2301;");
+    EXPECT_TRUE(Text(c, kDevices).contains(device));
+    Sim::SetPlugged(17, 0, false);
+    c.Call(u"applyChannels");
+    EXPECT_FALSE(Text(c, kDevices).contains(device));
+    EXPECT_TRUE(Text(c, kDevices).contains(QStringLiteral("JOV 220 (sim) №2201;")));
+    Sim::SetPlugged(17, 0, true);
+    c.Call(u"applyChannels");
+    EXPECT_TRUE(Text(c, kDevices).contains(device));
+}
+
 TEST_F(WatchTest, NothingIsSentWhileStopped) {
     rig::Instance& c = Make("JOV.ChanWatch.1");
     Push(c, {{"A", 1, 0}});
