@@ -69,6 +69,7 @@ struct Device {
     std::int32_t number = 0;
     bool plugged = true;
     bool refusing = false;
+    bool oversized = false;
     std::int32_t openBalance = 0;
     std::size_t adcRate = 0, dacRate = 0;
     std::vector<double> gains;         // per ADC channel
@@ -672,7 +673,7 @@ bool AnswerRecorder(Device& d, const DeviceCommandBlock& request) {
             listing += entry;
         }
         DeviceCommandBlock reply = Reply(code, names.isEmpty() ? 1 : 0);
-        reply.SetLength(static_cast<std::uint32_t>(listing.size()));
+        reply.SetLength(static_cast<std::uint32_t>(d.oversized ? 10000 * kEntryBytes : listing.size()));
         reply.SetU32(8, kFreeKilobytes);
         d.replies.push_back(reply);
         for (qsizetype at = 0; at < listing.size(); at += DeviceCommandBlock::kDataSize) {
@@ -708,7 +709,8 @@ bool AnswerRecorder(Device& d, const DeviceCommandBlock& request) {
                 DeviceCommandBlock chunk = Reply(kChunk, 0);
                 const QByteArray piece = content.mid(at, DeviceCommandBlock::kDataSize);
                 std::copy(piece.begin(), piece.end(), chunk.Data().begin());
-                chunk.SetLength(static_cast<std::uint32_t>(piece.size()));
+                chunk.SetLength(
+                    static_cast<std::uint32_t>(d.oversized ? DeviceCommandBlock::kDataSize + 1 : piece.size()));
                 d.replies.push_back(chunk);
             }
             d.replies.push_back(Reply(kChunk, 0));  // length 0: the end
@@ -870,6 +872,11 @@ void Simulation::SetPlugged(std::int32_t type, std::int32_t number, bool plugged
 void Simulation::SetRefusing(std::int32_t type, std::int32_t number, bool refusing) {
     WithDevice(type, number, [&](Device* d) {
         if (d != nullptr) d->refusing = refusing;
+    });
+}
+void Simulation::SetOversizedReplies(std::int32_t type, std::int32_t number, bool oversized) {
+    WithDevice(type, number, [&](Device* d) {
+        if (d != nullptr) d->oversized = oversized;
     });
 }
 void Simulation::SetEndlessLists(bool endless) {

@@ -66,6 +66,9 @@ public:
     static void SetPlugged(std::int32_t type, std::int32_t number, bool plugged);
     // A refusing device answers every command with status 1.
     static void SetRefusing(std::int32_t type, std::int32_t number, bool refusing);
+    // A recorder whose replies claim more than they may: file chunks longer than a block and a listing of more
+    // entries than a listing holds.
+    static void SetOversizedReplies(std::int32_t type, std::int32_t number, bool oversized);
     // Lists that never end: every call with 1 answers 0 with the last entry again.
     static void SetEndlessLists(bool endless);
     // The next `count` calls of the named driver function (as "AdqSetJovInputGain") answer kCallFailed, after

@@ -228,6 +228,22 @@ TEST_F(RegistratorTest, TheStartTimeIsStoredAsLocalTime) {
     EXPECT_EQ(I64(ReadFile(File("CONFIG.PAR")), 64), midnight);
 }
 
+// A chunk longer than a block breaks the read, which then gives nothing and leaves the log alone; a listing longer
+// than a listing holds gives nothing.
+TEST_F(RegistratorTest, RepliesBeyondTheirBoundsEndTheTransfer) {
+    rig::Instance& c = Recorder();
+    Line(c, QStringLiteral("x"));
+    const QByteArray log = ReadFile(File("LOG.log"));
+    Sim::SetOversizedReplies(k240Type, 0, true);
+    c.SendInt(kReadLog, 1);
+    EXPECT_EQ(LastText(c, kLogData), QString());
+    Line(c, QStringLiteral("y"));
+    EXPECT_EQ(ReadFile(File("LOG.log")), log);
+    c.SendInt(kList, 1);
+    EXPECT_EQ(LastText(c, kListing), QString());
+    EXPECT_EQ(Sim::OpenBalance(k240Type, 0), 0);
+}
+
 // A record that cannot be read whole is not written.
 TEST_F(RegistratorTest, AShortRecordIsNotReplaced) {
     rig::Instance& c = Recorder();
