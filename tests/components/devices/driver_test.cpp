@@ -37,6 +37,18 @@ TEST_F(DriverTest, AListEndsWithTheEndMarkAndAClosedDeviceAnswersNothing) {
     EXPECT_EQ(adc::AdqOpen(k230Type, 5), adc::kNoDevice);
 }
 
+// 25000.6 lies within the system's tolerance of 25000 (2.5 Hz there), 25010 of nothing; a share match takes the last
+// entry that the value comes near enough.
+TEST(DeviceLists, ValuesAreMatchedByToleranceOrShare) {
+    const std::vector<double> rates{50000, 25000};
+    EXPECT_EQ(jov::devices::LastMatch(rates, 25000.6, 7), 1);
+    EXPECT_EQ(jov::devices::LastMatch(rates, 25010, 7), 7);
+    const std::vector<double> gains{1, 10, 100};
+    EXPECT_EQ(jov::devices::LastShareMatch(gains, 96, 0.05, -1), 2);
+    EXPECT_EQ(jov::devices::LastShareMatch(gains, 90, 0.05, -1), -1);
+    EXPECT_EQ(jov::devices::LastShareMatch(gains, 90, 0.2, -1), 2);
+}
+
 // What the device writes reaches the peer, and the peer's answer is what it reads, in pieces of the reader's size.
 TEST_F(DriverTest, TheUartCarriesBytesBothWays) {
     ASSERT_EQ(adc::AdqOpen(k240Type, 0), 0);
