@@ -1,0 +1,98 @@
+// Calibration through the component: the simulated 0zir2 whose input 1 reads 2 % high with a DC offset reads the
+// generator's RMS after calibration; values that give no ratio write nothing; the device is closed after a failing
+// call; the calibration is saved across runs and brought back to the factory values.
+#include "tests/components/devices/devices_fixture.h"
+
+namespace devices_test {
+namespace {
+
+constexpr std::int32_t k0zir2Type = 15;
+enum Pin { kAdcChannel = 1, kReference, kMeasured, kOffset, kSet, kSave = 11, kReset };
+// The calibration list holds types 14 to 19: the 0did4, the 0zir2, the JOV 220, the JOV 230 and the JOV 240.
+constexpr std::int32_t kCalibration0zir2 = 1;
+
+class CalibrationTest : public DevicesTest {
+protected:
+    rig::Instance& Calibration() {
+        rig::Instance& c = Make("JOV.DeviceCalibration.1");
+        c.Set(u"Device", kCalibration0zir2);
+        return c;
+    }
+    // AC RMS and mean of input 1 in millivolts, over whole periods of its 100 Hz tone (25 kHz: 250 samples each).
+    std::array<double, 2> Reading() {
+        const std::vector<float> s = Samples(k0zir2Type, 0, 0, 25000, 1100);
+        double mean = 0;
+        for (float x : s)
+            mean += x;
+        mean /= static_cast<double>(s.size());
+        double square = 0;
+        for (float x : s)
+            square += (x - mean) * (x - mean);
+        return {1000 * std::sqrt(square / static_cast<double>(s.size())), 1000 * mean};
+    }
+    static void Calibrate(rig::Instance& c, float reference, float measured, float offset) {
+        c.Send(kAdcChannel, 1.0f);
+        c.Send(kReference, reference);
+        c.Send(kMeasured, measured);
+        c.Send(kOffset, offset);
+        c.SendInt(kSet, 1);
+    }
+};
+
+TEST_F(CalibrationTest, ACalibratedChannelReadsTheGeneratorsRms) {
+    rig::Instance& c = Calibration();
+    const double generator = 1000 * sim::kToneAmplitude / std::sqrt(2.0);
+    const auto [rms, mean] = Reading();
+    EXPECT_NEAR(rms / generator, 1.02, 1e-4);
+    Calibrate(c, static_cast<float>(generator), static_cast<float>(rms), static_cast<float>(-mean));
+    const auto [after, offset] = Reading();
+    EXPECT_NEAR(after / generator, 1.0, 1e-3);
+    EXPECT_LT(std::abs(offset), 0.1);
+    EXPECT_EQ(Sim::OpenBalance(k0zir2Type, 0), 0);
+}
+
+// A zero measured RMS gives no ratio, a zero reference no coefficient: nothing is written.
+TEST_F(CalibrationTest, ValuesThatGiveNoRatioWriteNothing) {
+    rig::Instance& c = Calibration();
+    for (const auto& [reference, measured] : {std::pair{1000.0f, 0.0f}, std::pair{0.0f, 1000.0f}}) {
+        Calibrate(c, reference, measured, 1.0f);
+        EXPECT_EQ(Sim::AdcCalibration(k0zir2Type, 0, 0), (std::array<double, 2>{1.0, 0.0}));
+    }
+}
+
+// Reference 1000 mV, measured 990 mV at gain 1, offset input 1.5 mV on a type-15 device: the coefficient 1.0101…
+// and the offset 0.0015 V. A failing call in the middle writes nothing and closes the device.
+TEST_F(CalibrationTest, TheCoefficientAndOffsetFollowTheFormula) {
+    rig::Instance& c = Calibration();
+    Calibrate(c, 1000.0f, 990.0f, 1.5f);
+    const auto [k, o] = Sim::AdcCalibration(k0zir2Type, 0, 0);
+    EXPECT_NEAR(k, 1000.0 / 990.0, 1e-6);
+    EXPECT_NEAR(o, 0.0015, 1e-9);
+    Sim::FailCall("AdqGetCalibrDataADC");
+    Calibrate(c, 1000.0f, 500.0f, 0.0f);
+    EXPECT_NEAR(Sim::AdcCalibration(k0zir2Type, 0, 0)[0], 1000.0 / 990.0, 1e-6);
+    EXPECT_EQ(Sim::OpenBalance(k0zir2Type, 0), 0);
+}
+
+TEST_F(CalibrationTest, ASavedCalibrationOutlivesTheRunAndTheResetBringsBackTheFactorys) {
+    rig::Instance& c = Calibration();
+    Calibrate(c, 1000.0f, 800.0f, 0.0f);
+    c.SendInt(kSave, 1);
+    Sim::Reset(storage_.path());
+    EXPECT_NEAR(Sim::AdcCalibration(k0zir2Type, 0, 0)[0], 1.25, 1e-6);
+    c.SendInt(kReset, 1);
+    EXPECT_EQ(Sim::AdcCalibration(k0zir2Type, 0, 0), (std::array<double, 2>{1.0, 0.0}));
+}
+
+TEST_F(CalibrationTest, TheMenuOffersOnlyCalibratableDevices) {
+    rig::Instance& c = Calibration();
+    MenuAnswer menu(1000 + 3);
+    OpenSettings(c);
+    ASSERT_EQ(menu.items.size(), 5u);
+    EXPECT_EQ(menu.items[kCalibration0zir2].text, QStringLiteral("JOV 0zir2 (sim) №1501"));
+    EXPECT_TRUE(menu.items[kCalibration0zir2].checked);
+    EXPECT_EQ(c.Get(u"Device")->ToInt32(), 3);
+}
+
+}  // namespace
+}  // namespace devices_test
