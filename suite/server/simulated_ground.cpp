@@ -37,9 +37,15 @@ void Ground::SetOffQuake(const Quake& quake) {
     quake_ = quake;
 }
 
+void Ground::Click(double time, double height) {
+    std::lock_guard lock(mutex_);
+    click_ = {time, height};
+}
+
 void Ground::Calm() {
     std::lock_guard lock(mutex_);
     quake_.reset();
+    click_.reset();
 }
 
 std::optional<Quake> Ground::CurrentQuake() const {
@@ -51,7 +57,12 @@ double Ground::Acceleration(int axis, double t, std::int64_t n) const {
     if (axis < 0 || axis > 2) return 0;
     const auto a = static_cast<std::size_t>(axis);
     double v = spec_.noise * NoiseSample(spec_.seed ^ (0x9E3779B97F4A7C15ull * (a + 1)), n);
-    const auto quake = CurrentQuake();
+    std::optional<Quake> quake;
+    {
+        std::lock_guard lock(mutex_);
+        quake = quake_;
+        if (click_ && std::llround(click_->first * spec_.rate) == n) v += click_->second;
+    }
     if (!quake) return v;
     // The bursts are sums of decaying waves that begin at their arrivals: the P wave with a sine, so that it grows
     // from the ground's rest, the S wave with a cosine, at its peak at once.

@@ -57,6 +57,8 @@ public:
     const GroundSpec& Spec() const { return spec_; }
 
     void SetOffQuake(const Quake& quake);
+    // A single spike of `height` m/s^2 on all three axes at the sample nearest `time`: a knock on the sensor.
+    void Click(double time, double height);
     void Calm();
     std::optional<Quake> CurrentQuake() const;
 
@@ -70,6 +72,7 @@ private:
     const GroundSpec spec_;
     mutable std::mutex mutex_;
     std::optional<Quake> quake_;
+    std::optional<std::pair<double, double>> click_;  // time, height
 };
 
 std::shared_ptr<const Source> MakeGroundSource(std::shared_ptr<const Ground> ground, int axis);

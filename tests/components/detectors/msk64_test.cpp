@@ -1,0 +1,207 @@
+// The MSK-64 component in a rig: the simulated quake's peak acceleration and its points by the scale's table, a
+// sensor in g, the settling after a start, a group of three deciding by either rule and going on when one of them
+// is gone, and the settings in a saved project.
+#include "suite/clients/ostrel.h"
+#include "suite/server/server.h"
+#include "tests/support/rig.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+namespace sim = tv::server::simulated;
+
+constexpr auto kProgId = u"JOV.MSK64.1";
+enum Pin { kEventIn = 4, kAx = 6, kEventPeak = 9, kEventPoints, kCurPeak = 14, kCurPoints, kCurStep1, kMaxX = 20 };
+
+// The scale as the table gives it: the upper bound of each point, in m/s^2.
+int Points(double a) {
+    constexpr double kBounds[] = {0.02, 0.04, 0.075, 0.15, 0.3, 0.6, 1.2, 2.4, 4.8, 9.6, 19.2};
+    if (a < 0.01) return 0;
+    int points = 1;
+    for (double bound : kBounds) {
+        if (a <= bound) return points;
+        ++points;
+    }
+    return 12;
+}
+
+class Msk64Test : public ::testing::Test {
+protected:
+    struct NoSite final : tv::ControlSite {
+        void OnControlEvent(tv::Control&, tv::DispId, std::span<tv::Variant>) override {}
+    };
+    void SetUp() override {
+        tv::server::Server::Instance().Reset();
+        ASSERT_TRUE(server.Create(nullptr, &site, 1700, {}, false));
+        server.Connect();
+    }
+    void TearDown() override {
+        server.Disconnect();
+        server.Destroy();
+    }
+
+    // Three channels of a sine at 5 Hz of amplitude `a` in `unit`, at 100 Hz; the position of the first.
+    std::int32_t AddSensor(double a, const char* unit = "м/с^2") {
+        for (int axis = 0; axis < 3; ++axis) {
+            tv::server::ChannelSpec spec;
+            spec.name = QStringLiteral("S%1-%2").arg(sensors_).arg(axis);
+            spec.unit = QString::fromUtf8(unit);
+            spec.rate = 100;
+            EXPECT_NE(tv::server::Server::Instance().AddTestChannel(
+                          spec, tv::server::MakeTone({.frequency = 5, .amplitude = a, .phase = 0.3 * axis})),
+                      0);
+        }
+        ++sensors_;
+        return server.GetChannelCount() - 3;
+    }
+
+    // A component on the three channels from `first`, switched on.
+    rig::Instance& Component(std::int32_t first, bool activate = true) {
+        rig::Instance& c = rig_.Make(kProgId);
+        c.Call(u"removeAllChannels");
+        for (std::int32_t i = 0; i < server.GetChannelCount(); ++i) {
+            std::int32_t id = 0;
+            server.GetChannelId(i, id);
+            c.Call(u"fillChannels", {id, server.GetChannelName(i), server.GetChannelUnit(i),
+                                     server.GetChannelFrequency(i), 0.1f, server.GetChannelType(i)});
+        }
+        for (int axis = 0; axis < 3; ++axis) {
+            std::int32_t id = 0;
+            server.GetChannelId(first + axis, id);
+            c.SendInt(1 + axis, id, 5, server.GetChannelName(first + axis) + u';');
+        }
+        if (activate) c.Set(u"Activate", tv::VBool(true));
+        return c;
+    }
+    static float Largest(const rig::Instance& c, int pin) {
+        float largest = 0;
+        for (const rig::Sent& s : c.SentOn(pin))
+            largest = std::max(largest, s.AsFloat());
+        return largest;
+    }
+
+    NoSite site;
+    tv::CDOstrel server;
+    rig::Rig rig_;
+    int sensors_ = 0;
+};
+
+// The quake's S wave begins at its peak, a_S √3 on the vector; the band keeps its 2 to 3 Hz.
+TEST_F(Msk64Test, TheQuakesPeakAccelerationGivesItsPoints) {
+    ASSERT_GE(tv::server::Server::Instance().AddSimulatedGround({}), 0);
+    const auto ground = tv::server::Server::Instance().SimulatedGround();
+    sim::Quake quake;
+    quake.time = 60;
+    ground->SetOffQuake(quake);
+    rig::Instance& c = Component(server.GetChannelCount() - 3, false);
+    c.Set(u"ChoiceReactionTime", 1);  // every second counts at once
+    c.Set(u"Activate", tv::VBool(true));
+    rig_.Run(true);
+    c.SendInt(kEventIn, 1);
+    rig_.Wait(150'000);
+    const int expected = Points(quake.PeakAcceleration());
+    ASSERT_EQ(expected, 5);
+    EXPECT_NEAR(c.Last(kEventPeak)->AsFloat(), quake.PeakAcceleration(), 0.2 * quake.PeakAcceleration());
+    EXPECT_EQ(c.Last(kEventPoints)->AsFloat(), static_cast<float>(expected));
+    EXPECT_EQ(Largest(c, kCurPoints), static_cast<float>(expected));
+    c.SendInt(kEventIn, 0);
+    EXPECT_GT(c.Last(kMaxX)->AsFloat(), 0.1f) << "the largest X peak of the event";
+    rig_.Run(false);
+}
+
+// 0.05 g is 0.4905 m/s^2, 6 points; nothing is sent while the band's high-pass settles, 10 s at 1 Hz.
+TEST_F(Msk64Test, ASensorInGAndTheSettling) {
+    rig::Instance& c = Component(AddSensor(0.05, "g"));
+    c.Set(u"TypePeak", QStringLiteral("По компонентам"));
+    rig_.Run(true);
+    rig_.Wait(10'000);
+    EXPECT_TRUE(c.SentOn(kCurPeak).size() <= 1u) << "only the zeros of the start";
+    rig_.Wait(10'000);
+    ASSERT_GT(c.SentOn(kCurPeak).size(), 2u);
+    EXPECT_NEAR(c.Last(kCurPeak)->AsFloat(), 0.4905, 0.03 * 0.4905);
+    EXPECT_EQ(c.Last(kCurPoints)->AsFloat(), 6.0f);
+    EXPECT_EQ(c.Last(kCurPoints)->kind, 1);
+    EXPECT_EQ(c.Last(kCurStep1)->AsInt(), 1);
+    EXPECT_NEAR(c.Last(kAx)->AsFloat(), 0.4905, 0.03 * 0.4905);
+
+    // Without the high-pass nothing needs to settle.
+    c.Set(u"Fmin", 0.0f);
+    c.ClearSent();
+    c.Set(u"Activate", tv::VBool(true));
+    rig_.Wait(3'000);
+    EXPECT_GT(c.SentOn(kCurPeak).size(), 1u);
+    rig_.Run(false);
+}
+
+// Amplitudes 0.2, 0.25 and 0.005 m/s^2: two members decide, one does not.
+TEST_F(Msk64Test, AGroupOfThreeDecidesByEitherRule) {
+    const std::int32_t a = AddSensor(0.2), b = AddSensor(0.25), weak = AddSensor(0.005);
+    rig::Instance* members[3] = {&Component(a, false), &Component(b, false), &Component(weak, false)};
+    for (rig::Instance* m : members) {
+        m->Set(u"Group", tv::VBool(true));
+        m->Set(u"Fmin", 0.0f);
+        m->Set(u"Activate", tv::VBool(true));
+    }
+    rig_.Run(true);
+    rig_.Wait(6'000);
+    // The majority without one: decided, with the second smallest amplitude, sent by whoever completed the table.
+    const auto merged = [&members] {
+        std::vector<const rig::Sent*> sent;
+        for (rig::Instance* m : members)
+            if (!m->SentOn(kCurPeak).empty() && m->Last(kCurPeak)->AsFloat() > 0) sent.push_back(m->Last(kCurPeak));
+        return sent;
+    };
+    ASSERT_FALSE(merged().empty());
+    EXPECT_NEAR(merged().front()->AsFloat(), 0.2, 0.02);
+    EXPECT_EQ(merged().front()->kind, 1);
+
+    for (rig::Instance* m : members) {
+        m->Set(u"PrincipleDecision", QStringLiteral("По всем"));
+        m->ClearSent();
+    }
+    rig_.Wait(3'000);
+    ASSERT_FALSE(merged().empty());
+    EXPECT_NEAR(merged().front()->AsFloat(), (0.2 + 0.25 + 0.005) / 3, 0.02);
+    EXPECT_EQ(merged().front()->kind, 7) << "not decided: shown as held back";
+
+    // A member that is gone no longer holds the group back.
+    rig_.Destroy(members[2]);
+    for (int i = 0; i < 2; ++i)
+        members[i]->ClearSent();
+    rig_.Wait(3'000);
+    EXPECT_FALSE(members[0]->SentOn(kCurPeak).empty() && members[1]->SentOn(kCurPeak).empty());
+    rig_.Run(false);
+}
+
+TEST_F(Msk64Test, SettingsKeepTheirRulesAndSurviveAProject) {
+    rig::Instance& c = rig_.Make(kProgId);
+    ASSERT_EQ(c.Pins().size(), 22u);
+    EXPECT_EQ(c.Pins()[18].number, 19) << "the property manager after pin 18";
+    for (const auto& [name, value, expected] : std::vector<std::tuple<const char16_t*, int, int>>{
+             {u"Correction", 11, 0}, {u"Correction", 2, 2}, {u"Step1", 13, 4}, {u"ChoiceReactionTime", 0, 3},
+             {u"ChoiceReactionTime", 5, 5}}) {
+        c.Set(name, value);
+        EXPECT_EQ(c.Get(name)->ToInt32(), expected) << QString::fromUtf16(name).toStdString();
+    }
+    c.Set(u"TypePeak", QStringLiteral("иначе"));
+    EXPECT_EQ(c.Get(u"TypePeak")->ToText(), QStringLiteral("По компонентам"));
+    c.Set(u"PrincipleDecision", QStringLiteral("иначе"));
+    EXPECT_EQ(c.Get(u"PrincipleDecision")->ToText(), QStringLiteral("Мажоритарный без одного"));
+    c.Set(u"PrincipleDecision", QStringLiteral("По всем"));
+    c.Set(u"BearingY", 360.0f);
+    EXPECT_EQ(c.Get(u"BearingY")->ToDouble(), 0.0);
+    c.Set(u"BearingY", 90.0f);
+    c.Set(u"Step2", 0);
+    rig::Instance& opened = rig_.SaveAndOpen(c);
+    EXPECT_EQ(opened.Get(u"PrincipleDecision")->ToText(), QStringLiteral("По всем"));
+    EXPECT_EQ(opened.Get(u"Correction")->ToInt32(), 2);
+    EXPECT_EQ(opened.Get(u"Step2")->ToInt32(), 0);
+    EXPECT_EQ(opened.Get(u"ChoiceReactionTime")->ToInt32(), 5);
+    EXPECT_EQ(opened.Get(u"BearingY")->ToDouble(), 90.0);
+}
+
+}  // namespace
