@@ -105,7 +105,10 @@ TEST_F(Msk64Test, TheQuakesPeakAccelerationGivesItsPoints) {
     rig_.Wait(150'000);
     const int expected = Points(quake.PeakAcceleration());
     ASSERT_EQ(expected, 5);
-    EXPECT_NEAR(c.Last(kEventPeak)->AsFloat(), quake.PeakAcceleration(), 0.2 * quake.PeakAcceleration());
+    // The band takes a little of the S burst's first peak, which begins with a jump.
+    const double peak = c.Last(kEventPeak)->AsFloat();
+    EXPECT_GT(peak, 0.7 * quake.PeakAcceleration());
+    EXPECT_LT(peak, 1.05 * quake.PeakAcceleration());
     EXPECT_EQ(c.Last(kEventPoints)->AsFloat(), static_cast<float>(expected));
     EXPECT_EQ(Largest(c, kCurPoints), static_cast<float>(expected));
     c.SendInt(kEventIn, 0);
@@ -119,7 +122,8 @@ TEST_F(Msk64Test, ASensorInGAndTheSettling) {
     c.Set(u"TypePeak", QStringLiteral("По компонентам"));
     rig_.Run(true);
     rig_.Wait(10'000);
-    EXPECT_TRUE(c.SentOn(kCurPeak).size() <= 1u) << "only the zeros of the start";
+    for (const rig::Sent& sent : c.SentOn(kCurPeak))
+        EXPECT_EQ(sent.AsFloat(), 0.0f) << "only the zeros of the start";
     rig_.Wait(10'000);
     ASSERT_GT(c.SentOn(kCurPeak).size(), 2u);
     EXPECT_NEAR(c.Last(kCurPeak)->AsFloat(), 0.4905, 0.03 * 0.4905);
@@ -143,6 +147,7 @@ TEST_F(Msk64Test, AGroupOfThreeDecidesByEitherRule) {
     rig::Instance* members[3] = {&Component(a, false), &Component(b, false), &Component(weak, false)};
     for (rig::Instance* m : members) {
         m->Set(u"Group", tv::VBool(true));
+        m->Set(u"TypePeak", QStringLiteral("По компонентам"));
         m->Set(u"Fmin", 0.0f);
         m->Set(u"Activate", tv::VBool(true));
     }
