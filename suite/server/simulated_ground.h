@@ -31,15 +31,15 @@ struct GroundSpec {
 // A quake whose waves leave the focus at `time` (server seconds) and travel `distance` km to the sensor.
 struct Quake {
     double time = 0;
-    double distance = 100;       // km
-    double speedP = 6.8;         // km/s
-    double ratio = 1.74;         // P speed / S speed
-    double peakP = 0.04;         // m/s^2 along the ray
-    double frequencyP = 5;       // Hz
-    double decayP = 1.5;         // s
-    double peakS = 0.12;         // m/s^2 on each axis
-    std::array<double, 3> frequenciesS{2.0, 3.0, 2.5};  // Hz, X, Y, Z
-    double decayS = 3;           // s
+    double distance = 100;                                    // km
+    double speedP = 6.8;                                      // km/s
+    double ratio = 1.74;                                      // P speed / S speed
+    double peakP = 0.04;                                      // m/s^2 along the ray
+    double frequencyP = 5;                                    // Hz
+    double decayP = 1.5;                                      // s
+    double peakS = 0.12;                                      // m/s^2 on each axis
+    std::array<double, 3> frequenciesS{2.0, 3.0, 2.5};        // Hz, X, Y, Z
+    double decayS = 3;                                        // s
     std::array<double, 3> ray{0.5, 0.5, 0.7071067811865476};  // unit vector of the P motion
 
     double PArrival() const { return time + distance / speedP; }

@@ -72,12 +72,18 @@ GroupTable& Group() {
 // The rank of event types when a group merges them: 4, 3, 2, 1, 5; anything else gives way.
 int MergeEventType(int a, int b) {
     switch (a) {
-        case 4: return 4;
-        case 3: return b == 4 ? 4 : 3;
-        case 2: return b == 3 || b == 4 ? b : 2;
-        case 1: return b >= 2 && b <= 4 ? b : 1;
-        case 5: return b >= 1 && b <= 4 ? b : 5;
-        default: return b;
+        case 4:
+            return 4;
+        case 3:
+            return b == 4 ? 4 : 3;
+        case 2:
+            return b == 3 || b == 4 ? b : 2;
+        case 1:
+            return b >= 2 && b <= 4 ? b : 1;
+        case 5:
+            return b >= 1 && b <= 4 ? b : 5;
+        default:
+            return b;
     }
 }
 
@@ -302,7 +308,8 @@ private:
         kPeriodZ,
     };
 
-    int Sta() const { return std::max(settings_.staLength, 1); }
+    // N1, the trigger's STA length in samples.
+    int Sta() const { return std::max(trigger_.StaLength(), 1); }
     void Accept(float& field, float v, bool ok) {
         if (ok) field = v;
         SetModifiedFlag();
@@ -609,9 +616,8 @@ private:
         if (groupWork_) {
             const auto& entries = Group().entries;
             const auto all = [&entries](int state) {
-                return std::ranges::all_of(entries, [state](const QuakeGroupEntry& e) {
-                    return !e.Counts() || e.state == state;
-                });
+                return std::ranges::all_of(
+                    entries, [state](const QuakeGroupEntry& e) { return !e.Counts() || e.state == state; });
             };
             if (all(kTooShort))
                 SendValue(kType, HelpString(), 5.0f);
@@ -645,7 +651,8 @@ private:
         settings_.DirResult.clear();
         if (settings_.NeedDTU) {
             tv::CDJovPath paths;
-            if (paths.Create(this, this, kPathControlId)) settings_.DirResult = paths.GetPath(QStringLiteral("DirResult"));
+            if (paths.Create(this, this, kPathControlId))
+                settings_.DirResult = paths.GetPath(QStringLiteral("DirResult"));
             paths.Destroy();
         }
         work_ = settings_;
@@ -658,9 +665,8 @@ private:
         for (int c = 0; c < 3; ++c)
             work_.xyz[static_cast<std::size_t>(c)] = eventAxes_[c].WritableFloats();
         calc_ = std::make_unique<jov::detectors::CThreadCalc>();
-        calc_->Create(QStringLiteral("Поток Calc"), Handle(), [this](std::stop_token) {
-            return dq::AnalyseQuakeBlock(work_);
-        });
+        calc_->Create(QStringLiteral("Поток Calc"), Handle(),
+                      [this](std::stop_token) { return dq::AnalyseQuakeBlock(work_); });
         calc_->Resume();
     }
 

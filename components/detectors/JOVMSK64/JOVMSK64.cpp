@@ -120,8 +120,8 @@ public:
     void SetFmax(float v) {
         fmax_ = v;
         DesignFilters();
-        fmax_ = bands_[0].LowPass() != nullptr && fmax_ > 0 ? static_cast<float>(bands_[0].LowPass()->Frequency())
-                                                            : fmax_;
+        fmax_ =
+            bands_[0].LowPass() != nullptr && fmax_ > 0 ? static_cast<float>(bands_[0].LowPass()->Frequency()) : fmax_;
         SetModifiedFlag();
     }
     QString GetTypePeak() const { return byAmplitude_ ? kByAmplitude : kByComponents; }
@@ -487,7 +487,8 @@ private:
                 for (MskGroupEntry& e : group.entries)
                     e.currentUpdated = false;
                 const auto n = members.size();
-                const auto k = static_cast<std::size_t>(std::ranges::count_if(members, [](auto e) { return e->decision; }));
+                const auto k =
+                    static_cast<std::size_t>(std::ranges::count_if(members, [](auto e) { return e->decision; }));
                 std::vector<float> amplitudes;
                 for (auto e : members)
                     amplitudes.push_back(e->currentAmplitude);
@@ -521,9 +522,8 @@ private:
         own.eventUpdated = true;
         GroupTable& group = Group();
         std::unique_lock lock(group.lock);
-        const bool all = std::ranges::all_of(group.entries, [](const MskGroupEntry& e) {
-            return !e.Counts() || e.eventUpdated;
-        });
+        const bool all =
+            std::ranges::all_of(group.entries, [](const MskGroupEntry& e) { return !e.Counts() || e.eventUpdated; });
         if (!all) return;
         float w = 0;
         for (MskGroupEntry& e : group.entries) {

@@ -41,8 +41,8 @@ QString DtuText(const DtuDump& dump, const QuakeCalcParams& p, int count) {
     for (int i = 0; i < count; ++i) {
         if (dump.vector) {
             const double a = value(0, i), b = value(1, i), c = value(2, i);
-            text += QString::asprintf("%.2f\t%g\n", tau, static_cast<double>(static_cast<float>(
-                                                             std::sqrt(a * a + b * b + c * c))));
+            text += QString::asprintf("%.2f\t%g\n", tau,
+                                      static_cast<double>(static_cast<float>(std::sqrt(a * a + b * b + c * c))));
         } else {
             text += QString::asprintf("%.2f\t%g", tau, value(0, i));
             for (int column = 1; column < columns; ++column)

@@ -95,8 +95,8 @@ bool Analysis::Allocate() {
     return true;
 }
 
-void Analysis::Dump(const char* file, const char* title, const std::array<std::span<float>, 3>& data,
-                    bool serverTexts, int count, int offset) {
+void Analysis::Dump(const char* file, const char* title, const std::array<std::span<float>, 3>& data, bool serverTexts,
+                    int count, int offset) {
     if (!p_.NeedDTU) return;
     DtuDump dump;
     dump.fileName = QString::fromUtf8(file);
@@ -152,8 +152,7 @@ std::int32_t Analysis::ReadRaw() {
         const float ratio = top / bottom;
         return ratio >= 1 - a && ratio <= 1 + a;
     };
-    if (!within(range[0], range[2]) || !within(range[1], range[2]) || !within(range[0], range[1]))
-        return kRangesDiffer;
+    if (!within(range[0], range[2]) || !within(range[1], range[2]) || !within(range[0], range[1])) return kRangesDiffer;
     return 0;
 }
 
@@ -166,8 +165,8 @@ std::int32_t Analysis::Stages() {
     p_.tpDate = p_.tsDate = 0;
 
     const int n = p_.n, m = p_.PreHistory;
-    const bool arrays = n > 0 && std::all_of(p_.xyz.begin(), p_.xyz.end(),
-                                             [n](std::span<float> a) { return a.size() >= Size(n); });
+    const bool arrays =
+        n > 0 && std::all_of(p_.xyz.begin(), p_.xyz.end(), [n](std::span<float> a) { return a.size() >= Size(n); });
     // The statistics of the pre-event samples mean nothing unless 0 < m < n: the guard comes first.
     if (!arrays || m <= 0 || m >= n) return kBadBlock;
     if (p_.server != nullptr) {
@@ -381,8 +380,7 @@ bool CalcMinEigenvalue(std::span<const float> x, std::span<const float> y, std::
     const auto cov = [&](int a, int b) {
         return std::inner_product(axes[a].begin(), axes[a].end(), axes[b].begin(), 0.0) / w;
     };
-    const double cxx = cov(0, 0), cyy = cov(1, 1), czz = cov(2, 2), cxy = cov(0, 1), cxz = cov(0, 2),
-                 cyz = cov(1, 2);
+    const double cxx = cov(0, 0), cyy = cov(1, 1), czz = cov(2, 2), cxy = cov(0, 1), cxz = cov(0, 2), cyz = cov(1, 2);
     const double a = -(cxx + cyy + czz);
     const double b = cxx * cyy + cxx * czz + cyy * czz - cxy * cxy - cxz * cxz - cyz * cyz;
     const double d = cxz * cxz * cyy + cxy * cxy * czz + cyz * cyz * cxx - cxx * cyy * czz - 2 * cxy * cxz * cyz;
@@ -540,8 +538,7 @@ bool FindZigZagExtremum(std::span<const float> s, int start, bool forward, int w
     int cursor = start;
     int ia = 0, ib = 0;
     float va = 0, vb = 0;
-    if (!StepOverPlateau(s, cursor, forward, &ia, &va) || !StepOverPlateau(s, cursor, forward, &ib, &vb))
-        return false;
+    if (!StepOverPlateau(s, cursor, forward, &ia, &va) || !StepOverPlateau(s, cursor, forward, &ib, &vb)) return false;
     for (;;) {
         int kind = 0;
         if (prev > va && vb > va) kind = -1;
@@ -663,8 +660,7 @@ bool CalcMainPeriods(QuakeCalcParams& p, const std::array<std::span<float>, 3>& 
         const std::span<const float> w = work[c].first(count);
 
         Extremum b, f, centre, p1, p2, n1, n2;
-        if (!FindZigZagExtremum(w, reference, false, 0, &b) || !FindZigZagExtremum(w, reference, true, 0, &f))
-            continue;
+        if (!FindZigZagExtremum(w, reference, false, 0, &b) || !FindZigZagExtremum(w, reference, true, 0, &f)) continue;
         if (b.kind == f.kind) {
             if (!FindZigZagExtremum(w, b.index, true, -b.kind, &centre)) continue;
         } else {

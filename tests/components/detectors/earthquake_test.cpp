@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -119,6 +120,100 @@ TEST_F(EarthQuakeTest, AnHourOfNoiseAndAClickAreNoEarthquake) {
         EXPECT_TRUE(type != 3 && type != 4) << type;
 }
 
+// Three detectors of one group on the same sensor: the one whose start completes the group declares the event, and
+// the one whose calculation ends last sends the merged results, once.
+TEST_F(EarthQuakeTest, AGroupOfThreeDeclaresAndReportsOnce) {
+    rig::Instance* members[3] = {&Detector(), &Detector(), &Detector()};
+    for (rig::Instance* m : members)
+        m->Set(u"GroupWork", tv::VBool(true));
+    sim::Quake quake;
+    quake.time = 300 - quake.distance / quake.speedP;
+    ground->SetOffQuake(quake);
+    rig_.Run(true);
+    rig_.Wait(400'000);
+    rig_.Run(false);
+    int declared = 0, reported = 0;
+    for (rig::Instance* m : members) {
+        declared += static_cast<int>(std::ranges::count(Ints(*m, kEvent), 1));
+        for (const rig::Sent& s : m->SentOn(kDistance))
+            if (s.AsFloat() != 0) {
+                ++reported;
+                EXPECT_NEAR(s.AsFloat(), quake.distance, 0.1 * quake.distance);
+            }
+    }
+    EXPECT_EQ(declared, 1);
+    EXPECT_EQ(reported, 1);
+}
+
+// A shaking that does not die down is ended by the trigger's length rule: too long to analyse, type 6.
+TEST_F(EarthQuakeTest, AnEventEndedByItsLengthIsTooLong) {
+    rig::Instance& d = Detector();
+    sim::Quake quake;
+    quake.time = 300 - quake.distance / quake.speedP;
+    quake.decayS = 1e6;
+    ground->SetOffQuake(quake);
+    rig_.Run(true);
+    rig_.Wait(600'000);
+    rig_.Run(false);
+    EXPECT_EQ(Ints(d, kEvent), (std::vector{0, 1, 0}));
+    EXPECT_EQ(Ints(d, kType).back(), 6);
+    EXPECT_EQ(Ints(d, kDistance), (std::vector{0, 0})) << "not analysed";
+}
+
+// Detectors outside a group keep their events apart: both report the same quake.
+TEST_F(EarthQuakeTest, UngroupedDetectorsEachReport) {
+    rig::Instance& a = Detector();
+    rig::Instance& b = Detector();
+    sim::Quake quake;
+    quake.time = 300 - quake.distance / quake.speedP;
+    ground->SetOffQuake(quake);
+    rig_.Run(true);
+    rig_.Wait(400'000);
+    rig_.Run(false);
+    for (rig::Instance* d : {&a, &b}) {
+        EXPECT_EQ(Ints(*d, kEvent), (std::vector{0, 1, 0}));
+        EXPECT_NEAR(d->Last(kDistance)->AsFloat(), quake.distance, 0.1 * quake.distance);
+    }
+}
+
+// Channels at 50 Hz halve the trigger's lengths and keep the settings' times; channels at 500 Hz are refused, and
+// the refused rate is not kept for the next start to rescale from.
+TEST_F(EarthQuakeTest, ARateChangeRescalesAndARefusedRateIsNotKept) {
+    for (double rate : {500.0, 50.0}) {
+        for (int axis = 0; axis < 3; ++axis) {
+            tv::server::ChannelSpec spec;
+            spec.name = QStringLiteral("R%1-%2").arg(rate).arg(axis);
+            spec.unit = QStringLiteral("м/с^2");
+            spec.rate = rate;
+            ASSERT_NE(tv::server::Server::Instance().AddTestChannel(spec, tv::server::MakeSilence()), 0);
+        }
+    }
+    rig::Instance& d = Detector();
+    rig_.Run(true);
+    const auto choose = [&](std::int32_t first) {
+        for (int axis = 0; axis < 3; ++axis) {
+            std::int32_t id = 0;
+            server.GetChannelId(first + axis, id);
+            d.Call(u"fillChannels", {id, server.GetChannelName(first + axis), server.GetChannelUnit(first + axis),
+                                     server.GetChannelFrequency(first + axis), 0.1f, 0});
+        }
+        for (int axis = 0; axis < 3; ++axis) {
+            std::int32_t id = 0;
+            server.GetChannelId(first + axis, id);
+            d.SendInt(1 + axis, id, 5, server.GetChannelName(first + axis) + u';');
+        }
+    };
+    const std::int32_t count = server.GetChannelCount();
+    choose(count - 6);  // 500 Hz
+    EXPECT_EQ(*d.Get(u"TimeSTA")->ToDouble(), 10.0);
+    EXPECT_EQ(*d.Get(u"ThresholdZigZag")->ToDouble(), 1.0);
+    choose(count - 3);  // 50 Hz: the trigger's STA is 500 samples, PreHistory keeps its 2000
+    EXPECT_EQ(*d.Get(u"TimeSTA")->ToDouble(), 10.0);
+    EXPECT_EQ(*d.Get(u"ThresholdZigZag")->ToDouble(), 1.0);
+    EXPECT_EQ(*d.Get(u"PreHistory")->ToDouble(), 4.0);
+    rig_.Run(false);
+}
+
 TEST_F(EarthQuakeTest, SettingsKeepTheirRulesAndSurviveAProject) {
     rig::Instance& d = rig_.Make(kProgId);
     ASSERT_EQ(d.Pins().size(), 22u);
@@ -126,9 +221,14 @@ TEST_F(EarthQuakeTest, SettingsKeepTheirRulesAndSurviveAProject) {
     EXPECT_EQ(d.Get(u"TimeSTA")->ToDouble(), 10.0);
     d.Set(u"TimeSTA", 5.0f);  // 500 samples: PreHistory keeps its multiple
     EXPECT_FLOAT_EQ(static_cast<float>(*d.Get(u"PreHistory")->ToDouble()), 2.0f);
-    for (const auto& [name, value, expected] : std::vector<std::tuple<const char16_t*, float, double>>{
-             {u"PreHistory", 5, 2}, {u"TimeAverage", 1, 0.2}, {u"ThresholdZigZag", 20, 10}, {u"Fmax", 60, 49.996},
-             {u"Fmin", 0.001f, 0.004}, {u"RatioSpeedPSpeedS", 1.0f, 1.74}, {u"AmplitudeRation", 1, 0.3}}) {
+    for (const auto& [name, value, expected] :
+         std::vector<std::tuple<const char16_t*, float, double>>{{u"PreHistory", 5, 2},
+                                                                 {u"TimeAverage", 1, 0.2},
+                                                                 {u"ThresholdZigZag", 20, 10},
+                                                                 {u"Fmax", 60, 49.996},
+                                                                 {u"Fmin", 0.001f, 0.004},
+                                                                 {u"RatioSpeedPSpeedS", 1.0f, 1.74},
+                                                                 {u"AmplitudeRation", 1, 0.3}}) {
         d.Set(name, value);
         EXPECT_NEAR(*d.Get(name)->ToDouble(), expected, 1e-4) << QString::fromUtf16(name).toStdString();
     }

@@ -186,9 +186,12 @@ TEST_F(Msk64Test, SettingsKeepTheirRulesAndSurviveAProject) {
     rig::Instance& c = rig_.Make(kProgId);
     ASSERT_EQ(c.Pins().size(), 22u);
     EXPECT_EQ(c.Pins()[18].number, 19) << "the property manager after pin 18";
-    for (const auto& [name, value, expected] : std::vector<std::tuple<const char16_t*, int, int>>{
-             {u"Correction", 11, 0}, {u"Correction", 2, 2}, {u"Step1", 13, 4}, {u"ChoiceReactionTime", 0, 3},
-             {u"ChoiceReactionTime", 5, 5}}) {
+    for (const auto& [name, value, expected] :
+         std::vector<std::tuple<const char16_t*, int, int>>{{u"Correction", 11, 0},
+                                                            {u"Correction", 2, 2},
+                                                            {u"Step1", 13, 4},
+                                                            {u"ChoiceReactionTime", 0, 3},
+                                                            {u"ChoiceReactionTime", 5, 5}}) {
         c.Set(name, value);
         EXPECT_EQ(c.Get(name)->ToInt32(), expected) << QString::fromUtf16(name).toStdString();
     }

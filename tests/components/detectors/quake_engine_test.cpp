@@ -1,8 +1,8 @@
 // The earthquake engine alone: its searches and the polarization against hand calculations, the event parameters
 // against their closed forms, a synthetic block with known P and S arrivals, the exits and their codes, and the
 // dumps' texts.
-#include "components/detectors/common/quake_dumps.h"
 #include "components/detectors/common/quake_engine.h"
+#include "components/detectors/common/quake_dumps.h"
 
 #include "suite/server/simulated_ground.h"
 
@@ -264,7 +264,10 @@ TEST_F(QuakeBlock, DumpsOnlyWhatTheRunReached) {
     QFile file(folder.filePath("10_Param.txt"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
-    EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF" "GS01-X\r\ncode = -99\r\nsize = 6000\r\n")) << bytes.left(60).data();
+    EXPECT_TRUE(
+        bytes.startsWith("\xEF\xBB\xBF"
+                         "GS01-X\r\ncode = -99\r\nsize = 6000\r\n"))
+        << bytes.left(60).data();
     EXPECT_TRUE(bytes.contains("retGetData = 0, -1, -2147483648\r\n"));
     EXPECT_TRUE(bytes.contains("Магнитуда = -1.0\r\nДистанция = -1 км\r\n"));
 }
@@ -274,8 +277,14 @@ TEST(QuakeDumps, TablesAndTitles) {
     p.sampleRate = 500;
     p.dt = 0.002;
     const std::vector<float> a{1.5f, 2.0f}, b{3, 4};
-    DtuDump one{.fileName = "x.dtu", .title = "T", .columns = 1, .data = {a}, .names = {"A"}, .units = {"g"},
-                .date = 45000.5, .time = 10};
+    DtuDump one{.fileName = "x.dtu",
+                .title = "T",
+                .columns = 1,
+                .data = {a},
+                .names = {"A"},
+                .units = {"g"},
+                .date = 45000.5,
+                .time = 10};
     EXPECT_EQ(DtuText(one, p, 2), QStringLiteral("Временная реализация сигнала\nT\nЧастотный диапазон - от 0Гц до "
                                                  "250.000000Гц\nДата:\t15.03.2023\nВремя:\t12:00:00.000\nВремя\tA\n"
                                                  "c\tg\n10.00\t1.5\n10.00\t2\n"));
