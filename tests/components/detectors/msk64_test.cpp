@@ -44,15 +44,18 @@ protected:
         server.Destroy();
     }
 
-    // Three channels of a sine at 5 Hz of amplitude `a` in `unit`, at 100 Hz; the position of the first.
-    std::int32_t AddSensor(double a, const char* unit = "м/с^2") {
+    // Three channels of a sine at 5 Hz of amplitude `a` in `unit`, at 100 Hz; the position of the first. With
+    // `exact`, every axis is a cosine, whose samples reach the amplitude itself.
+    std::int32_t AddSensor(double a, const char* unit = "м/с^2", bool exact = false) {
         for (int axis = 0; axis < 3; ++axis) {
             tv::server::ChannelSpec spec;
             spec.name = QStringLiteral("S%1-%2").arg(sensors_).arg(axis);
             spec.unit = QString::fromUtf8(unit);
             spec.rate = 100;
+            spec.maxLevel = 50;
+            const double phase = exact ? std::numbers::pi / 2 : 0.3 * axis;
             EXPECT_NE(tv::server::Server::Instance().AddTestChannel(
-                          spec, tv::server::MakeTone({.frequency = 5, .amplitude = a, .phase = 0.3 * axis})),
+                          spec, tv::server::MakeTone({.frequency = 5, .amplitude = a, .phase = phase})),
                       0);
         }
         ++sensors_;
@@ -113,6 +116,31 @@ TEST_F(Msk64Test, TheQuakesPeakAccelerationGivesItsPoints) {
     EXPECT_EQ(Largest(c, kCurPoints), static_cast<float>(expected));
     c.SendInt(kEventIn, 0);
     EXPECT_GT(c.Last(kMaxX)->AsFloat(), 0.1f) << "the largest X peak of the event";
+    rig_.Run(false);
+}
+
+// With both halves of the band off the peak is the signal's own, and the points follow the scale's bounds; the
+// correction is added to each.
+TEST_F(Msk64Test, PointsAtTheScalesBounds) {
+    const std::vector<std::pair<double, int>> cases{{0.0099, 0}, {0.02, 1},  {0.021, 2}, {0.6, 6},
+                                                    {0.61, 7},   {19.2, 11}, {19.3, 12}};
+    std::vector<rig::Instance*> components;
+    for (const auto& [a, points] : cases) {
+        rig::Instance& c = Component(AddSensor(a, "м/с^2", true), false);
+        c.Set(u"Fmin", 0.0f);
+        c.Set(u"Fmax", 0.0f);
+        c.Set(u"TypePeak", QStringLiteral("По компонентам"));
+        c.Set(u"Correction", 2);
+        c.Set(u"Activate", tv::VBool(true));
+        components.push_back(&c);
+    }
+    rig_.Run(true);
+    rig_.Wait(3'000);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const rig::Instance& c = *components[i];
+        EXPECT_FLOAT_EQ(c.Last(kCurPeak)->AsFloat(), static_cast<float>(cases[i].first)) << cases[i].first;
+        EXPECT_EQ(c.Last(kCurPoints)->AsFloat(), static_cast<float>(cases[i].second + 2)) << cases[i].first;
+    }
     rig_.Run(false);
 }
 

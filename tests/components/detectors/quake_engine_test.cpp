@@ -162,6 +162,16 @@ TEST(QuakeParameters, MainPeriodsAndDisplacementUnits) {
     EXPECT_GT(inMetres, 0);
     EXPECT_NEAR(inG / inMetres, 9.807, 1e-3);
 
+    // A displacement with no cycle around the reference gives no period.
+    std::vector<float> ramp(n), scratch[3];
+    for (int i = 0; i < n; ++i)
+        ramp[static_cast<std::size_t>(i)] = static_cast<float>(i);
+    for (auto& s : scratch)
+        s.assign(n, 0);
+    EXPECT_TRUE(CalcMainPeriods(p, {ramp, ramp, ramp}, {scratch[0], scratch[1], scratch[2]}, n / 2));
+    EXPECT_EQ(p.periodX, 0.0f);
+    EXPECT_EQ(p.periodZ, 0.0f);
+
     // A smoothing window of 2.9 samples is too short: no period.
     p.TimeAverageForMainPeriod = 0.029f;
     std::vector<float> d(n, 1.0f), w(n);
