@@ -752,11 +752,11 @@ private:
         };
         for (const QuakeGroupEntry* e : members) {
             type = MergeEventType(type, e->eventType);
-            earliest(p, e->pDate, kOpenEnd + 1);
+            earliest(p, e->pDate, std::numeric_limits<double>::infinity());
             earliest(s, e->sDate, kOpenEnd);
             if (e->state != kResultReady) continue;
             ++done;
-            earliest(origin, e->originDate, kOpenEnd + 1);
+            earliest(origin, e->originDate, std::numeric_limits<double>::infinity());
             magnitude = std::max(magnitude, e->magnitude);
             if (e->distance > 0) {
                 distanceSum += e->distance;

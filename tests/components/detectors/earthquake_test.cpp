@@ -1,11 +1,14 @@
 // The earthquake detector in a rig over the simulated seismic ground: a quake set off at a known time and distance
 // is found, with its phases and distance against the model's closed forms; an hour of noise and a single click are
 // no earthquake; three detectors decide as a group; and the settings' rules and a saved project.
+#include "suite/clients/jov_path.h"
 #include "suite/clients/ostrel.h"
 #include "suite/server/server.h"
 #include "tests/support/rig.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -104,6 +107,38 @@ TEST_F(EarthQuakeTest, AQuakeIsFoundWithItsPhasesAndDistance) {
     EXPECT_NEAR(origin, tp - (ts - tp) / 0.74, 0.01);
     EXPECT_FALSE(d.Last(kPText)->typed->Text()->isEmpty());
     EXPECT_GT(d.Last(kDataX)->count, 0);
+}
+
+// With its dumps on, the detector has the engine write them into the result folder.
+TEST_F(EarthQuakeTest, TheDumpsGoToTheResultFolder) {
+    rig::Instance& d = Detector();
+    d.Set(u"NeedDTU", tv::VBool(true));
+    tv::CDJovPath paths;
+    ASSERT_TRUE(paths.Create(nullptr, &site, 1701, {}, false));
+    const QString folder = paths.GetPath(QStringLiteral("DirResult"));
+    paths.Destroy();
+    ASSERT_FALSE(folder.isEmpty());
+    QDir(folder).removeRecursively();
+    sim::Quake quake;
+    quake.time = 300 - quake.distance / quake.speedP;
+    ground->SetOffQuake(quake);
+    rig_.Run(true);
+    rig_.Wait(400'000);
+    rig_.Run(false);
+    ASSERT_EQ(Ints(d, kType).back(), 4);
+    QStringList files = QDir(folder).entryList(QDir::Files, QDir::Name);
+    EXPECT_EQ(files, (QStringList{"0_DataServer.dtu", "10_Param.txt", "1_DataServer.dtu", "2_DataBefore.dtu",
+                                  "3_DataAmplBefore.dtu", "4_DataAfterFiltrNoise.dtu", "5_SelfNumberBefore.dtu",
+                                  "6_SelfNumberAfter.dtu", "7_DataAfterFiltrPphase.dtu", "8_0_mm_comp.dtu",
+                                  "8_1_mm_filter.dtu", "9_SignalForArray.dtu"}));
+    QFile summary(folder + QStringLiteral("10_Param.txt"));
+    ASSERT_TRUE(summary.open(QIODevice::ReadOnly));
+    const QByteArray bytes = summary.readAll();
+    EXPECT_TRUE(
+        bytes.startsWith("\xEF\xBB\xBF"
+                         "GS01-X\r\ncode = 4\r\n"))
+        << bytes.left(40).toHex().data();
+    EXPECT_TRUE(bytes.contains("retGetData = 0, 0, 0\r\n"));
 }
 
 TEST_F(EarthQuakeTest, AnHourOfNoiseAndAClickAreNoEarthquake) {
