@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -39,8 +40,8 @@ protected:
         server.Destroy();
     }
 
-    // A detector on the ground's three axes, switched on, its dumps off.
-    rig::Instance& Detector() {
+    // A detector on three axes (the ground's unless another first position is given), switched on, its dumps off.
+    rig::Instance& Detector(std::int32_t first = -1) {
         rig::Instance& d = rig_.Make(kProgId);
         d.Call(u"removeAllChannels");
         for (std::int32_t i = 0; i < server.GetChannelCount(); ++i) {
@@ -49,8 +50,9 @@ protected:
             d.Call(u"fillChannels", {id, server.GetChannelName(i), server.GetChannelUnit(i),
                                      server.GetChannelFrequency(i), 0.1f, server.GetChannelType(i)});
         }
+        if (first < 0) first = GroundFirst();
         for (int axis = 0; axis < 3; ++axis) {
-            const std::int32_t position = server.GetChannelCount() - 3 + axis;
+            const std::int32_t position = first + axis;
             std::int32_t id = 0;
             server.GetChannelId(position, id);
             d.SendInt(1 + axis, id, 5, server.GetChannelName(position) + u';');
@@ -58,6 +60,11 @@ protected:
         d.Set(u"NeedDTU", tv::VBool(false));
         d.Set(u"Activate", tv::VBool(true));
         return d;
+    }
+    std::int32_t GroundFirst() {
+        for (std::int32_t i = 0; i < server.GetChannelCount(); ++i)
+            if (server.GetChannelName(i) == QStringLiteral("GS01-X")) return i;
+        return -1;
     }
     // Server seconds of a date that a detector sent.
     static double ServerSeconds(double date) {
@@ -153,6 +160,43 @@ TEST_F(EarthQuakeTest, AnHourOfNoiseAndAClickAreNoEarthquake) {
     rig_.Run(false);
     for (int type : Ints(d, kType))
         EXPECT_TRUE(type != 3 && type != 4) << type;
+}
+
+// A second of samples that are not numbers, before the quake, does not blind the detector.
+TEST_F(EarthQuakeTest, SamplesThatAreNoNumbersPassOver) {
+    class Holed final : public tv::server::Source {
+    public:
+        Holed(std::shared_ptr<const sim::Ground> ground, int axis) : ground_(std::move(ground)), axis_(axis) {}
+        void Fill(std::int64_t first, double rate, std::span<float> out) const override { FillAt(0, first, rate, out); }
+        void FillAt(double start, std::int64_t first, double rate, std::span<float> out) const override {
+            for (std::size_t i = 0; i < out.size(); ++i) {
+                const double t = start + static_cast<double>(first + static_cast<std::int64_t>(i)) / rate;
+                out[i] = t >= 250 && t < 251
+                             ? std::numeric_limits<float>::quiet_NaN()
+                             : static_cast<float>(ground_->Acceleration(axis_, t, std::llround(t * rate)));
+            }
+        }
+
+    private:
+        std::shared_ptr<const sim::Ground> ground_;
+        int axis_;
+    };
+    for (int axis = 0; axis < 3; ++axis) {
+        tv::server::ChannelSpec spec;
+        spec.name = QStringLiteral("Holed-%1").arg(axis);
+        spec.unit = QStringLiteral("м/с^2");
+        spec.rate = 100;
+        ASSERT_NE(tv::server::Server::Instance().AddTestChannel(spec, std::make_shared<Holed>(ground, axis)), 0);
+    }
+    rig::Instance& d = Detector(server.GetChannelCount() - 3);
+    sim::Quake quake;
+    quake.time = 300 - quake.distance / quake.speedP;
+    ground->SetOffQuake(quake);
+    rig_.Run(true);
+    rig_.Wait(400'000);
+    rig_.Run(false);
+    ASSERT_EQ(d.SentOn(kDistance).size(), 3u);
+    EXPECT_NEAR(d.Last(kDistance)->AsFloat(), quake.distance, 0.1 * quake.distance);
 }
 
 // Three detectors of one group on the same sensor: the one whose start completes the group declares the event, and
