@@ -105,6 +105,7 @@ TEST_F(Msk64Test, TheQuakesPeakAccelerationGivesItsPoints) {
     c.Set(u"Activate", tv::VBool(true));
     rig_.Run(true);
     c.SendInt(kEventIn, 1);
+    EXPECT_EQ(c.Last(kMaxX)->AsFloat(), 0.0f) << "an event begins with no maxima";
     rig_.Wait(150'000);
     const int expected = Points(quake.PeakAcceleration());
     ASSERT_EQ(expected, 5);
@@ -141,6 +142,51 @@ TEST_F(Msk64Test, PointsAtTheScalesBounds) {
         EXPECT_FLOAT_EQ(c.Last(kCurPeak)->AsFloat(), static_cast<float>(cases[i].first)) << cases[i].first;
         EXPECT_EQ(c.Last(kCurPoints)->AsFloat(), static_cast<float>(cases[i].second + 2)) << cases[i].first;
     }
+    rig_.Run(false);
+}
+
+// Peaks below 2 points, then a steady 0.2 m/s^2 (5 points) from 30 s on: with the defaults (steps 4, 6 and 2, three
+// seconds to hold) the first two seconds show the intensity held back (kind 7) and no flag, the third decides.
+TEST_F(Msk64Test, AnIntensityCountsOnceItHolds) {
+    class Step final : public tv::server::Source {
+    public:
+        void Fill(std::int64_t first, double rate, std::span<float> out) const override { FillAt(0, first, rate, out); }
+        void FillAt(double start, std::int64_t first, double rate, std::span<float> out) const override {
+            for (std::size_t i = 0; i < out.size(); ++i) {
+                const double t = start + static_cast<double>(first + static_cast<std::int64_t>(i)) / rate;
+                out[i] = static_cast<float>((t < 30 ? 0.001 : 0.2) * std::cos(2 * std::numbers::pi * 5 * t));
+            }
+        }
+    };
+    for (int axis = 0; axis < 3; ++axis) {
+        tv::server::ChannelSpec spec;
+        spec.name = QStringLiteral("Step-%1").arg(axis);
+        spec.unit = QStringLiteral("м/с^2");
+        spec.rate = 100;
+        ASSERT_NE(tv::server::Server::Instance().AddTestChannel(spec, std::make_shared<Step>()), 0);
+    }
+    rig::Instance& c = Component(server.GetChannelCount() - 3, false);
+    c.Set(u"Fmin", 0.0f);
+    c.Set(u"Fmax", 0.0f);
+    c.Set(u"TypePeak", QStringLiteral("По компонентам"));
+    c.Set(u"Activate", tv::VBool(true));
+    rig_.Run(true);
+    rig_.Wait(20'000);
+    c.ClearSent();
+    rig_.Wait(15'000);  // the blocks that end at 21 .. 35 s
+    std::vector<int> kinds, flags1, flags2, flags3;
+    for (const rig::Sent& s : c.SentOn(kCurPoints))
+        if (s.AsFloat() == 5.0f) kinds.push_back(s.kind);
+    for (const auto& [pin, flags] : std::vector<std::pair<int, std::vector<int>*>>{
+             {kCurStep1, &flags1}, {kCurStep1 + 1, &flags2}, {kCurStep1 + 2, &flags3}}) {
+        const auto& sent = c.SentOn(pin);
+        for (std::size_t i = sent.size() - 6; i < sent.size(); ++i)
+            flags->push_back(sent[i].AsInt());
+    }
+    EXPECT_EQ(kinds, (std::vector{7, 7, 1, 1, 1, 1}));
+    EXPECT_EQ(flags1, (std::vector{0, 0, 1, 1, 1, 1}));
+    EXPECT_EQ(flags2, (std::vector{0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(flags3, (std::vector{0, 0, 1, 1, 1, 1}));
     rig_.Run(false);
 }
 
