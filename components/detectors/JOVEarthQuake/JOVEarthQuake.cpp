@@ -648,6 +648,7 @@ private:
     }
 
     void StartCalculation(HeldEvent event) {
+        Entry().state = kCalculating;
         settings_.DirResult.clear();
         if (settings_.NeedDTU) {
             tv::CDJovPath paths;
