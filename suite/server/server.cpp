@@ -117,6 +117,21 @@ Server::Server() {
     startTime_ = static_cast<double>(Clock::WallNow().toMSecsSinceEpoch()) / 1000.0;
     AddSimulatedDeviceLocked();
     ApplyPipelineSettings();
+    ApplyGroundSettings();
+}
+
+void Server::ApplyGroundSettings() {
+    const Settings settings(QStringLiteral("Server/Simulated ground"));
+    if (settings.Int(QStringLiteral("On")) == 0) return;
+    if (AddSimulatedGround(simulated::GroundSpec()) < 0) return;
+    // A quake is set off when the user's setting gives its time; without a valid distance it lies 100 km away.
+    const auto time = ParseNumber(settings.Text(QStringLiteral("QuakeTime_s")));
+    if (!time || !(*time >= 0)) return;
+    const auto distance = ParseNumber(settings.Text(QStringLiteral("QuakeDistance_km")));
+    simulated::Quake quake;
+    quake.time = *time;
+    if (distance && *distance > 0 && *distance <= 20000) quake.distance = *distance;
+    ground_->SetOffQuake(quake);
 }
 
 void Server::ApplyPipelineSettings() {
@@ -463,6 +478,37 @@ bool Server::RemoveSimulatedPipeline() {
     return true;
 }
 
+std::int32_t Server::AddSimulatedGround(simulated::GroundSpec spec) {
+    if (!(spec.rate > 0)) return -1;
+    std::int32_t position, count;
+    {
+        std::unique_lock lock(listMutex_);
+        if (ground_ != nullptr) return -1;
+        position = AddDeviceLocked(
+            {simulated::Ground::DeviceName(), simulated::kGroundDeviceType, simulated::kGroundSerial, 0});
+        if (position < 0) return -1;
+        ground_ = std::make_shared<simulated::Ground>(std::move(spec));
+        for (int axis = 0; axis < 3; ++axis) {
+            ChannelSpec channel;
+            channel.name = ground_->ChannelName(axis);
+            channel.unit = QStringLiteral("м/с^2");
+            channel.rate = ground_->Spec().rate;
+            channel.maxLevel = ground_->Spec().maxLevel;
+            channel.minLevel = -ground_->Spec().maxLevel;
+            AddChannelLocked(*devices_[static_cast<std::size_t>(position)], channel,
+                             simulated::MakeGroundSource(ground_, axis), false, axis);
+        }
+        count = static_cast<std::int32_t>(channels_.size());
+    }
+    Notify(Notice::ChannelsChanged, count);
+    return position;
+}
+
+std::shared_ptr<simulated::Ground> Server::SimulatedGround() {
+    std::shared_lock lock(listMutex_);
+    return ground_;
+}
+
 std::shared_ptr<simulated::Pipeline> Server::SimulatedPipeline() {
     std::shared_lock lock(listMutex_);
     return pipeline_;
@@ -514,6 +560,7 @@ void Server::Reset() {
         configNumber_ = 1;
         connectResult_ = 0;
         pipeline_.reset();
+        ground_.reset();
         AddSimulatedDeviceLocked();
         count = static_cast<std::int32_t>(channels_.size());
     }

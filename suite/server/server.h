@@ -7,6 +7,7 @@
 #pragma once
 
 #include "suite/server/channel.h"
+#include "suite/server/simulated_ground.h"
 #include "suite/server/simulated_pipeline.h"
 
 #include <QString>
@@ -128,6 +129,12 @@ public:
     std::shared_ptr<simulated::Pipeline> SimulatedPipeline();
     // Takes a site's two channels out of the list, or puts them back with the ids they had.
     bool SetPipelineSiteConnected(std::size_t site, bool connected);
+    // The simulated seismic ground (docs/simulated-device.md): a device of its own with the three axes of one
+    // acceleration sensor. Its position in the device list, or -1 when a ground is already there or the rate is not
+    // above 0. Off unless asked for, by a test or by the user's setting "Server/Simulated ground".
+    std::int32_t AddSimulatedGround(simulated::GroundSpec spec);
+    // The ground, to set quakes off on; null while there is none.
+    std::shared_ptr<simulated::Ground> SimulatedGround();
 
     // Back to a fresh server: every device and virtual channel gone, the time beginning again now, the simulated
     // device on. For tests.
@@ -177,6 +184,7 @@ private:
                                   bool generator, std::int32_t number = -1);
     void AddPipelineSiteLocked(Device& device, std::size_t site);
     void ApplyPipelineSettings();
+    void ApplyGroundSettings();
     std::shared_ptr<Device> DeviceAtLocked(std::int32_t device) const;
     std::int32_t AddVirtualChannel(ChannelSpec spec);
     void RemoveChannels(const std::vector<std::int32_t>& ids);
@@ -187,6 +195,7 @@ private:
     std::vector<std::shared_ptr<Device>> devices_;
     std::int64_t nextVirtual_ = 0;
     std::shared_ptr<simulated::Pipeline> pipeline_;
+    std::shared_ptr<simulated::Ground> ground_;
 
     std::atomic<std::int64_t> startMs_;  // tv::Clock time of the start
     std::atomic<std::int64_t> lastNowMs_{0};

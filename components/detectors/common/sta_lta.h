@@ -118,6 +118,13 @@ public:
 
     bool Active() const { return active_; }
     int ChannelCount() const { return static_cast<int>(channels_.size()); }
+    // Channel c, null outside; its window holds the samples an event is copied from.
+    const CShiftBufferSTA_LTA* Channel(int c) const {
+        return c >= 0 && c < ChannelCount() ? channels_[static_cast<std::size_t>(c)].get() : nullptr;
+    }
+    int Capacity() const { return capacity_; }
+    int StaLength() const { return sta_; }
+    int LtaLength() const { return lta_; }
     double StartTime() const { return startTime_; }
     double EndTime() const { return endTime_; }
     float Threshold() const { return threshold_; }

@@ -1,0 +1,326 @@
+// The earthquake detector in a rig over the simulated seismic ground: a quake set off at a known time and distance
+// is found, with its phases and distance against the model's closed forms; an hour of noise and a single click are
+// no earthquake; three detectors decide as a group; and the settings' rules and a saved project.
+#include "suite/clients/jov_path.h"
+#include "suite/clients/ostrel.h"
+#include "suite/server/server.h"
+#include "tests/support/rig.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+namespace sim = tv::server::simulated;
+
+constexpr auto kProgId = u"JOV.EarthQuakeCtrl.1";
+enum Pin { kEvent = 5, kType, kMagnitude, kPText, kSText, kDistance, kDataX = 12, kPDate = 17, kSDate, kOriginDate };
+
+class EarthQuakeTest : public ::testing::Test {
+protected:
+    struct NoSite final : tv::ControlSite {
+        void OnControlEvent(tv::Control&, tv::DispId, std::span<tv::Variant>) override {}
+    };
+    void SetUp() override {
+        tv::server::Server::Instance().Reset();
+        ASSERT_GE(tv::server::Server::Instance().AddSimulatedGround({}), 0);
+        ground = tv::server::Server::Instance().SimulatedGround();
+        ASSERT_TRUE(server.Create(nullptr, &site, 1700, {}, false));
+        server.Connect();
+    }
+    void TearDown() override {
+        server.Disconnect();
+        server.Destroy();
+    }
+
+    // A detector on three axes (the ground's unless another first position is given), switched on, its dumps off.
+    rig::Instance& Detector(std::int32_t first = -1) {
+        rig::Instance& d = rig_.Make(kProgId);
+        d.Call(u"removeAllChannels");
+        for (std::int32_t i = 0; i < server.GetChannelCount(); ++i) {
+            std::int32_t id = 0;
+            server.GetChannelId(i, id);
+            d.Call(u"fillChannels", {id, server.GetChannelName(i), server.GetChannelUnit(i),
+                                     server.GetChannelFrequency(i), 0.1f, server.GetChannelType(i)});
+        }
+        if (first < 0) first = GroundFirst();
+        for (int axis = 0; axis < 3; ++axis) {
+            const std::int32_t position = first + axis;
+            std::int32_t id = 0;
+            server.GetChannelId(position, id);
+            d.SendInt(1 + axis, id, 5, server.GetChannelName(position) + u';');
+        }
+        d.Set(u"NeedDTU", tv::VBool(false));
+        d.Set(u"Activate", tv::VBool(true));
+        return d;
+    }
+    std::int32_t GroundFirst() {
+        for (std::int32_t i = 0; i < server.GetChannelCount(); ++i)
+            if (server.GetChannelName(i) == QStringLiteral("GS01-X")) return i;
+        return -1;
+    }
+    // Server seconds of a date that a detector sent.
+    static double ServerSeconds(double date) {
+        const double start = tv::server::Server::Instance().StartTime();
+        const QDateTime local = QDateTime::fromSecsSinceEpoch(static_cast<qint64>(start)).toLocalTime();
+        const double startDate =
+            QDate(1899, 12, 30).daysTo(local.date()) + local.time().msecsSinceStartOfDay() / 86400e3;
+        return (date - startDate) * 86400.0;
+    }
+    static std::vector<int> Ints(const rig::Instance& d, int pin) {
+        std::vector<int> values;
+        for (const rig::Sent& s : d.SentOn(pin))
+            values.push_back(s.kind == 1 ? static_cast<int>(s.AsFloat()) : s.AsInt());
+        return values;
+    }
+
+    NoSite site;
+    tv::CDOstrel server;
+    std::shared_ptr<sim::Ground> ground;
+    rig::Rig rig_;
+};
+
+// The trigger warms up for 200 s; the quake's P wave arrives at 300 s, its S wave 10.9 s later.
+TEST_F(EarthQuakeTest, AQuakeIsFoundWithItsPhasesAndDistance) {
+    rig::Instance& d = Detector();
+    sim::Quake quake;
+    quake.time = 300 - quake.distance / quake.speedP;
+    ground->SetOffQuake(quake);
+    rig_.Run(true);
+    rig_.Wait(400'000);
+    rig_.Run(false);
+
+    EXPECT_EQ(Ints(d, kEvent), (std::vector{0, 1, 0}));
+    ASSERT_EQ(d.SentOn(kDistance).size(), 3u) << "zeros at the start and at the event, then its distance";
+    EXPECT_EQ(Ints(d, kType).back(), 4) << "the band's peak lies above ThresholdAccelEvent";
+    EXPECT_NEAR(d.Last(kDistance)->AsFloat(), quake.distance, 0.1 * quake.distance);
+    // The S pick is the energy maximum of the S burst: the band's delay, a quarter of a second at 1 to 10 Hz,
+    // holds it back from the first peak, which lies at the arrival.
+    const double ts = ServerSeconds(d.Last(kSDate)->value);
+    EXPECT_GE(ts, quake.SArrival() - 0.05);
+    EXPECT_LE(ts, quake.SArrival() + 0.3);
+    // The P pick is never late, and early by at most the reach of the denoising's reconstruction and its noise.
+    const double tp = ServerSeconds(d.Last(kPDate)->value);
+    EXPECT_LE(tp, quake.PArrival() + 0.05);
+    EXPECT_GE(tp, quake.PArrival() - 1.0);
+    const double origin = ServerSeconds(d.Last(kOriginDate)->value);
+    EXPECT_NEAR(origin, tp - (ts - tp) / 0.74, 0.01);
+    EXPECT_FALSE(d.Last(kPText)->typed->Text()->isEmpty());
+    EXPECT_GT(d.Last(kDataX)->count, 0);
+}
+
+// With its dumps on, the detector has the engine write them into the result folder.
+TEST_F(EarthQuakeTest, TheDumpsGoToTheResultFolder) {
+    rig::Instance& d = Detector();
+    d.Set(u"NeedDTU", tv::VBool(true));
+    tv::CDJovPath paths;
+    ASSERT_TRUE(paths.Create(nullptr, &site, 1701, {}, false));
+    const QString folder = paths.GetPath(QStringLiteral("DirResult"));
+    paths.Destroy();
+    ASSERT_FALSE(folder.isEmpty());
+    QDir(folder).removeRecursively();
+    sim::Quake quake;
+    quake.time = 300 - quake.distance / quake.speedP;
+    ground->SetOffQuake(quake);
+    rig_.Run(true);
+    rig_.Wait(400'000);
+    rig_.Run(false);
+    ASSERT_EQ(Ints(d, kType).back(), 4);
+    QStringList files = QDir(folder).entryList(QDir::Files, QDir::Name);
+    EXPECT_EQ(files, (QStringList{"0_DataServer.dtu", "10_Param.txt", "1_DataServer.dtu", "2_DataBefore.dtu",
+                                  "3_DataAmplBefore.dtu", "4_DataAfterFiltrNoise.dtu", "5_SelfNumberBefore.dtu",
+                                  "6_SelfNumberAfter.dtu", "7_DataAfterFiltrPphase.dtu", "8_0_mm_comp.dtu",
+                                  "8_1_mm_filter.dtu", "9_SignalForArray.dtu"}));
+    QFile summary(folder + QStringLiteral("10_Param.txt"));
+    ASSERT_TRUE(summary.open(QIODevice::ReadOnly));
+    const QByteArray bytes = summary.readAll();
+    EXPECT_TRUE(
+        bytes.startsWith("\xEF\xBB\xBF"
+                         "GS01-X\r\ncode = 4\r\n"))
+        << bytes.left(40).toHex().data();
+    EXPECT_TRUE(bytes.contains("retGetData = 0, 0, 0\r\n"));
+}
+
+TEST_F(EarthQuakeTest, AnHourOfNoiseAndAClickAreNoEarthquake) {
+    rig::Instance& d = Detector();
+    rig_.Run(true);
+    rig_.Wait(3'600'000);
+    EXPECT_TRUE(std::ranges::count(Ints(d, kEvent), 1) == 0) << "no event opened in an hour of noise";
+    EXPECT_EQ(Ints(d, kDistance), std::vector{0}) << "only the zero of the start";
+
+    ground->Click(tv::server::Server::Instance().Time() + 10, 1.0);
+    rig_.Wait(300'000);
+    rig_.Run(false);
+    for (int type : Ints(d, kType))
+        EXPECT_TRUE(type != 3 && type != 4) << type;
+}
+
+// A second of samples that are not numbers, before the quake, does not blind the detector.
+TEST_F(EarthQuakeTest, SamplesThatAreNoNumbersPassOver) {
+    class Holed final : public tv::server::Source {
+    public:
+        Holed(std::shared_ptr<const sim::Ground> ground, int axis) : ground_(std::move(ground)), axis_(axis) {}
+        void Fill(std::int64_t first, double rate, std::span<float> out) const override { FillAt(0, first, rate, out); }
+        void FillAt(double start, std::int64_t first, double rate, std::span<float> out) const override {
+            for (std::size_t i = 0; i < out.size(); ++i) {
+                const double t = start + static_cast<double>(first + static_cast<std::int64_t>(i)) / rate;
+                out[i] = t >= 250 && t < 251
+                             ? std::numeric_limits<float>::quiet_NaN()
+                             : static_cast<float>(ground_->Acceleration(axis_, t, std::llround(t * rate)));
+            }
+        }
+
+    private:
+        std::shared_ptr<const sim::Ground> ground_;
+        int axis_;
+    };
+    for (int axis = 0; axis < 3; ++axis) {
+        tv::server::ChannelSpec spec;
+        spec.name = QStringLiteral("Holed-%1").arg(axis);
+        spec.unit = QStringLiteral("м/с^2");
+        spec.rate = 100;
+        ASSERT_NE(tv::server::Server::Instance().AddTestChannel(spec, std::make_shared<Holed>(ground, axis)), 0);
+    }
+    rig::Instance& d = Detector(server.GetChannelCount() - 3);
+    sim::Quake quake;
+    quake.time = 300 - quake.distance / quake.speedP;
+    ground->SetOffQuake(quake);
+    rig_.Run(true);
+    rig_.Wait(400'000);
+    rig_.Run(false);
+    ASSERT_EQ(d.SentOn(kDistance).size(), 3u);
+    EXPECT_NEAR(d.Last(kDistance)->AsFloat(), quake.distance, 0.1 * quake.distance);
+}
+
+// Three detectors of one group on the same sensor: the one whose start completes the group declares the event, and
+// the one whose calculation ends last sends the merged results, once.
+TEST_F(EarthQuakeTest, AGroupOfThreeDeclaresAndReportsOnce) {
+    rig::Instance* members[3] = {&Detector(), &Detector(), &Detector()};
+    for (rig::Instance* m : members)
+        m->Set(u"GroupWork", tv::VBool(true));
+    sim::Quake quake;
+    quake.time = 300 - quake.distance / quake.speedP;
+    ground->SetOffQuake(quake);
+    rig_.Run(true);
+    rig_.Wait(400'000);
+    rig_.Run(false);
+    int declared = 0, reported = 0;
+    for (rig::Instance* m : members) {
+        declared += static_cast<int>(std::ranges::count(Ints(*m, kEvent), 1));
+        for (const rig::Sent& s : m->SentOn(kDistance))
+            if (s.AsFloat() != 0) {
+                ++reported;
+                EXPECT_NEAR(s.AsFloat(), quake.distance, 0.1 * quake.distance);
+            }
+    }
+    EXPECT_EQ(declared, 1);
+    EXPECT_EQ(reported, 1);
+}
+
+// A shaking that does not die down is ended by the trigger's length rule: too long to analyse, type 6.
+TEST_F(EarthQuakeTest, AnEventEndedByItsLengthIsTooLong) {
+    rig::Instance& d = Detector();
+    sim::Quake quake;
+    quake.time = 300 - quake.distance / quake.speedP;
+    quake.decayS = 1e6;
+    ground->SetOffQuake(quake);
+    rig_.Run(true);
+    rig_.Wait(600'000);
+    rig_.Run(false);
+    EXPECT_EQ(Ints(d, kEvent), (std::vector{0, 1, 0}));
+    EXPECT_EQ(Ints(d, kType).back(), 6);
+    EXPECT_EQ(Ints(d, kDistance), (std::vector{0, 0})) << "not analysed";
+}
+
+// Detectors outside a group keep their events apart: both report the same quake.
+TEST_F(EarthQuakeTest, UngroupedDetectorsEachReport) {
+    rig::Instance& a = Detector();
+    rig::Instance& b = Detector();
+    sim::Quake quake;
+    quake.time = 300 - quake.distance / quake.speedP;
+    ground->SetOffQuake(quake);
+    rig_.Run(true);
+    rig_.Wait(400'000);
+    rig_.Run(false);
+    for (rig::Instance* d : {&a, &b}) {
+        EXPECT_EQ(Ints(*d, kEvent), (std::vector{0, 1, 0}));
+        EXPECT_NEAR(d->Last(kDistance)->AsFloat(), quake.distance, 0.1 * quake.distance);
+    }
+}
+
+// Channels at 50 Hz halve the trigger's lengths and keep the settings' times; channels at 500 Hz are refused, and
+// the refused rate is not kept for the next start to rescale from.
+TEST_F(EarthQuakeTest, ARateChangeRescalesAndARefusedRateIsNotKept) {
+    for (double rate : {500.0, 50.0}) {
+        for (int axis = 0; axis < 3; ++axis) {
+            tv::server::ChannelSpec spec;
+            spec.name = QStringLiteral("R%1-%2").arg(rate).arg(axis);
+            spec.unit = QStringLiteral("м/с^2");
+            spec.rate = rate;
+            ASSERT_NE(tv::server::Server::Instance().AddTestChannel(spec, tv::server::MakeSilence()), 0);
+        }
+    }
+    rig::Instance& d = Detector();
+    rig_.Run(true);
+    const auto choose = [&](std::int32_t first) {
+        for (int axis = 0; axis < 3; ++axis) {
+            std::int32_t id = 0;
+            server.GetChannelId(first + axis, id);
+            d.Call(u"fillChannels", {id, server.GetChannelName(first + axis), server.GetChannelUnit(first + axis),
+                                     server.GetChannelFrequency(first + axis), 0.1f, 0});
+        }
+        for (int axis = 0; axis < 3; ++axis) {
+            std::int32_t id = 0;
+            server.GetChannelId(first + axis, id);
+            d.SendInt(1 + axis, id, 5, server.GetChannelName(first + axis) + u';');
+        }
+    };
+    const std::int32_t count = server.GetChannelCount();
+    choose(count - 6);  // 500 Hz
+    EXPECT_EQ(*d.Get(u"TimeSTA")->ToDouble(), 10.0);
+    EXPECT_EQ(*d.Get(u"ThresholdZigZag")->ToDouble(), 1.0);
+    choose(count - 3);  // 50 Hz: the trigger's STA is 500 samples, PreHistory keeps its 2000
+    EXPECT_EQ(*d.Get(u"TimeSTA")->ToDouble(), 10.0);
+    EXPECT_EQ(*d.Get(u"ThresholdZigZag")->ToDouble(), 1.0);
+    EXPECT_EQ(*d.Get(u"PreHistory")->ToDouble(), 4.0);
+    rig_.Run(false);
+}
+
+TEST_F(EarthQuakeTest, SettingsKeepTheirRulesAndSurviveAProject) {
+    rig::Instance& d = rig_.Make(kProgId);
+    ASSERT_EQ(d.Pins().size(), 22u);
+    EXPECT_EQ(d.Pins()[14].number, 15) << "the property manager after pin 14";
+    EXPECT_EQ(d.Get(u"TimeSTA")->ToDouble(), 10.0);
+    d.Set(u"TimeSTA", 5.0f);  // 500 samples: PreHistory keeps its multiple
+    EXPECT_FLOAT_EQ(static_cast<float>(*d.Get(u"PreHistory")->ToDouble()), 2.0f);
+    for (const auto& [name, value, expected] :
+         std::vector<std::tuple<const char16_t*, float, double>>{{u"PreHistory", 5, 2},
+                                                                 {u"TimeAverage", 1, 0.2},
+                                                                 {u"ThresholdZigZag", 20, 10},
+                                                                 {u"Fmax", 60, 49.996},
+                                                                 {u"Fmin", 0.001f, 0.004},
+                                                                 {u"RatioSpeedPSpeedS", 1.0f, 1.74},
+                                                                 {u"AmplitudeRation", 1, 0.3}}) {
+        d.Set(name, value);
+        EXPECT_NEAR(*d.Get(name)->ToDouble(), expected, 1e-4) << QString::fromUtf16(name).toStdString();
+    }
+    d.Set(u"LevelWavelet", 9);
+    EXPECT_EQ(d.Get(u"LevelWavelet")->ToInt32(), 7);
+    d.Set(u"TypeWavelet", QStringLiteral("sym3"));
+    d.Set(u"Magn_A", -1.5f);
+    d.Set(u"GroupWork", tv::VBool(true));
+    rig::Instance& opened = rig_.SaveAndOpen(d);
+    EXPECT_EQ(opened.Get(u"TypeWavelet")->ToText(), QStringLiteral("sym3"));
+    EXPECT_EQ(opened.Get(u"Magn_A")->ToDouble(), -1.5);
+    EXPECT_EQ(opened.Get(u"GroupWork")->ToBool(), true);
+    EXPECT_NEAR(*opened.Get(u"Fmax")->ToDouble(), 49.996, 1e-4);
+}
+
+}  // namespace

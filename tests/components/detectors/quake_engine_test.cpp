@@ -1,0 +1,315 @@
+// The earthquake engine alone: its searches and the polarization against hand calculations, the event parameters
+// against their closed forms, a synthetic block with known P and S arrivals, the exits and their codes, and the
+// dumps' texts.
+#include "components/detectors/common/quake_engine.h"
+#include "components/detectors/common/quake_dumps.h"
+
+#include "suite/server/simulated_ground.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <numbers>
+#include <vector>
+
+namespace jov::detectors::quake {
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+// A server of fixed blocks per channel, read as the engine reads them; a channel without a block is not delivered.
+class FakeServer final : public QuakeServer {
+public:
+    QString ChannelName(std::int32_t channel) override { return names[channel]; }
+    QString ChannelUnit(std::int32_t) override { return unit; }
+    std::int32_t GetData(std::int32_t channel, double, std::span<float> out) override {
+        const auto it = blocks.find(channel);
+        if (it == blocks.end()) return -1;
+        std::copy_n(it->second.begin(), std::min(out.size(), it->second.size()), out.begin());
+        return 0;
+    }
+    std::map<std::int32_t, QString> names{{0, "GS01-X"}, {1, "GS01-Y"}, {2, "GS01-Z"}};
+    QString unit = QStringLiteral("м/с^2");
+    std::map<std::int32_t, std::vector<float>> blocks;
+};
+
+TEST(QuakeSearches, RiseAfterAndBeforeThePeak) {
+    const std::vector<float> s{1, 2, 3, 2, 1, 1, 2, 3};
+    EXPECT_EQ(FindRiseAfterPeak(0, s, 0, 8), 6);  // the fall at 3 is taken at once
+    EXPECT_EQ(FindRiseAfterPeak(1, s, 0, 8), 6);  // confirmed by the 1 at index 4
+    EXPECT_EQ(FindRiseAfterPeak(1, std::vector<float>{1, 2, 3, 4, 5, 6}, 0, 6), 0);
+    // The mirror image finds the mirrored index, from the series' last entry down past its first.
+    const std::vector<float> mirrored(s.rbegin(), s.rend());
+    EXPECT_EQ(FindRiseBeforePeak(0, mirrored, 7, -1), 1);
+    EXPECT_EQ(FindRiseBeforePeak(1, mirrored, 7, -1), 1);
+    // A look-ahead longer than what is left stops at the series' end: the rise at 4 stands.
+    EXPECT_EQ(FindRiseAfterPeak(50, std::vector<float>{3, 2, 1, 0, 1, 2}, 0, 6), 4);
+    EXPECT_EQ(FindRiseBeforePeak(50, std::vector<float>{2, 1, 0, 1, 2, 3}, 5, 0), 1);
+}
+
+TEST(QuakeSearches, PlateausAndZigZagExtrema) {
+    const std::vector<float> s{0, 1, 1, 1, 0};
+    int cursor = 0, index = -1;
+    float value = 0;
+    ASSERT_TRUE(StepOverPlateau(s, cursor, true, &index, &value));
+    EXPECT_EQ(index, 2);
+    EXPECT_EQ(value, 1.0f);
+    EXPECT_EQ(cursor, 4);
+    EXPECT_FALSE(StepOverPlateau(s, cursor, true, &index, &value)) << "no sample beyond the last";
+
+    const std::vector<float> wave{0, 2, 1, -3, -1, 4, 0};
+    Extremum e;
+    ASSERT_TRUE(FindZigZagExtremum(wave, 0, true, 0, &e));
+    EXPECT_EQ(e.index, 1);
+    EXPECT_EQ(e.kind, 1);
+    ASSERT_TRUE(FindZigZagExtremum(wave, 0, true, -1, &e));
+    EXPECT_EQ(e.index, 3);
+    ASSERT_TRUE(FindZigZagExtremum(wave, 6, false, 1, &e));
+    EXPECT_EQ(e.index, 5);
+    EXPECT_FALSE(FindZigZagExtremum(std::vector<float>{1, 2, 3, 4}, 0, true, 0, &e)) << "monotonic";
+}
+
+TEST(QuakeSearches, SortDoubles) {
+    std::vector<double> v{1, 3, 2, 3};
+    SortDoubles(v, 4, false);
+    EXPECT_EQ(v, (std::vector<double>{3, 3, 2, 1}));
+    SortDoubles(v, 3, true);
+    EXPECT_EQ(v, (std::vector<double>{2, 3, 3, 1}));
+}
+
+// Three orthogonal zero-mean windows: the covariance is diagonal, 1, 2 and 4, so the smallest eigenvalue is 1.
+TEST(QuakePolarization, SmallestEigenvalueOfTheMotion) {
+    const float r2 = std::sqrt(2.0f);
+    const std::vector<float> x{1, -1, 1, -1}, y{r2, r2, -r2, -r2}, z{2, -2, -2, 2};
+    float value = 0;
+    ASSERT_TRUE(CalcMinEigenvalue(x, y, z, 4, &value));
+    EXPECT_NEAR(value, 1.0f, 1e-5);
+    ASSERT_TRUE(CalcMinEigenvalue(z, x, y, 4, &value));
+    EXPECT_NEAR(value, 1.0f, 1e-5);
+    // Linear motion: X, Y and Z multiples of one signal leave two eigenvalues at 0.
+    const std::vector<float> twice{2, -2, 2, -2}, thrice{-3, 3, -3, 3};
+    EXPECT_FALSE(CalcMinEigenvalue(x, twice, thrice, 4, &value));
+    EXPECT_EQ(value, -1.0f);
+}
+
+TEST(QuakeParameters, DistanceOriginAndMagnitude) {
+    QuakeCalcParams p;
+    p.RatioSpeedPSpeedS = 1.73f;
+    p.SpeedPhaseP = 6;
+    p.tpDate = 45000;
+    p.maxDispP = 0.5f;
+    p.maxDispS = 2.0f;
+    p.periodZ = 0.5f;
+    p.Magn_A = 0;
+    p.Magn_B = 0.6f;
+    SetEventParameters(p, 100, 110, 0.03f);
+    EXPECT_NEAR(p.distance, 6 * 10 / 0.73, 1e-3);  // 82.19
+    EXPECT_NEAR((p.tpDate - p.t0Date) * 86400, 10 / 0.73, 1e-3);
+    EXPECT_NEAR(p.magnitude, std::log10(2.0 * 1000 / 0.5) + 0.6, 1e-5);
+    EXPECT_EQ(p.bearing, 0.0f);
+    EXPECT_EQ(p.eventType, kWeakEvent) << "an amplitude equal to the threshold is the weaker type";
+    SetEventParameters(p, 100, 110, 0.031f);
+    EXPECT_EQ(p.eventType, kStrongEvent);
+    // The formula's result is held within 0 to 9.
+    p.Magn_B = -0.4f - static_cast<float>(std::log10(4000.0));
+    SetEventParameters(p, 100, 110, 0);
+    EXPECT_EQ(p.magnitude, 0.0f);
+    p.Magn_B = 9.6f - static_cast<float>(std::log10(4000.0));
+    SetEventParameters(p, 100, 110, 0);
+    EXPECT_EQ(p.magnitude, 9.0f);
+}
+
+// Displacement of a sine of acceleration, smoothed, has the sine's period on every axis; "g" as the unit
+// scales the displacement by 9807 / 1000 against m/s^2.
+TEST(QuakeParameters, MainPeriodsAndDisplacementUnits) {
+    constexpr int n = 2000;
+    constexpr float rate = 100, period = 0.8f;
+    QuakeCalcParams p;
+    p.NeedDTU = false;
+    p.n = n;
+    p.sampleRate = rate;
+    p.FminForMag = 0.2f;
+    p.FmaxForMag = 20;
+    p.TimeAverageForMainPeriod = 0.05f;
+    FakeServer server;
+    p.server = &server;
+    const auto run = [&](const QString& unit) {
+        server.unit = unit;
+        std::vector<float> raw[3], work[3], xyz[3], amplitude(n);
+        for (int c = 0; c < 3; ++c) {
+            for (int i = 0; i < n; ++i)
+                raw[c].push_back(static_cast<float>((c + 1) * std::sin(2 * kPi * i / (rate * period))));
+            work[c].assign(n, 0);
+            xyz[c].assign(n, 0);
+            p.xyz[static_cast<std::size_t>(c)] = xyz[c];
+        }
+        DisplacementResult result;
+        EXPECT_TRUE(CalcDisplacement(p, {raw[0], raw[1], raw[2]}, {work[0], work[1], work[2]}, amplitude, 200, 800,
+                                     1000, 1000, &result));
+        EXPECT_EQ(p.nOut, n - 200);
+        EXPECT_TRUE(CalcMainPeriods(p, {raw[0], raw[1], raw[2]}, {work[0], work[1], work[2]}, result.reference));
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(p.Period(c), period, 3 / rate) << c;  // extrema of a filtered sine
+        return result.maxS;
+    };
+    const float inMetres = run(QStringLiteral("м/с^2"));
+    const float inG = run(QStringLiteral("g"));
+    EXPECT_GT(inMetres, 0);
+    EXPECT_NEAR(inG / inMetres, 9.807, 1e-3);
+
+    // A displacement with no cycle around the reference gives no period.
+    std::vector<float> ramp(n), scratch[3];
+    for (int i = 0; i < n; ++i)
+        ramp[static_cast<std::size_t>(i)] = static_cast<float>(i);
+    for (auto& s : scratch)
+        s.assign(n, 0);
+    EXPECT_TRUE(CalcMainPeriods(p, {ramp, ramp, ramp}, {scratch[0], scratch[1], scratch[2]}, n / 2));
+    EXPECT_EQ(p.periodX, 0.0f);
+    EXPECT_EQ(p.periodZ, 0.0f);
+
+    // A smoothing window of 2.9 samples is too short: no period.
+    p.TimeAverageForMainPeriod = 0.029f;
+    std::vector<float> d(n, 1.0f), w(n);
+    p.periodX = 5;
+    EXPECT_FALSE(CalcMainPeriods(p, {d, d, d}, {w, w, w}, 10));
+    EXPECT_EQ(p.periodX, 5.0f);
+}
+
+// A minute of the simulated ground with a quake 100 km away, its P wave arriving 25 s into the block.
+class QuakeBlock : public ::testing::Test {
+protected:
+    static constexpr int kCount = 6000;
+    static constexpr double kRate = 100;
+    void SetUp() override {
+        quake.time = 25 - quake.distance / quake.speedP;
+        ground.SetOffQuake(quake);
+        p.n = kCount;
+        p.sampleRate = kRate;
+        p.dt = 1 / kRate;
+        p.server = &server;
+        p.channelX = 0;
+        p.channelY = 1;
+        p.channelZ = 2;
+        p.PreHistory = 2000;
+        p.staLength = 1000;
+        p.TimeAverage = 200;
+        p.ThresholdZigZag = 100;
+        p.startSec = 1000;
+        p.startDate = 45000;
+        p.NeedDTU = false;
+        for (int c = 0; c < 3; ++c) {
+            std::vector<float> axis(kCount);
+            for (int i = 0; i < kCount; ++i)
+                axis[static_cast<std::size_t>(i)] = static_cast<float>(ground.Acceleration(c, i / kRate, i));
+            server.blocks[c] = axis;
+            xyz[c] = axis;
+            p.xyz[static_cast<std::size_t>(c)] = xyz[c];
+        }
+    }
+    tv::server::simulated::Ground ground{{}};
+    tv::server::simulated::Quake quake;
+    FakeServer server;
+    QuakeCalcParams p;
+    std::vector<float> xyz[3];
+};
+
+TEST_F(QuakeBlock, PicksBothPhasesAndTheDistance) {
+    const std::int32_t code = AnalyseQuakeBlock(p);
+    ASSERT_EQ(code, kResultStrong);
+    // The P pick is the first sample that the level-4 reconstruction keeps: an atom there spans 46 samples and
+    // reaches back up to 45 before the coefficient that first sees the wave, and a noise coefficient above the
+    // pre-event maximum is kept as well; so the pick is never late, but may be early by up to a second.
+    const double tp = (p.tpDate - p.startDate) * 86400;
+    EXPECT_LE(tp, quake.PArrival() + 0.05);
+    EXPECT_GE(tp, quake.PArrival() - 1.0);
+    EXPECT_NEAR((p.tsDate - p.startDate) * 86400, quake.SArrival(), 0.05);
+    EXPECT_NEAR(p.distance, quake.distance, 0.1 * quake.distance);
+    EXPECT_EQ(p.bearing, 0.0f);
+    EXPECT_EQ(p.nOut, kCount - static_cast<int>(std::lround((p.tpDate - p.startDate) * 86400 * kRate)));
+}
+
+TEST_F(QuakeBlock, ExitsAndTheirCodes) {
+    // Ranges 10, 10 and 16 pass a tolerance of 0.5 (10 / 16 = 0.625); 10, 10 and 25 do not (0.4).
+    for (const auto& [z, expected] : std::vector<std::pair<float, bool>>{{16, true}, {25, false}}) {
+        for (int c = 0; c < 3; ++c) {
+            auto& block = server.blocks[c];
+            std::fill(block.begin(), block.end(), 0.0f);
+            block[100] = c == 2 ? z : 10;
+        }
+        p.AmplitudeRation = 0.5f;
+        EXPECT_EQ(AnalyseQuakeBlock(p) == kRangesDiffer, !expected) << z;
+    }
+    EXPECT_EQ(p.magnitude, -1.0f);
+    EXPECT_EQ(p.bearing, -1.0f);
+    p.PreHistory = kCount;
+    EXPECT_EQ(AnalyseQuakeBlock(p), kBadBlock);
+    p.PreHistory = 0;
+    EXPECT_EQ(AnalyseQuakeBlock(p), kBadBlock);
+    p.PreHistory = 2000;
+    p.xyz[1] = {};
+    EXPECT_EQ(AnalyseQuakeBlock(p), kBadBlock);
+    p.xyz[1] = xyz[1];
+    p.server = nullptr;  // nothing to centre or measure by
+    EXPECT_EQ(AnalyseQuakeBlock(p), kNotDelivered);
+    EXPECT_EQ(p.eventType, kNotAnalysed);
+}
+
+// A run that ends with a block not delivered writes only the summary, with the read results that it got.
+TEST_F(QuakeBlock, DumpsOnlyWhatTheRunReached) {
+    QTemporaryDir folder;
+    p.DirResult = folder.path() + u'/';
+    p.NeedDTU = false;
+    AnalyseQuakeBlock(p);
+    EXPECT_TRUE(QDir(folder.path()).isEmpty());
+
+    p.NeedDTU = true;
+    server.blocks.erase(1);
+    EXPECT_EQ(AnalyseQuakeBlock(p), kNotDelivered);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{"10_Param.txt"});
+    QFile file(folder.filePath("10_Param.txt"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_TRUE(
+        bytes.startsWith("\xEF\xBB\xBF"
+                         "GS01-X\r\ncode = -99\r\nsize = 6000\r\n"))
+        << bytes.left(60).data();
+    EXPECT_TRUE(bytes.contains("retGetData = 0, -1, -2147483648\r\n"));
+    EXPECT_TRUE(bytes.contains("Магнитуда = -1.0\r\nДистанция = -1 км\r\n"));
+}
+
+TEST(QuakeDumps, TablesAndTitles) {
+    QuakeCalcParams p;
+    p.sampleRate = 500;
+    p.dt = 0.002;
+    const std::vector<float> a{1.5f, 2.0f}, b{3, 4};
+    DtuDump one{.fileName = "x.dtu",
+                .title = "T",
+                .columns = 1,
+                .data = {a},
+                .names = {"A"},
+                .units = {"g"},
+                .date = 45000.5,
+                .time = 10};
+    EXPECT_EQ(DtuText(one, p, 2), QStringLiteral("Временная реализация сигнала\nT\nЧастотный диапазон - от 0Гц до "
+                                                 "250.000000Гц\nДата:\t15.03.2023\nВремя:\t12:00:00.000\nВремя\tA\n"
+                                                 "c\tg\n10.00\t1.5\n10.00\t2\n"));
+    DtuDump two = one;
+    two.columns = 2;
+    two.data[1] = b;
+    two.names[1] = "B";
+    two.units[1] = "мм";
+    EXPECT_TRUE(DtuText(two, p, 1).endsWith(QStringLiteral("Время\tA\tB\nc\tg\tмм\n10.00\t1.5\t3\n")));
+    two.vector = true;
+    EXPECT_TRUE(DtuText(two, p, 1).endsWith(QStringLiteral("Время\tA\nc\tg\n10.00\t3.3541\n")));
+    EXPECT_EQ(ParamTitle("KP01-1Z"), "KP01-1");
+    EXPECT_EQ(ParamTitle("KP01-Z"), "KP01-Z");
+    EXPECT_EQ(ParamTitle("KP01"), "KP01");
+}
+
+}  // namespace
+}  // namespace jov::detectors::quake
