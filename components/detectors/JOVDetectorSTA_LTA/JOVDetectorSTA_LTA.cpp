@@ -310,6 +310,7 @@ private:
         extractionPending_ = false;
         SendValue(kVitality, HelpString(), 0.0f);
         SendValue(kSync, HelpString(), 0.0f);
+        lastSpread_ = 0;
         SendInt(kEvent, 0);
         SendText(QString());
         if (!serverOpen_) {
