@@ -52,6 +52,12 @@ void StaLta(benchmark::State& state) {
     rig.Wait(2000);
     rig.Run(true);
     rig.Wait(2000);
+    // A detector that did not start (pin 6 at -1) would cost nothing.
+    for (rig::Instance* d : detectors)
+        if (d->SentOn(14).empty() || d->Last(6)->AsFloat() < 0) {
+            state.SkipWithError("a detector did not start");
+            return;
+        }
     for (auto _ : state)
         rig.Wait(1000);
     state.counters["realtime"] =

@@ -442,7 +442,8 @@ private:
             blockCapacity_ = blockLength_;
         }
         if (ReadBlocks()) ProcessBlocks();
-        readTime_ += kBlockTime;
+        // What a block holds: half a second, or a sample less where the rate leaves half a sample over.
+        readTime_ += blockLength_ / frequency_;
     }
 
     // Every channel's block read and filtered; a block that the server did not deliver, or that holds what no

@@ -5,6 +5,7 @@
 #include "base/component.h"
 #include "components/channels/common/server_client.h"
 #include "components/detectors/common/calc_worker.h"
+#include "components/detectors/common/channel_slot.h"
 #include "components/detectors/common/event_window.h"
 #include "components/detectors/common/seismic_event.h"
 #include "components/detectors/common/sensor_server.h"
@@ -225,6 +226,17 @@ private:
         selection_[static_cast<std::size_t>(axis)] = position.value_or(-1);
     }
 
+    // After the server's list changed, each slot follows its channel's id to where it stands now (-1 once gone,
+    // which holds the reading until it is back).
+    void OnChildEvent(tv::Control& child, tv::DispId event, std::span<tv::Variant> args) override {
+        if (&child == server_.GetControl() && event == 1)
+            for (int c = 0; c < live_.channels; ++c)
+                if (ids_[static_cast<std::size_t>(c)] != 0)
+                    slots_[static_cast<std::size_t>(c)] =
+                        det::FindChannelById(server_, ids_[static_cast<std::size_t>(c)]);
+        CJovBasicOle::OnChildEvent(child, event, args);
+    }
+
     void OnTimer(std::uint32_t id) override {
         if (id == kReadTimer) ReadCycle();
         CJovBasicOle::OnTimer(id);
@@ -302,6 +314,10 @@ private:
         if (used < live_.channels) return false;
         trigger_.Reset();
         if (server_.Connect() != 0) return false;
+        for (int c = 0; c < live_.channels; ++c) {
+            ids_[static_cast<std::size_t>(c)] = 0;
+            server_.GetChannelId(slots_[static_cast<std::size_t>(c)], ids_[static_cast<std::size_t>(c)]);
+        }
 
         const double fs = server_.GetChannelFrequency(slots_[0]);
         for (int c = 1; c < live_.channels; ++c)
@@ -472,8 +488,9 @@ private:
     det::SeismicEventRecord live_;
     det::SeismicEventRecord copy_;  // the worker's from the copy until its message has been handled
     bool copyBusy_ = false;
-    std::array<std::int32_t, 4> selection_{-1, -1, -1, -1};  // the channels chosen on pins 1 to 3
+    std::array<std::int32_t, kAxes> selection_{-1, -1, -1};  // the channels chosen on pins 1 to 3
     std::array<std::int32_t, kAxes> slots_{-1, -1, -1};      // the chosen ones in order, at the last start
+    std::array<std::int32_t, kAxes> ids_{};                  // their server ids
     double readTime_ = 0;
     double blockTime_ = 0.1;
     int samplesSinceTrigger_ = 0;

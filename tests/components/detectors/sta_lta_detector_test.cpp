@@ -207,6 +207,26 @@ TEST_F(StaLtaDetectorTest, TheSpreadOfTheChannelsTimesIsSentAndAStoppedDeviceIsF
     rig_.Run(false);
 }
 
+// A channel before the axes leaves the server's list: the axes move up one position, and the detector follows them
+// by their ids.
+TEST_F(StaLtaDetectorTest, TheAxesAreFollowedWhenTheChannelListMoves) {
+    auto& server = tv::server::Server::Instance();
+    tv::server::ChannelSpec spec;
+    spec.name = QStringLiteral("Лишний");
+    spec.rate = 100;
+    const std::int32_t extra = server.AddTestChannel(spec, tv::server::MakeSilence());
+    rig::Instance& d = Detector();
+    ChooseAll(d);
+    rig_.Wait(2000);
+    rig_.Run(true);
+    rig_.Wait(8000);
+    ASSERT_TRUE(server.RemoveChannel(extra));
+    rig_.Wait(static_cast<std::int64_t>((kOnset + 10) * 1000));
+    EXPECT_EQ(Ints(d, kEvent), (std::vector{0, 1, 0}));
+    EXPECT_FALSE(LastText(d).isEmpty());
+    rig_.Run(false);
+}
+
 TEST_F(StaLtaDetectorTest, StartsThatCannotWorkSendMinusOneAndRunNothing) {
     struct Case {
         const char* what;
