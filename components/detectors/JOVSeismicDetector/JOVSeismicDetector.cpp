@@ -294,6 +294,11 @@ private:
 
     void StartDetection() {
         KillTimer(kReadTimer);
+        // The onset of an event before the start would arrive after the outputs were set back.
+        if (copyBusy_) {
+            worker_.Stop();
+            copyBusy_ = false;
+        }
         live_.triggerPosition = 0;
         if (!Begin()) {
             server_.Disconnect();
@@ -323,6 +328,8 @@ private:
         for (int c = 1; c < live_.channels; ++c)
             if (server_.GetChannelFrequency(slots_[static_cast<std::size_t>(c)]) != fs) return false;
         if (!(fs >= kLowestFrequency)) return false;
+        // Windows that no memory could hold at that frequency are not made.
+        if (static_cast<double>(trigger_.Capacity()) * (fs / live_.frequency) > kLongestWindow) return false;
         if (tv::BeyondTolerance(fs, live_.frequency)) Rescale(fs);
         live_.frequency = fs;
 
