@@ -116,6 +116,21 @@ TEST_F(StaLtaDetectorTest, FindsTheOnsetOfABurstOnThreeAxesAndSendsItsWindow) {
         << "the channel goes with the run";
 }
 
+// A window that the trigger's 25000 samples cannot hold, (max(3 x 1, 20) + 300) x 100 = 32000, is not cut: the
+// event flag rises and falls at once, and nothing is sent of it.
+TEST_F(StaLtaDetectorTest, AnEventWindowBeyondTheCapacityIsNotCut) {
+    rig::Instance& d = Detector();
+    ChooseAll(d);
+    rig_.Wait(2000);
+    rig_.Run(true);
+    d.Set(u"TimeAfter", 300.0f);  // taken while running, at the next trigger start
+    rig_.Wait(static_cast<std::int64_t>((kOnset + 40) * 1000));
+    EXPECT_EQ(Ints(d, kEvent), (std::vector{0, 1, 0, 0}));
+    EXPECT_TRUE(d.SentOn(kDataX).empty());
+    EXPECT_EQ(d.SentOn(kTime).size(), 1u) << "only the start's empty text";
+    rig_.Run(false);
+}
+
 // Scalar mode reads X alone: its amplitude is |x|, only X and the amplitude carry arrays, and the amplitude
 // channel takes X's unit, Z being unselected.
 TEST_F(StaLtaDetectorTest, TheScalarModeReadsOneChannel) {
