@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QMenu>
 #include <QMessageBox>
 
@@ -156,6 +157,14 @@ void AddItems(QMenu& menu, const std::vector<MenuItem>& items) {
 }
 
 }  // namespace
+
+std::optional<QString> QtQuestions::InputText(WindowHandle, const QString& prompt, const QString& title,
+                                              const QString& initial) {
+    bool accepted = false;
+    const QString text = QInputDialog::getText(Owner(), title, prompt, QLineEdit::Normal, initial, &accepted);
+    if (!accepted) return std::nullopt;
+    return text;
+}
 
 int QtQuestions::PopupMenu(WindowHandle, const std::vector<MenuItem>& items, int x, int y) {
     QMenu menu(Owner());

@@ -20,6 +20,8 @@ public:
     std::optional<QString> SaveFile(WindowHandle owner, const FileQuestion& question) override;
     std::optional<std::uint32_t> ChooseColor(WindowHandle owner, std::uint32_t initial) override;
     int PopupMenu(WindowHandle owner, const std::vector<MenuItem>& items, int x, int y) override;
+    std::optional<QString> InputText(WindowHandle owner, const QString& prompt, const QString& title,
+                                     const QString& initial) override;
 
     // Makes a window the owner of the questions asked while the scope lives, so that they show in front of it.
     class OwnerScope {

@@ -94,6 +94,8 @@ public:
     // VT_INT and VT_UINT share the 32-bit payloads.
     static Variant Int(std::int32_t v) { return Variant(VarType::Int, v); }
     static Variant UInt(std::uint32_t v) { return Variant(VarType::UInt, v); }
+    // VT_NULL: no valid data, as a script's Null.
+    static Variant Null() { return Variant(VarType::Null, std::monostate{}); }
     // A by-reference argument: the callee reads and writes `target`.
     static Variant Ref(Variant& target) { return Variant(VarType::Variant, &target); }
 

@@ -29,6 +29,10 @@ Answer UnattendedQuestions::Message(WindowHandle, const QString& text, const QSt
     return SafeAnswer(buttons);
 }
 
+std::optional<QString> Questions::InputText(WindowHandle, const QString&, const QString&, const QString&) {
+    return std::nullopt;
+}
+
 Questions& Questions::Current() {
     static UnattendedQuestions unattended;
     Questions* q = installed.load();

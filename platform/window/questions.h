@@ -47,6 +47,10 @@ public:
     virtual std::optional<std::uint32_t> ChooseColor(WindowHandle owner, std::uint32_t initial) = 0;
     // Answers the chosen item's id, 0 when none, also from a submenu. The point is in screen pixels.
     virtual int PopupMenu(WindowHandle owner, const std::vector<MenuItem>& items, int x, int y) = 0;
+    // A line of text typed by the user, shown with a prompt and a title and starting as `initial`; null when the
+    // user cancels. Unattended, the question is cancelled.
+    virtual std::optional<QString> InputText(WindowHandle owner, const QString& prompt, const QString& title,
+                                             const QString& initial);
 
     // The service in use. Until one is installed, questions get the unattended answer: the safe choice (Cancel, No),
     // or Ok where that is the only button, and the text is written to standard error.

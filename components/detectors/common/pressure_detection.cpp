@@ -222,6 +222,7 @@ std::int32_t PressureDetection::Process(PressureBlock block, PressureDetectionSi
         window.decisions = true;
         bandValid = window.ComputeBand(band);
         if (bandValid) {
+            sink.NewThresholds(band);
             blockCounter = 0;
             renewBandNow = countBlocksDuringEvents = false;
             if (startMode) {

@@ -84,6 +84,8 @@ public:
     virtual void Fault(std::uint32_t flags) = 0;
     virtual void StationarityChanged(int state) = 0;
     virtual void BandRenewed() = 0;
+    // The band was renewed, in or out of the start mode; for traces.
+    virtual void NewThresholds(const PressureBand& /*band*/) {}
 };
 
 // One block as the reader hands it over.

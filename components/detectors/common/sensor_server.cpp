@@ -8,6 +8,8 @@
 #include <QDateTime>
 
 #include <cmath>
+#include <numeric>
+#include <vector>
 
 namespace jov::detectors {
 
@@ -32,9 +34,19 @@ std::optional<double> RefineEventStart(tv::CDOstrel& server, const ChannelSlot& 
     if (slot.blockLength <= 0 || !(slot.frequency > 0)) return std::nullopt;
     const tv::ArrayView buffer = tv::ArrayView::NewFloats(static_cast<std::size_t>(count));
     if (server.GetData(slot.channel, 0, slot.timing.next, count, buffer) != 0) return std::nullopt;
+    // The onset is looked for in the deviation from the noise stretch's mean, in the stretch followed by its mirror
+    // image. The transform pads and wraps the stretch periodically: a steady level (a line's pressure), or a level
+    // that an event has moved, would otherwise meet the padding and the stretch's start as a jump of its own, which
+    // both spoils the noise thresholds and stands out as an onset near the end whatever the samples hold.
+    const std::span<const float> samples = buffer.Floats().first(static_cast<std::size_t>(count));
+    const auto noise = static_cast<std::size_t>(8 * slot.blockLength);
+    const double level = std::accumulate(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(noise), 0.0) /
+                         static_cast<double>(noise);
+    std::vector<float> mirrored(2 * samples.size());
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        mirrored[i] = mirrored[mirrored.size() - 1 - i] = static_cast<float>(samples[i] - level);
     int onset = 0;
-    if (!FindWaveletOnset(buffer.Floats().first(static_cast<std::size_t>(count)), 8 * slot.blockLength, onset))
-        return std::nullopt;
+    if (!FindWaveletOnset(mirrored, static_cast<int>(noise), onset) || onset >= count) return std::nullopt;
     return slot.timing.next - static_cast<double>(count - onset) / slot.frequency;
 }
 

@@ -1,0 +1,443 @@
+// Values of the script language: construction, the language's coercions, and numbers and dates as text.
+#include "platform/script/value.h"
+
+#include <QDate>
+#include <QRegularExpression>
+#include <QTime>
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+namespace tv::script {
+
+namespace {
+
+constexpr qint64 kOleDayZero = 2415019;  // the Julian day of 30 December 1899
+
+struct Described {
+    std::int32_t number;
+    const char* text;
+};
+
+constexpr Described kDescriptions[] = {
+    {5, "Invalid procedure call or argument"},
+    {6, "Overflow"},
+    {7, "Out of memory"},
+    {9, "Subscript out of range"},
+    {10, "This array is fixed or temporarily locked"},
+    {11, "Division by zero"},
+    {13, "Type mismatch"},
+    {14, "Out of string space"},
+    {28, "Out of stack space"},
+    {35, "Sub or Function not defined"},
+    {51, "Internal error"},
+    {91, "Object variable not set"},
+    {92, "For loop not initialized"},
+    {94, "Invalid use of Null"},
+    {424, "Object required"},
+    {429, "ActiveX component can't create object"},
+    {438, "Object doesn't support this property or method"},
+    {440, "Automation error"},
+    {450, "Wrong number of arguments or invalid property assignment"},
+    {451, "Object not a collection"},
+    {500, "Variable is undefined"},
+    {501, "Illegal assignment"},
+    {1002, "Syntax error"},
+    {1003, "Expected ':'"},
+    {1005, "Expected '('"},
+    {1006, "Expected ')'"},
+    {1010, "Expected identifier"},
+    {1011, "Expected '='"},
+    {1012, "Expected 'If'"},
+    {1013, "Expected 'To'"},
+    {1014, "Expected 'End'"},
+    {1015, "Expected 'Function'"},
+    {1016, "Expected 'Sub'"},
+    {1017, "Expected 'Then'"},
+    {1018, "Expected 'Wend'"},
+    {1019, "Expected 'Loop'"},
+    {1020, "Expected 'Next'"},
+    {1021, "Expected 'Case'"},
+    {1022, "Expected 'Select'"},
+    {1023, "Expected expression"},
+    {1024, "Expected statement"},
+    {1025, "Expected end of statement"},
+    {1026, "Expected integer constant"},
+    {1027, "Expected 'While', 'Until' or end of statement"},
+    {1029, "Expected 'With'"},
+    {1031, "Invalid number"},
+    {1032, "Invalid character"},
+    {1033, "Unterminated string constant"},
+    {1039, "Invalid 'exit' statement"},
+    {1040, "Invalid 'for' loop control variable"},
+    {1041, "Name redefined"},
+    {1042, "Must be first statement on the line"},
+    {1044, "Cannot use parentheses when calling a Sub"},
+    {1045, "Expected literal constant"},
+    {1046, "Expected 'In'"},
+};
+
+bool DescribedNumber(std::int32_t number) {
+    for (const Described& d : kDescriptions)
+        if (d.number == number) return true;
+    return false;
+}
+
+[[noreturn]] void Throw(std::int32_t number) {
+    throw ScriptError::Language(number);
+}
+
+std::int32_t RoundToLong(double v) {
+    if (!std::isfinite(v)) Throw(6);
+    const double r = std::nearbyint(v);  // the default rounding mode rounds half to even
+    if (r < -2147483648.0 || r > 2147483647.0) Throw(6);
+    return static_cast<std::int32_t>(r);
+}
+
+}  // namespace
+
+ScriptError ScriptError::Language(std::int32_t number, QString description) {
+    ScriptError e;
+    e.number = number;
+    e.description = description.isEmpty() ? ErrorDescription(number) : std::move(description);
+    e.source = number >= 1000 && number < 1100 ? QStringLiteral("VBScript compilation error")
+                                               : QStringLiteral("VBScript runtime error");
+    e.hresult = 0x800A0000u | static_cast<std::uint32_t>(number & 0xFFFF);
+    return e;
+}
+
+ScriptError ScriptError::Compile(std::int32_t number, int line) {
+    ScriptError e = Language(number);
+    e.line = line;
+    return e;
+}
+
+QString ErrorDescription(std::int32_t number) {
+    for (const Described& d : kDescriptions)
+        if (d.number == number) return QString::fromLatin1(d.text);
+    return DescribedNumber(number) ? QString() : QStringLiteral("Unknown runtime error");
+}
+
+Value Value::Integer(std::int16_t v) {
+    Value r(Type::Integer);
+    r.n_.i = v;
+    return r;
+}
+Value Value::Long(std::int32_t v) {
+    Value r(Type::Long);
+    r.n_.i = v;
+    return r;
+}
+Value Value::Single(float v) {
+    Value r(Type::Single);
+    r.n_.f = v;
+    return r;
+}
+Value Value::Double(double v) {
+    Value r(Type::Double);
+    r.n_.d = v;
+    return r;
+}
+Value Value::Date(double oleDate) {
+    Value r(Type::Date);
+    r.n_.d = oleDate;
+    return r;
+}
+Value Value::Boolean(bool v) {
+    Value r(Type::Boolean);
+    r.n_.i = v ? -1 : 0;
+    return r;
+}
+Value Value::Byte(std::uint8_t v) {
+    Value r(Type::Byte);
+    r.n_.i = v;
+    return r;
+}
+Value Value::String(QString v) {
+    Value r(Type::String);
+    r.s_ = std::move(v);
+    if (r.s_.isNull()) r.s_ = QLatin1String("");
+    return r;
+}
+Value Value::Error(std::int32_t code) {
+    Value r(Type::Error);
+    r.n_.i = code;
+    return r;
+}
+Value Value::ObjectOf(std::shared_ptr<Object> object) {
+    Value r(Type::Object);
+    r.o_ = std::move(object);
+    return r;
+}
+Value Value::ArrayOf(std::shared_ptr<ArrayData> array) {
+    Value r(Type::Array);
+    r.a_ = std::move(array);
+    return r;
+}
+
+bool Value::IsNumeric() const {
+    switch (type_) {
+        case Type::Empty:
+        case Type::Integer:
+        case Type::Long:
+        case Type::Single:
+        case Type::Double:
+        case Type::Date:
+        case Type::Boolean:
+        case Type::Byte:
+            return true;
+        default:
+            return false;
+    }
+}
+
+double Value::ToDouble() const {
+    switch (type_) {
+        case Type::Empty:
+            return 0;
+        case Type::Null:
+            Throw(94);
+        case Type::Integer:
+        case Type::Long:
+        case Type::Boolean:
+        case Type::Byte:
+        case Type::Error:
+            return n_.i;
+        case Type::Single:
+            return n_.f;
+        case Type::Double:
+        case Type::Date:
+            return n_.d;
+        case Type::String:
+            if (auto v = ParseNumber(s_)) return *v;
+            if (auto d = ParseDateText(s_)) return *d;
+            Throw(13);
+        case Type::Object:
+        case Type::Array:
+            break;
+    }
+    Throw(13);
+}
+
+std::int32_t Value::ToLong() const {
+    switch (type_) {
+        case Type::Integer:
+        case Type::Long:
+        case Type::Boolean:
+        case Type::Byte:
+            return n_.i;
+        default:
+            return RoundToLong(ToDouble());
+    }
+}
+
+std::int16_t Value::ToInteger() const {
+    const std::int32_t v = ToLong();
+    if (v < -32768 || v > 32767) Throw(6);
+    return static_cast<std::int16_t>(v);
+}
+
+bool Value::ToBoolean() const {
+    switch (type_) {
+        case Type::Empty:
+            return false;
+        case Type::Null:
+            Throw(94);
+        case Type::String:
+            if (s_.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) return true;
+            if (s_.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0) return false;
+            if (auto v = ParseNumber(s_)) return *v != 0;
+            Throw(13);
+        case Type::Object:
+        case Type::Array:
+            Throw(13);
+        default:
+            return ToDouble() != 0;
+    }
+}
+
+QString Value::ToString() const {
+    switch (type_) {
+        case Type::Empty:
+            return QLatin1String("");
+        case Type::Null:
+            Throw(94);
+        case Type::Integer:
+        case Type::Long:
+        case Type::Byte:
+            return QString::number(n_.i);
+        case Type::Boolean:
+            return n_.i != 0 ? QStringLiteral("True") : QStringLiteral("False");
+        case Type::Single:
+            return FormatNumberText(n_.f, 7);
+        case Type::Double:
+            return FormatNumberText(n_.d, 15);
+        case Type::Date:
+            return FormatDateText(n_.d);
+        case Type::String:
+            return s_;
+        case Type::Error:
+            return QStringLiteral("Error %1").arg(n_.i);
+        case Type::Object:
+        case Type::Array:
+            break;
+    }
+    Throw(13);
+}
+
+double Value::ToDate() const {
+    if (type_ == Type::String) {
+        if (auto d = ParseDateText(s_)) return *d;
+        if (auto v = ParseNumber(s_)) return *v;
+        Throw(13);
+    }
+    return ToDouble();
+}
+
+std::shared_ptr<Object> Value::ToObject() const {
+    if (type_ != Type::Object) Throw(424);
+    return o_;
+}
+
+Value Value::Copy() const {
+    if (type_ != Type::Array || a_ == nullptr) return *this;
+    auto copy = std::make_shared<ArrayData>();
+    copy->upper = a_->upper;
+    copy->elements.reserve(a_->elements.size());
+    for (const Value& e : a_->elements)
+        copy->elements.push_back(e.Copy());
+    return ArrayOf(std::move(copy));
+}
+
+std::size_t ArrayData::Offset(std::span<const std::int32_t> indices) const {
+    if (indices.size() != upper.size()) Throw(9);
+    std::size_t offset = 0, stride = 1;
+    for (std::size_t d = 0; d < indices.size(); ++d) {
+        if (indices[d] < 0 || indices[d] > upper[d]) Throw(9);
+        offset += static_cast<std::size_t>(indices[d]) * stride;
+        stride *= static_cast<std::size_t>(upper[d]) + 1;
+    }
+    return offset;
+}
+
+std::shared_ptr<ArrayData> ArrayData::Make(std::vector<std::int32_t> upper) {
+    constexpr std::size_t kMostElements = std::size_t{1} << 24;
+    std::size_t count = upper.empty() ? 0 : 1;
+    for (std::int32_t u : upper) {
+        if (u < -1) Throw(9);
+        count *= static_cast<std::size_t>(u + 1);
+        if (count > kMostElements) Throw(7);
+    }
+    auto array = std::make_shared<ArrayData>();
+    array->upper = std::move(upper);
+    array->elements.resize(count);
+    return array;
+}
+
+std::optional<double> ParseNumber(const QString& text) {
+    const QString t = text.trimmed();
+    if (t.isEmpty()) return std::nullopt;
+    if (t.size() > 2 && t[0] == QLatin1Char('&')) {
+        const QChar kind = t[1].toLower();
+        const int base = kind == QLatin1Char('h') ? 16 : kind == QLatin1Char('o') ? 8 : 0;
+        if (base == 0) return std::nullopt;
+        bool ok = false;
+        const qulonglong v = t.mid(2).toULongLong(&ok, base);
+        if (!ok || v > 0xFFFFFFFFull) return std::nullopt;
+        // Hexadecimal and octal texts are 32-bit patterns, so &HFFFFFFFF reads as -1.
+        return static_cast<double>(static_cast<std::int32_t>(static_cast<std::uint32_t>(v)));
+    }
+    static const QRegularExpression number(QStringLiteral(R"(^[+-]?(\d+\.?\d*|\.\d+)([eEdD][+-]?\d+)?$)"));
+    if (!number.match(t).hasMatch()) return std::nullopt;
+    QString plain = t;
+    plain.replace(QLatin1Char('d'), QLatin1Char('e')).replace(QLatin1Char('D'), QLatin1Char('e'));
+    bool ok = false;
+    const double v = plain.toDouble(&ok);  // QString::toDouble reads the C locale
+    if (!ok && !std::isinf(v)) return std::nullopt;
+    return v;
+}
+
+QString FormatNumberText(double value, int significant) {
+    if (std::isnan(value)) return QStringLiteral("NaN");
+    if (std::isinf(value)) return value > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.*G", significant, value);
+    QString text = QString::fromLatin1(buffer);
+    if (text == QLatin1String("-0")) text = QStringLiteral("0");
+    return text;
+}
+
+namespace {
+
+struct DateParts {
+    QDate date;
+    QTime time;
+};
+
+DateParts SplitOleDate(double oleDate) {
+    double days = std::trunc(oleDate);
+    double fraction = std::fabs(oleDate - days);
+    // A time that rounds to the next day moves the day on.
+    qint64 ms = std::llround(fraction * 86400000.0);
+    ms = (ms + 500) / 1000 * 1000;
+    if (ms >= 86400000) {
+        ms -= 86400000;
+        days += oleDate < 0 ? -1 : 1;
+    }
+    return {QDate::fromJulianDay(kOleDayZero + static_cast<qint64>(days)), QTime::fromMSecsSinceStartOfDay(int(ms))};
+}
+
+}  // namespace
+
+QString FormatDateText(double oleDate) {
+    const DateParts parts = SplitOleDate(oleDate);
+    const bool hasTime = parts.time != QTime(0, 0);
+    const bool hasDate = std::trunc(oleDate) != 0 || !hasTime;
+    QString text;
+    if (hasDate) text = parts.date.toString(QStringLiteral("dd.MM.yyyy"));
+    if (hasTime) {
+        if (!text.isEmpty()) text += QLatin1Char(' ');
+        text += parts.time.toString(QStringLiteral("H:mm:ss"));
+    }
+    return text;
+}
+
+std::optional<double> ParseDateText(const QString& text) {
+    static const QRegularExpression pattern(QStringLiteral(
+        R"(^\s*(?:(\d{1,4})([./-])(\d{1,2})\2(\d{1,4}))?\s*(?:(\d{1,2}):(\d{2})(?::(\d{2}))?\s*([AaPp][Mm])?)?\s*$)"));
+    const QRegularExpressionMatch m = pattern.match(text);
+    if (!m.hasMatch() || (m.capturedLength(1) == 0 && m.capturedLength(5) == 0)) return std::nullopt;
+    double result = 0;
+    if (m.capturedLength(1) > 0) {
+        int a = m.captured(1).toInt(), b = m.captured(3).toInt(), c = m.captured(4).toInt();
+        const QChar separator = m.captured(2)[0];
+        int year = 0, month = 0, day = 0;
+        if (m.capturedLength(1) == 4) {
+            year = a, month = b, day = c;  // 2026-12-29
+        } else if (separator == QLatin1Char('/')) {
+            month = a, day = b, year = c;  // 12/29/2026
+        } else {
+            day = a, month = b, year = c;  // 29.12.2026
+        }
+        if (m.capturedLength(4) <= 2) year += year < 30 ? 2000 : 1900;
+        const QDate date(year, month, day);
+        if (!date.isValid()) return std::nullopt;
+        result = static_cast<double>(date.toJulianDay() - kOleDayZero);
+    }
+    if (m.capturedLength(5) > 0) {
+        int hour = m.captured(5).toInt();
+        const int minute = m.captured(6).toInt(), second = m.captured(7).toInt();
+        if (m.capturedLength(8) > 0) {
+            if (hour < 1 || hour > 12) return std::nullopt;
+            const bool pm = m.captured(8).toLower() == QLatin1String("pm");
+            hour = hour % 12 + (pm ? 12 : 0);
+        }
+        if (hour > 23 || minute > 59 || second > 59) return std::nullopt;
+        const double fraction = (hour * 3600.0 + minute * 60.0 + second) / 86400.0;
+        result = result < 0 ? result - fraction : result + fraction;
+    }
+    return result;
+}
+
+}  // namespace tv::script

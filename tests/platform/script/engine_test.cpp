@@ -1,0 +1,555 @@
+// The script engine against the language's documented behaviour: a table of programs and the value (with its type)
+// that each must give, then errors with their numbers and lines, objects reached by late binding, and programs that
+// must end without harm.
+#include "platform/script/engine.h"
+#include "platform/automation/dispatch.h"
+#include "platform/script/dispatch_object.h"
+#include "platform/window/questions.h"
+#include "platform/window/window.h"
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+namespace {
+
+using tv::script::Engine;
+using tv::script::ScriptError;
+using tv::script::Value;
+
+// "Type:text" of a value, as TypeName and CStr give them.
+QString Shown(const Value& v) {
+    Engine e;
+    e.AddCode(
+        QStringLiteral("Function Show(v)\nIf IsNull(v) Then\nShow = \"Null\"\nElseIf IsArray(v) Then\n"
+                       "Show = \"Variant():\" & Join(v, \",\")\nElse\nShow = TypeName(v) & \":\" & CStr(v)\n"
+                       "End If\nEnd Function\n"));
+    return e.Run(QStringLiteral("Show"), {v}).RawString();
+}
+
+// Runs `Main`, whose body is the case's text.
+QString RunMain(const QString& body, const QString& before = {}) {
+    Engine e;
+    e.AddCode(before + QStringLiteral("\nFunction Main()\n") + body + QStringLiteral("\nEnd Function\n"));
+    return Shown(e.Run(QStringLiteral("Main")));
+}
+
+struct Case {
+    const char* name;
+    const char* body;
+    const char* expected;
+    const char* before = "";
+};
+
+class Programs : public testing::TestWithParam<Case> {};
+
+TEST_P(Programs, GiveTheLanguagesResult) {
+    const Case& c = GetParam();
+    EXPECT_EQ(RunMain(QString::fromUtf8(c.body), QString::fromUtf8(c.before)), QString::fromUtf8(c.expected)) << c.body;
+}
+
+const char* const kIncrement = "Sub Inc(n)\nn = n + 1\nEnd Sub\nSub IncByVal(ByVal n)\nn = n + 1\nEnd Sub";
+
+const Case kCases[] = {
+    // Integer division and Mod round their operands half to even, and keep whole types.
+    {"IntDivide", "Main = 7 \\ 2", "Integer:3"},
+    {"IntDivideNegative", "Main = -7 \\ 2", "Integer:-3"},
+    {"ModSignOfDividend", "Main = -7 Mod 3", "Integer:-1"},
+    {"IntDivideRoundsOperands", "Main = 7.5 \\ 2", "Long:4"},
+    {"ModRoundsOperands", "Main = 8.5 Mod 3", "Long:2"},
+    {"Divide", "Main = 1 / 2", "Double:0.5"},
+    // Banker's rounding everywhere a whole number is made.
+    {"CIntHalfDown", "Main = CInt(2.5)", "Integer:2"},
+    {"CIntHalfUp", "Main = CInt(3.5)", "Integer:4"},
+    {"CLngNegativeHalf", "Main = CLng(-2.5)", "Long:-2"},
+    {"RoundHalfEven", "Main = Round(2.5) & \"/\" & Round(3.5) & \"/\" & Round(0.125, 2)", "String:2/4/0.12"},
+    {"IntAndFix", "Main = Int(-2.5) & \"/\" & Fix(-2.5)", "String:-3/-2"},
+    // & joins texts of numbers; + adds a numeric text, but joins two texts.
+    {"ConcatNumbers", "Main = 1 & 2", "String:12"},
+    {"PlusNumericText", "Main = 1 + \"2\"", "Double:3"},
+    {"PlusTwoTexts", "Main = \"1\" + \"2\"", "String:12"},
+    // Results widen when they overflow.
+    {"IntegerOverflowsToLong", "Main = 32767 + 1", "Long:32768"},
+    {"LongOverflowsToDouble", "Main = 2147483647 + 1", "Double:2147483648"},
+    {"HexLiteralIsInteger", "Main = &HFFFF", "Integer:-1"},
+    {"HexLiteralLong", "Main = &H10000", "Long:65536"},
+    {"NegateLowestInteger", "Main = -(-32768)", "Long:32768"},
+    // ^ binds tighter than unary minus and is left-associative.
+    {"PowerLeftToRight", "Main = 2 ^ 3 ^ 2", "Double:64"},
+    {"PowerBeforeMinus", "Main = -2 ^ 2", "Double:-4"},
+    {"PowerOfNegativeExponent", "Main = 2 ^ -1", "Double:0.5"},
+    // Numbers as text: fifteen significant digits, then an exponent.
+    {"DoubleText", "Main = CStr(0.1 + 0.2)", "String:0.3"},
+    {"ThirdText", "Main = CStr(1 / 3)", "String:0.333333333333333"},
+    {"LargeText", "Main = CStr(1E+20)", "String:1E+20"},
+    {"SmallText", "Main = CStr(0.00001)", "String:1E-05"},
+    {"SingleText", "Main = CStr(CSng(1.1))", "String:1.1"},
+    // Comparisons: texts by their characters; a number is less than any text.
+    {"TextOrder", "Main = (\"abc\" < \"abd\")", "Boolean:True"},
+    {"NumberBelowText", "x = 1\ny = \"1\"\nMain = (x = y) & \"/\" & (x < y)", "String:False/True"},
+    {"EmptyIsZeroAndBlank", "Main = (Empty = 0) & \"/\" & (Empty = \"\")", "String:True/True"},
+    {"EmptyPlusOne", "Main = Empty + 1", "Integer:1"},
+    // Null spreads through arithmetic but not through &.
+    {"NullArithmetic", "Main = Null + 1", "Null"},
+    {"NullConcat", "Main = Null & \"a\"", "String:a"},
+    {"NullLength", "Main = Len(Null)", "Null"},
+    {"NullAndFalse", "Main = Null And False", "Boolean:False"},
+    {"NullOrTrue", "Main = Null Or True", "Boolean:True"},
+    // The logical operators work on bits and keep the operands' types.
+    {"AndOfNumbers", "Main = 5 And 3", "Integer:1"},
+    {"OrOfNumbers", "Main = 5 Or 3", "Integer:7"},
+    {"XorOfNumbers", "Main = 5 Xor 3", "Integer:6"},
+    {"NotOfZero", "Main = Not 0", "Integer:-1"},
+    {"BooleanAndInteger", "Main = True And 0", "Integer:0"},
+    {"Eqv", "Main = True Eqv False", "Boolean:False"},
+    {"Imp", "Main = False Imp True", "Boolean:True"},
+    {"TrueIsMinusOne", "Main = True + True", "Integer:-2"},
+    {"NotBindsLooserThanCompare", "Main = Not 1 = 2", "Boolean:True"},
+    // Arguments go by reference unless in parentheses, ByVal or not a variable.
+    {"ByRefDefault", "x = 1\nInc x\nMain = x", "Integer:2", kIncrement},
+    {"ParenthesesPassByValue", "x = 1\nInc (x)\nMain = x", "Integer:1", kIncrement},
+    {"CallPassesByReference", "x = 1\nCall Inc(x)\nMain = x", "Integer:2", kIncrement},
+    {"ByValCopies", "x = 1\nIncByVal x\nMain = x", "Integer:1", kIncrement},
+    {"ByRefArrayElement", "Dim a(2)\na(1) = 5\nInc a(1)\nMain = a(1)", "Integer:6", kIncrement},
+    {"ExpressionGoesByValue", "x = 1\nInc x + 0\nMain = x", "Integer:1", kIncrement},
+    // On Error Resume Next: the caller resumes after the call that failed; Err tells what failed.
+    {"ResumeAcrossCalls",
+     "On Error Resume Next\nFail\nafter = \"yes\"\nMain = Err.Number & \"/\" & reached & \"/\" & after",
+     "String:11//yes", "Dim reached, after\nSub Fail()\nx = 1 / 0\nreached = \"callee went on\"\nEnd Sub"},
+    {"ResumeSetsAfterward", "On Error Resume Next\nx = 1 / 0\ny = 7\nMain = Err.Number * 100 + y", "Long:1107"},
+    {"ErrRaiseCustom",
+     "On Error Resume Next\nErr.Raise 1000, \"Насос\", \"Нет давления\"\nMain = Err.Number & \";\" & Err.Source & "
+     "\";\" & Err.Description",
+     "String:1000;Насос;Нет давления"},
+    {"ErrClear", "On Error Resume Next\nx = 1 / 0\nErr.Clear\nMain = Err.Number", "Long:0"},
+    {"ErrDefaultIsNumber", "On Error Resume Next\nx = CInt(\"a\")\nIf Err Then Main = \"caught \" & Err",
+     "String:caught 13"},
+    {"OnErrorGotoZero", "On Error Resume Next\nOn Error GoTo 0\nMain = Err.Number", "Long:0"},
+    // Control flow.
+    {"SelectCase",
+     "For Each v In Array(1, 5, 12, 40, \"x\")\nSelect Case v\nCase 1, 2\nr = r & \"a\"\nCase 3 To 10\nr = r & \"b\"\n"
+     "Case \"x\"\nr = r & \"x\"\nCase Is > 30\nr = r & \"c\"\nCase Else\nr = r & \"e\"\nEnd Select\nNext\nMain = r",
+     "String:abecx"},
+    {"ForStepDown", "For i = 10 To 1 Step -2\ns = s + i\nNext\nMain = s & \"/\" & i", "String:30/0"},
+    {"ForCounterAfterLoop", "For i = 1 To 3\nNext\nMain = i", "Integer:4"},
+    {"ForNeverEntered", "For i = 5 To 1\nn = n + 1\nNext\nMain = n & \"/\" & i", "String:/5"},
+    {"ExitFor", "For i = 1 To 100\nIf i = 7 Then Exit For\nNext\nMain = i", "Integer:7"},
+    {"DoUntil", "Do Until n >= 5\nn = n + 1\nLoop\nMain = n", "Integer:5"},
+    {"DoLoopWhileRunsOnce", "Do\nn = n + 1\nLoop While False\nMain = n", "Integer:1"},
+    {"ExitDo", "Do\nn = n + 1\nIf n = 3 Then Exit Do\nLoop\nMain = n", "Integer:3"},
+    {"WhileWend", "While n < 4\nn = n + 2\nWend\nMain = n", "Integer:4"},
+    {"SingleLineIfElse", "If 1 > 2 Then a = 1 Else a = 2: b = 3\nMain = a & b", "String:23"},
+    {"ElseIf", "x = 5\nIf x < 3 Then\nr = 1\nElseIf x < 6 Then\nr = 2\nElse\nr = 3\nEnd If\nMain = r", "Integer:2"},
+    {"ExitFunctionKeepsResult", "Main = 1\nExit Function\nMain = 2", "Integer:1"},
+    {"Recursion", "Main = Fact(10)", "Long:3628800",
+     "Function Fact(n)\nIf n <= 1 Then\nFact = 1\nElse\nFact = n * Fact(n - 1)\nEnd If\nEnd Function"},
+    // Arrays: copied on assignment, any rank, ReDim Preserve of the last dimension.
+    {"ArrayCopiedOnAssignment", "a = Array(1, 2)\nb = a\nb(0) = 9\nMain = a(0) & b(0)", "String:19"},
+    {"ReDimPreserve", "Dim a()\nReDim a(2)\na(2) = \"x\"\nReDim Preserve a(5)\nMain = a(2) & UBound(a)", "String:x5"},
+    {"TwoDimensions", "Dim m(2, 3)\nm(1, 2) = 7\nMain = m(1, 2) & \"/\" & UBound(m, 1) & UBound(m, 2)", "String:7/23"},
+    {"ReDimPreserveTwoDimensions",
+     "ReDim m(1, 1)\nm(1, 1) = \"k\"\nReDim Preserve m(1, 4)\nMain = m(1, 1) & UBound(m, 2)", "String:k4"},
+    {"EraseFixed", "Dim a(1)\na(0) = 3\nErase a\nMain = IsEmpty(a(0)) & UBound(a)", "String:True1"},
+    {"ForEachArray", "For Each x In Array(3, 4, 5)\ns = s + x\nNext\nMain = s", "Integer:12"},
+    {"SplitJoin", "Main = Join(Split(\"a,b,,c\", \",\"), \"-\") & UBound(Split(\"\"))", "String:a-b--c-1"},
+    {"SplitCount", "Main = Join(Split(\"a b c d\", \" \", 2), \"|\")", "String:a|b c d"},
+    // Texts.
+    {"MidLeftRight", "s = \"Генератор\"\nMain = Left(s, 3) & Mid(s, 4, 2) & Right(s, 2)", "String:Генерор"},
+    {"InStrFamily",
+     "Main = InStr(\"abcabc\", \"c\") & InStr(4, \"abcabc\", \"c\") & InStr(1, \"ABC\", \"b\", 1) & "
+     "InStrRev(\"abcabc\", \"b\") & InStr(\"abc\", \"\")",
+     "String:36251"},
+    {"ReplaceFromStart", "Main = Replace(\"aXbXcX\", \"X\", \"-\", 3, 1)", "String:b-cX"},
+    {"TrimOnlySpaces", "Main = \"[\" & Trim(\"  a b \") & \"]\" & Len(Trim(vbTab))", "String:[a b]1"},
+    {"CaseOfCyrillic", "Main = UCase(\"привет\") & LCase(\"МИР\")", "String:ПРИВЕТмир"},
+    {"StrComp", "Main = StrComp(\"a\", \"B\") & StrComp(\"a\", \"A\", 1) & StrComp(\"b\", \"a\")", "String:101"},
+    {"SpaceAndString", "Main = \"[\" & Space(2) & String(3, \"ab\") & String(2, 65) & \"]\"", "String:[  aaaAA]"},
+    {"CodePage", "Main = Chr(192) & Asc(\"Я\") & ChrW(1103) & AscW(\"Ё\")", "String:А223я1025"},
+    {"Hex", "Main = Hex(255) & \" \" & Hex(-1) & \" \" & Hex(CLng(-1))", "String:FF FFFF FFFFFFFF"},
+    {"AppendInPlace", "s = \"\"\nFor i = 1 To 5\ns = s & i\nNext\nMain = s", "String:12345"},
+    // Conversions and types.
+    {"IsNumeric", "Main = IsNumeric(\"1.5e3\") & IsNumeric(\"abc\") & IsNumeric(Empty) & IsNumeric(\" &H1F \")",
+     "String:TrueFalseTrueTrue"},
+    {"CBoolOfText", "Main = CBool(\"true\") & CBool(\"0\")", "String:TrueFalse"},
+    {"VarTypes",
+     "Main = VarType(Empty) & \",\" & VarType(1) & \",\" & VarType(70000) & \",\" & VarType(1.5) & \",\" & "
+     "VarType(\"\") & \",\" & VarType(True) & \",\" & VarType(Array()) & \",\" & VarType(Nothing) & \",\" & "
+     "VarType(Null)",
+     "String:0,2,3,5,8,11,8204,9,1"},
+    {"TypeNames", "Main = TypeName(Nothing) & TypeName(Array(1)) & TypeName(CSng(1)) & TypeName(#1/2/2003#)",
+     "String:NothingVariant()SingleDate"},
+    {"UndeclaredIsEmpty", "Main = IsEmpty(never)", "Boolean:True"},
+    {"NamesIgnoreCase", "Dim Foo\nfoo = 3\nMain = FOO", "Integer:3"},
+    {"UnicodeNames", "Dim счётчик\nСчётчик = 2\nMain = счётчик * 2", "Integer:4"},
+    {"ConstValue", "Main = Limit * 2", "Integer:20", "Const Limit = 10"},
+    {"LineContinuation", "Main = 1 + _\n  2", "Integer:3"},
+    {"Comments", "Main = 4 ' four\nRem nothing here", "Integer:4"},
+    {"DoubledQuotes", "Main = \"say \"\"hi\"\"\"", "String:say \"hi\""},
+    // Mathematics.
+    {"SqrAbsSgn", "Main = Sqr(16) & Abs(-3) & Sgn(-0.5) & Sgn(0)", "String:43-10"},
+    {"Trigonometry", "Main = Round(Atn(1) * 4, 6) & \"/\" & Round(Cos(0) + Sin(0), 3) & \"/\" & Round(Exp(Log(5)), 9)",
+     "String:3.141593/1/5"},
+    {"RndFirstValue", "Main = Rnd()", "Single:0.7055475"},
+    {"RndZeroRepeats", "x = Rnd\nMain = (Rnd(0) = x)", "Boolean:True"},
+    {"RndNegativeSeedRepeats", "a = Rnd(-3)\nb = Rnd\nc = Rnd(-3)\nMain = (a = c) And (b <> a)", "Boolean:True"},
+    // Dates.
+    {"DateAddMonthEnd", "Main = DateAdd(\"m\", 1, #1/31/2024#)", "Date:29.02.2024"},
+    {"DateAddHours", "Main = DateAdd(\"h\", 25, #12/29/2026 10:00#)", "Date:30.12.2026 11:00:00"},
+    {"DateDiffDays", "Main = DateDiff(\"d\", #1/1/2024#, #3/1/2024#)", "Long:60"},
+    {"DateDiffCountsBoundaries",
+     "Main = DateDiff(\"yyyy\", #12/31/2025#, #1/1/2026#) & DateDiff(\"h\", #10:59#, #11:00#)", "String:11"},
+    {"WeekdayAndParts",
+     "d = #12/29/2026 18:05:07#\nMain = Weekday(d) & DatePart(\"q\", d) & \"/\" & Year(d) & Month(d) & Day(d) & "
+     "Hour(d) & Minute(d) & Second(d) & \"/\" & DatePart(\"y\", d)",
+     "String:34/202612291857/363"},
+    {"FormatDateTime",
+     "d = #12/29/2026 18:05:07#\nMain = FormatDateTime(d, 2) & \"|\" & FormatDateTime(d, 3) & \"|\" & "
+     "FormatDateTime(d, 4) & \"|\" & FormatDateTime(d, 1)",
+     "String:29.12.2026|18:05:07|18:05|29 декабря 2026 г."},
+    {"DateArithmetic", "Main = #1/2/2026# - #1/1/2026#", "Double:1"},
+    {"CDateOfText", "Main = CDate(\"29.12.2026\") + 1", "Date:30.12.2026"},
+    {"FormatNumber",
+     "Main = FormatNumber(1234.567) & \"|\" & FormatNumber(-0.5, 1, 0, -1) & \"|\" & FormatNumber(1234.5, 0, -1, 0, 0)",
+     "String:1,234.57|(.5)|1235"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Language, Programs, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
+
+// --- errors ---------------------------------------------------------------------------------------------------------
+
+struct Failure {
+    const char* name;
+    const char* code;
+    std::int32_t number;
+    int line;
+    const char* description;  // the start of it
+};
+
+class Failures : public testing::TestWithParam<Failure> {};
+
+TEST_P(Failures, ReportNumberLineAndDescription) {
+    const Failure& f = GetParam();
+    Engine e;
+    try {
+        e.AddCode(QString::fromUtf8(f.code));
+        if (e.HasProcedure(QStringLiteral("Main"))) e.Run(QStringLiteral("Main"));
+        FAIL() << "no error from " << f.code;
+    } catch (const ScriptError& error) {
+        EXPECT_EQ(error.number, f.number) << qPrintable(error.description);
+        EXPECT_EQ(error.line, f.line);
+        EXPECT_TRUE(error.description.startsWith(QString::fromUtf8(f.description))) << qPrintable(error.description);
+        EXPECT_EQ(error.hresult, 0x800A0000u | static_cast<std::uint32_t>(f.number));
+        EXPECT_FALSE(error.source.isEmpty());
+        EXPECT_EQ(e.Error().number, f.number);
+    }
+}
+
+const Failure kFailures[] = {
+    {"DivisionByZero", "Sub Main()\nx = 1\ny = x / 0\nEnd Sub", 11, 3, "Division by zero"},
+    {"ZeroByZeroOverflows", "x = 0 / 0", 6, 1, "Overflow"},
+    {"Subscript", "Dim a(2)\na(5) = 1", 9, 2, "Subscript out of range"},
+    {"TypeMismatch", "x = CInt(\"abc\")", 13, 1, "Type mismatch"},
+    {"Overflow", "x = CInt(40000)", 6, 1, "Overflow"},
+    {"UndefinedFunction", "x = Nowhere(1)", 13, 1, "Type mismatch: 'Nowhere'"},
+    {"OptionExplicit", "Option Explicit\nDim a\na = 1\nb = 2", 500, 4, "Variable is undefined: 'b'"},
+    {"ObjectRequired", "Dim x\nx = 5\nx.Go", 424, 3, "Object required"},
+    {"NothingMember", "Set x = Nothing\ny = x.Value", 91, 2, "Object variable not set"},
+    {"WrongArgumentCount", "Sub Two(a, b)\nEnd Sub\nTwo 1", 450, 3, "Wrong number of arguments"},
+    {"ConstantAssignment", "Const K = 1\nK = 2", 501, 2, "Illegal assignment"},
+    {"FixedArrayReDim", "Dim a(2)\nReDim a(4)", 10, 2, "This array is fixed"},
+    {"InvalidCall", "x = Left(\"a\", -1)", 5, 1, "Invalid procedure call"},
+    {"InvalidUseOfNull", "x = CStr(Null)", 94, 1, "Invalid use of Null"},
+    {"RaiseInProcedure", "Sub Main()\nErr.Raise 5\nEnd Sub", 5, 2, "Invalid procedure call"},
+    // Compile errors carry the line where the text stops being a program.
+    {"MissingEndIf", "If x Then\nx = 1\n", 1014, 3, "Expected 'End'"},
+    {"MissingExpression", "x = 1\ny = (1 + ", 1023, 2, "Expected expression"},
+    {"ParenthesesCallingSub", "Sub F(a, b)\nEnd Sub\nF(1, 2)", 1044, 3, "Cannot use parentheses"},
+    {"MissingThen", "If x\nEnd If", 1017, 1, "Expected 'Then'"},
+    {"UnterminatedString", "x = \"abc", 1033, 1, "Unterminated string constant"},
+    {"EndOfStatement", "x = 1 2", 1025, 1, "Expected end of statement"},
+    {"InvalidExit", "Sub S()\nExit For\nEnd Sub", 1039, 2, "Invalid 'exit' statement"},
+    {"NameRedefined", "Dim a\nDim a", 1041, 2, "Name redefined"},
+    {"MissingNext", "For i = 1 To 2\nx = i", 1020, 2, "Expected 'Next'"},
+    {"InvalidCharacter", "x = 1 $ 2", 1032, 1, "Invalid character"},
+    {"LoopWithoutDo", "x = 1\nLoop", 1024, 2, "Expected statement"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Language, Failures, testing::ValuesIn(kFailures),
+                         [](const testing::TestParamInfo<Failure>& info) { return info.param.name; });
+
+TEST(Engine, AMissingProcedureIsAnUnknownNameWithoutSource) {
+    Engine e;
+    e.AddCode(QStringLiteral("Function Other()\nEnd Function"));
+    try {
+        e.Run(QStringLiteral("Initialization"), {Value::Long(0)});
+        FAIL();
+    } catch (const ScriptError& error) {
+        EXPECT_EQ(error.hresult, Engine::kUnknownName);
+        EXPECT_TRUE(error.source.isEmpty());
+    }
+    // The engine stays usable after the failure.
+    EXPECT_EQ(e.Run(QStringLiteral("other")).type(), tv::script::Type::Empty);
+    EXPECT_EQ(e.Error().number, 0);
+}
+
+TEST(Engine, ModuleLevelCodeRunsWhenAddedAndResetForgetsEverything) {
+    Engine e;
+    e.AddCode(
+        QStringLiteral("Dim count\ncount = 41\nFunction Next1()\ncount = count + 1\nNext1 = count\nEnd Function"));
+    EXPECT_EQ(e.Run(QStringLiteral("Next1")).ToLong(), 42);
+    EXPECT_EQ(e.Run(QStringLiteral("NEXT1")).ToLong(), 43);  // globals live between runs
+    e.AddCode(QStringLiteral("Function Twice()\nTwice = Next1() * 2\nEnd Function"));
+    EXPECT_EQ(e.Run(QStringLiteral("Twice")).ToLong(), 88);
+    EXPECT_EQ(e.ProcedureNames(), (std::vector<QString>{QStringLiteral("Next1"), QStringLiteral("Twice")}));
+    e.Reset();
+    EXPECT_FALSE(e.HasProcedure(QStringLiteral("Next1")));
+    EXPECT_THROW(e.AddCode(QStringLiteral("Sub A()\nEnd Sub\nSub a()\nEnd Sub")), ScriptError);
+    e.AddCode(QStringLiteral("Function Fresh()\nFresh = IsEmpty(count)\nEnd Function"));
+    EXPECT_TRUE(e.Run(QStringLiteral("Fresh")).ToBoolean());
+}
+
+TEST(Engine, ArgumentsOfRunArriveByValue) {
+    Engine e;
+    e.AddCode(QStringLiteral("Function Describe(a, b)\nDescribe = TypeName(a) & \"=\" & a & \";\" & b\nEnd Function"));
+    EXPECT_EQ(e.Run(QStringLiteral("Describe"), {Value::Long(0), Value::String(QStringLiteral("x"))}).RawString(),
+              QStringLiteral("Long=0;x"));
+    EXPECT_THROW(e.Run(QStringLiteral("Describe"), {Value::Long(0)}), ScriptError);
+    EXPECT_EQ(e.Error().number, 450);
+}
+
+// --- ends that must come ------------------------------------------------------------------------------------------
+
+TEST(Engine, AnEndlessLoopEndsWhenInterruptedAndOnErrorCannotHoldIt) {
+    Engine e;
+    int polls = 0;
+    e.SetPoll([&] {
+        if (++polls == 3) e.Interrupt();
+    });
+    // Loops with and without statements of their own.
+    e.AddCode(
+        QStringLiteral("Sub Spin()\nOn Error Resume Next\nDo\nx = x + 1\nLoop\nEnd Sub\n"
+                       "Sub Idle()\nWhile True\nWend\nEnd Sub\nSub Count()\nFor i = 1 To 2000000000\nNext\nEnd Sub"));
+    for (const char* name : {"Spin", "Idle", "Count"}) {
+        polls = 0;
+        try {
+            e.Run(QString::fromLatin1(name));
+            FAIL() << name;
+        } catch (const ScriptError& error) {
+            EXPECT_EQ(error.hresult, Engine::kInterrupted) << name;
+        }
+        EXPECT_EQ(polls, 3) << name;
+    }
+    // The next run goes as usual.
+    e.AddCode(QStringLiteral("Function One()\nOne = 1\nEnd Function"));
+    EXPECT_EQ(e.Run(QStringLiteral("One")).ToLong(), 1);
+}
+
+TEST(Engine, EndlessRecursionRunsOutOfStackSpace) {
+    Engine e;
+    e.AddCode(QStringLiteral("Function Down(n)\nDown = Down(n + 1)\nEnd Function"));
+    EXPECT_THROW(e.Run(QStringLiteral("Down"), {Value::Long(0)}), ScriptError);
+    EXPECT_EQ(e.Error().number, 28);
+}
+
+TEST(Engine, DeepNestingAndHugeRequestsFailWithoutHarm) {
+    Engine e;
+    const QString deep = QStringLiteral("x = ") + QString(5000, QLatin1Char('(')) + QStringLiteral("1") +
+                         QString(5000, QLatin1Char(')'));
+    EXPECT_THROW(e.AddCode(deep), ScriptError);
+    EXPECT_EQ(e.Error().line, 1);
+    QString ifs;
+    for (int i = 0; i < 3000; ++i)
+        ifs += QStringLiteral("If 1 Then\n");
+    EXPECT_THROW(e.AddCode(ifs), ScriptError);
+    EXPECT_THROW(e.AddCode(QStringLiteral("ReDim a(100000, 100000)")), ScriptError);
+    EXPECT_EQ(e.Error().number, 7);
+    EXPECT_THROW(e.AddCode(QStringLiteral("x = Space(2000000000)")), ScriptError);
+    EXPECT_THROW(e.AddCode(QStringLiteral("s = \"ab\"\nDo\ns = s & s\nLoop")), ScriptError);
+    EXPECT_EQ(e.Error().number, 14);
+}
+
+TEST(Engine, BrokenTextsGiveErrorsWithLines) {
+    // Every prefix of a real program is some broken text; none may crash, and each error has a line.
+    const QString program = QStringLiteral(
+        "Option Explicit\nDim a(3), i, s\nFunction F(ByVal x, ByRef y)\n  Select Case x\n    Case 1, 2: F = \"low\"\n"
+        "    Case Is > 9: F = \"high\"\n    Case Else: F = x & y\n  End Select\nEnd Function\nFor i = 0 To 3\n"
+        "  a(i) = F(i * 4, s)\n  If i Mod 2 = 0 Then s = s & a(i) Else s = s & \";\"\nNext\n"
+        "With CreateObject(\"Nothing.Here\")\n  .Go\nEnd With\n");
+    for (qsizetype cut = 0; cut <= program.size(); ++cut) {
+        Engine e;
+        try {
+            e.AddCode(program.left(cut));
+        } catch (const ScriptError& error) {
+            EXPECT_GE(error.line, 1) << cut;
+            EXPECT_FALSE(error.description.isEmpty()) << cut;
+        }
+    }
+}
+
+// --- objects --------------------------------------------------------------------------------------------------------
+
+// A small object with a property, an indexed property, a method and a by-reference method, as components have.
+class Gauge final : public tv::IDispatch {
+public:
+    enum : tv::DispId { kValue = 1, kLimit = 2, kAdd = 3, kDouble = 4, kLabel = 5 };
+
+    const tv::TypeInfo& GetTypeInfo() const override {
+        static const tv::TypeInfo info(
+            {{kAdd,
+              QStringLiteral("Add"),
+              {},
+              tv::InvokeKind::Method,
+              tv::VarType::R8,
+              {tv::VarType::R8, tv::VarType::R8}},
+             {kDouble, QStringLiteral("Double"), {}, tv::InvokeKind::Method, tv::VarType::Void, {tv::VarType::R8}},
+             {kLimit, QStringLiteral("Limit"), {}, tv::InvokeKind::PropertyGet, tv::VarType::R8, {tv::VarType::I4}}},
+            {{kValue, QStringLiteral("Value"), {}, tv::VarType::R4, false},
+             {kLabel, QStringLiteral("Подпись"), {}, tv::VarType::BStr, false}});
+        return info;
+    }
+
+    tv::HResult Invoke(tv::DispId id, tv::InvokeKind kind, std::span<tv::Variant> args, tv::Variant* result) override {
+        const auto number = [&](std::size_t i) { return args[i].Deref().ToDouble().value_or(0); };
+        switch (id) {
+            case kValue:
+                if (kind == tv::InvokeKind::PropertyPut) {
+                    if (args.size() != 1) return tv::HResult::BadParamCount;
+                    value = static_cast<float>(number(0));
+                } else {
+                    *result = value;
+                }
+                return tv::HResult::Ok;
+            case kLabel:
+                if (kind == tv::InvokeKind::PropertyPut)
+                    label = args[0].ToText().value_or(QString());
+                else
+                    *result = label;
+                return tv::HResult::Ok;
+            case kLimit:
+                if (args.size() != 1) return tv::HResult::BadParamCount;
+                if (kind == tv::InvokeKind::PropertyPut) return tv::HResult::MemberNotFound;
+                *result = number(0) * 10;
+                return tv::HResult::Ok;
+            case kAdd:
+                if (args.size() != 2) return tv::HResult::BadParamCount;
+                *result = number(0) + number(1);
+                return tv::HResult::Ok;
+            case kDouble:
+                if (args.size() != 1 || !args[0].IsByRef()) return tv::HResult::TypeMismatch;
+                args[0].Deref() = number(0) * 2;
+                return tv::HResult::Ok;
+        }
+        return tv::HResult::MemberNotFound;
+    }
+
+    std::optional<tv::DispId> GetIdOfName(QStringView name) const override {
+        for (const auto& f : GetTypeInfo().Functions())
+            if (name.compare(f.name, Qt::CaseInsensitive) == 0) return f.id;
+        for (const auto& v : GetTypeInfo().Variables())
+            if (name.compare(v.name, Qt::CaseInsensitive) == 0) return v.id;
+        if (name.compare(QLatin1String("Caption"), Qt::CaseInsensitive) == 0) return kLabel;  // a second name
+        return std::nullopt;
+    }
+    QString ProgId() const override { return QStringLiteral("JOV.Gauge.1"); }
+
+    float value = 0;
+    QString label;
+};
+
+TEST(Engine, NamedObjectsAreReachedByLateBinding) {
+    Gauge gauge;
+    Engine e;
+    e.AddObject(QStringLiteral("This"), std::make_shared<tv::script::DispatchObject>(tv::DispatchRef{&gauge, 0}));
+    e.AddObject(QStringLiteral("стрелка_1"), std::make_shared<tv::script::DispatchObject>(tv::DispatchRef{&gauge, 0}));
+    e.AddCode(QStringLiteral(
+        "Function Main()\nthis.VALUE = 2.5\nx = 3\nThis.Double x\nСтрелка_1.caption = \"Уровень\"\n"
+        "Main = This.Add(This.Value, 1) & \";\" & x & \";\" & This.Limit(4) & \";\" & стрелка_1.Подпись & \";\" & "
+        "TypeName(This) & \";\" & (This Is стрелка_1)\nEnd Function"));
+    EXPECT_EQ(e.Run(QStringLiteral("Main")).RawString(), QStringLiteral("3.5;6;40;Уровень;Gauge;True"));
+    EXPECT_FLOAT_EQ(gauge.value, 2.5f);
+
+    e.AddCode(QStringLiteral("Sub Wrong()\nThis.Fly 1\nEnd Sub\nSub Count()\nx = This.Add(1)\nEnd Sub"));
+    EXPECT_THROW(e.Run(QStringLiteral("Wrong")), ScriptError);
+    EXPECT_EQ(e.Error().number, 438);
+    EXPECT_TRUE(e.Error().description.contains(QStringLiteral("Fly")));
+    EXPECT_THROW(e.Run(QStringLiteral("Count")), ScriptError);
+    EXPECT_EQ(e.Error().number, 450);
+}
+
+TEST(Engine, WithReachesTheMembersOfItsObject) {
+    Gauge gauge;
+    Engine e;
+    e.AddObject(QStringLiteral("g"), std::make_shared<tv::script::DispatchObject>(tv::DispatchRef{&gauge, 0}));
+    e.AddCode(QStringLiteral("With g\n.Value = 4\n.Value = .Add(.Value, 1)\nEnd With"));
+    EXPECT_FLOAT_EQ(gauge.value, 5.0f);
+}
+
+TEST(Engine, AnObjectOfAClosedWindowIsNoLongerThere) {
+    Gauge gauge;
+    tv::Window window;
+    window.CreateWindowAs(nullptr, 0, tv::Rect::FromSize(0, 0, 10, 10), false);
+    Engine e;
+    e.AddObject(QStringLiteral("g"),
+                std::make_shared<tv::script::DispatchObject>(tv::DispatchRef{&gauge, window.Handle()}));
+    e.AddCode(QStringLiteral("Function V()\nV = g.Value\nEnd Function"));
+    EXPECT_EQ(e.Run(QStringLiteral("V")).RawSingle(), 0.0f);
+    window.DestroyWindow();
+    EXPECT_THROW(e.Run(QStringLiteral("V")), ScriptError);
+    EXPECT_EQ(e.Error().number, 424);
+}
+
+TEST(Engine, CreateObjectUsesTheFactoryAndSaysWhatItCouldNotMake) {
+    Gauge gauge;
+    Engine e;
+    QStringList asked;
+    e.SetObjectFactory([&](const QString& progId) -> std::shared_ptr<tv::script::Object> {
+        asked << progId;
+        if (progId != QLatin1String("JOV.Gauge.1")) return nullptr;
+        return std::make_shared<tv::script::DispatchObject>(tv::DispatchRef{&gauge, 0});
+    });
+    e.AddCode(QStringLiteral("Set g = CreateObject(\"JOV.Gauge.1\")\ng.Value = 7"));
+    EXPECT_FLOAT_EQ(gauge.value, 7.0f);
+    EXPECT_THROW(e.AddCode(QStringLiteral("Set h = CreateObject(\"No.Such.1\")")), ScriptError);
+    EXPECT_EQ(e.Error().number, 429);
+    EXPECT_EQ(asked, (QStringList{QStringLiteral("JOV.Gauge.1"), QStringLiteral("No.Such.1")}));
+}
+
+// --- the user's questions -----------------------------------------------------------------------------------------
+
+class Answers final : public tv::UnattendedQuestions {
+public:
+    Answers() { tv::Questions::Install(this); }
+    ~Answers() override { tv::Questions::Install(nullptr); }
+    tv::Answer Message(tv::WindowHandle, const QString& text, const QString& caption, tv::Buttons buttons,
+                       tv::Icon icon) override {
+        asked << QStringLiteral("%1|%2|%3|%4").arg(text, caption).arg(int(buttons)).arg(int(icon));
+        return tv::Answer::No;
+    }
+    std::optional<QString> InputText(tv::WindowHandle, const QString& prompt, const QString& title,
+                                     const QString& initial) override {
+        asked << QStringLiteral("%1|%2|%3").arg(prompt, title, initial);
+        if (typed.isEmpty()) return std::nullopt;
+        return typed;
+    }
+    QStringList asked;
+    QString typed;
+};
+
+TEST(Engine, MsgBoxAndInputBoxAskThroughTheQuestionsService) {
+    Answers answers;
+    Engine e;
+    e.AddCode(
+        QStringLiteral("Function Ask(param)\nr = MsgBox(\"Продолжить?\", vbYesNo + vbQuestion, \"Насос\")\n"
+                       "Ask = r & \";\" & InputBox(\"\", param, \"Текст комментария\")\nEnd Function"));
+    answers.typed = QStringLiteral("готово");
+    EXPECT_EQ(e.Run(QStringLiteral("Ask"), {Value::String(QStringLiteral("Заголовок"))}).RawString(),
+              QStringLiteral("7;готово"));
+    answers.typed.clear();
+    EXPECT_EQ(e.Run(QStringLiteral("Ask"), {Value::String(QStringLiteral("З"))}).RawString(), QStringLiteral("7;"));
+    EXPECT_EQ(answers.asked[0],
+              QStringLiteral("Продолжить?|Насос|%1|%2").arg(int(tv::Buttons::YesNo)).arg(int(tv::Icon::Question)));
+    EXPECT_EQ(answers.asked[1], QStringLiteral("|Заголовок|Текст комментария"));
+}
+
+}  // namespace
