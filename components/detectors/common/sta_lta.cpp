@@ -157,6 +157,24 @@ bool CDetectorShiftSTA_LTA::CreateChannels(int channels) {
     return true;
 }
 
+bool CDetectorShiftSTA_LTA::SetChannelCount(int channels) {
+    DestroyChannels();
+    if (channels <= 0 || block_ <= 0) return false;
+    // Made in whole blocks (which Create asks for), then given the exact lengths.
+    const int sta = std::max(sta_ / block_, 1) * block_, lta = std::max(lta_ / block_, 1) * block_;
+    std::vector<std::unique_ptr<CShiftBufferSTA_LTA>> made;
+    for (int c = 0; c < channels; ++c) {
+        made.push_back(std::make_unique<CShiftBufferSTA_LTA>());
+        if (!made.back()->Create(capacity_, block_, sta, lta)) return false;
+        made.back()->SetStaLength(sta_);
+        made.back()->SetLtaLength(lta_);
+    }
+    channels_ = std::move(made);
+    ratioVector_.assign(static_cast<std::size_t>(channels), 0.0f);
+    detection_.Clear();
+    return true;
+}
+
 void CDetectorShiftSTA_LTA::DestroyChannels() {
     channels_.clear();
     ratioVector_.clear();

@@ -96,6 +96,9 @@ public:
     // Makes the channels anew with the detector's geometry (after DestroyChannels, for a new channel count).
     bool CreateChannels(int channels);
     void DestroyChannels();
+    // The channels anew for another count, at the detector's geometry as it stands: lengths set since the creation
+    // need not be whole blocks. False, with no channels, when that geometry cannot hold a channel.
+    bool SetChannelCount(int channels);
 
     void SetStaLength(int n);
     void SetLtaLength(int n);
@@ -128,6 +131,17 @@ public:
     double StartTime() const { return startTime_; }
     double EndTime() const { return endTime_; }
     float Threshold() const { return threshold_; }
+    int StaLength() const { return sta_; }
+    int LtaLength() const { return lta_; }
+    int Capacity() const { return capacity_; }
+    int BlockSize() const { return block_; }
+    // True when a block can be processed: a channel, and room in the window for both sums.
+    bool CanProcess() const { return Valid(); }
+    // The window of channel c (its samples as they were appended); empty outside the channels.
+    std::span<const float> ChannelWindow(int c) const {
+        return c >= 0 && c < ChannelCount() ? channels_[static_cast<std::size_t>(c)]->Window().Samples()
+                                            : std::span<const float>();
+    }
     // The detection function D over the window; D of the newest block's sample i is at S - B - N1 + i.
     std::span<const float> Detection() const { return detection_.Samples(); }
 

@@ -199,5 +199,29 @@ TEST(StaLta, ASpikeOnOneChannelAloneIsRemovedWhenAsked) {
     }
 }
 
+// A new channel count keeps lengths that are no whole blocks, and the channels warm up again.
+TEST(StaLta, AnotherChannelCountKeepsTheGeometry) {
+    CDetectorShiftSTA_LTA detector;
+    ASSERT_TRUE(detector.Create(3, 40, 4, 4, 12));
+    detector.SetStaLength(5);
+    detector.SetLtaLength(13);
+    ASSERT_TRUE(detector.SetChannelCount(1));
+    EXPECT_EQ(detector.ChannelCount(), 1);
+    EXPECT_EQ(detector.StaLength(), 5);
+    EXPECT_EQ(detector.LtaLength(), 13);
+    const std::vector<float> block(4, 1.0f);
+    const std::span<const float> one[] = {block};
+    const std::span<const float> three[] = {block, block, block};
+    EXPECT_EQ(detector.Process(three), 0);
+    for (int i = 0; i < 10; ++i)
+        detector.Process(one);
+    // D of one quiet channel is its ratio: 1 through the warm-up, the means of two equal windows after it.
+    EXPECT_FLOAT_EQ(detector.Detection()[40 - 4 - 5], 1.0f);
+    EXPECT_EQ(detector.ChannelWindow(0).size(), 40u);
+    EXPECT_TRUE(detector.ChannelWindow(1).empty());
+    EXPECT_FALSE(detector.SetChannelCount(0));
+    EXPECT_EQ(detector.ChannelCount(), 0);
+}
+
 }  // namespace
 }  // namespace jov::detectors
