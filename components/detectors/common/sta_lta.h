@@ -125,9 +125,6 @@ public:
     const CShiftBufferSTA_LTA* Channel(int c) const {
         return c >= 0 && c < ChannelCount() ? channels_[static_cast<std::size_t>(c)].get() : nullptr;
     }
-    int Capacity() const { return capacity_; }
-    int StaLength() const { return sta_; }
-    int LtaLength() const { return lta_; }
     double StartTime() const { return startTime_; }
     double EndTime() const { return endTime_; }
     float Threshold() const { return threshold_; }
