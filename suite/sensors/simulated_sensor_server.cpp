@@ -107,7 +107,7 @@ void GaugeStructures(SimDevice& d) {
 void ThermometerStructures(SimDevice& d) {
     SimStructure sensor = Structure(174, 8);
     Set<std::int32_t>(sensor, 0, 3);
-    Set<std::int32_t>(sensor, 4, 1);
+    Set<float>(sensor, 4, 50.0f);
     SimStructure calibration = Structure(186, 20);
     Set<float>(calibration, 12, 1.0f);
     d.structures = {sensor, calibration};
@@ -173,11 +173,24 @@ SimulatedSensorServer::~SimulatedSensorServer() {
 void SimulatedSensorServer::StandardBus() {
     AddBoard({.serial = 0x0000a00000001001});
     AddBoard({.serial = 0x0000a00000001002, .model = QStringLiteral("jov7174")});
-    AddDevice({.type = 3, .serial = kGaugeSerial, .model = QStringLiteral("7010"), .board = 0, .node = 1,
-               .channels = 2, .value = 1.25f});
-    AddDevice({.type = 4, .serial = kThermometerSerial, .model = QStringLiteral("7021"), .board = 0, .node = 2,
+    AddDevice({.type = 3,
+               .serial = kGaugeSerial,
+               .model = QStringLiteral("7010"),
+               .board = 0,
+               .node = 1,
+               .channels = 2,
+               .value = 1.25f});
+    AddDevice({.type = 4,
+               .serial = kThermometerSerial,
+               .model = QStringLiteral("7021"),
+               .board = 0,
+               .node = 2,
                .value = 21.5f});
-    AddDevice({.type = 14, .serial = 0x0000300000000014, .model = QStringLiteral("7060"), .board = 0, .node = 3,
+    AddDevice({.type = 14,
+               .serial = 0x0000300000000014,
+               .model = QStringLiteral("7060"),
+               .board = 0,
+               .node = 3,
                .value = 450.0f});
     AddDevice({.type = 13, .serial = 0x0000130000000013, .model = QStringLiteral("7052"), .board = 0, .node = 4});
     AddDevice({.type = 38, .serial = kRelay2Serial, .model = QStringLiteral("440"), .board = 1, .node = 1});
@@ -185,8 +198,13 @@ void SimulatedSensorServer::StandardBus() {
     AddDevice({.type = 10, .serial = 0x0000100000000010, .model = QStringLiteral("7020"), .board = 1, .node = 3});
     AddDevice({.type = 39, .serial = 0x0000390000000039, .model = QStringLiteral("7180v"), .board = 1, .node = 4});
     AddDevice({.type = 45, .serial = 0x0000450000000045, .model = QStringLiteral("7050"), .board = 1, .node = 5});
-    AddDevice({.type = 12, .serial = kEventSerial, .model = QStringLiteral("7140S"), .board = 1, .node = 6,
-               .channels = 3, .eventChannels = 3});
+    AddDevice({.type = 12,
+               .serial = kEventSerial,
+               .model = QStringLiteral("7140S"),
+               .board = 1,
+               .node = 6,
+               .channels = 3,
+               .eventChannels = 3});
 }
 
 std::int32_t SimulatedSensorServer::AddBoard(SimBoard board) {

@@ -84,8 +84,8 @@ private:
 
     void OnCreate() override {
         SetNumberedCaption(QStringLiteral("Управление реле"));
-        static constexpr std::array<const char*, kParameters> kShort{"Сост. Р1", "Режим Р1", "Таймер Р1", "Кол. им. Р1",
-                                                                     "Сост. Р2", "Режим Р2", "Таймер Р2", "Кол. им. Р2"};
+        static constexpr std::array<const char*, kParameters> kShort{
+            "Сост. Р1", "Режим Р1", "Таймер Р1", "Кол. им. Р1", "Сост. Р2", "Режим Р2", "Таймер Р2", "Кол. им. Р2"};
         static constexpr std::array<const char*, 4> kWhat{"Состояние реле ", "Режим запуска реле ", "Таймер реле ",
                                                           "Количество импульсов реле "};
         for (std::size_t k = 0; k < kParameters; ++k)
@@ -111,7 +111,8 @@ private:
         if (in.pin >= 1 && in.pin <= static_cast<std::int32_t>(kParameters)) {
             const auto k = static_cast<std::size_t>(in.pin - 1);
             const float v = in.AsFloat();
-            params_[k] = IsInteger(k) ? static_cast<std::uint32_t>(tv::TruncateToInt32(v)) : std::bit_cast<std::uint32_t>(v);
+            params_[k] =
+                IsInteger(k) ? static_cast<std::uint32_t>(tv::TruncateToInt32(v)) : std::bit_cast<std::uint32_t>(v);
         }
         CJovBasicOle::RefreshData(in);
     }

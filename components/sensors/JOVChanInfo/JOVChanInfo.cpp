@@ -22,8 +22,8 @@ private:
     void OnCreate() override {
         SetNumberedCaption(QStringLiteral("Информация об устройстве"));
         AddPin(kChannel, QStringLiteral("Канал"),
-               QStringLiteral("Канал устройства, по которому требуется узнать информацию"), 0, 0.5f,
-               jov::PinSide::Left, jov::PinType::IN_POLYSIGNAL, jov::kind::kLabelledText, false, false);
+               QStringLiteral("Канал устройства, по которому требуется узнать информацию"), 0, 0.5f, jov::PinSide::Left,
+               jov::PinType::IN_POLYSIGNAL, jov::kind::kLabelledText, false, false);
         AddPin(kSerial, QStringLiteral("Сер. ном."), QStringLiteral("Серийный номер устройства"), 1.0f, 0.5f,
                jov::PinSide::Right, jov::PinType::OUT_STRING, jov::kind::kText, true, true);
         AddPropertyManagerPin();
@@ -51,17 +51,17 @@ private:
         });
         if (record == list.end()) return {};
         switch (record->type) {
-        case 0:
-        case 1:
-        case 4:
-        case 5:
-            return QString::number(record->id >> 16);
-        case 6:
-        case 7:
-        case 8:
-            return FromDeviceTable(*record);
-        default:
-            return {};
+            case 0:
+            case 1:
+            case 4:
+            case 5:
+                return QString::number(record->id >> 16);
+            case 6:
+            case 7:
+            case 8:
+                return FromDeviceTable(*record);
+            default:
+                return {};
         }
     }
 
@@ -73,7 +73,8 @@ private:
         for (std::size_t e = 0; e < sensors::kDeviceCount; ++e) {
             const sensors::DeviceEntry entry = sensors::ReadDeviceEntry(view, e);
             if (!sensors::IsDeviceChannel(channel.id, entry.type, entry.serial)) continue;
-            if (channel.name.contains(QStringLiteral("(%1)").arg(entry.node))) answer = sensors::SerialText(entry.serial);
+            if (channel.name.contains(QStringLiteral("(%1)").arg(entry.node)))
+                answer = sensors::SerialText(entry.serial);
         }
         return answer;
     }

@@ -158,8 +158,8 @@ std::int32_t SerializeDescription(const DeviceDescription& d, std::span<std::uin
     return static_cast<std::int32_t>(d.first.size());
 }
 
-ExchangeResult RequestDescription(AreaView& area, std::int32_t ordinal, std::stop_token stop,
-                                  DeviceDescription& answer, ExchangeTiming timing) {
+ExchangeResult RequestDescription(AreaView& area, std::int32_t ordinal, std::stop_token stop, DeviceDescription& answer,
+                                  ExchangeTiming timing) {
     if (!area.Fits(0, kInterfaceOffset)) return ExchangeResult::NoArea;
     const NetworkLock lock = NetworkLock::Take(stop);
     if (!lock.Held()) return ExchangeResult::Stopped;

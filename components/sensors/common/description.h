@@ -92,8 +92,8 @@ struct ExchangeTiming {
 };
 
 // Reads the streams of the device with this ordinal. For worker threads: the waits follow the clock.
-ExchangeResult RequestDescription(AreaView& area, std::int32_t ordinal, std::stop_token stop,
-                                  DeviceDescription& answer, ExchangeTiming timing = {});
+ExchangeResult RequestDescription(AreaView& area, std::int32_t ordinal, std::stop_token stop, DeviceDescription& answer,
+                                  ExchangeTiming timing = {});
 // Serializes the description and asks the server to write it into the device of this ordinal, with the server word
 // of the read it came from. When `answer` is given, the streams that the server left are parsed into it.
 ExchangeResult WriteDescription(AreaView& area, const DeviceDescription& description, std::int32_t ordinal,

@@ -82,7 +82,8 @@ std::uint64_t BoardSerial(const AreaView& area, std::size_t board) {
 std::int32_t FindDeviceEntry(const AreaView& area, std::uint64_t serial) {
     if (static_cast<std::int64_t>(serial) <= 0 || !area.IsOpen()) return -1;
     for (std::size_t i = 0; i < kDeviceCount; ++i)
-        if (area.Load<std::uint64_t>(kDeviceOffset + i * kDeviceSize + 4) == serial) return static_cast<std::int32_t>(i);
+        if (area.Load<std::uint64_t>(kDeviceOffset + i * kDeviceSize + 4) == serial)
+            return static_cast<std::int32_t>(i);
     return -1;
 }
 
@@ -155,8 +156,7 @@ std::int64_t NumberAt(const AreaView& area, std::int32_t slot, std::size_t posit
 bool RingShape(const AreaView& area, std::int32_t slot, std::size_t& head, std::size_t& channels) {
     const auto h = area.Load<std::int32_t>(SlotBase(slot) + 12);
     const auto n = area.Load<std::int32_t>(SlotBase(slot) + 8);
-    if (h < 0 || static_cast<std::size_t>(h) >= kRingLength || n < 0 ||
-        static_cast<std::size_t>(n) > kMaxEventChannels)
+    if (h < 0 || static_cast<std::size_t>(h) >= kRingLength || n < 0 || static_cast<std::size_t>(n) > kMaxEventChannels)
         return false;
     head = static_cast<std::size_t>(h);
     channels = static_cast<std::size_t>(n);

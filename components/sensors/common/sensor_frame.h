@@ -81,7 +81,7 @@ protected:
     void RefreshData(const tv::Arrival& in) override;
 
 private:
-    enum Pin { kCalibration = 1, kOffset, kValue, kChannelName, kSerial, kSoftware, kHardware, kNode };
+    enum Pin { kCalibrationPin = 1, kOffsetPin, kValue, kChannelName, kSerialPin, kSoftware, kHardware, kNode };
     static constexpr int kServerControlId = 1000;
     struct Texts {
         std::array<QString, 5> lines;

@@ -17,9 +17,9 @@ inline std::uint64_t ParseSerialText(const QString& text) {
     std::uint64_t value = 0;
     for (int digits = 0; i < text.size() && digits < 16; ++i, ++digits) {
         const int d = QChar::fromUcs2(text[i].unicode()).isDigit() ? text[i].unicode() - u'0'
-                      : text[i] >= u'a' && text[i] <= u'f' ? text[i].unicode() - u'a' + 10
-                      : text[i] >= u'A' && text[i] <= u'F' ? text[i].unicode() - u'A' + 10
-                                                           : -1;
+                      : text[i] >= u'a' && text[i] <= u'f'         ? text[i].unicode() - u'a' + 10
+                      : text[i] >= u'A' && text[i] <= u'F'         ? text[i].unicode() - u'A' + 10
+                                                                   : -1;
         if (d < 0 || d > 15) break;
         value = value << 4 | static_cast<std::uint64_t>(d);
     }

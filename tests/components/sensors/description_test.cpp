@@ -23,10 +23,10 @@ std::vector<std::uint8_t> Stream(std::initializer_list<std::pair<std::uint32_t, 
 }
 
 TEST(DescriptionTest, StructuresArePairedByTypeAndAnExtraOneStaysInTheFirstList) {
-    const auto first = Stream({{sensors::kNodeStructure, 24}, {412, 72}, {sensors::kChannelStructure, 48},
-                               {sensors::kChannelStructure, 48}});
-    const auto second = Stream({{sensors::kNodeStructure, 24}, {sensors::kChannelStructure, 48},
-                                {sensors::kChannelStructure, 48}});
+    const auto first = Stream(
+        {{sensors::kNodeStructure, 24}, {412, 72}, {sensors::kChannelStructure, 48}, {sensors::kChannelStructure, 48}});
+    const auto second =
+        Stream({{sensors::kNodeStructure, 24}, {sensors::kChannelStructure, 48}, {sensors::kChannelStructure, 48}});
     sensors::DeviceDescription d;
     sensors::ParseDescription(d, first, second);
     ASSERT_EQ(d.first.size(), 4u);
@@ -67,7 +67,8 @@ TEST(DescriptionTest, TheWalkStopsAtTheFirstStructureThatDoesNotFit) {
 }
 
 TEST(DescriptionTest, AChannelNameIsCutTo31CharactersAndTerminated) {
-    sensors::StructureRecord r{.header = 56 | sensors::kChannelStructure << 12, .payload = std::vector<std::uint8_t>(48, 0xFF)};
+    sensors::StructureRecord r{.header = 56 | sensors::kChannelStructure << 12,
+                               .payload = std::vector<std::uint8_t>(48, 0xFF)};
     const QString name31 = QString(31, u'Ж');
     ASSERT_TRUE(r.PutText(sensors::kChannelNameOffset, sensors::kNameField, name31 + QStringLiteral("лишнее")));
     EXPECT_EQ(r.payload[16], 0xC6);  // Ж in code page 1251

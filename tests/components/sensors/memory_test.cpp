@@ -144,7 +144,7 @@ TEST_F(RingTest, AWrappedRingReadsItsOlderAndNewerParts) {
 
 TEST_F(RingTest, RingsOutsideTheirRangesAndUnkeyedSlotsAreNotRead) {
     Shape(0, 1);
-    EXPECT_EQ(sensors::ReadEvent(ring_, kBoard, 0, 1).number, -1);  // node 0 finds no slot
+    EXPECT_EQ(sensors::ReadEvent(ring_, kBoard, 0, 1).number, -1);       // node 0 finds no slot
     ring_.Store<std::int32_t>(3 * sensors::kEventSlotSize + 12, 20000);  // a head past the ring
     EXPECT_EQ(sensors::ReadEvent(ring_, kBoard, kNode, 5).number, -1);
     Shape(0, 1, 24);  // more channels than a record holds
