@@ -310,10 +310,10 @@ void SimulatedSensorServer::Serve() {
     ServeLocked();
 }
 
-std::optional<SimDevice> SimulatedSensorServer::Device(std::uint64_t serial) const {
+std::optional<SimDevice> SimulatedSensorServer::Device(std::uint64_t serial, std::int32_t type) const {
     std::lock_guard lock(mutex_);
     for (const SimDevice& d : devices_)
-        if (d.serial == serial) return d;
+        if (d.serial == serial && (type < 0 || d.type == type)) return d;
     return std::nullopt;
 }
 

@@ -35,10 +35,10 @@ struct SimDevice {
     std::int32_t channels = 1;
     float value = 0;  // what its channels measure
     std::vector<SimStructure> structures;
-    std::array<std::uint32_t, 64> parameters{};  // the parameter image, word k at byte address 4k
-    std::int32_t eventChannels = 0;              // above 0: an event sensor with a ring
-    std::int32_t writes = 0;                     // description writes it has taken
-    std::int32_t commands = 0;                   // commands it has executed
+    std::array<std::uint32_t, 256> parameters{};  // the parameter image, word k at byte address 4k
+    std::int32_t eventChannels = 0;               // above 0: an event sensor with a ring
+    std::int32_t writes = 0;                      // description writes it has taken
+    std::int32_t commands = 0;                    // commands it has executed
 };
 
 struct SimBoard {
@@ -73,7 +73,8 @@ public:
     // Serves one pass at once, for tests that hold the clock (a worker pass does the same).
     void Serve();
 
-    std::optional<SimDevice> Device(std::uint64_t serial) const;
+    // The first device of that serial (and of that type code, when one is given).
+    std::optional<SimDevice> Device(std::uint64_t serial, std::int32_t type = -1) const;
     SimBoard Board(std::int32_t index) const;
 
     // The bus of the standard set.
