@@ -218,6 +218,11 @@ void SimulatedSensorServer::AddDevice(SimDevice device) {
     if (device.structures.empty()) {
         if (device.type == 3 || device.type == 20 || device.type == 22) GaugeStructures(device);
         if (device.type == 4 || device.type == 41) ThermometerStructures(device);
+        if (device.type == 38) {  // a charge amplifier's gain and filter codes
+            SimStructure settings = Structure(0x22A, 8);
+            Set<std::int32_t>(settings, 4, 1);
+            device.structures = {settings};
+        }
     }
     CommonStructures(device);
     std::lock_guard lock(mutex_);

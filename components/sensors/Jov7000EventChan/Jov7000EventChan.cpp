@@ -20,8 +20,11 @@ public:
     static void Describe(tv::Members<CJov7000EventChanCtrl>& m) {
         using C = CJov7000EventChanCtrl;
         m.Method(-552, "AboutBox", "О компоненте", &CJovBasicOle::AboutBox);
+        // Scripts know the serial by its name with a blank; the type information (and so the project file) by the
+        // name without it.
         m.Property(1, "Serial number", "Серийный номер интерфейсной платы (шестнадцатеричный)", &C::GetSerial,
-                   &C::SetSerial);
+                   &C::SetSerial)
+            .Alias("SerialNumber");
         m.Property(2, "Node", "Номер ноды событийного датчика", &C::GetNode, &C::SetNode);
         m.Property(3, "Quan", "Количество параметрических каналов", &C::GetQuan, &C::SetQuan);
         m.Property(4, "WinSignal", "Выдавать окно события", &C::GetWinSignal, &C::SetWinSignal);
