@@ -195,7 +195,12 @@ void SimulatedSensorServer::StandardBus() {
     AddDevice({.type = 13, .serial = 0x0000130000000013, .model = QStringLiteral("7052"), .board = 0, .node = 4});
     AddDevice({.type = 38, .serial = kRelay2Serial, .model = QStringLiteral("440"), .board = 1, .node = 1});
     AddDevice({.type = 52, .serial = kRelay3Serial, .model = QStringLiteral("7161"), .board = 1, .node = 2});
-    AddDevice({.type = 10, .serial = 0x0000100000000010, .model = QStringLiteral("7020"), .board = 1, .node = 3});
+    AddDevice({.type = 10,
+               .serial = 0x0000100000000010,
+               .model = QStringLiteral("7020"),
+               .board = 0,
+               .node = 5,
+               .value = 815.5f});
     AddDevice({.type = 39, .serial = 0x0000390000000039, .model = QStringLiteral("7180v"), .board = 1, .node = 4});
     AddDevice({.type = 45, .serial = 0x0000450000000045, .model = QStringLiteral("7050"), .board = 1, .node = 5});
     AddDevice({.type = 12,
@@ -218,6 +223,14 @@ void SimulatedSensorServer::AddDevice(SimDevice device) {
     if (device.structures.empty()) {
         if (device.type == 3 || device.type == 20 || device.type == 22) GaugeStructures(device);
         if (device.type == 4 || device.type == 41) ThermometerStructures(device);
+        if (device.type == 10 || device.type == 5) {  // a thermocouple thermometer's input type and rate
+            SimStructure config = Structure(317, 8);
+            Set<std::int32_t>(config, 0, 9);
+            Set<float>(config, 4, 4.0f);
+            SimStructure calibration = Structure(186, 20);
+            Set<float>(calibration, 12, 1.0f);
+            device.structures = {config, calibration};
+        }
         if (device.type == 38) {  // a charge amplifier's gain and filter codes
             SimStructure settings = Structure(0x22A, 8);
             Set<std::int32_t>(settings, 4, 1);
