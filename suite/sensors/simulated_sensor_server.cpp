@@ -201,6 +201,7 @@ void SimulatedSensorServer::StandardBus() {
                .board = 0,
                .node = 5,
                .value = 815.5f});
+    AddDevice({.type = 16, .serial = 0x0000160000000016, .model = QStringLiteral("7060g"), .board = 1, .node = 3});
     AddDevice({.type = 39, .serial = 0x0000390000000039, .model = QStringLiteral("7180v"), .board = 1, .node = 4});
     AddDevice({.type = 45, .serial = 0x0000450000000045, .model = QStringLiteral("7050"), .board = 1, .node = 5});
     AddDevice({.type = 12,
@@ -230,6 +231,12 @@ void SimulatedSensorServer::AddDevice(SimDevice device) {
             SimStructure calibration = Structure(186, 20);
             Set<float>(calibration, 12, 1.0f);
             device.structures = {config, calibration};
+        }
+        if (device.type == 16) {  // a digital generator's pulses and switch
+            SimStructure pulses = Structure(521, 8);
+            Set<std::int32_t>(pulses, 0, 500);
+            Set<float>(pulses, 4, 0.5f);
+            device.structures = {pulses, Structure(361, 4)};
         }
         if (device.type == 38) {  // a charge amplifier's gain and filter codes
             SimStructure settings = Structure(0x22A, 8);

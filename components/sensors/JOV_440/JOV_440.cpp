@@ -117,23 +117,11 @@ private:
     // a board, devices at node index 0 left out. -1 when no amplifier has the serial (0 takes the first one).
     std::int32_t FindModuleOrdinal() {
         const std::uint64_t wanted = sensors::ParseSerialText(GetSerialNumber());
-        const auto low = [&](std::int32_t board) {
-            return board >= 0 ? static_cast<std::int32_t>(sensors::BoardSerial(view_, static_cast<std::size_t>(board)))
-                              : 0;
-        };
         for (std::size_t k = 0; k < sensors::kDeviceCount; ++k) {
             const sensors::DeviceEntry module = sensors::ReadDeviceEntry(view_, k);
             if (module.type != kAmplifierType || (wanted != 0 && module.serial != wanted)) continue;
-            const std::int32_t s = low(module.board);
-            std::int32_t count = 0;
-            for (std::size_t m = 0; m < sensors::kDeviceCount && s > 0; ++m) {
-                const sensors::DeviceEntry other = sensors::ReadDeviceEntry(view_, m);
-                const std::int32_t t = low(other.board);
-                if (other.node <= 0 || t <= 0) continue;
-                if (t < s || (t == s && other.node < module.node)) ++count;
-            }
             board_ = module.board;
-            return count;
+            return sensors::TableOrdinal(view_, k);
         }
         return -1;
     }

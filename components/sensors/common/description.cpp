@@ -106,6 +106,8 @@ ExchangeResult Exchange(AreaView& area, std::int32_t ordinal, std::int32_t serve
     area.StoreWord(kSpareWord, -1);
     area.StoreWord(kDoneWord, 0);
     area.StoreWord(kRequestWord, request);
+    if (timing.delayMs > 0 && !tv::Worker::Wait(stop, std::chrono::milliseconds(timing.delayMs)))
+        return ExchangeResult::Stopped;
     for (int check = 0; check < timing.maxChecks; ++check) {
         if (!tv::Worker::Wait(stop, std::chrono::milliseconds(timing.checkMs))) return ExchangeResult::Stopped;
         if (area.LoadWord(kDoneWord) == 1) return ExchangeResult::Answered;

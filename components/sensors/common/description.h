@@ -89,6 +89,7 @@ enum class ExchangeResult {
 struct ExchangeTiming {
     int checkMs = 20;
     int maxChecks = 500;
+    int delayMs = 0;  // before the first check
 };
 
 // Reads the streams of the device with this ordinal. For worker threads: the waits follow the clock.

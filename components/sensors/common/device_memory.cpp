@@ -94,6 +94,22 @@ std::int32_t FindInterfaceRecord(const AreaView& area, std::uint64_t serial) {
     return -1;
 }
 
+std::int32_t TableOrdinal(const AreaView& area, std::size_t entry) {
+    const auto low = [&](std::int32_t board) {
+        return board >= 0 ? static_cast<std::int32_t>(BoardSerial(area, static_cast<std::size_t>(board))) : 0;
+    };
+    const DeviceEntry module = ReadDeviceEntry(area, entry);
+    const std::int32_t s = low(module.board);
+    std::int32_t count = 0;
+    for (std::size_t m = 0; m < kDeviceCount && s > 0; ++m) {
+        const DeviceEntry other = ReadDeviceEntry(area, m);
+        const std::int32_t t = low(other.board);
+        if (other.node <= 0 || t <= 0) continue;
+        if (t < s || (t == s && other.node < module.node)) ++count;
+    }
+    return count;
+}
+
 std::uint16_t Crc16Modbus(std::uint8_t byte, std::uint16_t crc) {
     crc ^= byte;
     for (int bit = 0; bit < 8; ++bit)

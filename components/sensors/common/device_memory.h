@@ -92,6 +92,10 @@ std::uint64_t BoardSerial(const AreaView& area, std::size_t board);
 std::int32_t FindDeviceEntry(const AreaView& area, std::uint64_t serial);
 // The first interface record with this serial; -1 for 0, a closed view or none.
 std::int32_t FindInterfaceRecord(const AreaView& area, std::uint64_t serial);
+// The place of a table entry in the device server's exchange order: board by board in increasing low serial word
+// (as a signed number), by node index within a board, devices at node index 0 left out; 0 for an entry whose board's
+// low serial word is not above 0.
+std::int32_t TableOrdinal(const AreaView& area, std::size_t entry);
 // The board's wanted state (written by components) and its present state.
 inline constexpr std::size_t kBoardWantedOffset = 80, kBoardPresentOffset = 82;
 

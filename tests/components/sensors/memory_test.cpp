@@ -43,6 +43,19 @@ TEST_F(MemoryTest, LookUpsTakeTheFirstMatchAndNeverSerialZero) {
     EXPECT_EQ(sensors::FindInterfaceRecord(view_, 0), -1);
 }
 
+// Boards with low serial words 8 and 3: three devices on board 3 come first, then the one before it on board 8.
+TEST_F(MemoryTest, TheExchangeOrderGoesBoardByBoardThenByNode) {
+    const auto board8 = sim_->AddBoard({.serial = 8}), board3 = sim_->AddBoard({.serial = 3});
+    for (std::int32_t node : {1, 2, 3})
+        sim_->AddDevice({.type = 52, .serial = 0x300u + static_cast<unsigned>(node), .board = board3, .node = node});
+    sim_->AddDevice({.type = 52, .serial = 0x802, .board = board8, .node = 2});
+    sim_->AddDevice({.type = 16, .serial = 0x801, .board = board8, .node = 1});
+    sim_->AddDevice({.type = 52, .serial = 0x900, .board = board8, .node = 0});  // node index 0 is left out
+    EXPECT_EQ(sensors::TableOrdinal(view_, 4), 3);
+    EXPECT_EQ(sensors::TableOrdinal(view_, 3), 4);
+    EXPECT_EQ(sensors::TableOrdinal(view_, 0), 0);
+}
+
 TEST_F(MemoryTest, ACommandFillsTheFirstFreeSlotAndAFullQueueTakesNone) {
     const std::int32_t board = sim_->AddBoard({.serial = 0xABCD00001234});
     sim_->AddDevice({.type = 52, .serial = 0x77, .model = "7161", .board = board, .node = 5});
