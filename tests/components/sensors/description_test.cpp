@@ -129,5 +129,38 @@ TEST_F(ExchangeTest, AnAnswerForAnotherDeviceIsNotTaken) {
     EXPECT_TRUE(d.Empty());
 }
 
+// Lengths past the stream areas, or negative, read no byte outside them.
+TEST_F(ExchangeTest, StreamLengthsOutsideTheAreasAreBounded) {
+    sim_->SetSilent(true);
+    sensors::DeviceDescription d;
+    sensors::ExchangeResult result = sensors::ExchangeResult::Stopped;
+    tv::Worker worker;
+    worker.Start([&](std::stop_token stop) { result = sensors::RequestDescription(view_, 2, stop, d); });
+    rig_.Wait(40);
+    const std::vector<std::uint8_t> node = Stream({{sensors::kNodeStructure, 24}});
+    view_.Write(sensors::kFirstStream, std::as_bytes(std::span(node)));
+    view_.Write(sensors::kSecondStream, std::as_bytes(std::span(node)));
+    view_.Store<std::int32_t>(sensors::kFirstLengthWord, 0x7FFFFFFF);
+    view_.Store<std::int32_t>(sensors::kSecondLengthWord, -5);
+    view_.StoreWord(sensors::kDoneWord, 1);
+    rig_.Wait(40);
+    worker.Stop();
+    ASSERT_EQ(result, sensors::ExchangeResult::Answered);
+    EXPECT_TRUE(d.first.empty());  // a second stream of no bytes pairs nothing
+    view_.Store<std::int32_t>(sensors::kSecondLengthWord, 0x7FFFFFFF);
+    worker.Start([&](std::stop_token stop) { result = sensors::RequestDescription(view_, 2, stop, d); });
+    rig_.Wait(40);
+    view_.Store<std::int32_t>(sensors::kFirstLengthWord, 0x7FFFFFFF);
+    view_.Store<std::int32_t>(sensors::kSecondLengthWord, 0x7FFFFFFF);
+    view_.StoreWord(sensors::kDoneWord, 1);
+    rig_.Wait(40);
+    worker.Stop();
+    ASSERT_EQ(result, sensors::ExchangeResult::Answered);
+    // The rest of each area is zeros, which stand for headers of 8 bytes: the walk takes them up to the area's end.
+    ASSERT_FALSE(d.first.empty());
+    EXPECT_EQ(d.first.front().Type(), sensors::kNodeStructure);
+    EXPECT_EQ(d.first.size(), 1 + (sensors::kFirstStreamSize - 32) / 8);
+}
+
 }  // namespace
 }  // namespace sensors_test
