@@ -77,6 +77,7 @@ const sensors::CSensorFrame::Model kGauge{
     .calibrationField = kCalibr,
     .offsetField = kOffset,
     .typedTexts = false,
+    .gaugeSize = true,
 };
 
 // A code's text, and the code of a text (0 for any text not in the list).

@@ -90,6 +90,10 @@ void CSensorFrame::SetRequested(std::size_t field, FieldValue value) {
 
 void CSensorFrame::OnCreate() {
     SetNumberedCaption(QString::fromUtf8(model_.caption));
+    if (model_.gaugeSize) {
+        SetBorderFlags(1, 1, 0, 1);
+        ApplyStandardSize(180, 164, 0, 0, true);
+    }
     AddPin(kCalibrationPin, QStringLiteral("Калиб. поп-ка"), QStringLiteral("Калибровочная поправка"), 0, 1.0f / 3,
            jov::PinSide::Left, jov::PinType::IN_SIGNAL, jov::kind::kFloat, false, false);
     AddPin(kOffsetPin, QStringLiteral("Смещение"), QStringLiteral("Калибровочное смещение"), 0, 2.0f / 3,

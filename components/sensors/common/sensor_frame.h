@@ -52,6 +52,7 @@ public:
         const char* valueDescription;
         std::int32_t calibrationField, offsetField;  // set by pins 1 and 2
         bool typedTexts;                             // texts go out as typed values
+        bool gaugeSize = false;                      // the strain gauge's borders and standard size
     };
 
     explicit CSensorFrame(const Model& model);
