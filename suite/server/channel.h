@@ -15,8 +15,16 @@
 
 namespace tv::server {
 
-// Server channel types (GetChannelType). 0 = an input that may drive a virtual channel's time.
-enum class ChannelType : std::int32_t { Input = 0, GeneratorOutput = 1, Virtual = 3 };
+// Server channel types (GetChannelType). 0 = an input that may drive a virtual channel's time. A sensor network
+// device (docs/simulated-sensors.md) delivers its first channel as type 6, which counts for the device's place in the
+// device server's order, and the others as type 7.
+enum class ChannelType : std::int32_t {
+    Input = 0,
+    GeneratorOutput = 1,
+    Virtual = 3,
+    NetworkDevice = 6,
+    NetworkChannel = 7
+};
 
 // Results of the data calls. 0 is success; the failures leave the caller's buffer untouched.
 enum ReadResult : std::int32_t {

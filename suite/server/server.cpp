@@ -236,7 +236,7 @@ std::shared_ptr<Server::Device> Server::DeviceAtLocked(std::int32_t device) cons
 }
 
 std::int32_t Server::AddDeviceLocked(const DeviceSpec& spec) {
-    if (spec.type < 1 || spec.type > 255 || spec.type == kVirtualDeviceType || spec.serial < 1 || spec.serial > 32767 ||
+    if (spec.type < 1 || spec.type > 255 || spec.type == kVirtualDeviceType || spec.serial < 1 || spec.serial > 65535 ||
         spec.portLines < 0 || spec.portLines > 31)
         return -1;
     for (const auto& device : devices_)

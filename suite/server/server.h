@@ -39,7 +39,7 @@ inline constexpr std::int32_t kTestDeviceType = 97;
 struct DeviceSpec {
     QString name;
     std::int32_t type = 0;       // driver type code, 1 .. 255
-    std::int32_t serial = 0;     // 1 .. 32767
+    std::int32_t serial = 0;     // 1 .. 65535 (a sensor network device's is the CRC of its serial number)
     std::int32_t portLines = 0;  // digital port lines; 0 = no port
 };
 

@@ -1,7 +1,7 @@
 // Endless selector: a round dial whose cursor the operator drags around the centre without end stops; each movement
 // changes a value by a fixed amount per full turn (clockwise up), optionally in fixed steps, and sends it.
 #include "base/component.h"
-#include "components/controls/JOVInfinitySelector/selector_face.h"
+#include "components/controls/common/selector_face.h"
 #include "components/indicators/common/look.h"
 #include "platform/files/numbers.h"
 

@@ -1,5 +1,5 @@
 // The endless selector's appearance.
-#include "components/controls/JOVInfinitySelector/selector_face.h"
+#include "components/controls/common/selector_face.h"
 
 #include "platform/drawing/drawing.h"
 

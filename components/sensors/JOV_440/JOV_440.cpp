@@ -1,0 +1,213 @@
+// Charge amplifier JOV440: its gain and filter, read from the module's settings structure through the description
+// exchange and written back when a pin or a property changes them. One worker reads the module every 500 ms when it
+// appears or changes its place in the exchange order, and applies changes every 200 ms; a whole read or write is
+// one step, so the two never use the lists at once.
+#include "base/component.h"
+#include "components/sensors/common/description.h"
+#include "components/sensors/common/sensor_frame.h"
+#include "components/sensors/common/serial_text.h"
+#include "platform/window/worker.h"
+
+#include <array>
+#include <atomic>
+#include <cmath>
+#include <mutex>
+#include <optional>
+
+namespace sensors = jov::sensors;
+
+namespace {
+
+constexpr std::uint32_t kSettings = 0x22A;
+constexpr std::int32_t kAmplifierType = 38;
+
+// A step matches a value within its tolerance; the last step that matches wins.
+struct Step {
+    float value;
+    float tolerance;
+    const char* text;
+};
+constexpr std::array<Step, 3> kGains{{{1, 0.005f, "x1"}, {10, 0.05f, "x10"}, {100, 0.5f, "x100"}}};
+constexpr std::array<Step, 3> kFilters{{{0.1f, 0.0005f, "0,1 Гц"}, {1, 0.005f, "1 Гц"}, {10, 0.05f, "10 Гц"}}};
+
+std::optional<std::int32_t> CodeOf(const std::array<Step, 3>& steps, float v) {
+    std::optional<std::int32_t> code;
+    for (std::size_t i = 0; i < steps.size(); ++i)
+        if (std::abs(v - steps[i].value) <= steps[i].tolerance * std::abs(v + steps[i].value))
+            code = static_cast<std::int32_t>(i);
+    return code;
+}
+float ValueOf(const std::array<Step, 3>& steps, std::int32_t code) {
+    return steps[code == 0 ? 0 : code == 1 ? 1 : 2].value;
+}
+
+}  // namespace
+
+class CJOV_440Ctrl final : public CJovBasicOle {
+public:
+    static void Describe(tv::Members<CJOV_440Ctrl>& m) {
+        using C = CJOV_440Ctrl;
+        m.Method(-552, "AboutBox", "О компоненте", &CJovBasicOle::AboutBox);
+        m.Property(1, "SerialNumber", "Серийный номер модуля (шестнадцатеричный)", &C::GetSerialNumber,
+                   &C::SetSerialNumber);
+        m.Property(2, "Amplification", "Коэффициент усиления (x1, x10, x100)", &C::GetAmplification,
+                   &C::SetAmplification);
+        m.Property(3, "FiltrFrequency", "Частота фильтра (0,1 Гц, 1 Гц, 10 Гц)", &C::GetFilter, &C::SetFilter);
+    }
+
+    QString GetSerialNumber() const {
+        std::lock_guard lock(mutex_);
+        return serialText_;
+    }
+    void SetSerialNumber(QString text) {
+        {
+            std::lock_guard lock(mutex_);
+            serialText_ = std::move(text);
+        }
+        SetModifiedFlag();
+    }
+    QString GetAmplification() const { return TextOf(kGains, gain_); }
+    void SetAmplification(QString text) { Choose(kGains, gain_, text); }
+    QString GetFilter() const { return TextOf(kFilters, filter_); }
+    void SetFilter(QString text) { Choose(kFilters, filter_, text); }
+
+private:
+    enum Pin { kGainIn = 1, kFilterIn };
+    static constexpr auto kPassMs = std::chrono::milliseconds(100);
+    static constexpr int kReadEvery = 5, kApplyEvery = 2;
+
+    static QString TextOf(const std::array<Step, 3>& steps, float v) {
+        const auto code = CodeOf(steps, v);
+        return code ? QString::fromUtf8(steps[static_cast<std::size_t>(*code)].text) : QString();
+    }
+    void Choose(const std::array<Step, 3>& steps, std::atomic<float>& field, const QString& text) {
+        for (const Step& s : steps)
+            if (text == QString::fromUtf8(s.text)) field = s.value;
+        SetModifiedFlag();
+    }
+
+    void OnCreate() override {
+        SetNumberedCaption(QStringLiteral("Усилитель JOV440"));
+        AddPin(kGainIn, QStringLiteral("Усиление"), QStringLiteral("Коэффициент усиления"), 0, 1.0f / 3,
+               jov::PinSide::Left, jov::PinType::IN_SIGNAL, jov::kind::kFloat, false, false);
+        AddPin(kFilterIn, QStringLiteral("Фильтр"), QStringLiteral("Фильтрация сигнала"), 0, 2.0f / 3,
+               jov::PinSide::Left, jov::PinType::IN_SIGNAL, jov::kind::kFloat, false, false);
+        AddPropertyManagerPin();
+        worker_.Start([this](std::stop_token stop) { Run(stop); });
+    }
+
+    void DoPropExchange(tv::PropExchange& px) override {
+        ExchangeBaseProperties(px, 0x10000);
+        ClearExchangeBaseFlag();
+        SetModifiedFlag();
+    }
+
+    void OnClose() override {
+        worker_.Stop();
+        CJovBasicOle::OnClose();
+    }
+
+    void RefreshData(const tv::Arrival& in) override {
+        if (in.pin == kGainIn) gain_ = in.AsFloat();
+        if (in.pin == kFilterIn) filter_ = in.AsFloat();
+        CJovBasicOle::RefreshData(in);
+    }
+
+    // The module's place in the exchange order: board by board in increasing low serial word, by node index within
+    // a board, devices at node index 0 left out. -1 when no amplifier has the serial (0 takes the first one).
+    std::int32_t FindModuleOrdinal() {
+        const std::uint64_t wanted = sensors::ParseSerialText(GetSerialNumber());
+        for (std::size_t k = 0; k < sensors::kDeviceCount; ++k) {
+            const sensors::DeviceEntry module = sensors::ReadDeviceEntry(view_, k);
+            if (module.type != kAmplifierType || (wanted != 0 && module.serial != wanted)) continue;
+            board_ = module.board;
+            return sensors::TableOrdinal(view_, k);
+        }
+        return -1;
+    }
+
+    // The settings structure's codes become the gain and the filter.
+    void Decode() {
+        const sensors::StructureRecord* s = description_.Find(kSettings);
+        if (s == nullptr) return;
+        gain_ = ValueOf(kGains, s->Get<std::int32_t>(0));
+        filter_ = ValueOf(kFilters, s->Get<std::int32_t>(4));
+        appliedGain_ = gain_;
+        appliedFilter_ = filter_;
+    }
+
+    void ReadStep(std::stop_token stop) {
+        const std::int32_t o = FindModuleOrdinal();
+        if (o < 0) {
+            described_ = false;
+        } else if (o != previous_ || !described_) {
+            sensors::DeviceDescription answer;
+            sensors::ExchangeResult result;
+            while ((result = sensors::RequestDescription(view_, o, stop, answer)) ==
+                   sensors::ExchangeResult::OtherOrdinal)
+                if (!tv::Worker::Wait(stop, std::chrono::milliseconds(300))) return;
+            // An unanswered read keeps the settings; the next cycle reads again.
+            if (result == sensors::ExchangeResult::Answered && !answer.first.empty() && !answer.second.empty()) {
+                description_ = std::move(answer);
+                Decode();
+                described_ = true;
+            }
+        }
+        previous_ = o;
+    }
+
+    void ApplyStep(std::stop_token stop) {
+        if (!described_) return;
+        const float gain = gain_, filter = filter_;
+        if (!sensors::BeyondNetworkTolerance(appliedGain_, gain) &&
+            !sensors::BeyondNetworkTolerance(appliedFilter_, filter))
+            return;
+        sensors::StructureRecord* s = description_.Find(kSettings);
+        const std::int32_t o = FindModuleOrdinal();
+        if (s == nullptr || o < 0) {
+            described_ = false;  // the module has gone: read it again when it is back
+            return;
+        }
+        // A value between the steps keeps the module's present code.
+        s->Put<std::int32_t>(0, CodeOf(kGains, gain).value_or(s->Get<std::int32_t>(0)));
+        s->Put<std::int32_t>(4, CodeOf(kFilters, filter).value_or(s->Get<std::int32_t>(4)));
+        sensors::DeviceDescription answer;
+        if (sensors::WriteDescription(view_, description_, o, board_, stop, &answer) !=
+                sensors::ExchangeResult::Answered ||
+            answer.ordinal != o || answer.first.empty()) {
+            described_ = false;
+            return;
+        }
+        appliedGain_ = gain;
+        appliedFilter_ = filter;
+        description_ = std::move(answer);
+        Decode();
+    }
+
+    void Run(std::stop_token stop) {
+        for (int pass = 0;; ++pass) {
+            if (view_.Ensure()) {
+                if (pass % kReadEvery == 0) ReadStep(stop);
+                if (pass % kApplyEvery == 0) ApplyStep(stop);
+            }
+            if (!tv::Worker::Wait(stop, kPassMs)) return;
+        }
+    }
+
+    mutable std::mutex mutex_;  // the serial text
+    QString serialText_ = QStringLiteral("0x0000000000000000");
+    std::atomic<float> gain_ = 1.0f, filter_ = 0.1f;
+    // The worker's own.
+    float appliedGain_ = 1.0f, appliedFilter_ = 0.1f;
+    sensors::DeviceDescription description_;
+    bool described_ = false;
+    std::int32_t previous_ = -1, board_ = -1;
+    sensors::AreaView view_{sensors::kDeviceAreaName};
+    tv::Worker worker_;
+};
+
+JOV_COMPONENT(CJOV_440Ctrl, {.progId = "JOV.JOV_440.1",
+                             .name = "Усилитель заряда JOV440",
+                             .group = jov::Group::Sensor,
+                             .icon = "⊳",
+                             .help = "Задаёт коэффициент усиления и фильтр усилителя заряда JOV440"})

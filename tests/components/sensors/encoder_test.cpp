@@ -1,0 +1,103 @@
+// The encoder dial's operator twin on the rig: turning by the mouse in steps and continuously, the limits, the
+// settings that bound each other, the lamp of a bound channel, and its face.
+#include "tests/components/sensors/sensors_fixture.h"
+
+#include "suite/server/source.h"
+
+#include <QImage>
+
+#include <cmath>
+#include <numbers>
+
+namespace sensors_test {
+namespace {
+
+constexpr std::int32_t kChannelIn = 1, kValueOut = 2;
+
+class EncoderTest : public ::testing::Test {
+protected:
+    void SetUp() override { tv::server::Server::Instance().Reset(); }
+    rig::Instance& Encoder() { return rig_.Make(u"JOV.JOVEncoder7060ECtrl.1", true); }
+    // Drags the mark (at the top of a 150 by 150 dial) around the centre by `turns`, in eighths of a turn.
+    static void Turn(rig::Instance& e, int eighths) {
+        e.Press(75, 35);
+        for (int k = 1; k <= eighths; ++k) {
+            const double a = -std::numbers::pi / 2 + k * std::numbers::pi / 4;
+            e.Move(static_cast<int>(std::lround(75 + 40 * std::cos(a))),
+                   static_cast<int>(std::lround(75 + 40 * std::sin(a))), tv::button::kLeft);
+        }
+        e.Release(75, 75);
+    }
+    static float Value(rig::Instance& e) { return e.Get(u"CurrentValue")->ToFloat().value_or(-99); }
+
+    rig::Rig rig_;
+};
+
+TEST_F(EncoderTest, StepsMoveOneStepForEachMovementOfTheMouse) {
+    rig::Instance& e = Encoder();
+    rig_.Run(true);
+    Turn(e, 3);
+    EXPECT_NEAR(Value(e), 0.15f, 1e-6);
+    rig_.Wait(100);
+    ASSERT_NE(e.Last(kValueOut), nullptr);
+    EXPECT_NEAR(e.Last(kValueOut)->AsFloat(), 0.15f, 1e-6);
+    const std::size_t sent = e.SentOn(kValueOut).size();
+    rig_.Wait(300);
+    EXPECT_EQ(e.SentOn(kValueOut).size(), sent);  // the same value is not sent again
+}
+
+TEST_F(EncoderTest, AContinuousLapMovesByTheValueOfALapUpToTheLimit) {
+    rig::Instance& e = Encoder();
+    rig_.Run(true);  // the operator's mouse reaches the dial while the project runs
+    e.Set(u"StepMove", tv::VBool(false));
+    Turn(e, 8);
+    EXPECT_NEAR(Value(e), 1.0f, 0.01f);
+    e.Set(u"MaxOutputValue", 1.5f);
+    Turn(e, 8);
+    EXPECT_EQ(Value(e), 1.5f);
+    e.Press(5, 5);  // outside the mark: no turning
+    e.Move(130, 75, tv::button::kLeft);
+    e.Release(130, 75);
+    EXPECT_EQ(Value(e), 1.5f);
+}
+
+TEST_F(EncoderTest, TheLimitsAndTheStepBoundEachOther) {
+    rig::Instance& e = Encoder();
+    e.Set(u"ValueInStep", 0.5f);
+    EXPECT_EQ(e.Get(u"ValueInStep")->ToFloat(), 0.125f);
+    e.Set(u"CurrentValue", 4.0f);
+    e.Set(u"MaxOutputValue", -20.0f);
+    EXPECT_EQ(e.Get(u"MaxOutputValue")->ToFloat(), -10.0f);
+    EXPECT_EQ(Value(e), -10.0f);
+    e.Set(u"SelectorForm", u"Куб"_qs);
+    EXPECT_EQ(e.Get(u"SelectorForm")->ToText(), u"Сфера"_qs);
+}
+
+TEST_F(EncoderTest, TheLampTurnsGreenForAKnownChannelAndTheFaceIsDrawn) {
+    const std::int32_t id = tv::server::Server::Instance().AddTestChannel(
+        {.name = u"Энкодер"_qs, .rate = 100}, tv::server::MakeTone({.frequency = 0.1, .amplitude = 5}));
+    rig::Instance& e = Encoder();
+    // The server's list in its order, as the host pushes it.
+    tv::server::Server& server = tv::server::Server::Instance();
+    for (std::int32_t i = 0; i < server.ChannelCount(); ++i) {
+        const auto ch = server.ChannelAt(i);
+        e.Call(u"fillChannels", {ch->Id(), ch->Spec().name, ch->Spec().unit, 100.0f, 0.1f, 0});
+    }
+    const auto lamp = [&] { return QColor(e.Shot().pixel(10, 10)); };
+    EXPECT_GT(lamp().red(), 150);
+    e.SendInt(kChannelIn, id, 5, u"Нет такого;"_qs);
+    EXPECT_GT(lamp().red(), 150);
+    e.SendInt(kChannelIn, id, 5, u"энкодер;"_qs);
+    EXPECT_GT(lamp().green(), 150);
+    EXPECT_LT(lamp().red(), 50);
+    // The channel's readings move the value: a tone of 5 over 2.5 s rises by 5 sin(0.5 pi) - its start.
+    rig_.Run(true);
+    rig_.Wait(2500);
+    EXPECT_GT(Value(e), 1.0f);
+    const QImage face = e.Shot();
+    ASSERT_FALSE(face.isNull());
+    EXPECT_EQ(QColor(face.pixel(2, 140)), QColor(Qt::white));  // the component's own background
+}
+
+}  // namespace
+}  // namespace sensors_test
