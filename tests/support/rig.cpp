@@ -888,6 +888,19 @@ Instance& Rig::Make(QStringView progIdOrClassId, bool withOperator) {
     return *instance;
 }
 
+Instance& Rig::MakeFromExchange(QStringView progId, const tv::PropertyStream& exchange) {
+    const auto classId = tv::classes::ClassIdFromProgId(progId);
+    if (!classId) throw std::runtime_error((progId.toString() + QStringLiteral(" is not registered")).toStdString());
+    auto impl = std::make_unique<Instance::Impl>();
+    impl->rig = impl_.get();
+    impl->progId = progId.toString();
+    QString error;
+    impl->scheme = impl_->MakeControl(*classId, *impl, false, &error, &exchange);
+    if (impl->scheme == nullptr)
+        throw std::runtime_error((progId.toString() + QStringLiteral(": ") + error).toStdString());
+    return impl_->Adopt(std::move(impl));
+}
+
 void Rig::Run(bool run) {
     struct Entry {
         tv::Control* control;

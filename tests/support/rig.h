@@ -163,6 +163,10 @@ public:
     // the reason, which fails the test where it stands.
     Instance& Make(QStringView progIdOrClassId, bool withOperator = false);
 
+    // Make as loading makes an instance from a stored exchange: `exchange` is replayed over the defaults before the
+    // window is made, so that a stored version chooses the pins; no operator twin.
+    Instance& MakeFromExchange(QStringView progId, const tv::PropertyStream& exchange);
+
     // Run mode as the host does it: WM_USER+215 to every instance, then PostRunFromScada by group 3, 2, 1.
     void Run(bool run);
     // Steps the clock and delivers what was posted.

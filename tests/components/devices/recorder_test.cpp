@@ -54,6 +54,21 @@ std::int64_t LocalSeconds(int year, int month, int day, int hour = 0, int minute
     return static_cast<std::int64_t>(std::mktime(&t));
 }
 
+// The instance as loading makes it from what a component of an older version stored.
+rig::Instance& OpenedAsVersion(rig::Rig& rig, rig::Instance& c, std::uint32_t version) {
+    tv::PropertyStream stream;
+    c.Scheme().Save(stream);
+    EXPECT_EQ(stream.entries.front().name, u"_Version");
+    stream.entries.front().value = tv::Variant(version);
+    return rig.MakeFromExchange(c.ProgId(), stream);
+}
+std::vector<std::int32_t> Numbers(const rig::Instance& c) {
+    std::vector<std::int32_t> numbers;
+    for (const rig::PublishedPin& p : c.Pins())
+        numbers.push_back(p.number);
+    return numbers;
+}
+
 class Jov240Test : public DevicesTest {
 protected:
     enum Pin { kRead = 1, kVoltage1, kTemperature = 6, kRecord, kGps };
@@ -94,6 +109,12 @@ TEST_F(Jov240Test, TheDevicesStateIsSentAsTheCallsDeliveredIt) {
     c.SendInt(kRecord, 1);
     EXPECT_TRUE(Sim::RecorderMode(k240Type, 0));
     EXPECT_EQ(Sim::OpenBalance(k240Type, 0), 0);
+}
+
+// A component stored with version 0x30002 keeps pins 1 to 6 and has no property-manager pin.
+TEST_F(Jov240Test, AnOlderComponentKeepsItsPins) {
+    rig::Instance& older = OpenedAsVersion(rig_, Recorder(), 0x30002);
+    EXPECT_EQ(Numbers(older), (std::vector<std::int32_t>{1, 2, 3, 4, 5, 6}));
 }
 
 // A level that is no finite number is not sent; the others are.
@@ -173,6 +194,31 @@ TEST_F(RegistratorTest, ANewComponentHasSixteenPins) {
     rig::Instance& c = Recorder();
     ASSERT_EQ(c.Pins().size(), 17u);
     EXPECT_EQ(c.Pins()[15].number, kTime);
+}
+
+// A component stored with version 0x30003 has pins 1 to 8 and the property-manager pin.
+TEST_F(RegistratorTest, AnOlderComponentKeepsItsPins) {
+    rig::Instance& older = OpenedAsVersion(rig_, Recorder(), 0x30003);
+    const std::vector<std::int32_t> numbers = Numbers(older);
+    ASSERT_EQ(numbers.size(), 9u);
+    EXPECT_EQ(std::vector<std::int32_t>(numbers.begin(), numbers.end() - 1),
+              (std::vector<std::int32_t>{1, 2, 3, 4, 5, 6, 7, 8}));
+}
+
+// The computer's copy of the log goes where its name points from the current folder: a bare name into it, each
+// leading "..\" one folder up.
+TEST_F(RegistratorTest, TheComputersCopyFollowsARelativeName) {
+    rig::Instance& c = Recorder();
+    Line(c, QStringLiteral("x"));
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir(storage_.path()).mkpath(QStringLiteral("a/b")));
+    ASSERT_TRUE(QDir::setCurrent(storage_.filePath(QStringLiteral("a/b"))));
+    for (const auto& [name, path] : {std::pair{"log.txt", "a/b/log.txt"}, std::pair{"..\\..\\up.txt", "up.txt"}}) {
+        c.Set(u"CompFileName", QString::fromLatin1(name));
+        c.SendInt(kReadLog, 1);
+        EXPECT_EQ(ReadFile(storage_.filePath(QString::fromLatin1(path))), ReadFile(File("LOG.log"))) << name;
+    }
+    QDir::setCurrent(before);
 }
 
 // A log that the recorder does not have starts with the first line; later lines follow; reading it gives the text
