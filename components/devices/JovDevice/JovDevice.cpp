@@ -47,8 +47,8 @@ std::vector<double> Entries(jov::devices::ListCall call, std::int32_t type, std:
     return list;
 }
 
-// The lookup closes the device in every case, also after a failed open, as the driver's devices have always been
-// left; they bear a close too many.
+// The lookup closes the device in every case, also after a failed open, as it always has; the driver bears a close
+// beyond the opens.
 class ClosedAfter {
 public:
     ClosedAfter(std::int32_t type, std::int32_t number) : type_(type), number_(number) {}
