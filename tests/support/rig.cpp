@@ -165,8 +165,10 @@ struct Instance::Impl {
     void LinkNewPins();
     void Record(tv::WindowHandle from, Sent sent) {
         sent.fromOperator = op != nullptr && op->HasWindow() && op->Handle() == from;
+        sent.order = ++sentCount;
         this->sent[sent.pin].push_back(std::move(sent));
     }
+    std::uint64_t sentCount = 0;
     void StorePin(PublishedPin pin) {
         auto it = std::find_if(pins.begin(), pins.end(), [&](const PublishedPin& p) { return p.number == pin.number; });
         if (it != pins.end())

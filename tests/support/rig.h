@@ -32,6 +32,7 @@ struct Sent {
     std::int32_t count = 0;
     std::optional<tv::TypedValue> typed;  // Typed: a deep copy
     bool fromOperator = false;            // sent by the operator twin rather than the scheme instance
+    std::uint64_t order = 0;              // its place among everything the instance sent, from 1
 
     float AsFloat() const;
     std::int32_t AsInt() const { return static_cast<std::int32_t>(bits); }
