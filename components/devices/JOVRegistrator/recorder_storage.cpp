@@ -172,6 +172,9 @@ bool RecorderStorage::WriteConfig(const RecorderConfig& config) {
 std::optional<QDateTime> ParseRecorderTime(const QString& text) {
     const QStringList date = text.split(u'-');
     if (date.size() != 3) return std::nullopt;
+    const std::optional<tv::ScannedInteger> y = tv::ScanInteger(date[0]), m = tv::ScanInteger(date[1]),
+                                            d = tv::ScanInteger(date[2]);
+    if (!y || !m || !d) return std::nullopt;
     std::int64_t hour = 0, minute = 0, second = 0;
     const QStringList rest = date[2].split(u' ');
     if (rest.size() == 2) {
@@ -184,13 +187,13 @@ std::optional<QDateTime> ParseRecorderTime(const QString& text) {
     }
     constexpr std::int64_t kDay = 86400;
     auto floorDiv = [](std::int64_t a, std::int64_t b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); };
-    const std::int64_t months = static_cast<std::int64_t>(tv::LeadingInteger(date[1])) - 1;
-    const std::int64_t year = tv::LeadingInteger(date[0]) + floorDiv(months, 12);
+    const std::int64_t months = static_cast<std::int64_t>(m->value) - 1;
+    const std::int64_t year = y->value + floorDiv(months, 12);
     if (year < 1 || year > kLastYear) return std::nullopt;
     const std::int64_t seconds = hour * 3600 + minute * 60 + second;
     const std::int64_t days = floorDiv(seconds, kDay);
     const QDate first(static_cast<int>(year), static_cast<int>(months - 12 * floorDiv(months, 12)) + 1, 1);
-    const QDate day = first.addDays(static_cast<std::int64_t>(tv::LeadingInteger(date[2])) - 1 + days);
+    const QDate day = first.addDays(static_cast<std::int64_t>(d->value) - 1 + days);
     if (!day.isValid() || day.year() < 1 || day.year() > kLastYear) return std::nullopt;
     return QDateTime(day, QTime(0, 0).addSecs(static_cast<int>(seconds - days * kDay)), Qt::LocalTime);
 }

@@ -92,7 +92,7 @@ private:
 };
 
 // The date and time of a text "YYYY-MM-DD hh:mm:ss" in local time, fields beyond their ranges carried over; a bare
-// date means midnight; nothing when the text holds no year, month and day.
+// date means midnight; nothing when the text holds no year, month and day (three numbers between dashes).
 std::optional<QDateTime> ParseRecorderTime(const QString& text);
 
 // The recorder takes its clock as hours, minutes and seconds in a 17-bit packing (low word at 8, high word at 10),

@@ -319,7 +319,7 @@ TEST_F(RegistratorTest, TheStartTimeIsStoredAsLocalTime) {
         EXPECT_EQ(I64(ReadFile(File("CONFIG.PAR")), 64), t.seconds) << t.text;
     }
     EXPECT_EQ(LocalSeconds(2024, 2, 31), LocalSeconds(2024, 3, 2));
-    for (const char* text : {"07:08:09", "2024-03"}) {
+    for (const char* text : {"07:08:09", "2024-03", "2024-03-", "2024-x-05"}) {
         c.SendText(kStart, QString::fromLatin1(text));
         EXPECT_EQ(I64(ReadFile(File("CONFIG.PAR")), 64), LocalSeconds(2024, 3, 5)) << text;
     }
