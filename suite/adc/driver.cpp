@@ -78,6 +78,13 @@ struct Device {
     std::array<std::size_t, 3> cursor{};  // of the three lists
     std::deque<double> takenGains;
     std::deque<DeviceCommandBlock> replies;
+    // Replies a test gave for the next command of a code, and the one received again and again once the queue is
+    // empty; the last commands sent, oldest first.
+    std::uint16_t scriptedCode = 0;
+    std::vector<DeviceCommandBlock> scripted;
+    bool repeatScripted = false;
+    std::optional<DeviceCommandBlock> repeating;
+    std::deque<DeviceCommandBlock> recent;
     std::array<std::int16_t, 36> meter = sim::DefaultMeterSettings();
     float measured = 0.5f;
     std::array<float, 5> levels{3.3f, 5.0f, 12.0f, 3.6f, 21.5f};
@@ -298,15 +305,13 @@ std::int32_t ListEntry(const char* call, std::int32_t type, std::int32_t number,
     const DeviceModel& m = o->model;
     const std::vector<double>& entries = list == kAdcRates ? m.adcRates : list == kDacRates ? m.dacRates : m.gains;
     std::size_t& cursor = o->cursor[list];
-    if (next == 0) {
-        cursor = 0;
-    } else if (!Devices::Instance().endless) {
-        ++cursor;
-    }
+    cursor = next == 0 ? 0 : cursor + 1;
     if (entries.empty()) return next == 0 ? kNotSupported : kEndOfList;
     if (cursor >= entries.size()) {
         *value = entries.back();
-        return kEndOfList;
+        if (!Devices::Instance().endless) return kEndOfList;
+        cursor = entries.size() - 1;
+        return 0;
     }
     *value = entries[cursor];
     return 0;
@@ -606,6 +611,15 @@ DeviceCommandBlock Reply(std::uint16_t code, std::uint16_t status) {
 
 void Answer(Device& d, const DeviceCommandBlock& request) {
     const std::uint16_t code = request.Code();
+    d.recent.push_back(request);
+    if (d.recent.size() > sim::kRecentCommands) d.recent.pop_front();
+    d.repeating.reset();
+    if (!d.scripted.empty() && code == d.scriptedCode) {
+        d.replies.insert(d.replies.end(), d.scripted.begin(), d.scripted.end());
+        if (d.repeatScripted) d.repeating = d.scripted.back();
+        d.scripted.clear();
+        return;
+    }
     if (d.refusing) {
         d.replies.push_back(Reply(code, 1));
         return;
@@ -755,6 +769,10 @@ std::int32_t AdqReceiveCommand(std::int32_t type, std::int32_t number, DeviceCom
     if (o.error != 0) return o.error;
     if (block == nullptr || size == nullptr || *size != static_cast<std::int32_t>(DeviceCommandBlock::kSize))
         return kBadArgument;
+    if (o->replies.empty() && o->repeating) {
+        *block = *o->repeating;
+        return 0;
+    }
     if (o->replies.empty()) return kNothingToReceive;
     *block = o->replies.front();
     o->replies.pop_front();
@@ -877,6 +895,20 @@ void Simulation::SetRefusing(std::int32_t type, std::int32_t number, bool refusi
 void Simulation::SetOversizedReplies(std::int32_t type, std::int32_t number, bool oversized) {
     WithDevice(type, number, [&](Device* d) {
         if (d != nullptr) d->oversized = oversized;
+    });
+}
+void Simulation::ScriptReplies(std::int32_t type, std::int32_t number, std::uint16_t code,
+                               std::vector<DeviceCommandBlock> replies, bool repeatLast) {
+    WithDevice(type, number, [&](Device* d) {
+        if (d == nullptr) return;
+        d->scriptedCode = code;
+        d->scripted = std::move(replies);
+        d->repeatScripted = repeatLast && !d->scripted.empty();
+    });
+}
+std::vector<DeviceCommandBlock> Simulation::RecentCommands(std::int32_t type, std::int32_t number) {
+    return WithDevice(type, number, [](Device* d) {
+        return d == nullptr ? std::vector<DeviceCommandBlock>() : std::vector(d->recent.begin(), d->recent.end());
     });
 }
 void Simulation::SetEndlessLists(bool endless) {

@@ -7,6 +7,8 @@
 // component left behind. docs/simulated-adc.md tells the devices and their signals.
 #pragma once
 
+#include "suite/adc/command_block.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -51,6 +53,8 @@ inline constexpr double ToneFrequency(std::int32_t channel) {
 // The start-up content of a device's meter settings block (36 words) and of the recorder's "CONFIG.PAR" (80 bytes).
 std::array<std::int16_t, 36> DefaultMeterSettings();
 
+inline constexpr std::size_t kRecentCommands = 16;
+
 class Simulation {
 public:
     // Back to the standard devices with default settings, no faults, the storage folder `storage` (empty: below the
@@ -69,8 +73,15 @@ public:
     // A recorder whose replies claim more than they may: file chunks longer than a block and a listing of more
     // entries than a listing holds.
     static void SetOversizedReplies(std::int32_t type, std::int32_t number, bool oversized);
-    // Lists that never end: every call with 1 answers 0 with the last entry again.
+    // Lists that never end: every call with 1 past the last entry answers 0 with the last entry again.
     static void SetEndlessLists(bool endless);
+    // The replies that the next command of `code` sent to a device gets in place of the device's own answer (the
+    // command is not carried out); with `repeatLast` the last of them is then received again and again, until another
+    // command.
+    static void ScriptReplies(std::int32_t type, std::int32_t number, std::uint16_t code,
+                              std::vector<DeviceCommandBlock> replies, bool repeatLast = false);
+    // The last kRecentCommands command blocks sent to a device, oldest first, as they arrived.
+    static std::vector<DeviceCommandBlock> RecentCommands(std::int32_t type, std::int32_t number);
     // The next `count` calls of the named driver function (as "AdqSetJovInputGain") answer kCallFailed, after
     // `after` calls that still succeed.
     static void FailCall(const char* call, std::int32_t count = 1, std::int32_t after = 0);

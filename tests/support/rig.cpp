@@ -165,8 +165,10 @@ struct Instance::Impl {
     void LinkNewPins();
     void Record(tv::WindowHandle from, Sent sent) {
         sent.fromOperator = op != nullptr && op->HasWindow() && op->Handle() == from;
+        sent.order = ++sentCount;
         this->sent[sent.pin].push_back(std::move(sent));
     }
+    std::uint64_t sentCount = 0;
     void StorePin(PublishedPin pin) {
         auto it = std::find_if(pins.begin(), pins.end(), [&](const PublishedPin& p) { return p.number == pin.number; });
         if (it != pins.end())
@@ -886,6 +888,19 @@ Instance& Rig::Make(QStringView progIdOrClassId, bool withOperator) {
     if (instance == nullptr)
         throw std::runtime_error((progIdOrClassId.toString() + QStringLiteral(": ") + error).toStdString());
     return *instance;
+}
+
+Instance& Rig::MakeFromExchange(QStringView progId, const tv::PropertyStream& exchange) {
+    const auto classId = tv::classes::ClassIdFromProgId(progId);
+    if (!classId) throw std::runtime_error((progId.toString() + QStringLiteral(" is not registered")).toStdString());
+    auto impl = std::make_unique<Instance::Impl>();
+    impl->rig = impl_.get();
+    impl->progId = progId.toString();
+    QString error;
+    impl->scheme = impl_->MakeControl(*classId, *impl, false, &error, &exchange);
+    if (impl->scheme == nullptr)
+        throw std::runtime_error((progId.toString() + QStringLiteral(": ") + error).toStdString());
+    return impl_->Adopt(std::move(impl));
 }
 
 void Rig::Run(bool run) {

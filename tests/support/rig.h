@@ -32,6 +32,7 @@ struct Sent {
     std::int32_t count = 0;
     std::optional<tv::TypedValue> typed;  // Typed: a deep copy
     bool fromOperator = false;            // sent by the operator twin rather than the scheme instance
+    std::uint64_t order = 0;              // its place among everything the instance sent, from 1
 
     float AsFloat() const;
     std::int32_t AsInt() const { return static_cast<std::int32_t>(bits); }
@@ -162,6 +163,10 @@ public:
     // Create for a test that cannot go on without the instance: when it cannot be made, it throws with the ProgID and
     // the reason, which fails the test where it stands.
     Instance& Make(QStringView progIdOrClassId, bool withOperator = false);
+
+    // Make as loading makes an instance from a stored exchange: `exchange` is replayed over the defaults before the
+    // window is made, so that a stored version chooses the pins; no operator twin.
+    Instance& MakeFromExchange(QStringView progId, const tv::PropertyStream& exchange);
 
     // Run mode as the host does it: WM_USER+215 to every instance, then PostRunFromScada by group 3, 2, 1.
     void Run(bool run);

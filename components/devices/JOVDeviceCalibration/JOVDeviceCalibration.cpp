@@ -22,7 +22,7 @@ struct CalibrationDevice {
     std::int32_t type = 0, number = 0;
     QString name;
     std::int32_t revision = 0;
-    std::int32_t adcChannels = 0, adcBits = 0, dacChannels = 0, dacBits = 0;
+    std::int32_t adcChannels = 0, dacChannels = 0;
     bool adc = false, dac = false;
     bool adcOffsetKept = false, dacOffsetKept = false;
     bool adcInverted = false, dacInverted = false;
@@ -40,8 +40,10 @@ class CJOVDeviceCalibrationCtrl final : public CJovBasicOle {
 public:
     static void Describe(tv::Members<CJOVDeviceCalibrationCtrl>& m) {
         m.Method(-552, "AboutBox", "О компоненте", &CJovBasicOle::AboutBox);
+        // The device is chosen anew in each session (menu or script); no project keeps it.
         m.Property(1, "Device", "Порядковый номер калибруемого устройства", &CJOVDeviceCalibrationCtrl::GetDevice,
-                   &CJOVDeviceCalibrationCtrl::SetDevice);
+                   &CJOVDeviceCalibrationCtrl::SetDevice)
+            .Unlisted();
     }
 
     CJOVDeviceCalibrationCtrl() { EnableConnectToServer(); }
@@ -124,7 +126,6 @@ private:
                 std::int32_t present = 0;
                 if (adc::AdqGetEnableADC(f.type, f.number, &present) == 0 && present != 0) {
                     adc::AdqGetQuantityChannelADC(f.type, f.number, &d.adcChannels);
-                    adc::AdqGetBitsADC(f.type, f.number, &d.adcBits);
                     d.adc = true;
                     d.adcOffsetKept = f.type == kInvertedType || f.type == kOtherOffsetType;
                     d.adcInverted = f.type == kInvertedType;
@@ -132,7 +133,6 @@ private:
                 present = 0;
                 if (adc::AdqGetEnableDAC(f.type, f.number, &present) == 0 && present != 0) {
                     adc::AdqGetQuantityChannelDAC(f.type, f.number, &d.dacChannels);
-                    adc::AdqGetBitsDAC(f.type, f.number, &d.dacBits);
                     d.dac = true;
                     d.dacOffsetKept = f.type == kInvertedType || f.type == kOtherOffsetType;
                     d.dacInverted = f.type == kInvertedType && d.revision < kInvertedDacRevisions;
@@ -224,7 +224,8 @@ private:
     }
 
     // The device is closed after a successful open whatever call fails; nothing is written unless the coefficient is
-    // finite and not zero and the offset finite (a zero RMS gives no ratio).
+    // finite and the offset finite (a zero RMS gives no ratio), nor a coefficient of 0 (a reference reading of 0, or a
+    // stored coefficient of 0), which would silence the channel for good.
     void Calibrate(bool adcSide) {
         const CalibrationDevice& d = list_[Index()];
         const Side& side = adcSide ? adc_ : dac_;

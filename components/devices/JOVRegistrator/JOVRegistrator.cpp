@@ -5,6 +5,7 @@
 #include "base/component.h"
 #include "components/devices/JOVRegistrator/recorder_storage.h"
 #include "components/devices/common/device_menu.h"
+#include "components/devices/common/driver_access.h"
 #include "platform/files/cp1251.h"
 #include "platform/files/numbers.h"
 #include "platform/files/paths.h"
@@ -62,7 +63,6 @@ private:
     static constexpr std::uint32_t kClockTimer = 1;
     static constexpr int kLastMenuCommand = 1060;
     static constexpr std::uint16_t kClockRead = 264, kClockSet = 265;
-    static constexpr int kFirstYear = 1980;
 
     bool Has(std::uint32_t version) const { return LoadedVersion() >= version && DefaultVersion() >= version; }
 
@@ -212,12 +212,13 @@ private:
     void RefreshDataU(const tv::TypedArrival& in) override {
         const QString* text = in.value != nullptr ? in.value->Text() : nullptr;
         if (in.pin == kLogText && text != nullptr) logText_ = *text;
+        // With no device the pin does nothing, its echo included.
         if (in.pin == kStart && text != nullptr) {
             if (auto storage = Storage()) {
                 if (const std::optional<QDateTime> start = recorder::ParseRecorderTime(*text))
                     SetField(*storage, [&](recorder::RecorderConfig& c) { c.SetStart(start->toSecsSinceEpoch()); });
+                SendText(kStartOut, QString());
             }
-            SendText(kStartOut, QString());
         }
         CJovBasicOle::RefreshDataU(in);
     }
@@ -258,47 +259,30 @@ private:
         if (!tv::WriteFileSafely(path, bytes, &error)) ReportFailure(tv::FileNotWrittenText(path, error));
     }
 
-    // One command and its reply on the current device, reserved for it; true when the recorder accepted it.
+    // One command and its reply on the current device, reserved for it; true when both went through (whether the
+    // recorder accepted it is the reply's status).
     bool Exchange(adc::DeviceCommandBlock& block) {
         const jov::devices::JovDevice* d = Current();
         if (d == nullptr) return false;
-        adc::AdqOpen(d->type, d->number);
-        adc::AdqExclusive1Open(d->type, d->number);
-        std::int32_t size = adc::DeviceCommandBlock::kSize;
-        bool done = adc::AdqSendCommand(d->type, d->number, &block, &size) == 0;
-        size = adc::DeviceCommandBlock::kSize;
-        done = done && adc::AdqReceiveCommand(d->type, d->number, &block, &size) == 0 && block.Status() == 0;
-        adc::AdqExclusive1Close(d->type, d->number);
-        adc::AdqClose(d->type, d->number);
-        return done;
+        jov::devices::ReservedDevice device(d->type, d->number);
+        return jov::devices::ExchangeCommand(d->type, d->number, block);
     }
 
-    // The recorder takes the time as hours, minutes and seconds in a 17-bit packing, and tells it back in the 16-bit
-    // one of two-second steps (FormatRecorderTime): the device has always spoken so.
+    // The clock counts as set only when the recorder took it.
     void SyncRecorderClock() {
         synchronised_ = false;
-        const QDateTime now = tv::Clock::WallNow().toUTC();
         adc::DeviceCommandBlock block(kClockSet);
-        const QTime t = now.time();
-        const std::uint32_t time =
-            static_cast<std::uint32_t>((t.hour() & 31) << 12 | (t.minute() & 63) << 6 | (t.second() & 63));
-        block.SetU16(8, static_cast<std::uint16_t>(time & 0xFFFF));
-        block.SetU16(10, static_cast<std::uint16_t>(time >> 16));
-        block.SetU16(12, static_cast<std::uint16_t>(now.date().day()));
-        block.SetU16(14, static_cast<std::uint16_t>(now.date().month()));
-        block.SetU16(16, static_cast<std::uint16_t>(now.date().year() - kFirstYear));
-        synchronised_ = Exchange(block);
+        recorder::PutClockTime(block, tv::Clock::WallNow().toUTC());
+        synchronised_ = Exchange(block) && block.Status() == 0;
     }
 
+    // Every reply that came is shown, as the recorder tells its time whatever its status says; one that names no real
+    // date or time is not.
     void ReadRecorderClock() {
         if (!synchronised_ || Current() == nullptr) return;
         adc::DeviceCommandBlock block(kClockRead);
         if (!Exchange(block)) return;
-        const std::uint16_t word = block.U16(8);
-        const QDate date((block.U16(16) & 0xFF) + kFirstYear, block.U16(14) & 0xF, block.U16(12) & 0x3F);
-        const QTime time(word >> 11, word >> 5 & 0x3F, 2 * (word & 0x1F));
-        const QDateTime utc(date, time, Qt::UTC);
-        // A reply that names no real date or time is not shown.
+        const QDateTime utc = recorder::ClockReplyTime(block);
         if (!utc.isValid()) return;
         SendText(kTime, utc.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     }

@@ -10,24 +10,6 @@ namespace jov::devices::recorder {
 
 namespace {
 
-// The device open and reserved for one operation, then released and closed.
-class Reserved {
-public:
-    Reserved(std::int32_t type, std::int32_t number) : type_(type), number_(number) {
-        adc::AdqOpen(type, number);
-        adc::AdqExclusive1Open(type, number);
-    }
-    ~Reserved() {
-        adc::AdqExclusive1Close(type_, number_);
-        adc::AdqClose(type_, number_);
-    }
-    Reserved(const Reserved&) = delete;
-    Reserved& operator=(const Reserved&) = delete;
-
-private:
-    std::int32_t type_, number_;
-};
-
 // A name as a request carries it: 8-bit text, zero-terminated; false when it does not fit.
 bool PutName(adc::DeviceCommandBlock& block, const QString& name) {
     const QByteArray bytes = tv::EncodeCp1251(name);
@@ -66,24 +48,23 @@ void RecorderConfig::SetStart(std::int64_t seconds) {
 }
 
 bool RecorderStorage::Send(adc::DeviceCommandBlock& block) {
-    std::int32_t size = adc::DeviceCommandBlock::kSize;
-    return adc::AdqSendCommand(type_, number_, &block, &size) == 0;
+    return SendCommand(type_, number_, block);
 }
 bool RecorderStorage::Receive(adc::DeviceCommandBlock& block) {
-    std::int32_t size = adc::DeviceCommandBlock::kSize;
-    return adc::AdqReceiveCommand(type_, number_, &block, &size) == 0;
+    return ReceiveCommand(type_, number_, block);
 }
 
 std::optional<std::uint16_t> RecorderStorage::Request(std::uint16_t code, const QString& name) {
     adc::DeviceCommandBlock block(code);
-    if (!PutName(block, name) || !Send(block) || !Receive(block)) return std::nullopt;
+    if (!PutName(block, name) || !ExchangeCommand(type_, number_, block)) return std::nullopt;
     return block.Status();
 }
 
-// Replies of the read's own code may come again and are passed over; a chunk that claims more than a block holds
-// breaks the read.
+// Replies of the read's own code may come again and are passed over, a bounded number of times. The read ends at an
+// empty chunk or at a reply of another code; a failed receive, a chunk that claims more than a block holds and a file
+// beyond kMaxFileBytes break it.
 ReadResult RecorderStorage::ReadFile(const QString& name) {
-    Reserved device(type_, number_);
+    ReservedDevice device(type_, number_);
     ReadResult read;
     const std::optional<std::uint16_t> status = Request(kRead, name);
     if (!status) return read;
@@ -92,12 +73,21 @@ ReadResult RecorderStorage::ReadFile(const QString& name) {
         return read;
     }
     adc::DeviceCommandBlock block;
+    int skipped = 0;
     for (;;) {
         if (!Receive(block)) return read;
-        if (block.Code() == kRead) continue;
-        if (block.Code() != kChunk) return read;
+        if (block.Code() == kRead) {
+            if (++skipped > kMaxSkippedReplies) return read;
+            continue;
+        }
+        if (block.Code() != kChunk) {
+            read.result = Transfer::Done;
+            return read;
+        }
         if (block.Length() == 0) break;
-        if (block.Length() > adc::DeviceCommandBlock::kDataSize) return read;
+        if (block.Length() > adc::DeviceCommandBlock::kDataSize ||
+            static_cast<std::size_t>(read.bytes.size()) + block.Length() > kMaxFileBytes)
+            return read;
         read.bytes.append(reinterpret_cast<const char*>(block.Data().data()), block.Length());
     }
     Receive(block);  // the closing reply
@@ -105,8 +95,9 @@ ReadResult RecorderStorage::ReadFile(const QString& name) {
     return read;
 }
 
+// The recorder's answer to the end of the file is not looked at: it has taken every chunk by then.
 Transfer RecorderStorage::WriteFile(const QString& name, const QByteArray& bytes) {
-    Reserved device(type_, number_);
+    ReservedDevice device(type_, number_);
     const std::optional<std::uint16_t> status = Request(kWriteBegin, name);
     if (!status) return Transfer::Broken;
     if (*status != 0) return Transfer::Refused;
@@ -118,20 +109,21 @@ Transfer RecorderStorage::WriteFile(const QString& name, const QByteArray& bytes
         if (!Send(chunk)) return Transfer::Broken;
     }
     adc::DeviceCommandBlock end(kWriteEnd);
-    if (!Send(end) || !Receive(end)) return Transfer::Broken;
-    return end.Status() == 0 ? Transfer::Done : Transfer::Refused;
+    return Send(end) && Receive(end) ? Transfer::Done : Transfer::Broken;
 }
 
 bool RecorderStorage::DeleteFile(const QString& name) {
-    Reserved device(type_, number_);
+    ReservedDevice device(type_, number_);
     adc::DeviceCommandBlock block(kDelete);
     if (!PutName(block, name) || !Send(block)) return false;
     Receive(block);
     return true;
 }
 
+// The recorder has its listing ready when the request has been taken, so the reply is received at once, with no wait
+// on the window's thread.
 QString RecorderStorage::ListFiles() {
-    Reserved device(type_, number_);
+    ReservedDevice device(type_, number_);
     adc::DeviceCommandBlock block(kList);
     if (!Send(block)) return {};
     block.SetLength(0);
@@ -147,10 +139,10 @@ QString RecorderStorage::ListFiles() {
     if (length > kMaxEntries * kEntryBytes) return {};
     QByteArray listing;
     const std::uint32_t blocks = (length + adc::DeviceCommandBlock::kDataSize - 1) / adc::DeviceCommandBlock::kDataSize;
-    for (std::uint32_t i = 0; i < blocks; ++i) {
-        if (!Receive(block)) break;
-        listing.append(reinterpret_cast<const char*>(block.Data().data()), adc::DeviceCommandBlock::kDataSize);
-    }
+    // Every block of the listing is asked for; one whose receive failed adds nothing.
+    for (std::uint32_t i = 0; i < blocks; ++i)
+        if (Receive(block))
+            listing.append(reinterpret_cast<const char*>(block.Data().data()), adc::DeviceCommandBlock::kDataSize);
     // Only whole entries that arrived; a name ends at its zero or at the end of its entry.
     QString text;
     const std::size_t whole = std::min<std::size_t>(length, static_cast<std::size_t>(listing.size())) / kEntryBytes;
@@ -174,21 +166,54 @@ bool RecorderStorage::WriteConfig(const RecorderConfig& config) {
     return WriteFile(kConfigName, config.Bytes()) == Transfer::Done;
 }
 
+// Fields beyond their ranges carry into the next larger ones, as the C runtime's conversion of a local broken-down
+// time has always done for the recorder's start: 2024-02-31 is 2 March, month 13 January of the next year, 25:00:00
+// one o'clock of the next day.
 std::optional<QDateTime> ParseRecorderTime(const QString& text) {
     const QStringList date = text.split(u'-');
     if (date.size() != 3) return std::nullopt;
-    const QDate day(tv::LeadingInteger(date[0]), tv::LeadingInteger(date[1]), tv::LeadingInteger(date[2]));
-    if (!day.isValid()) return std::nullopt;
-    QTime time(0, 0, 0);
+    const std::optional<tv::ScannedInteger> y = tv::ScanInteger(date[0]), m = tv::ScanInteger(date[1]),
+                                            d = tv::ScanInteger(date[2]);
+    if (!y || !m || !d) return std::nullopt;
+    std::int64_t hour = 0, minute = 0, second = 0;
     const QStringList rest = date[2].split(u' ');
     if (rest.size() == 2) {
         const QStringList hms = rest[1].split(u':');
         if (hms.size() == 3) {
-            const QTime t(tv::LeadingInteger(hms[0]), tv::LeadingInteger(hms[1]), tv::LeadingInteger(hms[2]));
-            if (t.isValid()) time = t;
+            hour = tv::LeadingInteger(hms[0]);
+            minute = tv::LeadingInteger(hms[1]);
+            second = tv::LeadingInteger(hms[2]);
         }
     }
-    return QDateTime(day, time, Qt::LocalTime);
+    constexpr std::int64_t kDay = 86400;
+    auto floorDiv = [](std::int64_t a, std::int64_t b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); };
+    const std::int64_t months = static_cast<std::int64_t>(m->value) - 1;
+    const std::int64_t year = y->value + floorDiv(months, 12);
+    if (year < 1 || year > kLastYear) return std::nullopt;
+    const std::int64_t seconds = hour * 3600 + minute * 60 + second;
+    const std::int64_t days = floorDiv(seconds, kDay);
+    const QDate first(static_cast<int>(year), static_cast<int>(months - 12 * floorDiv(months, 12)) + 1, 1);
+    const QDate day = first.addDays(static_cast<std::int64_t>(d->value) - 1 + days);
+    if (!day.isValid() || day.year() < 1 || day.year() > kLastYear) return std::nullopt;
+    return QDateTime(day, QTime(0, 0).addSecs(static_cast<int>(seconds - days * kDay)), Qt::LocalTime);
+}
+
+void PutClockTime(adc::DeviceCommandBlock& block, const QDateTime& utc) {
+    const QTime t = utc.time();
+    const std::uint32_t time =
+        static_cast<std::uint32_t>((t.hour() & 31) << 12 | (t.minute() & 63) << 6 | (t.second() & 63));
+    block.SetU16(8, static_cast<std::uint16_t>(time & 0xFFFF));
+    block.SetU16(10, static_cast<std::uint16_t>(time >> 16));
+    block.SetU16(12, static_cast<std::uint16_t>(utc.date().day()));
+    block.SetU16(14, static_cast<std::uint16_t>(utc.date().month()));
+    block.SetU16(16, static_cast<std::uint16_t>(utc.date().year() - kFirstClockYear));
+}
+
+QDateTime ClockReplyTime(const adc::DeviceCommandBlock& block) {
+    const std::uint16_t word = block.U16(8);
+    const QDate date((block.U16(16) & 0xFF) + kFirstClockYear, block.U16(14) & 0xF, block.U16(12) & 0x3F);
+    const QTime time(word >> 11, word >> 5 & 0x3F, 2 * (word & 0x1F));
+    return QDateTime(date, time, Qt::UTC);
 }
 
 QString FormatLocalTime(std::int64_t seconds) {

@@ -21,6 +21,12 @@ inline constexpr std::uint16_t kList = 261, kRead = 272, kChunk = 273, kDelete =
 inline constexpr std::size_t kEntryBytes = 24;
 inline constexpr std::size_t kMaxEntries = 9999;
 inline constexpr std::size_t kConfigBytes = 80;
+// A read passes over this many repeats of its own reply and takes a file of at most this many bytes.
+inline constexpr int kMaxSkippedReplies = 64;
+inline constexpr std::size_t kMaxFileBytes = 8 << 20;
+// The clock's years count from this one; a start time's year lies between 1 and this one.
+inline constexpr int kFirstClockYear = 1980;
+inline constexpr std::int64_t kLastYear = 9999;
 inline const QString kConfigName = QStringLiteral("CONFIG.PAR");
 
 enum class Transfer {
@@ -85,9 +91,16 @@ private:
     std::int32_t type_, number_;
 };
 
-// The date and time of a text "YYYY-MM-DD hh:mm:ss" in local time; a bare date means midnight; nothing when year,
-// month and day do not give a date.
+// The date and time of a text "YYYY-MM-DD hh:mm:ss" in local time, fields beyond their ranges carried over; a bare
+// date means midnight; nothing when the text holds no year, month and day (three numbers between dashes).
 std::optional<QDateTime> ParseRecorderTime(const QString& text);
+
+// The recorder takes its clock as hours, minutes and seconds in a 17-bit packing (low word at 8, high word at 10),
+// then day, month and year − 1980, and tells it back in the 16-bit one of two-second steps: the device has always
+// spoken so.
+void PutClockTime(adc::DeviceCommandBlock& block, const QDateTime& utc);
+// The UTC time of a clock reply; invalid when the reply names no real date or time.
+QDateTime ClockReplyTime(const adc::DeviceCommandBlock& block);
 // A time in seconds since 1970 as "YYYY-MM-DD hh:mm:ss" in local time.
 QString FormatLocalTime(std::int64_t seconds);
 

@@ -63,10 +63,13 @@ public:
     static void Describe(tv::Members<CJOV_110Ctrl>& m) {
         using C = CJOV_110Ctrl;
         DescribeFamily(m);
-        m.Property(4, "TypeCalc", "Тип вычисляемых величин", &C::GetTypeCalc, &C::SetTypeCalc);
-        m.Property(5, "FltrNM", "Фильтр шумомера или виброметра", &C::GetFltrNM, &C::SetFltrNM);
-        m.Property(6, "Device", "Режим прибора", &C::GetDevice, &C::SetDevice);
-        m.Property(7, "Sensor", "Профиль датчика", &C::GetSensor, &C::SetSensor);
+        // The meter's settings are the meter's: the exchange keeps the kind, the filter and the mode (not the
+        // sensor), and the meter's own values replace them when the project opens, so no put of a stored value
+        // writes into a present meter.
+        m.Property(4, "TypeCalc", "Тип вычисляемых величин", &C::GetTypeCalc, &C::SetTypeCalc).Unlisted();
+        m.Property(5, "FltrNM", "Фильтр шумомера или виброметра", &C::GetFltrNM, &C::SetFltrNM).Unlisted();
+        m.Property(6, "Device", "Режим прибора", &C::GetDevice, &C::SetDevice).Unlisted();
+        m.Property(7, "Sensor", "Профиль датчика", &C::GetSensor, &C::SetSensor).Unlisted();
     }
 
     QString GetTypeCalc() const { return TextOf(kKinds, kind_); }
@@ -79,15 +82,16 @@ public:
     }
     QString GetFltrNM() const { return TextOf(kFilters, filter_); }
     // A sound level meter weights (A, C, LIN), a vibration meter filters (HP1 to Fh); a code of the other kind is
-    // moved to the nearest of the mode's own, and the property keeps it.
+    // moved to the nearest of the mode's own as the block is changed, and the property keeps it. A meter that is not
+    // reached leaves the property with the code as given.
     void SetFltrNM(QString text) {
         SetModifiedFlag();
-        std::int32_t code = CodeOf(kFilters, text, kNoFilter);
+        const std::int32_t code = CodeOf(kFilters, text, kNoFilter);
         if (code == filter_) return;
-        if (mode_ == 0) code = std::max(code, kFirstWeighting);
-        if (mode_ == 1) code = std::min(code, kLastVibrationFilter);
         filter_ = code;
         Apply([&](SettingsBlock& b) {
+            if (mode_ == 0) filter_ = std::max(filter_, kFirstWeighting);
+            if (mode_ == 1) filter_ = std::min(filter_, kLastVibrationFilter);
             b[kWordVibrationFilter] = static_cast<std::int16_t>(mode_ == 1 ? filter_ : 0);
             b[kWordWeighting] = static_cast<std::int16_t>(mode_ == 0 ? filter_ : 0);
         });
@@ -149,12 +153,7 @@ private:
 
     // One command and its reply, in the same block; the reply counts only when both calls succeed and it is accepted.
     bool Exchange(adc::DeviceCommandBlock& block) {
-        std::int32_t size = adc::DeviceCommandBlock::kSize;
-        LastResult() = adc::AdqSendCommand(Type(), Number(), &block, &size);
-        if (LastResult() != 0) return false;
-        size = adc::DeviceCommandBlock::kSize;
-        LastResult() = adc::AdqReceiveCommand(Type(), Number(), &block, &size);
-        return LastResult() == 0 && block.Status() == 0;
+        return jov::devices::ExchangeCommand(Type(), Number(), block, &LastResult()) && block.Status() == 0;
     }
     std::optional<SettingsBlock> ReadSettings() {
         adc::DeviceCommandBlock block(kReadSettings);

@@ -153,10 +153,16 @@ private:
         QString generatorText;
         for (std::int32_t n = 1; n <= generators; ++n)
             generatorText += QStringLiteral("Generator %1;").arg(n);
-        for (std::int32_t type = 0; type <= kLastType; ++type)
+        // In pin order: the real, DAC and virtual lists, the generators, the lists of types 4 to 8, all channels.
+        auto sendType = [&](std::int32_t type) {
             if (kListPin[static_cast<std::size_t>(type)] != 0)
                 Send(kListPin[static_cast<std::size_t>(type)], byType[static_cast<std::size_t>(type)]);
+        };
+        for (std::int32_t type = 0; type <= kVirtualType; ++type)
+            sendType(type);
         Send(kGeneratorList, generatorText);
+        for (std::int32_t type = kVirtualType + 1; type <= kLastType; ++type)
+            sendType(type);
         Send(kAllChannels, all);
     }
 

@@ -10,7 +10,6 @@
 #include "suite/clients/ostrel.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace adc = tv::adc;
 
@@ -22,13 +21,11 @@ constexpr std::size_t kMaxEntries = 99;
 struct DeviceS {
     std::int32_t type = 0, number = 0;
     QString name;
-    bool hasAdc = false;
     std::int32_t adcChannels = 0;
     std::vector<double> adcRates;
     std::int32_t adcRate = 0;
     std::vector<double> gains;
     std::vector<std::int32_t> gainIndexes;  // one per ADC channel
-    bool hasDac = false;
     std::int32_t dacChannels = 0;
     std::vector<double> dacRates;
     std::int32_t dacRate = 0;
@@ -50,6 +47,19 @@ std::vector<double> Entries(jov::devices::ListCall call, std::int32_t type, std:
     return list;
 }
 
+// The lookup closes the device in every case, also after a failed open, as it always has; the driver bears a close
+// beyond the opens.
+class ClosedAfter {
+public:
+    ClosedAfter(std::int32_t type, std::int32_t number) : type_(type), number_(number) {}
+    ~ClosedAfter() { adc::AdqClose(type_, number_); }
+    ClosedAfter(const ClosedAfter&) = delete;
+    ClosedAfter& operator=(const ClosedAfter&) = delete;
+
+private:
+    std::int32_t type_, number_;
+};
+
 double At(const std::vector<double>& list, std::int32_t index) {
     return index >= 0 && index < static_cast<std::int32_t>(list.size()) ? list[static_cast<std::size_t>(index)] : 0.0;
 }
@@ -63,8 +73,10 @@ public:
         m.Method(-552, "AboutBox", "О компоненте", &CJovBasicOle::AboutBox);
         m.IndexedProperty(1, "Amplify", "Коэффициент усиления канала АЦП (номер канала от 1)", &C::GetAmplify,
                           &C::SetChannelGain);
-        m.Property(2, "FreqADC", "Частота дискретизации АЦП, Гц", &C::GetFreqADC, &C::SetAdcRate);
-        m.Property(3, "FreqDAC", "Частота дискретизации ЦАП, Гц", &C::GetFreqDAC, &C::SetDacRate);
+        // The rates are the device's, not the project's: only the selected device is kept, and opening a project
+        // sets no rate in the device.
+        m.Property(2, "FreqADC", "Частота дискретизации АЦП, Гц", &C::GetFreqADC, &C::SetAdcRate).Unlisted();
+        m.Property(3, "FreqDAC", "Частота дискретизации ЦАП, Гц", &C::GetFreqDAC, &C::SetDacRate).Unlisted();
         m.Property(4, "Device", "Порядковый номер выбранного устройства", &C::GetDevice, &C::SetDevice);
         m.IndexedProperty(5, "Atten", "Коэффициент ослабления канала ЦАП (номер канала от 1)", &C::GetAtten,
                           &C::SetDacAttenuation);
@@ -96,14 +108,8 @@ public:
         if (d == nullptr || channel < 1 || channel > d->adcChannels) return;
         jov::devices::OpenDevice device(d->type, d->number);
         if (!device) return;
-        std::int32_t& index = d->gainIndexes[static_cast<std::size_t>(channel - 1)];
-        const bool listed = ExactMatch(d->gains, value, -1) >= 0;
-        double taken = 0;
-        for (int attempt = 0; attempt <= kMaxGainRepeats; ++attempt) {
-            if (adc::AdqSetJovInputGain(d->type, d->number, channel - 1, value, &taken) != 0 || !(taken > 0)) break;
-            index = jov::devices::LastShareMatch(d->gains, taken, kGainShare, index);
-            if (!listed || std::abs(taken - value) <= kGainShare * value) break;
-        }
+        jov::devices::SetGainRepeated(d->type, d->number, channel - 1, value, ExactMatch(d->gains, value, -1) >= 0,
+                                      d->gains, kGainShare, d->gainIndexes[static_cast<std::size_t>(channel - 1)]);
     }
     void SetAdcRate(double value) { SetRate(value, true); }
     void SetDacRate(double value) { SetRate(value, false); }
@@ -139,7 +145,6 @@ private:
         kChannelCount
     };
     static constexpr std::uint32_t kSendTimer = 1, kKeepTimer = 2;
-    static constexpr int kMaxGainRepeats = 8;
     static constexpr double kGainShare = 0.2;
     static constexpr std::int32_t kIcpOn = 2, kIcpOff = 0;
 
@@ -171,7 +176,6 @@ private:
             d.name = jov::devices::DeviceText(f.type, f.number);
             std::int32_t present = 0;
             if (adc::AdqGetEnableADC(f.type, f.number, &present) == 0 && present != 0) {
-                d.hasAdc = true;
                 d.adcRates = Entries(&adc::AdqGetListFreqADC, f.type, f.number);
                 double rate = 0;
                 if (!d.adcRates.empty() && adc::AdqGetFreqADC(f.type, f.number, &rate) == 0)
@@ -188,7 +192,6 @@ private:
             }
             present = 0;
             if (adc::AdqGetEnableDAC(f.type, f.number, &present) == 0 && present != 0) {
-                d.hasDac = true;
                 d.dacRates = Entries(&adc::AdqGetListFreqDAC, f.type, f.number);
                 double rate = 0;
                 if (!d.dacRates.empty() && adc::AdqGetFreqDAC(f.type, f.number, &rate) == 0)
@@ -318,12 +321,14 @@ private:
 
     void Send(std::int32_t pin, double value) { SendValue(pin, HelpString(), static_cast<float>(value)); }
 
-    // The k-th enabled input among the device's first ones is the k-th server channel of the device.
+    // The k-th enabled input among the device's first ones is the k-th server channel of the device; an input that
+    // is not enabled has none, and one whose state the device did not tell gets no answer.
     void SendServerChannel(const DeviceS& d) {
-        jov::devices::OpenDevice device(d.type, d.number);
-        if (!device) return;
+        ClosedAfter device(d.type, d.number);
+        if (adc::AdqOpen(d.type, d.number) != 0) return;
         std::int32_t enabled = 0;
-        if (adc::AdqGetInputADC(d.type, d.number, adcChannel_ - 1, &enabled) != 0 || enabled == 0) {
+        if (adc::AdqGetInputADC(d.type, d.number, adcChannel_ - 1, &enabled) != 0) return;
+        if (enabled == 0) {
             SendValue(kServerChannel, QString(), 0, jov::kind::kLabelledText);
             return;
         }

@@ -22,27 +22,26 @@ double CDeviceFamilyCtrl::GetAmplify(std::int32_t channel) const {
     return gains_[static_cast<std::size_t>(index)];
 }
 
-// The set is repeated while the device answers farther than the share from a wanted gain that it lists; a device that
-// never comes near enough is left after kMaxGainRepeats.
+// The set opens the device even when the last reload found it absent (no gains known then), since a device that comes
+// back is used by the next operation; the taken gain then has no index to move.
 void CDeviceFamilyCtrl::SetAmplify(std::int32_t channel, double value) {
     SetModifiedFlag();
-    if (channel < 1 || channel > channelCount_ || channel > static_cast<std::int32_t>(gainIndexes_.size())) return;
+    if (channel < 1 || channel > channelCount_) return;
     OpenDevice device(member_.type, deviceNumber_, &lastResult_);
     if (!device) return;
-    std::int32_t& index = gainIndexes_[static_cast<std::size_t>(channel - 1)];
-    const double share = member_.gainShare;
-    const bool listed = LastMatch(gains_, value, -1) >= 0;
-    double taken = 0;
-    for (int attempt = 0; attempt <= kMaxGainRepeats; ++attempt) {
-        lastResult_ = adc::AdqSetJovInputGain(member_.type, deviceNumber_, channel - 1, value, &taken);
-        if (lastResult_ != 0 || !(taken > 0)) break;
-        index = LastShareMatch(gains_, taken, share, index);
-        if (!listed || std::abs(taken - value) <= share * value) break;
-    }
+    const auto c = static_cast<std::size_t>(channel - 1);
+    std::int32_t unknown = -1;
+    std::int32_t& index = c < gainIndexes_.size() ? gainIndexes_[c] : unknown;
+    SetGainRepeated(member_.type, deviceNumber_, channel - 1, value, LastMatch(gains_, value, -1) >= 0, gains_,
+                    member_.gainShare, index, &lastResult_);
 }
 
-double CDeviceFamilyCtrl::Rate(const std::vector<double>& list, std::int32_t index, const char* what) const {
+std::optional<double> CDeviceFamilyCtrl::RateAt(const std::vector<double>& list, std::int32_t index) {
     if (index >= 0 && index < static_cast<std::int32_t>(list.size())) return list[static_cast<std::size_t>(index)];
+    return std::nullopt;
+}
+double CDeviceFamilyCtrl::Rate(const std::vector<double>& list, std::int32_t index, const char* what) const {
+    if (const std::optional<double> rate = RateAt(list, index)) return *rate;
     if (member_.emptyRateReadsZero) return 0.0;
     throw tv::DispatchError(what);
 }
@@ -178,15 +177,16 @@ void CDeviceFamilyCtrl::RefreshData(const tv::Arrival& in) {
             if (!gains_.empty() && channel_ >= 1 && channel_ <= channelCount_)
                 SendValue(kGainOut, HelpString(), static_cast<float>(GetAmplify(channel_)));
             break;
+        // A rate index kept from a longer list than the device tells now names no rate, and nothing goes out.
         case kAdcRate:
             SetFreqADC(value);
-            if (!adcRates_.empty())
-                SendValue(kAdcRateOut, HelpString(), static_cast<float>(Rate(adcRates_, adcRate_, "")));
+            if (const std::optional<double> rate = RateAt(adcRates_, adcRate_))
+                SendValue(kAdcRateOut, HelpString(), static_cast<float>(*rate));
             break;
         case kDacRate:
             SetFreqDAC(value);
-            if (!dacRates_.empty())
-                SendValue(kDacRateOut, HelpString(), static_cast<float>(Rate(dacRates_, dacRate_, "")));
+            if (const std::optional<double> rate = RateAt(dacRates_, dacRate_))
+                SendValue(kDacRateOut, HelpString(), static_cast<float>(*rate));
             break;
         case kReset:
             ReloadDeviceSettings();

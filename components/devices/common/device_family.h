@@ -9,6 +9,7 @@
 #include "components/devices/common/device_page.h"
 #include "suite/clients/ostrel.h"
 
+#include <optional>
 #include <vector>
 
 namespace jov::devices {
@@ -33,8 +34,10 @@ public:
         m.Method(-552, "AboutBox", "О компоненте", &CJovBasicOle::AboutBox);
         m.IndexedProperty(1, "Amplify", "Коэффициент усиления канала (номер канала от 1)", &C::GetAmplify,
                           &C::SetAmplify);
-        m.Property(2, "FreqADC", "Частота дискретизации АЦП, Гц", &C::GetFreqADC, &C::SetFreqADC);
-        m.Property(3, "FreqDAC", "Частота дискретизации ЦАП, Гц", &C::GetFreqDAC, &C::SetFreqDAC);
+        // The rates are the device's, not the project's: only the device number is kept, and opening a project
+        // sets no rate in the device.
+        m.Property(2, "FreqADC", "Частота дискретизации АЦП, Гц", &C::GetFreqADC, &C::SetFreqADC).Unlisted();
+        m.Property(3, "FreqDAC", "Частота дискретизации ЦАП, Гц", &C::GetFreqDAC, &C::SetFreqDAC).Unlisted();
     }
 
     double GetAmplify(std::int32_t channel) const;
@@ -59,9 +62,6 @@ protected:
         kServerChannel,
         kReset
     };
-    // Repeats of a gain set whose answer is not yet near enough to the wanted listed gain.
-    static constexpr int kMaxGainRepeats = 8;
-
     // The rows of the pins: pin k and k + 4 on row k, pins 9 and 10 on row 5, over `Rows()` + 1 rows.
     virtual int Rows() const { return 6; }
     // Pins of a member after the family's ten, before the property-manager pin.
@@ -88,6 +88,7 @@ private:
     void OnClose() override;
 
     void SendServerChannel();
+    static std::optional<double> RateAt(const std::vector<double>& list, std::int32_t index);
     double Rate(const std::vector<double>& list, std::int32_t index, const char* what) const;
     void SetRate(double value, bool adc);
 

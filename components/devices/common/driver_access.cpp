@@ -26,6 +26,41 @@ OpenDevice::~OpenDevice() {
     if (open_) Record(last_, adc::AdqClose(type_, number_));
 }
 
+ReservedDevice::ReservedDevice(std::int32_t type, std::int32_t number) : type_(type), number_(number) {
+    adc::AdqOpen(type, number);
+    adc::AdqExclusive1Open(type, number);
+}
+
+ReservedDevice::~ReservedDevice() {
+    adc::AdqExclusive1Close(type_, number_);
+    adc::AdqClose(type_, number_);
+}
+
+bool SendCommand(std::int32_t type, std::int32_t number, adc::DeviceCommandBlock& block, std::int32_t* lastResult) {
+    std::int32_t size = adc::DeviceCommandBlock::kSize;
+    return Record(lastResult, adc::AdqSendCommand(type, number, &block, &size)) == 0;
+}
+
+bool ReceiveCommand(std::int32_t type, std::int32_t number, adc::DeviceCommandBlock& block, std::int32_t* lastResult) {
+    std::int32_t size = adc::DeviceCommandBlock::kSize;
+    return Record(lastResult, adc::AdqReceiveCommand(type, number, &block, &size)) == 0;
+}
+
+bool ExchangeCommand(std::int32_t type, std::int32_t number, adc::DeviceCommandBlock& block, std::int32_t* lastResult) {
+    return SendCommand(type, number, block, lastResult) && ReceiveCommand(type, number, block, lastResult);
+}
+
+void SetGainRepeated(std::int32_t type, std::int32_t number, std::int32_t channel, double value, bool listed,
+                     const std::vector<double>& gains, double share, std::int32_t& index, std::int32_t* lastResult) {
+    double taken = 0;
+    for (int attempt = 0; attempt <= kMaxGainRepeats; ++attempt) {
+        if (Record(lastResult, adc::AdqSetJovInputGain(type, number, channel, value, &taken)) != 0 || !(taken > 0))
+            return;
+        index = LastShareMatch(gains, taken, share, index);
+        if (!listed || std::abs(taken - value) <= share * value) return;
+    }
+}
+
 std::vector<double> ReadList(ListCall call, std::int32_t type, std::int32_t number, std::int32_t* lastResult) {
     std::vector<double> list;
     double value = 0;

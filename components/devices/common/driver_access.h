@@ -32,6 +32,30 @@ private:
     bool open_ = false;
 };
 
+// A device opened and reserved for command exchanges for one operation, then released and closed; the driver's
+// answers to these four calls are not looked at, so a command to a device that did not open simply fails.
+class ReservedDevice {
+public:
+    ReservedDevice(std::int32_t type, std::int32_t number);
+    ~ReservedDevice();
+    ReservedDevice(const ReservedDevice&) = delete;
+    ReservedDevice& operator=(const ReservedDevice&) = delete;
+
+private:
+    std::int32_t type_, number_;
+};
+
+// One command block to the device, or one reply from it into `block`; true when the driver answered 0. The size
+// passed is the block's. `lastResult` gets the driver's answer.
+bool SendCommand(std::int32_t type, std::int32_t number, tv::adc::DeviceCommandBlock& block,
+                 std::int32_t* lastResult = nullptr);
+bool ReceiveCommand(std::int32_t type, std::int32_t number, tv::adc::DeviceCommandBlock& block,
+                    std::int32_t* lastResult = nullptr);
+// A command and its reply in the same block: the reply is received only when the send answered 0; true when both
+// answered 0. Whether the device accepted it (the reply's status) is the caller's to look at.
+bool ExchangeCommand(std::int32_t type, std::int32_t number, tv::adc::DeviceCommandBlock& block,
+                     std::int32_t* lastResult = nullptr);
+
 // One of the driver's list calls: (type, number, 0 first / 1 next, value) -> result.
 using ListCall = std::int32_t (*)(std::int32_t, std::int32_t, std::int32_t, double*);
 
@@ -43,6 +67,14 @@ std::vector<double> ReadList(ListCall call, std::int32_t type, std::int32_t numb
 std::int32_t LastMatch(const std::vector<double>& list, double value, std::int32_t fallback);
 // The last index i with list[i] · share > |list[i] − value|; `fallback` without one.
 std::int32_t LastShareMatch(const std::vector<double>& list, double value, double share, std::int32_t fallback);
+
+// Sets a channel's gain on an open device and moves `index` to the listed gain that the device took (the last one
+// within `share` of it). While the wanted gain is listed (`listed`) and the device answers farther than `share` from
+// it, the set is repeated, at most kMaxGainRepeats times. `lastResult` gets every call's answer.
+inline constexpr int kMaxGainRepeats = 8;
+void SetGainRepeated(std::int32_t type, std::int32_t number, std::int32_t channel, double value, bool listed,
+                     const std::vector<double>& gains, double share, std::int32_t& index,
+                     std::int32_t* lastResult = nullptr);
 
 struct FoundDevice {
     std::int32_t type = 0, number = 0;

@@ -74,6 +74,39 @@ TEST_F(CalibrationTest, TheCoefficientAndOffsetFollowTheFormula) {
     EXPECT_EQ(Sim::OpenBalance(k0zir2Type, 0), 0);
 }
 
+// Reference 1000 mV, measured 990 mV, stored coefficient 1.0 and offset 0.002 V, offset input 1.5 mV: a type-15 device
+// at gain 1 takes 1000/990 and 0.0035 V, at gain 10 its inverted ratio 990/1000; a type-17 device keeps no offset.
+TEST_F(CalibrationTest, TheDeviceTypeAndGainChooseTheRatioAndTheOffset) {
+    constexpr std::int32_t kCalibration230 = 3;
+    const struct {
+        std::int32_t type, index;
+        double gain, coefficient, offset;
+    } cases[] = {{k0zir2Type, kCalibration0zir2, 1, 1000.0 / 990.0, 0.0035},
+                 {k0zir2Type, kCalibration0zir2, 10, 990.0 / 1000.0, 0.0035},
+                 {17, kCalibration230, 1, 1000.0 / 990.0, 0.0}};
+    for (const auto& t : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << t.type << ", gain " << t.gain);
+        ASSERT_EQ(tv::adc::AdqOpen(t.type, 0), 0);
+        double taken = 0;
+        ASSERT_EQ(tv::adc::AdqSetJovInputGain(t.type, 0, 0, t.gain, &taken), 0);
+        ASSERT_EQ(tv::adc::AdqSetCalibrDataADC(t.type, 0, 0, 1.0, 0.002), 0);
+        tv::adc::AdqClose(t.type, 0);
+        rig::Instance& c = Make("JOV.DeviceCalibration.1");
+        c.Set(u"Device", t.index);
+        Calibrate(c, 1000.0f, 990.0f, 1.5f);
+        const auto [k, o] = Sim::AdcCalibration(t.type, 0, 0);
+        EXPECT_NEAR(k, t.coefficient, 1e-6);
+        EXPECT_NEAR(o, t.offset, 1e-9);
+    }
+}
+
+// The device is chosen in each session; a project does not keep it.
+TEST_F(CalibrationTest, TheDeviceIsNotKeptByTheProject) {
+    rig::Instance& c = Calibration();
+    rig::Instance& opened = rig_.SaveAndOpen(c);
+    EXPECT_EQ(opened.Get(u"Device")->ToInt32(), 0);
+}
+
 TEST_F(CalibrationTest, ASavedCalibrationOutlivesTheRunAndTheResetBringsBackTheFactorys) {
     rig::Instance& c = Calibration();
     Calibrate(c, 1000.0f, 800.0f, 0.0f);

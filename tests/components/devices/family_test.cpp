@@ -163,6 +163,16 @@ TEST_F(FamilyTest, AnUnpluggedDeviceIsFoundAgain) {
     EXPECT_EQ(LastFloat(c, kGainOut), 1.0f);
 }
 
+// A gain set after a reload that found the device absent still reaches the device once it is back.
+TEST_F(FamilyTest, AGainSetReachesADeviceThatCameBack) {
+    rig::Instance& c = Make("JOV.JOV_230.1");
+    Sim::SetPlugged(k230, 0, false);
+    c.SendInt(kReset, 0);
+    Sim::SetPlugged(k230, 0, true);
+    SetAmplify(c, 2, 10.0);
+    EXPECT_NEAR(Peak(Samples(k230, 0, 1, 2000)), 1.0, 1e-3);
+}
+
 // A JOV 210 whose device was absent at the last reload cannot tell its rates; the members that read 0 instead are the
 // 0zir2, the 0did4/0zor8 and the JOV 110.
 TEST_F(FamilyTest, AnEmptyRateListFailsTheReadOrReadsZero) {

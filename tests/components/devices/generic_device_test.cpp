@@ -61,6 +61,11 @@ TEST_F(GenericDeviceTest, AChannelsGainAndServerChannelGoOut) {
     EXPECT_EQ(LastFloat(c, kGainOut), 1.0f);
     ASSERT_NE(c.Last(kServerChannel), nullptr);
     EXPECT_EQ(c.Last(kServerChannel)->label, QStringLiteral("JOV 230 (sim) вход 3;"));
+    // A device that does not tell whether the input is enabled gets no answer.
+    c.ClearSent();
+    Sim::FailCall("AdqGetInputADC");
+    c.Send(kAdcChannel, 3.0f);
+    EXPECT_EQ(c.Last(kServerChannel), nullptr);
     c.Send(kGain, 100.0f);
     EXPECT_EQ(LastFloat(c, kGainOut), 100.0f);
     EXPECT_NEAR(Peak(Samples(k230Type, 0, 2, 2000)), 10.0, 1e-2);

@@ -49,6 +49,14 @@ TEST_F(MeterTest, AFilterFollowsTheModesRule) {
     EXPECT_EQ(Word(35), 135);
 }
 
+// The mode's rule comes with the change of the block: a meter that is not reached leaves the filter as given.
+TEST_F(MeterTest, AFilterSetWhileTheMeterIsAbsentIsKeptAsGiven) {
+    rig::Instance& c = Meter();
+    Sim::SetPlugged(k110, 0, false);
+    Put(c, u"FltrNM", QStringLiteral("HP3"));
+    EXPECT_EQ(Text(c, u"FltrNM"), QStringLiteral("HP3"));
+}
+
 TEST_F(MeterTest, TextsThatMatchNothingTakeTheLastCode) {
     rig::Instance& c = Meter();
     Put(c, u"TypeCalc", QStringLiteral("rms"));
@@ -104,6 +112,22 @@ TEST_F(MeterTest, TheMetersPropertiesSurviveAProject) {
     rig::Instance& opened = rig_.SaveAndOpen(c);
     EXPECT_EQ(Text(opened, u"TypeCalc"), QStringLiteral("LEQ"));
     EXPECT_EQ(Text(opened, u"Device"), QStringLiteral("Шумомер"));
+}
+
+// A present meter's own settings replace the saved ones when the project opens, and opening writes nothing into it;
+// the sensor profile is not kept.
+TEST_F(MeterTest, OpeningAProjectLeavesAPresentMeterAsItIs) {
+    rig::Instance& c = Meter();
+    Put(c, u"TypeCalc", QStringLiteral("RMS-MAX"));
+    Sim::SetPlugged(k110, 0, false);
+    Put(c, u"TypeCalc", QStringLiteral("LEQ"));
+    Put(c, u"Sensor", QStringLiteral("Профиль 4"));
+    Sim::SetPlugged(k110, 0, true);
+    rig::Instance& opened = rig_.SaveAndOpen(c);
+    EXPECT_EQ(Text(opened, u"TypeCalc"), QStringLiteral("RMS-MAX"));
+    EXPECT_EQ(Text(opened, u"Sensor"), QStringLiteral("Профиль 1"));
+    EXPECT_EQ(Word(13), 4);
+    EXPECT_EQ(Word(26), 0);
 }
 
 }  // namespace

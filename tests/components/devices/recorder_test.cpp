@@ -1,9 +1,12 @@
 // The recorders: the JOV 240's levels and GPS state, and the autonomous recorder's clock, log file, listing and
 // configuration record, with the recorder's storage as the simulated device keeps it.
+#include "components/devices/JOVRegistrator/recorder_storage.h"
 #include "tests/components/devices/devices_fixture.h"
 
 #include <QDir>
 #include <QFile>
+
+#include <ctime>
 
 namespace devices_test {
 namespace {
@@ -27,6 +30,43 @@ std::int64_t I64(const QByteArray& b, int at) {
     for (int i = 7; i >= 0; --i)
         v = v << 8 | static_cast<std::uint8_t>(b[at + i]);
     return v;
+}
+
+using Block = tv::adc::DeviceCommandBlock;
+Block Reply(std::uint16_t code, std::uint16_t status = 0, QByteArray data = {}) {
+    Block b(code);
+    b.SetStatus(status);
+    b.SetLength(static_cast<std::uint32_t>(data.size()));
+    std::copy(data.begin(), data.end(), b.Data().begin());
+    return b;
+}
+
+// The seconds since 1970 of a local time as the C runtime converts it, fields beyond their ranges carried over.
+std::int64_t LocalSeconds(int year, int month, int day, int hour = 0, int minute = 0, int second = 0) {
+    std::tm t{};
+    t.tm_year = year - 1900;
+    t.tm_mon = month - 1;
+    t.tm_mday = day;
+    t.tm_hour = hour;
+    t.tm_min = minute;
+    t.tm_sec = second;
+    t.tm_isdst = -1;
+    return static_cast<std::int64_t>(std::mktime(&t));
+}
+
+// The instance as loading makes it from what a component of an older version stored.
+rig::Instance& OpenedAsVersion(rig::Rig& rig, rig::Instance& c, std::uint32_t version) {
+    tv::PropertyStream stream;
+    c.Scheme().Save(stream);
+    EXPECT_EQ(stream.entries.front().name, u"_Version");
+    stream.entries.front().value = tv::Variant(version);
+    return rig.MakeFromExchange(c.ProgId(), stream);
+}
+std::vector<std::int32_t> Numbers(const rig::Instance& c) {
+    std::vector<std::int32_t> numbers;
+    for (const rig::PublishedPin& p : c.Pins())
+        numbers.push_back(p.number);
+    return numbers;
 }
 
 class Jov240Test : public DevicesTest {
@@ -69,6 +109,26 @@ TEST_F(Jov240Test, TheDevicesStateIsSentAsTheCallsDeliveredIt) {
     c.SendInt(kRecord, 1);
     EXPECT_TRUE(Sim::RecorderMode(k240Type, 0));
     EXPECT_EQ(Sim::OpenBalance(k240Type, 0), 0);
+}
+
+// A component stored with version 0x30002 keeps pins 1 to 6 and has no property-manager pin.
+TEST_F(Jov240Test, AnOlderComponentKeepsItsPins) {
+    rig::Instance& older = OpenedAsVersion(rig_, Recorder(), 0x30002);
+    EXPECT_EQ(Numbers(older), (std::vector<std::int32_t>{1, 2, 3, 4, 5, 6}));
+}
+
+// A level that is no finite number is not sent; the others are.
+TEST_F(Jov240Test, ALevelThatIsNoNumberIsNotSent) {
+    rig::Instance& c = Recorder();
+    Sim::SetRecorderLevels(
+        k240Type, 0,
+        {1.5f, std::numeric_limits<float>::quiet_NaN(), 3.5f, std::numeric_limits<float>::infinity(), 20.0f});
+    c.SendInt(kRead, 1);
+    EXPECT_EQ(c.Last(kVoltage1 + 1), nullptr);
+    EXPECT_EQ(c.Last(kVoltage1 + 3), nullptr);
+    ASSERT_NE(c.Last(kVoltage1 + 2), nullptr);
+    EXPECT_EQ(c.Last(kVoltage1 + 2)->AsFloat(), 3.5f);
+    EXPECT_EQ(c.Last(kTemperature)->AsFloat(), 20.0f);
 }
 
 // A device beyond the list stays selected until the list is read again, and the pins do nothing meanwhile.
@@ -134,6 +194,31 @@ TEST_F(RegistratorTest, ANewComponentHasSixteenPins) {
     rig::Instance& c = Recorder();
     ASSERT_EQ(c.Pins().size(), 17u);
     EXPECT_EQ(c.Pins()[15].number, kTime);
+}
+
+// A component stored with version 0x30003 has pins 1 to 8 and the property-manager pin.
+TEST_F(RegistratorTest, AnOlderComponentKeepsItsPins) {
+    rig::Instance& older = OpenedAsVersion(rig_, Recorder(), 0x30003);
+    const std::vector<std::int32_t> numbers = Numbers(older);
+    ASSERT_EQ(numbers.size(), 9u);
+    EXPECT_EQ(std::vector<std::int32_t>(numbers.begin(), numbers.end() - 1),
+              (std::vector<std::int32_t>{1, 2, 3, 4, 5, 6, 7, 8}));
+}
+
+// The computer's copy of the log goes where its name points from the current folder: a bare name into it, each
+// leading "..\" one folder up.
+TEST_F(RegistratorTest, TheComputersCopyFollowsARelativeName) {
+    rig::Instance& c = Recorder();
+    Line(c, QStringLiteral("x"));
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir(storage_.path()).mkpath(QStringLiteral("a/b")));
+    ASSERT_TRUE(QDir::setCurrent(storage_.filePath(QStringLiteral("a/b"))));
+    for (const auto& [name, path] : {std::pair{"log.txt", "a/b/log.txt"}, std::pair{"..\\..\\up.txt", "up.txt"}}) {
+        c.Set(u"CompFileName", QString::fromLatin1(name));
+        c.SendInt(kReadLog, 1);
+        EXPECT_EQ(ReadFile(storage_.filePath(QString::fromLatin1(path))), ReadFile(File("LOG.log"))) << name;
+    }
+    QDir::setCurrent(before);
 }
 
 // A log that the recorder does not have starts with the first line; later lines follow; reading it gives the text
@@ -212,20 +297,98 @@ TEST_F(RegistratorTest, FieldsOfTheRecordAreSetAndRead) {
     EXPECT_EQ(U16(ReadFile(File("CONFIG.PAR")), 2), 12);
 }
 
-// A whole time, a bare date (midnight), and a text without a date, which stores nothing.
+// A whole time, a bare date (midnight), fields beyond their ranges carried over as the C runtime does, and texts
+// without a date, which store nothing.
 TEST_F(RegistratorTest, TheStartTimeIsStoredAsLocalTime) {
     rig::Instance& c = Recorder();
-    const std::int64_t seven = QDateTime(QDate(2024, 3, 5), QTime(7, 8, 9), Qt::LocalTime).toSecsSinceEpoch();
-    const std::int64_t midnight = QDateTime(QDate(2024, 3, 5), QTime(0, 0), Qt::LocalTime).toSecsSinceEpoch();
     c.SendText(kStart, QStringLiteral("2024-03-05 07:08:09"));
-    EXPECT_EQ(I64(ReadFile(File("CONFIG.PAR")), 64), seven);
+    EXPECT_EQ(I64(ReadFile(File("CONFIG.PAR")), 64), LocalSeconds(2024, 3, 5, 7, 8, 9));
     EXPECT_EQ(LastText(c, kStartOut), QString());
     c.SendInt(kGet, 1);
     EXPECT_EQ(LastText(c, kStartOut), QStringLiteral("2024-03-05 07:08:09"));
+    const struct {
+        const char* text;
+        std::int64_t seconds;
+    } cases[] = {{"2024-03-05", LocalSeconds(2024, 3, 5)},
+                 {"2024-02-31", LocalSeconds(2024, 2, 31)},
+                 {"2024-13-01 00:00:00", LocalSeconds(2024, 13, 1)},
+                 {"2024-03-05 25:00:00", LocalSeconds(2024, 3, 5, 25)},
+                 {"2024-03-05 07:08", LocalSeconds(2024, 3, 5)}};
+    for (const auto& t : cases) {
+        c.SendText(kStart, QString::fromLatin1(t.text));
+        EXPECT_EQ(I64(ReadFile(File("CONFIG.PAR")), 64), t.seconds) << t.text;
+    }
+    EXPECT_EQ(LocalSeconds(2024, 2, 31), LocalSeconds(2024, 3, 2));
+    for (const char* text : {"07:08:09", "2024-03", "2024-03-", "2024-x-05"}) {
+        c.SendText(kStart, QString::fromLatin1(text));
+        EXPECT_EQ(I64(ReadFile(File("CONFIG.PAR")), 64), LocalSeconds(2024, 3, 5)) << text;
+    }
+}
+
+// With no device the start pin writes nothing and echoes nothing, and a clock setting clears the flag.
+TEST_F(RegistratorTest, WithoutADeviceThePinsDoNothing) {
+    Sim::RemoveAll();
+    rig::Instance& c = Make("JOV.Registrator.1");
     c.SendText(kStart, QStringLiteral("2024-03-05"));
-    EXPECT_EQ(I64(ReadFile(File("CONFIG.PAR")), 64), midnight);
-    c.SendText(kStart, QStringLiteral("07:08:09"));
-    EXPECT_EQ(I64(ReadFile(File("CONFIG.PAR")), 64), midnight);
+    c.SendInt(kList, 1);
+    c.SendInt(kSync, 1);
+    EXPECT_EQ(c.Last(kStartOut), nullptr);
+    EXPECT_EQ(c.Last(kListing), nullptr);
+}
+
+// 1000 bytes in chunks of 504 and 496, then a reply of another code: the read ends there, whole. Repeats of the read's
+// own reply and chunks without end end the read as broken, and it gives nothing.
+TEST_F(RegistratorTest, AReadEndsAtAnotherReplyAndNeverRunsOn) {
+    rig::Instance& c = Recorder();
+    const QByteArray first(504, 'a'), second(496, 'b');
+    Sim::ScriptReplies(k240Type, 0, 272, {Reply(272), Reply(273, 0, first), Reply(273, 0, second), Reply(999)});
+    c.SendInt(kReadLog, 1);
+    EXPECT_EQ(LastText(c, kLogData), QString::fromLatin1(first + second));
+    for (const Block& endless : {Reply(272), Reply(273, 0, first)}) {
+        c.ClearSent();
+        Sim::ScriptReplies(k240Type, 0, 272, {Reply(272), endless}, true);
+        c.SendInt(kReadLog, 1);
+        EXPECT_EQ(LastText(c, kLogData), QString()) << endless.Code();
+    }
+    EXPECT_EQ(Sim::OpenBalance(k240Type, 0), 0);
+}
+
+// 1008 bytes go as 279 (504), 279 (504), 280 (0); the recorder's answer to the end mark is not looked at.
+TEST_F(RegistratorTest, AWriteSendsWholeChunksAndItsEndMark) {
+    rig::Instance& c = Recorder();
+    WriteFile(File("LOG.log"), QByteArray(1008 - 3, 'x'));
+    Line(c, QStringLiteral("y"));
+    EXPECT_EQ(ReadFile(File("LOG.log")).size(), 1008);
+    std::vector<Block> sent = Sim::RecentCommands(k240Type, 0);
+    ASSERT_GE(sent.size(), 3u);
+    sent.erase(sent.begin(), sent.end() - 3);
+    EXPECT_EQ(sent[0].Code(), 279);
+    EXPECT_EQ(sent[0].Length(), 504u);
+    EXPECT_EQ(sent[1].Code(), 279);
+    EXPECT_EQ(sent[1].Length(), 504u);
+    EXPECT_EQ(sent[2].Code(), 280);
+    EXPECT_EQ(sent[2].Length(), 0u);
+    Sim::ScriptReplies(k240Type, 0, 280, {Reply(280, 1)});
+    c.Send(kGpsDelay, 7.0f);
+    ASSERT_NE(c.Last(kGpsDelayOut), nullptr);
+    EXPECT_EQ(c.Last(kGpsDelayOut)->AsFloat(), 7.0f);
+}
+
+// Every block of a listing is asked for: a receive that failed adds nothing, and the next one still comes (here the
+// block that the failed receive left waiting).
+TEST_F(RegistratorTest, AListingGoesOnPastAFailedBlock) {
+    rig::Instance& c = Recorder();
+    QFile::remove(File("CONFIG.PAR"));
+    for (int i = 0; i < 22; ++i)
+        WriteFile(File(QStringLiteral("F%1.DAT").arg(i, 2, 10, QLatin1Char('0')).toLatin1().constData()), "x");
+    c.SendInt(kList, 1);
+    EXPECT_TRUE(LastText(c, kListing).startsWith(QStringLiteral("F00.DAT;F01.DAT;")));
+    EXPECT_TRUE(LastText(c, kListing).endsWith(QStringLiteral("F21.DAT;")));
+    // The receives of the listing's header, then of its first block.
+    Sim::FailCall("AdqReceiveCommand", 1, 1);
+    c.SendInt(kList, 1);
+    EXPECT_TRUE(LastText(c, kListing).startsWith(QStringLiteral("F00.DAT;F01.DAT;")))
+        << LastText(c, kListing).toStdString();
 }
 
 // A chunk longer than a block breaks the read, which then gives nothing and leaves the log alone; a listing longer
@@ -267,6 +430,44 @@ TEST_F(RegistratorTest, TheClockIsShownOnlyAfterASuccessfulSetting) {
     ASSERT_NE(c.Last(kTime), nullptr);
     const QDateTime shown = QDateTime::fromString(LastText(c, kTime), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     EXPECT_LE(std::abs(shown.secsTo(tv::Clock::WallNow())), 4);
+}
+
+// The reply's time word 0x8C2A, day 21, month 12 and year word 46 read 17:33:20 on 21 December 2026 UTC, shown in
+// local time, whatever status the reply carries.
+TEST_F(RegistratorTest, TheClockReplyIsReadInTwoSecondSteps) {
+    rig::Instance& c = Recorder();
+    c.SendInt(kSync, 1);
+    rig_.Run(true);
+    Block reply = Reply(264, 1);
+    reply.SetU16(8, 0x8C2A);
+    reply.SetU16(12, 21);
+    reply.SetU16(14, 12);
+    reply.SetU16(16, 46);
+    Sim::ScriptReplies(k240Type, 0, 264, {reply});
+    rig_.Wait(2000);
+    const QDateTime utc(QDate(2026, 12, 21), QTime(17, 33, 20), Qt::UTC);
+    EXPECT_EQ(LastText(c, kTime), utc.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+}
+
+// At 23:59:58 UTC the clock block carries 0x17EFA: low word 0x7EFA, high word 1.
+TEST(RecorderClockTest, TheClockIsSetInSeventeenBits) {
+    Block block(265);
+    jov::devices::recorder::PutClockTime(block, QDateTime(QDate(2026, 12, 31), QTime(23, 59, 58), Qt::UTC));
+    EXPECT_EQ(block.U16(8), 0x7EFA);
+    EXPECT_EQ(block.U16(10), 1);
+    EXPECT_EQ(block.U16(12), 31);
+    EXPECT_EQ(block.U16(14), 12);
+    EXPECT_EQ(block.U16(16), 46);
+}
+
+// The current device comes back with the project.
+TEST_F(RegistratorTest, TheCurrentDeviceSurvivesAProject) {
+    rig::Instance& c = Recorder();
+    rig::Instance& opened = rig_.SaveAndOpen(c);
+    MenuAnswer menu(0);
+    OpenSettings(opened);
+    ASSERT_EQ(menu.items.size(), 7u);
+    EXPECT_TRUE(menu.items[kScan240].checked);
 }
 
 TEST_F(RegistratorTest, TheNamesSurviveAProject) {

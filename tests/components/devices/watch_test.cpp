@@ -46,6 +46,19 @@ TEST_F(WatchTest, ChannelsAreListedByKind) {
     EXPECT_TRUE(Text(c, kDevices).endsWith(QStringLiteral("JOV 240 (sim) №2401;")));
 }
 
+// The lists go out in pin order, the generators' between the virtual channels' and the inactive channels'.
+TEST_F(WatchTest, ListsGoOutInPinOrder) {
+    rig::Instance& c = Make("JOV.ChanWatch.1");
+    rig_.Run(true);
+    Push(c, {{"A", 1, 0}});
+    std::uint64_t previous = 0;
+    for (std::int32_t pin = kAdc; pin <= kAll; ++pin) {
+        ASSERT_NE(c.Last(pin), nullptr) << pin;
+        EXPECT_GT(c.Last(pin)->order, previous) << pin;
+        previous = c.Last(pin)->order;
+    }
+}
+
 // Three real channels added at once are three announcements; unwatched real channels are listed, not announced.
 TEST_F(WatchTest, ChannelsThatComeAndGoAreAnnounced) {
     rig::Instance& c = Make("JOV.ChanWatch.1");
