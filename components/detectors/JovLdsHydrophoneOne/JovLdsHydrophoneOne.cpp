@@ -301,11 +301,10 @@ private:
         average_.Clear();
         refreshPending_ = false;
         if (restart) {
-            if (!worker_->IsRunning()) {
-                SetNewTimeOstrel();
-                Trace(Now(), QStringLiteral("Thread start"));
-                worker_->Resume();
-            }
+            // Resumed whether or not it has reached the pause that a stop just asked for.
+            SetNewTimeOstrel();
+            Trace(Now(), QStringLiteral("Thread start"));
+            worker_->Resume();
             OnStartModeCheck(lds::kStartModeDegraded);
         }
         worker_->SetConsumed();
