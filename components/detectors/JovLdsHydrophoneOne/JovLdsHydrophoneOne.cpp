@@ -506,15 +506,18 @@ private:
                     d.startModeCounter = 0;
                 });
                 break;
-            case lds::Command::PumpStarted:
-                if (d.startMode) break;
+            case lds::Command::PumpStarted: {
+                bool entered = false;
                 WithReaderHeld([&] {
+                    if (d.startMode) return;
                     d.blockCounter = d.startModeCounter = 0;
-                    d.startMode = true;
+                    d.startMode = entered = true;
                 });
+                if (!entered) break;
                 Trace(Now(), QStringLiteral("bPumpStart = true"));
                 OnStartModeCheck(lds::kStartModeDegraded);
                 break;
+            }
         }
     }
 

@@ -182,6 +182,8 @@ TEST_F(HydrophoneTest, WithoutItsFileOrItsRecordNothingIsRead) {
     empty.close();
     rig::Instance& bare = Make(1, "empty.xml");
     rig_.Run(true);
+    // Without a reader, a change of the server's channels has nothing to follow.
+    ASSERT_TRUE(Server::Instance().SetPipelineSiteConnected(0, false));
     rig_.Wait(2'000);
     EXPECT_TRUE(bare.SentOn(kFault).empty());
     EXPECT_TRUE(bare.SentOn(kStartMode).empty());
