@@ -113,6 +113,18 @@ TEST_F(HydrophoneTest, ItLearnsFiveMinutesThenReportsALeaksBurst) {
     rig_.Run(false);
 }
 
+// The sensor at the pump hears the pump's tone loudest; its thresholds learn it with the noise.
+TEST_F(HydrophoneTest, AnHourOfNoiseAndThePumpIsNoEvent) {
+    rig::Instance& h = Make();
+    rig_.Run(true);
+    rig_.Wait(3'600'000);
+    EXPECT_TRUE(h.SentOn(kEvent).empty());
+    EXPECT_TRUE(h.SentOn(kEventFlag).empty());
+    EXPECT_TRUE(h.SentOn(kFault).empty());
+    EXPECT_NEAR(static_cast<double>(h.SentOn(kSignalToNoise).size()), 3600, 2);
+    rig_.Run(false);
+}
+
 // Only words for every sensor or for this hydrophone count. A renewal at once ends the start mode that a run
 // reports; a pump start begins a start mode that the next renewal does not end.
 TEST_F(HydrophoneTest, CommandsAddressedToItChangeItsThresholdsAndStartMode) {
