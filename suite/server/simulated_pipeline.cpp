@@ -98,10 +98,12 @@ double Pipeline::Hydrophone(std::size_t site, double t, std::int64_t n) const {
     if (leak && spec_.soundSpeed > 0) {
         const double distance = std::fabs(position - leak->position);
         const double since = t - leak->time - distance / spec_.soundSpeed;
-        // The burst is one noise, the leak's own, heard at every site delayed by the travel and weakened.
+        // The burst and the hiss that it fades to are one noise, the leak's own, heard at every site delayed by the
+        // travel and weakened.
         if (since >= 0) {
             const auto delay = std::llround(distance / spec_.soundSpeed * spec_.hydrophoneRate);
-            v += leak->burst * std::exp(-distance / leak->burstAttenuation) * std::exp(-since / leak->burstDecay) *
+            v += std::exp(-distance / leak->burstAttenuation) *
+                 (leak->burst * std::exp(-since / leak->burstDecay) + leak->hiss) *
                  NoiseSample(Stream(spec_.seed, 0, kBurstStream), n - delay);
         }
     }

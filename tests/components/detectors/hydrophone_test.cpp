@@ -81,7 +81,8 @@ TEST_F(HydrophoneTest, ItLearnsFiveMinutesThenReportsALeaksBurst) {
     EXPECT_EQ(h.Last(kSignalToNoise)->kind, 1);
 
     auto line = Server::Instance().SimulatedPipeline();
-    const tv::server::simulated::Leak leak{.position = 1000, .time = Now() + 0.5};
+    // A burst without the outflow's hiss, so that the event ends.
+    const tv::server::simulated::Leak leak{.position = 1000, .time = Now() + 0.5, .hiss = 0};
     line->OpenLeak(leak);
     const double arrival = *line->Arrival(0);
     rig_.Wait(5'000);
