@@ -85,8 +85,13 @@ public:
 
     // The closed forms: a site's pressure and hydrophone sample at server time t, sample index n of its channel's
     // rate counted from server time 0.
-    double Pressure(std::size_t site, double t, std::int64_t n) const;
-    double Hydrophone(std::size_t site, double t, std::int64_t n) const;
+    double Pressure(std::size_t site, double t, std::int64_t n) const { return Pressure(site, t, n, CurrentLeak()); }
+    double Hydrophone(std::size_t site, double t, std::int64_t n) const {
+        return Hydrophone(site, t, n, CurrentLeak());
+    }
+    // The same with the leak as it was when a stretch of samples began, so that a stretch takes the line's lock once.
+    double Pressure(std::size_t site, double t, std::int64_t n, const std::optional<Leak>& leak) const;
+    double Hydrophone(std::size_t site, double t, std::int64_t n, const std::optional<Leak>& leak) const;
 
     static QString DeviceName();
     static QString PressureChannelName(const PipelineSite& site) { return site.name + QStringLiteral("-1S"); }
