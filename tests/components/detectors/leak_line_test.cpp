@@ -188,14 +188,15 @@ TEST_F(LeakLineTest, ALeakAtAThirdIsSuspectedThenConfirmedAndPlacedWithinOnePerc
     }
     EXPECT_TRUE(top->SentOn(kEventType).empty()) << "not yet longer than the preliminary time";
 
-    // An event longer than a minute (the farther hydrophone hears the leak 6.35 s after it opened): suspected, on
-    // the next mark of the decision's slow pace, a minute later at the latest.
-    WaitUntil(leak.time + 6.35 + 60 + 60 + 1);
+    // An event longer than a minute: suspected, on the next mark of the decision's slow pace, a minute later at the
+    // latest (counted here from the farther hydrophone's hearing).
+    const double heard = *line->Arrival(kHydrophoneSites[1]);
+    WaitUntil(heard + 60 + 60 + 1);
     EXPECT_EQ(Values(*top, kEventType), Ints{kLeakSuspected});
     EXPECT_TRUE(top->SentOn(kCoordinate).empty());
 
     // Longer than the decision time: confirmed and placed, the sensors told to take new thresholds.
-    WaitUntil(leak.time + 6.35 + 300 + 10 + 1);
+    WaitUntil(heard + 300 + 10 + 1);
     EXPECT_EQ(Values(*top, kEventType), (Ints{kLeakSuspected, kLeakConfirmed}));
     ASSERT_EQ(top->SentOn(kCoordinate).size(), 1u);
     EXPECT_NEAR(top->Last(kCoordinate)->AsFloat(), leak.position / 1000, 0.01 * kLength / 1000) << "km";
