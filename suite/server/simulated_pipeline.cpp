@@ -30,10 +30,13 @@ public:
 
     void Fill(std::int64_t first, double rate, std::span<float> out) const override { FillAt(0, first, rate, out); }
     void FillAt(double start, std::int64_t first, double rate, std::span<float> out) const override {
+        // The leak is taken once for the stretch: the sites' readers make their samples side by side.
+        const std::optional<Leak> leak = line_->CurrentLeak();
         for (std::size_t i = 0; i < out.size(); ++i) {
             const double t = start + static_cast<double>(first + static_cast<std::int64_t>(i)) / rate;
             const std::int64_t n = std::llround(t * rate);
-            out[i] = static_cast<float>(pressure_ ? line_->Pressure(site_, t, n) : line_->Hydrophone(site_, t, n));
+            out[i] = static_cast<float>(pressure_ ? line_->Pressure(site_, t, n, leak)
+                                                  : line_->Hydrophone(site_, t, n, leak));
         }
     }
 
@@ -83,25 +86,26 @@ double Pipeline::PressureAt(double position, double t, std::int64_t n, std::uint
     return p;
 }
 
-double Pipeline::Pressure(std::size_t site, double t, std::int64_t n) const {
+double Pipeline::Pressure(std::size_t site, double t, std::int64_t n, const std::optional<Leak>& leak) const {
     if (site >= spec_.sites.size()) return 0;
-    return PressureAt(spec_.sites[site].position, t, n, Stream(spec_.seed, site, kPressureStream), CurrentLeak());
+    return PressureAt(spec_.sites[site].position, t, n, Stream(spec_.seed, site, kPressureStream), leak);
 }
 
-double Pipeline::Hydrophone(std::size_t site, double t, std::int64_t n) const {
+double Pipeline::Hydrophone(std::size_t site, double t, std::int64_t n, const std::optional<Leak>& leak) const {
     if (site >= spec_.sites.size()) return 0;
     const double position = spec_.sites[site].position;
     double v = spec_.hydrophoneNoise * NoiseSample(Stream(spec_.seed, site, kHydrophoneStream), n);
     v += spec_.pumpNoise * std::exp(-position / spec_.pumpAttenuation) *
          PumpWave(spec_.pumpFrequency, t, position, spec_.soundSpeed);
-    const auto leak = CurrentLeak();
     if (leak && spec_.soundSpeed > 0) {
         const double distance = std::fabs(position - leak->position);
         const double since = t - leak->time - distance / spec_.soundSpeed;
-        // The burst is one noise, the leak's own, heard at every site delayed by the travel and weakened.
+        // The burst and the hiss that it fades to are one noise, the leak's own, heard at every site delayed by the
+        // travel and weakened.
         if (since >= 0) {
             const auto delay = std::llround(distance / spec_.soundSpeed * spec_.hydrophoneRate);
-            v += leak->burst * std::exp(-distance / leak->burstAttenuation) * std::exp(-since / leak->burstDecay) *
+            v += std::exp(-distance / leak->burstAttenuation) *
+                 (leak->burst * std::exp(-since / leak->burstDecay) + leak->hiss) *
                  NoiseSample(Stream(spec_.seed, 0, kBurstStream), n - delay);
         }
     }

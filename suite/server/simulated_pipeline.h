@@ -1,8 +1,8 @@
 // The simulated pipeline: a line with pressure sensors and hydrophones along it, so that leak detection can be
 // started and tried without a plant. Steady pressure falls along the line, with noise and the pump's pulsation; a
 // leak opened at a place and time sends a pressure drop and an acoustic burst both ways, reaching each sensor at
-// distance / sound speed, weakened with distance. Every sample is a closed form of the server time (the model is in
-// docs/simulated-device.md), so a test can compute what a sensor sees.
+// distance / sound speed, weakened with distance; the burst fades to the steady hiss of the outflow. Every sample is a
+// closed form of the server time (the model is in docs/simulated-device.md), so a test can compute what a sensor sees.
 #pragma once
 
 #include "suite/server/source.h"
@@ -64,7 +64,8 @@ struct Leak {
     double pressureAttenuation = 20000;  // m: the drop falls by e over this distance
     double burst = 1.0;                  // hydrophone amplitude of the burst at the leak
     double burstDecay = 0.5;             // s: the burst fades as exp(-t / burstDecay)
-    double burstAttenuation = 5000;      // m
+    double hiss = 0.3;                   // hydrophone amplitude of the outflow's steady noise, while the leak is open
+    double burstAttenuation = 5000;      // m, for the burst and the hiss
 };
 
 // The line's state, shared by the sources of its channels. Leaks are opened and closed from any thread; samples
@@ -84,8 +85,13 @@ public:
 
     // The closed forms: a site's pressure and hydrophone sample at server time t, sample index n of its channel's
     // rate counted from server time 0.
-    double Pressure(std::size_t site, double t, std::int64_t n) const;
-    double Hydrophone(std::size_t site, double t, std::int64_t n) const;
+    double Pressure(std::size_t site, double t, std::int64_t n) const { return Pressure(site, t, n, CurrentLeak()); }
+    double Hydrophone(std::size_t site, double t, std::int64_t n) const {
+        return Hydrophone(site, t, n, CurrentLeak());
+    }
+    // The same with the leak as it was when a stretch of samples began, so that a stretch takes the line's lock once.
+    double Pressure(std::size_t site, double t, std::int64_t n, const std::optional<Leak>& leak) const;
+    double Hydrophone(std::size_t site, double t, std::int64_t n, const std::optional<Leak>& leak) const;
 
     static QString DeviceName();
     static QString PressureChannelName(const PipelineSite& site) { return site.name + QStringLiteral("-1S"); }

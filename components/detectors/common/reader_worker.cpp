@@ -89,6 +89,9 @@ void CThreadOstrelmultiSelf::ReadSlot(std::stop_token stop, int index) {
         AlignBlockTime(slot.timing, t, false);
     for (int round = 0; round < kMaxBlocksPerPass && !stop.stop_requested() && !pauseRequested_; ++round) {
         if (server_->GetChannelTime(slot.channel) < slot.timing.next) return;  // the block is not complete yet
+        // The last result is still with the owner: a fast channel has many blocks a second, so the reader waits
+        // for the owner rather than for its next pass.
+        if (!consumed_ && !WaitForOwner(stop)) return;
         std::lock_guard lock(blockMutex_);
         if (!consumed_) return;  // the owner has not used the last result yet
         if (!slot.lowRate || readAll_) {
@@ -104,6 +107,13 @@ void CThreadOstrelmultiSelf::ReadSlot(std::stop_token stop, int index) {
         }
         AdvanceBlockTime(slot.timing);
     }
+}
+
+bool CThreadOstrelmultiSelf::WaitForOwner(std::stop_token stop) {
+    while (!consumed_) {
+        if (pauseRequested_ || !tv::Worker::Wait(stop, kOwnerStep)) return false;
+    }
+    return true;
 }
 
 bool CThreadOstrelmultiSelf::SetChannel(std::int32_t channel) {

@@ -97,11 +97,15 @@ private:
     // One pass over the slots; false when the reader has to end.
     bool Pass(std::stop_token stop);
     void ReadSlot(std::stop_token stop, int index);
+    // Waits on the clock, a step at a time, until the owner has used the last result; false when a pause or a stop
+    // came first.
+    bool WaitForOwner(std::stop_token stop);
     void Post(tv::Message message, tv::WParam wParam, tv::LParam lParam) const;
 
     static constexpr int kMaxBlocksPerPass = 101;
     static constexpr double kRealignDistance = 60.0;  // seconds
     static constexpr std::chrono::milliseconds kSleep{20};
+    static constexpr std::chrono::milliseconds kOwnerStep{1};
 
     QString name_;
     tv::WindowHandle owner_ = 0;

@@ -133,9 +133,9 @@ TEST_F(ReaderTest, OneBlockAtATimeUntilTheOwnerHasUsedIt) {
     reader.SetConsumed();
     tv::Clock::Advance(20);
     EXPECT_EQ(owner.Count(kBlockResult), 2);
-    // Each handled result lets one more go, until the reader has caught up with the channel: at 2.62 s, the blocks
+    // Each handled result lets one more go, until the reader has caught up with the channel: at 2.64 s, the blocks
     // that end at 0.1 s, 0.2 s, ... 2.6 s.
-    for (int i = 0; i < 30; ++i) {
+    for (int i = 0; i < 31; ++i) {
         reader.SetConsumed();
         tv::Clock::Advance(20);
     }

@@ -112,7 +112,7 @@ TEST_F(PipelineTest, LeakFrontReachesEachSiteAtDistanceOverSpeed) {
     }
 }
 
-// The burst is heard at each site from its arrival on, louder where the leak is nearer, and fades.
+// The burst is heard at each site from its arrival on, louder where the leak is nearer, and fades to the hiss.
 TEST_F(PipelineTest, BurstIsHeardFromTheArrivalOnAndWeakensWithDistance) {
     ASSERT_GE(server().AddSimulatedPipeline(Line()), 0);
     auto line = server().SimulatedPipeline();
@@ -140,7 +140,9 @@ TEST_F(PipelineTest, BurstIsHeardFromTheArrivalOnAndWeakensWithDistance) {
         EXPECT_LT(before, 3 * spec.hydrophoneNoise) << site;
         // The fading burst's RMS over its first 0.25 s is 0.8 of its amplitude at the site.
         EXPECT_GT(after, 0.6 * leak.burst * std::exp(-distance / leak.burstAttenuation)) << site;
-        EXPECT_LT(rms(site, arrival + 10, 0.25), 3 * spec.hydrophoneNoise) << site << " still bursting";
+        // Ten seconds on, the burst has faded to the outflow's hiss over the line's noise.
+        const double hiss = leak.hiss * std::exp(-distance / leak.burstAttenuation);
+        EXPECT_NEAR(rms(site, arrival + 10, 0.25), std::hypot(hiss, spec.hydrophoneNoise), 0.15 * hiss) << site;
         if (site > 0) {  // sites 1 .. 3 lie ever farther from the leak
             EXPECT_LT(after, previous) << site;
             previous = after;
