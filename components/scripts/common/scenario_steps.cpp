@@ -25,7 +25,7 @@ QList<QStringView> LinesOf(QStringView text, bool addLineFeed) {
     return lines;
 }
 
-// The fields of a line after a tab is added at its end.
+// The fields of a line, cut at its tabs.
 QList<QStringView> FieldsOf(QStringView line) {
     QList<QStringView> fields;
     qsizetype start = 0;
@@ -201,8 +201,7 @@ ScenarioFileSteps ParseScenarioFile(QStringView text) {
     for (QStringView line : LinesOf(clean, true)) {
         if (line.isEmpty()) continue;
         const QList<QStringView> f = FieldsOf(line);
-        // The tab added at the end makes one field more than the line holds.
-        if (f.size() - 1 < 5) {
+        if (f.size() < 5) {
             result.malformed = true;
             break;
         }
@@ -212,7 +211,7 @@ ScenarioFileSteps ParseScenarioFile(QStringView text) {
         step.member = FieldAt(f, 2);
         step.argTypes = FieldAt(f, 3);
         step.params = FieldAt(f, 4);
-        if (f.size() - 1 >= 6) step.comment = FieldAt(f, 5);
+        step.comment = FieldAt(f, 5);
         step.objectChosen = true;
         result.steps.push_back(std::move(step));
     }
@@ -251,7 +250,7 @@ ParsedVariables ParseVariableList(QStringView text) {
     for (QStringView line : LinesOf(text, true)) {
         if (line.isEmpty()) continue;
         const QList<QStringView> f = FieldsOf(line);
-        if (f.size() < 3) {
+        if (f.size() < 2) {
             result.malformed = true;
             break;
         }
