@@ -1,16 +1,20 @@
 // The scenario's editor in a rig: the steps in its grid with their problems marked, an object and a member chosen
 // from the menus, a comment typed in place, text parameters quoted, and the steps taken back with OK only.
+#include "components/scripts/common/scenario_members.h"
 #include "tests/support/dialogs.h"
 #include "tests/support/rig.h"
 
 #include "platform/window/questions.h"
 #include "platform/window/window.h"
 
+#include <QFile>
 #include <QLineEdit>
 #include <QTableWidget>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 
@@ -46,8 +50,12 @@ public:
             if (!item.IsSeparator()) texts.append(item.text);
         return texts;
     }
+    std::optional<QString> OpenFile(tv::WindowHandle, const tv::FileQuestion&) override { return openPath; }
+    std::optional<QString> SaveFile(tv::WindowHandle, const tv::FileQuestion&) override { return savePath; }
+
     std::deque<QString> choices;
     std::vector<std::vector<tv::MenuItem>> menus;
+    std::optional<QString> openPath, savePath;
 };
 
 const QColor kRed(255, 70, 70);
@@ -158,6 +166,63 @@ TEST_F(ScenarioEditorTest, TextParametersAreQuotedAtTheNextClick) {
         rig::ButtonText(sheet, u"OK"_s)->click();
     });
     EXPECT_EQ(Text(), u"Сценарий_1\tThis\tBreakInfoBox\tmethod\tLPCOLESTR\t\"abc\"\t\n");
+}
+
+TEST_F(ScenarioEditorTest, AScenarioFileKeepsTheStepsAndAnUnreadableOneLeavesThemAlone) {
+    const QTemporaryDir dir;
+    const QString path = dir.filePath(u"steps.scn"_s);
+    const QString text = u"Константа_1\tx\tValue\tproperty\tfloat\t2\tзаметка\n"_s;
+    scenario_.Set(u"ScriptText", text);
+    answers_.savePath = path;
+    Edit([&](QDialog& sheet) { rig::ButtonText(sheet, u"Сохранить в файл..."_s)->click(); });
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("\xEF\xBB\xBF") + u"Константа_1\tproperty\tValue\tfloat\t2\tзаметка\r\n"_s.toUtf8());
+
+    scenario_.Set(u"ScriptText", QString());
+    answers_.openPath = dir.filePath(u"missing.scn"_s);
+    Edit([&](QDialog& sheet) {
+        rig::ButtonText(sheet, u"Загрузить из файла..."_s)->click();
+        EXPECT_EQ(GridOf(sheet).rowCount(), 1);
+        answers_.openPath = path;
+        rig::ButtonText(sheet, u"Загрузить из файла..."_s)->click();
+        EXPECT_EQ(GridOf(sheet).rowCount(), 2);
+        // The object is found again by its caption.
+        EXPECT_NE(GridOf(sheet).item(0, 1)->background().color(), kRed);
+        rig::ButtonText(sheet, u"OK"_s)->click();
+    });
+    const QStringList fields = scenario_.Get(u"ScriptText")->ToText()->split(u'\t');
+    ASSERT_EQ(fields.size(), 7);
+    EXPECT_EQ(fields[0], u"Константа_1");
+    EXPECT_EQ(fields[6], u"заметка\n");
+}
+
+TEST_F(ScenarioEditorTest, PropertyHelpIsTheNamedPropertysOrNothing) {
+    const tv::DispatchRef constant{&constant_.Scheme(), constant_.Scheme().Handle()};
+    EXPECT_EQ(jov::scripts::GetPropertyHelp(constant, u"Value"_s), u"Значение константы");
+    EXPECT_EQ(jov::scripts::GetPropertyHelp(constant, u"Nope"_s), u"");
+    const std::vector<jov::scripts::MemberInfo> members =
+        jov::scripts::BuildMemberList(constant, false, QUuid(u"{28E8B929-4712-43A1-B7F4-1BF997240720}"_s));
+    const auto value = std::ranges::find(members, u"Value"_s, &jov::scripts::MemberInfo::name);
+    ASSERT_NE(value, members.end());
+    EXPECT_EQ(value->kind, u"property");
+    const auto refresh = std::ranges::find(members, u"RefreshData"_s, &jov::scripts::MemberInfo::name);
+    ASSERT_NE(refresh, members.end());
+    EXPECT_EQ(refresh->argTypes, u"long, long, LPCOLESTR, long, long");
+    // A scenario lists its own "Wait" first and neither its "Execute" nor its "FillNeighbourList".
+    const tv::DispatchRef self{&scenario_.Scheme(), scenario_.Scheme().Handle()};
+    const QUuid scenarioClass(u"{28E8B929-4712-43A1-B7F4-1BF997240720}"_s);
+    const std::vector<jov::scripts::MemberInfo> own = jov::scripts::BuildMemberList(self, true, scenarioClass);
+    ASSERT_FALSE(own.empty());
+    EXPECT_EQ(own.front().name, u"Wait");
+    const auto has = [](const std::vector<jov::scripts::MemberInfo>& list, const QString& name) {
+        return std::ranges::find(list, name, &jov::scripts::MemberInfo::name) != list.end();
+    };
+    EXPECT_FALSE(has(own, u"Execute"_s));
+    EXPECT_FALSE(has(own, u"FillNeighbourList"_s));
+    const std::vector<jov::scripts::MemberInfo> other = jov::scripts::BuildMemberList(self, false, scenarioClass);
+    EXPECT_TRUE(has(other, u"Execute"_s));
+    EXPECT_FALSE(has(other, u"FillNeighbourList"_s));
 }
 
 }  // namespace

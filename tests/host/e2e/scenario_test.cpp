@@ -86,7 +86,7 @@ TEST_F(ScenarioProgram, AScenarioSetsThreeConstantsWithAPauseAndWaitsForAnother)
     EditComponent(model_, first, false);
 
     for (int c : consts) Put(model_, c, u"Value", 0.0f);
-    QTest::keyClick(frame_.get(), Qt::Key_F5);
+    ASSERT_TRUE(frame_->Commands().Execute(shell::kRunProject));
     DeliverPostedMessages();
     ASSERT_TRUE(model_.running);
     Clock::SetManual(true);
@@ -99,7 +99,7 @@ TEST_F(ScenarioProgram, AScenarioSetsThreeConstantsWithAPauseAndWaitsForAnother)
     Clock::Advance(300);
     EXPECT_EQ(ValueOf(model_, consts[2]), 3.0f);
     Clock::SetManual(false);
-    QTest::keyClick(frame_.get(), Qt::Key_F5);
+    ASSERT_TRUE(frame_->Commands().Execute(shell::kRunProject));
     ASSERT_FALSE(model_.running);
 
     const QTemporaryDir dir;
@@ -134,7 +134,7 @@ TEST_F(ScenarioProgram, AScenarioSetsThreeConstantsWithAPauseAndWaitsForAnother)
         if (reopened.Component(i).progId == u"JOV.Const.1" && reopened.HasWindow(i)) reopenedConsts.push_back(i);
     ASSERT_EQ(reopenedConsts.size(), 3u);
     for (int c : reopenedConsts) Put(reopened, c, u"Value", 0.0f);
-    QTest::keyClick(&again, Qt::Key_F5);
+    ASSERT_TRUE(again.Commands().Execute(shell::kRunProject));
     DeliverPostedMessages();
     Clock::SetManual(true);
     Execute(reopened, a);
@@ -144,7 +144,7 @@ TEST_F(ScenarioProgram, AScenarioSetsThreeConstantsWithAPauseAndWaitsForAnother)
     std::ranges::sort(values);
     EXPECT_EQ(values, (std::vector{1.0f, 2.0f, 3.0f}));
     Clock::SetManual(false);
-    QTest::keyClick(&again, Qt::Key_F5);
+    ASSERT_TRUE(again.Commands().Execute(shell::kRunProject));
 }
 
 }  // namespace
