@@ -43,8 +43,9 @@ script::Value CScriptRunner::RunFunction(const QString& function, const QString&
         // An error without a source is the engine's answer to a function name that the code lacks.
         const QString message =
             e.source.isEmpty()
-                ? QStringLiteral("Ошибка выполнения сценария:\nВозможно, что при вызове неправильно указано название "
-                                 "функции.\nВы пытаетесь вызвать функцию- ") +
+                ? QStringLiteral(
+                      "Ошибка выполнения сценария:\nВозможно, что при вызове неправильно указано название "
+                      "функции.\nВы пытаетесь вызвать функцию- ") +
                       function
                 : QStringLiteral("Error (%1)\t%2\t Строка %3")
                       .arg(QStringLiteral("%1").arg(e.hresult, 8, 16, QChar(u'0')), e.description,

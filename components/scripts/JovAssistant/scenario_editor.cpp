@@ -27,6 +27,7 @@ namespace {
 constexpr int kColumns = 6;
 enum Column { kNumber = 0, kObject, kMember, kParams, kArgTypes, kComment };
 constexpr int kTwipsPerPixel = 15;
+constexpr int kDefaultColumnWidth = 72;  // pixels
 const QColor kWhite(255, 255, 255), kGrey(220, 220, 220), kRed(255, 70, 70), kYellow(255, 255, 100);
 
 // Menu command ids.
@@ -50,6 +51,9 @@ public:
         grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);  // the page opens its editor itself
         grid_->setSelectionMode(QAbstractItemView::NoSelection);
         grid_->setContextMenuPolicy(Qt::CustomContextMenu);
+        // The widths that an editor opened for the first time derives from the grid's own: these keep all six
+        // columns in view.
+        grid_->horizontalHeader()->setDefaultSectionSize(kDefaultColumnWidth);
         grid_->horizontalHeader()->setStretchLastSection(true);
         layout->addWidget(grid_, 1);
         auto* buttons = new QHBoxLayout;

@@ -96,10 +96,11 @@ protected:
 };
 
 TEST_F(ScenarioEditorTest, MarksStepsWhoseObjectOrMemberIsGone) {
-    scenario_.Set(u"ScriptText", u"Константа_1\tx\tValue\tproperty\tfloat\t1\t\n"
-                                 u"Константа_1\tx\tNope\tmethod\tvoid\t\t\n"
-                                 u"Константа_1\tx\tValue\tproperty\tlong\t1\t\n"
-                                 u"Пропавший\tx\tValue\tproperty\tfloat\t1\t\n"_s);
+    scenario_.Set(u"ScriptText",
+                  u"Константа_1\tx\tValue\tproperty\tfloat\t1\t\n"
+                  u"Константа_1\tx\tNope\tmethod\tvoid\t\t\n"
+                  u"Константа_1\tx\tValue\tproperty\tlong\t1\t\n"
+                  u"Пропавший\tx\tValue\tproperty\tfloat\t1\t\n"_s);
     Edit([&](QDialog& sheet) {
         QTableWidget& grid = GridOf(sheet);
         EXPECT_EQ(grid.rowCount(), 5);  // four steps and the new-step row
@@ -177,7 +178,8 @@ TEST_F(ScenarioEditorTest, AScenarioFileKeepsTheStepsAndAnUnreadableOneLeavesThe
     Edit([&](QDialog& sheet) { rig::ButtonText(sheet, u"Сохранить в файл..."_s)->click(); });
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), QByteArray("\xEF\xBB\xBF") + u"Константа_1\tproperty\tValue\tfloat\t2\tзаметка\r\n"_s.toUtf8());
+    EXPECT_EQ(file.readAll(),
+              QByteArray("\xEF\xBB\xBF") + u"Константа_1\tproperty\tValue\tfloat\t2\tзаметка\r\n"_s.toUtf8());
 
     scenario_.Set(u"ScriptText", QString());
     answers_.openPath = dir.filePath(u"missing.scn"_s);

@@ -27,8 +27,13 @@ tv::DispatchRef DispatchOf(rig::Instance& i) {
 
 // One step of the script text, on the neighbour of that caption.
 QString Step(const QString& caption, const char* member, const char* kind, const char* types, const QString& params) {
-    return QStringList{caption, QStringLiteral("x"), QString::fromUtf8(member), QString::fromUtf8(kind),
-                       QString::fromUtf8(types), params, QString()}
+    return QStringList{caption,
+                       QStringLiteral("x"),
+                       QString::fromUtf8(member),
+                       QString::fromUtf8(kind),
+                       QString::fromUtf8(types),
+                       params,
+                       QString()}
                .join(u'\t') +
            u'\n';
 }
@@ -49,7 +54,8 @@ protected:
     }
     std::vector<float> Values(rig::Instance& c) {
         std::vector<float> v;
-        for (const rig::Sent& s : c.SentOn(1)) v.push_back(s.AsFloat());
+        for (const rig::Sent& s : c.SentOn(1))
+            v.push_back(s.AsFloat());
         return v;
     }
     static QStringList Texts(rig::Instance& s) {
@@ -60,7 +66,8 @@ protected:
     }
     static std::vector<std::int32_t> States(rig::Instance& s) {
         std::vector<std::int32_t> v;
-        for (const rig::Sent& sent : s.SentOn(kState)) v.push_back(sent.AsInt());
+        for (const rig::Sent& sent : s.SentOn(kState))
+            v.push_back(sent.AsInt());
         return v;
     }
     rig::Instance& Const() {
@@ -70,7 +77,8 @@ protected:
     }
     void Start() {
         rig_.Run(true);
-        for (rig::Instance* c : consts_) c->ClearSent();
+        for (rig::Instance* c : consts_)
+            c->ClearSent();
     }
 
     rig::Rig rig_;
@@ -83,8 +91,8 @@ TEST_F(ScenarioTest, PublishesItsPinsAsTabled) {
     using T = jov::PinType;
     using S = jov::PinSide;
     const std::vector<std::tuple<const char*, S, T>> expected{
-        {"Выполнить", S::Left, T::IN_BOOL},    {"Инфо", S::Right, T::OUT_STRING},     {"Циклы", S::Left, T::IN_SIGNAL},
-        {"Время", S::Left, T::IN_SIGNAL},      {"Список", S::Left, T::IN_STRING},     {"Состояние", S::Right, T::OUT_BOOL},
+        {"Выполнить", S::Left, T::IN_BOOL}, {"Инфо", S::Right, T::OUT_STRING}, {"Циклы", S::Left, T::IN_SIGNAL},
+        {"Время", S::Left, T::IN_SIGNAL},   {"Список", S::Left, T::IN_STRING}, {"Состояние", S::Right, T::OUT_BOOL},
         {"", S::Bottom, T::IN_MANAGE}};
     ASSERT_EQ(s.Pins().size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -280,8 +288,8 @@ TEST_F(ScenarioTest, TheOperatorsCancelStopsTheRunAndTheBoxesShowTheirTexts) {
 
 TEST_F(ScenarioTest, CyclesComeOnPinThreeAndTheWaitOnPinFourInSeconds) {
     rig::Instance& s = Scenario();
-    for (const auto& [value, cycles] : {std::pair{2.7f, 2}, std::pair{0.5f, 0}, std::pair{0.0f, 1}, std::pair{-3.0f, 1}})
-    {
+    for (const auto& [value, cycles] :
+         {std::pair{2.7f, 2}, std::pair{0.5f, 0}, std::pair{0.0f, 1}, std::pair{-3.0f, 1}}) {
         s.Send(kCycles, value);
         EXPECT_EQ(s.Get(u"CycleQuantity")->ToInt32(), cycles) << value;
     }

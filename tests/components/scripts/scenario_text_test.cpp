@@ -56,7 +56,8 @@ TEST(ScenarioText, AScenarioFileKeepsItsFieldsAndStopsAtAShortLine) {
     EXPECT_FALSE(read.malformed);
 
     // Five fields load without a comment; four stop the reading, the steps before them kept.
-    const scripts::ScenarioFileSteps five = scripts::ParseScenarioFile(u"X\tmethod\tGo\tvoid\t\n\nY\tmethod\tGo\tvoid\nZ\ta\tb\tc\td\te\n");
+    const scripts::ScenarioFileSteps five =
+        scripts::ParseScenarioFile(u"X\tmethod\tGo\tvoid\t\n\nY\tmethod\tGo\tvoid\nZ\ta\tb\tc\td\te\n");
     ASSERT_EQ(five.steps.size(), 1u);
     EXPECT_EQ(five.steps[0].caption, u"X");
     EXPECT_EQ(five.steps[0].comment, u"");
@@ -106,10 +107,11 @@ INSTANTIATE_TEST_SUITE_P(
     Table, ConvertNumberTest,
     ::testing::Values(NumberCase{"long", "0x1F", std::int32_t{31}}, NumberCase{"long", "&H1F", std::int32_t{31}},
                       NumberCase{"long", "10/0", std::int32_t{0}}, NumberCase{"long", "-5", std::int32_t{-5}},
-                      NumberCase{"DWORD", "&HFFFFFFFF", std::int32_t{-1}}, NumberCase{"int", "3+4", tv::Variant::Int(7)},
-                      NumberCase{"short", "3*4", std::int16_t{12}}, NumberCase{"short", "70000", std::int16_t{4464}},
-                      NumberCase{"double", "7/2", 3.5}, NumberCase{"double", "2e-3", 0.002},
-                      NumberCase{"double", "2e-3+1", 1.002}, NumberCase{"float", " 1.5E+1 ", 15.0f},
+                      NumberCase{"DWORD", "&HFFFFFFFF", std::int32_t{-1}},
+                      NumberCase{"int", "3+4", tv::Variant::Int(7)}, NumberCase{"short", "3*4", std::int16_t{12}},
+                      NumberCase{"short", "70000", std::int16_t{4464}}, NumberCase{"double", "7/2", 3.5},
+                      NumberCase{"double", "2e-3", 0.002}, NumberCase{"double", "2e-3+1", 1.002},
+                      NumberCase{"float", " 1.5E+1 ", 15.0f},
                       NumberCase{"LONGLONG", "5000000000*2", std::int64_t{10000000000}},
                       NumberCase{" long ", "12abc", std::int32_t{12}}, NumberCase{"long", "abc", std::int32_t{0}},
                       NumberCase{"BYTE", "1", tv::Variant()}));
@@ -122,7 +124,8 @@ TEST(ScenarioArguments, TextsLoseTheirQuotesAndEveryTypeNameIsTrimmed) {
     EXPECT_EQ(args("LPCOLESTR", "\"abc\""), std::vector<tv::Variant>{QStringLiteral("abc")});
     EXPECT_EQ(args("LPCOLESTR", "abc"), std::vector<tv::Variant>{QStringLiteral("abc")});
     // A comma cuts a quoted text too.
-    EXPECT_EQ(args("LPCOLESTR, LPCOLESTR", "\"a,b\""), (std::vector<tv::Variant>{QStringLiteral("\"a"), QStringLiteral("b\"")}));
+    EXPECT_EQ(args("LPCOLESTR, LPCOLESTR", "\"a,b\""),
+              (std::vector<tv::Variant>{QStringLiteral("\"a"), QStringLiteral("b\"")}));
     // As the editor writes the types, with ", ": the text after the first still arrives.
     EXPECT_EQ(args("long, LPCOLESTR", "3,x"), (std::vector<tv::Variant>{std::int32_t{3}, QStringLiteral("x")}));
     EXPECT_EQ(args("bool, VARIANT_BOOL, bool", "True,1,true"),

@@ -12,8 +12,13 @@ namespace tv::workbench::e2e {
 namespace {
 
 QString Step(const QString& caption, const char* member, const char* kind, const char* types, const QString& params) {
-    return QStringList{caption, QStringLiteral("x"), QString::fromUtf8(member), QString::fromUtf8(kind),
-                       QString::fromUtf8(types), params, QString()}
+    return QStringList{caption,
+                       QStringLiteral("x"),
+                       QString::fromUtf8(member),
+                       QString::fromUtf8(kind),
+                       QString::fromUtf8(types),
+                       params,
+                       QString()}
                .join(u'\t') +
            u'\n';
 }
@@ -59,7 +64,8 @@ TEST_F(ScenarioProgram, AScenarioSetsThreeConstantsWithAPauseAndWaitsForAnother)
     DragFromPalette(QStringLiteral("JOV.Assistant.1"), design_, {500, 400});
     const int second = LastScheme();
     ASSERT_TRUE(model_.HasWindow(first) && model_.HasWindow(second));
-    const QString one = Caption(model_, consts[0]), two = Caption(model_, consts[1]), three = Caption(model_, consts[2]);
+    const QString one = Caption(model_, consts[0]), two = Caption(model_, consts[1]),
+                  three = Caption(model_, consts[2]);
     const QString firstText = Step(one, "Value", "property", "float", QStringLiteral("1")) +
                               Step(Caption(model_, first), "Wait", "method", "long", QStringLiteral("500")) +
                               Step(two, "Value", "property", "float", QStringLiteral("2")) +
@@ -85,7 +91,8 @@ TEST_F(ScenarioProgram, AScenarioSetsThreeConstantsWithAPauseAndWaitsForAnother)
     });
     EditComponent(model_, first, false);
 
-    for (int c : consts) Put(model_, c, u"Value", 0.0f);
+    for (int c : consts)
+        Put(model_, c, u"Value", 0.0f);
     ASSERT_TRUE(frame_->Commands().Execute(shell::kRunProject));
     DeliverPostedMessages();
     ASSERT_TRUE(model_.running);
@@ -133,14 +140,16 @@ TEST_F(ScenarioProgram, AScenarioSetsThreeConstantsWithAPauseAndWaitsForAnother)
     for (int i = 0; i < reopened.ComponentCount(); ++i)
         if (reopened.Component(i).progId == u"JOV.Const.1" && reopened.HasWindow(i)) reopenedConsts.push_back(i);
     ASSERT_EQ(reopenedConsts.size(), 3u);
-    for (int c : reopenedConsts) Put(reopened, c, u"Value", 0.0f);
+    for (int c : reopenedConsts)
+        Put(reopened, c, u"Value", 0.0f);
     ASSERT_TRUE(again.Commands().Execute(shell::kRunProject));
     DeliverPostedMessages();
     Clock::SetManual(true);
     Execute(reopened, a);
     Clock::Advance(800);
     std::vector<float> values;
-    for (int c : reopenedConsts) values.push_back(ValueOf(reopened, c));
+    for (int c : reopenedConsts)
+        values.push_back(ValueOf(reopened, c));
     std::ranges::sort(values);
     EXPECT_EQ(values, (std::vector{1.0f, 2.0f, 3.0f}));
     Clock::SetManual(false);

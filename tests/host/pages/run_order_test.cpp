@@ -175,7 +175,8 @@ TEST_F(RunOrderTest, ScriptsHearOfTheComponentsAtTheStartToo) {
     const hostprobe::Probe& s = As<hostprobe::Probe>(script);
     EXPECT_EQ(s.neighbourResets, 1);
     std::vector<std::int32_t> windows;
-    for (const auto& [window, caption] : s.neighbours) windows.push_back(window);
+    for (const auto& [window, caption] : s.neighbours)
+        windows.push_back(window);
     const auto handle = [&](int index) { return static_cast<std::int32_t>(ControlOf(index).Handle()); };
     EXPECT_EQ(windows, (std::vector<std::int32_t>{handle(script), handle(single)}));
 }

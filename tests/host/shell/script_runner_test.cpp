@@ -52,8 +52,9 @@ TEST(ScriptRunner, TheDefaultTextAsksForACommentTitledByTheArgument) {
 TEST(ScriptRunner, ErrorsAreToldWithTheirCodeAndLineOrTheMissingFunction) {
     Answers answers;
     CScriptRunner runner(nullptr);
-    runner.SetCode(QStringLiteral("Function Twice(x)\nTwice = x & x\nEnd Function\nFunction Fail(x)\n"
-                                  "Fail = 1 / 0\nEnd Function\n"));
+    runner.SetCode(
+        QStringLiteral("Function Twice(x)\nTwice = x & x\nEnd Function\nFunction Fail(x)\n"
+                       "Fail = 1 / 0\nEnd Function\n"));
     EXPECT_EQ(runner.RunFunction(QStringLiteral("Twice"), QStringLiteral("ab")).ToString(), u"abab");
     EXPECT_EQ(runner.RunFunction(QStringLiteral("Fail"), {}).ToString(), u"");
     // Division by zero is the language's error 11 on the fifth line.
