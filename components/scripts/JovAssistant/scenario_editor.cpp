@@ -480,12 +480,6 @@ void ShowPictureBox(tv::WindowHandle, const QString& path) {
     box.exec();
 }
 
-std::optional<std::array<int, 4>> PictureFrame(int boxWidth, int pictureWidth, int pictureHeight) {
-    if (boxWidth <= pictureWidth) return std::nullopt;
-    const int left = (boxWidth - pictureWidth) / 2;
-    return std::array<int, 4>{left, 5, left + pictureWidth, pictureHeight + 5};
-}
-
 void Beep() {
     QApplication::beep();
 }

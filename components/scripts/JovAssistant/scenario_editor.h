@@ -32,9 +32,6 @@ std::optional<std::vector<ScenarioStep>> EditScenario(ScenarioEditorInput input)
 
 // The picture box of a step: the picture file in a frame centred at the top, and OK.
 void ShowPictureBox(tv::WindowHandle owner, const QString& path);
-// Where the frame of a picture of that size goes in a box of that width: (left, 5) to (left + width, height + 5);
-// nothing when the picture is as wide as the box or wider.
-std::optional<std::array<int, 4>> PictureFrame(int boxWidth, int pictureWidth, int pictureHeight);
 // The operator's beep.
 void Beep();
 

@@ -84,17 +84,19 @@ private:
     }
 
     // Every element is a variable of its own: the label numbered from 1, named from its "&" on. A count of 0 still
-    // takes the first element.
+    // takes the first element; no sender sends more than the array capacity.
     void RefreshData2(const tv::ArrayArrival& in) override {
         if (in.pin != kPulse) return;
-        const std::int32_t count = in.count == 0 ? 1 : in.count;
+        const std::int32_t count = in.count == 0 ? 1 : std::min(in.count, jov::kArrayCapacity);
+        std::vector<std::pair<QString, QString>> variables;
         for (std::int32_t i = 0; i < count; ++i) {
             const QString label = QStringLiteral("%1_%2").arg(in.label).arg(i + 1);
             const qsizetype amp = label.indexOf(u'&');
             if (amp < 0) continue;
             const float element = in.array.FloatAt(static_cast<std::size_t>(i));
-            jov::scripts::MergeVariable(list_, label.mid(amp), QString::asprintf("%f", static_cast<double>(element)));
+            variables.emplace_back(label.mid(amp), QString::asprintf("%f", static_cast<double>(element)));
         }
+        jov::scripts::MergeVariables(list_, variables);
     }
 
     void RefreshDataU(const tv::TypedArrival& in) override {

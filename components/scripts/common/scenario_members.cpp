@@ -132,4 +132,10 @@ bool IsQuotedType(const QString& argTypes) {
     return argTypes == u"LPCOLESTR" || argTypes == u"VT_LPSTR" || argTypes == u"VT_LPWSTR";
 }
 
+std::optional<std::array<int, 4>> PictureFrame(int boxWidth, int pictureWidth, int pictureHeight) {
+    if (boxWidth <= pictureWidth) return std::nullopt;
+    const int left = (boxWidth - pictureWidth) / 2;
+    return std::array<int, 4>{left, 5, left + pictureWidth, pictureHeight + 5};
+}
+
 }  // namespace jov::scripts

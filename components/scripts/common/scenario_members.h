@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QUuid>
 
+#include <array>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -63,5 +65,9 @@ ComponentGroups BuildComponentGroups(std::span<const Neighbour> neighbours, cons
 QString QuotedParameter(const QString& text);
 // Whether an argument type text names a text argument, whose parameters the editor quotes.
 bool IsQuotedType(const QString& argTypes);
+
+// Where the frame of a step's picture of that size goes in a box of that width: (left, 5) to (left + width,
+// height + 5), centred; nothing when the picture is as wide as the box or wider.
+std::optional<std::array<int, 4>> PictureFrame(int boxWidth, int pictureWidth, int pictureHeight);
 
 }  // namespace jov::scripts

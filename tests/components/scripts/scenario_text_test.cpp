@@ -151,6 +151,10 @@ TEST(ScenarioEditorTexts, TypeNamesQuotesAndListedValues) {
     EXPECT_EQ(scripts::ValuesOfHelp(u"Режим:Авто;Ручной;"_s), (QStringList{"Авто", "Ручной"}));
     EXPECT_EQ(scripts::ValuesOfHelp(u"Режим:Авто;хвост"_s), QStringList{"Авто"});
     EXPECT_TRUE(scripts::ValuesOfHelp(u"Без значений"_s).isEmpty());
+
+    // A picture of 100 by 50 in a box 372 wide is framed from (136, 5) to (236, 55); one as wide is not drawn.
+    EXPECT_EQ(scripts::PictureFrame(372, 100, 50), (std::array<int, 4>{136, 5, 236, 55}));
+    EXPECT_EQ(scripts::PictureFrame(100, 100, 50), std::nullopt);
 }
 
 TEST(VariableText, MergingReplacesOnlyTheLineOfThatName) {
@@ -169,6 +173,21 @@ TEST(VariableText, MergingReplacesOnlyTheLineOfThatName) {
     scripts::MergeVariable(safe, u"&n\tforged"_s, u"v\nz\t9"_s);
     EXPECT_EQ(safe, u"&n forged\tv z 9\n");
     EXPECT_EQ(scripts::ParseVariableList(safe).variables.size(), 1u);
+
+    // Many at once merge as one at a time would; an open last line is closed before a line is appended.
+    for (const QString& start : {u""_s, u"&a\t1\nplain\n&b\t2"_s, u"&b\t0\n&b\t9\n"_s}) {
+        const std::vector<std::pair<QString, QString>> batch{{u"&b"_s, u"5"_s}, {u"&c"_s, u"6"_s}, {u"&c"_s, u"7"_s}};
+        QString one = start, many = start;
+        for (const auto& [name, value] : batch) scripts::MergeVariable(one, name, value);
+        scripts::MergeVariables(many, batch);
+        EXPECT_EQ(many, one) << start.toStdString();
+    }
+    QString open2 = u"x\t1"_s;
+    scripts::MergeVariable(open2, u"y"_s, u"2"_s);
+    EXPECT_EQ(open2, u"x\t1\ny\t2\n");
+    QString kept = u"x\t1"_s;
+    scripts::MergeVariables(kept, {{u"x"_s, u"3"_s}});
+    EXPECT_EQ(kept, u"x\t3");
 
     EXPECT_EQ(scripts::VariableListOf({u"a"_s, u""_s, u"c"_s}, {u"1"_s, u"2"_s, u""_s}), u"a\t1\n");
 }
