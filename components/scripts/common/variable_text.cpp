@@ -73,7 +73,8 @@ void MergeVariables(QString& list, const std::vector<std::pair<QString, QString>
         lines.push_back({name + u'\t', value, true});
     }
     QString merged;
-    for (const Line& l : lines) merged += l.head + l.value + u'\n';
+    for (const Line& l : lines)
+        merged += l.head + l.value + u'\n';
     // A list that ended without its line feed keeps it so when nothing was appended.
     if (open && lines.size() == static_cast<std::size_t>(list.count(u'\n')) + 1) merged.chop(1);
     list = merged;

@@ -178,7 +178,8 @@ TEST(VariableText, MergingReplacesOnlyTheLineOfThatName) {
     for (const QString& start : {u""_s, u"&a\t1\nplain\n&b\t2"_s, u"&b\t0\n&b\t9\n"_s}) {
         const std::vector<std::pair<QString, QString>> batch{{u"&b"_s, u"5"_s}, {u"&c"_s, u"6"_s}, {u"&c"_s, u"7"_s}};
         QString one = start, many = start;
-        for (const auto& [name, value] : batch) scripts::MergeVariable(one, name, value);
+        for (const auto& [name, value] : batch)
+            scripts::MergeVariable(one, name, value);
         scripts::MergeVariables(many, batch);
         EXPECT_EQ(many, one) << start.toStdString();
     }

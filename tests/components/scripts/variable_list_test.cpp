@@ -1,6 +1,13 @@
 // The variable list in a rig: the variables it forms from what arrives, the list it hands a scenario on a pulse, and
 // the list through a saved project.
+#include "platform/window/questions.h"
+#include "platform/window/window.h"
+#include "tests/support/dialogs.h"
 #include "tests/support/rig.h"
+
+#include <QFile>
+#include <QTableView>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -80,6 +87,39 @@ TEST_F(VariableListTest, TheListSurvivesSavingAndOpening) {
     v.Set(u"VariableList", u"&a\t1\n&b\tдва\n"_s);
     rig::Instance& back = rig_.SaveAndOpen(v);
     EXPECT_EQ(List(back), u"&a\t1\n&b\tдва\n");
+}
+
+// The file's variables join the rows as the grid holds them, an edit made since the sheet opened included.
+TEST_F(VariableListTest, LoadingAFileKeepsTheGridsEditsAndOkTakesTheFilledRows) {
+    struct Files final : tv::UnattendedQuestions {
+        Files() { tv::Questions::Install(this); }
+        ~Files() override { tv::Questions::Install(nullptr); }
+        std::optional<QString> OpenFile(tv::WindowHandle, const tv::FileQuestion&) override { return path; }
+        QString path;
+    } files;
+    const QTemporaryDir dir;
+    files.path = dir.filePath(u"vars.txt"_s);
+    QFile file(files.path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("\xEF\xBB\xBF&f\t5\r\n");
+    file.close();
+
+    rig::Instance& v = rig_.Make(kProgId);
+    v.Set(u"VariableList", u"&a\t1\n&b\t2\n"_s);
+    rig::OnNextDialog([&](QDialog& sheet) {
+        auto* view = sheet.findChild<QTableView*>(u"variables"_s);
+        if (view != nullptr) {
+            view->model()->setData(view->model()->index(1, 2), u"10"_s);
+            view->model()->setData(view->model()->index(2, 2), QString());  // an empty value drops the row
+            rig::ButtonText(sheet, u"Загрузить..."_s)->click();
+            EXPECT_EQ(view->model()->rowCount(), 4);
+            EXPECT_EQ(view->model()->index(1, 2).data().toString(), u"10");
+            rig::ButtonText(sheet, u"OK"_s)->click();
+        }
+        if (sheet.isVisible()) sheet.reject();
+    });
+    tv::Window::SendTo(v.Scheme().Handle(), jov::message::kOpenSettings, 0, 0);
+    EXPECT_EQ(List(v), u"&a\t10\n&f\t5\n");
 }
 
 }  // namespace
