@@ -88,8 +88,13 @@ void CCommon::SendRunMode(const std::vector<RunEntry>& entries, bool on, bool gr
 }
 
 void CCommon::SendComponentListToAssistants() {
-    for (int a = 0; a < ComponentCount(); ++a)
-        if (HasWindow(a) && components_[a].progId == QLatin1String(kAssistantProgId)) SendNeighbourList(a, true);
+    for (int a = 0; a < ComponentCount(); ++a) {
+        if (!HasWindow(a)) continue;
+        if (components_[a].progId == QLatin1String(kScriptProgId))
+            SendNeighbourList(a, false);
+        else if (components_[a].progId == QLatin1String(kAssistantProgId))
+            SendNeighbourList(a, true);
+    }
 }
 
 void CCommon::SendNeighbourList(int target, bool skipBlocks) {
@@ -104,8 +109,9 @@ void CCommon::SendNeighbourList(int target, bool skipBlocks) {
     for (int i = 0; i < ComponentCount(); ++i) {
         Control* control = GetWindow(i);
         const QString& progId = components_[i].progId;
-        if (control == nullptr || progId == u"JOV.JovConnLink.1" || (skipBlocks && progId == u"JOV.BlockCtrl.1") ||
-            components_[i].IsGroupBox())
+        // Scenarios do not see blocks and group boxes; scripts do.
+        if (control == nullptr || progId == u"JOV.JovConnLink.1" ||
+            (skipBlocks && (progId == u"JOV.BlockCtrl.1" || components_[i].IsGroupBox())))
             continue;
         const QString caption = ReadText(*control, dispid::kCaption).value_or(QString());
         Variant dispatch;

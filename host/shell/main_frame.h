@@ -11,6 +11,7 @@
 #include "host/shell/outside_controls.h"
 #include "host/shell/page_area.h"
 #include "host/shell/recent_files.h"
+#include "host/shell/script_runner.h"
 #include "host/shell/status_progress.h"
 #include "platform/automation/control.h"
 #include "platform/window/window.h"
@@ -101,6 +102,8 @@ public:
     StatusProgress& Status() { return status_; }
     OutsideControls& Outside() { return outside_; }
     RecentFiles& Recent() { return recent_; }
+    // The frame's script runner, whose default text asks the user for a comment.
+    CScriptRunner& ScriptRunner() { return scriptRunner_; }
     Window& FrameWindow() { return window_; }
 
     // The views that new pages get; the scheme and the operator screen are set here.
@@ -257,6 +260,7 @@ private:
     PageArea* pages_ = nullptr;
     OutsideControls outside_;
     RecentFiles recent_;
+    CScriptRunner scriptRunner_{&window_};
     std::function<bool()> save_;
     ProjectHooks hooks_;
     std::unique_ptr<ChannelServer> channelServer_;

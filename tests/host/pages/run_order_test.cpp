@@ -168,5 +168,18 @@ TEST_F(RunOrderTest, AssistantsHearOfTheComponentsAUserWorksWith) {
     EXPECT_EQ(windows, (std::vector<std::int32_t>{handle(assistant), handle(twin.op), handle(single)}));
 }
 
+TEST_F(RunOrderTest, ScriptsHearOfTheComponentsAtTheStartToo) {
+    const int script = Create(hostprobe::kScript, true);
+    const int single = Create(hostprobe::kProbe, true);
+    model.SendComponentListToAssistants();
+    const hostprobe::Probe& s = As<hostprobe::Probe>(script);
+    EXPECT_EQ(s.neighbourResets, 1);
+    std::vector<std::int32_t> windows;
+    for (const auto& [window, caption] : s.neighbours)
+        windows.push_back(window);
+    const auto handle = [&](int index) { return static_cast<std::int32_t>(ControlOf(index).Handle()); };
+    EXPECT_EQ(windows, (std::vector<std::int32_t>{handle(script), handle(single)}));
+}
+
 }  // namespace
 }  // namespace tv
