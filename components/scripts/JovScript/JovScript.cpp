@@ -208,6 +208,8 @@ private:
     static bool IsDoubleKind(std::int32_t kind) { return kind >= 14 && kind <= 16; }
 
     void OnCreate() override {
+        // Script names are made only in script mode.
+        SetScriptMode(true);
         SetNumberedCaption(kDefaultCaption);
         AddPin(jov::Input(kInput, jov::PinType::IN_ALL, "Возд-е", "Условные воздействия").Kind(jov::kind::kInteger));
         AddPin(jov::Output(kOutput, jov::PinType::OUT_ALL, "Связи", "Визуализация связей скрипта с другими компонентами")

@@ -96,7 +96,13 @@ CodeEditor::CodeEditor(CodeEditorOwner& owner, QWidget* parent) : QsciScintilla(
     setWrapMode(WrapNone);
     // Colour changes and the editor's own history never become undo steps: the snapshots are the history.
     SendScintilla(SCI_SETUNDOCOLLECTION, 0UL);
-    connect(this, &QsciScintilla::textChanged, this, [this] { AfterEdit(); });
+    // The document may not change while it tells of a change: the listed forms are written once the edit is over,
+    // right after a key, or from the event loop for any other edit.
+    connect(this, &QsciScintilla::textChanged, this, [this] {
+        if (busy_ || pending_) return;
+        pending_ = true;
+        QMetaObject::invokeMethod(this, [this] { AfterEdit(); }, Qt::QueuedConnection);
+    });
 }
 
 void CodeEditor::SetText(const QString& text) {
@@ -199,7 +205,8 @@ void CodeEditor::ApplyWordForms(int fromLine, int toLine) {
 }
 
 void CodeEditor::AfterEdit() {
-    if (busy_) return;
+    if (!pending_ || busy_) return;
+    pending_ = false;
     owner_.SetStatus(QStringLiteral("-.-"));
     int line = 0, index = 0;
     getCursorPosition(&line, &index);
@@ -245,6 +252,7 @@ void CodeEditor::keyPressEvent(QKeyEvent* event) {
     if (key == Qt::Key_Period) owner_.RestartWordTimer();
     if (!ctrl && (key == Qt::Key_Space || key == Qt::Key_ParenRight)) owner_.HideMemberList();
     QsciScintilla::keyPressEvent(event);
+    AfterEdit();
 }
 
 void CodeEditor::keyReleaseEvent(QKeyEvent* event) {

@@ -90,6 +90,7 @@ private:
     bool recordNext_ = true;
     QString lastSnapshot_;
     bool busy_ = false;
+    bool pending_ = false;  // an edit whose words are still to be looked at
     struct MenuGroup {
         QString name;
         QStringList members;

@@ -206,8 +206,7 @@ public:
             item->setData(Qt::UserRole, owner_.errorLine_);
             errors_->setItem(0, c, item);
         }
-        const int line = owner_.errorLine_;
-        QMetaObject::invokeMethod(this, [this, line] { GoToLine(line); }, Qt::QueuedConnection);
+        GoToLine(owner_.errorLine_);
     }
 
     void GoToLine(int line) {
@@ -306,9 +305,10 @@ private:
         lists.list3.Add(QStringLiteral(" IsArray Initialization onTick onClose NeighborCall NeighborCallArr "
                                        "EventFromUnit GetHandle GetHandleNeighbor  Sleep_ RGB_ UBound "));
         lists.list3.Add(QStringLiteral(" This "));
-        const auto neighbours = host_.Neighbours();
-        for (std::size_t i = 2; i < neighbours.size(); ++i)
-            lists.list3.Add(QStringLiteral(" %1 ").arg(neighbours[i].lowered));
+        // The neighbours after "Unit" and "This" (only "This" when the component has no unit).
+        for (const Neighbour& n : host_.Neighbours())
+            if (n.lowered != QLatin1String("Unit") && n.lowered != QLatin1String("This"))
+                lists.list3.Add(QStringLiteral(" %1 ").arg(n.lowered));
     }
 
     // --- member list and hint ---
@@ -317,6 +317,7 @@ private:
         const int caret = editor_->CaretPosition();
         const QString text = editor_->Text();
         if (caret > 0 && text[caret - 1] == u'.' && !word_.isEmpty()) {
+            SetInsertion(caret, caret);
             ShowMemberList();
         } else if (caret == wordCaret_ && wordMode_ == 0) {
             if (word_.toLower() == kUnitHint.name.toLower()) ShowHint();
