@@ -212,8 +212,9 @@ private:
         SetScriptMode(true);
         SetNumberedCaption(kDefaultCaption);
         AddPin(jov::Input(kInput, jov::PinType::IN_ALL, "Возд-е", "Условные воздействия").Kind(jov::kind::kInteger));
-        AddPin(jov::Output(kOutput, jov::PinType::OUT_ALL, "Связи", "Визуализация связей скрипта с другими компонентами")
-                   .Kind(jov::kind::kInteger));
+        AddPin(
+            jov::Output(kOutput, jov::PinType::OUT_ALL, "Связи", "Визуализация связей скрипта с другими компонентами")
+                .Kind(jov::kind::kInteger));
         AddPropertyManagerPin();
         unit_.Create(this, this, kUnitControlId, {}, false);
         installFolder_ = tv::ProgramRoot();
@@ -265,7 +266,8 @@ private:
             float param = 0;
             if (in.kind == jov::kind::kInteger) param = static_cast<float>(in.AsInt());
             if (jov::kind::IsFloat(in.kind)) param = in.AsFloat();
-            RunScript(QStringLiteral("NeighborCall"), {Value::Long(in.kind), Value::String(in.label), Value::Single(param)});
+            RunScript(QStringLiteral("NeighborCall"),
+                      {Value::Long(in.kind), Value::String(in.label), Value::Single(param)});
         }
         CJovBasicOle::RefreshData(in);
     }

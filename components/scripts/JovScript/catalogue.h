@@ -10,8 +10,8 @@
 namespace jov::scripts {
 
 struct CatalogueRecord {
-    QString a;  // "ROOT" for a group, else a ProgID
-    QString b;  // the group's name or the component's display text
+    QString a;           // "ROOT" for a group, else a ProgID
+    QString b;           // the group's name or the component's display text
     std::int32_t c = 0;  // the group's id, or the id of the component's group
 };
 

@@ -26,10 +26,10 @@ struct StyleLook {
     bool bold;
 };
 constexpr StyleLook kLooks[] = {
-    {Style::Default, Rgb(0, 0, 0), false},    {Style::Comment, Rgb(0, 128, 0), false},
-    {Style::Number, Rgb(128, 0, 0), false},   {Style::String, Rgb(157, 0, 0), false},
-    {Style::Keyword, Rgb(0, 0, 255), false},  {Style::Constant, Rgb(0, 0, 0), true},
-    {Style::List3, Rgb(210, 0, 0), false},    {Style::List4, Rgb(0, 0, 200), false},
+    {Style::Default, Rgb(0, 0, 0), false},   {Style::Comment, Rgb(0, 128, 0), false},
+    {Style::Number, Rgb(128, 0, 0), false},  {Style::String, Rgb(157, 0, 0), false},
+    {Style::Keyword, Rgb(0, 0, 255), false}, {Style::Constant, Rgb(0, 0, 0), true},
+    {Style::List3, Rgb(210, 0, 0), false},   {Style::List4, Rgb(0, 0, 200), false},
 };
 
 const QString kLf = QStringLiteral("\n");
@@ -65,10 +65,12 @@ QString AskFunctionName(tv::WindowHandle owner) {
     tv::script::Engine engine;
     engine.SetOwnerWindow(owner);
     try {
-        engine.AddCode(QStringLiteral("Function Initialization(param)\nDim Input\nInput = InputBox(\"\", param, "
-                                      "\"MyFunc\")\nInitialization = Input\nend Function\n"));
-        const tv::script::Value v = engine.Run(QStringLiteral("Initialization"),
-                                               {tv::script::Value::String(QStringLiteral("Название добавляемой вкладки:"))});
+        engine.AddCode(
+            QStringLiteral("Function Initialization(param)\nDim Input\nInput = InputBox(\"\", param, "
+                           "\"MyFunc\")\nInitialization = Input\nend Function\n"));
+        const tv::script::Value v =
+            engine.Run(QStringLiteral("Initialization"),
+                       {tv::script::Value::String(QStringLiteral("Название добавляемой вкладки:"))});
         return v.IsString() ? v.RawString() : QString();
     } catch (const tv::script::ScriptError&) {
         return {};
@@ -101,7 +103,8 @@ CodeEditor::CodeEditor(CodeEditorOwner& owner, QWidget* parent) : QsciScintilla(
     connect(this, &QsciScintilla::textChanged, this, [this] {
         if (busy_ || pending_) return;
         pending_ = true;
-        QMetaObject::invokeMethod(this, [this] { AfterEdit(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { AfterEdit(); }, Qt::QueuedConnection);
     });
 }
 
@@ -191,7 +194,8 @@ void CodeEditor::ApplyWordForms(int fromLine, int toLine) {
         }
         if (line == toLine) {
             QString gap = scan.trailingGap;
-            while (gap.endsWith(u'\n') || gap.endsWith(u'\r')) gap.chop(1);
+            while (gap.endsWith(u'\n') || gap.endsWith(u'\r'))
+                gap.chop(1);
             if (gap == QLatin1String(".")) {
                 owner_.SetInsertion(caret, caret);
                 owner_.NoteTypedWord(owner_.WordMode(), owner_.CurrentWord());
@@ -360,8 +364,8 @@ void CodeEditor::RunCommand(int id, const QString& text) {
         const int remembered = CaretPosition();
         ReplaceRange(0, 0,
                      kLf + QStringLiteral("Function ") + name + QStringLiteral("(param1, ..)") + kLf + kTab + kTab +
-                         name + QStringLiteral("= param1 'Возвращаемое значение") + kLf + QStringLiteral("End Function") +
-                         kLf);
+                         name + QStringLiteral("= param1 'Возвращаемое значение") + kLf +
+                         QStringLiteral("End Function") + kLf);
         // The place does not count the text just put above it, as users of the command know it.
         SetCaretPosition(remembered);
     }

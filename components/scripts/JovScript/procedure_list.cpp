@@ -24,7 +24,8 @@ Procedure CutProcedure(QString& rest, qsizetype start, qsizetype keywordLength, 
     p.text = rest.left(cut);
     rest.remove(0, cut);
     qsizetype lead = 0;
-    while (lead < p.text.size() && (p.text[lead] == u'\n' || p.text[lead] == u'\t' || p.text[lead] == u' ')) ++lead;
+    while (lead < p.text.size() && (p.text[lead] == u'\n' || p.text[lead] == u'\t' || p.text[lead] == u' '))
+        ++lead;
     p.text.remove(0, lead);
     return p;
 }

@@ -68,8 +68,10 @@ public:
         y += 20;
         const int w = 390, h = 22 * lines;
         QRect r(x, y, w, h);
-        if (x + w > screen.right()) r = QRect(x - w, y - h, w, h);
-        else if (x < screen.left()) r = QRect(x, y, w, h);
+        if (x + w > screen.right())
+            r = QRect(x - w, y - h, w, h);
+        else if (x < screen.left())
+            r = QRect(x, y, w, h);
         if (r.bottom() > screen.bottom()) r.moveTop(r.top() - 2 * (r.bottom() - screen.bottom()));
         setText(text);
         setStyleSheet(QStringLiteral("background:%1;color:black;").arg(colour.name()));
@@ -116,8 +118,9 @@ public:
         auto* top = new QHBoxLayout;
         auto* test = Button(QStringLiteral("Тестировать"), top);
         test->setEnabled(false);
-        test->setToolTip(QStringLiteral("Происходит пробный запуск написанной Вами программы\nс заходом только в одну "
-                                        "функцию - Initialization(...)"));
+        test->setToolTip(
+            QStringLiteral("Происходит пробный запуск написанной Вами программы\nс заходом только в одну "
+                           "функцию - Initialization(...)"));
         auto* save = Button(QStringLiteral("Сохранить..."), top);
         save->setToolTip(QStringLiteral("Запись текущего текста программы в файл"));
         auto* load = Button(QStringLiteral("Загрузить..."), top);
@@ -149,9 +152,9 @@ public:
 
         errors_ = new QTableWidget(0, 4, this);
         errors_->setObjectName(QStringLiteral("errors"));
-        errors_->setHorizontalHeaderLabels(
-            {QString(), QStringLiteral("Номер ошибки"), QStringLiteral("Тип ошибки и возможная причина"),
-             QStringLiteral("Номер строки")});
+        errors_->setHorizontalHeaderLabels({QString(), QStringLiteral("Номер ошибки"),
+                                            QStringLiteral("Тип ошибки и возможная причина"),
+                                            QStringLiteral("Номер строки")});
         errors_->setToolTip(
             QStringLiteral("В данном таблице отображаются возникшие в ходе выполнения программы ошибки."));
         errors_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -302,8 +305,9 @@ private:
         WordLists& lists = editor_->Lists();
         lists.list4.Add(QStringLiteral(" pType helpString param size arrSize MessageID CallMessageName arrVector "));
         if (host_.HasUnit()) lists.list3.Add(QStringLiteral(" Unit "));
-        lists.list3.Add(QStringLiteral(" IsArray Initialization onTick onClose NeighborCall NeighborCallArr "
-                                       "EventFromUnit GetHandle GetHandleNeighbor  Sleep_ RGB_ UBound "));
+        lists.list3.Add(
+            QStringLiteral(" IsArray Initialization onTick onClose NeighborCall NeighborCallArr "
+                           "EventFromUnit GetHandle GetHandleNeighbor  Sleep_ RGB_ UBound "));
         lists.list3.Add(QStringLiteral(" This "));
         // The neighbours after "Unit" and "This" (only "This" when the component has no unit).
         for (const Neighbour& n : host_.Neighbours())
@@ -492,8 +496,8 @@ private:
     void AddProcedure(bool function) {
         TakeEditorText();
         const int n = function ? ++functions_ : ++subs_;
-        const QString name = QStringLiteral("%1_%2").arg(function ? QStringLiteral("Function") : QStringLiteral("Sub"))
-                                 .arg(n);
+        const QString name =
+            QStringLiteral("%1_%2").arg(function ? QStringLiteral("Function") : QStringLiteral("Sub")).arg(n);
         const QString text = function ? QStringLiteral("Function %1()\nEnd Function\n\n").arg(name)
                                       : QStringLiteral("Sub %1()\nEnd Sub\n\n").arg(name);
         list_.procedures.push_back({name, text});
@@ -561,8 +565,7 @@ private:
         std::optional<QString> text;
         if (file.open(QIODevice::ReadOnly)) text = DecodeVbs(file.readAll());
         if (!text) {
-            tv::Questions::Current().Message(host_.OwnerWindow(),
-                                             QStringLiteral("Файл %1 не прочитан.").arg(*path),
+            tv::Questions::Current().Message(host_.OwnerWindow(), QStringLiteral("Файл %1 не прочитан.").arg(*path),
                                              QStringLiteral("Программа"), tv::Buttons::Ok, tv::Icon::Error);
             return;
         }

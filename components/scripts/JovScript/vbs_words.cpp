@@ -43,7 +43,8 @@ bool IsLineEnd(QChar c) {
 }
 
 qsizetype LineEnd(const QString& text, qsizetype from) {
-    while (from < text.size() && !IsLineEnd(text[from])) ++from;
+    while (from < text.size() && !IsLineEnd(text[from]))
+        ++from;
     return from;
 }
 
@@ -51,7 +52,8 @@ qsizetype LineEnd(const QString& text, qsizetype from) {
 qsizetype NumberEnd(const QString& text, qsizetype at) {
     qsizetype i = at;
     auto digits = [&] {
-        while (i < text.size() && text[i].isDigit() && text[i].unicode() < 128) ++i;
+        while (i < text.size() && text[i].isDigit() && text[i].unicode() < 128)
+            ++i;
     };
     digits();
     if (i < text.size() && text[i] == u'.') {
@@ -86,19 +88,23 @@ Scan ScanText(const QString& text, const WordLists& lists) {
             take(i, LineEnd(text, i), Style::Comment);
         } else if (c == u'"') {
             qsizetype end = i + 1;
-            while (end < text.size() && text[end] != u'"' && !IsLineEnd(text[end])) ++end;
+            while (end < text.size() && text[end] != u'"' && !IsLineEnd(text[end]))
+                ++end;
             if (end < text.size() && text[end] == u'"') ++end;
             take(i, end, Style::String);
         } else if (c.isDigit() && c.unicode() < 128) {
             take(i, NumberEnd(text, i), Style::Number);
         } else if (c.isLetter() || c == u'_') {
             qsizetype end = i + 1;
-            while (end < text.size() && (text[end].isLetterOrNumber() || text[end] == u'_')) ++end;
+            while (end < text.size() && (text[end].isLetterOrNumber() || text[end] == u'_'))
+                ++end;
             const QString word = text.mid(i, end - i);
             const bool rem = word.compare(QLatin1String("rem"), Qt::CaseInsensitive) == 0;
             if (auto k = lists.keywords.Find(word)) {
-                if (rem) take(i, LineEnd(text, i), Style::Comment, *k);
-                else take(i, end, Style::Keyword, *k);
+                if (rem)
+                    take(i, LineEnd(text, i), Style::Comment, *k);
+                else
+                    take(i, end, Style::Keyword, *k);
             } else if (auto w4 = lists.list4.Find(word)) {
                 take(i, end, Style::List4, *w4);
             } else if (auto w3 = lists.list3.Find(word)) {

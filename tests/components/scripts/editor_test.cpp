@@ -8,6 +8,7 @@
 #include "platform/window/clock.h"
 #include "platform/window/questions.h"
 
+#include <Qsci/qsciscintilla.h>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
@@ -16,7 +17,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
-#include <Qsci/qsciscintilla.h>
 
 #include <gtest/gtest.h>
 
@@ -89,9 +89,11 @@ protected:
         QsciScintilla* e = Editor(d);
         e->setFocus();
         for (QChar c : text) {
-            const int key = c == u'.' ? Qt::Key_Period : c == u' ' ? Qt::Key_Space : c == u'\n' ? Qt::Key_Return
+            const int key = c == u'.'                           ? Qt::Key_Period
+                            : c == u' '                         ? Qt::Key_Space
+                            : c == u'\n'                        ? Qt::Key_Return
                             : c.unicode() < 128 && c.isLetter() ? Qt::Key_A + (c.toUpper().unicode() - u'A')
-                                                                  : Qt::Key_unknown;
+                                                                : Qt::Key_unknown;
             const QString t = c == u'\n' ? QStringLiteral("\r") : QString(c);
             QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, t);
             QApplication::sendEvent(e, &press);

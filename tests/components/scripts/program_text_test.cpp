@@ -32,7 +32,8 @@ TEST(ScriptProgram, OldStartHeadersBecomeTheOneArgumentForm) {
           "Initialization(MessageID, CallMessageName,param)", "Initialization(MessageID,CallMessageName, param)",
           "Initialization( MessageID,CallMessageName,param )"}) {
         const QString text = QStringLiteral("sub %1\nend sub\nsub %1\n").arg(QString::fromUtf8(old));
-        EXPECT_EQ(UpgradeStartHeaders(text), QStringLiteral("sub Initialization(param)\nend sub\nsub Initialization(param)\n"))
+        EXPECT_EQ(UpgradeStartHeaders(text),
+                  QStringLiteral("sub Initialization(param)\nend sub\nsub Initialization(param)\n"))
             << old;
     }
 }
@@ -41,8 +42,9 @@ TEST(ScriptProgram, OnlyNamesAfterABlankOrTabAndBeforeADotAreTranslated) {
     EXPECT_EQ(LowerCaptionKey(QStringLiteral(" Насос 2")), QStringLiteral("_насос_2"));
     const std::vector<NamePair> pairs = {{QStringLiteral("насос_2"), QStringLiteral("nasos_2")},
                                          {QStringLiteral("This"), QStringLiteral("This")}};
-    const QString written = QStringLiteral("x = насос_2.Value\n\ty =\tнасос_2.Value\nнасос_2.Value = 1\nf(насос_2.A)\n"
-                                           "z = насос_2\n");
+    const QString written = QStringLiteral(
+        "x = насос_2.Value\n\ty =\tнасос_2.Value\nнасос_2.Value = 1\nf(насос_2.A)\n"
+        "z = насос_2\n");
     const QString engine = TranslateNames(written, pairs, true);
     EXPECT_EQ(engine, QStringLiteral("x = nasos_2.Value\n\ty =\tnasos_2.Value\nнасос_2.Value = 1\nf(насос_2.A)\n"
                                      "z = насос_2\n"));
@@ -52,8 +54,9 @@ TEST(ScriptProgram, OnlyNamesAfterABlankOrTabAndBeforeADotAreTranslated) {
 // --- procedures ---
 
 TEST(ProcedureList, SubsAndFunctionsSplitWithTheTextBeforeAndAfter) {
-    const QString program = QStringLiteral("' head\nSub A(x)\n  y = 1\nEnd Sub\nFunction B()\n  B = 2\nEnd Function\n"
-                                           "' tail\n");
+    const QString program = QStringLiteral(
+        "' head\nSub A(x)\n  y = 1\nEnd Sub\nFunction B()\n  B = 2\nEnd Function\n"
+        "' tail\n");
     const ProcedureList list = SplitProcedures(program);
     ASSERT_EQ(list.procedures.size(), 2u);
     EXPECT_EQ(list.procedures[0].name, QStringLiteral("A"));
@@ -67,8 +70,8 @@ TEST(ProcedureList, SubsAndFunctionsSplitWithTheTextBeforeAndAfter) {
 }
 
 TEST(ProcedureList, TheNearestEndWinsWhateverItsCaseAndAMissingEndTakesTheRest) {
-    const ProcedureList list = SplitProcedures(
-        QStringLiteral("Sub A()\nEnd Sub\nSub B()\nend sub\nSub C()\n  x = 1\n"));
+    const ProcedureList list =
+        SplitProcedures(QStringLiteral("Sub A()\nEnd Sub\nSub B()\nend sub\nSub C()\n  x = 1\n"));
     ASSERT_EQ(list.procedures.size(), 3u);
     EXPECT_EQ(list.procedures[0].text, QStringLiteral("Sub A()\nEnd Sub\n"));
     EXPECT_EQ(list.procedures[1].text, QStringLiteral("Sub B()\nend sub\n"));
@@ -84,7 +87,8 @@ TEST(ProcedureList, AProgramWithoutProceduresIsAllTail) {
 
 TEST(ProcedureList, ProceduresWithoutALineEndGetTheirSeparators) {
     ProcedureList list;
-    list.procedures = {{QStringLiteral("A"), QStringLiteral("Sub A()\nEnd Sub")}, {QStringLiteral("B"), QStringLiteral("x")}};
+    list.procedures = {{QStringLiteral("A"), QStringLiteral("Sub A()\nEnd Sub")},
+                       {QStringLiteral("B"), QStringLiteral("x")}};
     EXPECT_EQ(ShowAll(list), QStringLiteral("Sub A()\nEnd Sub\n\nx\n\n"));
     EXPECT_EQ(JoinProcedures(list), QStringLiteral("Sub A()\nEnd Sub\nx\n"));
     EXPECT_EQ(ProcedureCaption(QStringLiteral("Sub Renamed(a)\nEnd Sub")), QStringLiteral("Renamed"));
@@ -146,8 +150,10 @@ TEST(VbsWords, TokensTakeTheirStylesAndListedForms) {
         Style style;
         const char* listed;
     };
-    const std::vector<Want> want = {{"dim", Style::Keyword, "Dim"},     {"1.5e3", Style::Number, ""},
-                                    {"\"open", Style::String, ""},      {"neighborcall", Style::List3, "NeighborCall"},
+    const std::vector<Want> want = {{"dim", Style::Keyword, "Dim"},
+                                    {"1.5e3", Style::Number, ""},
+                                    {"\"open", Style::String, ""},
+                                    {"neighborcall", Style::List3, "NeighborCall"},
                                     {"rem all 'x", Style::Comment, "Rem"}};
     ASSERT_EQ(scan.tokens.size(), want.size());
     for (std::size_t i = 0; i < want.size(); ++i) {
@@ -155,11 +161,13 @@ TEST(VbsWords, TokensTakeTheirStylesAndListedForms) {
         EXPECT_EQ(scan.tokens[i].style, want[i].style) << i;
         EXPECT_EQ(scan.tokens[i].listed, QString::fromUtf8(want[i].listed)) << i;
     }
-    EXPECT_EQ(ScanText(QStringLiteral("x = This."), [] {
-                  WordLists l;
-                  l.list3.Add(QStringLiteral(" This "));
-                  return l;
-              }()).trailingGap,
+    EXPECT_EQ(ScanText(QStringLiteral("x = This."),
+                       [] {
+                           WordLists l;
+                           l.list3.Add(QStringLiteral(" This "));
+                           return l;
+                       }())
+                  .trailingGap,
               QStringLiteral("."));
 }
 

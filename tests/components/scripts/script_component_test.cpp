@@ -37,8 +37,10 @@ protected:
     }
     // The entry functions that a test's program leaves out are added empty, since a missing one is an error.
     void Program(QString text) {
-        if (!text.contains(QStringLiteral("Initialization"))) text += QStringLiteral("sub Initialization(param)\nend sub\n");
-        if (!text.contains(QStringLiteral("onClose"))) text += QStringLiteral("function onClose(param)\nend function\n");
+        if (!text.contains(QStringLiteral("Initialization")))
+            text += QStringLiteral("sub Initialization(param)\nend sub\n");
+        if (!text.contains(QStringLiteral("onClose")))
+            text += QStringLiteral("function onClose(param)\nend function\n");
         script->Set(u"ScriptText", text);
     }
     float Constant() { return constant->Get(u"Value")->ToFloat().value_or(-999); }
@@ -91,8 +93,9 @@ TEST_F(ScriptTest, SimpleMethods) {
 }
 
 TEST_F(ScriptTest, NeighboursAreObjectsByTheirWrittenNames) {
-    Program(QStringLiteral("sub Initialization(param)\n\tx = насос_2.Value\n насос_2.Value = x + 40\n"
-                           "This.Send \"c\", This.GetHandle(), 0\nend sub\n"));
+    Program(
+        QStringLiteral("sub Initialization(param)\n\tx = насос_2.Value\n насос_2.Value = x + 40\n"
+                       "This.Send \"c\", This.GetHandle(), 0\nend sub\n"));
     constant->Set(u"Value", 2.0f);
     SendList({constant});
     rig_.Run(true);
@@ -126,8 +129,9 @@ TEST_F(ScriptTest, ALineThatBeginsWithTheWrittenNameIsNotTranslatedAndFails) {
 }
 
 TEST_F(ScriptTest, ValuesInBecomeNeighborCallsAndSendGoesOutByKind) {
-    Program(QStringLiteral("sub NeighborCall(pType, helpString, param)\n"
-                           " This.Send helpString & \"/\" & TypeName(param), param, pType\nend sub\n"));
+    Program(
+        QStringLiteral("sub NeighborCall(pType, helpString, param)\n"
+                       " This.Send helpString & \"/\" & TypeName(param), param, pType\nend sub\n"));
     script->Set(u"sHelpString", QStringLiteral("H"));
     SendList({});
     // A number while stopped does not reach the program; a text does.
@@ -159,9 +163,10 @@ TEST_F(ScriptTest, ValuesInBecomeNeighborCallsAndSendGoesOutByKind) {
 }
 
 TEST_F(ScriptTest, SendDoubleAndTheArrayAreBoundedByTheirKindsAndTheBuffer) {
-    Program(QStringLiteral("sub Initialization(param)\nThis.SendDouble \"n\", 1.5, 0\nThis.SendDouble \"y\", 1.5, 14\n"
-                           "This.PutValueToArray 7, 600000\nThis.PutValueToArray 3, -5\nThis.SendArray \"arr\", 700000\n"
-                           "end sub\n"));
+    Program(
+        QStringLiteral("sub Initialization(param)\nThis.SendDouble \"n\", 1.5, 0\nThis.SendDouble \"y\", 1.5, 14\n"
+                       "This.PutValueToArray 7, 600000\nThis.PutValueToArray 3, -5\nThis.SendArray \"arr\", 700000\n"
+                       "end sub\n"));
     SendList({});
     rig_.Run(true);
     const auto& sent = script->SentOn(kOutput);
@@ -177,8 +182,9 @@ TEST_F(ScriptTest, SendDoubleAndTheArrayAreBoundedByTheirKindsAndTheBuffer) {
 }
 
 TEST_F(ScriptTest, ArraysArriveAsNeighborCallArrAndAnEmptyOneAsOneElement) {
-    Program(QStringLiteral("sub NeighborCallArr(arrSize, helpString, ByRef arrVector)\n"
-                           " This.Send helpString, arrSize * 100 + arrVector(UBound(arrVector)), 0\nend sub\n"));
+    Program(
+        QStringLiteral("sub NeighborCallArr(arrSize, helpString, ByRef arrVector)\n"
+                       " This.Send helpString, arrSize * 100 + arrVector(UBound(arrVector)), 0\nend sub\n"));
     SendList({});
     rig_.Run(true);
     script->SendFloats(kInput, {1, 2, 5}, QStringLiteral("v"));
@@ -192,8 +198,9 @@ TEST_F(ScriptTest, ArraysArriveAsNeighborCallArrAndAnEmptyOneAsOneElement) {
 }
 
 TEST_F(ScriptTest, StopCallsOnCloseAndClosingCallsItAgain) {
-    Program(QStringLiteral("function onClose(param)\n насос_2.Value = насос_2.Value + 1\nend function\n"
-                           "sub Initialization(param)\nend sub\n"));
+    Program(
+        QStringLiteral("function onClose(param)\n насос_2.Value = насос_2.Value + 1\nend function\n"
+                       "sub Initialization(param)\nend sub\n"));
     SendList({constant});
     rig_.Run(true);
     rig_.Run(false);
@@ -203,8 +210,9 @@ TEST_F(ScriptTest, StopCallsOnCloseAndClosingCallsItAgain) {
 }
 
 TEST_F(ScriptTest, AnErrorOpensTheEditorOnceAndLaterValuesAreDropped) {
-    Program(QStringLiteral("sub Initialization(param)\nx = 1 / 0\nend sub\n"
-                           "sub NeighborCall(t, h, p)\nThis.Send \"x\", p, 0\nend sub\n"));
+    Program(
+        QStringLiteral("sub Initialization(param)\nx = 1 / 0\nend sub\n"
+                       "sub NeighborCall(t, h, p)\nThis.Send \"x\", p, 0\nend sub\n"));
     SendList({});
     QString row;
     ExpectEditorWithError(&row);
@@ -232,16 +240,24 @@ TEST_F(ScriptTest, AMissingNeighborCallIsReportedOnItsFirstValue) {
 }
 
 TEST_F(ScriptTest, AnEndlessLoopEndsAtStopAndTheProgramGoesOn) {
-    Program(QStringLiteral("sub Initialization(param)\nDo\nx = x + 1\nLoop\nend sub\n"
-                           "function onClose(param)\n насос_2.Value = 9\nend function\n"));
+    Program(
+        QStringLiteral("sub Initialization(param)\nDo\nx = x + 1\nLoop\nend sub\n"
+                       "function onClose(param)\n насос_2.Value = 9\nend function\n"));
     SendList({constant});
     // The stop waits in the queue; the loop's polls deliver it.
     tv::PostMessage(script->Scheme().Handle(), jov::message::kRunMode, 0, 0);
     rig_.Run(true);
-    QString row;
-    ExpectEditorWithError(&row);
+    // An editor opened by an error would be closed here and counted.
+    bool editor = false;
+    QTimer::singleShot(0, [&editor] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            editor = true;
+            d->reject();
+        }
+    });
     rig_.Wait(0);
-    EXPECT_TRUE(row.isEmpty()) << row.toStdString();
+    QApplication::processEvents();
+    EXPECT_FALSE(editor);
     EXPECT_FLOAT_EQ(Constant(), 9.0f);  // onClose ran once the loop had unwound
     // No error was reported, and the next start runs again.
     Program(QStringLiteral("sub Initialization(param)\n насос_2.Value = 3\nend sub\n"));
@@ -250,8 +266,9 @@ TEST_F(ScriptTest, AnEndlessLoopEndsAtStopAndTheProgramGoesOn) {
 }
 
 TEST_F(ScriptTest, TheProgramSurvivesSavingAndOpeningAndOldHeadersAreUpgraded) {
-    const QString program = QStringLiteral("sub Initialization(MessageID, CallMessageName, param)\n"
-                                           "\tThis.Send \"Привет\", 1, 0\nend sub\n");
+    const QString program = QStringLiteral(
+        "sub Initialization(MessageID, CallMessageName, param)\n"
+        "\tThis.Send \"Привет\", 1, 0\nend sub\n");
     script->Set(u"ScriptText", program);
     rig::Instance& opened = rig_.SaveAndOpen(*script);
     EXPECT_EQ(opened.Get(u"ScriptText")->ToText(),
