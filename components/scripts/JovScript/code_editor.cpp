@@ -11,6 +11,7 @@
 #include <QContextMenuEvent>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QScrollBar>
 
 namespace jov::scripts {
 namespace {
@@ -100,6 +101,10 @@ CodeEditor::CodeEditor(CodeEditorOwner& owner, QWidget* parent) : QsciScintilla(
     SendScintilla(SCI_SETUNDOCOLLECTION, 0UL);
     // The document may not change while it tells of a change: the listed forms are written once the edit is over,
     // right after a key, or from the event loop for any other edit.
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        const auto first = static_cast<int>(SendScintilla(SCI_GETFIRSTVISIBLELINE));
+        ApplyWordForms(first, first + static_cast<int>(SendScintilla(SCI_LINESONSCREEN)), false);
+    });
     connect(this, &QsciScintilla::textChanged, this, [this] {
         if (busy_ || pending_) return;
         pending_ = true;
@@ -112,7 +117,7 @@ void CodeEditor::SetText(const QString& text) {
     busy_ = true;
     setText(text);
     busy_ = false;
-    ApplyWordForms(0, lines() - 1);
+    ApplyWordForms(0, lines() - 1, false);
 }
 
 int CodeEditor::PositionOf(int line, int index) const {
@@ -157,7 +162,7 @@ void CodeEditor::InsertAtCaret(const QString& text) {
 }
 
 // Styles the lines and writes known words in their listed form; tells the owner of the words it should know of.
-void CodeEditor::ApplyWordForms(int fromLine, int toLine) {
+void CodeEditor::ApplyWordForms(int fromLine, int toLine, bool notify) {
     if (busy_) return;
     busy_ = true;
     fromLine = std::max(fromLine, 0);
@@ -189,10 +194,11 @@ void CodeEditor::ApplyWordForms(int fromLine, int toLine) {
         style(0, lineText.size(), Style::Default);
         for (const Token& t : scan.tokens) {
             style(t.start, t.length, t.style);
+            if (!notify) continue;
             if (t.style == Style::List3) owner_.NoteTypedWord(0, t.listed);
             if (t.style == Style::Keyword || t.style == Style::Constant) owner_.ForgetWord();
         }
-        if (line == toLine) {
+        if (notify && line == toLine) {
             QString gap = scan.trailingGap;
             while (gap.endsWith(u'\n') || gap.endsWith(u'\r'))
                 gap.chop(1);
@@ -214,7 +220,11 @@ void CodeEditor::AfterEdit() {
     owner_.SetStatus(QStringLiteral("-.-"));
     int line = 0, index = 0;
     getCursorPosition(&line, &index);
-    ApplyWordForms(line, line);
+    // The visible lines (a paste or a cut may have touched several), then the caret's line, whose words the owner
+    // hears of.
+    const auto first = static_cast<int>(SendScintilla(SCI_GETFIRSTVISIBLELINE));
+    ApplyWordForms(first, first + static_cast<int>(SendScintilla(SCI_LINESONSCREEN)), false);
+    ApplyWordForms(line, line, true);
 }
 
 void CodeEditor::TakeUndoSnapshot() {

@@ -80,7 +80,8 @@ private:
         int start = 0, end = 0;
     };
     void AfterEdit();
-    void ApplyWordForms(int fromLine, int toLine);
+    // Styles the lines and writes their words in the listed forms; with `notify` the owner hears of the words.
+    void ApplyWordForms(int fromLine, int toLine, bool notify);
     int PositionOf(int line, int index) const;
 
     CodeEditorOwner& owner_;
