@@ -97,6 +97,9 @@ CodeEditor::CodeEditor(CodeEditorOwner& owner, QWidget* parent) : QsciScintilla(
     setIndentationsUseTabs(true);
     setMarginWidth(1, 0);
     setWrapMode(WrapNone);
+    // The horizontal scroll bar follows the longest line rather than a fixed width.
+    SendScintilla(SCI_SETSCROLLWIDTH, 1UL);
+    SendScintilla(SCI_SETSCROLLWIDTHTRACKING, 1UL);
     // Colour changes and the editor's own history never become undo steps: the snapshots are the history.
     SendScintilla(SCI_SETUNDOCOLLECTION, 0UL);
     // The document may not change while it tells of a change: the listed forms are written once the edit is over,
@@ -192,23 +195,27 @@ void CodeEditor::ApplyWordForms(int fromLine, int toLine, bool notify) {
             SendScintilla(SCI_SETSTYLING, bytes, static_cast<long>(s));
         };
         style(0, lineText.size(), Style::Default);
-        for (const Token& t : scan.tokens) {
+        for (const Token& t : scan.tokens)
             style(t.start, t.length, t.style);
-            if (!notify) continue;
+        if (!notify) continue;
+        // The owner hears of the words before the caret: what follows it on the line was not just typed.
+        const int caretInLine = caret - lineStart;
+        const Scan typed = caretInLine >= 0 && caretInLine < lineText.size()
+                               ? ScanText(lineText.left(caretInLine), lists_)
+                               : std::move(scan);
+        for (const Token& t : typed.tokens) {
             if (t.style == Style::List3) owner_.NoteTypedWord(0, t.listed);
             if (t.style == Style::Keyword || t.style == Style::Constant) owner_.ForgetWord();
         }
-        if (notify && line == toLine) {
-            QString gap = scan.trailingGap;
-            while (gap.endsWith(u'\n') || gap.endsWith(u'\r'))
-                gap.chop(1);
-            if (gap == QLatin1String(".")) {
-                owner_.SetInsertion(caret, caret);
-                owner_.NoteTypedWord(owner_.WordMode(), owner_.CurrentWord());
-            } else if (!scan.trailingGap.isEmpty()) {
-                owner_.ForgetWord();
-                owner_.SetInsertionEnd(caret);
-            }
+        QString gap = typed.trailingGap;
+        while (gap.endsWith(u'\n') || gap.endsWith(u'\r'))
+            gap.chop(1);
+        if (gap == QLatin1String(".")) {
+            owner_.SetInsertion(caret, caret);
+            owner_.NoteTypedWord(owner_.WordMode(), owner_.CurrentWord());
+        } else if (!typed.trailingGap.isEmpty()) {
+            owner_.ForgetWord();
+            owner_.SetInsertionEnd(caret);
         }
     }
     busy_ = false;

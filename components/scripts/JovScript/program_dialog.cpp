@@ -161,6 +161,7 @@ public:
         errors_->setSelectionBehavior(QAbstractItemView::SelectRows);
         errors_->verticalHeader()->hide();
         errors_->horizontalHeader()->setStretchLastSection(true);
+        errors_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
         errors_->setMaximumHeight(90);
         layout->addWidget(errors_);
 
@@ -201,7 +202,16 @@ public:
         delete members_;
     }
 
+    // The error table's columns share its width: a twenty-fifth, a sixth, two thirds and the rest.
+    void SizeErrorColumns() {
+        const int a = std::max(errors_->width() - 2 * errors_->frameWidth(), 100);
+        errors_->setColumnWidth(0, a / 25);
+        errors_->setColumnWidth(1, a / 6);
+        errors_->setColumnWidth(2, 2 * a / 3);
+    }
+
     void ShowError() {
+        SizeErrorColumns();
         errors_->setRowCount(1);
         const QStringList cells = QString(owner_.errorText_).split(u'\t');
         for (int c = 0; c < 4; ++c) {
@@ -278,6 +288,12 @@ protected:
         }
         if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) return;
         QDialog::keyPressEvent(event);
+    }
+    void resizeEvent(QResizeEvent* event) override {
+        QDialog::resizeEvent(event);
+        HideMemberList();
+        if (hint_ != nullptr) hint_->hide();
+        SizeErrorColumns();
     }
     void moveEvent(QMoveEvent* event) override {
         HideMemberList();
