@@ -426,7 +426,6 @@ private:
         if (item == nullptr) return;
         members_->hide();
         editor_->ReplaceRange(insertStart_, std::max(insertStart_, insertEnd_), item->text(0));
-        memberInserted_ = true;
         activateWindow();
         editor_->setFocus();
     }
@@ -609,7 +608,6 @@ private:
     int wordMode_ = 0;
     int wordCaret_ = -1;
     int insertStart_ = 0, insertEnd_ = 0;
-    bool memberInserted_ = false;
     bool closing_ = false;
     tv::Clock::TimerId wordTimer_ = 0;
 };

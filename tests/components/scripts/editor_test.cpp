@@ -265,6 +265,28 @@ TEST_F(EditorTest, ANeighboursNameAndADotOpenItsMemberListAfterHalfASecond) {
     });
 }
 
+TEST_F(EditorTest, RestingOnUnitShowsItsHintForAWhile) {
+    Edit(QString(), [this](QDialog& d) {
+        Type(d, QStringLiteral("x = unit"));
+        EXPECT_EQ(Editor(d)->text(), QStringLiteral("x = Unit"));
+        rig_.Wait(500);
+        QLabel* hint = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("hint")) hint = qobject_cast<QLabel*>(w);
+        ASSERT_NE(hint, nullptr);
+        EXPECT_TRUE(hint->isVisible());
+        EXPECT_TRUE(hint->text().startsWith(QStringLiteral("ActiveX компоненты:")));
+        EXPECT_EQ(hint->height(), 3 * 22);
+        // 135 ms for each character of the description.
+        const int shown = 135 * 101;
+        rig_.Wait(shown - 1);
+        EXPECT_TRUE(hint->isVisible());
+        rig_.Wait(1);
+        EXPECT_FALSE(hint->isVisible());
+        Click(d, QStringLiteral("Отменить"));
+    });
+}
+
 TEST_F(EditorTest, TheMenuInsertsChannelsObjectsConstructsAndNewFunctions) {
     Edit(QString(), [this](QDialog& d) {
         auto* e = static_cast<QsciScintilla*>(Editor(d));

@@ -106,6 +106,19 @@ TEST_F(ScriptTest, NeighboursAreObjectsByTheirWrittenNames) {
     EXPECT_TRUE(script->Get(u"ScriptText")->ToText()->contains(QStringLiteral("насос_2.Value")));
 }
 
+TEST_F(ScriptTest, AResetListHoldsTheUnitAndThis) {
+    Program(
+        QStringLiteral("sub Initialization(param)\nThis.Send \"\", TypeName(Unit) & \"+\" & TypeName(This), 4\n"
+                       "end sub\n"));
+    SendList({});
+    rig_.Run(true);
+    ASSERT_NE(script->Last(kOutput), nullptr);
+    ASSERT_TRUE(script->Last(kOutput)->typed);
+    EXPECT_EQ(*script->Last(kOutput)->typed->Text(), QStringLiteral("Unit+Script"));
+    // Unit and This are not found by caption.
+    EXPECT_EQ(script->Call(u"сomponent", {QStringLiteral("Unit")})->Get<tv::DispatchRef>()->object, nullptr);
+}
+
 TEST_F(ScriptTest, TheFirstOfTwoEqualScriptNamesWinsAndComponentFindsItByCaption) {
     rig::Instance& other = rig_.Make(u"JOV.Const.1");
     constant->Set(u"Caption", QStringLiteral("Генератор 1"));
