@@ -140,6 +140,24 @@ TEST_F(EditorTest, OneProcedureIsEditedAloneAndApplyKeepsTheOthersAndTheTail) {
                                         "' tail\n"));
 }
 
+TEST_F(EditorTest, ApplyLetsAStoppedProgramRunAgainOnlyFromTheProcedureView) {
+    const QString program = QStringLiteral(
+        "sub Initialization(param)\nend sub\nfunction onClose(param)\nend function\n"
+        "sub NeighborCall(t, h, p)\nThis.Send \"x\", p, 0\nend sub\n");
+    script->Set(u"ScriptText", program);
+    rig_.Run(true);
+    for (bool procedureView : {false, true}) {
+        script->Call(u"scriptReady", {0});
+        script->ClearSent();
+        Edit(program, [procedureView](QDialog& d) {
+            if (procedureView) Procedures(d)[2]->click();
+            Click(d, QStringLiteral("Применить"));
+        });
+        script->SendInt(1, 5);
+        EXPECT_EQ(script->SentOn(2).size(), procedureView ? 1u : 0u) << procedureView;
+    }
+}
+
 TEST_F(EditorTest, EditsOfTheWholeViewSurviveSelectingAndAddingProcedures) {
     Edit(kTwo, [](QDialog& d) {
         Editor(d)->setText(QStringLiteral("Sub A()\n  edited\nEnd Sub\nSub Sub_1()\nEnd Sub\n"));
