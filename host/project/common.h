@@ -153,9 +153,9 @@ public:
     // works and off on every way out of it.
     template <class Compile>
     void CompileWithRunFlag(Compile&& compile);
-    // At the start of a run: fills the neighbour list of every script and every scenario component with the
+    // At the start of a run: fills the neighbour list of every scenario and every programmable component with the
     // components a user works with.
-    void SendComponentListToAssistants();
+    void SendComponentListsAtStart();
     // Fills one component's neighbour list (its method 1) with the components a user works with: emptied first,
     // then each live component with a caption, once (by its operator instance when it has both). A scenario
     // component (`skipBlocks`) gets no block controls and no group boxes.

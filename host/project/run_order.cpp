@@ -87,13 +87,12 @@ void CCommon::SendRunMode(const std::vector<RunEntry>& entries, bool on, bool gr
     if (groups) PostRunGroups();
 }
 
-void CCommon::SendComponentListToAssistants() {
+void CCommon::SendComponentListsAtStart() {
     for (int a = 0; a < ComponentCount(); ++a) {
         if (!HasWindow(a)) continue;
-        if (components_[a].progId == QLatin1String(kScriptProgId))
-            SendNeighbourList(a, false);
-        else if (components_[a].progId == QLatin1String(kAssistantProgId))
-            SendNeighbourList(a, true);
+        if (components_[a].progId == QLatin1String(kAssistantProgId)) SendNeighbourList(a, true);
+        // A program's objects are the components of this moment, the block controls among them.
+        if (components_[a].progId == QLatin1String(kScriptProgId)) SendNeighbourList(a, false);
     }
 }
 

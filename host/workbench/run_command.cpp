@@ -86,7 +86,7 @@ void RunCommand::Start() {
     shell::CChildFrame* active = frame_.Pages().ActivePage();
     SetRunLayout(true);
     if (stopOpc_) stopOpc_();
-    model.SendComponentListToAssistants();
+    model.SendComponentListsAtStart();
     for (shell::CChildFrame* page : frame_.Pages().Pages())
         if (showPage_) showPage_(*page, true);
     // The running screens scroll only when the ribbon's switch, as stored, asks for scroll bars.

@@ -151,11 +151,14 @@ TEST_F(RunOrderTest, CompilingNeverLeavesTheProjectRunning) {
     EXPECT_FALSE(model.running);
 }
 
-TEST_F(RunOrderTest, AssistantsHearOfTheComponentsAUserWorksWith) {
+TEST_F(RunOrderTest, AssistantsAndScriptsHearOfTheComponentsAUserWorksWith) {
     const int assistant = Create(hostprobe::kAssistant, true);
     const Dropped twin = Drop(hostprobe::kTwin);
     const int single = Create(hostprobe::kProbe, true);
-    model.SendComponentListToAssistants();
+    const int script = Create(hostprobe::kScript, true);
+    model.SendComponentListsAtStart();
+    EXPECT_EQ(As<hostprobe::Probe>(script).neighbourResets, 1);
+    EXPECT_EQ(As<hostprobe::Probe>(script).neighbours.size(), 4u);
     const hostprobe::Probe& a = As<hostprobe::Probe>(assistant);
     EXPECT_EQ(a.neighbourResets, 1);
     std::vector<std::int32_t> windows;
@@ -165,13 +168,13 @@ TEST_F(RunOrderTest, AssistantsHearOfTheComponentsAUserWorksWith) {
     }
     // The twin is listed once, by its operator instance.
     const auto handle = [&](int index) { return static_cast<std::int32_t>(ControlOf(index).Handle()); };
-    EXPECT_EQ(windows, (std::vector<std::int32_t>{handle(assistant), handle(twin.op), handle(single)}));
+    EXPECT_EQ(windows, (std::vector<std::int32_t>{handle(assistant), handle(twin.op), handle(single), handle(script)}));
 }
 
 TEST_F(RunOrderTest, ScriptsHearOfTheComponentsAtTheStartToo) {
     const int script = Create(hostprobe::kScript, true);
     const int single = Create(hostprobe::kProbe, true);
-    model.SendComponentListToAssistants();
+    model.SendComponentListsAtStart();
     const hostprobe::Probe& s = As<hostprobe::Probe>(script);
     EXPECT_EQ(s.neighbourResets, 1);
     std::vector<std::int32_t> windows;
