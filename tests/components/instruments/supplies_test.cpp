@@ -291,7 +291,7 @@ TEST_F(SupplyBench, APortThatVanishesEndsTheReaderAndTheSupplyIsReadAgainOnceItR
     }
 }
 
-// Setpoints are clamped before they go out, and a value that is no number never reaches the supply.
+// Setpoints are clamped before they go out (an infinity to its bound), and NaN never reaches the supply.
 TEST_F(SupplyBench, ClampsShapeWhatGoesOutAndRefuseWhatIsNoNumber) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     struct Case {
@@ -306,6 +306,7 @@ TEST_F(SupplyBench, ClampsShapeWhatGoesOutAndRefuseWhatIsNoNumber) {
         {&kMca, u"Voltage", -5, 0, "u0.000000\n"},
         {&kMca, u"Current", 1.2f, 0.75f, "i0.750000\n"},
         {&kMca, u"Current", nan, 0.75f, ""},
+        {&kMca, u"Current", -std::numeric_limits<float>::infinity(), 0, "i0.000000\n"},
         {&kPsh, u"Voltage", 40, 37, ":chan1:volt 37.00\n"},
         {&kPsh, u"Current", 11, 10, ":chan1:curr 10.00\n"},
         {&kPsh, u"Voltage", nan, 37, ""},
@@ -316,7 +317,7 @@ TEST_F(SupplyBench, ClampsShapeWhatGoesOutAndRefuseWhatIsNoNumber) {
         {&kPpe, u"OVPValue2", nan, 34, ""},
         {&kLps, u"Voltage2", 40, 32, "VSET2 32.00\r\n"},
         {&kLps, u"Current1", -1, 0, "ISET1 0.000\r\n"},
-        {&kLps, u"Voltage1", std::numeric_limits<float>::infinity(), 0, ""},
+        {&kLps, u"Voltage1", std::numeric_limits<float>::infinity(), 32, "VSET1 32.00\r\n"},
     };
     const Supply* made = nullptr;
     rig::Instance* c = nullptr;
