@@ -375,6 +375,42 @@ TEST_F(SupplyBench, AnOverVoltageLimitBelowTheVoltageLowersItInOneCommand) {
     }
 }
 
+// The PSH-3610's pending commands: a newer one for the same setting takes the old one's place at the back, and the
+// limit that lowers the voltage is a setting of its own, so neither a later voltage nor a later limit undoes it.
+TEST_F(SupplyBench, PshPendingCommandsEndWithTheSupplyAsTheComponentSaysIt) {
+    struct Case {
+        std::vector<std::pair<const char16_t*, float>> set;  // within one poll period
+        QByteArray commands;
+        float volts, limit;
+    };
+    const Case cases[] = {
+        {{{u"Voltage", 30}, {u"OVPValue", 20}, {u"Voltage", 10}},
+         ":chan1:volt 19.00;:chan1:prot:volt 20.00\n:chan1:volt 10.00\n",
+         10,
+         20},
+        {{{u"OVPValue", 20}, {u"OVPValue", 38}},
+         ":chan1:volt 19.00;:chan1:prot:volt 20.00\n:chan1:prot:volt 38.00\n",
+         19,
+         38},
+    };
+    rig::Instance& c = Make(kPsh);
+    rig.Run(true);
+    rig.Wait(2000);
+    for (const Case& k : cases) {
+        c.Set(u"OVPValue", 38.0f);
+        c.Set(u"Voltage", 30.0f);
+        rig.Wait(1000);
+        const qsizetype from = instrument->Received().size();
+        for (const auto& [name, value] : k.set)
+            c.Set(name, value);
+        rig.Wait(1000);
+        EXPECT_EQ(CommandsSince(kPsh, from), k.commands);
+        EXPECT_EQ(c.Get(u"Voltage")->ToFloat(), k.volts);
+        EXPECT_DOUBLE_EQ(instrument->Value(u"volt"), k.volts);
+        EXPECT_DOUBLE_EQ(instrument->Value(u"ovp"), k.limit);
+    }
+}
+
 TEST_F(SupplyBench, StoppingSwitchesTheOutputOffAndDropsWhatWasNotWritten) {
     struct Case {
         const Supply* supply;
