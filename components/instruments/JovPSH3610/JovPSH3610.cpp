@@ -17,7 +17,7 @@ constexpr int kBaudRates[] = {1200, 2400, 4800, 9600};
 // it, others wait their turn. The limit that lowers the voltage sets both in one command, a setting of its own, so
 // that neither a later voltage nor a later limit alone takes its voltage away.
 enum Setting : int {
-    kSetLimit = CJovOneChannelSupply::kFirstMemberSetting,
+    kSetLimit = CJovSupply::kFirstMemberSetting,
     kSetVoltageAndLimit,
     kSetProtection,
 };
@@ -33,7 +33,7 @@ constexpr char kPoll[] =
 class CJovPSH3610Ctrl final : public CJovOneChannelSupply {
 public:
     CJovPSH3610Ctrl()
-        : CJovOneChannelSupply(QStringLiteral("Источник питания PSH-3610"), 0x10000,
+        : CJovOneChannelSupply(QStringLiteral("Источник питания PSH-3610"),
                                {.replaceSameSetting = true, .lineDelimiter = QStringLiteral("\n")}) {}
 
     static void Describe(tv::Members<CJovPSH3610Ctrl>& m) {
@@ -53,9 +53,10 @@ public:
     float GetLimit() const { return limit_; }
     // A limit below the voltage plus one volt takes the voltage down with it, in one command.
     void SetLimit(float volts) {
-        if (const auto lowered = TakeOverVoltageLimit(volts, kMinLimit, kMaxLimit, limit_, voltage_)) {
+        float& voltage = ChannelAt(0).voltage;
+        if (const auto lowered = TakeOverVoltageLimit(volts, kMinLimit, kMaxLimit, limit_, voltage)) {
             if (*lowered)
-                QueueWhileRunning(":chan1:volt " + Fixed(voltage_, 2) + ";:chan1:prot:volt " + Fixed(limit_, 2) + "\n",
+                QueueWhileRunning(":chan1:volt " + Fixed(voltage, 2) + ";:chan1:prot:volt " + Fixed(limit_, 2) + "\n",
                                   kSetVoltageAndLimit);
             else
                 QueueWhileRunning(":chan1:prot:volt " + Fixed(limit_, 2) + "\n", kSetLimit);
@@ -70,10 +71,10 @@ public:
     }
 
 private:
-    float VoltageCeiling() const override { return limit_ - 1; }
+    float VoltageCeiling(int) const override { return limit_ - 1; }
     float CurrentCeiling() const override { return kMaxCurrent; }
-    QByteArray VoltageCommand(float volts) const override { return ":chan1:volt " + Fixed(volts, 2) + "\n"; }
-    QByteArray CurrentCommand(float amperes) const override { return ":chan1:curr " + Fixed(amperes, 2) + "\n"; }
+    QByteArray VoltageCommand(int, float volts) const override { return ":chan1:volt " + Fixed(volts, 2) + "\n"; }
+    QByteArray CurrentCommand(int, float amperes) const override { return ":chan1:curr " + Fixed(amperes, 2) + "\n"; }
     QByteArray OutputCommand(bool on) const override { return ":outp:stat " + Flag(on) + "\n"; }
 
     void AddInstrumentPins() override {
@@ -94,8 +95,8 @@ private:
     void BaudRateInForce(int rate) override { baudRate_ = rate; }
     Steps StartUp() override {
         return {Step::Write("*rst;*cls;:chan1:prot:volt " + Fixed(limit_, 2) + ";:chan1:prot:curr " +
-                            Flag(protection_) + ";:chan1:volt " + Fixed(voltage_, 2) + ";:chan1:curr " +
-                            Fixed(current_, 2) + ";:outp:stat " + Flag(output_) + "\n")};
+                            Flag(protection_) + ";:chan1:volt " + Fixed(GetVoltage(), 2) + ";:chan1:curr " +
+                            Fixed(GetCurrent(), 2) + ";:outp:stat " + Flag(Output()) + "\n")};
     }
     // One line asks for all seven answers.
     Steps Poll(int) override { return {Step::Write(kPoll, 0)}; }

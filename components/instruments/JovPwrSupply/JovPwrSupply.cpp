@@ -19,7 +19,7 @@ QByteArray Command(char letter, float value) {
 
 class CJovPwrSupplyCtrl final : public CJovOneChannelSupply {
 public:
-    CJovPwrSupplyCtrl() : CJovOneChannelSupply(QStringLiteral("Источник питания MCA 750-3000"), 0x10000, {}) {}
+    CJovPwrSupplyCtrl() : CJovOneChannelSupply(QStringLiteral("Источник питания MCA 750-3000"), {}) {}
 
     static void Describe(tv::Members<CJovPwrSupplyCtrl>& m) {
         using C = CJovPwrSupplyCtrl;
@@ -31,10 +31,10 @@ public:
     }
 
 private:
-    float VoltageCeiling() const override { return kMaxVoltage; }
+    float VoltageCeiling(int) const override { return kMaxVoltage; }
     float CurrentCeiling() const override { return kMaxCurrent; }
-    QByteArray VoltageCommand(float volts) const override { return Command('u', volts); }
-    QByteArray CurrentCommand(float amperes) const override { return Command('i', amperes); }
+    QByteArray VoltageCommand(int, float volts) const override { return Command('u', volts); }
+    QByteArray CurrentCommand(int, float amperes) const override { return Command('i', amperes); }
     QByteArray OutputCommand(bool on) const override { return 'f' + Flag(on) + '\n'; }
 
     void AddInstrumentPins() override {
@@ -54,8 +54,8 @@ private:
 
     LineSettings Line() override { return {9600, kParityNone, 8, kStopOne}; }
     Steps StartUp() override {
-        return {Step::Write(VoltageCommand(voltage_)), Step::Write(CurrentCommand(current_)),
-                Step::Write(OutputCommand(output_)), Step::StartReading()};
+        return {Step::Write(VoltageCommand(0, GetVoltage())), Step::Write(CurrentCommand(0, GetCurrent())),
+                Step::Write(OutputCommand(Output())), Step::StartReading()};
     }
     Steps Poll(int counter) override {
         if (counter == 0) return {Step::Write("N0\n"), Step::Write("?\n", 0)};

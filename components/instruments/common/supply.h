@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 
+#include <array>
 #include <initializer_list>
 #include <optional>
 
@@ -56,48 +57,78 @@ inline std::optional<bool> TakeOverVoltageLimit(float requested, float low, floa
 
 }  // namespace jov::instruments
 
-// A supply of one channel: voltage, current and the output switch from pins 1 to 3 and properties, each clamped to
-// the member's range and queued as the member writes it while running. A member gives its commands and ranges and
-// reads its own answers.
-class CJovOneChannelSupply : public CJovInstrumentFrame {
+// A supply of one or two channels: each channel's voltage and current, and the output switch, from pins and
+// properties, each clamped to the member's range and queued as the member writes it while running. Channel c takes
+// its voltage on pin 1 + 2c and its current on pin 2 + 2c; the output switch follows the channels. A command's
+// setting is the number of its pin, for the members that replace an unwritten command of the same setting. A member
+// gives its commands and ranges and reads its own answers.
+class CJovSupply : public CJovInstrumentFrame {
 public:
-    enum Pin : std::int32_t { kVoltagePin = 1, kCurrentPin, kOutputPin, kMeasuredVoltagePin, kMeasuredCurrentPin };
-    // What a command sets, for the members that replace an unwritten command of the same setting.
-    enum Setting : int { kSetVoltage = 1, kSetCurrent, kSetOutput, kFirstMemberSetting };
+    // Settings of a member's own, beyond the channels and the output switch.
+    static constexpr int kFirstMemberSetting = 8;
 
-    float GetVoltage() const { return voltage_; }
-    void SetVoltage(float volts) {
-        TakeVoltage(volts);
+protected:
+    struct Channel {
+        float current = 0, voltage = 0;
+    };
+
+    CJovSupply(QString displayName, int channels, jov::instruments::Behaviour behaviour);
+
+    virtual float VoltageCeiling(int channel) const = 0;
+    virtual float CurrentCeiling() const = 0;
+    // The whole command, terminator included.
+    virtual QByteArray VoltageCommand(int channel, float volts) const = 0;
+    virtual QByteArray CurrentCommand(int channel, float amperes) const = 0;
+    virtual QByteArray OutputCommand(bool on) const = 0;
+
+    static constexpr std::int32_t VoltagePin(int channel) { return 1 + 2 * channel; }
+    static constexpr std::int32_t CurrentPin(int channel) { return 2 + 2 * channel; }
+    std::int32_t OutputPin() const { return 1 + 2 * channelCount_; }
+
+    Channel& ChannelAt(int channel) { return channels_[static_cast<std::size_t>(channel)]; }
+    const Channel& ChannelAt(int channel) const { return channels_[static_cast<std::size_t>(channel)]; }
+    bool Output() const { return output_; }
+
+    // The property setters: take the value as a pin does, and mark the control modified.
+    void SetVoltageOf(int channel, float volts) {
+        TakeVoltage(channel, volts);
         SetModifiedFlag();
     }
-    float GetCurrent() const { return current_; }
-    void SetCurrent(float amperes) {
-        TakeCurrent(amperes);
+    void SetCurrentOf(int channel, float amperes) {
+        TakeCurrent(channel, amperes);
         SetModifiedFlag();
     }
-    bool GetOutputStatus() const { return output_; }
-    void SetOutputStatus(bool on) {
+    void SetOutput(bool on) {
         TakeOutput(on);
         SetModifiedFlag();
     }
 
-protected:
-    using CJovInstrumentFrame::CJovInstrumentFrame;
-
-    virtual float VoltageCeiling() const = 0;
-    virtual float CurrentCeiling() const = 0;
-    virtual QByteArray VoltageCommand(float volts) const = 0;
-    virtual QByteArray CurrentCommand(float amperes) const = 0;
-    virtual QByteArray OutputCommand(bool on) const = 0;
-
     void RefreshData(const tv::Arrival& in) override;
 
-    float voltage_ = 0.0f;
-    float current_ = 0.0f;
-    bool output_ = false;
-
 private:
-    void TakeVoltage(float volts);
-    void TakeCurrent(float amperes);
+    void TakeVoltage(int channel, float volts);
+    void TakeCurrent(int channel, float amperes);
     void TakeOutput(bool on);
+
+    int channelCount_;
+    std::array<Channel, 2> channels_;
+    bool output_ = false;
+};
+
+// The supplies of one channel: voltage and current on pins 1 and 2, the output switch on pin 3, the measured voltage
+// and current on pins 4 and 5.
+class CJovOneChannelSupply : public CJovSupply {
+public:
+    enum Pin : std::int32_t { kVoltagePin = 1, kCurrentPin, kOutputPin, kMeasuredVoltagePin, kMeasuredCurrentPin };
+
+    float GetVoltage() const { return ChannelAt(0).voltage; }
+    void SetVoltage(float volts) { SetVoltageOf(0, volts); }
+    float GetCurrent() const { return ChannelAt(0).current; }
+    void SetCurrent(float amperes) { SetCurrentOf(0, amperes); }
+    bool GetOutputStatus() const { return Output(); }
+    void SetOutputStatus(bool on) { SetOutput(on); }
+
+protected:
+    CJovOneChannelSupply(QString displayName, jov::instruments::Behaviour behaviour)
+        : CJovSupply(std::move(displayName), 1, std::move(behaviour)) {}
 };
