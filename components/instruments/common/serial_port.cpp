@@ -216,8 +216,6 @@ int CSerialPort::SetPort(int number) {
     return kOk;
 }
 
-namespace {}  // namespace
-
 // The pattern of the four setters: store; on an open line apply, then keep what the line reads back as in force.
 template <class T, class ReadBack>
 int CSerialPort::ApplySetting(T& field, T value, T* applied, ReadBack readBack) {
