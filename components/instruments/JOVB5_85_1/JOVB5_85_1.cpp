@@ -2,8 +2,10 @@
 // and inner temperature read from its checksummed answer frames.
 #include "components/instruments/common/instrument_frame.h"
 
+#include <cctype>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -25,6 +27,21 @@ unsigned Checksum(QByteArrayView text) {
 
 QByteArray WithChecksum(QByteArray text) {
     return text + QByteArray::number(Checksum(text), 16).rightJustified(2, '0').toUpper();
+}
+
+// The checksum characters as "%x" reads them: blanks skipped, then as many hexadecimal digits as there are.
+std::optional<unsigned> LeadingHex(QByteArrayView text) {
+    qsizetype at = 0;
+    while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at])) != 0)
+        ++at;
+    const qsizetype first = at;
+    unsigned value = 0;
+    for (; at < text.size() && std::isxdigit(static_cast<unsigned char>(text[at])) != 0; ++at) {
+        const int c = std::tolower(static_cast<unsigned char>(text[at]));
+        value = value * 16 + static_cast<unsigned>(c <= '9' ? c - '0' : c - 'a' + 10);
+    }
+    if (at == first) return std::nullopt;
+    return value;
 }
 
 // A setpoint in thousandths, multiplied in single precision (so that 2.3 V is 2300 mV) and cut toward zero, as
@@ -77,8 +94,9 @@ public:
 private:
     // The supply takes any setpoint the frame can carry; one that is no number never reaches it.
     void Take(float& setpoint, float value) {
-        if (!std::isfinite(value)) return;
-        setpoint = value;
+        const auto taken = Clamped(value);
+        if (!taken) return;
+        setpoint = *taken;
         QueueWhileRunning(SetFrame(), kSetFrame);
     }
     QByteArray SetFrame() const {
@@ -117,14 +135,17 @@ private:
     }
 
     LineSettings Line() override { return {9600, kParityNone, 8, kStopOne}; }
-    Steps StartUp() override { return {Step::Write("Y*"), Step::Write(SetFrame(), 0), Step::StartReading()}; }
+    // The first set frame goes in the poll's first pass, so the first query follows it one period later.
+    Steps StartUp() override {
+        Engine().Queue(SetFrame(), kSetFrame);
+        return {Step::Write("Y*"), Step::StartReading()};
+    }
     Steps Poll(int) override { return {Step::Write("M*", 0)}; }
     // The 23-character window slides over what arrives until a frame with a correct checksum lines up.
     Reply OnReplyByte(QByteArray& reply, int) override {
         if (reply.size() < kAnswerLength) return Reply::Incomplete;
-        bool parsed = false;
-        const unsigned stated = reply.right(2).toUInt(&parsed, 16);
-        if (!parsed || stated != Checksum(QByteArrayView(reply).first(kAnswerLength - 2))) {
+        const auto stated = LeadingHex(reply.right(2));
+        if (!stated || *stated != Checksum(QByteArrayView(reply).first(kAnswerLength - 2))) {
             reply.remove(0, 1);
             return Reply::Incomplete;
         }

@@ -2,8 +2,6 @@
 // it is polled with a status query whose answer only frees the poll.
 #include "components/instruments/common/instrument_frame.h"
 
-#include <limits>
-
 namespace {
 
 using namespace jov::instruments;
@@ -12,7 +10,6 @@ enum Pin : std::int32_t { kFrequencyPin = 1, kAmplitudePin, kOffsetPin, kOutputP
 
 constexpr int kBaudRates[] = {300, 600, 1200, 2400, 4800, 9600, 19200};
 constexpr float kMinFrequency = 0.001f, kMaxFrequency = 200000.0f;
-constexpr float kHighest = std::numeric_limits<float>::max();
 
 constexpr const char* kWaveformTexts[] = {"Синус", "Меандр"};
 constexpr Choices kWaveforms(kWaveformTexts, 1, 1);
@@ -100,13 +97,13 @@ private:
         }
     }
     void TakeAmplitude(float volts) {
-        if (const auto value = Clamped(volts, 0.0f, kHighest)) {
+        if (const auto value = Clamped(volts, 0.0f)) {
             amplitude_ = *value;
             QueueWhileRunning(Amplitude(amplitude_) + "\n");
         }
     }
     void TakeOffset(float volts) {
-        if (const auto value = Clamped(volts, -kHighest, kHighest)) {
+        if (const auto value = Clamped(volts)) {
             offset_ = *value;
             QueueWhileRunning(Offset(offset_) + "\n");
         }
@@ -154,6 +151,7 @@ private:
     }
 
     LineSettings Line() override { return {baudRate_, kParityNone, 8, kStopOne}; }
+    void BaudRateInForce(int rate) override { baudRate_ = rate; }
     Steps StartUp() override {
         const QByteArray line = "*RST;*CLS;" + Numbered("FUNC ", waveform_) + ";" + Frequency(frequency_) + ";" +
                                 Amplitude(amplitude_) + ";" + Offset(offset_) + ";" +

@@ -73,6 +73,7 @@ private:
     }
 
     LineSettings Line() override { return {baudRate_, kParityNone, 8, kStopOne}; }
+    void BaudRateInForce(int rate) override { baudRate_ = rate; }
     // The rate key steps Fast, Medium, Slow: pressed once for Fast, twice for Medium, three times for Slow.
     Steps StartUp() override {
         Steps steps = {Step::Write("SYST:PRES;*RST;*CLS\n")};

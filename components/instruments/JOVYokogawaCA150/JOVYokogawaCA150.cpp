@@ -3,13 +3,14 @@
 #include "components/instruments/common/instrument_frame.h"
 
 #include <array>
-#include <limits>
 
 namespace {
 
 using namespace jov::instruments;
 
 enum Pin : std::int32_t { kSetpointPin = 1, kMeasuredPin };
+// The queued source value's setting: a newer value replaces one not yet written.
+constexpr int kSetSource = 1;
 
 // Source and measure share the functions; each function has a range setting on either side.
 enum Function : std::int32_t { kDcv, kDca, kResistance, kThermocouple, kRtd, kPulse, kFunctions };
@@ -160,13 +161,11 @@ private:
         AddPin(jov::Output(kMeasuredPin, PinType::OUT_SIGNAL, "Значения", "Измеренные значения калибратора").Kind(1));
     }
 
-    // The source value is queued also while stopped and outlasts a stop: it goes out after the next start-up. A
-    // value that is no number never reaches the calibrator.
+    // The source value is queued also while stopped and outlasts a stop: it goes out after the next start-up. Only
+    // the newest unwritten one waits. A value that is no number never reaches the calibrator.
     void RefreshData(const tv::Arrival& in) override {
         if (in.pin == kSetpointPin) {
-            const float lowest = std::numeric_limits<float>::lowest(), highest = std::numeric_limits<float>::max();
-            if (const auto value = Clamped(in.AsFloat(), lowest, highest))
-                Engine().QueueKept("SD" + Fixed(*value) + "\r\n");
+            if (const auto value = Clamped(in.AsFloat())) Engine().QueueKept("SD" + Fixed(*value) + "\r\n", kSetSource);
         }
         CJovBasicOle::RefreshData(in);
     }

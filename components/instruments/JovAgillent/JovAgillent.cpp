@@ -69,6 +69,7 @@ private:
     }
 
     LineSettings Line() override { return {baudRate_, kParityNone, 8, kStopOne}; }
+    void BaudRateInForce(int rate) override { baudRate_ = rate; }
     Steps StartUp() override {
         const bool slow = NeedsSlowDetector(type_);
         Steps steps = {Step::Write("SYST:REM;*RST;*CLS\n"), Step::Write(kConfigure[type_], slow ? 100 : 0)};

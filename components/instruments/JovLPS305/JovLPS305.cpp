@@ -28,7 +28,6 @@ public:
         m.Property(6, "DigitalVoltage", "Напряжение питания логики: Откл.; 3.3 В; 5 В;", &C::GetDigitalVoltage,
                    &C::SetDigitalVoltage);
         m.Property(7, "OutputStatus", "Выход включён", &C::GetOutputStatus, &C::SetOutputStatus);
-        DescribeBase(m);
     }
 
     QString GetDigitalVoltage() const { return QString::fromUtf16(kLogicModes[logic_].text); }

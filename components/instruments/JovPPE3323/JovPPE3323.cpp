@@ -28,7 +28,6 @@ public:
         m.Property(9, "DigitalVoltage", "Напряжение питания логики: 3.3 В; 5 В;", &C::GetDigitalVoltage,
                    &C::SetDigitalVoltage);
         m.Property(10, "OutputStatus", "Выход включён", &C::GetOutputStatus, &C::SetOutputStatus);
-        DescribeBase(m);
     }
 
     float GetLimit1() const { return limits_[0]; }
@@ -52,17 +51,11 @@ public:
 private:
     // A limit below the channel's voltage plus one volt takes the voltage down with it, in one command.
     void SetLimit(int channel, float volts) {
-        if (const auto limit = Clamped(volts, kMinLimit, kMaxLimit)) {
-            float& ceiling = limits_[static_cast<std::size_t>(channel)];
-            ceiling = *limit;
-            const QByteArray limitText = "OVPSET" + QByteArray::number(channel + 1) + ' ' + Fixed(ceiling, 2);
-            Channel& set = ChannelAt(channel);
-            if (ceiling < set.voltage + 1) {
-                set.voltage = ceiling - 1;
-                QueueWhileRunning(Command(VoltageText(channel, set.voltage) + ';' + limitText));
-            } else {
-                QueueWhileRunning(Command(limitText));
-            }
+        float& limit = limits_[static_cast<std::size_t>(channel)];
+        Channel& set = ChannelAt(channel);
+        if (const auto lowered = TakeOverVoltageLimit(volts, kMinLimit, kMaxLimit, limit, set.voltage)) {
+            const QByteArray limitText = "OVPSET" + QByteArray::number(channel + 1) + ' ' + Fixed(limit, 2);
+            QueueWhileRunning(Command(*lowered ? VoltageText(channel, set.voltage) + ';' + limitText : limitText));
         }
         SetModifiedFlag();
     }

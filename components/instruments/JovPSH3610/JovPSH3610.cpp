@@ -13,9 +13,14 @@ constexpr float kMinLimit = 1.0f;
 constexpr float kMaxCurrent = 10.0f;
 constexpr int kBaudRates[] = {1200, 2400, 4800, 9600};
 
-enum Pin : std::int32_t { kVoltagePin = 1, kCurrentPin, kOutputPin, kMeasuredVoltagePin, kMeasuredCurrentPin };
-// What a pending command sets: a newer command for the same setting replaces it, others wait their turn.
-enum Setting : int { kSetVoltage = 1, kSetCurrent, kSetLimit, kSetProtection, kSetOutput };
+// What a pending command sets, beyond voltage, current and output: a newer command for the same setting replaces
+// it, others wait their turn. The limit that lowers the voltage sets both in one command, a setting of its own, so
+// that neither a later voltage nor a later limit alone takes its voltage away.
+enum Setting : int {
+    kSetLimit = CJovSupply::kFirstMemberSetting,
+    kSetVoltageAndLimit,
+    kSetProtection,
+};
 // The seven answer lines of the poll, in order.
 enum AnswerLine : int { kMeasuredVoltageLine = 0, kMeasuredCurrentLine = 1, kOutputStateLine = 6 };
 
@@ -25,11 +30,11 @@ constexpr char kPoll[] =
 
 }  // namespace
 
-class CJovPSH3610Ctrl final : public CJovInstrumentFrame {
+class CJovPSH3610Ctrl final : public CJovOneChannelSupply {
 public:
     CJovPSH3610Ctrl()
-        : CJovInstrumentFrame(QStringLiteral("Источник питания PSH-3610"), 0x10000,
-                              {.replaceSameSetting = true, .lineDelimiter = QStringLiteral("\n")}) {}
+        : CJovOneChannelSupply(QStringLiteral("Источник питания PSH-3610"),
+                               {.replaceSameSetting = true, .lineDelimiter = QStringLiteral("\n")}) {}
 
     static void Describe(tv::Members<CJovPSH3610Ctrl>& m) {
         using C = CJovPSH3610Ctrl;
@@ -41,33 +46,20 @@ public:
         m.Property(5, "OVPValue", "Порог защиты по напряжению, В", &C::GetLimit, &C::SetLimit);
         m.Property(6, "OVPStatus", "Защита по току включена", &C::GetProtection, &C::SetProtection);
         m.Property(7, "OutputStatus", "Выход включён", &C::GetOutputStatus, &C::SetOutputStatus);
-        DescribeBase(m);
     }
 
     std::int32_t GetBaudRate() const { return baudRate_; }
     void SetBaudRate(std::int32_t rate) { baudRate_ = TakeBaudRate(rate, kBaudRates); }
-    float GetVoltage() const { return voltage_; }
-    void SetVoltage(float volts) {
-        TakeVoltage(volts);
-        SetModifiedFlag();
-    }
-    float GetCurrent() const { return current_; }
-    void SetCurrent(float amperes) {
-        TakeCurrent(amperes);
-        SetModifiedFlag();
-    }
     float GetLimit() const { return limit_; }
     // A limit below the voltage plus one volt takes the voltage down with it, in one command.
     void SetLimit(float volts) {
-        if (const auto limit = Clamped(volts, kMinLimit, kMaxLimit)) {
-            limit_ = *limit;
-            if (limit_ < voltage_ + 1) {
-                voltage_ = limit_ - 1;
-                QueueWhileRunning(":chan1:volt " + Fixed(voltage_, 2) + ";:chan1:prot:volt " + Fixed(limit_, 2) + "\n",
-                                  kSetLimit);
-            } else {
+        float& voltage = ChannelAt(0).voltage;
+        if (const auto lowered = TakeOverVoltageLimit(volts, kMinLimit, kMaxLimit, limit_, voltage)) {
+            if (*lowered)
+                QueueWhileRunning(":chan1:volt " + Fixed(voltage, 2) + ";:chan1:prot:volt " + Fixed(limit_, 2) + "\n",
+                                  kSetVoltageAndLimit);
+            else
                 QueueWhileRunning(":chan1:prot:volt " + Fixed(limit_, 2) + "\n", kSetLimit);
-            }
         }
         SetModifiedFlag();
     }
@@ -77,29 +69,13 @@ public:
         QueueWhileRunning(":chan1:prot:curr " + Flag(on) + "\n", kSetProtection);
         SetModifiedFlag();
     }
-    bool GetOutputStatus() const { return output_; }
-    void SetOutputStatus(bool on) {
-        TakeOutput(on);
-        SetModifiedFlag();
-    }
 
 private:
-    void TakeVoltage(float volts) {
-        if (const auto v = Clamped(volts, 0.0f, limit_ - 1)) {
-            voltage_ = *v;
-            QueueWhileRunning(":chan1:volt " + Fixed(voltage_, 2) + "\n", kSetVoltage);
-        }
-    }
-    void TakeCurrent(float amperes) {
-        if (const auto a = Clamped(amperes, 0.0f, kMaxCurrent)) {
-            current_ = *a;
-            QueueWhileRunning(":chan1:curr " + Fixed(current_, 2) + "\n", kSetCurrent);
-        }
-    }
-    void TakeOutput(bool on) {
-        output_ = on;
-        QueueWhileRunning(":outp:stat " + Flag(on) + "\n", kSetOutput);
-    }
+    float VoltageCeiling(int) const override { return limit_ - 1; }
+    float CurrentCeiling() const override { return kMaxCurrent; }
+    QByteArray VoltageCommand(int, float volts) const override { return ":chan1:volt " + Fixed(volts, 2) + "\n"; }
+    QByteArray CurrentCommand(int, float amperes) const override { return ":chan1:curr " + Fixed(amperes, 2) + "\n"; }
+    QByteArray OutputCommand(bool on) const override { return ":outp:stat " + Flag(on) + "\n"; }
 
     void AddInstrumentPins() override {
         using jov::PinType;
@@ -115,28 +91,12 @@ private:
               2.0f / 3}});
     }
 
-    void RefreshData(const tv::Arrival& in) override {
-        switch (in.pin) {
-            case kVoltagePin:
-                TakeVoltage(in.AsFloat());
-                break;
-            case kCurrentPin:
-                TakeCurrent(in.AsFloat());
-                break;
-            case kOutputPin:
-                TakeOutput(in.bits != 0);
-                break;
-            default:
-                break;
-        }
-        CJovBasicOle::RefreshData(in);
-    }
-
     LineSettings Line() override { return {baudRate_, kParityNone, 8, kStopOne}; }
+    void BaudRateInForce(int rate) override { baudRate_ = rate; }
     Steps StartUp() override {
         return {Step::Write("*rst;*cls;:chan1:prot:volt " + Fixed(limit_, 2) + ";:chan1:prot:curr " +
-                            Flag(protection_) + ";:chan1:volt " + Fixed(voltage_, 2) + ";:chan1:curr " +
-                            Fixed(current_, 2) + ";:outp:stat " + Flag(output_) + "\n")};
+                            Flag(protection_) + ";:chan1:volt " + Fixed(GetVoltage(), 2) + ";:chan1:curr " +
+                            Fixed(GetCurrent(), 2) + ";:outp:stat " + Flag(Output()) + "\n")};
     }
     // One line asks for all seven answers.
     Steps Poll(int) override { return {Step::Write(kPoll, 0)}; }
@@ -153,9 +113,6 @@ private:
     std::int32_t baudRate_ = 9600;
     float limit_ = kMaxLimit;
     bool protection_ = false;
-    float current_ = 0.0f;
-    float voltage_ = 0.0f;
-    bool output_ = false;
     LineReading measuredCurrent_{0.0f};
     LineReading measuredVoltage_{0.0f};
 };

@@ -10,22 +10,16 @@ using namespace jov::instruments;
 constexpr float kMaxVoltage = 3000.0f;
 constexpr float kMaxCurrent = 0.75f;
 
-enum Pin : std::int32_t { kVoltagePin = 1, kCurrentPin, kOutputPin, kMeasuredVoltagePin, kMeasuredCurrentPin };
-
 // A command letter with its value as "%f" writes it.
 QByteArray Command(char letter, float value) {
     return letter + Fixed(value, 6) + '\n';
 }
 
-QByteArray SwitchCommand(bool on) {
-    return 'f' + Flag(on) + '\n';
-}
-
 }  // namespace
 
-class CJovPwrSupplyCtrl final : public CJovInstrumentFrame {
+class CJovPwrSupplyCtrl final : public CJovOneChannelSupply {
 public:
-    CJovPwrSupplyCtrl() : CJovInstrumentFrame(QStringLiteral("Источник питания MCA 750-3000"), 0x10000, {}) {}
+    CJovPwrSupplyCtrl() : CJovOneChannelSupply(QStringLiteral("Источник питания MCA 750-3000"), {}) {}
 
     static void Describe(tv::Members<CJovPwrSupplyCtrl>& m) {
         using C = CJovPwrSupplyCtrl;
@@ -34,43 +28,14 @@ public:
         m.Property(2, "Voltage", "Выходное напряжение, В", &C::GetVoltage, &C::SetVoltage);
         m.Property(3, "Current", "Выходной ток, А", &C::GetCurrent, &C::SetCurrent);
         m.Property(4, "OutputStatus", "Выход включён", &C::GetOutputStatus, &C::SetOutputStatus);
-        DescribeBase(m);
-    }
-
-    float GetVoltage() const { return voltage_; }
-    void SetVoltage(float volts) {
-        TakeVoltage(volts);
-        SetModifiedFlag();
-    }
-    float GetCurrent() const { return current_; }
-    void SetCurrent(float amperes) {
-        TakeCurrent(amperes);
-        SetModifiedFlag();
-    }
-    bool GetOutputStatus() const { return output_; }
-    void SetOutputStatus(bool on) {
-        TakeOutput(on);
-        SetModifiedFlag();
     }
 
 private:
-    // Setpoints that are no number are ignored: they never reach the supply.
-    void TakeVoltage(float volts) {
-        if (const auto v = Clamped(volts, 0.0f, kMaxVoltage)) {
-            voltage_ = *v;
-            QueueWhileRunning(Command('u', voltage_));
-        }
-    }
-    void TakeCurrent(float amperes) {
-        if (const auto a = Clamped(amperes, 0.0f, kMaxCurrent)) {
-            current_ = *a;
-            QueueWhileRunning(Command('i', current_));
-        }
-    }
-    void TakeOutput(bool on) {
-        output_ = on;
-        QueueWhileRunning(SwitchCommand(output_));
-    }
+    float VoltageCeiling(int) const override { return kMaxVoltage; }
+    float CurrentCeiling() const override { return kMaxCurrent; }
+    QByteArray VoltageCommand(int, float volts) const override { return Command('u', volts); }
+    QByteArray CurrentCommand(int, float amperes) const override { return Command('i', amperes); }
+    QByteArray OutputCommand(bool on) const override { return 'f' + Flag(on) + '\n'; }
 
     void AddInstrumentPins() override {
         using jov::PinType;
@@ -87,27 +52,10 @@ private:
               "Текущее значение выходного тока источника питания, А", 2.0f / 3}});
     }
 
-    void RefreshData(const tv::Arrival& in) override {
-        switch (in.pin) {
-            case kVoltagePin:
-                TakeVoltage(in.AsFloat());
-                break;
-            case kCurrentPin:
-                TakeCurrent(in.AsFloat());
-                break;
-            case kOutputPin:
-                TakeOutput(in.bits != 0);
-                break;
-            default:
-                break;
-        }
-        CJovBasicOle::RefreshData(in);
-    }
-
     LineSettings Line() override { return {9600, kParityNone, 8, kStopOne}; }
     Steps StartUp() override {
-        return {Step::Write(Command('u', voltage_)), Step::Write(Command('i', current_)),
-                Step::Write(SwitchCommand(output_)), Step::StartReading()};
+        return {Step::Write(VoltageCommand(0, GetVoltage())), Step::Write(CurrentCommand(0, GetCurrent())),
+                Step::Write(OutputCommand(Output())), Step::StartReading()};
     }
     Steps Poll(int counter) override {
         if (counter == 0) return {Step::Write("N0\n"), Step::Write("?\n", 0)};
@@ -128,9 +76,6 @@ private:
     }
     Steps StopSteps() override { return {Step::Write("f0\n"), Step::Write("=\n")}; }
 
-    float current_ = 0.0f;
-    float voltage_ = 0.0f;
-    bool output_ = false;
     LineReading measuredCurrent_{0.0f};
     LineReading measuredVoltage_{0.0f};
 };

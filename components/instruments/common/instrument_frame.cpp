@@ -40,6 +40,11 @@ void CJovInstrumentFrame::OnCreate() {
     engine_.SetOwnerWindow(Handle());
 }
 
+void CJovInstrumentFrame::OnClose() {
+    engine_.Shutdown();
+    CJovBasicOle::OnClose();
+}
+
 // The instrument's own properties are not in the exchange: projects keep them by their dispatch names.
 void CJovInstrumentFrame::DoPropExchange(tv::PropExchange& exchange) {
     ExchangeBaseProperties(exchange, propertyVersion_);

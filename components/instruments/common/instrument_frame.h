@@ -46,6 +46,8 @@ protected:
     jov::instruments::PollEngine& Engine() { return engine_; }
 
     void OnCreate() override;
+    // A control closed while it runs (or still stops) ends as the stop does: the stop commands go out first.
+    void OnClose() override;
     void DoPropExchange(tv::PropExchange& exchange) override;
     void SetRunMode(bool run) override;
 
@@ -53,5 +55,7 @@ private:
     QString displayName_;
     std::uint32_t propertyVersion_;
     std::int32_t portNumber_ = 1;
-    jov::instruments::PollEngine engine_;  // last: stopped before the instrument's fields go
+    // A member of the base, so it goes after the instrument's own fields: the run ends at OnClose, while the
+    // instrument is whole, and the engine's destructor only covers a control that was never closed.
+    jov::instruments::PollEngine engine_;
 };

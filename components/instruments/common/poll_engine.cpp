@@ -22,8 +22,16 @@ PollEngine::PollEngine(InstrumentTable& table, Behaviour behaviour) : table_(tab
 }
 
 PollEngine::~PollEngine() {
+    if (watchdogTimer_ != 0) tv::Clock::Stop(std::exchange(watchdogTimer_, 0));
+    if (running_) {
+        running_ = false;
+        RunSteps(stopSteps_, {});
+    }
+    if (phase_ != Phase::Stopped) {
+        FlushSteps();
+        FinishStop();
+    }
     CancelSteps();
-    if (watchdogTimer_ != 0) tv::Clock::Stop(watchdogTimer_);
 }
 
 void PollEngine::SetOwnerWindow(tv::WindowHandle owner) {
@@ -44,7 +52,9 @@ void PollEngine::OpenLine(int portNumber) {
     else
         port_->Open();
     const LineSettings line = table_.Line();
-    port_->SetBaudRate(line.baudRate);
+    int rate = line.baudRate;
+    port_->SetBaudRate(line.baudRate, &rate);
+    table_.BaudRateInForce(rate);
     port_->SetParity(line.parity);
     port_->SetByteSize(line.byteSize);
     port_->SetStopBits(line.stopBits);
@@ -54,25 +64,32 @@ void PollEngine::Run(int portNumber) {
     if (running_) return;
     if (phase_ == Phase::Stopping) {
         // The last run's stop steps go out at once, on its port, before this run takes the line.
-        for (const Step& step : steps_)
-            if (!step.startReading) port_->WriteRaw(step.text);
-        CancelSteps();
+        FlushSteps();
         FinishStop();
     }
     running_ = true;
-    phase_ = Phase::Starting;
+    stopSteps_ = table_.StopSteps();
     OpenLine(portNumber);
+    watchdogTimer_ = tv::Clock::Start(kPollMs, true, [this] { Watchdog(); });
+    StartUp();
+}
+
+// The start-up, one period after the line was set up, then the poll.
+void PollEngine::StartUp() {
+    phase_ = Phase::Starting;
+    lastAnswer_ = tv::Clock::Now();
     Steps startUp = table_.StartUp();
     startUp.insert(startUp.begin(), Step{{}, kPollMs, false});
-    RunSteps(std::move(startUp), [this] {
-        phase_ = Phase::Polling;
-        awaiting_ = false;
-        counter_ = 0;
-        reply_.clear();
-        lastAnswer_ = tv::Clock::Now();
-        watchdogTimer_ = tv::Clock::Start(kPollMs, true, [this] { Watchdog(); });
-        PollStep();
-    });
+    RunSteps(std::move(startUp), [this] { BeginPolling(); });
+}
+
+void PollEngine::BeginPolling() {
+    phase_ = Phase::Polling;
+    awaiting_ = false;
+    counter_ = 0;
+    reply_.clear();
+    lastAnswer_ = tv::Clock::Now();
+    PollStep();
 }
 
 void PollEngine::Stop() {
@@ -86,6 +103,20 @@ void PollEngine::Stop() {
     RunSteps(table_.StopSteps(), [this] { FinishStop(); });
 }
 
+void PollEngine::Shutdown() {
+    Stop();
+    if (phase_ == Phase::Stopped) return;
+    FlushSteps();
+    FinishStop();
+}
+
+// Writes the steps still to come at once, without their pauses (a stop that must end now).
+void PollEngine::FlushSteps() {
+    for (const Step& step : steps_)
+        if (!step.startReading) port_->WriteRaw(step.text);
+    CancelSteps();
+}
+
 void PollEngine::FinishStop() {
     port_->Close();
     awaiting_ = false;
@@ -95,7 +126,8 @@ void PollEngine::FinishStop() {
 }
 
 void PollEngine::SetPortNumber(int number) {
-    if (running_ && behaviour_.restartOnPortChange && number != portNumber_) {
+    if (running_ && behaviour_.restartOnPortChange) {
+        if (number == portNumber_) return;
         Stop();
         Run(number);
         return;
@@ -105,15 +137,8 @@ void PollEngine::SetPortNumber(int number) {
 }
 
 void PollEngine::Queue(QByteArray text, int setting, Keep keep) {
-    if (behaviour_.replaceSameSetting && setting != 0) {
-        const auto same =
-            std::find_if(queue_.begin(), queue_.end(), [setting](const Command& c) { return c.setting == setting; });
-        if (same != queue_.end()) {
-            same->text = std::move(text);
-            same->keep = keep;
-            return;
-        }
-    }
+    if (setting != 0 && (behaviour_.replaceSameSetting || keep == Keep::AcrossStop))
+        std::erase_if(queue_, [setting](const Command& c) { return c.setting == setting; });
     queue_.push_back({std::move(text), setting, keep});
 }
 
@@ -170,7 +195,8 @@ void PollEngine::PollStep() {
 }
 
 // Frees the poll from an instrument that stays silent. The half reply goes too, so that the next answer is read
-// whole; a port that was lost or never opened is tried again.
+// whole; a port that was lost or never opened is tried again, and once it opens the instrument gets its start-up
+// (it may have been switched off meanwhile, or never have had it).
 void PollEngine::Watchdog() {
     if (!running_ || tv::Clock::Now() - lastAnswer_ <= behaviour_.silenceMs) return;
     awaiting_ = false;
@@ -181,7 +207,10 @@ void PollEngine::Watchdog() {
     if (!port_->IsOpen() || port_->Lost()) {
         port_->Close();
         OpenLine(portNumber_);
-        port_->StartReading();
+        if (port_->IsOpen()) {
+            port_->StartReading();
+            StartUp();
+        }
     }
 }
 
@@ -232,8 +261,10 @@ void PollEngine::FinishAnswer() {
 }
 
 std::optional<float> Clamped(float value, float low, float high) {
-    if (!std::isfinite(value)) return std::nullopt;
-    return std::clamp(value, low, high);
+    if (std::isnan(value)) return std::nullopt;
+    const float clamped = std::clamp(value, low, high);
+    if (!std::isfinite(clamped)) return std::nullopt;
+    return clamped;
 }
 
 }  // namespace jov::instruments

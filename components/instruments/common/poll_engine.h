@@ -10,6 +10,7 @@
 #include <QByteArray>
 
 #include <deque>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -50,6 +51,8 @@ class InstrumentTable {
 public:
     virtual ~InstrumentTable() = default;
     virtual LineSettings Line() = 0;
+    // The baud rate that the port took when the run opened it (the one asked for where it did not open).
+    virtual void BaudRateInForce(int /*rate*/) {}
     // Written at run, in order; a StartReading step starts the port's reader.
     virtual Steps StartUp() = 0;
     // The query of the answer that comes next (counter from 0); none writes nothing but still awaits an answer.
@@ -66,9 +69,11 @@ struct Behaviour {
     int silenceMs = 5000;
     // Bytes that come while stopped also free an awaited answer.
     bool freeAwaitedWhileStopped = false;
-    // A new command replaces an unwritten one for the same setting instead of queuing behind it.
+    // A new command for a setting takes the place of an unwritten one for the same setting: the old one goes and the
+    // new one joins the back of the queue, so that what is sent follows the order in which settings were last made.
     bool replaceSameSetting = false;
-    // A port number changed while running stops the instrument and starts it again on the new port.
+    // A port number changed while running stops the instrument and starts it again on the new port; the same number
+    // again changes nothing.
     bool restartOnPortChange = false;
     // Answers come as lines ending in this text, through a line port whose reader runs from the open on; each line
     // is taken only while an answer is awaited. Empty: answers are taken byte by byte.
@@ -80,6 +85,8 @@ public:
     static constexpr int kPollMs = 100;
 
     PollEngine(InstrumentTable& table, Behaviour behaviour);
+    // An engine that still runs, or still stops, ends as a stop does: its stop steps go out at once, before the port
+    // closes (the ones taken at the last run, since the table may be gone by now).
     ~PollEngine();
     PollEngine(const PollEngine&) = delete;
     PollEngine& operator=(const PollEngine&) = delete;
@@ -89,14 +96,18 @@ public:
 
     void Run(int portNumber);
     void Stop();
+    // Ends a run or a stop at once, while the table is still whole (its owner closes): the stop steps that have not
+    // gone out are written without their pauses and the port closes.
+    void Shutdown();
     bool Running() const { return running_; }
     void SetPortNumber(int number);
 
     // Queues a command (only while running; the caller decides). `setting` names what it sets, for the members
     // that replace an unwritten command of the same setting; 0 is none.
     void Queue(QByteArray text, int setting = 0, Keep keep = Keep::DropAtStop);
-    // Queues also while stopped: sent after the next start-up.
-    void QueueKept(QByteArray text) { Queue(std::move(text), 0, Keep::AcrossStop); }
+    // Queues also while stopped: sent after the next start-up. A kept command for a setting always replaces an
+    // unwritten one for the same setting, so that a stopped instrument's queue stays bounded.
+    void QueueKept(QByteArray text, int setting) { Queue(std::move(text), setting, Keep::AcrossStop); }
     std::size_t QueuedCount() const { return queue_.size(); }
 
     bool AwaitingAnswer() const { return awaiting_; }
@@ -115,7 +126,10 @@ private:
     void RunSteps(Steps steps, std::function<void()> then);
     void NextStep();
     void CancelSteps();
+    void FlushSteps();
     void FinishStop();
+    void StartUp();
+    void BeginPolling();
     void PollStep();
     void Watchdog();
     void OpenLine(int portNumber);
@@ -138,6 +152,7 @@ private:
     tv::Clock::Ms lastAnswer_ = 0;
 
     std::deque<Step> steps_;
+    Steps stopSteps_;  // the table's stop steps as they were at the last run
     std::function<void()> afterSteps_;
     tv::Clock::TimerId stepTimer_ = 0;
     tv::Clock::TimerId watchdogTimer_ = 0;
@@ -146,8 +161,10 @@ private:
     std::unique_ptr<CSerialPort> port_;    // last: its reader and writes end before the rest goes
 };
 
-// A setpoint clamped to its range; nothing for a value that is not a finite number, which never reaches the
-// instrument.
-std::optional<float> Clamped(float value, float low, float high);
+// A setpoint clamped to its range, an infinity to the bound on its side; nothing for a value that is still not a
+// finite number after that (NaN, or an infinity where the range is open on its side), which never reaches the
+// instrument. Every setpoint of the instruments goes through it, the unbounded ones with the default range.
+std::optional<float> Clamped(float value, float low = -std::numeric_limits<float>::infinity(),
+                             float high = std::numeric_limits<float>::infinity());
 
 }  // namespace jov::instruments

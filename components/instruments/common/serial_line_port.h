@@ -23,12 +23,13 @@ public:
     // The window on whose thread lines are handed out.
     void SetOwnerWindow(tv::WindowHandle owner);
 
-    // Opens the port, applies the line settings and starts the reader: 0, or 1 when the port cannot be opened.
-    int Open();
+    // Opens the port, applies the line settings, forgets any part of a line and starts the reader: 0, or 1 when the
+    // port cannot be opened.
+    int Open() override;
     // Closes an open port and ends its reader; 0 also when it was closed.
-    int Close();
+    int Close() override;
     // Queues the text on an open port: 0, or -1 on a closed port, where it is dropped.
-    int Write(const QString& text);
+    int Write(const QString& text) override;
     int SetCharacterSize(short value, short* applied = nullptr) { return SetByteSize(value, applied); }
 
     // Subscribes a handler; answers how many are subscribed now.

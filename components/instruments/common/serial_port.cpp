@@ -4,6 +4,7 @@
 
 #include "platform/files/cp1251.h"
 #include "platform/files/settings.h"
+#include "platform/window/clock.h"
 #include "platform/window/post.h"
 
 #include <QSerialPort>
@@ -13,10 +14,13 @@
 #include <cerrno>
 #include <chrono>
 #include <future>
+#include <optional>
+#include <utility>
 
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -26,19 +30,41 @@ constexpr auto kSettingsKey = "Serial\\Ports";
 // How often the reader looks at the line: a burst that comes within it arrives as one piece where it fits.
 constexpr int kGatherMs = 20;
 
-QSerialPort::Parity QtParity(short code) {
-    switch (code) {
-        case kParityOdd:
-            return QSerialPort::OddParity;
-        case kParityEven:
-            return QSerialPort::EvenParity;
-        case kParityMark:
-            return QSerialPort::MarkParity;
-        case kParitySpace:
-            return QSerialPort::SpaceParity;
+// The standard speeds as the terminal reports them; a speed set otherwise reads back as the one asked for.
+constexpr std::pair<speed_t, int> kSpeeds[] = {
+    {B50, 50},           {B75, 75},           {B110, 110},         {B134, 134},         {B150, 150},
+    {B200, 200},         {B300, 300},         {B600, 600},         {B1200, 1200},       {B1800, 1800},
+    {B2400, 2400},       {B4800, 4800},       {B9600, 9600},       {B19200, 19200},     {B38400, 38400},
+    {B57600, 57600},     {B115200, 115200},   {B230400, 230400},   {B460800, 460800},   {B500000, 500000},
+    {B576000, 576000},   {B921600, 921600},   {B1000000, 1000000}, {B1152000, 1152000}, {B1500000, 1500000},
+    {B2000000, 2000000}, {B2500000, 2500000}, {B3000000, 3000000}, {B3500000, 3500000}, {B4000000, 4000000},
+};
+
+std::optional<int> SpeedOf(const termios& tio) {
+    const speed_t speed = ::cfgetospeed(&tio);
+    for (const auto& [code, rate] : kSpeeds)
+        if (code == speed) return rate;
+    return std::nullopt;
+}
+
+short ByteSizeOf(const termios& tio) {
+    switch (tio.c_cflag & CSIZE) {
+        case CS5:
+            return 5;
+        case CS6:
+            return 6;
+        case CS7:
+            return 7;
         default:
-            return QSerialPort::NoParity;
+            return 8;
     }
+}
+
+short ParityOf(const termios& tio) {
+    if ((tio.c_cflag & PARENB) == 0) return kParityNone;
+    const bool odd = (tio.c_cflag & PARODD) != 0;
+    if ((tio.c_cflag & CMSPAR) != 0) return odd ? kParityMark : kParitySpace;
+    return odd ? kParityOdd : kParityEven;
 }
 
 void Signal(int fd) {
@@ -51,12 +77,15 @@ void Signal(int fd) {
 // The descriptors that the reader and the write jobs share; they outlive the port object's hold on them.
 struct CSerialPort::Line {
     int readFd = -1;
-    int writeFd = -1;  // QSerialPort's own descriptor, written to directly off its thread
+    int writeFd = -1;  // a second descriptor of QSerialPort's line, written to directly off its thread
     int wakeWriter = -1;
     std::atomic<bool> lost{false};
+    // Pieces posted to the owner and not yet taken there.
+    std::shared_ptr<std::atomic<int>> inFlight = std::make_shared<std::atomic<int>>(0);
 
     ~Line() {
         if (readFd >= 0) ::close(readFd);
+        if (writeFd >= 0) ::close(writeFd);
         if (wakeWriter >= 0) ::close(wakeWriter);
     }
 };
@@ -68,8 +97,14 @@ struct CSerialPort::Delivery {
 
 CSerialPort::CSerialPort() = default;
 
+// The last writes go out before the writer is joined, unless the line stays stuck past the drain time.
 CSerialPort::~CSerialPort() {
     Close();
+    auto drained = std::make_shared<std::promise<void>>();
+    auto done = drained->get_future();
+    writes_.Post([drained](std::stop_token) { drained->set_value(); });
+    if (done.wait_for(std::chrono::milliseconds(kDrainMs)) != std::future_status::ready)
+        if (const auto line = closed_.lock()) Signal(line->wakeWriter);
 }
 
 void CSerialPort::SetOwnerWindow(tv::WindowHandle owner, Sink sink) {
@@ -95,7 +130,8 @@ int CSerialPort::Open() {
     auto qport = std::make_unique<QSerialPort>(path);
     // Write-only: Qt then watches nothing of its own, and the reader alone takes what arrives.
     if (!qport->open(QIODevice::WriteOnly)) return kCannotOpen;
-    line->writeFd = static_cast<int>(qport->handle());
+    line->writeFd = ::fcntl(static_cast<int>(qport->handle()), F_DUPFD_CLOEXEC, 0);
+    if (line->writeFd < 0) return kCannotOpen;
     line->wakeWriter = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     qport_ = std::move(qport);
     line_ = std::move(line);
@@ -110,45 +146,61 @@ int CSerialPort::Open() {
     return kOk;
 }
 
-// Applies the four settings to the open line. Mark and space parity and one and a half stop bits go through the
-// terminal's own attributes: Qt Serial Port has no 1.5 stop bits on POSIX terminals and sets mark and space only
-// where it was built with CMSPAR.
+// Applies the four settings to the open line. Parity and stop bits go through the terminal's own attributes, all
+// their flags set or cleared each time: Qt Serial Port has no 1.5 stop bits on POSIX terminals, sets mark and space
+// only where it was built with CMSPAR, and leaves CMSPAR set when odd or even parity follows them.
 int CSerialPort::ApplyLine() {
     if (!qport_->setBaudRate(baudRate_) || !qport_->setDataBits(static_cast<QSerialPort::DataBits>(byteSize_)))
         return kSettingsRefused;
-    const bool markOrSpace = parity_ == kParityMark || parity_ == kParitySpace;
-    if (!markOrSpace && !qport_->setParity(QtParity(parity_))) return kSettingsRefused;
-    if (stopBits_ != kStopOneAndHalf &&
-        !qport_->setStopBits(stopBits_ == kStopTwo ? QSerialPort::TwoStop : QSerialPort::OneStop))
-        return kSettingsRefused;
-    if (!markOrSpace && stopBits_ != kStopOneAndHalf) return kOk;
-
     termios tio{};
     if (::tcgetattr(line_->writeFd, &tio) != 0) return kStateUnreadable;
-    if (markOrSpace) {
-        tio.c_cflag |= PARENB | CMSPAR;
-        if (parity_ == kParityMark)
-            tio.c_cflag |= PARODD;
-        else
-            tio.c_cflag &= ~PARODD;
+    tio.c_iflag &= ~(PARMRK | INPCK);
+    tio.c_iflag |= IGNPAR;
+    tio.c_cflag &= ~(PARENB | PARODD | CMSPAR | CSTOPB);
+    switch (parity_) {
+        case kParityOdd:
+            tio.c_cflag |= PARENB | PARODD;
+            break;
+        case kParityEven:
+            tio.c_cflag |= PARENB;
+            break;
+        case kParityMark:
+            tio.c_cflag |= PARENB | CMSPAR | PARODD;
+            break;
+        case kParitySpace:
+            tio.c_cflag |= PARENB | CMSPAR;
+            break;
+        default:
+            break;
     }
     // A UART sends 1.5 stop bits for the two-stop-bit flag on 5-bit characters; that is as near as termios goes.
-    if (stopBits_ == kStopOneAndHalf) tio.c_cflag |= CSTOPB;
+    if (stopBits_ == kStopTwo || stopBits_ == kStopOneAndHalf) tio.c_cflag |= CSTOPB;
     return ::tcsetattr(line_->writeFd, TCSANOW, &tio) == 0 ? kOk : kSettingsRefused;
 }
 
+bool CSerialPort::LineInForce(termios& tio) const {
+    return IsOpen() && ::tcgetattr(line_->writeFd, &tio) == 0;
+}
+
+// Never waits for the line: writes already queued (an "output off" among them) go out on the port's own writer,
+// which holds the line's write descriptor until the last of them is done, and a reopen queues its writes behind
+// them. Past the drain time a write still stuck gives up, and the ones after it with it.
 int CSerialPort::Close() {
     reader_.Stop();
     if (!IsOpen()) return kNotOpen;
-    // Writes already queued go out (an "output off" among them) unless the line stays stuck past the drain time.
-    auto drained = std::make_shared<std::promise<void>>();
-    auto done = drained->get_future();
-    writes_.Post([drained](std::stop_token) { drained->set_value(); });
-    if (done.wait_for(std::chrono::milliseconds(kDrainMs)) != std::future_status::ready) Signal(line_->wakeWriter);
-    writes_.Stop();
+    std::shared_ptr<Line> line = std::move(line_);
+    termios inForce{};
+    const bool known = ::tcgetattr(line->writeFd, &inForce) == 0;
     qport_->close();
     qport_.reset();
-    line_.reset();
+    // Qt has let go of the line; the draining writes keep its settings, whatever Qt put back, and leave it free for
+    // the next open.
+    if (known) ::tcsetattr(line->writeFd, TCSANOW, &inForce);
+    ::ioctl(line->writeFd, TIOCNXCL);
+    closed_ = line;
+    tv::Clock::Start(kDrainMs, false, [stuck = std::weak_ptr<Line>(line)] {
+        if (const auto left = stuck.lock()) Signal(left->wakeWriter);
+    });
     return kOk;
 }
 
@@ -164,36 +216,41 @@ int CSerialPort::SetPort(int number) {
     return kOk;
 }
 
-namespace {
-
-template <class T>
-int ApplySetting(CSerialPort& port, T& field, T value, T* applied, const std::function<int()>& apply) {
+// The pattern of the four setters: store; on an open line apply, then keep what the line reads back as in force.
+template <class T, class ReadBack>
+int CSerialPort::ApplySetting(T& field, T value, T* applied, ReadBack readBack) {
     field = value;
-    int result = CSerialPort::kOk;
-    if (port.IsOpen()) {
-        result = apply();
-        if (result != CSerialPort::kOk) port.Close();
+    int result = kOk;
+    if (IsOpen()) {
+        result = ApplyLine();
+        if (result != kOk) {
+            Close();
+        } else if (termios tio{}; LineInForce(tio)) {
+            if (const std::optional<T> inForce = readBack(tio)) field = *inForce;
+        }
     }
     if (applied) *applied = field;
     return result;
 }
 
-}  // namespace
-
 int CSerialPort::SetBaudRate(int value, int* applied) {
-    return ApplySetting(*this, baudRate_, value, applied, [this] { return ApplyLine(); });
+    return ApplySetting(baudRate_, value, applied, [](const termios& tio) { return SpeedOf(tio); });
 }
 
 int CSerialPort::SetParity(short value, short* applied) {
-    return ApplySetting(*this, parity_, value, applied, [this] { return ApplyLine(); });
+    return ApplySetting(parity_, value, applied, [](const termios& tio) { return std::optional(ParityOf(tio)); });
 }
 
 int CSerialPort::SetByteSize(short value, short* applied) {
-    return ApplySetting(*this, byteSize_, value, applied, [this] { return ApplyLine(); });
+    return ApplySetting(byteSize_, value, applied, [](const termios& tio) { return std::optional(ByteSizeOf(tio)); });
 }
 
+// The line cannot tell 1.5 stop bits from two, so 1.5 reads back as itself while the two-bit flag is set.
 int CSerialPort::SetStopBits(short value, short* applied) {
-    return ApplySetting(*this, stopBits_, value, applied, [this] { return ApplyLine(); });
+    return ApplySetting(stopBits_, value, applied, [value](const termios& tio) {
+        if ((tio.c_cflag & CSTOPB) == 0) return std::optional(static_cast<short>(kStopOne));
+        return std::optional(static_cast<short>(value == kStopOneAndHalf ? kStopOneAndHalf : kStopTwo));
+    });
 }
 
 void CSerialPort::StartReading() {
@@ -204,12 +261,15 @@ void CSerialPort::StartReading() {
 // The reader: looks at the line every 20 ms on the clock and hands what has come over in pieces of at most 512
 // bytes, in order. The pause follows the clock, so that a test that steps time sees each piece in the step in which
 // the reader took it (a reader that blocked on the line would wake in real time, outside every step); it also
-// gathers a burst into one piece where it fits. A device that is gone ends it.
+// gathers a burst into one piece where it fits. While 16 pieces wait for the owner it takes nothing more, so a peer
+// that never pauses neither floods the owner nor keeps the reader from seeing a stop. A device that is gone ends it.
 void CSerialPort::Read(std::stop_token stop, std::shared_ptr<Line> line) {
     const tv::WindowHandle owner = owner_;
     const std::weak_ptr<Delivery> delivery = delivery_;
+    const std::shared_ptr<std::atomic<int>> inFlight = line->inFlight;
     char buffer[kPieceBytes];
     while (tv::Worker::Wait(stop, std::chrono::milliseconds(kGatherMs))) {
+        if (inFlight->load() >= kPiecesInFlight) continue;
         pollfd fd = {line->readFd, POLLIN, 0};
         if (::poll(&fd, 1, 0) < 0) {
             if (errno == EINTR) continue;
@@ -220,11 +280,14 @@ void CSerialPort::Read(std::stop_token stop, std::shared_ptr<Line> line) {
             line->lost = true;  // hung up or invalid without a byte to read
             return;
         }
-        for (;;) {
+        while (inFlight->load() < kPiecesInFlight && !stop.stop_requested()) {
             const ssize_t n = ::read(line->readFd, buffer, sizeof buffer);
             if (n > 0) {
                 QByteArray piece(buffer, n);
-                tv::PostTask(owner, [delivery, piece] {
+                // The piece counts until its task is done with, run or dropped with a window that went.
+                inFlight->fetch_add(1);
+                std::shared_ptr<void> counted(nullptr, [inFlight](void*) { inFlight->fetch_sub(1); });
+                tv::PostTask(owner, [delivery, counted, piece] {
                     if (auto target = delivery.lock(); target && target->sink) target->sink(piece);
                 });
                 continue;

@@ -16,6 +16,7 @@
 #include <span>
 
 class QSerialPort;
+struct termios;
 
 // The five time-outs of the line, in milliseconds; 0 means none. The read time-outs are kept for the owner that
 // sets them: the reader only ever reads bytes that are already there, so they never hold it up. A write that has not
@@ -46,14 +47,16 @@ public:
     static constexpr int kNotOpen = -1;
     // A received piece, and a written text, are at most this long.
     static constexpr int kPieceBytes = 512;
-    // How long Close lets queued writes drain before it drops the rest.
+    // The reader takes no more from the line while this many of its pieces wait for the owner.
+    static constexpr int kPiecesInFlight = 16;
+    // How long queued writes may drain after Close before the rest is dropped.
     static constexpr int kDrainMs = 1000;
 
     using Sink = std::function<void(QByteArrayView piece)>;
 
     CSerialPort();
-    // Closes: the reader ends and is joined, queued writes drain for a bounded time.
-    ~CSerialPort();
+    // Closes: the reader ends and is joined, queued writes drain for a bounded time before the writer is joined.
+    virtual ~CSerialPort();
     CSerialPort(const CSerialPort&) = delete;
     CSerialPort& operator=(const CSerialPort&) = delete;
 
@@ -61,13 +64,15 @@ public:
     // object goes is dropped with it.
     void SetOwnerWindow(tv::WindowHandle owner, Sink sink);
 
-    int Open();
-    int Close();
+    // A line port opens and closes its lines around these, so a reopen through SetPort is one of its own too.
+    virtual int Open();
+    virtual int Close();
     // An open port is reopened on the new number, and its reader restarted when it ran.
     int SetPort(int number);
 
-    // Closed: the value is stored. Open: it is applied at once; a refusal closes the port and answers -4 (the field
-    // keeps the value). `applied` receives the value in force.
+    // Closed: the value is stored. Open: it is applied at once and read back from the line, and the field keeps
+    // what the line holds; a refusal closes the port and answers -4 (the field keeps the value). `applied`
+    // receives the value in force.
     int SetBaudRate(int value, int* applied = nullptr);
     int SetParity(short value, short* applied = nullptr);
     int SetByteSize(short value, short* applied = nullptr);
@@ -78,7 +83,7 @@ public:
 
     // Queues a text (code page 1251, at most its first 512 characters) or the low bytes of values (at most 512) on
     // an open port; writes go out whole and in order. On a closed port they are dropped. Always 0.
-    int Write(const QString& text);
+    virtual int Write(const QString& text);
     int WriteBytes(std::span<const int> values);
     int WriteRaw(QByteArray bytes);
 
@@ -102,6 +107,10 @@ private:
     struct Delivery;
 
     int ApplyLine();
+    // The terminal's attributes as the open line holds them.
+    bool LineInForce(termios& tio) const;
+    template <class T, class ReadBack>
+    int ApplySetting(T& field, T value, T* applied, ReadBack readBack);
     void Read(std::stop_token stop, std::shared_ptr<Line> line);
 
     int number_ = 1;
@@ -114,7 +123,8 @@ private:
     std::shared_ptr<Delivery> delivery_;
     std::unique_ptr<QSerialPort> qport_;
     std::shared_ptr<Line> line_;
-    tv::WorkQueue writes_;  // after the line: joined before it goes
+    std::weak_ptr<Line> closed_;  // the line last closed, while its writes drain
+    tv::WorkQueue writes_;        // after the line: joined before it goes; lives across opens, so writes stay in order
     tv::Worker reader_;
 };
 

@@ -24,7 +24,7 @@ constexpr int kStatusAnswer = 4;
 }  // namespace
 
 CJovTwoChannelSupply::CJovTwoChannelSupply(QString displayName, Texts texts)
-    : CJovInstrumentFrame(std::move(displayName), 0x10000, {}), texts_(std::move(texts)) {}
+    : CJovSupply(std::move(displayName), 2, {}), texts_(std::move(texts)) {}
 
 QByteArray CJovTwoChannelSupply::VoltageText(int channel, float volts) {
     return "VSET" + QByteArray::number(channel + 1) + ' ' + Fixed(volts, 2);
@@ -32,25 +32,6 @@ QByteArray CJovTwoChannelSupply::VoltageText(int channel, float volts) {
 
 QByteArray CJovTwoChannelSupply::CurrentText(int channel, float amperes) {
     return "ISET" + QByteArray::number(channel + 1) + ' ' + Fixed(amperes, 3);
-}
-
-void CJovTwoChannelSupply::TakeVoltage(int channel, float volts) {
-    if (const auto v = Clamped(volts, 0.0f, VoltageCeiling(channel))) {
-        ChannelAt(channel).voltage = *v;
-        QueueWhileRunning(Command(VoltageText(channel, *v)));
-    }
-}
-
-void CJovTwoChannelSupply::TakeCurrent(int channel, float amperes) {
-    if (const auto a = Clamped(amperes, 0.0f, kMaxCurrent)) {
-        ChannelAt(channel).current = *a;
-        QueueWhileRunning(Command(CurrentText(channel, *a)));
-    }
-}
-
-void CJovTwoChannelSupply::TakeOutput(bool on) {
-    output_ = on;
-    QueueWhileRunning(Command("OUT" + Flag(on)));
 }
 
 void CJovTwoChannelSupply::AddInstrumentPins() {
@@ -73,25 +54,6 @@ void CJovTwoChannelSupply::AddInstrumentPins() {
                     "Текущее значение выходного напряжения источника питания по второму каналу", 0.6f},
                    {kMeasuredCurrent2Pin, PinType::OUT_SIGNAL, "Тек. ток 2",
                     "Текущее значение выходного тока источника питания по второму каналу", 0.8f}});
-}
-
-void CJovTwoChannelSupply::RefreshData(const tv::Arrival& in) {
-    switch (in.pin) {
-        case kVoltage1Pin:
-        case kVoltage2Pin:
-            TakeVoltage(in.pin == kVoltage1Pin ? 0 : 1, in.AsFloat());
-            break;
-        case kCurrent1Pin:
-        case kCurrent2Pin:
-            TakeCurrent(in.pin == kCurrent1Pin ? 0 : 1, in.AsFloat());
-            break;
-        case kOutputPin:
-            TakeOutput(in.bits != 0);
-            break;
-        default:
-            break;
-    }
-    CJovBasicOle::RefreshData(in);
 }
 
 Steps CJovTwoChannelSupply::Poll(int counter) {

@@ -8,7 +8,7 @@
 
 #include <array>
 
-class CJovTwoChannelSupply : public CJovInstrumentFrame {
+class CJovTwoChannelSupply : public CJovSupply {
 public:
     static constexpr float kMaxCurrent = 3.0f;
 
@@ -24,19 +24,16 @@ public:
         m.Property(5, "Current2", "Выходной ток второго канала, А", &C::GetCurrent2, &C::SetCurrent2);
     }
 
-    float GetVoltage1() const { return channels_[0].voltage; }
-    void SetVoltage1(float volts) { SetVoltage(0, volts); }
-    float GetCurrent1() const { return channels_[0].current; }
-    void SetCurrent1(float amperes) { SetCurrent(0, amperes); }
-    float GetVoltage2() const { return channels_[1].voltage; }
-    void SetVoltage2(float volts) { SetVoltage(1, volts); }
-    float GetCurrent2() const { return channels_[1].current; }
-    void SetCurrent2(float amperes) { SetCurrent(1, amperes); }
-    bool GetOutputStatus() const { return output_; }
-    void SetOutputStatus(bool on) {
-        TakeOutput(on);
-        SetModifiedFlag();
-    }
+    float GetVoltage1() const { return ChannelAt(0).voltage; }
+    void SetVoltage1(float volts) { SetVoltageOf(0, volts); }
+    float GetCurrent1() const { return ChannelAt(0).current; }
+    void SetCurrent1(float amperes) { SetCurrentOf(0, amperes); }
+    float GetVoltage2() const { return ChannelAt(1).voltage; }
+    void SetVoltage2(float volts) { SetVoltageOf(1, volts); }
+    float GetCurrent2() const { return ChannelAt(1).current; }
+    void SetCurrent2(float amperes) { SetCurrentOf(1, amperes); }
+    bool GetOutputStatus() const { return Output(); }
+    void SetOutputStatus(bool on) { SetOutput(on); }
 
 protected:
     struct Texts {
@@ -45,46 +42,29 @@ protected:
     };
     CJovTwoChannelSupply(QString displayName, Texts texts);
 
-    // The highest voltage that channel 0 or 1 takes.
-    virtual float VoltageCeiling(int channel) const = 0;
     // The reply holds a whole answer once `byte` was appended.
     virtual bool AnswerComplete(const QByteArray& reply, char byte) const = 0;
 
-    struct Channel {
-        float current = 0, voltage = 0;
-    };
     // "VSET1 %.2f", "ISET2 %.3f" and so on, without the terminator.
     static QByteArray VoltageText(int channel, float volts);
     static QByteArray CurrentText(int channel, float amperes);
     QByteArray Command(const QByteArray& text) const { return text + texts_.terminator; }
-    Channel& ChannelAt(int channel) { return channels_[static_cast<std::size_t>(channel)]; }
-    bool Output() const { return output_; }
-
-    // Voltage setpoints are clamped below the member's ceiling; values that are no number are ignored.
-    void TakeVoltage(int channel, float volts);
 
 private:
-    void SetVoltage(int channel, float volts) {
-        TakeVoltage(channel, volts);
-        SetModifiedFlag();
+    float CurrentCeiling() const override { return kMaxCurrent; }
+    QByteArray VoltageCommand(int channel, float volts) const override { return Command(VoltageText(channel, volts)); }
+    QByteArray CurrentCommand(int channel, float amperes) const override {
+        return Command(CurrentText(channel, amperes));
     }
-    void SetCurrent(int channel, float amperes) {
-        TakeCurrent(channel, amperes);
-        SetModifiedFlag();
-    }
-    void TakeCurrent(int channel, float amperes);
-    void TakeOutput(bool on);
+    QByteArray OutputCommand(bool on) const override { return Command("OUT" + jov::instruments::Flag(on)); }
 
     void AddInstrumentPins() override;
-    void RefreshData(const tv::Arrival& in) override;
     jov::instruments::LineSettings Line() override { return {2400, kParityNone, 8, kStopOne}; }
     jov::instruments::Steps Poll(int counter) override;
     jov::instruments::Reply OnReplyByte(QByteArray& reply, int counter) override;
     jov::instruments::Steps StopSteps() override;
 
     Texts texts_;
-    std::array<Channel, 2> channels_;
-    bool output_ = false;
     // The measured voltage and current of channel 1, then of channel 2, in the order the cycle asks for them.
     std::array<jov::instruments::LineReading, 4> measured_{
         jov::instruments::LineReading(0.0f), jov::instruments::LineReading(0.0f), jov::instruments::LineReading(0.0f),

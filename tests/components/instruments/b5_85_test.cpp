@@ -21,6 +21,9 @@ TEST_F(SupplyTest, SendsTheSetFrameAfterRemoteAndReadsTheAnswerFrame) {
     b5.Set(u"Voltage", 12.3456f);
     b5.Send(kCurrent, 0.5f);
     rig_.Run(true);
+    ASSERT_GT(StepUntil(*supply, "Y*s*12345*00500*E5"), 0);
+    // The set frame has a poll pass of its own: the first query follows a period later.
+    EXPECT_TRUE(NotReceived(*supply, "M*", 0));
     const qsizetype polled = StepUntil(*supply, "M*");
     ASSERT_GT(polled, 0);
     EXPECT_EQ(supply->Received().left(polled), "Y*s*12345*00500*E5M*");

@@ -118,7 +118,7 @@ TEST_F(PollEngineTest, AStopDropsUnwrittenCommandsButKeepsTheOnesMeantToOutlastI
     tv::Clock::Advance(500);  // start-up, then the first query, which stays unanswered
     ASSERT_TRUE(engine.AwaitingAnswer());
     engine.Queue("u99.000000\n");
-    engine.QueueKept("SD1.500000\n");
+    engine.QueueKept("SD1.500000\n", 1);
     engine.Stop();
     tv::Clock::Advance(300);
     const qsizetype stopped = instrument.WaitForReceived("f0\n=\n");
@@ -133,20 +133,85 @@ TEST_F(PollEngineTest, AStopDropsUnwrittenCommandsButKeepsTheOnesMeantToOutlastI
     EXPECT_FALSE(afterRestart.contains("u99"));
 }
 
-TEST_F(PollEngineTest, ANewerCommandReplacesOnlyOneForTheSameSetting) {
+// A replaced command leaves its place and joins the back, so what goes out follows the order of the last settings.
+TEST_F(PollEngineTest, ANewerCommandReplacesOnlyOneForTheSameSettingAndGoesAtTheBack) {
     PollEngine replacing(table, Behaviour{.replaceSameSetting = true});
+    replacing.SetOwnerWindow(owner.Handle());
     replacing.Queue("u1\n", 1);
     replacing.Queue("f0\n", 2);
     replacing.Queue("u2\n", 1);
     replacing.Queue("i1\n", 3);
     EXPECT_EQ(replacing.QueuedCount(), 3u);
+    replacing.Run(1);
+    ASSERT_TRUE(RunUntil([&] { return instrument.Received().contains("N0\n"); }));
+    EXPECT_TRUE(instrument.Received().startsWith("u12.500000\nf1\nf0\nu2\ni1\nN0\n"))
+        << instrument.Received().constData();
+    replacing.Stop();
+    tv::Clock::Advance(300);
+}
 
+TEST_F(PollEngineTest, APlainQueueKeepsEveryCommandInOrder) {
     engine.Queue("u1\n", 1);
     engine.Queue("u2\n", 1);
-    EXPECT_EQ(engine.QueuedCount(), 2u) << "a plain queue keeps every command";
+    EXPECT_EQ(engine.QueuedCount(), 2u);
     engine.Run(1);
     tv::Clock::Advance(600);
     EXPECT_GT(instrument.WaitForReceived("f1\nu1\nu2\nN0\n"), 0);
+}
+
+// Kept commands wait through a stop, but only the newest for each setting.
+TEST_F(PollEngineTest, KeptCommandsForOneSettingDoNotPileUpWhileStopped) {
+    for (int i = 1; i <= 50; ++i)
+        engine.QueueKept("SD" + QByteArray::number(i) + "\n", 1);
+    engine.QueueKept("SR2\n", 2);
+    EXPECT_EQ(engine.QueuedCount(), 2u);
+    engine.Run(1);
+    ASSERT_TRUE(RunUntil([&] { return instrument.Received().contains("N0\n"); }));
+    EXPECT_TRUE(instrument.Received().startsWith("u12.500000\nf1\nSD50\nSR2\nN0\n"))
+        << instrument.Received().constData();
+}
+
+// An engine that goes while it runs, or while its stop is still under way, ends as a stop does.
+TEST_F(PollEngineTest, AnEngineDestroyedWhileRunningOrStoppingSendsItsStopSteps) {
+    for (const bool stopping : {false, true}) {
+        SCOPED_TRACE(stopping ? "stopping" : "running");
+        const qsizetype from = instrument.Received().size();
+        {
+            PollEngine doomed(table, behaviour);
+            doomed.SetOwnerWindow(owner.Handle());
+            doomed.Run(1);
+            ASSERT_TRUE(RunUntil([&] { return !table.volts.empty(); }));
+            table.volts.clear();
+            if (stopping) doomed.Stop();  // "f0" goes now, "=" would follow 100 ms later
+        }
+        EXPECT_GT(instrument.WaitForReceived("f0\n=\n", from), 0) << instrument.Received().mid(from).constData();
+    }
+}
+
+// A port that is missing at run is opened later by the watchdog, and the instrument then gets its start-up.
+TEST_F(PollEngineTest, APortOpenedOnlyAfterTheRunStillGetsTheStartUp) {
+    SetSerialDevicePath(1, QStringLiteral("/nonexistent/tty-for-the-test"));
+    engine.Run(1);
+    tv::Clock::Advance(500);
+    ASSERT_FALSE(engine.Port().IsOpen());
+    SetSerialDevicePath(1, instrument.Device());
+    ASSERT_TRUE(RunUntil([&] { return !table.volts.empty(); }, behaviour.silenceMs + 1000));
+    EXPECT_TRUE(instrument.Received().startsWith("u12.500000\nf1\nN0\n")) << instrument.Received().constData();
+}
+
+TEST_F(PollEngineTest, ThePortNumberAgainChangesNothingForAnInstrumentThatRestarts) {
+    PollEngine restarting(table, Behaviour{.restartOnPortChange = true});
+    restarting.SetOwnerWindow(owner.Handle());
+    restarting.Run(1);
+    ASSERT_TRUE(RunUntil([&] { return !table.volts.empty(); }));
+    const qsizetype from = instrument.Received().size();
+    restarting.SetPortNumber(1);
+    tv::Clock::Advance(300);
+    EXPECT_TRUE(restarting.Port().IsOpen());
+    EXPECT_FALSE(instrument.Received().mid(from).contains("f0")) << "no stop, no start-up";
+    EXPECT_FALSE(instrument.Received().mid(from).contains("u12"));
+    restarting.Stop();
+    tv::Clock::Advance(300);
 }
 
 TEST_F(PollEngineTest, APortThatVanishesIsReopenedWhenItComesBack) {
@@ -162,14 +227,20 @@ TEST_F(PollEngineTest, APortThatVanishesIsReopenedWhenItComesBack) {
     EXPECT_TRUE(RunUntil([&] { return table.volts.size() > before; }));
 }
 
-TEST(Clamped, KeepsSetpointsInRangeAndRefusesWhatIsNoNumber) {
+TEST(Clamped, KeepsSetpointsInRangeTakesInfinitiesToTheBoundAndRefusesWhatIsNoNumber) {
     const float inf = std::numeric_limits<float>::infinity();
     EXPECT_EQ(Clamped(3500, 0, 3000), 3000.0f);
     EXPECT_EQ(Clamped(-5, 0, 3000), 0.0f);
     EXPECT_EQ(Clamped(12.5f, 0, 3000), 12.5f);
+    EXPECT_EQ(Clamped(inf, 0, 3000), 3000.0f);
+    EXPECT_EQ(Clamped(-inf, 0, 3000), 0.0f);
     EXPECT_FALSE(Clamped(std::numeric_limits<float>::quiet_NaN(), 0, 3000));
-    EXPECT_FALSE(Clamped(inf, 0, 3000));
-    EXPECT_FALSE(Clamped(-inf, 0, 3000));
+    // Where the range is open on a side, an infinity there stays no finite number.
+    EXPECT_EQ(Clamped(-1e30f), -1e30f);
+    EXPECT_FALSE(Clamped(inf));
+    EXPECT_FALSE(Clamped(inf, 0.0f));
+    EXPECT_EQ(Clamped(-inf, 0.0f), 0.0f);
+    EXPECT_EQ(Clamped(inf, -inf, 5.0f), 5.0f);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include <termios.h>
@@ -88,6 +89,56 @@ TEST(SerialPort, LineSettingsReachTheTerminal) {
     EXPECT_TRUE(port.IsOpen());
 }
 
+// An open port's setters hand back what the line holds, not what was asked: a pseudo-terminal keeps no parity.
+TEST(SerialPort, SettersOnAnOpenLineHandBackWhatTheLineHolds) {
+    PtyPair pty;
+    SetSerialDevicePath(1, pty.device);
+    CSerialPort port;
+    ASSERT_EQ(port.Open(), 0);
+    int baud = 0;
+    short parity = -1;
+    EXPECT_EQ(port.SetBaudRate(4800, &baud), 0);
+    EXPECT_EQ(baud, 4800);
+    for (const short asked : {kParityOdd, kParityMark}) {
+        EXPECT_EQ(port.SetParity(asked, &parity), 0);
+        EXPECT_EQ(parity, kParityNone) << asked;
+        EXPECT_EQ(port.Parity(), kParityNone);
+    }
+    port.Close();
+    EXPECT_EQ(port.SetParity(kParityEven, &parity), 0) << "a closed port only stores";
+    EXPECT_EQ(parity, kParityEven);
+}
+
+// A peer that writes without pause: every byte still arrives whole and in order, while the reader takes no more
+// than a bounded number of pieces ahead of the owner.
+TEST(SerialPort, AFloodArrivesWholeAndInOrder) {
+    PtyPair pty;
+    SetSerialDevicePath(1, pty.device);
+    OwnerWindow owner;
+    CSerialPort port;
+    Received received;
+    Attach(port, owner, received);
+    ASSERT_EQ(port.Open(), 0);
+    port.StartReading();
+    QByteArray flood;
+    for (int i = 0; i < 64 * 1024; ++i)
+        flood.append(static_cast<char>(i * 13 % 251));
+    std::thread writer([&] {
+        qsizetype done = 0;
+        while (done < flood.size()) {
+            pollfd fd = {pty.master, POLLOUT, 0};
+            if (::poll(&fd, 1, 1000) <= 0) break;
+            const ssize_t n = ::write(pty.master, flood.constData() + done, static_cast<size_t>(flood.size() - done));
+            if (n > 0) done += n;
+        }
+    });
+    const bool whole = DeliverUntil([&] { return received.bytes.size() >= flood.size(); });
+    writer.join();
+    ASSERT_TRUE(whole) << received.bytes.size();
+    EXPECT_EQ(received.bytes, flood);
+    EXPECT_EQ(port.Close(), 0);
+}
+
 TEST(SerialPort, BurstsReachTheOwnerWholeAndInOrderInPiecesOfAtMost512) {
     PtyPair pty;
     SetSerialDevicePath(1, pty.device);
@@ -131,6 +182,24 @@ TEST(SerialPort, WritesQueueInOrderAndCloseLetsThemDrain) {
     port.Write("f0\n");
     port.Close();
     expected += QByteArray("A\r\n") + QByteArray(512, 'x') + "f0\n";
+    EXPECT_EQ(pty.Read(expected.size()), expected);
+}
+
+// Close hands the queued writes to the port's writer and returns; a reopen of the line writes behind them.
+TEST(SerialPort, AReopenWritesBehindTheWritesThatCloseLeftDraining) {
+    PtyPair pty;
+    SetSerialDevicePath(1, pty.device);
+    CSerialPort port;
+    QByteArray expected;
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_EQ(port.Open(), 0) << "round " << round;
+        for (int i = 0; i < 30; ++i) {
+            const QByteArray text = "r" + QByteArray::number(round) + "u" + QByteArray::number(i) + "\n";
+            port.WriteRaw(text);
+            expected += text;
+        }
+        EXPECT_EQ(port.Close(), 0);
+    }
     EXPECT_EQ(pty.Read(expected.size()), expected);
 }
 
@@ -223,6 +292,29 @@ TEST(SerialLinePort, HandsOverEachLineThatIsNotEmpty) {
 
     SetSerialDevicePath(1, "/dev/no-such-port");
     EXPECT_EQ(port.Open(), CSerialLinePort::kOpenFailed);
+}
+
+// A line port moved by SetPort opens as a line port: the part of a line from the old line is forgotten.
+TEST(SerialLinePort, SetPortForgetsThePartOfALineFromTheOldLine) {
+    PtyPair first, second;
+    SetSerialDevicePath(1, first.device);
+    SetSerialDevicePath(2, second.device);
+    OwnerWindow owner;
+    CSerialLinePort port;
+    port.delimiter = QStringLiteral("\n");
+    port.SetOwnerWindow(owner.Handle());
+    std::vector<QString> lines;
+    port.ConnectLineHandler([&](const QString& line) { lines.push_back(line); });
+    ASSERT_EQ(port.Open(), 0);
+    // One write, so the half line comes in the piece of the whole one.
+    ASSERT_EQ(::write(first.master, "1\n12", 4), 4);
+    ASSERT_TRUE(DeliverUntil([&] { return !lines.empty(); }));
+    CSerialPort& plain = port;
+    plain.SetPort(2);
+    EXPECT_TRUE(port.IsReading());
+    ASSERT_EQ(::write(second.master, "3\n", 2), 2);
+    ASSERT_TRUE(DeliverUntil([&] { return lines.size() >= 2; }));
+    EXPECT_EQ(lines.back(), "3");
 }
 
 }  // namespace

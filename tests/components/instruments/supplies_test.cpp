@@ -291,7 +291,7 @@ TEST_F(SupplyBench, APortThatVanishesEndsTheReaderAndTheSupplyIsReadAgainOnceItR
     }
 }
 
-// Setpoints are clamped before they go out, and a value that is no number never reaches the supply.
+// Setpoints are clamped before they go out (an infinity to its bound), and NaN never reaches the supply.
 TEST_F(SupplyBench, ClampsShapeWhatGoesOutAndRefuseWhatIsNoNumber) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     struct Case {
@@ -306,6 +306,7 @@ TEST_F(SupplyBench, ClampsShapeWhatGoesOutAndRefuseWhatIsNoNumber) {
         {&kMca, u"Voltage", -5, 0, "u0.000000\n"},
         {&kMca, u"Current", 1.2f, 0.75f, "i0.750000\n"},
         {&kMca, u"Current", nan, 0.75f, ""},
+        {&kMca, u"Current", -std::numeric_limits<float>::infinity(), 0, "i0.000000\n"},
         {&kPsh, u"Voltage", 40, 37, ":chan1:volt 37.00\n"},
         {&kPsh, u"Current", 11, 10, ":chan1:curr 10.00\n"},
         {&kPsh, u"Voltage", nan, 37, ""},
@@ -316,7 +317,7 @@ TEST_F(SupplyBench, ClampsShapeWhatGoesOutAndRefuseWhatIsNoNumber) {
         {&kPpe, u"OVPValue2", nan, 34, ""},
         {&kLps, u"Voltage2", 40, 32, "VSET2 32.00\r\n"},
         {&kLps, u"Current1", -1, 0, "ISET1 0.000\r\n"},
-        {&kLps, u"Voltage1", std::numeric_limits<float>::infinity(), 0, ""},
+        {&kLps, u"Voltage1", std::numeric_limits<float>::infinity(), 32, "VSET1 32.00\r\n"},
     };
     const Supply* made = nullptr;
     rig::Instance* c = nullptr;
@@ -371,6 +372,42 @@ TEST_F(SupplyBench, AnOverVoltageLimitBelowTheVoltageLowersItInOneCommand) {
         rig.Run(false);
         rig.Wait(1000);
         rig.Destroy(&c);
+    }
+}
+
+// The PSH-3610's pending commands: a newer one for the same setting takes the old one's place at the back, and the
+// limit that lowers the voltage is a setting of its own, so neither a later voltage nor a later limit undoes it.
+TEST_F(SupplyBench, PshPendingCommandsEndWithTheSupplyAsTheComponentSaysIt) {
+    struct Case {
+        std::vector<std::pair<const char16_t*, float>> set;  // within one poll period
+        QByteArray commands;
+        float volts, limit;
+    };
+    const Case cases[] = {
+        {{{u"Voltage", 30}, {u"OVPValue", 20}, {u"Voltage", 10}},
+         ":chan1:volt 19.00;:chan1:prot:volt 20.00\n:chan1:volt 10.00\n",
+         10,
+         20},
+        {{{u"OVPValue", 20}, {u"OVPValue", 38}},
+         ":chan1:volt 19.00;:chan1:prot:volt 20.00\n:chan1:prot:volt 38.00\n",
+         19,
+         38},
+    };
+    rig::Instance& c = Make(kPsh);
+    rig.Run(true);
+    rig.Wait(2000);
+    for (const Case& k : cases) {
+        c.Set(u"OVPValue", 38.0f);
+        c.Set(u"Voltage", 30.0f);
+        rig.Wait(1000);
+        const qsizetype from = instrument->Received().size();
+        for (const auto& [name, value] : k.set)
+            c.Set(name, value);
+        rig.Wait(1000);
+        EXPECT_EQ(CommandsSince(kPsh, from), k.commands);
+        EXPECT_EQ(c.Get(u"Voltage")->ToFloat(), k.volts);
+        EXPECT_DOUBLE_EQ(instrument->Value(u"volt"), k.volts);
+        EXPECT_DOUBLE_EQ(instrument->Value(u"ovp"), k.limit);
     }
 }
 
