@@ -87,17 +87,20 @@ public:
         SetModifiedFlag();
     }
 
+    // Each cut-off is taken on its own, whatever the other and the rate it was last started at: a project restores
+    // them one by one before any start. The start checks the pair against the channels' rate and fails on a band
+    // that cannot be designed; until then the filters keep the last band that could.
     float GetFmin() const { return lower_; }
     void SetFmin(float x) {
         SetModifiedFlag();
-        if (RunFlag() || !(x > 0) || !(upper_ > x)) return;
+        if (RunFlag() || !(x > 0) || !std::isfinite(x)) return;
         lower_ = x;
         DesignFilters(channels_);
     }
     float GetFmax() const { return upper_; }
     void SetFmax(float x) {
         SetModifiedFlag();
-        if (RunFlag() || !(lower_ < x) || !(x < frequency_ * 0.5)) return;
+        if (RunFlag() || !(x > 0) || !std::isfinite(x)) return;
         upper_ = x;
         DesignFilters(channels_);
     }
@@ -189,7 +192,7 @@ private:
                         static_cast<int>(ltaTime_ * frequency_), Handle());
         trigger_.SetThreshold(3.0f);
         worker_.Create(QStringLiteral("Поток Extract"), Handle(),
-                       [this](std::stop_token) { return det::ExtractEvent(event_); });
+                       [this](std::stop_token stop) { return det::ExtractEvent(event_, stop); });
     }
 
     // Only the common properties are exchanged; the host keeps the component's own by their names.
@@ -302,11 +305,8 @@ private:
     }
 
     void StartDetection() {
-        // A result of the last event would no longer fit the new windows.
-        if (eventBusy_) {
-            worker_.Stop();
-            eventBusy_ = false;
-        }
+        // A busy worker finishes its event, whose results are sent when they come; the record stays its own until
+        // then, so no new event is taken.
         extractionPending_ = false;
         SendValue(kVitality, HelpString(), 0.0f);
         SendValue(kSync, HelpString(), 0.0f);
@@ -349,18 +349,18 @@ private:
     // texts to come and for a channel list that moves.
     bool CheckChannels() {
         int passed = 0;
+        bool same = true;
         for (int c = 0; c < channels_; ++c) {
             if (index_[c] == -1) continue;
             server_.GetChannelId(index_[c], id_[c]);
             const double f = server_.GetChannelFrequency(index_[c]);
-            if (passed == 0) {
+            if (passed == 0)
                 frequency_ = f;
-            } else if (f != frequency_) {
-                return false;
-            }
+            else
+                same = same && f == frequency_;
             ++passed;
         }
-        return passed == channels_ && frequency_ >= kLowestFrequency;
+        return same && passed == channels_ && frequency_ >= kLowestFrequency;
     }
 
     // The band of the first filter for the first `count` filters, at the sampling frequency as it stands.
@@ -391,10 +391,10 @@ private:
         return trigger_.StaLength() >= kLeastStaLength && trigger_.CanProcess();
     }
 
-    // The server's virtual channel 0 of this detector, with the unit and levels of the amplitude's channel: Z in
-    // vector mode, X where Z is not chosen.
+    // The server's virtual channel 0 of this detector, with the unit and levels of pin 3's channel, or of X's where
+    // none is chosen there (as in scalar mode, normally).
     void MakeAmplitudeChannel() {
-        const std::int32_t source = channels_ == kAxes && index_[2] != -1 ? index_[2] : index_[0];
+        const std::int32_t source = index_[2] != -1 ? index_[2] : index_[0];
         QString name = CaptionText() + QStringLiteral(" - Амплитуда");
         QString unit = server_.GetChannelUnit(source);
         const float reference = server_.GetChannelReference(source);
@@ -477,6 +477,7 @@ private:
         if (eventBusy_) return;
         extractionTime_ = readTime_;
         const int n = event_.length;
+        // The server's blocks end with a sample at the read time, so the window's first is N - 1 periods before it.
         event_.windowStart = readTime_ - (n - 1) / frequency_;
         for (int c = 0; c < channels_; ++c) {
             const std::span<const float> window = trigger_.ChannelWindow(c);

@@ -31,6 +31,10 @@ TEST(FitWindows, ShortensTheLongWindowThenTheStretchBefore) {
         {10, 190, 230, 10, {1000, 19000, 21850, 1000}},
         // The stretch after is held to what three short windows leave: 23750 - 3000.
         {10, 190, 5, 300, {1000, 19000, 500, 20750}},
+        // Fitted lengths read back as float seconds fit again to themselves, although as float products they fall
+        // just short of the whole counts: 2.29 x 100 = 228.99999, 201.06 x 100 = 20105.9998, 0.7 x 100 = 69.99999.
+        {2.29f, 20, 0.69f, 0.7f, {229, 2000, 69, 70}},
+        {11.87f, 201.06f, 5, 10, {1187, 20106, 500, 1000}},
     };
     for (const Case& c : cases) {
         const FittedWindows w = FitWindowsToBuffer(c.sta, c.lta, c.before, c.after, 100.0, 25000);
