@@ -7,7 +7,7 @@
 #include "components/channels/common/float_buffer.h"
 #include "components/channels/common/server_client.h"
 #include "components/detectors/common/calc_worker.h"
-#include "components/detectors/common/channel_slot.h"
+#include "components/detectors/common/channel_choice.h"
 #include "components/detectors/common/date_time_text.h"
 #include "components/detectors/common/event_window.h"
 #include "components/detectors/common/sensor_server.h"
@@ -234,24 +234,18 @@ private:
     // A channel named on an axis pin; a found channel whose server id differs from the one that axis had at the
     // last start restarts a running detection.
     void SelectChannel(int axis, const QString& text) {
-        const auto& channels = ChannelLists().newChannels;
-        const auto parsed = jov::channels::ParseChannelText(text, channels);
-        const std::optional<std::int32_t> position = parsed.empty() || channels.empty()
-                                                         ? std::nullopt
-                                                         : jov::channels::LastPositionById(channels, parsed.front().id);
-        if (!position || parsed.front().id == 0) {
-            index_[axis] = -1;
-            return;
-        }
-        index_[axis] = *position;
+        const det::ChannelChoice choice = det::ChooseChannel(text, ChannelLists().newChannels);
+        index_[axis] = choice.position;
+        if (choice.position == -1) return;
         std::int32_t id = 0;
-        server_.GetChannelId(*position, id);
+        server_.GetChannelId(choice.position, id);
         if (id != id_[axis] && RunFlag() && active_) StartDetection();
     }
 
     void OnChildEvent(tv::Control& child, tv::DispId event, std::span<tv::Variant> args) override {
         if (&child == server_.GetControl() && (event == 1 || event == 3 || event == 4) && started_) {
-            if (event == 1) FollowChannels();
+            if (event == 1)
+                det::FollowChannels(server_, std::span(index_).first(static_cast<std::size_t>(channels_)), id_);
             SetTimer(kAlignTimer, kAlignDelay);
         }
         CJovBasicOle::OnChildEvent(child, event, args);
@@ -419,13 +413,6 @@ private:
             earliest = c == 0 ? t : std::min(earliest, t);
         }
         readTime_ = std::ceil(earliest) + kBlockTime;
-    }
-
-    // After the server's list changed, each axis follows its channel's id to where it stands now (-1 once gone,
-    // which holds the reading until it is back).
-    void FollowChannels() {
-        for (int c = 0; c < channels_; ++c)
-            if (id_[c] != 0) index_[c] = det::FindChannelById(server_, id_[c]);
     }
 
     // --- Read cycle -------------------------------------------------------------------------------------------

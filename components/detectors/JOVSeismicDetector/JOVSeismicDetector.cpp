@@ -5,7 +5,7 @@
 #include "base/component.h"
 #include "components/channels/common/server_client.h"
 #include "components/detectors/common/calc_worker.h"
-#include "components/detectors/common/channel_slot.h"
+#include "components/detectors/common/channel_choice.h"
 #include "components/detectors/common/event_window.h"
 #include "components/detectors/common/seismic_event.h"
 #include "components/detectors/common/sensor_server.h"
@@ -218,26 +218,17 @@ private:
     }
 
     void SelectChannel(int axis, const QString& text) {
-        const auto& channels = ChannelLists().newChannels;
-        const auto parsed = jov::channels::ParseChannelText(text, channels);
-        std::optional<std::int32_t> position;
-        if (!parsed.empty() && !channels.empty() && parsed.front().id != 0)
-            position = jov::channels::LastPositionById(channels, parsed.front().id);
-        const auto a = static_cast<std::size_t>(axis);
-        selection_[a] = position.value_or(-1);
-        selectionIds_[a] = position ? parsed.front().id : 0;
+        const det::ChannelChoice choice = det::ChooseChannel(text, ChannelLists().newChannels);
+        selection_[static_cast<std::size_t>(axis)] = choice.position;
+        selectionIds_[static_cast<std::size_t>(axis)] = choice.id;
     }
 
     // After the server's list changed, each slot and each choice follows its channel's id to where it stands now
     // (-1 once gone, which holds the reading until it is back), so that a later start reads the same channels.
     void OnChildEvent(tv::Control& child, tv::DispId event, std::span<tv::Variant> args) override {
         if (&child == server_.GetControl() && event == 1) {
-            for (int c = 0; c < live_.channels; ++c)
-                if (ids_[static_cast<std::size_t>(c)] != 0)
-                    slots_[static_cast<std::size_t>(c)] =
-                        det::FindChannelById(server_, ids_[static_cast<std::size_t>(c)]);
-            for (std::size_t a = 0; a < selection_.size(); ++a)
-                if (selectionIds_[a] != 0) selection_[a] = det::FindChannelById(server_, selectionIds_[a]);
+            det::FollowChannels(server_, std::span(slots_).first(static_cast<std::size_t>(live_.channels)), ids_);
+            det::FollowChannels(server_, selection_, selectionIds_);
         }
         CJovBasicOle::OnChildEvent(child, event, args);
     }

@@ -39,7 +39,8 @@ int DenoiseWavelet(std::span<const std::span<const float>> sources, std::span<co
     if (transform.Setup(wavelet, level, true, static_cast<int>(n)) < 0) return kDenoiseSetupFailed;
     for (std::size_t c = 0; c < sources.size(); ++c) {
         if (stop.stop_requested()) return kDenoiseSetupFailed;
-        if (c > 0) transform.Restart();
+        // A transform that cannot start afresh would carry the last channel's states into this one.
+        if (c > 0 && !transform.Restart()) return kDenoiseSetupFailed;
         if (!transform.Forward(sources[c])) return kDenoiseForwardFailed;
         if (!transform.CalcThresholds(noiseSamples)) return kDenoiseThresholdsFailed;
         if (!transform.ZeroBelowThresholds()) return kDenoiseZeroingFailed;
