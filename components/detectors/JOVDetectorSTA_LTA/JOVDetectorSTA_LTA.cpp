@@ -501,7 +501,7 @@ private:
     }
 
     void OnEventData() {
-        if (!eventBusy_) return;  // a result of a worker stopped by a restart
+        if (!eventBusy_) return;  // no event was handed over
         eventBusy_ = false;
         extractionTime_ = 0;
         const double start = server_.GetServerStartTime();

@@ -131,6 +131,20 @@ TEST_F(StaLtaDetectorTest, AnEventWindowBeyondTheCapacityIsNotCut) {
     rig_.Run(false);
 }
 
+// The threshold is the trigger's at once, also while running: raised beyond what the burst gives, no event starts.
+TEST_F(StaLtaDetectorTest, AThresholdSetWhileRunningTakesEffectAtOnce) {
+    rig::Instance& d = Detector();
+    ChooseAll(d);
+    rig_.Wait(2000);
+    rig_.Run(true);
+    rig_.Wait(30'000);
+    d.Set(u"Threshold", 1.0e6f);
+    EXPECT_FLOAT_EQ(d.Get(u"Threshold")->ToFloat().value(), 1.0e6f);
+    rig_.Wait(static_cast<std::int64_t>((kOnset - 10) * 1000));
+    EXPECT_EQ(Ints(d, kEvent), std::vector{0});
+    rig_.Run(false);
+}
+
 // Scalar mode reads X alone: its amplitude is |x|, only X and the amplitude carry arrays, and the amplitude
 // channel takes X's unit, Z being unselected.
 TEST_F(StaLtaDetectorTest, TheScalarModeReadsOneChannel) {
