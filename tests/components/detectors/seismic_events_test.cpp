@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <stop_token>
 
 namespace jov::detectors {
 namespace {
@@ -228,6 +229,22 @@ TEST(CalcEvent, DumpFilesHoldTheWindowBeforeAndAfterTheDenoising) {
     nowhere.folder = folder.path() + QStringLiteral("/missing/");
     EXPECT_EQ(CalcEvent(nowhere), 0);
     EXPECT_EQ(nowhere.unwritten.size(), 2);
+}
+
+// A stop (the owner closing) ends both calculations early: no onset, no result file, and nothing to report.
+TEST(CalcEvent, AStopEndsTheWorkEarly) {
+    QTemporaryDir folder;
+    std::stop_source stop;
+    stop.request_stop();
+    SeismicEventRecord r = Copy(3, 1200);
+    r.dump = true;
+    r.folder = folder.path() + u'/';
+    EXPECT_LT(CalcEvent(r, stop.get_token()), 0);
+    EXPECT_EQ(r.onsetTime, 0.0);
+    EXPECT_FALSE(QFile::exists(folder.filePath(kSignalBeforeFile)));
+    EXPECT_TRUE(r.unwritten.isEmpty());
+    StaLtaEvent e = Window(3, 1500, 700);
+    EXPECT_EQ(ExtractEvent(e, stop.get_token()), kExtractionDenoiseFailed);
 }
 
 }  // namespace
