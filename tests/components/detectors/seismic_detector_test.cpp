@@ -78,9 +78,12 @@ TEST_F(SeismicDetectorTest, FindsTheStartEndAndOnsetOfABurstAndWritesItsWindow) 
                               date = Doubles(d, kOnsetDate);
     ASSERT_EQ(t0.size(), 2u);
     EXPECT_EQ(t0[0], 0.0);
-    // The trigger starts once the short window of 0.5 s has taken in enough of the burst.
+    // The trigger starts once the short window of 0.5 s has taken in enough of the burst: against a noise of 0.01
+    // the three ratios grow by some 160, 80 and 130 per second of burst in it, so D passes 10 within 0.03 s and the
+    // filter's 10 ms. t0 is the server time of that very sample (a block's last sample lies at the time it was
+    // read for), not a block later.
     EXPECT_GE(t0[1], kOnset);
-    EXPECT_LT(t0[1], kOnset + 0.5);
+    EXPECT_LT(t0[1], kOnset + 0.08);
     ASSERT_EQ(t1.size(), 2u);
     // The end comes once the burst is over and the running sum of ln(0.8 D) has given back what the burst gained,
     // at the latest N1 + N2 samples (10.5 s) after the start.
