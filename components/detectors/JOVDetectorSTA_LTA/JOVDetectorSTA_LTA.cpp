@@ -7,7 +7,7 @@
 #include "components/channels/common/float_buffer.h"
 #include "components/channels/common/server_client.h"
 #include "components/detectors/common/calc_worker.h"
-#include "components/detectors/common/channel_slot.h"
+#include "components/detectors/common/channel_choice.h"
 #include "components/detectors/common/date_time_text.h"
 #include "components/detectors/common/event_window.h"
 #include "components/detectors/common/sensor_server.h"
@@ -87,17 +87,20 @@ public:
         SetModifiedFlag();
     }
 
+    // Each cut-off is taken on its own, whatever the other and the rate it was last started at: a project restores
+    // them one by one before any start. The start checks the pair against the channels' rate and fails on a band
+    // that cannot be designed; until then the filters keep the last band that could.
     float GetFmin() const { return lower_; }
     void SetFmin(float x) {
         SetModifiedFlag();
-        if (RunFlag() || !(x > 0) || !(upper_ > x)) return;
+        if (RunFlag() || !(x > 0) || !std::isfinite(x)) return;
         lower_ = x;
         DesignFilters(channels_);
     }
     float GetFmax() const { return upper_; }
     void SetFmax(float x) {
         SetModifiedFlag();
-        if (RunFlag() || !(lower_ < x) || !(x < frequency_ * 0.5)) return;
+        if (RunFlag() || !(x > 0) || !std::isfinite(x)) return;
         upper_ = x;
         DesignFilters(channels_);
     }
@@ -189,7 +192,7 @@ private:
                         static_cast<int>(ltaTime_ * frequency_), Handle());
         trigger_.SetThreshold(3.0f);
         worker_.Create(QStringLiteral("Поток Extract"), Handle(),
-                       [this](std::stop_token) { return det::ExtractEvent(event_); });
+                       [this](std::stop_token stop) { return det::ExtractEvent(event_, stop); });
     }
 
     // Only the common properties are exchanged; the host keeps the component's own by their names.
@@ -231,24 +234,18 @@ private:
     // A channel named on an axis pin; a found channel whose server id differs from the one that axis had at the
     // last start restarts a running detection.
     void SelectChannel(int axis, const QString& text) {
-        const auto& channels = ChannelLists().newChannels;
-        const auto parsed = jov::channels::ParseChannelText(text, channels);
-        const std::optional<std::int32_t> position = parsed.empty() || channels.empty()
-                                                         ? std::nullopt
-                                                         : jov::channels::LastPositionById(channels, parsed.front().id);
-        if (!position || parsed.front().id == 0) {
-            index_[axis] = -1;
-            return;
-        }
-        index_[axis] = *position;
+        const det::ChannelChoice choice = det::ChooseChannel(text, ChannelLists().newChannels);
+        index_[axis] = choice.position;
+        if (choice.position == -1) return;
         std::int32_t id = 0;
-        server_.GetChannelId(*position, id);
+        server_.GetChannelId(choice.position, id);
         if (id != id_[axis] && RunFlag() && active_) StartDetection();
     }
 
     void OnChildEvent(tv::Control& child, tv::DispId event, std::span<tv::Variant> args) override {
         if (&child == server_.GetControl() && (event == 1 || event == 3 || event == 4) && started_) {
-            if (event == 1) FollowChannels();
+            if (event == 1)
+                det::FollowChannels(server_, std::span(index_).first(static_cast<std::size_t>(channels_)), id_);
             SetTimer(kAlignTimer, kAlignDelay);
         }
         CJovBasicOle::OnChildEvent(child, event, args);
@@ -302,11 +299,8 @@ private:
     }
 
     void StartDetection() {
-        // A result of the last event would no longer fit the new windows.
-        if (eventBusy_) {
-            worker_.Stop();
-            eventBusy_ = false;
-        }
+        // A busy worker finishes its event, whose results are sent when they come; the record stays its own until
+        // then, so no new event is taken.
         extractionPending_ = false;
         SendValue(kVitality, HelpString(), 0.0f);
         SendValue(kSync, HelpString(), 0.0f);
@@ -349,18 +343,18 @@ private:
     // texts to come and for a channel list that moves.
     bool CheckChannels() {
         int passed = 0;
+        bool same = true;
         for (int c = 0; c < channels_; ++c) {
             if (index_[c] == -1) continue;
             server_.GetChannelId(index_[c], id_[c]);
             const double f = server_.GetChannelFrequency(index_[c]);
-            if (passed == 0) {
+            if (passed == 0)
                 frequency_ = f;
-            } else if (f != frequency_) {
-                return false;
-            }
+            else
+                same = same && f == frequency_;
             ++passed;
         }
-        return passed == channels_ && frequency_ >= kLowestFrequency;
+        return same && passed == channels_ && frequency_ >= kLowestFrequency;
     }
 
     // The band of the first filter for the first `count` filters, at the sampling frequency as it stands.
@@ -391,10 +385,10 @@ private:
         return trigger_.StaLength() >= kLeastStaLength && trigger_.CanProcess();
     }
 
-    // The server's virtual channel 0 of this detector, with the unit and levels of the amplitude's channel: Z in
-    // vector mode, X where Z is not chosen.
+    // The server's virtual channel 0 of this detector, with the unit and levels of pin 3's channel, or of X's where
+    // none is chosen there (as in scalar mode, normally).
     void MakeAmplitudeChannel() {
-        const std::int32_t source = channels_ == kAxes && index_[2] != -1 ? index_[2] : index_[0];
+        const std::int32_t source = index_[2] != -1 ? index_[2] : index_[0];
         QString name = CaptionText() + QStringLiteral(" - Амплитуда");
         QString unit = server_.GetChannelUnit(source);
         const float reference = server_.GetChannelReference(source);
@@ -419,13 +413,6 @@ private:
             earliest = c == 0 ? t : std::min(earliest, t);
         }
         readTime_ = std::ceil(earliest) + kBlockTime;
-    }
-
-    // After the server's list changed, each axis follows its channel's id to where it stands now (-1 once gone,
-    // which holds the reading until it is back).
-    void FollowChannels() {
-        for (int c = 0; c < channels_; ++c)
-            if (id_[c] != 0) index_[c] = det::FindChannelById(server_, id_[c]);
     }
 
     // --- Read cycle -------------------------------------------------------------------------------------------
@@ -477,6 +464,7 @@ private:
         if (eventBusy_) return;
         extractionTime_ = readTime_;
         const int n = event_.length;
+        // The server's blocks end with a sample at the read time, so the window's first is N - 1 periods before it.
         event_.windowStart = readTime_ - (n - 1) / frequency_;
         for (int c = 0; c < channels_; ++c) {
             const std::span<const float> window = trigger_.ChannelWindow(c);
@@ -513,7 +501,7 @@ private:
     }
 
     void OnEventData() {
-        if (!eventBusy_) return;  // a result of a worker stopped by a restart
+        if (!eventBusy_) return;  // no event was handed over
         eventBusy_ = false;
         extractionTime_ = 0;
         const double start = server_.GetServerStartTime();

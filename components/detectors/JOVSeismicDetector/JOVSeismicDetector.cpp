@@ -5,7 +5,7 @@
 #include "base/component.h"
 #include "components/channels/common/server_client.h"
 #include "components/detectors/common/calc_worker.h"
-#include "components/detectors/common/channel_slot.h"
+#include "components/detectors/common/channel_choice.h"
 #include "components/detectors/common/event_window.h"
 #include "components/detectors/common/seismic_event.h"
 #include "components/detectors/common/sensor_server.h"
@@ -73,12 +73,12 @@ public:
         SetModifiedFlag();
     }
 
-    std::int32_t GetNumberChannels() const { return live_.channels; }
+    std::int32_t GetNumberChannels() const { return trigger_.ChannelCount(); }
     // Three filters and three slots: a count outside 1 to 3 is ignored.
     void SetNumberChannels(std::int32_t n) {
         if (n >= 1 && n <= kAxes && n != live_.channels) {
             if (n != trigger_.ChannelCount()) trigger_.SetChannelCount(n);
-            live_.channels = n;
+            live_.channels = trigger_.ChannelCount();
             AllocateBlocks();
         }
         SetModifiedFlag();
@@ -182,7 +182,7 @@ private:
         trigger_.SetThreshold(10.0f);
         AllocateBlocks();
         worker_.Create(QStringLiteral("Поток Calc"), Handle(),
-                       [this](std::stop_token) { return det::CalcEvent(copy_); });
+                       [this](std::stop_token stop) { return det::CalcEvent(copy_, stop); });
     }
 
     // Only the common properties are exchanged; the host keeps the component's own by their names.
@@ -218,22 +218,18 @@ private:
     }
 
     void SelectChannel(int axis, const QString& text) {
-        const auto& channels = ChannelLists().newChannels;
-        const auto parsed = jov::channels::ParseChannelText(text, channels);
-        std::optional<std::int32_t> position;
-        if (!parsed.empty() && !channels.empty() && parsed.front().id != 0)
-            position = jov::channels::LastPositionById(channels, parsed.front().id);
-        selection_[static_cast<std::size_t>(axis)] = position.value_or(-1);
+        const det::ChannelChoice choice = det::ChooseChannel(text, ChannelLists().newChannels);
+        selection_[static_cast<std::size_t>(axis)] = choice.position;
+        selectionIds_[static_cast<std::size_t>(axis)] = choice.id;
     }
 
-    // After the server's list changed, each slot follows its channel's id to where it stands now (-1 once gone,
-    // which holds the reading until it is back).
+    // After the server's list changed, each slot and each choice follows its channel's id to where it stands now
+    // (-1 once gone, which holds the reading until it is back), so that a later start reads the same channels.
     void OnChildEvent(tv::Control& child, tv::DispId event, std::span<tv::Variant> args) override {
-        if (&child == server_.GetControl() && event == 1)
-            for (int c = 0; c < live_.channels; ++c)
-                if (ids_[static_cast<std::size_t>(c)] != 0)
-                    slots_[static_cast<std::size_t>(c)] =
-                        det::FindChannelById(server_, ids_[static_cast<std::size_t>(c)]);
+        if (&child == server_.GetControl() && event == 1) {
+            det::FollowChannels(server_, std::span(slots_).first(static_cast<std::size_t>(live_.channels)), ids_);
+            det::FollowChannels(server_, selection_, selectionIds_);
+        }
         CJovBasicOle::OnChildEvent(child, event, args);
     }
 
@@ -294,11 +290,7 @@ private:
 
     void StartDetection() {
         KillTimer(kReadTimer);
-        // The onset of an event before the start would arrive after the outputs were set back.
-        if (copyBusy_) {
-            worker_.Stop();
-            copyBusy_ = false;
-        }
+        // A busy worker finishes its event, whose onset is sent when it comes; the copy stays its own until then.
         live_.triggerPosition = 0;
         if (!Begin()) {
             server_.Disconnect();
@@ -332,6 +324,8 @@ private:
         if (static_cast<double>(trigger_.Capacity()) * (fs / live_.frequency) > kLongestWindow) return false;
         if (tv::BeyondTolerance(fs, live_.frequency)) Rescale(fs);
         live_.frequency = fs;
+        // Lengths that a block leaves no room for would run a detector that never triggers.
+        if (!trigger_.CanProcess()) return false;
 
         const double t = server_.GetChannelTime(slots_[0]);
         live_.triggerPosition = 0;
@@ -355,6 +349,10 @@ private:
         // The read time advances by what a block holds at the new frequency.
         blockTime_ = trigger_.BlockSize() * live_.period;
         AllocateBlocks();
+        // The cut-offs are held inside the band the new rate allows, as their setters would hold them: a band
+        // beyond it cannot be designed, and every block would be passed over.
+        lower_ = ClampCutoff(lower_);
+        upper_ = ClampCutoff(upper_);
         DesignFilters();
     }
 
@@ -400,6 +398,8 @@ private:
     // The trigger's whole windows, which end at the block just read, for the worker; the event start's position in
     // them marks the end of the noise reference. An event while the worker still has the last one is dropped.
     void CopyEvent() {
+        // The start's position in the windows as they are copied, after this block's shift, so that the noise
+        // reference ends where the start sample's short window begins in them.
         const int position = live_.triggerPosition;
         live_.triggerPosition = 0;
         if (copyBusy_) return;
@@ -430,7 +430,9 @@ private:
         return start >= 0 ? det::LocalOleDate(std::floor(start)) : 0;
     }
 
-    // The server time of a position of the trigger's windows, which end at the block just read.
+    // The server time of a position of the trigger's windows, which end at the block just read: its last sample lies
+    // at the read time of that block, one block time before the read time as it stands when the trigger's messages
+    // arrive, as in the copy's window start.
     double TimeAt(int position) const {
         return readTime_ - blockTime_ - (trigger_.Capacity() - position - 1) * live_.period;
     }
@@ -496,6 +498,7 @@ private:
     det::SeismicEventRecord copy_;  // the worker's from the copy until its message has been handled
     bool copyBusy_ = false;
     std::array<std::int32_t, kAxes> selection_{-1, -1, -1};  // the channels chosen on pins 1 to 3
+    std::array<std::int32_t, kAxes> selectionIds_{};         // their server ids
     std::array<std::int32_t, kAxes> slots_{-1, -1, -1};      // the chosen ones in order, at the last start
     std::array<std::int32_t, kAxes> ids_{};                  // their server ids
     double readTime_ = 0;

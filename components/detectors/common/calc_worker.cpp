@@ -15,7 +15,7 @@ bool CThreadCalc::Create(QString name, tv::WindowHandle owner, Routine routine) 
 }
 
 bool CThreadCalc::Resume() {
-    if (!routine_ || queue_.Busy()) return false;
+    if (!routine_) return false;
     queue_.Post([this](std::stop_token stop) {
         const std::int32_t result = routine_(stop);
         if (stop.stop_requested() || owner_ == 0) return;

@@ -20,7 +20,9 @@ public:
 
     // False without a routine.
     bool Create(QString name, tv::WindowHandle owner, Routine routine);
-    // Runs the routine once; false while a calculation runs (or without a routine).
+    // Runs the routine once, after any calculation still under way (whose message may already have been handled:
+    // the queue stays busy a moment longer); false without a routine. The owner keeps a record from being handed
+    // over again before the last one's message has come.
     bool Resume();
     // Stops a running calculation and joins.
     void Stop() { queue_.Stop(); }

@@ -19,10 +19,16 @@ int SamplesOf(double x) {
     return x >= static_cast<double>(INT_MAX) ? INT_MAX : static_cast<int>(x);
 }
 
+// Seconds held as a float times a rate, cut to whole samples: a product short of a whole count by no more than the
+// float's rounding (a relative 6e-8) is that count. 2.29 s at 100 Hz is 228.99999 as a float product, yet 229.
+int WholeSamples(double x) {
+    return SamplesOf(x + 1e-6 * std::fabs(x));
+}
+
 }  // namespace
 
 int DenoiseWavelet(std::span<const std::span<const float>> sources, std::span<const std::span<float>> destinations,
-                   int noiseSamples, int wavelet, int level) {
+                   int noiseSamples, int wavelet, int level, std::stop_token stop) {
     if (sources.empty() || destinations.size() < sources.size()) return kDenoiseSetupFailed;
     const std::size_t n = sources.front().size();
     for (std::size_t c = 0; c < sources.size(); ++c)
@@ -32,7 +38,9 @@ int DenoiseWavelet(std::span<const std::span<const float>> sources, std::span<co
     COncePacketFDWT transform;
     if (transform.Setup(wavelet, level, true, static_cast<int>(n)) < 0) return kDenoiseSetupFailed;
     for (std::size_t c = 0; c < sources.size(); ++c) {
-        if (c > 0) transform.Restart();
+        if (stop.stop_requested()) return kDenoiseSetupFailed;
+        // A transform that cannot start afresh would carry the last channel's states into this one.
+        if (c > 0 && !transform.Restart()) return kDenoiseSetupFailed;
         if (!transform.Forward(sources[c])) return kDenoiseForwardFailed;
         if (!transform.CalcThresholds(noiseSamples)) return kDenoiseThresholdsFailed;
         if (!transform.ZeroBelowThresholds()) return kDenoiseZeroingFailed;
@@ -86,7 +94,7 @@ void Amplitude(std::span<const std::span<const float>> channels, std::span<float
     }
 }
 
-int ExtractEvent(StaLtaEvent& event) {
+int ExtractEvent(StaLtaEvent& event, std::stop_token stop) {
     const int c = event.channels;
     const int n = event.length;
     if ((c != 1 && c != 3) || n <= 0 || event.arrays.size() < static_cast<std::size_t>(c) + 1 || !(event.frequency > 0))
@@ -106,7 +114,7 @@ int ExtractEvent(StaLtaEvent& event) {
     std::vector<std::vector<float>> denoised(static_cast<std::size_t>(c),
                                              std::vector<float>(static_cast<std::size_t>(n)));
     std::vector<std::span<float>> destinations(denoised.begin(), denoised.end());
-    if (DenoiseWavelet(sources, destinations, m, kExtractionWavelet, kExtractionLevel) != kDenoised)
+    if (DenoiseWavelet(sources, destinations, m, kExtractionWavelet, kExtractionLevel, stop) != kDenoised)
         return kExtractionDenoiseFailed;
 
     const std::vector<std::span<const float>> results(denoised.begin(), denoised.end());
@@ -124,16 +132,16 @@ FittedWindows FitWindowsToBuffer(float staTime, float ltaTime, float timeBefore,
                                  int capacity) {
     FittedWindows w;
     const int usable = SamplesOf(static_cast<float>(capacity) * 0.95f);
-    w.sta = std::min(SamplesOf(staTime * frequency), SamplesOf(static_cast<float>(usable) * 0.05f));
-    w.lta = SamplesOf(ltaTime * frequency);
+    w.sta = std::min(WholeSamples(staTime * frequency), SamplesOf(static_cast<float>(usable) * 0.05f));
+    w.lta = WholeSamples(ltaTime * frequency);
     // Each pass takes the next smaller factor of what the last one left.
     float k = 0.95f;
     while (3LL * w.sta + w.lta > usable) {
         k -= 0.01f;
         w.lta = SamplesOf(static_cast<float>(w.lta) * k);
     }
-    w.before = SamplesOf(timeBefore * frequency);
-    w.after = std::min(SamplesOf(timeAfter * frequency), usable - 3 * w.sta);
+    w.before = WholeSamples(timeBefore * frequency);
+    w.after = std::min(WholeSamples(timeAfter * frequency), usable - 3 * w.sta);
     k = 0.96f;
     while (static_cast<long long>(std::max(3 * w.sta, w.before)) + w.after > usable) {
         k -= 0.01f;

@@ -9,6 +9,7 @@
 
 #include <optional>
 #include <span>
+#include <stop_token>
 #include <vector>
 
 namespace jov::detectors {
@@ -25,9 +26,9 @@ enum DenoiseResult : int {
 
 // Denoises each source into its destination (the same array will do) with one wavelet-packet transform of the
 // wavelet and level given, the first `noiseSamples` samples of each channel as the noise reference. The first
-// failure ends the work on the later channels.
+// failure ends the work on the later channels; so does a stop, which fails as the setup does.
 int DenoiseWavelet(std::span<const std::span<const float>> sources, std::span<const std::span<float>> destinations,
-                   int noiseSamples, int wavelet, int level);
+                   int noiseSamples, int wavelet, int level, std::stop_token stop = {});
 
 // The first index from `from` on at which some channel is not exactly 0 (a NaN counts as not 0); none when all
 // are 0 to the end or `from` is not inside the channels.
@@ -58,11 +59,13 @@ struct StaLtaEvent {
 enum ExtractionResult : int { kOnsetFound = 0, kExtractionDenoiseFailed = -1, kExtractionNoOnset = -2 };
 
 // The amplitude into the last array, the channels denoised ("db2", level 4) with the stretch before the trigger's
-// short window as the noise, and the onset with the part of the arrays to send around it.
-int ExtractEvent(StaLtaEvent& event);
+// short window as the noise, and the onset with the part of the arrays to send around it. A stop ends it early.
+int ExtractEvent(StaLtaEvent& event, std::stop_token stop = {});
 
 // The STA, LTA, before and after lengths of the STA/LTA detector in samples, fitted into a trigger's capacity: at
 // most 95 % of it holds three short windows and the long one, and the stretch before the event and after it.
+// Seconds are cut to whole samples with the rounding of a float allowed for, so that lengths fitted once and read
+// back as seconds fit again to themselves at every later start.
 struct FittedWindows {
     int sta = 0;
     int lta = 0;

@@ -30,24 +30,25 @@ bool Usable(const SeismicEventRecord& record) {
 
 }  // namespace
 
-int DenoiseEvent(SeismicEventRecord& record) {
+int DenoiseEvent(SeismicEventRecord& record, std::stop_token stop) {
     if (!Usable(record)) return kDenoiseSetupFailed;
     std::vector<std::span<float>> channels;
     for (int c = 0; c < record.channels; ++c)
         channels.emplace_back(record.arrays[static_cast<std::size_t>(c)]);
     const std::vector<std::span<const float>> sources(channels.begin(), channels.end());
-    return DenoiseWavelet(sources, channels, record.triggerPosition - record.staLength, record.wavelet, record.level);
+    return DenoiseWavelet(sources, channels, record.triggerPosition - record.staLength, record.wavelet, record.level,
+                          stop);
 }
 
-int CalcEvent(SeismicEventRecord& record) {
+int CalcEvent(SeismicEventRecord& record, std::stop_token stop) {
     record.unwritten.clear();
-    const auto dump = [&record](const QString& name, const QString& title) {
+    const auto dump = [&record, &stop](const QString& name, const QString& title) {
         QString error;
-        if (!WriteDumpFile(record, name, title, &error))
+        if (!WriteDumpFile(record, name, title, &error, stop) && !stop.stop_requested())
             record.unwritten.push_back(tv::FileNotWrittenText(record.folder + name, error));
     };
     if (record.dump) dump(kSignalBeforeFile, kSignalBeforeTitle);
-    int result = DenoiseEvent(record);
+    int result = DenoiseEvent(record, stop);
     if (result == kDenoised) {
         if (record.dump) dump(kSignalAfterFile, kSignalAfterTitle);
         const std::optional<int> onset = FirstNonZero(Channels(record), record.triggerPosition - record.staLength);
@@ -63,7 +64,8 @@ int CalcEvent(SeismicEventRecord& record) {
     return result;
 }
 
-bool WriteDumpFile(const SeismicEventRecord& record, const QString& name, const QString& title, QString* error) {
+bool WriteDumpFile(const SeismicEventRecord& record, const QString& name, const QString& title, QString* error,
+                   std::stop_token stop) {
     if (!Usable(record)) {
         if (error != nullptr) *error = QStringLiteral("нет данных");
         return false;
@@ -82,6 +84,8 @@ bool WriteDumpFile(const SeismicEventRecord& record, const QString& name, const 
                    QStringLiteral("\nc\t") + units.join(u'\t') + u'\n';
     text.reserve(text.size() + static_cast<qsizetype>(record.length) * 14 * (record.channels + 1));
     for (int i = 0; i < record.length; ++i) {
+        // Tens of thousands of lines: a stop is looked for now and then.
+        if (i % 4096 == 0 && stop.stop_requested()) return false;
         const auto at = static_cast<std::size_t>(i);
         text += QString::asprintf("%.4f\t%g", record.windowStart + i * record.period,
                                   static_cast<double>(record.arrays[0][at]));

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <span>
+#include <stop_token>
 #include <vector>
 
 namespace jov::detectors {
@@ -36,15 +37,17 @@ struct SeismicEventRecord {
 // The code when no channel keeps a sample from the noise reference's end on.
 inline constexpr int kSeismicNoOnset = -6;
 
-// The whole calculation: 0 with the onset set, or a code of DenoiseResult or kSeismicNoOnset with the onset 0.
-int CalcEvent(SeismicEventRecord& record);
+// The whole calculation: 0 with the onset set, or a code of DenoiseResult or kSeismicNoOnset with the onset 0. A stop
+// ends it between its steps, with a failure.
+int CalcEvent(SeismicEventRecord& record, std::stop_token stop = {});
 
 // The channels denoised in place with the record's wavelet and level, the samples before p - N1 as the noise.
-int DenoiseEvent(SeismicEventRecord& record);
+int DenoiseEvent(SeismicEventRecord& record, std::stop_token stop = {});
 
 // The result file of the window: seven lines of header, then one line per sample with its server time. False, with
-// the reason, when it could not be written.
-bool WriteDumpFile(const SeismicEventRecord& record, const QString& name, const QString& title, QString* error);
+// the reason, when it could not be written; a stop leaves the file unwritten.
+bool WriteDumpFile(const SeismicEventRecord& record, const QString& name, const QString& title, QString* error,
+                   std::stop_token stop = {});
 
 // The text of "error.txt" for a failed calculation.
 QString CalculationErrorText(int code);

@@ -159,20 +159,21 @@ bool CDetectorShiftSTA_LTA::CreateChannels(int channels) {
 
 bool CDetectorShiftSTA_LTA::SetChannelCount(int channels) {
     DestroyChannels();
-    if (channels <= 0 || block_ <= 0) return false;
-    // Made in whole blocks (which Create asks for), then given the exact lengths.
-    const int sta = std::max(sta_ / block_, 1) * block_, lta = std::max(lta_ / block_, 1) * block_;
+    if (channels <= 0) return false;
+    // Shaped setting by setting rather than through Create, which asks for whole blocks: a start at another rate
+    // leaves lengths that need not be, and the channels must still be there for the next start to fit them.
     std::vector<std::unique_ptr<CShiftBufferSTA_LTA>> made;
     for (int c = 0; c < channels; ++c) {
-        made.push_back(std::make_unique<CShiftBufferSTA_LTA>());
-        if (!made.back()->Create(capacity_, block_, sta, lta)) return false;
-        made.back()->SetStaLength(sta_);
-        made.back()->SetLtaLength(lta_);
+        auto& channel = made.emplace_back(std::make_unique<CShiftBufferSTA_LTA>());
+        channel->SetCapacity(capacity_);
+        channel->SetBlockSize(block_);
+        channel->SetStaLength(sta_);
+        channel->SetLtaLength(lta_);
     }
     channels_ = std::move(made);
     ratioVector_.assign(static_cast<std::size_t>(channels), 0.0f);
     detection_.Clear();
-    return true;
+    return Valid();
 }
 
 void CDetectorShiftSTA_LTA::DestroyChannels() {

@@ -97,7 +97,8 @@ public:
     bool CreateChannels(int channels);
     void DestroyChannels();
     // The channels anew for another count, at the detector's geometry as it stands: lengths set since the creation
-    // need not be whole blocks. False, with no channels, when that geometry cannot hold a channel.
+    // need not be whole blocks. The channels are made in any case; false when that geometry cannot be processed
+    // (until a later setting mends it).
     bool SetChannelCount(int channels);
 
     void SetStaLength(int n);

@@ -37,9 +37,12 @@ TEST(FormatDateTime, RoundsToTheNearestStepAcrossMinutesAndDays) {
     EXPECT_EQ(FormatDateTime(OleDate(2026, 12, 21, 10, 15, 7.6), 1), QStringLiteral("21.12.2026 10:15:08"));
     EXPECT_EQ(FormatDateTime(OleDate(2026, 12, 21, 10, 59, 59.996), 0.01), QStringLiteral("21.12.2026 11:00:00.00"));
     EXPECT_EQ(FormatDateTime(OleDate(2026, 12, 31, 23, 59, 59.7), 1), QStringLiteral("01.01.2027 00:00:00"));
-    // Whole seconds that the floating sums leave a hair below still print as themselves.
-    for (int s = 0; s < 60; ++s)
+    // Whole seconds that the floating sums leave a hair below still print as themselves, at both resolutions.
+    for (int s = 0; s < 60; ++s) {
         EXPECT_EQ(FormatDateTime(OleDate(2026, 3, 1, 17, 42, s), 1), QString::asprintf("01.03.2026 17:42:%02d", s));
+        EXPECT_EQ(FormatDateTime(OleDate(2026, 3, 1, 17, 42, s), 0.01),
+                  QString::asprintf("01.03.2026 17:42:%02d.00", s));
+    }
 }
 
 TEST(FormatDateTime, DatesOutsideTheCalendarAreInvalid) {

@@ -78,9 +78,12 @@ TEST_F(SeismicDetectorTest, FindsTheStartEndAndOnsetOfABurstAndWritesItsWindow) 
                               date = Doubles(d, kOnsetDate);
     ASSERT_EQ(t0.size(), 2u);
     EXPECT_EQ(t0[0], 0.0);
-    // The trigger starts once the short window of 0.5 s has taken in enough of the burst.
+    // The trigger starts once the short window of 0.5 s has taken in enough of the burst: against a noise of 0.01
+    // the three ratios grow by some 160, 80 and 130 per second of burst in it, so D passes 10 within 0.03 s and the
+    // filter's 10 ms. t0 is the server time of that very sample (a block's last sample lies at the time it was
+    // read for), not a block later.
     EXPECT_GE(t0[1], kOnset);
-    EXPECT_LT(t0[1], kOnset + 0.5);
+    EXPECT_LT(t0[1], kOnset + 0.08);
     ASSERT_EQ(t1.size(), 2u);
     // The end comes once the burst is over and the running sum of ln(0.8 D) has given back what the burst gained,
     // at the latest N1 + N2 samples (10.5 s) after the start.
@@ -192,6 +195,72 @@ TEST_F(SeismicDetectorTest, AFailedStartLeavesTheChoiceOfChannels) {
     rig_.Run(false);
 }
 
+// A start at 1024 Hz leaves a window of 20480 samples in blocks of 102, no whole number of them: a new channel count
+// still gets its channels, and the next start on one channel finds the burst.
+TEST_F(SeismicDetectorTest, AnotherChannelCountAfterAStartAtAnUnevenRateStillDetects) {
+    AddAxis(QStringLiteral("Сейсмо X"), 1024, {.onset = kOnset});
+    AddAxis(QStringLiteral("Сейсмо Y"), 1024, {.seed = 2});
+    AddAxis(QStringLiteral("Сейсмо Z"), 1024, {.seed = 3});
+    rig::Instance& d = rig_.Make(kProgId);
+    PushChannels(d);
+    d.Set(u"Activate", tv::VBool(true));
+    ChooseAll(d);
+    rig_.Wait(2000);
+    rig_.Run(true);
+    rig_.Wait(3000);
+    rig_.Run(false);
+    EXPECT_FLOAT_EQ(d.Get(u"TimeSize")->ToFloat().value(), 20480.0f / 1024);
+    d.Set(u"NumberChannels", 1);
+    EXPECT_EQ(d.Get(u"NumberChannels")->ToInt32(), 1);
+    rig_.Run(true);
+    rig_.Wait(static_cast<std::int64_t>((kOnset - 2) * 1000));  // to 3 s into the burst
+    EXPECT_EQ(Ints(d), (std::vector{0, 0, 1})) << "two starts, then the burst on X";
+    rig_.Run(false);
+}
+
+// Fmax 1000 Hz, allowed at 2500 Hz, cannot be designed at 100 Hz: the start holds it inside the new band, as the
+// setter would, and the detector works.
+TEST_F(SeismicDetectorTest, AStartAtALowerRateHoldsTheBandInsideIt) {
+    AddAxis(QStringLiteral("Сейсмо X"), 100, {.onset = kOnset});
+    AddAxis(QStringLiteral("Сейсмо Y"), 100, {.seed = 2, .onset = kOnset});
+    AddAxis(QStringLiteral("Сейсмо Z"), 100, {.seed = 3, .onset = kOnset});
+    rig::Instance& d = rig_.Make(kProgId);
+    PushChannels(d);
+    d.Set(u"Activate", tv::VBool(true));
+    d.Set(u"Fmax", 1000.0f);
+    ASSERT_FLOAT_EQ(d.Get(u"Fmax")->ToFloat().value(), 1000.0f);
+    ChooseAll(d);
+    rig_.Wait(2000);
+    rig_.Run(true);
+    // 50 Hz less the least distance from it, max(100 / 500000, 0.2 / 100).
+    EXPECT_FLOAT_EQ(d.Get(u"Fmax")->ToFloat().value(), 49.998f);
+    rig_.Wait(static_cast<std::int64_t>(kOnset * 1000));  // to 2 s into the burst
+    EXPECT_EQ(Ints(d), (std::vector{0, 1}));
+    rig_.Run(false);
+}
+
+// A channel before the axes leaves the list while running: the choice follows the axes by their ids, so a later
+// start still reads them (the old positions would now name Y, Z and no channel).
+TEST_F(SeismicDetectorTest, TheChoiceFollowsTheChannelsWhenTheListMoves) {
+    auto& server = tv::server::Server::Instance();
+    tv::server::ChannelSpec spec;
+    spec.name = QStringLiteral("Лишний");
+    spec.rate = kRate;
+    const std::int32_t extra = server.AddTestChannel(spec, tv::server::MakeSilence());
+    rig::Instance& d = Detector();
+    ChooseAll(d);
+    rig_.Wait(2000);
+    rig_.Run(true);
+    rig_.Wait(3000);
+    ASSERT_TRUE(server.RemoveChannel(extra));
+    rig_.Wait(2000);
+    d.Set(u"Activate", tv::VBool(false));
+    d.Set(u"Activate", tv::VBool(true));
+    rig_.Wait(static_cast<std::int64_t>((kOnset - 4) * 1000));  // to 3 s into the burst
+    EXPECT_EQ(Ints(d), (std::vector{0, 0, 1}));
+    rig_.Run(false);
+}
+
 TEST_F(SeismicDetectorTest, SettersKeepTheirRules) {
     rig::Instance& d = rig_.Make(kProgId);
     struct Whole {
@@ -243,6 +312,9 @@ TEST_F(SeismicDetectorTest, PinsAndSettingsSurviveAProject) {
     d.Set(u"TypeWavelet", 5);
     d.Set(u"LevelWavelet", 6);
     d.Set(u"NeedDTU", tv::VBool(true));
+    d.Set(u"TimeSize", 15.0f);
+    d.Set(u"TimeSizePage", 0.2f);
+    d.Set(u"Threshold", 12.0f);
     rig::Instance& opened = rig_.SaveAndOpen(d);
     EXPECT_EQ(opened.Get(u"Activate")->ToBool(), true);
     EXPECT_EQ(opened.Get(u"NumberChannels")->ToInt32(), 1);
@@ -253,6 +325,9 @@ TEST_F(SeismicDetectorTest, PinsAndSettingsSurviveAProject) {
     EXPECT_EQ(opened.Get(u"TypeWavelet")->ToInt32(), 5);
     EXPECT_EQ(opened.Get(u"LevelWavelet")->ToInt32(), 6);
     EXPECT_EQ(opened.Get(u"NeedDTU")->ToBool(), true);
+    EXPECT_FLOAT_EQ(opened.Get(u"TimeSize")->ToFloat().value(), 15.0f);
+    EXPECT_FLOAT_EQ(opened.Get(u"TimeSizePage")->ToFloat().value(), 0.2f);
+    EXPECT_FLOAT_EQ(opened.Get(u"Threshold")->ToFloat().value(), 12.0f);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <stop_token>
 
 namespace jov::detectors {
 namespace {
@@ -31,6 +32,10 @@ TEST(FitWindows, ShortensTheLongWindowThenTheStretchBefore) {
         {10, 190, 230, 10, {1000, 19000, 21850, 1000}},
         // The stretch after is held to what three short windows leave: 23750 - 3000.
         {10, 190, 5, 300, {1000, 19000, 500, 20750}},
+        // Fitted lengths read back as float seconds fit again to themselves, although as float products they fall
+        // just short of the whole counts: 2.29 x 100 = 228.99999, 201.06 x 100 = 20105.9998, 0.7 x 100 = 69.99999.
+        {2.29f, 20, 0.69f, 0.7f, {229, 2000, 69, 70}},
+        {11.87f, 201.06f, 5, 10, {1187, 20106, 500, 1000}},
     };
     for (const Case& c : cases) {
         const FittedWindows w = FitWindowsToBuffer(c.sta, c.lta, c.before, c.after, 100.0, 25000);
@@ -224,6 +229,22 @@ TEST(CalcEvent, DumpFilesHoldTheWindowBeforeAndAfterTheDenoising) {
     nowhere.folder = folder.path() + QStringLiteral("/missing/");
     EXPECT_EQ(CalcEvent(nowhere), 0);
     EXPECT_EQ(nowhere.unwritten.size(), 2);
+}
+
+// A stop (the owner closing) ends both calculations early: no onset, no result file, and nothing to report.
+TEST(CalcEvent, AStopEndsTheWorkEarly) {
+    QTemporaryDir folder;
+    std::stop_source stop;
+    stop.request_stop();
+    SeismicEventRecord r = Copy(3, 1200);
+    r.dump = true;
+    r.folder = folder.path() + u'/';
+    EXPECT_LT(CalcEvent(r, stop.get_token()), 0);
+    EXPECT_EQ(r.onsetTime, 0.0);
+    EXPECT_FALSE(QFile::exists(folder.filePath(kSignalBeforeFile)));
+    EXPECT_TRUE(r.unwritten.isEmpty());
+    StaLtaEvent e = Window(3, 1500, 700);
+    EXPECT_EQ(ExtractEvent(e, stop.get_token()), kExtractionDenoiseFailed);
 }
 
 }  // namespace

@@ -131,6 +131,20 @@ TEST_F(StaLtaDetectorTest, AnEventWindowBeyondTheCapacityIsNotCut) {
     rig_.Run(false);
 }
 
+// The threshold is the trigger's at once, also while running: raised beyond what the burst gives, no event starts.
+TEST_F(StaLtaDetectorTest, AThresholdSetWhileRunningTakesEffectAtOnce) {
+    rig::Instance& d = Detector();
+    ChooseAll(d);
+    rig_.Wait(2000);
+    rig_.Run(true);
+    rig_.Wait(30'000);
+    d.Set(u"Threshold", 1.0e6f);
+    EXPECT_FLOAT_EQ(d.Get(u"Threshold")->ToFloat().value(), 1.0e6f);
+    rig_.Wait(static_cast<std::int64_t>((kOnset - 10) * 1000));
+    EXPECT_EQ(Ints(d, kEvent), std::vector{0});
+    rig_.Run(false);
+}
+
 // Scalar mode reads X alone: its amplitude is |x|, only X and the amplitude carry arrays, and the amplitude
 // channel takes X's unit, Z being unselected.
 TEST_F(StaLtaDetectorTest, TheScalarModeReadsOneChannel) {
@@ -152,6 +166,25 @@ TEST_F(StaLtaDetectorTest, TheScalarModeReadsOneChannel) {
         EXPECT_EQ(a[i], std::fabs(x[i])) << i;
     EXPECT_EQ(d.Last(kAmplitudeChannel)->label, QStringLiteral("мкм;"));
     EXPECT_EQ(d.SentOn(kSync).size(), 1u) << "the spread is for three channels only";
+    rig_.Run(false);
+}
+
+// A start at 128 Hz sets blocks of 64 samples, no whole number of which make the trigger's 25000: a change of mode
+// still gives the trigger its channel, and the next start finds the burst.
+TEST_F(StaLtaDetectorTest, AModeChangeAfterAStartAtAnUnevenRateStillDetects) {
+    rig::Instance& d = Detector(128);
+    ChooseAll(d);
+    rig_.Wait(2000);
+    rig_.Run(true);
+    rig_.Wait(3000);
+    rig_.Run(false);
+    d.Set(u"Signal", QStringLiteral("Скалярный"));
+    rig_.Run(true);
+    rig_.Wait(static_cast<std::int64_t>((kOnset + 15) * 1000));
+    ASSERT_NE(d.Last(kVitality), nullptr);
+    EXPECT_NE(d.Last(kVitality)->AsFloat(), -1.0f);
+    EXPECT_EQ(Ints(d, kEvent), (std::vector{0, 0, 1, 0}));
+    EXPECT_FALSE(LastText(d).isEmpty());
     rig_.Run(false);
 }
 
@@ -248,12 +281,15 @@ TEST_F(StaLtaDetectorTest, StartsThatCannotWorkSendMinusOneAndRunNothing) {
         double rateY, rate;
         bool chooseZ;
         float sta;
+        float fmin = 0.5f, fmax = 10.0f;
     };
     const Case cases[] = {
         {"an axis unselected", 100, 100, false, 1.0f},
         {"unequal frequencies", 200, 100, true, 1.0f},
         {"a frequency below 100 Hz", 50, 50, true, 1.0f},
         {"a short window under 10 samples", 100, 100, true, 0.09f},
+        {"Fmax above half the rate", 100, 100, true, 1.0f, 0.5f, 60.0f},
+        {"Fmin above Fmax", 100, 100, true, 1.0f, 5.0f, 4.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -264,6 +300,8 @@ TEST_F(StaLtaDetectorTest, StartsThatCannotWorkSendMinusOneAndRunNothing) {
         rig::Instance& d = rig_.Make(kProgId);
         PushChannels(d);
         d.Set(u"TimeSTA", c.sta);
+        d.Set(u"Fmin", c.fmin);
+        d.Set(u"Fmax", c.fmax);
         Choose(d, kChannelX, QStringLiteral("Сейсмо X"));
         Choose(d, kChannelY, QStringLiteral("Сейсмо Y"));
         if (c.chooseZ) Choose(d, kChannelZ, QStringLiteral("Сейсмо Z"));
@@ -294,6 +332,25 @@ TEST_F(StaLtaDetectorTest, TheWindowsAreFittedAtTheStart) {
     d.Set(u"TimeSTA", 1.0f);
     EXPECT_FLOAT_EQ(d.Get(u"TimeSTA")->ToFloat().value(), 11.87f) << "ignored while running";
     rig_.Run(false);
+
+    // What was fitted, and lengths that fitted as they were, stay what they are over later starts, although their
+    // seconds as floats times the rate fall just short of the whole counts (2.3 x 100 = 229.99999).
+    d.Set(u"TimeAfter", 0.7f);
+    rig_.Run(true);
+    d.Set(u"TimeSTA", 2.3f);
+    for (int start = 0; start < 3; ++start) {
+        d.SendInt(kRestart, 1);
+        EXPECT_FLOAT_EQ(d.Get(u"TimeSTA")->ToFloat().value(), 11.87f) << start;
+        EXPECT_FLOAT_EQ(d.Get(u"TimeLTA")->ToFloat().value(), 201.06f) << start;
+        EXPECT_FLOAT_EQ(d.Get(u"TimeAfter")->ToFloat().value(), 0.7f) << start;
+    }
+    rig_.Run(false);
+    d.Set(u"TimeSTA", 2.3f);
+    for (int start = 0; start < 3; ++start) {
+        rig_.Run(true);
+        rig_.Run(false);
+        EXPECT_FLOAT_EQ(d.Get(u"TimeSTA")->ToFloat().value(), 2.3f) << start;
+    }
 }
 
 TEST_F(StaLtaDetectorTest, AChannelTextRestartsOnlyWhenItChangesTheChannel) {
@@ -328,11 +385,21 @@ TEST_F(StaLtaDetectorTest, SettersKeepTheirRules) {
         float expected;
     };
     const Case cases[] = {
-        {u"Threshold", 1.5f, 3.0f},  {u"Threshold", 1.6f, 1.6f},  {u"TimeBefore", -1.0f, 5.0f},
-        {u"TimeBefore", 0.0f, 0.0f}, {u"TimeAfter", 0.0f, 10.0f}, {u"PeriodVitality", 0.0f, 1.0f},
-        {u"TimeSTA", 0.0f, 10.0f},   {u"TimeLTA", -5.0f, 190.0f}, {u"Fmin", 10.0f, 0.5f},
-        {u"Fmin", 2.0f, 2.0f},       {u"Fmax", 50.0f, 10.0f},     {u"Fmax", 1.0f, 10.0f},
+        {u"Threshold", 1.5f, 3.0f},
+        {u"Threshold", 1.6f, 1.6f},
+        {u"TimeBefore", -1.0f, 5.0f},
+        {u"TimeBefore", 0.0f, 0.0f},
+        {u"TimeAfter", 0.0f, 10.0f},
+        {u"PeriodVitality", 0.0f, 1.0f},
+        {u"TimeSTA", 0.0f, 10.0f},
+        {u"TimeLTA", -5.0f, 190.0f},
+        {u"Fmin", 0.0f, 0.5f},
+        {u"Fmin", 2.0f, 2.0f},
+        {u"Fmax", -1.0f, 10.0f},
         {u"Fmax", 49.0f, 49.0f},
+        // Each cut-off on its own, whatever the other and the rate: the start checks the band.
+        {u"Fmin", 60.0f, 60.0f},
+        {u"Fmax", 200.0f, 200.0f},
     };
     for (const Case& c : cases) {
         d.Set(c.name, c.value);
@@ -356,19 +423,27 @@ TEST_F(StaLtaDetectorTest, PinsAndSettingsSurviveAProject) {
     EXPECT_FLOAT_EQ(d.Pins()[13].y, 0.9f);
     d.Set(u"Activate", tv::VBool(false));
     d.Set(u"Signal", QStringLiteral("Скалярный"));
-    d.Set(u"Fmin", 1.0f);
-    d.Set(u"Fmax", 20.0f);
+    // A band beyond the default rate's half and above the default upper cut-off, as a detector on 1 kHz channels
+    // saves it.
+    d.Set(u"Fmin", 15.0f);
+    d.Set(u"Fmax", 200.0f);
     d.Set(u"TimeSTA", 2.0f);
+    d.Set(u"TimeLTA", 60.0f);
     d.Set(u"Threshold", 4.0f);
+    d.Set(u"TimeBefore", 3.0f);
     d.Set(u"TimeAfter", 7.0f);
+    d.Set(u"PeriodVitality", 2.5f);
     rig::Instance& opened = rig_.SaveAndOpen(d);
     EXPECT_EQ(opened.Get(u"Activate")->ToBool(), false);
     EXPECT_EQ(opened.Get(u"Signal")->ToText(), QStringLiteral("Скалярный"));
-    EXPECT_FLOAT_EQ(opened.Get(u"Fmin")->ToFloat().value(), 1.0f);
-    EXPECT_FLOAT_EQ(opened.Get(u"Fmax")->ToFloat().value(), 20.0f);
+    EXPECT_FLOAT_EQ(opened.Get(u"Fmin")->ToFloat().value(), 15.0f);
+    EXPECT_FLOAT_EQ(opened.Get(u"Fmax")->ToFloat().value(), 200.0f);
     EXPECT_FLOAT_EQ(opened.Get(u"TimeSTA")->ToFloat().value(), 2.0f);
+    EXPECT_FLOAT_EQ(opened.Get(u"TimeLTA")->ToFloat().value(), 60.0f);
     EXPECT_FLOAT_EQ(opened.Get(u"Threshold")->ToFloat().value(), 4.0f);
+    EXPECT_FLOAT_EQ(opened.Get(u"TimeBefore")->ToFloat().value(), 3.0f);
     EXPECT_FLOAT_EQ(opened.Get(u"TimeAfter")->ToFloat().value(), 7.0f);
+    EXPECT_FLOAT_EQ(opened.Get(u"PeriodVitality")->ToFloat().value(), 2.5f);
 }
 
 }  // namespace

@@ -199,24 +199,31 @@ TEST(StaLta, ASpikeOnOneChannelAloneIsRemovedWhenAsked) {
     }
 }
 
-// A new channel count keeps lengths that are no whole blocks, and the channels warm up again.
+// A new channel count keeps a geometry that Create would refuse (a block of 6 in a window of 40, lengths of no
+// whole blocks, as a start at another rate leaves them), and the channels warm up again and then work on it.
 TEST(StaLta, AnotherChannelCountKeepsTheGeometry) {
     CDetectorShiftSTA_LTA detector;
     ASSERT_TRUE(detector.Create(3, 40, 4, 4, 12));
+    detector.SetBlockSize(6);
     detector.SetStaLength(5);
     detector.SetLtaLength(13);
     ASSERT_TRUE(detector.SetChannelCount(1));
     EXPECT_EQ(detector.ChannelCount(), 1);
     EXPECT_EQ(detector.StaLength(), 5);
     EXPECT_EQ(detector.LtaLength(), 13);
-    const std::vector<float> block(4, 1.0f);
-    const std::span<const float> one[] = {block};
-    const std::span<const float> three[] = {block, block, block};
+    ASSERT_TRUE(detector.CanProcess());
+    const std::vector<float> quiet(6, 1.0f), loud(6, 3.0f);
+    const std::span<const float> three[] = {quiet, quiet, quiet};
     EXPECT_EQ(detector.Process(three), 0);
+    const std::span<const float> one[] = {quiet};
     for (int i = 0; i < 10; ++i)
         detector.Process(one);
-    // D of one quiet channel is its ratio: 1 through the warm-up, the means of two equal windows after it.
-    EXPECT_FLOAT_EQ(detector.Detection()[40 - 4 - 5], 1.0f);
+    const std::span<const float> step[] = {loud};
+    EXPECT_EQ(detector.Process(step), 0);
+    // The block's last sample (window position 39): its short window x[35..39] is all 3, its long window x[23..35]
+    // holds two samples of 3 (34 and 35) among eleven of 1, so D = 3 / (17 / 13) = 39 / 17 < T. It is kept at
+    // S - B - N1 + 5 = 34. A channel still warming up would give 1.
+    EXPECT_NEAR(detector.Detection()[34], 39.0f / 17.0f, 1e-5f);
     EXPECT_EQ(detector.ChannelWindow(0).size(), 40u);
     EXPECT_TRUE(detector.ChannelWindow(1).empty());
     EXPECT_FALSE(detector.SetChannelCount(0));
