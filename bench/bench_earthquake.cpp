@@ -10,6 +10,7 @@
 
 #include <ctime>
 #include <map>
+#include <string>
 #include <vector>
 
 namespace {
@@ -84,7 +85,12 @@ void Earthquake(benchmark::State& state) {
         dq::QuakeCalcParams work = settings;
         for (int c = 0; c < 3; ++c)
             work.xyz[static_cast<std::size_t>(c)] = xyz[c];
-        benchmark::DoNotOptimize(dq::AnalyseQuakeBlock(work));
+        const std::int32_t code = dq::AnalyseQuakeBlock(work);
+        // A run that found no event would measure a shorter road than an event's.
+        if (code != dq::kResultWeak && code != dq::kResultStrong) {
+            state.SkipWithError(("the event was not analysed: code " + std::to_string(code)).c_str());
+            break;
+        }
     }
     const double cpu = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
     state.counters["core_percent"] = 100.0 * cpu / (60.0 * static_cast<double>(state.iterations()));

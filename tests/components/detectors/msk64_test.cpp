@@ -93,7 +93,8 @@ protected:
     int sensors_ = 0;
 };
 
-// The quake's S wave begins at its peak, a_S √3 on the vector; the band keeps its 2 to 3 Hz.
+// The quake's S wave turns across the ray at the length of its envelope, whose maximum is the peak acceleration;
+// the band keeps its 2.5 Hz.
 TEST_F(Msk64Test, TheQuakesPeakAccelerationGivesItsPoints) {
     ASSERT_GE(tv::server::Server::Instance().AddSimulatedGround({}), 0);
     const auto ground = tv::server::Server::Instance().SimulatedGround();
@@ -109,7 +110,7 @@ TEST_F(Msk64Test, TheQuakesPeakAccelerationGivesItsPoints) {
     rig_.Wait(150'000);
     const int expected = Points(quake.PeakAcceleration());
     ASSERT_EQ(expected, 5);
-    // The band takes a little of the S burst's first peak, which begins with a jump.
+    // The band's gain at 2.5 Hz is a little below 1.
     const double peak = c.Last(kEventPeak)->AsFloat();
     EXPECT_GT(peak, 0.7 * quake.PeakAcceleration());
     EXPECT_LT(peak, 1.05 * quake.PeakAcceleration());
@@ -265,7 +266,8 @@ TEST_F(Msk64Test, SettingsKeepTheirRulesAndSurviveAProject) {
                                                             {u"Correction", 2, 2},
                                                             {u"Step1", 13, 4},
                                                             {u"ChoiceReactionTime", 0, 3},
-                                                            {u"ChoiceReactionTime", 5, 5}}) {
+                                                            {u"ChoiceReactionTime", 5, 5},
+                                                            {u"ChoiceReactionTime", 86401, 5}}) {
         c.Set(name, value);
         EXPECT_EQ(c.Get(name)->ToInt32(), expected) << QString::fromUtf16(name).toStdString();
     }
@@ -277,6 +279,13 @@ TEST_F(Msk64Test, SettingsKeepTheirRulesAndSurviveAProject) {
     c.Set(u"BearingY", 360.0f);
     EXPECT_EQ(c.Get(u"BearingY")->ToDouble(), 0.0);
     c.Set(u"BearingY", 90.0f);
+    // An edge not above 0 switches its half off and reads back as 0, what the filter holds.
+    for (const char16_t* edge : {u"Fmin", u"Fmax"}) {
+        c.Set(edge, -3.0f);
+        EXPECT_EQ(c.Get(edge)->ToDouble(), 0.0);
+    }
+    c.Set(u"Fmin", 1.0f);
+    c.Set(u"Fmax", 10.0f);
     c.Set(u"Step2", 0);
     rig::Instance& opened = rig_.SaveAndOpen(c);
     EXPECT_EQ(opened.Get(u"PrincipleDecision")->ToText(), QStringLiteral("По всем"));
