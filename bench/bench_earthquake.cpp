@@ -18,7 +18,7 @@ namespace {
 namespace sim = tv::server::simulated;
 namespace dq = jov::detectors::quake;
 
-constexpr int kBlock = 5000;  // 50 s at 100 Hz
+constexpr int kBlock = 8000;  // 80 s at 100 Hz, as the detector hands over an event of 50 s
 
 class BlockServer final : public dq::QuakeServer {
 public:
@@ -61,10 +61,11 @@ void Earthquake(benchmark::State& state) {
     rig.Run(true);
     rig.Wait(200'000);  // the trigger's warm-up
 
-    // The event block: 20 s of noise, then the quake's P and S waves.
+    // The event block as the detector cuts it: PreHistory and the STA length (30 s) of noise, then the quake's P and
+    // S waves.
     sim::Ground ground({});
     sim::Quake quake;
-    quake.time = 20 - quake.distance / quake.speedP;
+    quake.time = 30 - quake.distance / quake.speedP;
     ground.SetOffQuake(quake);
     BlockServer blocks;
     for (int c = 0; c < 3; ++c)
