@@ -526,7 +526,10 @@ private:
         }
     }
 
-    // The server time of a window position: the window's last sample is the newest of the block just read.
+    // The server time of a window position: the window's last sample is the newest of the block just read, and a
+    // block read at a time ends with the sample of that time. So a position lies capacity - 1 - position samples
+    // before the next-block time, one sample later than (capacity - position) / rate before it, and the engine's
+    // re-read at readTime, which ends at the event's last sample, finds the same samples.
     double PositionTime(int position) const {
         return nextBlock_ - static_cast<double>(trigger_.Capacity() - 1 - position) / rate_;
     }

@@ -243,13 +243,7 @@ std::int32_t Analysis::Stages() {
     run_.maxS = eigen_[Size(tsMax)];
     if (tsMax == 0) return kPolarizationAtStart;
 
-    // Smoothing over the W entries before each index; entries before the series' start count as 0.
-    for (int i = tp; i < tsMax; ++i) {
-        double sum = 0;
-        for (int j = i - w; j < i; ++j)
-            if (j >= 0) sum += eigen_[Size(j)];
-        smooth_[Size(i)] = w > 0 ? static_cast<float>(sum / w) : 0.0f;
-    }
+    SmoothEigenvalues(eigen_, tp, tsMax, w, smooth_);
     DumpOne("6_SelfNumberAfter.dtu", "Cобственное число эллипсоида после фильтрации", smooth_,
             QStringLiteral("Собственное число"), {});
 
@@ -366,6 +360,17 @@ bool PickEnergyOnsets(std::span<const float> energy, int* first, int* second) {
         }
     }
     return found;
+}
+
+void SmoothEigenvalues(std::span<const float> e, int from, int to, int w, std::span<float> out) {
+    from = std::max(from, 0);
+    to = std::min({to, static_cast<int>(e.size()), static_cast<int>(out.size())});
+    for (int i = from; i < to; ++i) {
+        double sum = 0;
+        for (int j = std::max(i - w, 0); j < i; ++j)
+            sum += e[Size(j)];
+        out[Size(i)] = w > 0 ? static_cast<float>(sum / w) : 0.0f;
+    }
 }
 
 void SortDoubles(std::span<double> v, int count, bool ascending) {

@@ -117,6 +117,9 @@ bool PickEnergyOnsets(std::span<const float> energy, int* first, int* second);
 // not all positive or the cubic's discriminant is negative.
 bool CalcMinEigenvalue(std::span<const float> x, std::span<const float> y, std::span<const float> z, int w,
                        float* value);
+// The smoothed polarization: out[i] for i in [from, to) is the mean of the W entries e[i - W] .. e[i - 1], those
+// before the series' start counting as 0.
+void SmoothEigenvalues(std::span<const float> e, int from, int to, int w, std::span<float> out);
 // Bubble sort: descending, or with `ascending` swapping neighbours whenever the latter is not greater.
 void SortDoubles(std::span<double> v, int count, bool ascending);
 // The low point after the first peak of s[start, end), a rise and a fall each confirmed over the next Z samples;

@@ -85,6 +85,21 @@ TEST(QuakeSearches, SortDoubles) {
 }
 
 // Three orthogonal zero-mean windows: the covariance is diagonal, 1, 2 and 4, so the smallest eigenvalue is 1.
+// The mean of the W entries before each index; near the start the window reaches before the series, whose missing
+// entries count as 0: with W = 4 over ones, 0, 1/4, 1/2, 3/4 and then 1.
+TEST(QuakePolarization, SmoothingNearTheStart) {
+    const std::vector<float> ones(10, 1.0f);
+    std::vector<float> out(10, -5.0f);
+    SmoothEigenvalues(ones, 0, 6, 4, out);
+    EXPECT_EQ(out, (std::vector<float>{0, 0.25f, 0.5f, 0.75f, 1, 1, -5, -5, -5, -5})) << "only [from, to) is written";
+    std::vector<float> e(10);
+    for (std::size_t i = 0; i < e.size(); ++i)
+        e[i] = static_cast<float>(i);
+    SmoothEigenvalues(e, 7, 20, 3, out);
+    EXPECT_FLOAT_EQ(out[7], (4 + 5 + 6) / 3.0f);
+    EXPECT_FLOAT_EQ(out[9], (6 + 7 + 8) / 3.0f);
+}
+
 TEST(QuakePolarization, SmallestEigenvalueOfTheMotion) {
     const float r2 = std::sqrt(2.0f);
     const std::vector<float> x{1, -1, 1, -1}, y{r2, r2, -r2, -r2}, z{2, -2, -2, 2};
