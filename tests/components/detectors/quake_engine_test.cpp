@@ -197,6 +197,29 @@ TEST(QuakeParameters, MainPeriodsAndDisplacementUnits) {
     EXPECT_EQ(p.periodX, 5.0f);
 }
 
+// The smoothing window of the main periods is rate x TimeAverageForMainPeriod in single precision, truncated and
+// made odd: 100 Hz x 0.7 s is 70 in float (69.99... in double), a window of 71; 3.5 samples give 3. An impulse in
+// the middle of the displacement comes out as a box of the window's width and 1 / width high.
+TEST(QuakeParameters, TheMainPeriodsSmoothingWindow) {
+    for (const auto& [time, window] : std::vector<std::pair<float, int>>{{0.7f, 71}, {0.035f, 3}}) {
+        QuakeCalcParams p;
+        p.NeedDTU = false;
+        p.sampleRate = 100;
+        p.n = 1000;
+        p.TimeAverageForMainPeriod = time;
+        std::vector<float> d[3], w[3];
+        for (int c = 0; c < 3; ++c) {
+            d[c].assign(1000, 0.0f);
+            d[c][500] = 1;
+            w[c].assign(1000, 0.0f);
+        }
+        CalcMainPeriods(p, {d[0], d[1], d[2]}, {w[0], w[1], w[2]}, 500);
+        const auto box = std::ranges::count_if(w[0], [](float v) { return v != 0.0f; });
+        EXPECT_EQ(box, window) << time;
+        EXPECT_FLOAT_EQ(w[0][500], 1.0f / static_cast<float>(window)) << time;
+    }
+}
+
 // A minute of the simulated ground with a quake 100 km away, its P wave arriving 25 s into the block.
 class QuakeBlock : public ::testing::Test {
 protected:
