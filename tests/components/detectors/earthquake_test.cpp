@@ -238,6 +238,29 @@ TEST_F(EarthQuakeTest, AGroupOfThreeDeclaresAndReportsOnce) {
     EXPECT_EQ(reported, 1);
 }
 
+// A member destroyed before the quake no longer holds the group back: the two left declare and report.
+TEST_F(EarthQuakeTest, AGoneMemberLeavesTheGroup) {
+    rig::Instance* members[3] = {&Detector(), &Detector(), &Detector()};
+    for (rig::Instance* m : members)
+        m->Set(u"GroupWork", tv::VBool(true));
+    sim::Quake quake;
+    quake.time = 300 - quake.distance / quake.speedP;
+    ground->SetOffQuake(quake);
+    rig_.Run(true);
+    rig_.Wait(250'000);  // warmed, so that all three have been ready
+    rig_.Destroy(members[2]);
+    rig_.Wait(150'000);
+    rig_.Run(false);
+    int declared = 0, reported = 0;
+    for (rig::Instance* m : {members[0], members[1]}) {
+        declared += static_cast<int>(std::ranges::count(Ints(*m, kEvent), 1));
+        for (const rig::Sent& s : m->SentOn(kDistance))
+            reported += s.AsFloat() != 0;
+    }
+    EXPECT_EQ(declared, 1);
+    EXPECT_EQ(reported, 1);
+}
+
 // A shaking that does not die down is ended by the trigger's length rule: too long to analyse, type 6.
 TEST_F(EarthQuakeTest, AnEventEndedByItsLengthIsTooLong) {
     rig::Instance& d = Detector();
