@@ -139,6 +139,10 @@ TEST(QuakeParameters, DistanceOriginAndMagnitude) {
     p.Magn_B = 9.6f - static_cast<float>(std::log10(4000.0));
     SetEventParameters(p, 100, 110, 0);
     EXPECT_EQ(p.magnitude, 9.0f);
+    // A displacement that is not a number gives no number either: 0, as below the scale.
+    p.maxDispP = p.maxDispS = std::numeric_limits<float>::quiet_NaN();
+    SetEventParameters(p, 100, 110, 0);
+    EXPECT_EQ(p.magnitude, 0.0f);
 }
 
 // Displacement of a sine of acceleration, smoothed, has the sine's period on every axis; "g" as the unit
