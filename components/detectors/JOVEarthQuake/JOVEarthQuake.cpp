@@ -400,7 +400,7 @@ private:
     }
 
     void RefreshData(const tv::Arrival& in) override {
-        if (in.pin >= kChannelX && in.pin <= kChannelZ && in.bits != jov::detectors::kIgnoredChannel) {
+        if (in.pin >= kChannelX && in.pin <= kChannelZ && in.bits != jov::channels::kIgnoredChannel) {
             channels_[in.pin - kChannelX] = jov::detectors::FirstChannelPosition(in.label, ChannelLists().newChannels);
             if (activate_ && RunFlag() && std::ranges::all_of(channels_, [](int c) { return c >= 0; })) Start();
         } else if (in.pin == kOnOff && RunFlag()) {
@@ -652,7 +652,8 @@ private:
 
     void OnResult(bool done) {
         QuakeGroupEntry& entry = Entry();
-        entry.state = done ? kResultReady : kCalculationFailed;
+        // An event that opened during the calculation keeps its state, or its end would find it gone.
+        if (entry.state != kInEvent) entry.state = done ? kResultReady : kCalculationFailed;
         entry.eventType = work_.eventType;
         entry.magnitude = work_.magnitude;
         entry.distance = work_.distance;

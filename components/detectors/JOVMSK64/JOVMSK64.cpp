@@ -291,7 +291,7 @@ private:
     }
 
     void RefreshData(const tv::Arrival& in) override {
-        if (in.pin >= kChannelX && in.pin <= kChannelZ && in.bits != jov::detectors::kIgnoredChannel) {
+        if (in.pin >= kChannelX && in.pin <= kChannelZ && in.bits != jov::channels::kIgnoredChannel) {
             channels_[in.pin - kChannelX] = jov::detectors::FirstChannelPosition(in.label, ChannelLists().newChannels);
             if (activate_ && RunFlag())
                 Start();

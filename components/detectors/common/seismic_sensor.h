@@ -12,9 +12,6 @@
 
 namespace jov::detectors {
 
-// A channel input whose value carries this in its bits asks for nothing.
-inline constexpr std::uint32_t kIgnoredChannel = 0xFFFF;
-
 // The position of the first listed channel with the id of the text's first name; -1 when there is none.
 inline std::int32_t FirstChannelPosition(const QString& text, const std::vector<ChannelRecord>& list) {
     const auto parsed = jov::channels::ParseChannelText(text, list);
