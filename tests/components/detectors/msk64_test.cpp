@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -44,14 +45,15 @@ protected:
         server.Destroy();
     }
 
-    // Three channels of a sine at 5 Hz of amplitude `a` in `unit`, at 100 Hz; the position of the first. With
-    // `exact`, every axis is a cosine, whose samples reach the amplitude itself.
-    std::int32_t AddSensor(double a, const char* unit = "м/с^2", bool exact = false) {
+    // Three channels of a sine at 5 Hz of amplitude `a` in `unit`, at 100 Hz unless other rates are given; the
+    // position of the first. With `exact`, every axis is a cosine, whose samples reach the amplitude itself.
+    std::int32_t AddSensor(double a, const char* unit = "м/с^2", bool exact = false,
+                           std::array<double, 3> rates = {100, 100, 100}) {
         for (int axis = 0; axis < 3; ++axis) {
             tv::server::ChannelSpec spec;
             spec.name = QStringLiteral("S%1-%2").arg(sensors_).arg(axis);
             spec.unit = QString::fromUtf8(unit);
-            spec.rate = 100;
+            spec.rate = rates[static_cast<std::size_t>(axis)];
             spec.maxLevel = 50;
             const double phase = exact ? std::numbers::pi / 2 : 0.3 * axis;
             EXPECT_NE(tv::server::Server::Instance().AddTestChannel(
@@ -255,6 +257,23 @@ TEST_F(Msk64Test, AGroupOfThreeDecidesByEitherRule) {
     rig_.Wait(3'000);
     EXPECT_FALSE(members[0]->SentOn(kCurPeak).empty() && members[1]->SentOn(kCurPeak).empty());
     rig_.Run(false);
+}
+
+// A start needs three axes at one rate of 100 Hz or more: 99 Hz, or one axis at 100.1 Hz, gives no start and no
+// peak, where three axes at 100 Hz measure one.
+TEST_F(Msk64Test, RatesBelow100HzOrUnequalGiveNoStart) {
+    const std::int32_t slow = AddSensor(0.2, "м/с^2", false, {99, 99, 99});
+    const std::int32_t unequal = AddSensor(0.2, "м/с^2", false, {100, 100.1, 100});
+    const std::int32_t good = AddSensor(0.2);
+    rig::Instance* components[3] = {&Component(slow), &Component(unequal), &Component(good)};
+    for (rig::Instance* c : components)
+        c->Set(u"Fmin", 0.0f);
+    rig_.Run(true);
+    rig_.Wait(10'000);
+    rig_.Run(false);
+    EXPECT_EQ(Largest(*components[0], kCurPeak), 0.0f);
+    EXPECT_EQ(Largest(*components[1], kCurPeak), 0.0f);
+    EXPECT_GT(Largest(*components[2], kCurPeak), 0.1f);
 }
 
 TEST_F(Msk64Test, SettingsKeepTheirRulesAndSurviveAProject) {
