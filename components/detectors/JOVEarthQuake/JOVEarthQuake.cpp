@@ -401,7 +401,10 @@ private:
 
     void RefreshData(const tv::Arrival& in) override {
         if (in.pin >= kChannelX && in.pin <= kChannelZ && in.bits != jov::channels::kIgnoredChannel) {
-            channels_[in.pin - kChannelX] = jov::detectors::FirstChannelPosition(in.label, ChannelLists().newChannels);
+            const auto& list = ChannelLists().newChannels;
+            const int axis = in.pin - kChannelX;
+            channels_[axis] = jov::detectors::FirstChannelPosition(in.label, list);
+            ids_[axis] = channels_[axis] >= 0 ? list[static_cast<std::size_t>(channels_[axis])].id : 0;
             if (activate_ && RunFlag() && std::ranges::all_of(channels_, [](int c) { return c >= 0; })) Start();
         } else if (in.pin == kOnOff && RunFlag()) {
             SetActivate(tv::VBool(in.AsInt() != 0));
@@ -411,6 +414,7 @@ private:
 
     void OnChildEvent(tv::Control& child, tv::DispId event, std::span<tv::Variant> args) override {
         if (&child == server_.GetControl()) {
+            if (event == 1) FollowChannels();
             if (event == 1 || event == 3 || event == 4) SyncStartTime();
             return;
         }
@@ -435,6 +439,37 @@ private:
                     if (c >= 0) server_.KeepChannelInUse(c);
         }
         CJovBasicOle::OnTimer(id);
+    }
+
+    // After the server's list changed: the axes keep their channels by id, at their new positions, and the
+    // detection goes on. While one of them is gone no block is read; when it is back, detection starts again.
+    void FollowChannels() {
+        const std::int32_t count = server_.GetChannelCount();
+        bool moved = false, wasGone = false, gone = false;
+        for (int axis = 0; axis < 3; ++axis) {
+            if (ids_[axis] == 0) continue;
+            std::int32_t position = -1;
+            for (std::int32_t i = 0; i < count && position < 0; ++i) {
+                std::int32_t id = 0;
+                server_.GetChannelId(i, id);
+                if (id == ids_[axis]) position = i;
+            }
+            moved = moved || position != channels_[axis];
+            wasGone = wasGone || channels_[axis] < 0;
+            gone = gone || position < 0;
+            channels_[axis] = position;
+        }
+        if (!moved) return;
+        if (gone) {
+            KillTimer(kDataTimer);
+            Entry().ready = false;
+        } else if (wasGone) {
+            if (activate_ && RunFlag()) Start();
+        } else {
+            settings_.channelX = channels_[0];
+            settings_.channelY = channels_[1];
+            settings_.channelZ = channels_[2];
+        }
     }
 
     void Start() {
@@ -795,6 +830,7 @@ private:
     bool activate_ = false, groupWork_ = false, sensorOk_ = true, warming_ = false, ownEvent_ = false;
     jov::detectors::CRotateSystem_2D rotation_;
     std::int32_t channels_[3] = {-1, -1, -1};
+    std::int32_t ids_[3] = {0, 0, 0};  // the channels' ids, which stay with them when the list is renumbered
     int eventStart_ = 0;
     int groupIndex_ = -1;
     CIirFiltrBand bands_[3];

@@ -176,6 +176,28 @@ TEST_F(EarthQuakeTest, AnHourOfNoiseAndAClickAreNoEarthquake) {
         EXPECT_TRUE(type != 3 && type != 4) << type;
 }
 
+// The server's list renumbered under a running detector: a channel before the ground's goes, and the axes follow
+// their channels to their new positions by id, so the quake is still found.
+TEST_F(EarthQuakeTest, RenumberedChannelsAreFollowed) {
+    rig::Instance& d = Detector();
+    sim::Quake quake;
+    quake.time = 300 - quake.distance / quake.speedP;
+    ground->SetOffQuake(quake);
+    rig_.Run(true);
+    rig_.Wait(100'000);
+    const std::int32_t first = GroundFirst();
+    ASSERT_GT(first, 0);
+    std::int32_t before = 0;
+    server.GetChannelId(first - 1, before);
+    ASSERT_TRUE(tv::server::Server::Instance().RemoveChannel(before));
+    rig_.Wait(300'000);
+    rig_.Run(false);
+    ASSERT_EQ(GroundFirst(), first - 1);
+    EXPECT_EQ(Ints(d, kEvent), (std::vector{0, 1, 0}));
+    const int type = Ints(d, kType).back();
+    EXPECT_TRUE(type == 3 || type == 4) << type;
+}
+
 // A second of samples that are not numbers, before the quake, does not blind the detector.
 TEST_F(EarthQuakeTest, SamplesThatAreNoNumbersPassOver) {
     class Holed final : public tv::server::Source {
