@@ -444,21 +444,7 @@ private:
     // After the server's list changed: the axes keep their channels by id, at their new positions, and the
     // detection goes on. While one of them is gone no block is read; when it is back, detection starts again.
     void FollowChannels() {
-        const std::int32_t count = server_.GetChannelCount();
-        bool moved = false, wasGone = false, gone = false;
-        for (int axis = 0; axis < 3; ++axis) {
-            if (ids_[axis] == 0) continue;
-            std::int32_t position = -1;
-            for (std::int32_t i = 0; i < count && position < 0; ++i) {
-                std::int32_t id = 0;
-                server_.GetChannelId(i, id);
-                if (id == ids_[axis]) position = i;
-            }
-            moved = moved || position != channels_[axis];
-            wasGone = wasGone || channels_[axis] < 0;
-            gone = gone || position < 0;
-            channels_[axis] = position;
-        }
+        const auto [moved, wasGone, gone] = jov::detectors::FollowChannelIds(server_, ids_, channels_);
         if (!moved) return;
         if (gone) {
             KillTimer(kDataTimer);

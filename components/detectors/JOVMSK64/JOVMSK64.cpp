@@ -292,7 +292,10 @@ private:
 
     void RefreshData(const tv::Arrival& in) override {
         if (in.pin >= kChannelX && in.pin <= kChannelZ && in.bits != jov::channels::kIgnoredChannel) {
-            channels_[in.pin - kChannelX] = jov::detectors::FirstChannelPosition(in.label, ChannelLists().newChannels);
+            const auto& list = ChannelLists().newChannels;
+            const int axis = in.pin - kChannelX;
+            channels_[axis] = jov::detectors::FirstChannelPosition(in.label, list);
+            ids_[axis] = channels_[axis] >= 0 ? list[static_cast<std::size_t>(channels_[axis])].id : 0;
             if (activate_ && RunFlag())
                 Start();
             else
@@ -310,10 +313,22 @@ private:
 
     void OnChildEvent(tv::Control& child, tv::DispId event, std::span<tv::Variant> args) override {
         if (&child == server_.GetControl()) {
+            if (event == 1) FollowChannels();
             if (event == 3 || event == 4) SyncStartTime();
             return;
         }
         CJovBasicOle::OnChildEvent(child, event, args);
+    }
+
+    // After the server's list changed: the axes keep their channels by id at their new positions; while one is gone
+    // nothing is read, and when it is back the component starts again.
+    void FollowChannels() {
+        const auto [moved, wasGone, gone] = jov::detectors::FollowChannelIds(server_, ids_, channels_);
+        if (!moved) return;
+        if (gone)
+            KillTimer(kDataTimer);
+        else if (wasGone && activate_ && RunFlag())
+            Start();
     }
 
     void Stop() {
@@ -551,6 +566,7 @@ private:
     float eventPeak_ = 0;
     jov::detectors::CRotateSystem_2D rotation_;
     std::int32_t channels_[3] = {-1, -1, -1};
+    std::int32_t ids_[3] = {0, 0, 0};  // the channels' ids, which stay with them when the list is renumbered
     int groupIndex_ = -1;
     CIirFiltrBandDouble bands_[3];
     CIirFiltrSimpleDouble differentiators_[3];

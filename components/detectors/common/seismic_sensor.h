@@ -1,5 +1,5 @@
-// What the seismic detectors share about their channels and their group: the choice of an axis's channel, and the
-// table through which the instances of one library decide together.
+// What the seismic detectors share about their channels and their group: the choice of an axis's channel and how it
+// is followed through a renumbering, and the table through which the instances of one library decide together.
 #pragma once
 
 #include "components/channels/common/server_client.h"
@@ -19,6 +19,33 @@ inline std::int32_t FirstChannelPosition(const QString& text, const std::vector<
     for (std::size_t i = 0; i < list.size(); ++i)
         if (list[i].id == parsed.front().id) return static_cast<std::int32_t>(i);
     return -1;
+}
+
+// The axes' channels after the server's list changed: each chosen axis (its id not 0) takes the position where its
+// id is now, -1 when the channel is gone.
+struct FollowedChannels {
+    bool moved = false;    // a position changed
+    bool wasGone = false;  // a chosen axis had no channel before
+    bool gone = false;     // a chosen axis has none now
+};
+inline FollowedChannels FollowChannelIds(tv::CDOstrel& server, const std::int32_t (&ids)[3],
+                                         std::int32_t (&positions)[3]) {
+    FollowedChannels result;
+    const std::int32_t count = server.GetChannelCount();
+    for (int axis = 0; axis < 3; ++axis) {
+        if (ids[axis] == 0) continue;
+        std::int32_t position = -1;
+        for (std::int32_t i = 0; i < count && position < 0; ++i) {
+            std::int32_t id = 0;
+            server.GetChannelId(i, id);
+            if (id == ids[axis]) position = i;
+        }
+        result.moved = result.moved || position != positions[axis];
+        result.wasGone = result.wasGone || positions[axis] < 0;
+        result.gone = result.gone || position < 0;
+        positions[axis] = position;
+    }
+    return result;
 }
 
 // The group table of one library: each library is its own shared object, so its instances alone share it. An

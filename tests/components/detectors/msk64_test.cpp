@@ -276,6 +276,24 @@ TEST_F(Msk64Test, RatesBelow100HzOrUnequalGiveNoStart) {
     EXPECT_GT(Largest(*components[2], kCurPeak), 0.1f);
 }
 
+// A channel before the sensor's goes: the axes follow their channels by id to their new positions and go on.
+TEST_F(Msk64Test, RenumberedChannelsAreFollowed) {
+    const std::int32_t other = AddSensor(0.01);
+    const std::int32_t sensor = AddSensor(0.2);
+    rig::Instance& c = Component(sensor);
+    c.Set(u"Fmin", 0.0f);
+    rig_.Run(true);
+    rig_.Wait(3'000);
+    std::int32_t id = 0;
+    server.GetChannelId(other, id);
+    ASSERT_TRUE(tv::server::Server::Instance().RemoveChannel(id));
+    rig_.Wait(100);
+    c.ClearSent();
+    rig_.Wait(5'000);
+    rig_.Run(false);
+    EXPECT_GT(Largest(c, kCurPeak), 0.1f);
+}
+
 TEST_F(Msk64Test, SettingsKeepTheirRulesAndSurviveAProject) {
     rig::Instance& c = rig_.Make(kProgId);
     ASSERT_EQ(c.Pins().size(), 22u);
