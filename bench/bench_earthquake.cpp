@@ -10,6 +10,7 @@
 
 #include <ctime>
 #include <map>
+#include <string>
 #include <vector>
 
 namespace {
@@ -17,7 +18,7 @@ namespace {
 namespace sim = tv::server::simulated;
 namespace dq = jov::detectors::quake;
 
-constexpr int kBlock = 5000;  // 50 s at 100 Hz
+constexpr int kBlock = 8000;  // 80 s at 100 Hz, as the detector hands over an event of 50 s
 
 class BlockServer final : public dq::QuakeServer {
 public:
@@ -60,10 +61,11 @@ void Earthquake(benchmark::State& state) {
     rig.Run(true);
     rig.Wait(200'000);  // the trigger's warm-up
 
-    // The event block: 20 s of noise, then the quake's P and S waves.
+    // The event block as the detector cuts it: PreHistory and the STA length (30 s) of noise, then the quake's P and
+    // S waves.
     sim::Ground ground({});
     sim::Quake quake;
-    quake.time = 20 - quake.distance / quake.speedP;
+    quake.time = 30 - quake.distance / quake.speedP;
     ground.SetOffQuake(quake);
     BlockServer blocks;
     for (int c = 0; c < 3; ++c)
@@ -84,7 +86,12 @@ void Earthquake(benchmark::State& state) {
         dq::QuakeCalcParams work = settings;
         for (int c = 0; c < 3; ++c)
             work.xyz[static_cast<std::size_t>(c)] = xyz[c];
-        benchmark::DoNotOptimize(dq::AnalyseQuakeBlock(work));
+        const std::int32_t code = dq::AnalyseQuakeBlock(work);
+        // A run that found no event would measure a shorter road than an event's.
+        if (code != dq::kResultWeak && code != dq::kResultStrong) {
+            state.SkipWithError(("the event was not analysed: code " + std::to_string(code)).c_str());
+            break;
+        }
     }
     const double cpu = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
     state.counters["core_percent"] = 100.0 * cpu / (60.0 * static_cast<double>(state.iterations()));

@@ -28,8 +28,14 @@ private:
 
 }  // namespace
 
+double Quake::Envelope(double t, double decay) const {
+    if (!(t > 0)) return 0;
+    const double grown = 1 - std::exp(-t / rise);
+    return grown * grown * std::exp(-t / decay);
+}
+
 double Quake::PeakAcceleration() const {
-    return peakS * std::sqrt(3.0);
+    return peakS * Envelope(rise * std::log(1 + 2 * decayS / rise), decayS);
 }
 
 void Ground::SetOffQuake(const Quake& quake) {
@@ -64,15 +70,16 @@ double Ground::Acceleration(int axis, double t, std::int64_t n) const {
         if (click_ && std::llround(click_->first * spec_.rate) == n) v += click_->second;
     }
     if (!quake) return v;
-    // The bursts are sums of decaying waves that begin at their arrivals: the P wave with a sine, so that it grows
-    // from the ground's rest, the S wave with a cosine, at its peak at once.
+    // Each burst grows from the ground's rest with its envelope, so that neither it nor its slope jumps at the
+    // arrival: the P wave moves along the ray, the S wave turns in the plane across it (SV and SH a quarter of a
+    // period apart), so that its acceleration keeps the envelope's length.
     const double sinceP = t - quake->PArrival();
-    if (sinceP >= 0)
-        v += quake->peakP * quake->ray[a] * std::exp(-sinceP / quake->decayP) *
-             std::sin(kTwoPi * quake->frequencyP * sinceP);
+    v += quake->peakP * quake->ray[a] * quake->Envelope(sinceP, quake->decayP) *
+         std::sin(kTwoPi * quake->frequencyP * sinceP);
     const double sinceS = t - quake->SArrival();
-    if (sinceS >= 0)
-        v += quake->peakS * std::exp(-sinceS / quake->decayS) * std::cos(kTwoPi * quake->frequenciesS[a] * sinceS);
+    const double phase = kTwoPi * quake->frequencyS * sinceS;
+    v += quake->peakS * quake->Envelope(sinceS, quake->decayS) *
+         (quake->acrossV[a] * std::sin(phase) + quake->acrossH[a] * std::cos(phase));
     return v;
 }
 

@@ -1,8 +1,9 @@
 // The simulated seismic ground: one three-axis acceleration sensor, so that the earthquake detectors can be started
 // and tried without a station. The ground is quiet but for its noise until a quake set off at a time and distance
 // sends a P burst, polarized along the ray, and then, after the S - P delay of the two wave speeds, a stronger S
-// burst in all three axes with a known peak acceleration. Every sample is a closed form of the server time (the
-// model and its numbers are in docs/simulated-device.md), so a test can compute what the sensor sees.
+// burst polarized across the ray, with a known peak acceleration. Both bursts grow smoothly from rest. Every sample
+// is a closed form of the server time (the model and its numbers are in docs/simulated-device.md), so a test can
+// compute what the sensor sees.
 #pragma once
 
 #include "suite/server/source.h"
@@ -34,17 +35,24 @@ struct Quake {
     double distance = 100;                                    // km
     double speedP = 6.8;                                      // km/s
     double ratio = 1.74;                                      // P speed / S speed
+    double rise = 0.05;                                       // s, the time constant of both bursts' growth
     double peakP = 0.04;                                      // m/s^2 along the ray
     double frequencyP = 5;                                    // Hz
-    double decayP = 1.5;                                      // s
-    double peakS = 0.12;                                      // m/s^2 on each axis
-    std::array<double, 3> frequenciesS{2.0, 3.0, 2.5};        // Hz, X, Y, Z
+    double decayP = 4;                                        // s
+    double peakS = 0.2;                                       // m/s^2, scale of the S motion across the ray
+    double frequencyS = 2.5;                                  // Hz
     double decayS = 3;                                        // s
     std::array<double, 3> ray{0.5, 0.5, 0.7071067811865476};  // unit vector of the P motion
+    // Two unit vectors across the ray: the vertical plane's (SV) and the horizontal one (SH).
+    std::array<double, 3> acrossV{0.5, 0.5, -0.7071067811865476};
+    std::array<double, 3> acrossH{0.7071067811865476, -0.7071067811865476, 0};
 
     double PArrival() const { return time + distance / speedP; }
     double SArrival() const { return time + distance * ratio / speedP; }
-    // The largest vector length of the ground's acceleration: the S burst's first sample, all three axes at peakS.
+    // The growth and decay of a burst, t seconds after its arrival: (1 - e^(-t / rise))^2 e^(-t / decay).
+    double Envelope(double t, double decay) const;
+    // The largest vector length of the ground's acceleration: the S motion turns in its plane at the length of its
+    // envelope, which peaks at t = rise ln(1 + 2 decay / rise) after the S arrival.
     double PeakAcceleration() const;
 };
 

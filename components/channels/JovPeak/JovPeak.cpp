@@ -42,7 +42,6 @@ public:
 private:
     enum Pin { kChannel = 1, kTime, kDelay, kInterval, kMinimum, kMaximum, kMinimumTime, kMaximumTime };
     static constexpr std::int32_t kMaximumBit = 1, kMinimumBit = 2;
-    static constexpr std::uint32_t kIgnoredChannel = 0xFFFF;
     static constexpr int kFirstDecadeCommand = 1000, kDecades = 5;
 
     void SetModeBit(std::int32_t bit, bool on) {
@@ -120,7 +119,7 @@ private:
     void RefreshData(const tv::Arrival& in) override {
         switch (in.pin) {
             case kChannel:
-                if (in.bits != kIgnoredChannel) BindChannel(in.label);
+                if (in.bits != jov::channels::kIgnoredChannel) BindChannel(in.label);
                 break;
             case kDelay:
                 delay_ = in.AsFloat();

@@ -48,7 +48,6 @@ public:
 private:
     enum Pin { kChannel = 1, kTime, kInterval, kValues, kTimes };
     static constexpr int kDecades = 5;
-    static constexpr std::uint32_t kIgnoredChannel = 0xFFFF;
 
     std::array<QString, kDecades> RateTexts() {
         const double f = server_.GetChannelFrequency(0);
@@ -99,7 +98,7 @@ private:
     void RefreshData(const tv::Arrival& in) override {
         if (in.pin == kChannel) {
             index_ = -1;
-            if (in.bits != kIgnoredChannel) {
+            if (in.bits != jov::channels::kIgnoredChannel) {
                 channelText_ = in.label;
                 BindChannel();
             }

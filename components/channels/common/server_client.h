@@ -12,6 +12,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -32,6 +33,9 @@ QString ConnectErrorText(std::int32_t result);
 void ReportConnectError(CJovBasicOle& component, const tv::CDOstrel& server, std::int32_t result);
 // Logs "<library>: <text>" as a failure; the library is empty when the control has no window.
 void ReportToEventLog(CJovBasicOle& component, const tv::CDOstrel& server, const QString& text);
+
+// A channel input whose value carries this in its bits asks for no channel.
+inline constexpr std::uint32_t kIgnoredChannel = 0xFFFF;
 
 // One name of a channel text with the id of the listed channel of that name (compared without case), 0 when none.
 struct ParsedChannel {

@@ -8,6 +8,8 @@
 #include "components/detectors/common/date_time_text.h"
 #include "components/detectors/common/iir_designs.h"
 #include "components/detectors/common/quake_engine.h"
+#include "components/detectors/common/rotate_system_2d.h"
+#include "components/detectors/common/seismic_sensor.h"
 #include "components/detectors/common/sensor_server.h"
 #include "components/detectors/common/sta_lta.h"
 #include "components/detectors/common/wavelets.h"
@@ -17,10 +19,9 @@
 #include <QDateTime>
 
 #include <cmath>
+#include <deque>
 #include <limits>
 #include <mutex>
-#include <numbers>
-#include <optional>
 #include <vector>
 
 namespace {
@@ -38,7 +39,6 @@ constexpr double kBlockDuration = 0.5;
 constexpr int kCapacity = 50000;
 constexpr double kNoEnd = 77788.0;  // a date far ahead that stands for "none"
 constexpr double kOpenEnd = std::numeric_limits<double>::max();
-constexpr std::uint32_t kIgnoredChannel = 0xFFFF;
 
 enum EntryState : int { kIdle, kInEvent, kCalculating, kResultReady, kCalculationFailed, kTooShort, kTooLong };
 
@@ -58,11 +58,9 @@ struct QuakeGroupEntry {
     bool Counts() const { return member && ready && sensorOk; }
 };
 
-// Shared by the detectors of this library only: each library is its own shared object.
-struct GroupTable {
-    std::mutex lock;
+// The detectors of this library and the event flag of those that work as a group.
+struct GroupTable : jov::detectors::GroupTable<QuakeGroupEntry> {
     bool groupEvent = false;
-    std::vector<QuakeGroupEntry> entries;  // one per detector ever made; never removed
 };
 GroupTable& Group() {
     static GroupTable table;
@@ -149,13 +147,7 @@ public:
 
     ~CJOVEarthQuakeCtrl() override {
         calc_.reset();
-        GroupTable& group = Group();
-        std::lock_guard lock(group.lock);
-        // A detector that is gone no longer holds its group back.
-        if (groupIndex_ >= 0 && groupIndex_ < static_cast<int>(group.entries.size())) {
-            group.entries[static_cast<std::size_t>(groupIndex_)].member = false;
-            group.entries[static_cast<std::size_t>(groupIndex_)].ready = false;
-        }
+        Group().Leave(groupIndex_);
     }
 
     float GetFmin() const { return fmin_; }
@@ -174,7 +166,7 @@ public:
         SetModifiedFlag();
     }
     float GetAccel() const { return settings_.ThresholdAccelEvent; }
-    void SetAccel(float v) { Accept(settings_.ThresholdAccelEvent, v, v > 0); }
+    void SetAccel(float v) { Accept(settings_.ThresholdAccelEvent, v, Positive(v)); }
     std::int32_t GetLevel() const { return settings_.LevelWavelet; }
     void SetLevel(std::int32_t v) {
         settings_.LevelWavelet = v <= 1 ? 2 : v >= 8 ? 7 : v;
@@ -182,19 +174,27 @@ public:
     }
     float GetTimeSta() const { return static_cast<float>(Sta() / rate_); }
     void SetTimeSta(float v) {
-        if (v > 0) {
+        // The length must fit in the trigger's window and leave PreHistory and TimeAverage a sample at least, so
+        // that a later length can give them back their multiples.
+        const double samples = static_cast<double>(rate_) * v;
+        if (samples >= 1 && samples <= trigger_.Capacity()) {
             const int old = Sta();
-            const int sta = static_cast<int>(rate_ * v);
-            trigger_.SetStaLength(sta);
-            settings_.staLength = sta;
-            settings_.PreHistory = static_cast<int>(static_cast<double>(settings_.PreHistory) / old * sta);
-            settings_.TimeAverage = static_cast<int>(static_cast<double>(settings_.TimeAverage) / old * sta);
+            const int sta = static_cast<int>(samples);
+            const int preHistory = static_cast<int>(static_cast<double>(settings_.PreHistory) / old * sta);
+            const int average = static_cast<int>(static_cast<double>(settings_.TimeAverage) / old * sta);
+            if (preHistory >= 1 && average >= 1) {
+                trigger_.SetStaLength(sta);
+                settings_.staLength = sta;
+                settings_.PreHistory = preHistory;
+                settings_.TimeAverage = average;
+            }
         }
         SetModifiedFlag();
     }
     float GetTimeLta() const { return static_cast<float>(trigger_.LtaLength() / rate_); }
     void SetTimeLta(float v) {
-        if (v > 0) trigger_.SetLtaLength(static_cast<int>(rate_ * v));
+        if (const double samples = static_cast<double>(rate_) * v; samples >= 1 && samples <= trigger_.Capacity())
+            trigger_.SetLtaLength(static_cast<int>(samples));
         SetModifiedFlag();
     }
     QString GetWavelet() const {
@@ -229,20 +229,14 @@ public:
         SetModifiedFlag();
     }
     float GetSpeedP() const { return settings_.SpeedPhaseP; }
-    void SetSpeedP(float v) { Accept(settings_.SpeedPhaseP, v, v > 0); }
+    void SetSpeedP(float v) { Accept(settings_.SpeedPhaseP, v, Positive(v)); }
     float GetRatio() const { return settings_.RatioSpeedPSpeedS; }
     // The distance divides by k - 1: only a ratio above 1 gives one.
-    void SetRatio(float v) { Accept(settings_.RatioSpeedPSpeedS, v, v > 1); }
-    float GetBearing() const { return angle_; }
+    void SetRatio(float v) { Accept(settings_.RatioSpeedPSpeedS, v, v > 1 && std::isfinite(v)); }
+    float GetBearing() const { return rotation_.Angle(); }
     void SetBearing(float v) {
-        if (v >= 0 && v < 360 && v != angle_) {
-            angle_ = v;
-            const double radians = v * std::numbers::pi / 180;
-            cos_ = static_cast<float>(std::cos(radians));
-            sin_ = static_cast<float>(std::sin(radians));
-            rotate_ = v != 0;
-        }
-        settings_.BearingY = angle_;
+        rotation_.SetAngle(v);
+        settings_.BearingY = rotation_.Angle();
         SetModifiedFlag();
     }
     tv::VBool GetGroupWork() const { return tv::VBool(groupWork_); }
@@ -252,9 +246,9 @@ public:
         SetModifiedFlag();
     }
     float GetFminMag() const { return settings_.FminForMag; }
-    void SetFminMag(float v) { Accept(settings_.FminForMag, v, v > 0); }
+    void SetFminMag(float v) { Accept(settings_.FminForMag, v, Positive(v)); }
     float GetFmaxMag() const { return settings_.FmaxForMag; }
-    void SetFmaxMag(float v) { Accept(settings_.FmaxForMag, v, v > 0); }
+    void SetFmaxMag(float v) { Accept(settings_.FmaxForMag, v, Positive(v)); }
     float GetZigZag() const { return static_cast<float>(settings_.ThresholdZigZag / rate_); }
     void SetZigZag(float v) {
         v = std::clamp(std::isnan(v) ? 1.0f : v, 0.1f, 10.0f);
@@ -279,7 +273,7 @@ public:
     float GetMagnC() const { return settings_.Magn_C; }
     void SetMagnC(float v) { Accept(settings_.Magn_C, v, true); }
     float GetPeriodTime() const { return settings_.TimeAverageForMainPeriod; }
-    void SetPeriodTime(float v) { Accept(settings_.TimeAverageForMainPeriod, v, v > 0.1f); }
+    void SetPeriodTime(float v) { Accept(settings_.TimeAverageForMainPeriod, v, v > 0.1f && std::isfinite(v)); }
     float GetRation() const { return settings_.AmplitudeRation; }
     void SetRation(float v) { Accept(settings_.AmplitudeRation, v, v > 0 && v < 1); }
 
@@ -310,6 +304,8 @@ private:
 
     // N1, the trigger's STA length in samples.
     int Sta() const { return std::max(trigger_.StaLength(), 1); }
+    // "Above 0" of a setting: an infinity is no value either.
+    static bool Positive(float v) { return v > 0 && std::isfinite(v); }
     void Accept(float& field, float v, bool ok) {
         if (ok) field = v;
         SetModifiedFlag();
@@ -372,10 +368,7 @@ private:
         settings_.PreHistory = static_cast<int>(sta * 2.0);
         settings_.TimeAverage = static_cast<int>(sta * 0.2);
 
-        GroupTable& group = Group();
-        std::lock_guard lock(group.lock);
-        group.entries.push_back({.member = groupWork_, .sensorOk = sensorOk_});
-        groupIndex_ = static_cast<int>(group.entries.size()) - 1;
+        groupIndex_ = Group().Join({.member = groupWork_, .sensorOk = sensorOk_});
     }
 
     // Only the common properties are exchanged; the host keeps the component's own by their names.
@@ -407,8 +400,11 @@ private:
     }
 
     void RefreshData(const tv::Arrival& in) override {
-        if (in.pin >= kChannelX && in.pin <= kChannelZ && in.bits != kIgnoredChannel) {
-            channels_[in.pin - kChannelX] = ChannelPosition(in.label);
+        if (in.pin >= kChannelX && in.pin <= kChannelZ && in.bits != jov::channels::kIgnoredChannel) {
+            const auto& list = ChannelLists().newChannels;
+            const int axis = in.pin - kChannelX;
+            channels_[axis] = jov::detectors::FirstChannelPosition(in.label, list);
+            ids_[axis] = channels_[axis] >= 0 ? list[static_cast<std::size_t>(channels_[axis])].id : 0;
             if (activate_ && RunFlag() && std::ranges::all_of(channels_, [](int c) { return c >= 0; })) Start();
         } else if (in.pin == kOnOff && RunFlag()) {
             SetActivate(tv::VBool(in.AsInt() != 0));
@@ -416,18 +412,9 @@ private:
         CJovBasicOle::RefreshData(in);
     }
 
-    // The position of the first listed channel with the id of the text's first name; -1 when there is none.
-    std::int32_t ChannelPosition(const QString& text) const {
-        const auto& list = ChannelLists().newChannels;
-        const auto parsed = jov::channels::ParseChannelText(text, list);
-        if (parsed.empty() || list.empty()) return -1;
-        for (std::size_t i = 0; i < list.size(); ++i)
-            if (list[i].id == parsed.front().id) return static_cast<std::int32_t>(i);
-        return -1;
-    }
-
     void OnChildEvent(tv::Control& child, tv::DispId event, std::span<tv::Variant> args) override {
         if (&child == server_.GetControl()) {
+            if (event == 1) FollowChannels();
             if (event == 1 || event == 3 || event == 4) SyncStartTime();
             return;
         }
@@ -452,6 +439,23 @@ private:
                     if (c >= 0) server_.KeepChannelInUse(c);
         }
         CJovBasicOle::OnTimer(id);
+    }
+
+    // After the server's list changed: the axes keep their channels by id, at their new positions, and the
+    // detection goes on. While one of them is gone no block is read; when it is back, detection starts again.
+    void FollowChannels() {
+        const auto [moved, wasGone, gone] = jov::detectors::FollowChannelIds(server_, ids_, channels_);
+        if (!moved) return;
+        if (gone) {
+            KillTimer(kDataTimer);
+            Entry().ready = false;
+        } else if (wasGone) {
+            if (activate_ && RunFlag()) Start();
+        } else {
+            settings_.channelX = channels_[0];
+            settings_.channelY = channels_[1];
+            settings_.channelZ = channels_[2];
+        }
     }
 
     void Start() {
@@ -521,15 +525,8 @@ private:
     }
 
     void ProcessBlock() {
-        float* x = blocks_[0].WritableFloats().data();
-        float* y = blocks_[1].WritableFloats().data();
-        if (rotate_) {
-            for (int i = 0; i < block_; ++i) {
-                const float xi = x[i], yi = y[i];
-                x[i] = cos_ * xi + sin_ * yi;
-                y[i] = cos_ * yi - sin_ * xi;
-            }
-        }
+        rotation_.Rotate(blocks_[0].WritableFloats().data(), blocks_[1].WritableFloats().data(),
+                         static_cast<std::size_t>(block_));
         std::span<const float> spans[3];
         for (int c = 0; c < 3; ++c) {
             const std::span<float> data = blocks_[c].WritableFloats().first(static_cast<std::size_t>(block_));
@@ -550,7 +547,10 @@ private:
         }
     }
 
-    // The server time of a window position: the window's last sample is the newest of the block just read.
+    // The server time of a window position: the window's last sample is the newest of the block just read, and a
+    // block read at a time ends with the sample of that time. So a position lies capacity - 1 - position samples
+    // before the next-block time, one sample later than (capacity - position) / rate before it, and the engine's
+    // re-read at readTime, which ends at the event's last sample, finds the same samples.
     double PositionTime(int position) const {
         return nextBlock_ - static_cast<double>(trigger_.Capacity() - 1 - position) / rate_;
     }
@@ -639,16 +639,16 @@ private:
         }
         Entry().endDate = Entry().startDate + length / 86400.0 / rate_;
         Entry().state = kCalculating;
-        // One calculation at a time: an event that ends during another waits until those results are sent.
+        // One calculation at a time: events that end during another wait, in order, until those results are sent.
         if (calc_ != nullptr) {
-            held_ = std::move(event);
+            held_.push_back(std::move(event));
             return;
         }
         StartCalculation(std::move(event));
     }
 
     void StartCalculation(HeldEvent event) {
-        Entry().state = kCalculating;
+        if (Entry().state != kInEvent) Entry().state = kCalculating;
         settings_.DirResult.clear();
         if (settings_.NeedDTU) {
             tv::CDJovPath paths;
@@ -673,7 +673,8 @@ private:
 
     void OnResult(bool done) {
         QuakeGroupEntry& entry = Entry();
-        entry.state = done ? kResultReady : kCalculationFailed;
+        // An event that opened during the calculation keeps its state, or its end would find it gone.
+        if (entry.state != kInEvent) entry.state = done ? kResultReady : kCalculationFailed;
         entry.eventType = work_.eventType;
         entry.magnitude = work_.magnitude;
         entry.distance = work_.distance;
@@ -707,14 +708,23 @@ private:
                 SendValue(kPeriodY, HelpString(), work_.periodY);
                 SendValue(kPeriodZ, HelpString(), work_.periodZ);
             }
-            for (QuakeGroupEntry& e : Group().entries)
-                e.state = kIdle;
+            // A detector outside the group clears only its own entry, and an entry whose next event is already
+            // open keeps it, with its start position, so that its end is still analysed.
+            const auto clear = [](QuakeGroupEntry& e) {
+                if (e.state != kInEvent) e.state = kIdle;
+            };
+            if (groupWork_) {
+                for (QuakeGroupEntry& e : Group().entries)
+                    if (e.Counts() || &e == &Entry()) clear(e);
+            } else {
+                clear(Entry());
+            }
         }
-        eventStart_ = 0;
+        if (Entry().state != kInEvent) eventStart_ = 0;
         calc_.reset();
-        if (held_) {
-            HeldEvent event = std::move(*held_);
-            held_.reset();
+        if (!held_.empty()) {
+            HeldEvent event = std::move(held_.front());
+            held_.pop_front();
             StartCalculation(std::move(event));
         }
     }
@@ -804,9 +814,9 @@ private:
     double nextBlock_ = 0;
     float fmin_ = 1.0f, fmax_ = 10.0f;
     bool activate_ = false, groupWork_ = false, sensorOk_ = true, warming_ = false, ownEvent_ = false;
-    float angle_ = 0, cos_ = 1, sin_ = 0;
-    bool rotate_ = false;
+    jov::detectors::CRotateSystem_2D rotation_;
     std::int32_t channels_[3] = {-1, -1, -1};
+    std::int32_t ids_[3] = {0, 0, 0};  // the channels' ids, which stay with them when the list is renumbered
     int eventStart_ = 0;
     int groupIndex_ = -1;
     CIirFiltrBand bands_[3];
@@ -818,7 +828,7 @@ private:
     dq::QuakeCalcParams settings_;
     dq::QuakeCalcParams work_;
     tv::ArrayView eventAxes_[3];
-    std::optional<HeldEvent> held_;
+    std::deque<HeldEvent> held_;
     std::unique_ptr<jov::detectors::CThreadCalc> calc_;  // last: joined before what it reads goes
 };
 

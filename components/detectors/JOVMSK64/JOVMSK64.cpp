@@ -6,12 +6,12 @@
 #include "base/component.h"
 #include "components/channels/common/server_client.h"
 #include "components/detectors/common/iir_designs.h"
+#include "components/detectors/common/rotate_system_2d.h"
+#include "components/detectors/common/seismic_sensor.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <mutex>
-#include <numbers>
 #include <vector>
 
 namespace {
@@ -24,7 +24,8 @@ constexpr std::uint32_t kDataTimer = 1;
 constexpr tv::Clock::Ms kTimerPeriod{20};
 constexpr double kBlockDuration = 1.0;
 constexpr double kGravity = 9.81;
-constexpr std::uint32_t kIgnoredChannel = 0xFFFF;
+// The longest hold of an intensity: a day of one-second blocks.
+constexpr std::int32_t kLongestReaction = 86400;
 
 const QString kByAmplitude = QStringLiteral("По амплитуде");
 const QString kByComponents = QStringLiteral("По компонентам");
@@ -47,11 +48,7 @@ struct MskGroupEntry {
     bool Counts() const { return member && ready && sensorOk; }
 };
 
-// Shared by the components of this library only: each library is its own shared object.
-struct GroupTable {
-    std::mutex lock;
-    std::vector<MskGroupEntry> entries;  // one per component ever made; never removed
-};
+using GroupTable = jov::detectors::GroupTable<MskGroupEntry>;
 GroupTable& Group() {
     static GroupTable table;
     return table;
@@ -89,15 +86,7 @@ public:
         m.Property(13, "BearingY", "Поворот горизонтальных осей, град.", &C::GetBearing, &C::SetBearing);
     }
 
-    ~CJOVMSK64Ctrl() override {
-        GroupTable& group = Group();
-        std::lock_guard lock(group.lock);
-        // A component that is gone no longer holds its group back.
-        if (groupIndex_ >= 0 && groupIndex_ < static_cast<int>(group.entries.size())) {
-            group.entries[static_cast<std::size_t>(groupIndex_)].member = false;
-            group.entries[static_cast<std::size_t>(groupIndex_)].ready = false;
-        }
-    }
+    ~CJOVMSK64Ctrl() override { Group().Leave(groupIndex_); }
 
     tv::VBool GetActivate() const { return tv::VBool(activate_); }
     void SetActivate(tv::VBool v) {
@@ -109,19 +98,20 @@ public:
         SetModifiedFlag();
     }
     float GetFmin() const { return fmin_; }
+    // The edge reads back as the first filter holds it: 0 while that half is off.
     void SetFmin(float v) {
-        fmin_ = v;
+        fmin_ = v > 0 ? v : 0.0f;
         DesignFilters();
-        fmin_ = bands_[0].HighPass() != nullptr && fmin_ > 0 ? static_cast<float>(bands_[0].HighPass()->Frequency())
-                                                             : fmin_;
+        fmin_ =
+            bands_[0].HighPass() != nullptr && fmin_ > 0 ? static_cast<float>(bands_[0].HighPass()->Frequency()) : 0.0f;
         SetModifiedFlag();
     }
     float GetFmax() const { return fmax_; }
     void SetFmax(float v) {
-        fmax_ = v;
+        fmax_ = v > 0 ? v : 0.0f;
         DesignFilters();
         fmax_ =
-            bands_[0].LowPass() != nullptr && fmax_ > 0 ? static_cast<float>(bands_[0].LowPass()->Frequency()) : fmax_;
+            bands_[0].LowPass() != nullptr && fmax_ > 0 ? static_cast<float>(bands_[0].LowPass()->Frequency()) : 0.0f;
         SetModifiedFlag();
     }
     QString GetTypePeak() const { return byAmplitude_ ? kByAmplitude : kByComponents; }
@@ -158,7 +148,7 @@ public:
     void SetStep3(std::int32_t v) { SetStep(2, v); }
     std::int32_t GetReaction() const { return static_cast<std::int32_t>(history_.size()); }
     void SetReaction(std::int32_t v) {
-        if (!RunFlag() && v > 0 && v != static_cast<std::int32_t>(history_.size()))
+        if (!RunFlag() && v > 0 && v <= kLongestReaction && v != static_cast<std::int32_t>(history_.size()))
             history_.assign(static_cast<std::size_t>(v), false);
         SetModifiedFlag();
     }
@@ -168,15 +158,9 @@ public:
         if (v == kUnanimous) unanimous_ = true;
         SetModifiedFlag();
     }
-    float GetBearing() const { return angle_; }
+    float GetBearing() const { return rotation_.Angle(); }
     void SetBearing(float v) {
-        if (v >= 0 && v < 360 && v != angle_) {
-            angle_ = v;
-            const double radians = v * std::numbers::pi / 180;
-            cos_ = static_cast<float>(std::cos(radians));
-            sin_ = static_cast<float>(std::sin(radians));
-            rotate_ = v != 0;
-        }
+        rotation_.SetAngle(v);
         SetModifiedFlag();
     }
 
@@ -252,10 +236,7 @@ private:
         jov::channels::CreateServerControl(*this, server_, this, this, kServerControlId);
         RecomputeLowest();
 
-        GroupTable& group = Group();
-        std::lock_guard lock(group.lock);
-        group.entries.push_back({.member = group_, .sensorOk = sensorOk_});
-        groupIndex_ = static_cast<int>(group.entries.size()) - 1;
+        groupIndex_ = Group().Join({.member = group_, .sensorOk = sensorOk_});
     }
 
     // Only the common properties are exchanged; the host keeps the component's own by their names.
@@ -310,8 +291,11 @@ private:
     }
 
     void RefreshData(const tv::Arrival& in) override {
-        if (in.pin >= kChannelX && in.pin <= kChannelZ && in.bits != kIgnoredChannel) {
-            channels_[in.pin - kChannelX] = ChannelPosition(in.label);
+        if (in.pin >= kChannelX && in.pin <= kChannelZ && in.bits != jov::channels::kIgnoredChannel) {
+            const auto& list = ChannelLists().newChannels;
+            const int axis = in.pin - kChannelX;
+            channels_[axis] = jov::detectors::FirstChannelPosition(in.label, list);
+            ids_[axis] = channels_[axis] >= 0 ? list[static_cast<std::size_t>(channels_[axis])].id : 0;
             if (activate_ && RunFlag())
                 Start();
             else
@@ -327,21 +311,24 @@ private:
         CJovBasicOle::RefreshData(in);
     }
 
-    std::int32_t ChannelPosition(const QString& text) const {
-        const auto& list = ChannelLists().newChannels;
-        const auto parsed = jov::channels::ParseChannelText(text, list);
-        if (parsed.empty() || list.empty()) return -1;
-        for (std::size_t i = 0; i < list.size(); ++i)
-            if (list[i].id == parsed.front().id) return static_cast<std::int32_t>(i);
-        return -1;
-    }
-
     void OnChildEvent(tv::Control& child, tv::DispId event, std::span<tv::Variant> args) override {
         if (&child == server_.GetControl()) {
+            if (event == 1) FollowChannels();
             if (event == 3 || event == 4) SyncStartTime();
             return;
         }
         CJovBasicOle::OnChildEvent(child, event, args);
+    }
+
+    // After the server's list changed: the axes keep their channels by id at their new positions; while one is gone
+    // nothing is read, and when it is back the component starts again.
+    void FollowChannels() {
+        const auto [moved, wasGone, gone] = jov::detectors::FollowChannelIds(server_, ids_, channels_);
+        if (!moved) return;
+        if (gone)
+            KillTimer(kDataTimer);
+        else if (wasGone && activate_ && RunFlag())
+            Start();
     }
 
     void Stop() {
@@ -426,15 +413,7 @@ private:
 
     void Measure() {
         const auto b = static_cast<std::size_t>(block_);
-        float* x = floats_[0].WritableFloats().data();
-        float* y = floats_[1].WritableFloats().data();
-        if (rotate_) {
-            for (std::size_t i = 0; i < b; ++i) {
-                const float xi = x[i], yi = y[i];
-                x[i] = cos_ * xi + sin_ * yi;
-                y[i] = cos_ * yi - sin_ * xi;
-            }
-        }
+        rotation_.Rotate(floats_[0].WritableFloats().data(), floats_[1].WritableFloats().data(), b);
         const double scale = inG_ ? kGravity : 1.0;
         float peaks[3];
         for (int c = 0; c < 3; ++c) {
@@ -585,9 +564,9 @@ private:
     int lowest_ = 2;
     std::vector<bool> history_ = std::vector<bool>(3, false);
     float eventPeak_ = 0;
-    float angle_ = 0, cos_ = 1, sin_ = 0;
-    bool rotate_ = false;
+    jov::detectors::CRotateSystem_2D rotation_;
     std::int32_t channels_[3] = {-1, -1, -1};
+    std::int32_t ids_[3] = {0, 0, 0};  // the channels' ids, which stay with them when the list is renumbered
     int groupIndex_ = -1;
     CIirFiltrBandDouble bands_[3];
     CIirFiltrSimpleDouble differentiators_[3];

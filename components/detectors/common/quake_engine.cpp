@@ -56,12 +56,37 @@ double StdDev(std::span<const float> s, double mean) {
     return std::sqrt(squares / static_cast<double>(s.size() - 1));
 }
 
+// A three-column dump of `count` samples from the time and date of its first one; nothing without NeedDTU.
+void DumpAxes(const QuakeCalcParams& p, const char* file, const char* title,
+              const std::array<std::span<float>, 3>& data, const std::array<QString, 3>& names,
+              const std::array<QString, 3>& units, double date, double time, int count) {
+    if (!p.NeedDTU) return;
+    DtuDump dump;
+    dump.fileName = QString::fromUtf8(file);
+    dump.title = QString::fromUtf8(title);
+    for (int c = 0; c < 3; ++c)
+        dump.data[c] = data[c];
+    dump.names = names;
+    dump.units = units;
+    dump.date = date;
+    dump.time = time;
+    WriteDtuDump(dump, p, count);
+}
+
+const std::array<QString, 3> kAxisNames = {QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("Z")};
+const std::array<QString, 3> kMillimetres = {QStringLiteral("мм"), QStringLiteral("мм"), QStringLiteral("мм")};
+
 class Analysis {
 public:
     explicit Analysis(QuakeCalcParams& p) : p_(p) {}
 
+    // Every exit writes the summary, a failed allocation inside a stage too.
     std::int32_t Run() {
-        const std::int32_t code = Stages();
+        std::int32_t code = kNoMemory;
+        try {
+            code = Stages();
+        } catch (const std::bad_alloc&) {
+        }
         WriteParamDump(run_, p_, code);
         return code;
     }
@@ -70,8 +95,10 @@ private:
     std::int32_t Stages();
     bool Allocate();
     std::int32_t ReadRaw();
-    void Dump(const char* file, const char* title, const std::array<std::span<float>, 3>& data, bool serverTexts,
-              int count = -1, int offset = 0);
+    // A dump of the three axes with the server's names and units.
+    void Dump(const char* file, const char* title, const std::array<std::span<float>, 3>& data) {
+        DumpAxes(p_, file, title, data, run_.names, run_.units, p_.startDate, p_.startSec, p_.n);
+    }
     void DumpOne(const char* file, const char* title, std::span<const float> data, const QString& name,
                  const QString& unit);
 
@@ -95,22 +122,6 @@ bool Analysis::Allocate() {
     return true;
 }
 
-void Analysis::Dump(const char* file, const char* title, const std::array<std::span<float>, 3>& data, bool serverTexts,
-                    int count, int offset) {
-    if (!p_.NeedDTU) return;
-    DtuDump dump;
-    dump.fileName = QString::fromUtf8(file);
-    dump.title = QString::fromUtf8(title);
-    for (int c = 0; c < 3; ++c) {
-        dump.data[c] = data[c];
-        dump.names[c] = serverTexts ? run_.names[c] : QString(QChar(u'X' + c));
-        dump.units[c] = serverTexts ? run_.units[c] : QStringLiteral("мм");
-    }
-    dump.date = p_.startDate + offset * p_.dt / kSecondsPerDay;
-    dump.time = p_.startSec + offset * p_.dt;
-    WriteDtuDump(dump, p_, count < 0 ? p_.n : count);
-}
-
 void Analysis::DumpOne(const char* file, const char* title, std::span<const float> data, const QString& name,
                        const QString& unit) {
     if (!p_.NeedDTU) return;
@@ -131,7 +142,7 @@ std::int32_t Analysis::ReadRaw() {
         run_.readResults[c] = p_.server->GetData(p_.Channel(c), p_.readTime, raw_[c]);
         if (run_.readResults[c] != 0) return kNotDelivered;
     }
-    Dump("0_DataServer.dtu", "Исходные сигналы с сервера", {raw_[0], raw_[1], raw_[2]}, true);
+    Dump("0_DataServer.dtu", "Исходные сигналы с сервера", {raw_[0], raw_[1], raw_[2]});
     const int m = p_.PreHistory;
     for (int c = 0; c < 3; ++c) {
         const std::span<const float> noise = std::span<const float>(raw_[c]).first(Size(m));
@@ -141,7 +152,7 @@ std::int32_t Analysis::ReadRaw() {
             x = static_cast<float>(x - mean);
         run_.standardErrors[c] = static_cast<float>(sigma / std::sqrt(static_cast<double>(m)));
     }
-    Dump("1_DataServer.dtu", "Центрированные сигналы с сервера", {raw_[0], raw_[1], raw_[2]}, true);
+    Dump("1_DataServer.dtu", "Центрированные сигналы с сервера", {raw_[0], raw_[1], raw_[2]});
     float range[3];
     for (int c = 0; c < 3; ++c) {
         const auto [low, high] = std::minmax_element(raw_[c].begin(), raw_[c].end());
@@ -161,20 +172,20 @@ std::int32_t Analysis::Stages() {
     p_.magnitude = p_.distance = p_.bearing = -1;
     p_.periodX = p_.periodY = p_.periodZ = 0;
     p_.maxDispP = p_.maxDispS = 0;
-    p_.probFalseMean = p_.probFalseMean2 = 0;
+    p_.probFalseMean = 0;
     p_.tpDate = p_.tsDate = 0;
 
-    const int n = p_.n, m = p_.PreHistory;
-    const bool arrays =
-        n > 0 && std::all_of(p_.xyz.begin(), p_.xyz.end(), [n](std::span<float> a) { return a.size() >= Size(n); });
-    // The statistics of the pre-event samples mean nothing unless 0 < m < n: the guard comes first.
-    if (!arrays || m <= 0 || m >= n) return kBadBlock;
     if (p_.server != nullptr) {
         for (int c = 0; c < 3; ++c) {
             run_.names[c] = p_.server->ChannelName(p_.Channel(c));
             run_.units[c] = p_.server->ChannelUnit(p_.Channel(c));
         }
     }
+    const int n = p_.n, m = p_.PreHistory;
+    const bool arrays =
+        n > 0 && std::all_of(p_.xyz.begin(), p_.xyz.end(), [n](std::span<float> a) { return a.size() >= Size(n); });
+    // The statistics of the pre-event samples mean nothing unless 0 < m < n: the guard comes before them.
+    if (!arrays || m <= 0 || m >= n) return kBadBlock;
     if (!Allocate()) return kNoMemory;
     // The raw block gives the false-event measure and the displacement: without the server there is nothing to
     // measure them by.
@@ -191,7 +202,7 @@ std::int32_t Analysis::Stages() {
             run_.names[0].left(std::max<qsizetype>(run_.names[0].size() - 1, 0)), run_.units[0]);
     for (int c = 0; c < 3; ++c)
         std::copy(xyz[c].begin(), xyz[c].end(), band_[c].begin());
-    Dump("2_DataBefore.dtu", "Сигналы после полосовой фильтрации", xyz, true);
+    Dump("2_DataBefore.dtu", "Сигналы после полосовой фильтрации", xyz);
 
     // The false-event measure: how far the mean of the event part lies from the pre-event noise.
     float prob = 0;
@@ -201,7 +212,7 @@ std::int32_t Analysis::Stages() {
         const double q = r * r / (r * r + 1);
         if (q > prob) prob = static_cast<float>(q);
     }
-    p_.probFalseMean = p_.probFalseMean2 = prob;
+    p_.probFalseMean = prob;
     run_.maxAmp = MaxOf(amplitude_, 0, n);
 
     // The P onset: the first sample that survives the denoising against the pre-event noise.
@@ -213,7 +224,7 @@ std::int32_t Analysis::Stages() {
         run_.tpSec = p_.startSec + tp * p_.dt;
         p_.tpDate = p_.startDate + tp * p_.dt / kSecondsPerDay;
     }
-    Dump("4_DataAfterFiltrNoise.dtu", "Cигнал после вейвлет-фильтрации фоновых шумов", xyz, true);
+    Dump("4_DataAfterFiltrNoise.dtu", "Cигнал после вейвлет-фильтрации фоновых шумов", xyz);
     if (!inside) return kPOnsetOutside;
 
     // Polarization: the smallest eigenvalue of the band-filtered motion over a window of W samples.
@@ -232,13 +243,7 @@ std::int32_t Analysis::Stages() {
     run_.maxS = eigen_[Size(tsMax)];
     if (tsMax == 0) return kPolarizationAtStart;
 
-    // Smoothing over the W entries before each index; entries before the series' start count as 0.
-    for (int i = tp; i < tsMax; ++i) {
-        double sum = 0;
-        for (int j = i - w; j < i; ++j)
-            if (j >= 0) sum += eigen_[Size(j)];
-        smooth_[Size(i)] = w > 0 ? static_cast<float>(sum / w) : 0.0f;
-    }
+    SmoothEigenvalues(eigen_, tp, tsMax, w, smooth_);
     DumpOne("6_SelfNumberAfter.dtu", "Cобственное число эллипсоида после фильтрации", smooth_,
             QStringLiteral("Собственное число"), {});
 
@@ -272,7 +277,7 @@ std::int32_t Analysis::Stages() {
         return kNoSOnset;
     const int ts = tp + r;
     run_.ts = ts;
-    Dump("7_DataAfterFiltrPphase.dtu", "Cигнал после вейвлет-фильтрации P-фазы", xyz, true);
+    Dump("7_DataAfterFiltrPphase.dtu", "Cигнал после вейвлет-фильтрации P-фазы", xyz);
     if (ts <= tpEnd) {
         p_.eventType = kNoEvent;
         return kResultNoEvent;
@@ -333,6 +338,10 @@ bool FindDenoisedOnset(const std::array<std::span<const float>, 3>& sources, con
     for (std::size_t i = 0; i < c; ++i)
         energy[i] = destinations[0][i] * destinations[0][i] + destinations[1][i] * destinations[1][i] +
                     destinations[2][i] * destinations[2][i];
+    return PickEnergyOnsets(energy, first, second);
+}
+
+bool PickEnergyOnsets(std::span<const float> energy, int* first, int* second) {
     bool found = false;
     if (first != nullptr) {
         const auto it = std::find_if(energy.begin(), energy.end(), [](float e) { return !(e == 0.0f); });
@@ -351,6 +360,17 @@ bool FindDenoisedOnset(const std::array<std::span<const float>, 3>& sources, con
         }
     }
     return found;
+}
+
+void SmoothEigenvalues(std::span<const float> e, int from, int to, int w, std::span<float> out) {
+    from = std::max(from, 0);
+    to = std::min({to, static_cast<int>(e.size()), static_cast<int>(out.size())});
+    for (int i = from; i < to; ++i) {
+        double sum = 0;
+        for (int j = std::max(i - w, 0); j < i; ++j)
+            sum += e[Size(j)];
+        out[Size(i)] = w > 0 ? static_cast<float>(sum / w) : 0.0f;
+    }
 }
 
 void SortDoubles(std::span<double> v, int count, bool ascending) {
@@ -600,39 +620,22 @@ bool CalcDisplacement(QuakeCalcParams& p, const std::array<std::span<float>, 3>&
             amplitude[i] = std::sqrt(work[0][i] + work[1][i] + work[2][i]);
         out.maxP = MaxOf(amplitude.first(count), tp, tp + pLength);
         out.maxS = MaxOf(amplitude.first(count), ts, ts + sLength);
-        if (p.NeedDTU) {
-            DtuDump dump;
-            dump.fileName = QStringLiteral("8_0_mm_comp.dtu");
-            dump.title = QStringLiteral("Компоненты сигнала перемещения");
-            for (int c = 0; c < 3; ++c) {
-                dump.data[c] = raw[c];
-                dump.names[c] = QString(QChar(u'X' + c));
-                dump.units[c] = QStringLiteral("мм");
-            }
-            dump.date = p.startDate;
-            dump.time = p.startSec;
-            WriteDtuDump(dump, p, n);
-        }
+        DumpAxes(p, "8_0_mm_comp.dtu", "Компоненты сигнала перемещения", raw, kAxisNames, kMillimetres, p.startDate,
+                 p.startSec, n);
     }
     // The data for the pins, in every case: the block from the P onset on.
     const int from = std::clamp(tp, 0, std::max(n, 0));
     p.nOut = std::max(n, 0) - from;
     for (int c = 0; c < 3; ++c) {
-        if (p.xyz[c].size() < count) continue;
+        if (from == 0 || p.xyz[c].size() < count) continue;  // from 0 the data already lie in front
         std::copy(p.xyz[c].begin() + from, p.xyz[c].begin() + static_cast<std::ptrdiff_t>(count), p.xyz[c].begin());
     }
     if (p.NeedDTU && std::all_of(p.xyz.begin(), p.xyz.end(), [count](auto a) { return a.size() >= count; })) {
-        DtuDump dump;
-        dump.fileName = QStringLiteral("9_SignalForArray.dtu");
-        dump.title = QStringLiteral("Cигналы, подаваемые на ножки компонента");
-        for (int c = 0; c < 3; ++c) {
-            dump.data[c] = p.xyz[c];
-            dump.names[c] = QString(QChar(u'X' + c));
-            dump.units[c] = p.server != nullptr ? p.server->ChannelUnit(p.Channel(c)) : QString();
-        }
-        dump.date = p.tpDate;
-        dump.time = p.startSec + from * p.dt;
-        WriteDtuDump(dump, p, p.nOut);
+        std::array<QString, 3> units;
+        for (int c = 0; c < 3; ++c)
+            units[c] = p.server != nullptr ? p.server->ChannelUnit(p.Channel(c)) : QString();
+        DumpAxes(p, "9_SignalForArray.dtu", "Cигналы, подаваемые на ножки компонента", p.xyz, kAxisNames, units,
+                 p.tpDate, p.startSec + from * p.dt, p.nOut);
     }
     if (result != nullptr) *result = out;
     if (!ok) p.maxDispP = p.maxDispS = 0;
@@ -643,7 +646,8 @@ bool CalcMainPeriods(QuakeCalcParams& p, const std::array<std::span<float>, 3>& 
                      const std::array<std::span<float>, 3>& work, int reference) {
     const int n = p.n;
     const auto count = Size(n);
-    const double product = static_cast<double>(p.sampleRate) * p.TimeAverageForMainPeriod;
+    // In single precision, as the settings are: 100 Hz x 0.7 s is 70 samples, not 69.99.
+    const float product = p.sampleRate * p.TimeAverageForMainPeriod;
     const int length = std::isfinite(product) && std::fabs(product) < 1e9 ? static_cast<int>(product) : 0;
     if (!(p.sampleRate > 0) || length <= 2) return false;
     CMovingAverageFiltr smoothing;
@@ -683,19 +687,8 @@ bool CalcMainPeriods(QuakeCalcParams& p, const std::array<std::span<float>, 3>& 
             samples = centre.index - p2.index;
         period = static_cast<float>(samples / p.sampleRate);
     }
-    if (p.NeedDTU) {
-        DtuDump dump;
-        dump.fileName = QStringLiteral("8_1_mm_filter.dtu");
-        dump.title = QStringLiteral("Компоненты сигнала перемещения после сглаживания");
-        for (int c = 0; c < 3; ++c) {
-            dump.data[c] = work[c];
-            dump.names[c] = QString(QChar(u'X' + c));
-            dump.units[c] = QStringLiteral("мм");
-        }
-        dump.date = p.startDate;
-        dump.time = p.startSec;
-        WriteDtuDump(dump, p, n);
-    }
+    DumpAxes(p, "8_1_mm_filter.dtu", "Компоненты сигнала перемещения после сглаживания", work, kAxisNames, kMillimetres,
+             p.startDate, p.startSec, n);
     return result;
 }
 
@@ -708,7 +701,7 @@ void SetEventParameters(QuakeCalcParams& p, double tpSec, double tsSec, float ma
     const float displacement = p.maxDispP > p.maxDispS ? p.maxDispP : p.maxDispS;
     float magnitude = std::log10(p.distance / 111.165f) * p.Magn_A + std::log10(displacement * 1000.0f / period) +
                       p.Magn_B + p.Magn_C;
-    if (magnitude < 0) magnitude = 0;
+    if (!(magnitude >= 0)) magnitude = 0;  // a NaN too
     if (magnitude > 9) magnitude = 9;
     p.magnitude = magnitude;
     p.bearing = 0;

@@ -49,7 +49,6 @@ enum QuakeResult : std::int32_t {
 // overwrites with the settings before each run.
 struct QuakeCalcParams {
     bool NeedDTU = true;
-    int groupIndex = 0;
     QuakeServer* server = nullptr;
     float sampleRate = 100.0f;
     std::array<std::span<float>, 3> xyz{};  // X, Y, Z of n samples each; overwritten by the engine
@@ -76,7 +75,7 @@ struct QuakeCalcParams {
     float periodX = 0, periodY = 0, periodZ = 0;
     float maxDispP = 0, maxDispS = 0;
     float Magn_A = 0, Magn_B = 0.6f, Magn_C = 0;
-    float probFalseMean = 0, probFalseMean2 = 0;  // both receive the same value
+    float probFalseMean = 0;
     float AmplitudeRation = 0.3f;
     double dt = 0.01;
     double startDate = 0;
@@ -110,10 +109,17 @@ std::int32_t AnalyseQuakeBlock(QuakeCalcParams& params);
 // examined) to `second`. False on bad arguments, a failed step, or when no wanted output was found.
 bool FindDenoisedOnset(const std::array<std::span<const float>, 3>& sources, const std::array<std::span<float>, 3>& out,
                        int count, int m, int* first, int* second);
+// The picks of FindDenoisedOnset on the energy of the denoised block: `first` the first entry not 0 (a NaN is not
+// 0; none makes the result false at once), `second` the entry after the first one not 0 found scanning down from
+// just before the first maximum to index 1. False when no wanted pick was found.
+bool PickEnergyOnsets(std::span<const float> energy, int* first, int* second);
 // The smallest eigenvalue of the covariance matrix of three windows of W samples; -1 and false when the three are
 // not all positive or the cubic's discriminant is negative.
 bool CalcMinEigenvalue(std::span<const float> x, std::span<const float> y, std::span<const float> z, int w,
                        float* value);
+// The smoothed polarization: out[i] for i in [from, to) is the mean of the W entries e[i - W] .. e[i - 1], those
+// before the series' start counting as 0.
+void SmoothEigenvalues(std::span<const float> e, int from, int to, int w, std::span<float> out);
 // Bubble sort: descending, or with `ascending` swapping neighbours whenever the latter is not greater.
 void SortDoubles(std::span<double> v, int count, bool ascending);
 // The low point after the first peak of s[start, end), a rise and a fall each confirmed over the next Z samples;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -44,14 +45,15 @@ protected:
         server.Destroy();
     }
 
-    // Three channels of a sine at 5 Hz of amplitude `a` in `unit`, at 100 Hz; the position of the first. With
-    // `exact`, every axis is a cosine, whose samples reach the amplitude itself.
-    std::int32_t AddSensor(double a, const char* unit = "м/с^2", bool exact = false) {
+    // Three channels of a sine at 5 Hz of amplitude `a` in `unit`, at 100 Hz unless other rates are given; the
+    // position of the first. With `exact`, every axis is a cosine, whose samples reach the amplitude itself.
+    std::int32_t AddSensor(double a, const char* unit = "м/с^2", bool exact = false,
+                           std::array<double, 3> rates = {100, 100, 100}) {
         for (int axis = 0; axis < 3; ++axis) {
             tv::server::ChannelSpec spec;
             spec.name = QStringLiteral("S%1-%2").arg(sensors_).arg(axis);
             spec.unit = QString::fromUtf8(unit);
-            spec.rate = 100;
+            spec.rate = rates[static_cast<std::size_t>(axis)];
             spec.maxLevel = 50;
             const double phase = exact ? std::numbers::pi / 2 : 0.3 * axis;
             EXPECT_NE(tv::server::Server::Instance().AddTestChannel(
@@ -93,7 +95,8 @@ protected:
     int sensors_ = 0;
 };
 
-// The quake's S wave begins at its peak, a_S √3 on the vector; the band keeps its 2 to 3 Hz.
+// The quake's S wave turns across the ray at the length of its envelope, whose maximum is the peak acceleration;
+// the band keeps its 2.5 Hz.
 TEST_F(Msk64Test, TheQuakesPeakAccelerationGivesItsPoints) {
     ASSERT_GE(tv::server::Server::Instance().AddSimulatedGround({}), 0);
     const auto ground = tv::server::Server::Instance().SimulatedGround();
@@ -109,7 +112,7 @@ TEST_F(Msk64Test, TheQuakesPeakAccelerationGivesItsPoints) {
     rig_.Wait(150'000);
     const int expected = Points(quake.PeakAcceleration());
     ASSERT_EQ(expected, 5);
-    // The band takes a little of the S burst's first peak, which begins with a jump.
+    // The band's gain at 2.5 Hz is a little below 1.
     const double peak = c.Last(kEventPeak)->AsFloat();
     EXPECT_GT(peak, 0.7 * quake.PeakAcceleration());
     EXPECT_LT(peak, 1.05 * quake.PeakAcceleration());
@@ -256,6 +259,41 @@ TEST_F(Msk64Test, AGroupOfThreeDecidesByEitherRule) {
     rig_.Run(false);
 }
 
+// A start needs three axes at one rate of 100 Hz or more: 99 Hz, or one axis at 100.1 Hz, gives no start and no
+// peak, where three axes at 100 Hz measure one.
+TEST_F(Msk64Test, RatesBelow100HzOrUnequalGiveNoStart) {
+    const std::int32_t slow = AddSensor(0.2, "м/с^2", false, {99, 99, 99});
+    const std::int32_t unequal = AddSensor(0.2, "м/с^2", false, {100, 100.1, 100});
+    const std::int32_t good = AddSensor(0.2);
+    rig::Instance* components[3] = {&Component(slow), &Component(unequal), &Component(good)};
+    for (rig::Instance* c : components)
+        c->Set(u"Fmin", 0.0f);
+    rig_.Run(true);
+    rig_.Wait(10'000);
+    rig_.Run(false);
+    EXPECT_EQ(Largest(*components[0], kCurPeak), 0.0f);
+    EXPECT_EQ(Largest(*components[1], kCurPeak), 0.0f);
+    EXPECT_GT(Largest(*components[2], kCurPeak), 0.1f);
+}
+
+// A channel before the sensor's goes: the axes follow their channels by id to their new positions and go on.
+TEST_F(Msk64Test, RenumberedChannelsAreFollowed) {
+    const std::int32_t other = AddSensor(0.01);
+    const std::int32_t sensor = AddSensor(0.2);
+    rig::Instance& c = Component(sensor);
+    c.Set(u"Fmin", 0.0f);
+    rig_.Run(true);
+    rig_.Wait(3'000);
+    std::int32_t id = 0;
+    server.GetChannelId(other, id);
+    ASSERT_TRUE(tv::server::Server::Instance().RemoveChannel(id));
+    rig_.Wait(100);
+    c.ClearSent();
+    rig_.Wait(5'000);
+    rig_.Run(false);
+    EXPECT_GT(Largest(c, kCurPeak), 0.1f);
+}
+
 TEST_F(Msk64Test, SettingsKeepTheirRulesAndSurviveAProject) {
     rig::Instance& c = rig_.Make(kProgId);
     ASSERT_EQ(c.Pins().size(), 22u);
@@ -265,7 +303,8 @@ TEST_F(Msk64Test, SettingsKeepTheirRulesAndSurviveAProject) {
                                                             {u"Correction", 2, 2},
                                                             {u"Step1", 13, 4},
                                                             {u"ChoiceReactionTime", 0, 3},
-                                                            {u"ChoiceReactionTime", 5, 5}}) {
+                                                            {u"ChoiceReactionTime", 5, 5},
+                                                            {u"ChoiceReactionTime", 86401, 5}}) {
         c.Set(name, value);
         EXPECT_EQ(c.Get(name)->ToInt32(), expected) << QString::fromUtf16(name).toStdString();
     }
@@ -277,6 +316,13 @@ TEST_F(Msk64Test, SettingsKeepTheirRulesAndSurviveAProject) {
     c.Set(u"BearingY", 360.0f);
     EXPECT_EQ(c.Get(u"BearingY")->ToDouble(), 0.0);
     c.Set(u"BearingY", 90.0f);
+    // An edge not above 0 switches its half off and reads back as 0, what the filter holds.
+    for (const char16_t* edge : {u"Fmin", u"Fmax"}) {
+        c.Set(edge, -3.0f);
+        EXPECT_EQ(c.Get(edge)->ToDouble(), 0.0);
+    }
+    c.Set(u"Fmin", 1.0f);
+    c.Set(u"Fmax", 10.0f);
     c.Set(u"Step2", 0);
     rig::Instance& opened = rig_.SaveAndOpen(c);
     EXPECT_EQ(opened.Get(u"PrincipleDecision")->ToText(), QStringLiteral("По всем"));

@@ -3,6 +3,7 @@
 // dumps' texts.
 #include "components/detectors/common/quake_engine.h"
 #include "components/detectors/common/quake_dumps.h"
+#include "components/detectors/common/rotate_system_2d.h"
 
 #include "suite/server/simulated_ground.h"
 
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <map>
 #include <numbers>
 #include <vector>
@@ -83,6 +85,21 @@ TEST(QuakeSearches, SortDoubles) {
 }
 
 // Three orthogonal zero-mean windows: the covariance is diagonal, 1, 2 and 4, so the smallest eigenvalue is 1.
+// The mean of the W entries before each index; near the start the window reaches before the series, whose missing
+// entries count as 0: with W = 4 over ones, 0, 1/4, 1/2, 3/4 and then 1.
+TEST(QuakePolarization, SmoothingNearTheStart) {
+    const std::vector<float> ones(10, 1.0f);
+    std::vector<float> out(10, -5.0f);
+    SmoothEigenvalues(ones, 0, 6, 4, out);
+    EXPECT_EQ(out, (std::vector<float>{0, 0.25f, 0.5f, 0.75f, 1, 1, -5, -5, -5, -5})) << "only [from, to) is written";
+    std::vector<float> e(10);
+    for (std::size_t i = 0; i < e.size(); ++i)
+        e[i] = static_cast<float>(i);
+    SmoothEigenvalues(e, 7, 20, 3, out);
+    EXPECT_FLOAT_EQ(out[7], (4 + 5 + 6) / 3.0f);
+    EXPECT_FLOAT_EQ(out[9], (6 + 7 + 8) / 3.0f);
+}
+
 TEST(QuakePolarization, SmallestEigenvalueOfTheMotion) {
     const float r2 = std::sqrt(2.0f);
     const std::vector<float> x{1, -1, 1, -1}, y{r2, r2, -r2, -r2}, z{2, -2, -2, 2};
@@ -122,6 +139,10 @@ TEST(QuakeParameters, DistanceOriginAndMagnitude) {
     p.Magn_B = 9.6f - static_cast<float>(std::log10(4000.0));
     SetEventParameters(p, 100, 110, 0);
     EXPECT_EQ(p.magnitude, 9.0f);
+    // A displacement that is not a number gives no number either: 0, as below the scale.
+    p.maxDispP = p.maxDispS = std::numeric_limits<float>::quiet_NaN();
+    SetEventParameters(p, 100, 110, 0);
+    EXPECT_EQ(p.magnitude, 0.0f);
 }
 
 // Displacement of a sine of acceleration, smoothed, has the sine's period on every axis; "g" as the unit
@@ -180,13 +201,38 @@ TEST(QuakeParameters, MainPeriodsAndDisplacementUnits) {
     EXPECT_EQ(p.periodX, 5.0f);
 }
 
+// The smoothing window of the main periods is rate x TimeAverageForMainPeriod in single precision, truncated and
+// made odd: 100 Hz x 0.7 s is 70 in float (69.99... in double), a window of 71; 3.5 samples give 3. An impulse in
+// the middle of the displacement comes out as a box of the window's width and 1 / width high.
+TEST(QuakeParameters, TheMainPeriodsSmoothingWindow) {
+    for (const auto& [time, window] : std::vector<std::pair<float, int>>{{0.7f, 71}, {0.035f, 3}}) {
+        QuakeCalcParams p;
+        p.NeedDTU = false;
+        p.sampleRate = 100;
+        p.n = 1000;
+        p.TimeAverageForMainPeriod = time;
+        std::vector<float> d[3], w[3];
+        for (int c = 0; c < 3; ++c) {
+            d[c].assign(1000, 0.0f);
+            d[c][500] = 1;
+            w[c].assign(1000, 0.0f);
+        }
+        CalcMainPeriods(p, {d[0], d[1], d[2]}, {w[0], w[1], w[2]}, 500);
+        const auto box = std::ranges::count_if(w[0], [](float v) { return v != 0.0f; });
+        EXPECT_EQ(box, window) << time;
+        EXPECT_FLOAT_EQ(w[0][500], 1.0f / static_cast<float>(window)) << time;
+    }
+}
+
 // A minute of the simulated ground with a quake 100 km away, its P wave arriving 25 s into the block.
 class QuakeBlock : public ::testing::Test {
 protected:
     static constexpr int kCount = 6000;
     static constexpr double kRate = 100;
-    void SetUp() override {
-        quake.time = 25 - quake.distance / quake.speedP;
+    void SetUp() override { Fill(25); }
+    // The block with the P wave arriving `pArrival` seconds into it.
+    void Fill(double pArrival) {
+        quake.time = pArrival - quake.distance / quake.speedP;
         ground.SetOffQuake(quake);
         p.n = kCount;
         p.sampleRate = kRate;
@@ -227,10 +273,16 @@ TEST_F(QuakeBlock, PicksBothPhasesAndTheDistance) {
     const double tp = (p.tpDate - p.startDate) * 86400;
     EXPECT_LE(tp, quake.PArrival() + 0.05);
     EXPECT_GE(tp, quake.PArrival() - 1.0);
-    EXPECT_NEAR((p.tsDate - p.startDate) * 86400, quake.SArrival(), 0.05);
-    EXPECT_NEAR(p.distance, quake.distance, 0.1 * quake.distance);
+    // The S pick is the energy maximum of the S burst (the scan back from it stops at the first sample not 0, the
+    // one just before): the S motion turns at the length of its envelope, whose maximum lies 0.05 ln 121 = 0.2398 s
+    // after the arrival, not at the arrival itself.
+    EXPECT_NEAR((p.tsDate - p.startDate) * 86400, quake.SArrival() + 0.2398, 0.05);
+    // The distance is v_P (ts - tp) / (k - 1): within what those two picks allow, 6.8 / 0.74 (1.0 + 0.29) s.
+    EXPECT_NEAR(p.distance, quake.distance, 6.8 / 0.74 * 1.29);
     EXPECT_EQ(p.bearing, 0.0f);
-    EXPECT_EQ(p.nOut, kCount - static_cast<int>(std::lround((p.tpDate - p.startDate) * 86400 * kRate)));
+    // The data for the pins begin at the P pick.
+    EXPECT_LE(p.nOut, kCount - static_cast<int>(quake.PArrival() * kRate) + 100);
+    EXPECT_GE(p.nOut, kCount - static_cast<int>(quake.PArrival() * kRate) - 5);
 }
 
 TEST_F(QuakeBlock, ExitsAndTheirCodes) {
@@ -259,6 +311,66 @@ TEST_F(QuakeBlock, ExitsAndTheirCodes) {
     EXPECT_EQ(p.eventType, kNotAnalysed);
 }
 
+// The event type follows the block's amplitude maximum, max of sqrt(x² + y² + z²) over the input: equal to the
+// threshold is type 3, above it type 4.
+TEST_F(QuakeBlock, TheAmplitudeMaximumAgainstTheThreshold) {
+    float maxAmp = 0;
+    for (std::size_t i = 0; i < kCount; ++i)
+        maxAmp = std::max(maxAmp, std::sqrt(xyz[0][i] * xyz[0][i] + xyz[1][i] * xyz[1][i] + xyz[2][i] * xyz[2][i]));
+    const std::vector<float> input[3] = {xyz[0], xyz[1], xyz[2]};
+    for (const auto& [threshold, expected] : std::vector<std::pair<float, std::int32_t>>{
+             {maxAmp, kResultWeak}, {std::nextafter(maxAmp, 0.0f), kResultStrong}}) {
+        for (int c = 0; c < 3; ++c)
+            xyz[c] = input[c];
+        p.ThresholdAccelEvent = threshold;
+        EXPECT_EQ(AnalyseQuakeBlock(p), expected) << threshold;
+        EXPECT_EQ(p.eventType, expected);
+    }
+}
+
+// Exits on the way, each with what it leaves: the dumps of the stages reached, the outputs' reset values, and the
+// summary, whose first line names the X channel even when the block is refused at once.
+TEST_F(QuakeBlock, ExitsLeaveTheirStagesDumps) {
+    QTemporaryDir folder;
+    p.DirResult = folder.path() + u'/';
+    p.NeedDTU = true;
+    const auto files = [&] { return QDir(folder.path()).entryList(QDir::Files, QDir::Name); };
+    const auto summary = [&] {
+        QFile file(folder.filePath("10_Param.txt"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+
+    p.PreHistory = 0;
+    EXPECT_EQ(AnalyseQuakeBlock(p), kBadBlock);
+    EXPECT_EQ(files(), QStringList{"10_Param.txt"});
+    EXPECT_TRUE(summary().startsWith("\xEF\xBB\xBFGS01-X\r\ncode = -95\r\n")) << summary().left(30).data();
+    QDir(folder.path()).removeRecursively();
+    QDir().mkpath(folder.path());
+
+    // A band-filtered block that is zero everywhere: nothing survives the denoising, and no dump 4.
+    p.PreHistory = 2000;
+    for (auto& axis : xyz)
+        std::fill(axis.begin(), axis.end(), 0.0f);
+    EXPECT_EQ(AnalyseQuakeBlock(p), kBadBlock);
+    EXPECT_EQ(p.eventType, kNotAnalysed);
+    EXPECT_EQ(files(), (QStringList{"0_DataServer.dtu", "10_Param.txt", "1_DataServer.dtu", "2_DataBefore.dtu",
+                                    "3_DataAmplBefore.dtu"}));
+    QDir(folder.path()).removeRecursively();
+    QDir().mkpath(folder.path());
+
+    // The P wave 45 s into the minute: the onset lies past the middle, so the first n - tp entries of the
+    // eigenvalue series are all before it, 0, and the maximum is at index 0, before any smoothing.
+    Fill(45);
+    p.NeedDTU = true;
+    EXPECT_EQ(AnalyseQuakeBlock(p), kPolarizationAtStart);
+    EXPECT_EQ(p.eventType, kNotAnalysed);
+    EXPECT_EQ(p.magnitude, -1.0f);
+    EXPECT_EQ(p.bearing, -1.0f);
+    EXPECT_TRUE(files().contains("5_SelfNumberBefore.dtu"));
+    EXPECT_FALSE(files().contains("6_SelfNumberAfter.dtu"));
+    EXPECT_TRUE(summary().contains("code = -93\r\n"));
+}
+
 // A run that ends with a block not delivered writes only the summary, with the read results that it got.
 TEST_F(QuakeBlock, DumpsOnlyWhatTheRunReached) {
     QTemporaryDir folder;
@@ -280,6 +392,172 @@ TEST_F(QuakeBlock, DumpsOnlyWhatTheRunReached) {
         << bytes.left(60).data();
     EXPECT_TRUE(bytes.contains("retGetData = 0, -1, -2147483648\r\n"));
     EXPECT_TRUE(bytes.contains("Магнитуда = -1.0\r\nДистанция = -1 км\r\n"));
+}
+
+// The picks on the energy of a denoised block: the first entry not 0, and the entry after the first one not 0
+// below the energy maximum (index 0 not examined).
+TEST(QuakeOnsets, PicksOnTheEnergy) {
+    const auto energy = [](std::initializer_list<std::pair<int, float>> entries) {
+        std::vector<float> e(80, 0.0f);
+        for (const auto& [i, v] : entries)
+            e[static_cast<std::size_t>(i)] = v;
+        return e;
+    };
+    struct Case {
+        const char* what;
+        std::vector<float> e;
+        bool found;
+        int first, second;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<Case> cases = {
+        {"zeros up to 37", energy({{38, 1}, {39, 2}, {50, 9}, {60, 1}}), true, 38, 40},
+        {"maximum at 50 after a sample not 0", energy({{30, 1}, {49, 1}, {50, 9}}), true, 30, 50},
+        {"zeros at 40 .. 49", energy({{20, 1}, {39, 1}, {50, 9}, {51, 1}}), true, 20, 40},
+        {"a NaN is not 0", energy({{5, nan}, {50, 9}, {49, 1}}), true, 5, 50},
+        {"the first of equal maxima", energy({{10, 1}, {12, 9}, {40, 9}}), true, 10, 11},
+    };
+    for (const Case& c : cases) {
+        int first = -1, second = -1;
+        EXPECT_EQ(PickEnergyOnsets(c.e, &first, &second), c.found) << c.what;
+        EXPECT_EQ(first, c.first) << c.what;
+        EXPECT_EQ(second, c.second) << c.what;
+    }
+    // A maximum at index 0 or 1 leaves nothing to scan: no second pick.
+    for (int k : {0, 1}) {
+        int second = -1;
+        EXPECT_FALSE(PickEnergyOnsets(energy({{k, 9}, {1 - k, 1}, {30, 1}}), nullptr, &second)) << k;
+        EXPECT_EQ(second, -1);
+        int first = -1;
+        EXPECT_TRUE(PickEnergyOnsets(energy({{k, 9}, {30, 1}}), &first, &second)) << "the first pick alone";
+        EXPECT_EQ(first, k);
+        EXPECT_EQ(second, -1);
+    }
+    int first = -1;
+    EXPECT_FALSE(PickEnergyOnsets(energy({}), &first, nullptr)) << "zero everywhere";
+}
+
+// The denoising with thresholds from a quiet pre-event part keeps the block as it is (the inverse of an orthonormal
+// wavelet), so that the picks fall on the block's own samples: the first is at most the reach of a level-4 atom of
+// "db2" (3 · 15 = 45 samples) before the first sample not 0, the second on the bump's peak.
+TEST(QuakeOnsets, DenoisedOnsetOfABump) {
+    constexpr int kCount = 1024, kQuiet = 256;
+    std::vector<float> axes[3];
+    for (int c = 0; c < 3; ++c) {
+        axes[c].assign(kCount, 0.0f);
+        for (int i = 600; i < 640; ++i) {
+            const double s = std::sin(kPi * (i - 600) / 40.0);
+            axes[c][static_cast<std::size_t>(i)] = static_cast<float>((c + 1) * s * s);
+        }
+    }
+    const std::array<std::span<const float>, 3> sources = {axes[0], axes[1], axes[2]};
+    std::vector<float> out[3] = {std::vector<float>(kCount), std::vector<float>(kCount), std::vector<float>(kCount)};
+    int first = -1, second = -1;
+    ASSERT_TRUE(FindDenoisedOnset(sources, {out[0], out[1], out[2]}, kCount, kQuiet, &first, &second));
+    EXPECT_LE(first, 601);
+    EXPECT_GE(first, 601 - 45);
+    EXPECT_EQ(second, 620);
+    for (int c = 0; c < 3; ++c)
+        for (int i = 0; i < kCount; i += 5)
+            ASSERT_NEAR(out[c][static_cast<std::size_t>(i)], axes[c][static_cast<std::size_t>(i)], 1e-5) << c << i;
+
+    // Bad arguments give false before any transform; a block with nothing in it has no onset.
+    EXPECT_FALSE(FindDenoisedOnset(sources, {}, kCount, kCount, &first, nullptr)) << "m = count";
+    EXPECT_FALSE(FindDenoisedOnset(sources, {}, kCount, 0, &first, nullptr)) << "m = 0";
+    EXPECT_FALSE(FindDenoisedOnset(sources, {}, kCount, kQuiet, nullptr, nullptr)) << "no output";
+    EXPECT_FALSE(FindDenoisedOnset({axes[0], {}, axes[2]}, {}, kCount, kQuiet, &first, nullptr)) << "no Y";
+    const std::vector<float> zeros(kCount, 0.0f);
+    EXPECT_FALSE(FindDenoisedOnset({zeros, zeros, zeros}, {}, kCount, kQuiet, &first, &second));
+}
+
+// Hand-chosen values through the summary's 30 lines.
+TEST(QuakeDumps, TheWholeSummary) {
+    QuakeCalcParams p;
+    p.n = 6000;
+    p.dt = 0.01;
+    p.startSec = 1000;
+    p.startDate = 45000.5;
+    p.tpDate = 45000.5 + 25.0 / 86400;
+    p.tsDate = 45000.5 + 36.0 / 86400;
+    p.PreHistory = 2000;
+    p.staLength = 1000;
+    p.magnitude = 4.26f;
+    p.distance = 101.6f;
+    p.probFalseMean = 0.0627f;
+    p.maxDispP = 0.5f;
+    p.maxDispS = 2.0f;
+    p.periodX = 0.5f;
+    p.periodY = 1.0f;
+    p.periodZ = 1.5f;
+    p.readTime = 1059.99;
+    QuakeRunScalars run;
+    run.names = {QStringLiteral("GS01-XA"), QStringLiteral("Y"), QStringLiteral("Z")};
+    run.tp = 2500;
+    run.tpEnd = 2750;
+    run.tsStart = 3400;
+    run.ts = 3600;
+    run.tsMax = 3650;
+    run.maxP = 0.04f;
+    run.maxS = 0.125f;
+    run.standardErrors = {1.5e-5f, 0.25f, 12346.0f};
+    run.readResults = {0, 0, 0};
+    EXPECT_EQ(ParamText(run, p, 4).toStdString(), QStringLiteral("GS01-X\n"
+                                                                 "code = 4\n"
+                                                                 "size = 6000\n"
+                                                                 "t0,        = 1000.00\n"
+                                                                 "tp,    n   = 1025.00, 2500\n"
+                                                                 "tpEnd, n   = 1027.50, 2750\n"
+                                                                 "tpEnd - tp = 2.50\n"
+                                                                 "tp = 15.03.2023 12:00:25.00\n"
+                                                                 "\n"
+                                                                 "tsStart, n = 1034.00, 3400\n"
+                                                                 "ts,      n = 1036.00, 3600\n"
+                                                                 "tsMax,   n = 1036.50, 3650\n"
+                                                                 "ts-tp = 11.00\n"
+                                                                 "ts = 15.03.2023 12:00:36.00\n"
+                                                                 "\n"
+                                                                 "maxP = 0.04 м/с^2\n"
+                                                                 "maxS = 0.125 м/с^2\n"
+                                                                 "PreHistory = 2.00\n"
+                                                                 "Магнитуда = 4.3\n"
+                                                                 "Дистанция = 102 км\n"
+                                                                 "\n"
+                                                                 "StdDef = 1.5e-05,      0.25,   1.235e+04\n"
+                                                                 "Prob_FE_mean = 0.063\n"
+                                                                 "Max перемещение P-фазы = 0.500000 мм\n"
+                                                                 "Max перемещение S-фазы = 2.000000 мм\n"
+                                                                 "Отношение S/P = 4.000\n"
+                                                                 "Tx_sec=\"0.50\" Ty_sec=\"1.00\" Tz_sec=\"1.50\"\n"
+                                                                 "T\u0441\u0440\u0434, сек = 1.00\n"
+                                                                 "retGetData = 0, 0, 0\n"
+                                                                 "tm = 1059.990000\n")
+                                                      .toStdString());
+}
+
+// The horizontal axes turned by the bearing: at 90 degrees X' = Y and Y' = -X; 360 and -1 are no bearing, and 0
+// leaves the axes alone.
+TEST(SeismicAxes, TheBearingTurnsTheHorizontalAxes) {
+    CRotateSystem_2D rotation;
+    float x[2] = {1, 0.5f}, y[2] = {0, 2};
+    rotation.SetAngle(90);
+    rotation.Rotate(x, y, 2);
+    EXPECT_NEAR(x[0], 0, 1e-7);
+    EXPECT_NEAR(y[0], -1, 1e-7);
+    EXPECT_NEAR(x[1], 2, 1e-7);
+    EXPECT_NEAR(y[1], -0.5, 1e-7);
+    for (float refused : {360.0f, -1.0f, std::numeric_limits<float>::quiet_NaN()}) {
+        rotation.SetAngle(refused);
+        EXPECT_EQ(rotation.Angle(), 90.0f) << refused;
+    }
+    rotation.SetAngle(30);
+    x[0] = 1;
+    y[0] = 0;
+    rotation.Rotate(x, y, 1);
+    EXPECT_NEAR(x[0], std::sqrt(3.0) / 2, 1e-6);
+    EXPECT_NEAR(y[0], -0.5, 1e-6);
+    rotation.SetAngle(0);
+    rotation.Rotate(x, y, 1);
+    EXPECT_NEAR(x[0], std::sqrt(3.0) / 2, 1e-6) << "0 turns nothing";
 }
 
 TEST(QuakeDumps, TablesAndTitles) {

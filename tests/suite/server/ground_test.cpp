@@ -2,6 +2,7 @@
 // formulas, the arrivals' delay, and a click.
 #include "server_support.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -47,8 +48,9 @@ TEST_F(GroundTest, ThreeAxesOnADeviceOfTheirOwn) {
     EXPECT_EQ(server().SimulatedGround(), nullptr);
 }
 
-// The samples as the model's formulas give them: noise, the P burst along the ray from t_P, the S burst on every axis
-// from t_S = t_0 + k D / v_P; the S burst's first sample is its peak, a_S on each axis.
+// The samples as the model's formulas give them: noise, the P burst along the ray from t_P, the S burst turning in
+// the plane across the ray from t_S = t_0 + k D / v_P; both grow from rest, and the S motion keeps the length of its
+// envelope, so that the peak acceleration is the envelope's maximum.
 TEST_F(GroundTest, AQuakeIsTheModelsFormulas) {
     ASSERT_GE(server().AddSimulatedGround({}), 0);
     sim::Quake quake;
@@ -59,21 +61,37 @@ TEST_F(GroundTest, AQuakeIsTheModelsFormulas) {
     EXPECT_NEAR(quake.SArrival() - quake.PArrival(), 7.4, 1e-12);
     Clock::Advance(40'000);
     const sim::GroundSpec spec;
-    const double ray[3] = {0.5, 0.5, std::sqrt(0.5)}, frequencies[3] = {2, 3, 2.5};
+    const double h = std::sqrt(0.5);
+    const double ray[3] = {0.5, 0.5, h}, sv[3] = {0.5, 0.5, -h}, sh[3] = {h, -h, 0};
+    const auto envelope = [](double t, double decay) {
+        return t > 0 ? std::pow(1 - std::exp(-t / 0.05), 2) * std::exp(-t / decay) : 0.0;
+    };
+    std::vector<float> axes[3];
     for (int axis = 0; axis < 3; ++axis) {
-        const auto samples = Read(axis, 39.99, 4000);  // samples 0 .. 3999, 0 s to 39.99 s
+        axes[axis] = Read(axis, 39.99, 4000);  // samples 0 .. 3999, 0 s to 39.99 s
         for (int n = 0; n < 4000; n += 7) {
-            const double t = n / 100.0;
+            const double t = n / 100.0, w = 2 * std::numbers::pi;
             double v = 0.0005 * NoiseSample(spec.seed ^ (0x9E3779B97F4A7C15ull * (axis + 1)), n);
-            if (t >= 20)
-                v += 0.04 * ray[axis] * std::exp(-(t - 20) / 1.5) * std::sin(2 * std::numbers::pi * 5 * (t - 20));
-            if (t >= 27.4)
-                v += 0.12 * std::exp(-(t - 27.4) / 3) * std::cos(2 * std::numbers::pi * frequencies[axis] * (t - 27.4));
-            ASSERT_NEAR(samples[static_cast<std::size_t>(n)], v, 1e-6) << axis << " " << n;
+            v += 0.04 * ray[axis] * envelope(t - 20, 4) * std::sin(w * 5 * (t - 20));
+            v += 0.2 * envelope(t - 27.4, 3) *
+                 (sv[axis] * std::sin(w * 2.5 * (t - 27.4)) + sh[axis] * std::cos(w * 2.5 * (t - 27.4)));
+            ASSERT_NEAR(axes[axis][static_cast<std::size_t>(n)], v, 1e-6) << axis << " " << n;
         }
-        EXPECT_NEAR(samples[2740], 0.12, 0.003) << "the S burst begins at its peak";
+        EXPECT_LT(std::fabs(axes[axis][2740]), 0.003) << "the S burst grows from rest";
     }
-    EXPECT_NEAR(quake.PeakAcceleration(), 0.12 * std::sqrt(3.0), 1e-12);
+    // Across the ray: the S motion has no part along it, where the P wave has died down by then.
+    double along = 0, across = 0;
+    for (std::size_t n = 2750; n < 3000; ++n) {
+        const double a[3] = {axes[0][n], axes[1][n], axes[2][n]};
+        along = std::max(along, std::fabs(a[0] * ray[0] + a[1] * ray[1] + a[2] * ray[2]));
+        across = std::max(across, std::hypot(a[0] * sv[0] + a[1] * sv[1] + a[2] * sv[2], a[0] * sh[0] + a[1] * sh[1]));
+    }
+    EXPECT_LT(along, 0.01);
+    EXPECT_GT(across, 0.15);
+    // The envelope's maximum: 2 e^(-t/r) / r (1 - e^(-t/r)) = (1 - e^(-t/r))^2 / d at e^(-t/r) = r / (r + 2d), that
+    // is t = 0.05 ln 121 = 0.2398 s, where the length is 0.2 (120/121)^2 121^(-1/60) = 0.1816 m/s^2.
+    EXPECT_NEAR(quake.PeakAcceleration(), 0.2 * std::pow(120.0 / 121, 2) * std::pow(121.0, -1.0 / 60), 1e-12);
+    EXPECT_NEAR(quake.PeakAcceleration(), 0.1816, 5e-5);
 }
 
 TEST_F(GroundTest, AClickIsOneSample) {
