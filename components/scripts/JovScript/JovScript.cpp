@@ -296,7 +296,8 @@ private:
 
     void RefreshData2(const tv::ArrayArrival& in) override {
         if (in.pin != kInput) return;
-        const std::int32_t count = in.count > 0 ? in.count : in.count + 1;
+        // A count beyond what any array of the system holds is taken at that capacity.
+        const std::int32_t count = std::min(in.count > 0 ? in.count : in.count + 1, jov::kArrayCapacity);
         if (count <= 0) return;
         if (!RunFlag()) return;
         auto array = tv::script::ArrayData::Make({count - 1});
