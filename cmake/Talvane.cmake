@@ -109,7 +109,16 @@ function(talvane_xvfb_test name target)
   if(NOT XVFB_RUN)
     return()
   endif()
-  add_test(NAME ${name} COMMAND ${XVFB_RUN} -a -s "-screen 0 1600x1000x24" $<TARGET_FILE:${target}> ${ARGN})
+  # Each such test looks for a free display from a number of its own: two started at once from the same number can
+  # both take it, and would then share one clipboard and one window stack.
+  get_property(display GLOBAL PROPERTY TALVANE_XVFB_NEXT)
+  if(NOT display)
+    set(display 300)
+  endif()
+  math(EXPR next "${display} + 10")
+  set_property(GLOBAL PROPERTY TALVANE_XVFB_NEXT ${next})
+  add_test(NAME ${name}
+    COMMAND ${XVFB_RUN} -a -n ${display} -s "-screen 0 1600x1000x24" $<TARGET_FILE:${target}> ${ARGN})
   talvane_test_environment(environment ${name} xcb)
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 300)
 endfunction()
