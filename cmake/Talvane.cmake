@@ -99,7 +99,7 @@ endfunction()
 # settings, data and caches, so that tests running side by side never share a settings file or an event log.
 function(talvane_test_environment out test platform)
   set(home "${CMAKE_BINARY_DIR}/test-home/${test}")
-  set(${out} "TALVANE_ROOT=${CMAKE_BINARY_DIR};QT_QPA_PLATFORM=${platform};XDG_CONFIG_HOME=${home}/config;XDG_DATA_HOME=${home}/data;XDG_CACHE_HOME=${home}/cache;HOME=${home}" PARENT_SCOPE)
+  set(${out} "TALVANE_ROOT=${CMAKE_BINARY_DIR};TALVANE_SHARED_MEMORY_SCOPE=${test};QT_QPA_PLATFORM=${platform};XDG_CONFIG_HOME=${home}/config;XDG_DATA_HOME=${home}/data;XDG_CACHE_HOME=${home}/cache;HOME=${home}" PARENT_SCOPE)
 endfunction()
 
 # A test of an executable target on a virtual X screen, where views draw with OpenGL; nothing when xvfb-run is missing.

@@ -6,6 +6,8 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
+#include <cstdlib>
+#include <string>
 
 #include <algorithm>
 #include <chrono>
@@ -16,7 +18,16 @@ namespace tv::sensors {
 namespace {
 
 // The layout of the two areas, from the server's side.
-constexpr char kDataName[] = "/MyData7000", kEventsName[] = "/MyEventChannels7000";
+// The areas' paths, scoped as the components scope them (TALVANE_SHARED_MEMORY_SCOPE, which tests set).
+std::string AreaPath(const char* name) {
+    std::string path = '/' + std::string(name);
+    if (const char* scope = std::getenv("TALVANE_SHARED_MEMORY_SCOPE"); scope != nullptr && *scope != '\0') {
+        path += '.';
+        for (const char* c = scope; *c != '\0'; ++c)
+            path += *c == '/' ? '_' : *c;
+    }
+    return path;
+}
 constexpr std::size_t kDataSize = 187908, kEventsSize = 48000960;
 constexpr std::size_t kBoards = 34808, kBoardSize = 84, kBoardCount = 27;
 constexpr std::size_t kTable = 37076, kEntrySize = 32, kEntryCount = 1000;
@@ -141,8 +152,8 @@ std::uint16_t SerialCrc16(std::uint64_t serial) {
 }
 
 SimulatedSensorServer::SimulatedSensorServer(bool standardBus) {
-    data_ = CreateArea(kDataName, kDataSize);
-    events_ = CreateArea(kEventsName, kEventsSize);
+    data_ = CreateArea(AreaPath("MyData7000").c_str(), kDataSize);
+    events_ = CreateArea(AreaPath("MyEventChannels7000").c_str(), kEventsSize);
     created_ = data_ != nullptr && events_ != nullptr;
     if (!created_) return;
     for (std::size_t s = 0; s < kRingCount; ++s)
@@ -166,8 +177,8 @@ SimulatedSensorServer::~SimulatedSensorServer() {
     }
     if (data_ != nullptr) ::munmap(data_, kDataSize);
     if (events_ != nullptr) ::munmap(events_, kEventsSize);
-    ::shm_unlink(kDataName);
-    ::shm_unlink(kEventsName);
+    ::shm_unlink(AreaPath("MyData7000").c_str());
+    ::shm_unlink(AreaPath("MyEventChannels7000").c_str());
 }
 
 void SimulatedSensorServer::StandardBus() {

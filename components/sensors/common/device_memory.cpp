@@ -11,8 +11,19 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 
 namespace jov::sensors {
+
+std::string SharedObjectPath(std::string_view name) {
+    std::string path = '/' + std::string(name);
+    if (const char* scope = std::getenv("TALVANE_SHARED_MEMORY_SCOPE"); scope != nullptr && *scope != '\0') {
+        path += '.';
+        for (const char* c = scope; *c != '\0'; ++c)
+            path += *c == '/' ? '_' : *c;
+    }
+    return path;
+}
 
 bool AreaView::Ensure() {
     if (base_ != nullptr) return true;
@@ -20,7 +31,7 @@ bool AreaView::Ensure() {
     if (tried_ && now - lastTry_ < kRetryMs) return false;
     tried_ = true;
     lastTry_ = now;
-    const std::string path = '/' + name_;
+    const std::string path = SharedObjectPath(name_);
     const int fd = ::shm_open(path.c_str(), O_RDWR | O_CLOEXEC, 0);
     if (fd < 0) return false;
     struct stat info {};

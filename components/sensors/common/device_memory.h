@@ -13,9 +13,15 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace jov::sensors {
+
+// The system-wide path of a shared-memory object ("/MyData7000"). When TALVANE_SHARED_MEMORY_SCOPE is set the name
+// takes it as a suffix, so that tests that run at once each have a device server of their own; the simulated server
+// follows the same rule.
+std::string SharedObjectPath(std::string_view name);
 
 // "MyData7000": the description exchange block, the interface boards, the device table and the command queues.
 inline constexpr char kDeviceAreaName[] = "MyData7000";

@@ -1,6 +1,8 @@
 // The network lock over flock(2) on a shared memory object.
 #include "components/sensors/common/network_lock.h"
 
+#include "components/sensors/common/device_memory.h"
+
 #include "platform/window/worker.h"
 
 #include <fcntl.h>
@@ -11,10 +13,6 @@
 #include <chrono>
 
 namespace jov::sensors {
-
-namespace {
-constexpr char kLockName[] = "/MyData7000.lock";
-}
 
 NetworkLock::~NetworkLock() {
     if (fd_ >= 0) ::close(fd_);  // closing the descriptor releases its lock
@@ -31,7 +29,7 @@ NetworkLock& NetworkLock::operator=(NetworkLock&& other) noexcept {
 
 NetworkLock NetworkLock::TryTake() {
     NetworkLock lock;
-    const int fd = ::shm_open(kLockName, O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const int fd = ::shm_open(SharedObjectPath("MyData7000.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) return lock;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
