@@ -7,6 +7,7 @@ when a library is missing.
 """
 import io
 import os
+import random
 import re
 import subprocess
 import sys
@@ -152,10 +153,53 @@ def excel(tmp):
     check(len(r["Первый"]._images) == 1, "xlsx: openpyxl finds no picture")
 
 
+def mutations(tmp):
+    """A seeded round of damaged parts: cut, doubled and overwritten markup in the parts that the fill edits. The
+    tool must end without a crash, and what it saves must be a package that zipfile reads."""
+    rng = random.Random(20241229)
+    saved = 0
+    for kind in ("docx", "xlsx"):
+        with zipfile.ZipFile(os.path.join(tmp, f"t.{kind}")) as z:
+            parts = [(i.filename, z.read(i.filename)) for i in z.infolist()]
+        edited = [n for n, _ in parts if n in ("word/document.xml", "xl/sharedStrings.xml") or "worksheets/sheet" in n]
+        for round_ in range(60):
+            victim = rng.choice(edited)
+            damaged = []
+            for name, data in parts:
+                if name == victim and data:
+                    data = bytearray(data)
+                    for _ in range(rng.randint(1, 6)):
+                        at = rng.randrange(len(data))
+                        choice = rng.random()
+                        if choice < 0.4:
+                            del data[at:at + rng.randint(1, 40)]
+                        elif choice < 0.7:
+                            data[at:at] = rng.choice([b"<si>", b"</si>", b"<c ", b't="s"', b"<v>", b"</v></c>",
+                                                      b"count=\"", b"&amp;", b"/&amp;", b"<sheetData>"])
+                        else:
+                            data[at] = rng.randrange(256)
+                    data = bytes(data)
+                damaged.append((name, data))
+            source, target = os.path.join(tmp, f"m.{kind}"), os.path.join(tmp, f"m-out.{kind}")
+            with zipfile.ZipFile(source, "w", zipfile.ZIP_DEFLATED) as z:
+                for name, data in damaged:
+                    z.writestr(name, data)
+            if os.path.exists(target):
+                os.remove(target)
+            result = subprocess.run([TOOL, kind, source, target, "N=3,5", "Name=x"], capture_output=True, timeout=60)
+            check(result.returncode >= 0, f"{kind} mutation {round_}: the tool died of signal {-result.returncode}")
+            if result.returncode == 0:
+                saved += 1
+                with zipfile.ZipFile(target) as z:
+                    check(z.testzip() is None, f"{kind} mutation {round_}: bad CRC")
+    print(f"{saved} of 120 damaged templates filled and saved")
+
+
 def main():
     with tempfile.TemporaryDirectory() as tmp:
         word(tmp)
         excel(tmp)
+        mutations(tmp)
     if failures:
         print(f"{len(failures)} failures")
         return 1
