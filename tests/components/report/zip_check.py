@@ -51,6 +51,7 @@ PARTS = [
     ("word/media/image1.png", bytes(range(256)) * 3, zipfile.ZIP_STORED),
     ("word/empty.xml", b"", zipfile.ZIP_DEFLATED),
     ("word/stored-empty.bin", b"", zipfile.ZIP_STORED),
+    ("word/still-empty.xml", b"", zipfile.ZIP_DEFLATED),
     ("word/signature.bin", b"xxPK\x03\x04yyPK\x01\x02zzPK\x05\x06", zipfile.ZIP_DEFLATED),
 ]
 
