@@ -49,6 +49,15 @@ uint32_t Crc(const QByteArray& data) {
     return uint32_t(crc32(0L, reinterpret_cast<const Bytef*>(data.constData()), uInt(data.size())));
 }
 
+// An extra field is a run of blocks, each an id, a length and that many bytes; one that is not is damage, and as
+// it only carries optional facts about its part it is dropped rather than passed on to confuse a reader.
+QByteArray WellFormedExtra(const QByteArray& extra) {
+    qsizetype p = 0;
+    while (extra.size() - p >= 4)
+        p += 4 + U16(extra, p + 2);
+    return p == extra.size() ? extra : QByteArray();
+}
+
 }  // namespace
 
 int CZipFile::Load() {
@@ -108,7 +117,7 @@ int CZipFile::ParseLocalEntry(const QByteArray& raw, qsizetype& p) {
     const uint16_t extraLength = U16(raw, p + 28);
     if (!Fits(p + kLocalHeaderSize, uint64_t(nameLength) + extraLength, n)) return kBadLocalEntry;
     e.name = raw.mid(p + kLocalHeaderSize, nameLength);
-    e.extra = raw.mid(p + kLocalHeaderSize + nameLength, extraLength);
+    e.extra = WellFormedExtra(raw.mid(p + kLocalHeaderSize + nameLength, extraLength));
     const qsizetype d = p + kLocalHeaderSize + nameLength + extraLength;
 
     // A descriptor belongs to this entry only where its compressed size reaches back exactly to the data's start,
@@ -172,7 +181,7 @@ int CZipFile::ParseCentralEntry(const QByteArray& raw, qsizetype& p) {
     const qsizetype s = p + kCentralHeaderSize;
     if (!Fits(s, uint64_t(nameLength) + extraLength + commentLength, n)) return kBadCentralEntry;
     e.name = raw.mid(s, nameLength);
-    e.extra = raw.mid(s + nameLength, extraLength);
+    e.extra = WellFormedExtra(raw.mid(s + nameLength, extraLength));
     e.comment = raw.mid(s + nameLength + extraLength, commentLength);
     central_.push_back(std::move(e));
     p = s + nameLength + extraLength + commentLength;

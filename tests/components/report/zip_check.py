@@ -212,7 +212,7 @@ def main():
                     print(f"mutation {round_}: zipfile declines what the template claims: {error}")
                 except zipfile.BadZipFile as error:
                     # Bytes that are no package at all give an empty one, which zipfile reads too.
-                    failures.append(f"mutation {round_}: saved package unreadable: {error}")
+                    check(False, f"mutation {round_}: saved package unreadable: {error}")
         print(f"{saved} of 300 mutants loaded and saved")
 
     if failures:
