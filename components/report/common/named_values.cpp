@@ -1,0 +1,106 @@
+// Storing arriving values as named texts.
+#include "components/report/common/named_values.h"
+
+#include "platform/files/numbers.h"
+
+#include <algorithm>
+#include <bit>
+
+namespace jov::report {
+
+QString ApplyDecimalSeparator(QString text, const QString& delimiter) {
+    if (delimiter == u".") return text.replace(u',', u'.');
+    return text.replace(u'.', u',');
+}
+
+QString FormatFloat(float value, const NumberFormat& format) {
+    const QString text = std::bit_cast<uint32_t>(value) == 0 && !format.replaceZero.isEmpty()
+                             ? format.replaceZero
+                             : tv::FormatFixed(double(value), std::clamp(format.precision, 0, 6));
+    return ApplyDecimalSeparator(text, format.delimiter);
+}
+
+void NamedValueStore::Store(const QString& name, const QString& value) {
+    for (NamedValue& entry : entries_) {
+        if (entry.name == name) {
+            entry.value = value;
+            return;
+        }
+    }
+    entries_.push_back({name, value});
+}
+
+void NamedValueStore::StoreValue(const QString& text, uint32_t bits, int kind, const NumberFormat& format) {
+    if (text.isEmpty()) return;
+    switch (kind) {
+        case 0: {
+            const int32_t value = std::bit_cast<int32_t>(bits);
+            Store(text, value == 0 && !format.replaceZero.isEmpty() ? format.replaceZero : QString::number(value));
+            break;
+        }
+        case 1:
+            Store(text, FormatFloat(std::bit_cast<float>(bits), format));
+            break;
+        case 4: {
+            const qsizetype amp = text.indexOf(u'&');
+            if (amp < 0)
+                Store(text, QString());
+            else
+                Store(text.mid(amp + 1), text.left(amp));
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void NamedValueStore::StoreText(const QString& name, const QString& value) {
+    Store(QString(name).remove(u'&'), value);
+}
+
+void NamedValueStore::RemoveArrayValues(const QString& label) {
+    // Only the numbered entries of this label: digits, "_", the label.
+    const QString suffix = u'_' + label;
+    std::erase_if(entries_, [&](const NamedValue& entry) {
+        if (!entry.name.endsWith(suffix)) return false;
+        const QStringView number = QStringView(entry.name).left(entry.name.size() - suffix.size());
+        return !number.isEmpty() && std::all_of(number.begin(), number.end(), [](QChar c) { return c.isDigit(); });
+    });
+}
+
+void NamedValueStore::StoreFloatArray(std::span<const float> elements, const QString& label,
+                                      const NumberFormat& format) {
+    if (label.isEmpty()) return;
+    RemoveArrayValues(label);
+    for (size_t i = 0; i < elements.size(); ++i)
+        Store(QStringLiteral("%1_%2").arg(i + 1).arg(label), FormatFloat(elements[i], format));
+    if (!elements.empty()) Store(label, FormatFloat(elements.back(), format));
+}
+
+void NamedValueStore::StoreTextArray(const QStringList& elements, const QString& label) {
+    if (label.isEmpty()) return;
+    RemoveArrayValues(label);
+    // Elements are stored whole: an "&" inside one is part of its text.
+    for (qsizetype i = 0; i < elements.size(); ++i)
+        Store(QStringLiteral("%1_%2").arg(i + 1).arg(label), elements[i]);
+    if (!elements.isEmpty()) Store(label, elements.back());
+}
+
+void NamedValueStore::StoreVariableList(const QString& text, const NumberFormat& format) {
+    for (const QString& line : text.split(u'\n')) {
+        if (line.isEmpty()) continue;
+        const QStringList fields = line.split(u'\t');
+        // A line that is no entry, or has no value field, is passed over alone.
+        if (!fields[0].startsWith(u'&') || fields.size() < 2) continue;
+        const QString name = fields[0].mid(1);
+        const QString& value = fields[1];
+        if (value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"')) {
+            if (!name.isEmpty()) Store(name, value.mid(1, value.size() - 2));
+            continue;
+        }
+        const auto number = tv::ScanNumber(value);
+        StoreValue(name, std::bit_cast<uint32_t>(number ? float(number->value) : 0.0f), 1, format);
+    }
+}
+
+}  // namespace jov::report

@@ -1,0 +1,48 @@
+// The rules that every report writer shares: placeholders "&name/&", filling them, turning what is left into "-",
+// and naming the report file.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace jov::report {
+
+// One entry of the report's ordered store.
+struct NamedValue {
+    QString name;
+    QString value;
+};
+
+// The markers of a placeholder in one representation of a template: plain text, or the escaped form in XML.
+struct PlaceholderForm {
+    QString open;
+    QString close;
+    // Texts that no placeholder spans: a line end in plain text, markup in XML.
+    QStringList barriers;
+};
+
+PlaceholderForm TextForm();
+PlaceholderForm XmlForm();
+
+QString Placeholder(const QString& name, const PlaceholderForm& form = TextForm());
+
+// Replaces every occurrence of the placeholder, going on after each inserted value, so that a value holding its
+// own placeholder is inserted once per occurrence. Returns the count.
+int FillAll(QString& text, const QString& placeholder, const QString& value);
+// Replaces the first occurrence only; false when there is none.
+bool FillFirst(QString& text, const QString& placeholder, const QString& value);
+// Fills every entry's placeholder, in store order, each from the start of the text: an earlier value may carry
+// a placeholder that a later entry fills.
+void FillTemplate(QString& text, const std::vector<NamedValue>& store, const PlaceholderForm& form = TextForm());
+// Turns every placeholder left in the text into the replacement: each close marker pairs with the last open
+// marker before it, with no barrier between them; an open marker that no close follows stays.
+void ReplaceLeftovers(QString& text, const PlaceholderForm& form = TextForm(), const QString& replacement = "-");
+
+// The path with the extension appended when its file name has no "." ("/r/day" gets it, "/r.old/day" too).
+QString WithDefaultExtension(const QString& path, const QString& extension);
+// stem + "(n)" + extension for the first n = 2, 3, ... naming no file, the extension taken from the file name only.
+QString MakeUniqueReportName(const QString& path);
+
+}  // namespace jov::report

@@ -1,0 +1,421 @@
+// Loading, recompressing and writing a ZIP package held in memory.
+#include "components/report/zip/zip_file.h"
+
+#include "platform/files/safe_write.h"
+
+#include <QFile>
+
+#include <zlib.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+namespace jov::report {
+namespace {
+
+constexpr qsizetype kLocalHeaderSize = 30;
+constexpr qsizetype kCentralHeaderSize = 46;
+constexpr qsizetype kEndRecordSize = 22;
+constexpr qsizetype kDescriptorSize = 16;
+constexpr uint16_t kFlagDescriptor = 0x0008;
+// Deflate never shrinks data by more than about 1032 to 1; a size beyond that is damage, not data.
+constexpr uint64_t kMaxInflateRatio = 1032;
+
+uint16_t U16(const QByteArray& b, qsizetype at) {
+    return uint16_t(uint8_t(b[at]) | uint8_t(b[at + 1]) << 8);
+}
+
+uint32_t U32(const QByteArray& b, qsizetype at) {
+    return uint32_t(U16(b, at)) | uint32_t(U16(b, at + 2)) << 16;
+}
+
+bool Fits(qsizetype at, uint64_t count, qsizetype size) {
+    return at >= 0 && at <= size && count <= uint64_t(size - at);
+}
+
+void Put16(QByteArray& out, uint16_t v) {
+    out.append(char(v & 0xFF));
+    out.append(char(v >> 8));
+}
+
+void Put32(QByteArray& out, uint32_t v) {
+    Put16(out, uint16_t(v & 0xFFFF));
+    Put16(out, uint16_t(v >> 16));
+}
+
+uint32_t Crc(const QByteArray& data) {
+    return uint32_t(crc32(0L, reinterpret_cast<const Bytef*>(data.constData()), uInt(data.size())));
+}
+
+// An extra field is a run of blocks, each an id, a length and that many bytes; one that is not is damage, and as
+// it only carries optional facts about its part it is dropped rather than passed on to confuse a reader.
+QByteArray WellFormedExtra(const QByteArray& extra) {
+    qsizetype p = 0;
+    while (extra.size() - p >= 4)
+        p += 4 + U16(extra, p + 2);
+    return p == extra.size() ? extra : QByteArray();
+}
+
+}  // namespace
+
+int CZipFile::Load() {
+    Clear();
+    if (fileName_.isEmpty()) return kNoFileName;
+    std::FILE* file = std::fopen(QFile::encodeName(fileName_).constData(), "rb");
+    if (!file) return errno;
+    QByteArray raw;
+    char chunk[65536];
+    size_t got = 0;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+        raw.append(chunk, qsizetype(got));
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) return EIO;
+    return LoadBytes(raw);
+}
+
+int CZipFile::LoadBytes(const QByteArray& bytes) {
+    Clear();
+    Parse(bytes);
+    const int result = InflateAll();
+    if (result != kOk) Clear();
+    return result;
+}
+
+int CZipFile::Parse(const QByteArray& raw) {
+    qsizetype p = 0;
+    const qsizetype n = raw.size();
+    while (p + 4 <= n) {
+        const uint32_t signature = U32(raw, p);
+        int result = -1;
+        if (signature == ZipLocalEntry::kSignature)
+            result = ParseLocalEntry(raw, p);
+        else if (signature == ZipCentralEntry::kSignature)
+            result = ParseCentralEntry(raw, p);
+        else if (signature == ZipEndRecord::kSignature)
+            result = ParseEndRecord(raw, p);
+        if (result != kOk) ++p;
+    }
+    return kOk;
+}
+
+int CZipFile::ParseLocalEntry(const QByteArray& raw, qsizetype& p) {
+    const qsizetype n = raw.size();
+    if (!Fits(p, kLocalHeaderSize, n)) return kBadLocalEntry;
+    ZipLocalEntry e;
+    e.versionNeeded = U16(raw, p + 4);
+    e.flags = U16(raw, p + 6);
+    e.method = U16(raw, p + 8);
+    e.time = U16(raw, p + 10);
+    e.date = U16(raw, p + 12);
+    e.headerCrc = U32(raw, p + 14);
+    e.headerCompressedSize = U32(raw, p + 18);
+    e.headerUncompressedSize = U32(raw, p + 22);
+    const uint16_t nameLength = U16(raw, p + 26);
+    const uint16_t extraLength = U16(raw, p + 28);
+    if (!Fits(p + kLocalHeaderSize, uint64_t(nameLength) + extraLength, n)) return kBadLocalEntry;
+    e.name = raw.mid(p + kLocalHeaderSize, nameLength);
+    e.extra = WellFormedExtra(raw.mid(p + kLocalHeaderSize + nameLength, extraLength));
+    const qsizetype d = p + kLocalHeaderSize + nameLength + extraLength;
+
+    // A descriptor belongs to this entry only where its compressed size reaches back exactly to the data's start,
+    // so a later entry's descriptor is never taken.
+    auto descriptorAt = [&](qsizetype q) {
+        return Fits(q, kDescriptorSize, n) && U32(raw, q) == ZipLocalEntry::kDescriptorSignature &&
+               U32(raw, q + 8) == uint64_t(q - d);
+    };
+    qsizetype descriptor = -1;
+    const uint32_t c = e.headerCompressedSize;
+    if (c != 0 && Fits(d, c, n) && descriptorAt(d + c)) {
+        descriptor = d + c;
+    } else if (c == 0 && (e.flags & kFlagDescriptor)) {
+        const QByteArray signature("PK\x07\x08", 4);
+        for (qsizetype q = raw.indexOf(signature, d); q >= 0; q = raw.indexOf(signature, q + 1)) {
+            if (descriptorAt(q)) {
+                descriptor = q;
+                break;
+            }
+        }
+        if (descriptor < 0) return kBadLocalEntry;
+    }
+    if (descriptor >= 0) {
+        e.hasDescriptor = true;
+        e.crc = U32(raw, descriptor + 4);
+        e.compressedSize = U32(raw, descriptor + 8);
+        e.uncompressedSize = U32(raw, descriptor + 12);
+    } else {
+        if (!Fits(d, c, n)) return kBadLocalEntry;
+        e.crc = e.headerCrc;
+        e.compressedSize = c;
+        e.uncompressedSize = e.headerUncompressedSize;
+    }
+    e.compressed = raw.mid(d, e.compressedSize);
+    e.loadedOffset = uint32_t(p);
+    local_.push_back(std::move(e));
+    p = d + qsizetype(local_.back().compressedSize) + (descriptor >= 0 ? kDescriptorSize : 0);
+    return kOk;
+}
+
+int CZipFile::ParseCentralEntry(const QByteArray& raw, qsizetype& p) {
+    const qsizetype n = raw.size();
+    if (!Fits(p, kCentralHeaderSize, n)) return kBadCentralEntry;
+    ZipCentralEntry e;
+    e.versionMadeBy = U16(raw, p + 4);
+    e.versionNeeded = U16(raw, p + 6);
+    e.flags = U16(raw, p + 8);
+    e.method = U16(raw, p + 10);
+    e.time = U16(raw, p + 12);
+    e.date = U16(raw, p + 14);
+    e.crc = U32(raw, p + 16);
+    e.compressedSize = U32(raw, p + 20);
+    e.uncompressedSize = U32(raw, p + 24);
+    const uint16_t nameLength = U16(raw, p + 28);
+    const uint16_t extraLength = U16(raw, p + 30);
+    const uint16_t commentLength = U16(raw, p + 32);
+    e.diskNumberStart = U16(raw, p + 34);
+    e.internalAttributes = U16(raw, p + 36);
+    e.externalAttributes = U32(raw, p + 38);
+    e.localOffset = U32(raw, p + 42);
+    const qsizetype s = p + kCentralHeaderSize;
+    if (!Fits(s, uint64_t(nameLength) + extraLength + commentLength, n)) return kBadCentralEntry;
+    e.name = raw.mid(s, nameLength);
+    e.extra = WellFormedExtra(raw.mid(s + nameLength, extraLength));
+    e.comment = raw.mid(s + nameLength + extraLength, commentLength);
+    central_.push_back(std::move(e));
+    p = s + nameLength + extraLength + commentLength;
+    return kOk;
+}
+
+int CZipFile::ParseEndRecord(const QByteArray& raw, qsizetype& p) {
+    const qsizetype n = raw.size();
+    if (!Fits(p, kEndRecordSize, n)) return kBadEndRecord;
+    const uint16_t commentLength = U16(raw, p + 20);
+    if (!Fits(p + kEndRecordSize, commentLength, n)) return kBadEndRecord;
+    end_.diskNumber = U16(raw, p + 4);
+    end_.centralDisk = U16(raw, p + 6);
+    end_.entriesOnDisk = U16(raw, p + 8);
+    end_.totalEntries = U16(raw, p + 10);
+    end_.centralSize = U32(raw, p + 12);
+    end_.centralOffset = U32(raw, p + 16);
+    end_.comment = raw.mid(p + kEndRecordSize, commentLength);
+    // The comment's bytes are scanned like any others.
+    p += kEndRecordSize;
+    return kOk;
+}
+
+int CZipFile::InflateAll() {
+    for (ZipLocalEntry& e : local_) {
+        if (e.method == 0) {
+            if (e.uncompressedSize != e.compressedSize) {
+                lastError_ = QString::fromUtf8("stored part %1 has inconsistent sizes").arg(QString::fromUtf8(e.name));
+                return kInflateFailed;
+            }
+            e.data = e.compressed;
+        } else {
+            if (uint64_t(e.uncompressedSize) > kMaxInflateRatio * e.compressedSize + 64) {
+                lastError_ = QString::fromUtf8("part %1 claims an impossible size").arg(QString::fromUtf8(e.name));
+                return kInflateFailed;
+            }
+            e.data = QByteArray(qsizetype(e.uncompressedSize), Qt::Uninitialized);
+            z_stream z{};
+            if (inflateInit2(&z, -15) != Z_OK) return kInflateFailed;
+            z.next_in = reinterpret_cast<Bytef*>(e.compressed.data());
+            z.avail_in = uInt(e.compressed.size());
+            // One spare byte shows a stream that is longer than the size it claims.
+            QByteArray out(e.data.size() + 1, Qt::Uninitialized);
+            z.next_out = reinterpret_cast<Bytef*>(out.data());
+            z.avail_out = uInt(out.size());
+            const int status = inflate(&z, Z_FINISH);
+            const uLong produced = z.total_out;
+            inflateEnd(&z);
+            if (status != Z_STREAM_END || produced != e.uncompressedSize) {
+                lastError_ = QString::fromUtf8("part %1 does not inflate").arg(QString::fromUtf8(e.name));
+                return kInflateFailed;
+            }
+            e.data = out.left(qsizetype(produced));
+        }
+        if (Crc(e.data) != e.crc) {
+            lastError_ = QString::fromUtf8("part %1 fails its CRC").arg(QString::fromUtf8(e.name));
+            return kInflateFailed;
+        }
+    }
+    return kOk;
+}
+
+int CZipFile::DeflateAll() {
+    for (ZipLocalEntry& e : local_) {
+        if (uint64_t(e.data.size()) > std::numeric_limits<uint32_t>::max()) return kTooLarge;
+        if (e.method == 0) {
+            e.compressed = e.data;
+        } else {
+            z_stream z{};
+            if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) != Z_OK)
+                return kDeflateFailed;
+            QByteArray out(qsizetype(deflateBound(&z, uLong(e.data.size()))), Qt::Uninitialized);
+            z.next_in = reinterpret_cast<Bytef*>(e.data.data());
+            z.avail_in = uInt(e.data.size());
+            z.next_out = reinterpret_cast<Bytef*>(out.data());
+            z.avail_out = uInt(out.size());
+            const int status = deflate(&z, Z_FINISH);
+            const uLong produced = z.total_out;
+            deflateEnd(&z);
+            if (status != Z_STREAM_END) {
+                lastError_ = QString::fromUtf8("part %1 does not deflate").arg(QString::fromUtf8(e.name));
+                return kDeflateFailed;
+            }
+            out.truncate(qsizetype(produced));
+            e.compressed = std::move(out);
+        }
+        e.crc = Crc(e.data);
+        e.compressedSize = uint32_t(e.compressed.size());
+        e.uncompressedSize = uint32_t(e.data.size());
+        if (!e.hasDescriptor) {
+            e.headerCrc = e.crc;
+            e.headerCompressedSize = e.compressedSize;
+            e.headerUncompressedSize = e.uncompressedSize;
+        }
+    }
+    return kOk;
+}
+
+QByteArray CZipFile::Serialize() const {
+    QByteArray out;
+    std::vector<uint32_t> offsets;
+    for (const ZipLocalEntry& e : local_) {
+        offsets.push_back(uint32_t(out.size()));
+        Put32(out, ZipLocalEntry::kSignature);
+        Put16(out, e.versionNeeded);
+        Put16(out, e.flags);
+        Put16(out, e.method);
+        Put16(out, e.time);
+        Put16(out, e.date);
+        Put32(out, e.headerCrc);
+        Put32(out, e.headerCompressedSize);
+        Put32(out, e.headerUncompressedSize);
+        Put16(out, uint16_t(e.name.size()));
+        Put16(out, uint16_t(e.extra.size()));
+        out += e.name;
+        out += e.extra;
+        out += e.compressed;
+        if (e.hasDescriptor) {
+            Put32(out, ZipLocalEntry::kDescriptorSignature);
+            Put32(out, e.crc);
+            Put32(out, e.compressedSize);
+            Put32(out, e.uncompressedSize);
+        }
+    }
+    const uint32_t centralOffset = uint32_t(out.size());
+    uint16_t written = 0;
+    std::vector<bool> described(local_.size(), false);
+    for (const ZipCentralEntry& c : central_) {
+        // A central entry describes the local entry whose header lay at its offset; one that points at nothing, or
+        // at an entry already described, would only mislead a reader, so it goes.
+        qsizetype i = 0;
+        while (i < qsizetype(local_.size()) && local_[size_t(i)].loadedOffset != c.localOffset)
+            ++i;
+        if (i == qsizetype(local_.size()) || described[size_t(i)]) continue;
+        described[size_t(i)] = true;
+        const ZipLocalEntry& e = local_[size_t(i)];
+        Put32(out, ZipCentralEntry::kSignature);
+        Put16(out, c.versionMadeBy);
+        // The method, flags and name are the part's own, so that a reader that follows the directory reads the
+        // data as it was written.
+        Put16(out, c.versionNeeded);
+        Put16(out, e.flags);
+        Put16(out, e.method);
+        Put16(out, c.time);
+        Put16(out, c.date);
+        Put32(out, e.crc);
+        Put32(out, e.compressedSize);
+        Put32(out, e.uncompressedSize);
+        Put16(out, uint16_t(e.name.size()));
+        Put16(out, uint16_t(c.extra.size()));
+        Put16(out, uint16_t(c.comment.size()));
+        Put16(out, c.diskNumberStart);
+        Put16(out, c.internalAttributes);
+        Put32(out, c.externalAttributes);
+        Put32(out, offsets[size_t(i)]);
+        out += e.name;
+        out += c.extra;
+        out += c.comment;
+        ++written;
+    }
+    const uint32_t centralSize = uint32_t(out.size()) - centralOffset;
+    const bool allWritten = written == central_.size();
+    Put32(out, ZipEndRecord::kSignature);
+    Put16(out, end_.diskNumber);
+    Put16(out, end_.centralDisk);
+    Put16(out, allWritten ? end_.entriesOnDisk : written);
+    Put16(out, allWritten ? end_.totalEntries : written);
+    Put32(out, centralSize);
+    Put32(out, centralOffset);
+    Put16(out, uint16_t(end_.comment.size()));
+    out += end_.comment;
+    return out;
+}
+
+QByteArray CZipFile::SaveBytes(int* result) {
+    int status = DeflateAll();
+    QByteArray out;
+    if (status == kOk) {
+        out = Serialize();
+        if (uint64_t(out.size()) > std::numeric_limits<uint32_t>::max()) {
+            status = kTooLarge;
+            out.clear();
+        }
+    }
+    if (result) *result = status;
+    return out;
+}
+
+int CZipFile::Save() {
+    int status = kOk;
+    const QByteArray bytes = SaveBytes(&status);
+    if (status != kOk) return status;
+    if (fileName_.isEmpty()) return kNoFileName;
+    QString error;
+    if (!tv::WriteFileSafely(fileName_, bytes, &error)) {
+        lastError_ = error;
+        return kWriteFailed;
+    }
+    return kOk;
+}
+
+void CZipFile::Clear() {
+    local_.clear();
+    central_.clear();
+    end_ = ZipEndRecord{};
+}
+
+void CZipFile::Close() {
+    Clear();
+    fileName_.clear();
+    lastError_.clear();
+}
+
+ZipLocalEntry* CZipFile::Find(const QByteArray& name) {
+    for (ZipLocalEntry& e : local_)
+        if (e.name == name) return &e;
+    return nullptr;
+}
+
+bool CZipFile::SetData(const QByteArray& name, const QByteArray& data) {
+    ZipLocalEntry* e = Find(name);
+    if (!e) return false;
+    e->data = data;
+    e->uncompressedSize = uint32_t(data.size());
+    if (!e->hasDescriptor) e->headerUncompressedSize = e->uncompressedSize;
+    return true;
+}
+
+bool CZipFile::Rename(const QByteArray& from, const QByteArray& to) {
+    ZipLocalEntry* e = Find(from);
+    if (!e) return false;
+    // The central entry takes the local entry's name when the package is written.
+    e->name = to;
+    return true;
+}
+
+}  // namespace jov::report

@@ -1,0 +1,124 @@
+// The BIFF8 record frame and the shared string table's CONTINUE layout, against the sizes the format fixes.
+#include "components/report/biff/biff_records.h"
+
+#include <gtest/gtest.h>
+
+namespace jov::report::biff {
+namespace {
+
+QByteArray Bytes(std::initializer_list<int> values) {
+    QByteArray out;
+    for (int v : values)
+        out.append(char(v));
+    return out;
+}
+
+// The parts of a written record: (code, data) in order.
+std::vector<std::pair<uint16_t, QByteArray>> Parts(const QByteArray& stream) {
+    std::vector<std::pair<uint16_t, QByteArray>> parts;
+    for (qsizetype p = 0; p + 4 <= stream.size();) {
+        const uint16_t code = uint16_t(uint8_t(stream[p]) | uint8_t(stream[p + 1]) << 8);
+        const qsizetype length = uint8_t(stream[p + 2]) | uint8_t(stream[p + 3]) << 8;
+        parts.emplace_back(code, stream.mid(p + 4, length));
+        p += 4 + length;
+    }
+    return parts;
+}
+
+TEST(BiffRecords, ReadingJoinsContinueParts) {
+    const QByteArray stream = Bytes({0x01, 0x02, 2, 0, 'a', 'b', 0x3C, 0, 1, 0, 'c', 0x0A, 0, 0, 0});
+    qsizetype p = 0;
+    Record r;
+    ASSERT_TRUE(ReadRecord(stream, p, r));
+    EXPECT_EQ(r.code, 0x0201);
+    EXPECT_EQ(r.data, "abc");
+    EXPECT_EQ(r.continues, std::vector<uint32_t>{2});
+    EXPECT_EQ(p, 11);
+    QByteArray written;
+    WriteRecord(r, written);
+    EXPECT_EQ(written, stream.left(11));
+    EXPECT_EQ(RecordLength(r), 11);
+}
+
+TEST(BiffRecords, LengthsBeyondTheStreamFail) {
+    for (const QByteArray& stream :
+         {Bytes({0x01, 0x02, 3, 0, 'a'}), Bytes({0x01, 0x02, 0, 0, 0x3C, 0, 9, 0, 'x'}), Bytes({0x01, 0x02, 0})}) {
+        qsizetype p = 0;
+        Record r;
+        EXPECT_FALSE(ReadRecord(stream, p, r));
+        EXPECT_EQ(p, 0);
+    }
+}
+
+TEST(BiffRecords, LongDataIsCutIntoPartsOf8224Bytes) {
+    Record r{.code = 0x00E5, .data = QByteArray(20000, 'x'), .continues = {}};
+    QByteArray written;
+    WriteRecord(r, written);
+    const auto parts = Parts(written);
+    ASSERT_EQ(parts.size(), 3u);
+    EXPECT_EQ(parts[0].first, 0x00E5);
+    EXPECT_EQ(parts[1].first, kContinue);
+    EXPECT_EQ(parts[0].second.size(), 8224);
+    EXPECT_EQ(parts[2].second.size(), 20000 - 2 * 8224);
+    EXPECT_EQ(RecordLength(r), written.size());
+}
+
+// 8-bit strings of 100 characters take 103 bytes each: 79 fit after the two counts (8 + 79 * 103 = 8145), the
+// 80th would reach 8248 and is split with 8224 - 8145 - 3 = 76 characters in the SST and 24 in the CONTINUE part
+// behind its flag byte.
+TEST(BiffRecords, SharedStringsSplitWithTheirFlagByte) {
+    SharedStringTable table;
+    for (int i = 0; i < 120; ++i)
+        table.strings.push_back(QString(100, QChar('a' + i % 26)));
+    table.totalReferences = 300;
+    const Record r = table.Write();
+    ASSERT_EQ(r.continues, std::vector<uint32_t>{8224});
+    QByteArray written;
+    WriteRecord(r, written);
+    const auto parts = Parts(written);
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_EQ(parts[0].second.size(), 8224);
+    EXPECT_EQ(parts[1].second[0], '\0');
+    EXPECT_EQ(parts[1].second.mid(1, 24), QByteArray(24, char('a' + 79 % 26)));
+    SharedStringTable back;
+    ASSERT_TRUE(back.Read(r));
+    EXPECT_EQ(back.strings, table.strings);
+    EXPECT_EQ(back.totalReferences, 300u);
+}
+
+// Strings of 8200 bytes after one short one leave fewer than 12 bytes: the next string starts the next part, and a
+// 16-bit string is cut only between characters.
+TEST(BiffRecords, SharedStringsStartANewPartOrSplitWhole16BitCharacters) {
+    SharedStringTable table;
+    table.strings = {QString(8205, 'x'), QString::fromUtf8("короткая"), QString(5000, QChar(0x0416))};
+    const Record r = table.Write();
+    // 8 + 3 + 8205 = 8216: 8 bytes are left, so "короткая" (3 + 16 bytes) starts the CONTINUE part.
+    ASSERT_GE(r.continues.size(), 2u);
+    EXPECT_EQ(r.continues[0], 8216u);
+    // then 8216 + 19 = 8235, and 8224 - 19 - 3 = 8202 bytes of room for the last: 4101 whole characters.
+    EXPECT_EQ(r.continues[1], 8216u + 19 + 3 + 8202);
+    EXPECT_EQ(r.data[r.continues[1]], '\x01');
+    SharedStringTable back;
+    ASSERT_TRUE(back.Read(r));
+    EXPECT_EQ(back.strings, table.strings);
+}
+
+// An 8-bit string continued by 16-bit characters is held wide as a whole, with no letter lost.
+TEST(BiffRecords, MixedPiecesWidenTheWholeString) {
+    Record r{.code = kSst,
+             .data = Bytes({1, 0, 0, 0, 1, 0, 0, 0, 4, 0, 0, 'A', 'B', 1, 0x16, 0x04, 0x41, 0x04}),
+             .continues = {13}};
+    SharedStringTable table;
+    ASSERT_TRUE(table.Read(r));
+    EXPECT_EQ(table.strings, std::vector<QString>{QString::fromUtf8("ABЖс")});
+}
+
+TEST(BiffRecords, SharedStringsBeyondTheirDataFail) {
+    SharedStringTable table;
+    EXPECT_FALSE(table.Read(Record{.code = kSst, .data = Bytes({1, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 'A'})}));
+    EXPECT_FALSE(table.Read(Record{.code = kSst, .data = Bytes({1, 0, 0, 0, 1, 0, 0, 0, 5, 0, 0, 'A'})}));
+    EXPECT_FALSE(table.Read(Record{.code = kSst, .data = Bytes({1, 0, 0})}));
+}
+
+}  // namespace
+}  // namespace jov::report::biff

@@ -1,0 +1,225 @@
+#!/usr/bin/env python3
+"""Checks the report's ZIP package against Python's zipfile.
+
+Every package here is written by zipfile; the tool (first argument) loads it, edits parts and saves it, and
+zipfile then reads the result back: its CRCs, its names in order and every part's bytes. A seeded round of
+mutations follows: the tool must neither crash nor leave a package that zipfile rejects, nor touch an older
+report when it fails.
+"""
+import io
+import os
+import random
+import struct
+import subprocess
+import sys
+import tempfile
+import zipfile
+
+TOOL = sys.argv[1]
+failures = []
+
+
+def check(condition, message):
+    if not condition:
+        failures.append(message)
+        print("FAIL:", message)
+
+
+def run(source, target, *edits):
+    result = subprocess.run([TOOL, source, target, *edits], capture_output=True, timeout=60)
+    return result
+
+
+class Unseekable(io.RawIOBase):
+    """A stream that zipfile cannot seek, so that it writes data descriptors after each part."""
+
+    def __init__(self):
+        self.buffer = bytearray()
+
+    def writable(self):
+        return True
+
+    def write(self, b):
+        self.buffer += b
+        return len(b)
+
+
+PARTS = [
+    ("[Content_Types].xml", b'<?xml version="1.0"?><Types/>', zipfile.ZIP_DEFLATED),
+    ("word/document.xml", ("<w:t>&amp;name& \u0437\u043d\u0430\u0447\u0435\u043d\u0438\u0435</w:t>" * 40).encode(),
+     zipfile.ZIP_DEFLATED),
+    ("word/media/image1.png", bytes(range(256)) * 3, zipfile.ZIP_STORED),
+    ("word/empty.xml", b"", zipfile.ZIP_DEFLATED),
+    ("word/stored-empty.bin", b"", zipfile.ZIP_STORED),
+    ("word/still-empty.xml", b"", zipfile.ZIP_DEFLATED),
+    ("word/signature.bin", b"xxPK\x03\x04yyPK\x01\x02zzPK\x05\x06", zipfile.ZIP_DEFLATED),
+]
+
+
+def make(path, parts, unseekable=False):
+    if unseekable:
+        stream = Unseekable()
+        with zipfile.ZipFile(stream, "w") as z:
+            for name, data, method in parts:
+                z.writestr(zipfile.ZipInfo(name, (2024, 1, 2, 3, 4, 6)), data, compress_type=method)
+        with open(path, "wb") as f:
+            f.write(stream.buffer)
+    else:
+        with zipfile.ZipFile(path, "w") as z:
+            for name, data, method in parts:
+                z.writestr(zipfile.ZipInfo(name, (2024, 1, 2, 3, 4, 6)), data, compress_type=method)
+
+
+def read_back(path):
+    with zipfile.ZipFile(path) as z:
+        bad = z.testzip()
+        return bad, [(i.filename, z.read(i.filename), i.compress_type) for i in z.infolist()]
+
+
+def local_headers(raw):
+    """(offset, flags, crc, compressed, uncompressed, name) of every local header, walked from the central
+    directory's offsets."""
+    with zipfile.ZipFile(io.BytesIO(raw)) as z:
+        out = []
+        for info in z.infolist():
+            o = info.header_offset
+            sig, _, flags, _, _, _, crc, csize, usize, nlen, elen = struct.unpack_from("<IHHHHHIIIHH", raw, o)
+            assert sig == 0x04034B50
+            out.append((o, flags, crc, csize, usize, raw[o + 30:o + 30 + nlen].decode()))
+        return out
+
+
+def expected_after(parts, edits, renames):
+    out = []
+    for name, data, method in parts:
+        data = edits.get(name, data)
+        out.append((renames.get(name, name), data, method))
+    return out
+
+
+def round_trip(tmp, label, parts, unseekable):
+    source = os.path.join(tmp, label + ".zip")
+    target = os.path.join(tmp, label + "-out.zip")
+    make(source, parts, unseekable)
+    new_text = "<w:t>\u0418\u0432\u0430\u043d\u043e\u0432 &amp; \u041f\u0435\u0442\u0440\u043e\u0432</w:t>" * 100
+    edits = {"word/document.xml": new_text.encode(), "word/empty.xml": b"<now-filled/>"}
+    renames = {"word/media/image1.png": "word/media/image1.jpeg"}
+    result = run(source, target, *[f"{k}={v.decode()}" for k, v in edits.items()],
+                 *[f"{k}>{v}" for k, v in renames.items()])
+    check(result.returncode == 0, f"{label}: tool answered {result.returncode} {result.stdout!r}")
+    if result.returncode != 0:
+        return
+    bad, entries = read_back(target)
+    check(bad is None, f"{label}: zipfile finds a bad CRC in {bad}")
+    want = expected_after(parts, edits, renames)
+    check([e[0] for e in entries] == [w[0] for w in want], f"{label}: names {[e[0] for e in entries]}")
+    for (name, data, method), (wname, wdata, wmethod) in zip(entries, want):
+        check(data == wdata, f"{label}: {name} has other bytes")
+        check(method == wmethod, f"{label}: {name} written with method {method}, was {wmethod}")
+    raw = open(target, "rb").read()
+    for o, flags, crc, csize, usize, name in local_headers(raw):
+        if unseekable:
+            check(flags & 8, f"{label}: {name} lost its descriptor flag")
+            check(crc == 0 and csize == 0 and usize == 0, f"{label}: {name} header sizes are no longer zero")
+        else:
+            data = dict((e[0], e[1]) for e in entries)[name]
+            check(usize == len(data), f"{label}: {name} header size {usize} for {len(data)} bytes")
+    # The stored picture's bytes are written unchanged, stored.
+    stored = raw.find(bytes(range(256)) * 3)
+    check(stored > 0, f"{label}: stored part not written as it was")
+
+
+def reorder_central(raw):
+    """The same package with its central directory in reverse order, offsets unchanged."""
+    end = raw.rfind(b"PK\x05\x06")
+    _, _, _, count, total, size, offset, clen = struct.unpack_from("<IHHHHIIH", raw, end)
+    entries, p = [], offset
+    for _ in range(count):
+        nlen, elen, comlen = struct.unpack_from("<HHH", raw, p + 28)
+        length = 46 + nlen + elen + comlen
+        entries.append(raw[p:p + length])
+        p += length
+    return raw[:offset] + b"".join(reversed(entries)) + raw[offset + size:]
+
+
+def main():
+    with tempfile.TemporaryDirectory() as tmp:
+        round_trip(tmp, "plain", PARTS, unseekable=False)
+        round_trip(tmp, "descriptors", PARTS, unseekable=True)
+
+        # Central entries in another order than the local headers: each keeps its own part.
+        source = os.path.join(tmp, "reordered.zip")
+        make(source, PARTS)
+        raw = reorder_central(open(source, "rb").read())
+        open(source, "wb").write(raw)
+        target = os.path.join(tmp, "reordered-out.zip")
+        result = run(source, target, "word/document.xml=<changed/>")
+        check(result.returncode == 0, f"reordered: tool answered {result.returncode}")
+        if result.returncode == 0:
+            bad, entries = read_back(target)
+            check(bad is None, f"reordered: bad CRC in {bad}")
+            want = dict((n, d) for n, d, _ in PARTS)
+            want["word/document.xml"] = b"<changed/>"
+            check(sorted(e[0] for e in entries) == sorted(want), "reordered: names differ")
+            for name, data, _ in entries:
+                check(data == want[name], f"reordered: {name} holds another part's bytes")
+
+        # Damage: a flipped byte inside compressed data fails the load and leaves the older report alone.
+        source = os.path.join(tmp, "damaged.zip")
+        make(source, PARTS)
+        raw = bytearray(open(source, "rb").read())
+        with zipfile.ZipFile(source) as z:
+            info = z.getinfo("word/document.xml")
+        data_start = info.header_offset + 30 + len(info.filename.encode())
+        raw[data_start + 5] ^= 0x55
+        open(source, "wb").write(raw)
+        older = os.path.join(tmp, "older.zip")
+        open(older, "wb").write(b"older report")
+        result = run(source, older)
+        check(result.returncode != 0 and result.returncode > 0, f"damaged: tool answered {result.returncode}")
+        check(open(older, "rb").read() == b"older report", "damaged: older report touched")
+
+        # A seeded round of mutations: no crash, and whatever is saved is a sound package.
+        rng = random.Random(20240611)
+        base = open(os.path.join(tmp, "plain.zip"), "rb").read()
+        saved = 0
+        for round_ in range(300):
+            raw = bytearray(base)
+            for _ in range(rng.randint(1, 8)):
+                choice = rng.random()
+                if choice < 0.6:
+                    raw[rng.randrange(len(raw))] = rng.randrange(256)
+                elif choice < 0.8:
+                    del raw[rng.randrange(len(raw)):][:rng.randint(1, 64)]
+                else:
+                    at = rng.randrange(len(raw))
+                    raw[at:at] = bytes(rng.randrange(256) for _ in range(rng.randint(1, 16)))
+            source = os.path.join(tmp, "mutant.zip")
+            target = os.path.join(tmp, "mutant-out.zip")
+            open(source, "wb").write(raw)
+            if os.path.exists(target):
+                os.remove(target)
+            result = run(source, target)
+            check(result.returncode >= 0, f"mutation {round_}: the tool died of signal {-result.returncode}")
+            if result.returncode == 0 and b"load 0" in result.stdout:
+                saved += 1
+                try:
+                    with zipfile.ZipFile(target) as z:
+                        bad = z.testzip()
+                    check(bad is None, f"mutation {round_}: saved package has a bad CRC in {bad}")
+                except (NotImplementedError, RuntimeError) as error:
+                    # A version, method or encryption that the template itself claims is carried through.
+                    print(f"mutation {round_}: zipfile declines what the template claims: {error}")
+                except zipfile.BadZipFile as error:
+                    # Bytes that are no package at all give an empty one, which zipfile reads too.
+                    check(False, f"mutation {round_}: saved package unreadable: {error}")
+        print(f"{saved} of 300 mutants loaded and saved")
+
+    if failures:
+        print(f"{len(failures)} failures")
+        return 1
+    print("all checks passed")
+    return 0
+
+
+sys.exit(main())
