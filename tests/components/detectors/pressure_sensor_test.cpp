@@ -144,6 +144,29 @@ TEST_F(PressureSensorTest, LearnsTheBandThenReportsALeaksDropAsAnEvent) {
     rig_.Run(false);
 }
 
+// Below the stop pressure once, 1024; above the start pressure once, 2048; blocks that stay on one side, or lie
+// between the two, send nothing more.
+TEST_F(PressureSensorTest, FaultsBelowAndAboveTheDetectionPressuresAlternate) {
+    QString text = QString::fromUtf8(kFourSensors);
+    text.replace(QStringLiteral("<MaxPressure"),
+                 QStringLiteral(R"(<PressureForDetect Value_Start_MPa="2.99" Value_Stop_MPa="2.97"/><MaxPressure)"));
+    Write(text.toUtf8().constData());
+    rig::Instance& s = Make(1);
+    rig_.Run(true);
+    Learn();
+    EXPECT_EQ(Values(s, kFault), Ints{lds::kFaultAboveStartPressure}) << "3.0 MPa at the pump";
+
+    // A leak at the sensor lowers it by 0.05 MPa, below the stop pressure, for many blocks.
+    Server::Instance().SimulatedPipeline()->OpenLeak({.position = 0, .time = std::ceil(Now()) + 1});
+    rig_.Wait(20'000);
+    EXPECT_EQ(Values(s, kFault), (Ints{lds::kFaultAboveStartPressure, lds::kFaultBelowStopPressure}));
+    Server::Instance().SimulatedPipeline()->CloseLeak();
+    rig_.Wait(20'000);
+    EXPECT_EQ(Values(s, kFault),
+              (Ints{lds::kFaultAboveStartPressure, lds::kFaultBelowStopPressure, lds::kFaultAboveStartPressure}));
+    rig_.Run(false);
+}
+
 TEST_F(PressureSensorTest, CommandWordsReachOnlyTheirSensor) {
     rig::Instance& one = Make(1);
     rig::Instance& two = Make(2);
@@ -221,6 +244,13 @@ TEST_F(PressureSensorTest, ALostChannelIsReportedAndTheSensorReadsAgainWhenItRet
 
 TEST_F(PressureSensorTest, NoConfigurationOrNoSensorRecordReadsNothing) {
     rig::Instance& missing = Make(1, false);
+    // Before a run has loaded the file the sensor's settings read as their defaults and are not set.
+    const double lowPass = missing.Get(u"FreqFiltrLowPass")->ToDouble().value_or(-1);
+    const double delta = missing.Get(u"DeltaPress")->ToDouble().value_or(-1);
+    missing.Set(u"FreqFiltrLowPass", static_cast<float>(lowPass + 1));
+    missing.Set(u"DeltaPress", static_cast<float>(delta + 0.5));
+    EXPECT_EQ(missing.Get(u"FreqFiltrLowPass")->ToDouble(), lowPass);
+    EXPECT_EQ(missing.Get(u"DeltaPress")->ToDouble(), delta);
     rig_.Run(true);
     rig_.Wait(3'000);
     EXPECT_EQ(Values(missing, kFault), Ints{lds::kFaultConfiguration});
@@ -320,10 +350,16 @@ TEST_F(PressureSensorTest, TraceLinesCarryTheSensorAndTheTime) {
     rig_.Run(true);
     rig_.Wait(2'000);
     s.SendInt(kOnOff, 0);
+    // A restart word while the detection is off does nothing: no hot start besides the stop's.
+    s.SendInt(kRestart, lds::MakeCommandWord(lds::Command::Restart));
+    rig_.Wait(1'000);
+    EXPECT_EQ(lines.filter(QStringLiteral(", Start_Hot(0)")).size(), 1);
     rig_.Run(false);
     qInstallMessageHandler(previous);
 
-    const QRegularExpression form(QStringLiteral(R"(^LDS - Prs =  3: time = \d+\.\d[:,] \S.*$)"));
+    // A few lines have always put a comma after the time; the rest a colon.
+    const QRegularExpression form(QStringLiteral(
+        R"(^LDS - Prs =  3: time = \d+\.\d(, (?=Start_Hot|OnModifyOstrel|WM_FAULT)|: (?!Start_Hot|OnModifyOstrel|WM_FAULT))\S.*$)"));
     ASSERT_FALSE(lines.isEmpty());
     for (const QString& line : lines)
         EXPECT_TRUE(form.match(line).hasMatch()) << line.toStdString();
