@@ -148,8 +148,11 @@ TEST_F(PressureSensorTest, LearnsTheBandThenReportsALeaksDropAsAnEvent) {
 // between the two, send nothing more.
 TEST_F(PressureSensorTest, FaultsBelowAndAboveTheDetectionPressuresAlternate) {
     QString text = QString::fromUtf8(kFourSensors);
-    text.replace(QStringLiteral("<MaxPressure"),
-                 QStringLiteral(R"(<PressureForDetect Value_Start_MPa="2.99" Value_Stop_MPa="2.97"/><MaxPressure)"));
+    // The line's constants are read in their order, so those before the detection pressures come too.
+    text.replace(QStringLiteral("</ConstLine>"),
+                 QStringLiteral(R"(<MaxTrans Value_m3_h="250"/><DensityOil Value_kg_m3="850.5"/>)"
+                                R"(<InnerDiameter Value_m="0.5"/><MinDeltaFreqPump Value_Hz="0.1"/>)"
+                                R"(<PressureForDetect Value_Start_MPa="2.99" Value_Stop_MPa="2.97"/></ConstLine>)"));
     Write(text.toUtf8().constData());
     rig::Instance& s = Make(1);
     rig_.Run(true);
