@@ -265,6 +265,33 @@ TEST_F(HydrophoneTest, ALostChannelIsReportedAndReadAgainWhenItReturns) {
     rig_.Run(false);
 }
 
+// A channel chosen on the channel input, taken while the reader waits, is followed by its id: when it comes back at
+// another number, the new reader reads it there.
+TEST_F(HydrophoneTest, AChannelChosenByIdIsReadAtItsNewNumber) {
+    rig::Instance& h = Make(2);
+    rig_.Run(true);
+    rig_.Wait(2'000);
+    const std::int32_t id = Server::Instance().ChannelIds().at(3);  // KP10-1D
+    h.Set(u"Activate", tv::VBool(false));
+    rig_.Wait(100);
+    h.SendInt(kChannel, id);
+    h.Set(u"Activate", tv::VBool(true));
+    rig_.Wait(3'000);
+    ASSERT_GE(h.SentOn(kSignalToNoise).size(), 2u);
+
+    ASSERT_TRUE(Server::Instance().SetPipelineSiteConnected(1, false));
+    ASSERT_TRUE(Server::Instance().SetPipelineSiteConnected(0, false));
+    rig_.Wait(2'000);
+    ASSERT_TRUE(Server::Instance().SetPipelineSiteConnected(1, true));
+    rig_.Wait(1'000);
+    ASSERT_EQ(Server::Instance().PositionOf(id), 1) << "the first site's channels are gone";
+    h.ClearSent();
+    rig_.Wait(3'000);
+    EXPECT_EQ(Values(h, kFault), std::vector<std::int32_t>{}) << "the channel's return was told before";
+    EXPECT_GE(h.SentOn(kSignalToNoise).size(), 2u);
+    rig_.Run(false);
+}
+
 TEST_F(HydrophoneTest, WithoutItsFileOrItsRecordNothingIsRead) {
     rig::Instance& h = Make(1, "none.xml");
     rig_.Run(true);
