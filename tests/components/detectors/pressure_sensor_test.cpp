@@ -285,6 +285,26 @@ TEST_F(PressureSensorTest, NoConfigurationOrNoSensorRecordReadsNothing) {
     rig_.Run(false);
 }
 
+// A run that finds no channel for the sensor reads none, and checks none when the list changes: the channel of an
+// earlier run is not taken for its own.
+TEST_F(PressureSensorTest, WithoutItsChannelTheListsChangesReportNothing) {
+    rig::Instance& s = Make(1);
+    rig_.Run(true);
+    rig_.Wait(2'000);
+    ASSERT_FALSE(s.SentOn(kAbsolute).empty());
+    rig_.Run(false);
+    Write(QString::fromUtf8(kFourSensors).replace(QStringLiteral("SS01"), QStringLiteral("SS99")).toUtf8().constData());
+    s.ClearSent();
+    rig_.Run(true);
+    ASSERT_TRUE(Server::Instance().SetPipelineSiteConnected(3, false));
+    rig_.Wait(2'000);
+    ASSERT_TRUE(Server::Instance().SetPipelineSiteConnected(3, true));
+    rig_.Wait(2'000);
+    EXPECT_TRUE(s.SentOn(kFault).empty());
+    EXPECT_TRUE(s.SentOn(kAbsolute).empty());
+    rig_.Run(false);
+}
+
 TEST_F(PressureSensorTest, StoppingAndTheOnOffInputPauseTheReader) {
     rig::Instance& s = Make(2);
     rig_.Run(true);
