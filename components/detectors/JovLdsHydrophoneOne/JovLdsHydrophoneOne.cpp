@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -25,16 +26,25 @@ using jov::detectors::HydroDetection;
 
 constexpr int kServerControlId = 1700;
 constexpr int kPathControlId = 1701;
-constexpr std::uint32_t kWatchTimer = 1;
-constexpr std::uint32_t kRefreshTimer = 2;
+enum Timer : std::uint32_t {
+    kWatchTimer = 1,    // keeps the channel in use while running
+    kRefreshTimer = 2,  // follows the channel once the server's list has settled
+    kRealignTimer = 3,  // aligns the blocks to the server's time a little after it jumped
+};
 constexpr tv::Clock::Ms kWatchPeriod = 20;
 constexpr tv::Clock::Ms kRefreshDelay = 500;
+constexpr tv::Clock::Ms kRealignDelay = 100;
 
 // What the block routine posts to the window besides the block result.
 enum DetectionMessage : tv::Message { kStartModeCheck = 1533, kFaultWord = 1535 };
 
 // Events of the server control.
-enum ServerEvent : tv::DispId { kListChanged = 1, kDevicePaused = 2, kTimeJumped = 3, kTimeRestarted = 4 };
+enum ServerEvent : tv::DispId {
+    kListChanged = 1,
+    kAcquisitionStopped = 2,
+    kAcquisitionStarted = 3,
+    kTimeRestarted = 4
+};
 
 // Channel types as the server tells them: readable, and gone or not read.
 constexpr bool UsableType(std::int32_t type) {
@@ -96,7 +106,8 @@ public:
 
     std::int32_t GetSensorId() const { return sensor_; }
     void SetSensorId(std::int32_t id) {
-        if (!RunFlag() && id > 0) {
+        // The number travels in one byte of every record.
+        if (!RunFlag() && id > 0 && id <= 255) {
             sensor_ = id;
             WriteHeaders();
         }
@@ -113,7 +124,12 @@ public:
     // memory only, for the next cold start, while the reader is paused (the switch whenever one is loaded).
     tv::VBool GetSensorOk() const { return tv::VBool(Params() == nullptr || Params()->on); }
     void SetSensorOk(tv::VBool value) {
-        if (lds::ParamHdr* p = Params()) p->on = static_cast<bool>(value);
+        if (lds::ParamHdr* p = Params()) {
+            // The block routine reads the switch: it changes while the reader waits outside the routine.
+            Hold();
+            p->on = static_cast<bool>(value);
+            Release();
+        }
         SetModifiedFlag();
     }
     tv::VBool GetFdwtOn() const { return tv::VBool(Params() == nullptr || Params()->fdwtOn); }
@@ -203,6 +219,7 @@ private:
         paths.Destroy();
         active_ = true;
         channel_ = -1;
+        own_ = Handle();
         eventRecord_.header = {.type = lds::RecordType::HydrophoneEvent, .kind = lds::SensorKind::Hydrophone};
         eventRecord_.sign = 1;
         faultRecord_.header = {.type = lds::RecordType::Fault, .kind = lds::SensorKind::Hydrophone};
@@ -221,14 +238,27 @@ private:
 
     // The base's close is not run, as this component has never run it.
     void OnClose() override {
+        KillTimers();
         worker_.reset();
         server_.Disconnect();
+        server_.Destroy();
+    }
+
+    void KillTimers() {
+        KillTimer(kWatchTimer);
+        KillTimer(kRefreshTimer);
+        KillTimer(kRealignTimer);
     }
 
     void SetRunMode(bool run) override {
         CJovBasicOle::SetRunMode(run);
         if (run) {
-            if (!config_.Load()) {
+            // A reader of an earlier run reads nothing while the file may change the sensors it points into.
+            Hold();
+            detection_.Bind(nullptr, nullptr);
+            const bool loaded = config_.Load();
+            Release();
+            if (!loaded) {
                 OnFaultWord(lds::kFaultConfiguration);
                 return;
             }
@@ -238,8 +268,7 @@ private:
         } else {
             StopThread();
             server_.Disconnect();
-            KillTimer(kWatchTimer);
-            KillTimer(kRefreshTimer);
+            KillTimers();
         }
     }
 
@@ -254,10 +283,11 @@ private:
     // Starts detection anew: the sensor's parameters, a reader (a new one when the last has ended), its channel and
     // the analysis, then a hot start with a restart while running.
     void StartCold() {
-        Trace(Now(), QStringLiteral("Start_Cold"));
+        Trace(QStringLiteral("Start_Cold"));
         const std::int32_t sign = eventRecord_.sign;
         eventRecord_ = lds::EventRecord{.header = eventRecord_.header, .sign = sign};
         WriteHeaders();
+        // Without a sensor record the reader, if any, stays held: there is nothing to read.
         if (worker_ != nullptr) worker_->Hold();
         detection_.Bind(nullptr, nullptr);
         const lds::ParamSS* sensor = SensorRecord();
@@ -265,46 +295,55 @@ private:
             channelPresent_ = false;
             return;
         }
+        if (worker_ == nullptr || worker_->Ended()) MakeWorker();
+        Hold();
         detection_.Bind(sensor, &config_.line.constants);
-        if (worker_ == nullptr || worker_->Ended()) {
-            worker_ = std::make_unique<CThreadOstrelmultiSelf>();
-            worker_->Create({}, Handle(), &server_, 1, [this](const jov::detectors::BlockCall& call) {
-                return detection_.Process(call.slot, levelScale_, *this,
-                                          [this, &call] { return RefineEventStart(server_, call.slot); });
-            });
-            worker_->SetReadAll(true);
-            worker_->Hold();
-        }
         std::int32_t channel = channel_;
-        if (channel == -1 &&
-            !config_.FindSensorChannel(&server_, static_cast<std::uint32_t>(sensor_), false, channel)) {
-            channelPresent_ = false;
-            return;
-        }
+        if (channel == -1 && !config_.FindSensorChannel(&server_, static_cast<std::uint32_t>(sensor_), false, channel))
+            channel = -1;
         jov::detectors::ChannelSlot& slot = worker_->Slot(worker_->CurrentSlot());
         slot.timing = {};
+        // A channel not found leaves the slot unbound, so that no channel of an earlier start is read or checked.
         channelPresent_ = worker_->SetChannel(channel);
-        if (!channelPresent_) return;
-        detection_.Prepare(server_.GetChannelFrequency(channel), slot);
-        average_.Resize(detection_.blocksPerSecond);
-        levelScale_ = server_.GetChannelMaxLevel(channel);
-        if (RunFlag() && active_) StartHot(true);
+        if (channelPresent_) {
+            detection_.Prepare(server_.GetChannelFrequency(channel), slot);
+            average_.Resize(detection_.blocksPerSecond);
+            levelScale_ = server_.GetChannelMaxLevel(channel);
+        }
+        Release();
+        if (channelPresent_ && RunFlag() && active_) StartHot(true);
+    }
+
+    // A reader that has ended (its channel was lost) is replaced: it would never read again.
+    void MakeWorker() {
+        worker_.reset();
+        refreshPending_ = false;
+        auto worker = std::make_unique<CThreadOstrelmultiSelf>();
+        worker->Create({}, own_, &server_, 1, [this](const jov::detectors::BlockCall& call) {
+            return detection_.Process(call.slot, levelScale_, *this,
+                                      [this, &call] { return RefineEventStart(server_, call.slot); });
+        });
+        worker->SetReadAll(true);
+        worker_ = std::move(worker);
     }
 
     // Detection from the start without a new analysis: with a restart the reader is resumed and the start mode
-    // reported; without one the thresholds are renewed at the next block.
+    // reported; without one the thresholds are renewed at the next block. A result still pending is dropped.
     void StartHot(bool restart) {
         if (worker_ == nullptr) return;
-        Trace(Now(), QStringLiteral("Start_Hot(%1)").arg(restart ? 1 : 0));
+        Trace(QStringLiteral("Start_Hot(%1)").arg(restart ? 1 : 0));
         worker_->Hold();
         detection_.Restart(restart);
         average_.Clear();
         refreshPending_ = false;
         if (restart) {
-            // Resumed whether or not it has reached the pause that a stop just asked for.
-            SetNewTimeOstrel();
-            Trace(Now(), QStringLiteral("Thread start"));
-            worker_->Resume();
+            pausedByServer_ = false;
+            // Resumed also when it has not yet reached the pause that a stop just asked for: that request goes.
+            if (!worker_->Ended()) {
+                AlignToServer();
+                Trace(QStringLiteral("Thread start"));
+                worker_->Resume();
+            }
             OnStartModeCheck(lds::kStartModeDegraded);
         }
         worker_->SetConsumed();
@@ -312,8 +351,8 @@ private:
 
     void StopThread() {
         if (worker_ == nullptr) return;
-        Trace(Now(), QStringLiteral("Thread stop"));
-        worker_->RequestPause();
+        Trace(QStringLiteral("Thread stop"));
+        if (!worker_->Ended()) worker_->RequestPause();
         StartHot(false);
         // Held from here until the next hot start, so that the reader is outside the block routine while the
         // analysis goes.
@@ -321,29 +360,40 @@ private:
         detection_.Release();
     }
 
-    void SetNewTimeOstrel() {
+    // The next block ends after the channel's newest sample. Only while the reader is held or not reading.
+    void AlignToServer() {
         jov::detectors::ChannelSlot& slot = worker_->Slot(worker_->CurrentSlot());
         server_.KeepChannelInUse(slot.channel);
         jov::detectors::AlignBlockTime(slot.timing, server_.GetChannelTime(slot.channel), false);
-        Trace(Now(), QStringLiteral("SetNewTimeOstrel -> time = %1").arg(tv::FormatFixed(slot.timing.next, 1)));
+        Trace(QStringLiteral("SetNewTimeOstrel -> time = %1").arg(tv::FormatFixed(slot.timing.next, 1)));
     }
 
-    // Changes what the block routine uses while the reader is outside it.
+    // The reader waits outside its block routine from Hold until Release. Release lets it go unless a posted
+    // result still waits for its handler or a channel refresh is pending: those let it go in their turn.
+    void Hold() {
+        if (worker_ != nullptr) worker_->Hold();
+    }
+    void Release() {
+        if (worker_ != nullptr && !worker_->ResultPending() && !refreshPending_) worker_->SetConsumed();
+    }
     template <class F>
     void WithReaderHeld(F&& change) {
-        if (worker_ != nullptr) worker_->Hold();
+        Hold();
         change();
-        if (worker_ != nullptr) worker_->SetConsumed();
+        Release();
     }
 
     void OnChildEvent(tv::Control& child, tv::DispId event, std::span<tv::Variant> args) override {
+        // Nothing to follow before a cold start has made the reader.
         if (&child == server_.GetControl() && worker_ != nullptr) {
-            if (event == kListChanged) {
-                OnModifyOstrel();
-            } else if (event == kDevicePaused) {
+            if (event == kListChanged) OnModifyOstrel();
+            if (event == kAcquisitionStopped && !worker_->Ended()) {
                 worker_->RequestPause();
-            } else if (event == kTimeJumped || event == kTimeRestarted) {
-                WithReaderHeld([this] { SetNewTimeOstrel(); });
+                pausedByServer_ = true;
+            }
+            if (event == kAcquisitionStarted || event == kTimeRestarted) {
+                resumeAfterAlign_ = resumeAfterAlign_ || event == kAcquisitionStarted;
+                SetTimer(kRealignTimer, kRealignDelay);
             }
         }
         CJovBasicOle::OnChildEvent(child, event, args);
@@ -353,7 +403,7 @@ private:
     // change.
     void OnModifyOstrel() {
         if (!RunFlag()) return;
-        Trace(Now(), QStringLiteral("OnModifyOstrel, SetTimer"));
+        Trace(QStringLiteral("OnModifyOstrel, SetTimer"));
         SetTimer(kRefreshTimer, kRefreshDelay);
         if (!refreshPending_) {
             refreshPending_ = true;
@@ -369,38 +419,69 @@ private:
                 for (int i = 0; i < worker_->SlotCount(); ++i)
                     server_.KeepChannelInUse(worker_->Slot(i).channel);
             }
-        } else if (RunFlag() && id == kRefreshTimer) {
+        } else if (id == kRefreshTimer) {
             KillTimer(kRefreshTimer);
-            RefreshChannel();
+            if (RunFlag() && worker_ != nullptr) RefreshChannel();
+        } else if (id == kRealignTimer) {
+            KillTimer(kRealignTimer);
+            if (worker_ != nullptr) OnTimeJumped();
         }
         CJovBasicOle::OnTimer(id);
     }
 
+    // The server's time jumped: the blocks follow it. A reader that the device's pause stopped reads on once the
+    // device delivers again.
+    void OnTimeJumped() {
+        WithReaderHeld([this] { AlignToServer(); });
+        const bool resume = std::exchange(resumeAfterAlign_, false) && std::exchange(pausedByServer_, false);
+        if (resume && RunFlag() && active_ && !worker_->Ended()) {
+            Trace(QStringLiteral("Thread start"));
+            worker_->Resume();
+        }
+    }
+
+    // Half a second after the list's last change, with the reader held since the first.
     void RefreshChannel() {
-        if (worker_ == nullptr) {
-            refreshPending_ = false;
-            return;
-        }
         worker_->RefreshChannels();
-        const std::int32_t type = server_.GetChannelType(worker_->Slot(worker_->CurrentSlot()).channel);
+        jov::detectors::ChannelSlot& slot = worker_->Slot(worker_->CurrentSlot());
         bool returned = false;
-        if (UsableType(type) && !channelPresent_) {
-            channelPresent_ = returned = true;
-            OnFaultWord(lds::kFaultChannelUsable);
-        } else if (UnusableType(type) && channelPresent_) {
-            channelPresent_ = false;
-            OnFaultWord(lds::kFaultChannelUnusable);
+        // A slot that no cold start bound to a channel has no type to tell.
+        if (slot.found) {
+            const std::int32_t type = server_.GetChannelType(slot.channel);
+            if (UsableType(type) && !channelPresent_) {
+                channelPresent_ = returned = true;
+                // The channel's samples begin again now: the reader goes on from its newest one.
+                if (!worker_->Ended()) AlignToServer();
+                OnFaultWord(lds::kFaultChannelUsable);
+            } else if (UnusableType(type) && channelPresent_) {
+                channelPresent_ = false;
+                OnFaultWord(lds::kFaultChannelUnusable);
+            }
         }
-        worker_->SetConsumed();
         refreshPending_ = false;
-        // A reader that ended when its channel went is replaced once the channel is back.
-        if (returned && worker_->Ended() && active_) StartCold();
+        Release();
+        // A reader that ended when its channel went is replaced once the channel is back, on the channel's new
+        // number when it was chosen on the channel input.
+        if (returned && worker_->Ended() && active_) {
+            if (channel_ >= 0) channel_ = slot.channel;
+            StartCold();
+        }
+    }
+
+    // The reader ended because its channel went; a list change may not have told of it.
+    void OnChannelGone() {
+        if (!channelPresent_) return;
+        channelPresent_ = false;
+        OnFaultWord(lds::kFaultChannelUnusable);
     }
 
     tv::LResult WindowProc(tv::Message message, tv::WParam wParam, tv::LParam lParam) override {
         switch (message) {
             case jov::detectors::kBlockResult:
                 OnBlockResult();
+                return 0;
+            case jov::detectors::kChannelGone:
+                OnChannelGone();
                 return 0;
             case kStartModeCheck:
                 OnStartModeCheck(static_cast<std::int32_t>(lParam));
@@ -414,9 +495,12 @@ private:
     }
 
     void OnBlockResult() {
-        if (worker_ == nullptr) return;
+        // The reader waits while its result is pending; one that a hot start dropped is not read, as the reader
+        // may have gone on.
+        if (worker_ == nullptr || !worker_->ResultPending()) return;
         const std::optional<jov::detectors::HydroBlockResult> result = detection_.TakeResult();
-        worker_->SetConsumed();
+        worker_->ResultUsed();
+        Release();
         if (!result) return;
         const std::optional<float> sent = average_.Add(result->signalToNoise, result->time);
         if (sent) SendValue(kSignalToNoise, HelpString(), *sent);
@@ -469,11 +553,11 @@ private:
     void RefreshData(const tv::Arrival& in) override {
         if (RunFlag()) {
             if (in.pin == kOnOff) {
-                Trace(Now(), QStringLiteral("Pin_OnOff = %1").arg(in.AsInt()));
-                SetActivate(tv::VBool(in.bits != 0));
+                Trace(QStringLiteral("Pin_OnOff = %1").arg(in.AsInt()));
+                SetActivate(tv::VBool(in.AsInt() != 0));
             } else if (in.pin == kRestart && in.kind == jov::kind::kInteger &&
                        lds::AddressedTo(in.AsInt(), lds::SensorKind::Hydrophone, static_cast<std::uint8_t>(sensor_))) {
-                Trace(Now(), QStringLiteral("Pin_ReStart = %1").arg(in.AsInt()));
+                Trace(QStringLiteral("Pin_ReStart = %1").arg(in.AsInt()));
                 OnCommand(lds::CommandCode(in.AsInt()));
             } else if (in.pin == kChannel && Params() != nullptr && worker_ != nullptr && !worker_->IsRunning()) {
                 channel_ = jov::detectors::FindChannelById(server_, in.AsInt());
@@ -514,7 +598,7 @@ private:
                     d.startMode = entered = true;
                 });
                 if (!entered) break;
-                Trace(Now(), QStringLiteral("bPumpStart = true"));
+                Trace(QStringLiteral("bPumpStart = true"));
                 OnStartModeCheck(lds::kStartModeDegraded);
                 break;
             }
@@ -524,13 +608,13 @@ private:
     // HydroDetectionSink, on the reader's thread: what the window has to report travels as a posted message.
     void Fault(std::uint32_t flags, double time) override {
         Trace(time, QStringLiteral("WM_FAULT flags Fault = %1").arg(flags));
-        tv::PostMessage(Handle(), kFaultWord, 0, static_cast<tv::LParam>(flags));
+        tv::PostMessage(own_, kFaultWord, 0, static_cast<tv::LParam>(flags));
     }
     void ThresholdsRenewed(double time) override {
         // Written also without the debug mode: a renewal is rare and worth seeing.
         qDebug().noquote() << TraceText(time, QStringLiteral("GlobalFunctionCalc. New thresholds"));
     }
-    void StartModeCheck() override { tv::PostMessage(Handle(), kStartModeCheck, 0, lds::kStartModeNormal); }
+    void StartModeCheck() override { tv::PostMessage(own_, kStartModeCheck, 0, lds::kStartModeNormal); }
 
     double Now() { return server_.GetServerTime(); }
 
@@ -540,11 +624,18 @@ private:
     void Trace(double time, const QString& text) const {
         if (debug_) qDebug().noquote() << TraceText(time, text);
     }
+    // At the server's time, which is asked only when the line is written.
+    void Trace(const QString& text) {
+        if (debug_) qDebug().noquote() << TraceText(Now(), text);
+    }
 
     bool active_ = false;
     bool refreshPending_ = false;
     bool channelPresent_ = false;
-    std::int32_t channel_ = -1;  // chosen on the channel input by id; -1: by the sensor's name in lds.xml
+    bool pausedByServer_ = false;    // the reader was paused for a device that stopped delivering
+    bool resumeAfterAlign_ = false;  // the device delivers again: go on after the next alignment
+    tv::WindowHandle own_ = 0;       // the window, for the reader's thread
+    std::int32_t channel_ = -1;      // chosen on the channel input by id; -1: by the sensor's name in lds.xml
     std::int32_t sensor_ = 1;
     std::atomic<bool> debug_{false};
     float levelScale_ = 10000.0f;  // the channel's full scale; read by the block routine

@@ -267,8 +267,10 @@ private:
             channel = -1;
         channelAvailable_ = channel >= 0;
         ChannelSlot& slot = worker_->Slot(0);
-        // A channel of an earlier start is read no more.
+        // A channel of an earlier start is read no more; without a channel the slot is unbound, so that the list's
+        // changes check no channel that is not read.
         slot.enabled = false;
+        if (!channelAvailable_) worker_->SetChannel(-1);
         if (channelAvailable_) {
             slot.timing.wholeSecond = true;
             slot.timing.startMode = 1;
@@ -285,7 +287,6 @@ private:
     // A reader that has ended (its channel was lost) is replaced: it would never read again.
     void MakeWorker() {
         worker_.reset();
-        resultUnused_ = false;
         modifyPending_ = false;
         auto worker = std::make_unique<CThreadOstrelmultiSelf>();
         worker->Create(QString(), own_, &server_, 1, [this](const BlockCall& call) { return OnBlock(call); });
@@ -301,7 +302,6 @@ private:
         Hold();
         detection_.Restart(!fromCold);
         modifyPending_ = false;
-        resultUnused_ = false;
         if (fromCold) {
             pausedByServer_ = false;
             if (!worker_->Ended()) {
@@ -326,7 +326,7 @@ private:
     bool Hold() {
         if (worker_ == nullptr) return false;
         worker_->Hold();
-        return resultUnused_;
+        return worker_->ResultPending();
     }
     void Release(bool resultUnused) {
         if (worker_ != nullptr && !resultUnused && !modifyPending_) worker_->SetConsumed();
@@ -348,10 +348,9 @@ private:
         const std::int32_t result =
             detection_.Process({room.first(n), slot.lastResult, slot.timing.next, slot.timing.duration}, *this,
                                [this, &slot] { return jov::detectors::RefineEventStart(server_, slot); });
-        if ((result & jov::detectors::kPostNothing) == 0) {
-            blockEnd_ = slot.timing.next;
-            resultUnused_ = true;
-        }
+        // The record's time is the slot's next block time as the window finds it, the reader having moved on: the
+        // end of the following block, as the hydrophone's.
+        if ((result & jov::detectors::kPostNothing) == 0) blockEnd_ = jov::detectors::FollowingBlockEnd(slot.timing);
         return result;
     }
 
@@ -372,6 +371,9 @@ private:
             case jov::detectors::kBlockResult:
                 OnBlockResult();
                 return 0;
+            case jov::detectors::kChannelGone:
+                OnChannelGone();
+                return 0;
             case kBandRenewed:
                 ReportStartMode(lds::kStartModeNormal);
                 return 0;
@@ -387,10 +389,9 @@ private:
     }
 
     void OnBlockResult() {
-        if (worker_ == nullptr) return;
-        // What the block left is copied while the reader waits; it reads on once it is copied.
-        worker_->Hold();
-        resultUnused_ = false;
+        // What the block left is copied while the reader waits for it; it reads on once it is copied. A result that
+        // a hot start dropped is not read, as the reader may have gone on.
+        if (worker_ == nullptr || !worker_->ResultPending()) return;
         const bool report = std::exchange(detection_.reportPending, false);
         if (report) {
             const jov::detectors::EventStatistics& s = detection_.statistics;
@@ -407,6 +408,7 @@ private:
         const float relative = detection_.relative;
         const bool filled = detection_.window.filled;
         const double blockEnd = blockEnd_;
+        worker_->ResultUsed();
         Release(false);
 
         if (report) {
@@ -560,7 +562,8 @@ private:
     void OnChannelsSettled() {
         worker_->RefreshChannels();
         const std::int32_t channel = worker_->Slot(0).channel;
-        const std::int32_t type = server_.GetChannelType(channel);
+        // A slot that no cold start bound to a channel has no type to tell.
+        const std::int32_t type = worker_->Slot(0).found ? server_.GetChannelType(channel) : -1;
         if (UsableType(type) && !channelAvailable_) {
             channelAvailable_ = true;
             // What the server holds of the channel begins again now: blocks of the time it was away were never
@@ -572,12 +575,20 @@ private:
             ReportFault(lds::kFaultChannelUnusable);
         }
         modifyPending_ = false;
-        Release(resultUnused_);
+        Release(worker_->ResultPending());
         // A reader that ended when its channel went cannot read again: the channel back, a new one starts.
         if (channelAvailable_ && worker_->Ended() && RunFlag() && activate_) {
             if (chosenChannel_ >= 0) chosenChannel_ = channel;
             ColdStart();
         }
+    }
+
+    // The reader ended because its channel went; a list change may not have told of it. The channel back, the
+    // list's change starts a new reader.
+    void OnChannelGone() {
+        if (!channelAvailable_) return;
+        channelAvailable_ = false;
+        ReportFault(lds::kFaultChannelUnusable);
     }
 
     // The records' headers: this sensor and the configuration's line and pipe.
@@ -625,10 +636,9 @@ private:
     bool channelAvailable_ = false;
     std::int32_t pressureState_ = 0;  // -1 below the stop pressure, 1 above the start pressure, 0 neither yet
     bool modifyPending_ = false;
-    bool pausedByServer_ = false;            // the reader was paused for a device that stopped delivering
-    bool resumeAfterAlign_ = false;          // the device delivers again: go on after the next alignment
-    std::atomic<bool> resultUnused_{false};  // a block result was posted and its handler has not run
-    double blockEnd_ = 0;                    // of the block whose result was posted; written by the reader
+    bool pausedByServer_ = false;    // the reader was paused for a device that stopped delivering
+    bool resumeAfterAlign_ = false;  // the device delivers again: go on after the next alignment
+    double blockEnd_ = 0;            // the record time of the posted result; written by the reader
     tv::WindowHandle own_ = 0;
     lds::EventRecord event_{.header = {.type = lds::RecordType::PressureEvent}};
     lds::ValueRecord fault_{.header = {.type = lds::RecordType::Fault}};

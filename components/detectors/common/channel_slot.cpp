@@ -47,6 +47,12 @@ void AdvanceBlockTime(BlockTiming& timing) {
     }
 }
 
+double FollowingBlockEnd(const BlockTiming& timing) {
+    BlockTiming after = timing;
+    AdvanceBlockTime(after);
+    return after.next;
+}
+
 std::span<const float> ChannelSlot::Block() const {
     const std::span<const float> all = buffer.Floats();
     return all.first(std::min(all.size(), static_cast<std::size_t>(std::max(blockLength, 0))));

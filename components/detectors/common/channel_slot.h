@@ -31,6 +31,9 @@ struct BlockTiming {
 void AlignBlockTime(BlockTiming& timing, double t, bool addSecond);
 // Moves the end of the next block on after a block was read.
 void AdvanceBlockTime(BlockTiming& timing);
+// The end of the block after the one that ends at the timing's next block time: the slot's next block time as the
+// owner's window reads it once the reader has moved on past a block whose result it posted.
+double FollowingBlockEnd(const BlockTiming& timing);
 
 struct ChannelSlot {
     bool found = false;    // the channel exists and its id was read

@@ -29,13 +29,6 @@ int FractionOf(int bandsPerOctave) {
     }
 }
 
-// The end of the block after the one that ends at the timing's next block time.
-double FollowingBlockEnd(const BlockTiming& timing) {
-    BlockTiming after = timing;
-    AdvanceBlockTime(after);
-    return after.next;
-}
-
 }  // namespace
 
 // ---- CBandStatistics
@@ -200,10 +193,7 @@ HydroMode HydroDetection::Prepare(double frequency, ChannelSlot& slot) {
     frequency_ = static_cast<float>(frequency);
     blockCounter = 0;
     send = false;
-    {
-        std::lock_guard lock(resultMutex_);
-        result_.reset();
-    }
+    result_.reset();
     if (sensor_ == nullptr) {
         slot.enabled = false;
         return mode_;
@@ -224,7 +214,9 @@ HydroMode HydroDetection::Prepare(double frequency, ChannelSlot& slot) {
     }
     unsigned c = 1;
     // The tree and the FFT read a block of `length` samples C times a second, C = A / length. A block longer than A
-    // would make C 0: such a channel is not read at all.
+    // would make C 0: such a channel is not read at all. The step is 1 / C s, that is length / A: for a frequency
+    // that is no power of two it is shorter than the block, so consecutive blocks overlap (at 25 kHz and level 8,
+    // 256 samples are read every 195 samples' time). The thresholds are learnt from blocks read so, and are kept so.
     const auto stepTiming = [&](std::int64_t length) {
         if (length <= 0 || a < length) {
             c = 0;
@@ -273,7 +265,6 @@ HydroMode HydroDetection::Prepare(double frequency, ChannelSlot& slot) {
     }
     blocksPerSecond = c;
     renewalPeriod = kRenewalSeconds * c;
-    if (line_ != nullptr) startModeLength = static_cast<unsigned>(RenewalsNeeded(line_->startPeriodMinutes));
     return mode_;
 }
 
@@ -281,7 +272,6 @@ void HydroDetection::Restart(bool restart) {
     send = false;
     renewThresholds = !restart;
     event = HydroEventState{};
-    std::lock_guard lock(resultMutex_);
     result_.reset();
 }
 
@@ -415,18 +405,10 @@ void HydroDetection::Publish(const ChannelSlot& slot) {
     HydroBlockResult result{
         .signalToNoise = signalToNoise, .time = FollowingBlockEnd(slot.timing), .send = send, .event = event};
     send = false;
-    std::lock_guard lock(resultMutex_);
-    // A result that the window has not taken yet keeps its event report when the newer block brings none.
-    if (result_ && result_->send && !result.send) {
-        result_->signalToNoise = result.signalToNoise;
-        result_->time = result.time;
-        return;
-    }
     result_ = result;
 }
 
 std::optional<HydroBlockResult> HydroDetection::TakeResult() {
-    std::lock_guard lock(resultMutex_);
     return std::exchange(result_, std::nullopt);
 }
 

@@ -14,7 +14,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <span>
 #include <vector>
@@ -144,10 +143,13 @@ public:
     // Thread stop, with the reader held: the analysis and the band statistics go.
     void Release();
 
-    // One block of the slot; kResult after a processed block, kNothing when switched off or the block is faulty.
+    // One block of the slot; kResult after a processed block, kNothing when switched off or the block is faulty. A
+    // block with a NaN sample is reported as missing (fault word 8), so the top level counts it with the blocks that
+    // the server did not deliver.
     std::int32_t Process(const ChannelSlot& slot, float levelScale, HydroDetectionSink& sink,
                          const RefineStart& refine);
-    // The last processed block's result, once.
+    // The last processed block's result, once; only while the reader waits for its owner. A result is taken before
+    // the reader reads the next block, so none is lost or merged.
     std::optional<HydroBlockResult> TakeResult();
 
     HydroMode Mode() const { return mode_; }
@@ -184,7 +186,7 @@ private:
     std::unique_ptr<CFOFT> bank_;
     std::unique_ptr<CBandStatistics> statistics_;
 
-    std::mutex resultMutex_;
+    // Written by the reader and taken by the window while the reader waits for it (the reader's handshake).
     std::optional<HydroBlockResult> result_;
 };
 

@@ -99,7 +99,9 @@ void CThreadOstrelmultiSelf::ReadSlot(std::stop_token stop, int index) {
                 server_->GetData(slot.channel, slot.decimation, slot.timing.next, slot.blockLength, slot.buffer);
             const std::int32_t result = routine_(BlockCall{slot, index, index == current_});
             if ((result & kPostNothing) == 0) {
+                // In this order: SetConsumed clears the pending mark before it lets the reader go.
                 consumed_ = false;
+                resultPending_ = true;
                 Post(kBlockResult, static_cast<tv::WParam>(index), result);
             } else if ((result & kWaitAnyway) != 0) {
                 consumed_ = false;
@@ -110,10 +112,7 @@ void CThreadOstrelmultiSelf::ReadSlot(std::stop_token stop, int index) {
 }
 
 bool CThreadOstrelmultiSelf::WaitForOwner(std::stop_token stop) {
-    while (!consumed_) {
-        if (pauseRequested_ || !tv::Worker::Wait(stop, kOwnerStep)) return false;
-    }
-    return true;
+    return ownerSignal_.Wait(stop, [this] { return consumed_ || pauseRequested_; }) && !pauseRequested_;
 }
 
 bool CThreadOstrelmultiSelf::SetChannel(std::int32_t channel) {
@@ -139,7 +138,8 @@ bool CThreadOstrelmultiSelf::SetChannel(std::int32_t channel) {
 }
 
 bool CThreadOstrelmultiSelf::RefreshChannels() {
-    Hold();
+    // No block is read while the slots change; the handshake stays as the owner has it.
+    std::lock_guard lock(blockMutex_);
     bool changed = false;
     for (ChannelSlot& slot : slots_) {
         if (!slot.found) continue;
@@ -159,7 +159,6 @@ bool CThreadOstrelmultiSelf::RefreshChannels() {
             changed = true;
         }
     }
-    SetConsumed();
     return changed;
 }
 

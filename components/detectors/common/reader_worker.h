@@ -10,6 +10,7 @@
 #include "platform/window/handle.h"
 #include "platform/window/messages.h"
 #include "platform/window/worker.h"
+#include "platform/window/worker_signal.h"
 
 #include <QString>
 
@@ -58,7 +59,10 @@ public:
     // Starts the reader, or lets a paused one go on. -1 when it has ended (a lost channel): make a new reader.
     int Resume();
     // The reader stops reading at the end of its pass until Resume.
-    void RequestPause() { pauseRequested_ = true; }
+    void RequestPause() {
+        pauseRequested_ = true;
+        ownerSignal_.Wake();
+    }
     // Ends the thread and joins it. 1 when it had ended already, else 0.
     int Stop();
 
@@ -69,9 +73,19 @@ public:
 
     // The handshake. The owner calls SetConsumed when it has used a posted result. Around a change of the slots (or
     // of what the block routine uses) it calls Hold, which returns once the reader is outside the block routine and
-    // keeps it from starting another, and then SetConsumed.
-    void SetConsumed() { consumed_ = true; }
+    // keeps it from starting another, and then SetConsumed, unless a posted result is still pending: its handler
+    // lets the reader go.
+    void SetConsumed() {
+        resultPending_ = false;
+        consumed_ = true;
+        ownerSignal_.Wake();
+    }
     void Hold();
+    // A result was posted and the owner has not used it yet: the reader waits for the owner, outside the block
+    // routine, so the owner may read what the routine left. A hot start's SetConsumed drops it.
+    bool ResultPending() const { return resultPending_; }
+    // The owner has used the posted result but still holds the reader (a change waits): Release is its to call.
+    void ResultUsed() { resultPending_ = false; }
 
     // Slots; the owner changes them only while it holds the reader (or before the first Resume).
     int SlotCount() const { return static_cast<int>(slots_.size()); }
@@ -84,7 +98,8 @@ public:
     // Binds the current slot to channel `channel`; false when there is no such channel or its id cannot be read.
     bool SetChannel(std::int32_t channel);
     // Follows the slots' channels after the server's list changed: a slot whose number now holds another id moves to
-    // where its id went; frequencies are read again. True when something changed.
+    // where its id went; frequencies are read again. True when something changed. The owner holds the reader around
+    // it and lets it go when nothing else keeps it waiting.
     bool RefreshChannels();
     // Aligns every slot to its channel's current time.
     void SetTime();
@@ -97,15 +112,13 @@ private:
     // One pass over the slots; false when the reader has to end.
     bool Pass(std::stop_token stop);
     void ReadSlot(std::stop_token stop, int index);
-    // Waits on the clock, a step at a time, until the owner has used the last result; false when a pause or a stop
-    // came first.
+    // Waits until the owner has used the last result; false when a pause or a stop came first.
     bool WaitForOwner(std::stop_token stop);
     void Post(tv::Message message, tv::WParam wParam, tv::LParam lParam) const;
 
     static constexpr int kMaxBlocksPerPass = 101;
     static constexpr double kRealignDistance = 60.0;  // seconds
     static constexpr std::chrono::milliseconds kSleep{20};
-    static constexpr std::chrono::milliseconds kOwnerStep{1};
 
     QString name_;
     tv::WindowHandle owner_ = 0;
@@ -117,12 +130,14 @@ private:
     bool readAll_ = true;
 
     std::atomic<bool> consumed_{true};
+    std::atomic<bool> resultPending_{false};
     std::atomic<bool> pauseRequested_{false};
     std::atomic<bool> paused_{false};
     std::atomic<bool> ended_{false};
     bool started_ = false;
-    std::mutex blockMutex_;  // held by the reader while it reads a block and runs the routine
-    tv::Worker worker_;      // last: joined before everything it touches goes
+    std::mutex blockMutex_;         // held by the reader while it reads a block and runs the routine
+    tv::WorkerSignal ownerSignal_;  // woken by SetConsumed and RequestPause
+    tv::Worker worker_;             // last: joined before everything it touches goes
 };
 
 }  // namespace jov::detectors

@@ -286,7 +286,8 @@ TEST_F(HydroDetectionTest, AnEventIsReportedWhenItStartsAndWhenItEnds) {
         ASSERT_EQ(Feed(gain), HydroDetection::kResult);
         const std::optional<HydroBlockResult> r = detection.TakeResult();
         ASSERT_TRUE(r);
-        EXPECT_EQ(r->time, end + 1) << "the end of the block that follows";
+        // The window reads the slot's next block time once the reader has moved on: a one-second block later.
+        EXPECT_EQ(r->time, end + slot.timing.duration) << "the end of the block that follows";
         statuses.push_back(r->event.status);
         sends.push_back(r->send);
         if (gain > 1) ratios.push_back(r->signalToNoise);
@@ -314,6 +315,29 @@ TEST_F(HydroDetectionTest, AnEventIsReportedWhenItStartsAndWhenItEnds) {
     for (float x : ratios)
         EXPECT_GT(x, 20.0f) << "a hundredfold signal";
     EXPECT_EQ(detection.event.statistics.extreme, *std::ranges::max_element(ratios));
+}
+
+// The extreme is the largest block S/N since the last hot start: a weaker second event still reports the first's.
+TEST_F(HydroDetectionTest, TheExtremeOfAnEarlierEventCarriesIntoTheNext) {
+    ASSERT_EQ(Prepare(), HydroMode::Fourier);
+    Learn();
+    std::vector<float> loud;
+    for (float gain : {100.0f, 100.0f, 0.5f}) {
+        Feed(gain);
+        const std::optional<HydroBlockResult> r = detection.TakeResult();
+        ASSERT_TRUE(r);
+        if (gain > 1) loud.push_back(r->signalToNoise);
+    }
+    ASSERT_EQ(detection.event.status, EventStatus::Ended);
+    const float first = *std::ranges::max_element(loud);
+    Feed(10.0f);
+    const std::optional<HydroBlockResult> second = detection.TakeResult();
+    ASSERT_TRUE(second && second->send);
+    EXPECT_EQ(second->event.status, EventStatus::Started);
+    EXPECT_LT(second->signalToNoise, first) << "a weaker event";
+    EXPECT_EQ(second->event.statistics.extreme, first);
+    detection.Restart(true);
+    EXPECT_EQ(detection.event.statistics.extreme, 0.0f);
 }
 
 TEST_F(HydroDetectionTest, ALongEventIsReportedEveryTenSecondsOfBlocks) {

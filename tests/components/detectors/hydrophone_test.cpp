@@ -7,9 +7,12 @@
 #include "tests/support/rig.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <mutex>
 
 namespace {
 
@@ -36,7 +39,8 @@ protected:
         tv::server::simulated::PipelineSpec spec;
         spec.sites = {{QStringLiteral("KP00"), 0}, {QStringLiteral("KP10"), 10000}};
         spec.hydrophoneRate = 1024;
-        EXPECT_GE(Server::Instance().AddSimulatedPipeline(spec), 0);
+        device = Server::Instance().AddSimulatedPipeline(spec);
+        EXPECT_GE(device, 0);
         QFile file(folder.filePath(QStringLiteral("lds.xml")));
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(kLine);
@@ -64,8 +68,35 @@ protected:
         h.SendInt(kRestart, lds::MakeCommandWord(code, kind, sensor));
     }
 
+    std::int32_t device = -1;  // the pipeline's position in the device list
     QTemporaryDir folder;
     rig::Rig rig_;
+};
+
+// Collects what the components write to the debugger, from any thread, while it lives.
+class DebugLines {
+public:
+    DebugLines() {
+        sink_ = &lines_;
+        previous_ = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+            std::lock_guard lock(mutex_);
+            sink_->append(text);
+        });
+    }
+    ~DebugLines() { qInstallMessageHandler(previous_); }
+    QStringList Lines() const {
+        std::lock_guard lock(mutex_);
+        return lines_;
+    }
+    int Count(const QString& pattern) const {
+        return static_cast<int>(Lines().filter(QRegularExpression(pattern)).size());
+    }
+
+private:
+    static inline std::mutex mutex_;
+    static inline QStringList* sink_ = nullptr;
+    QStringList lines_;
+    QtMessageHandler previous_ = nullptr;
 };
 
 TEST_F(HydrophoneTest, ItLearnsFiveMinutesThenReportsALeaksBurst) {
@@ -151,6 +182,65 @@ TEST_F(HydrophoneTest, CommandsAddressedToItChangeItsThresholdsAndStartMode) {
     Command(h, lds::Command::RenewBand, lds::SensorKind::Hydrophone);
     rig_.Wait(1'000);
     EXPECT_EQ(Values(h, kStartMode), (std::vector{1, 0, 1, 0}));
+    // Stopped by the pump, the start mode begins again with the next start.
+    Command(h, lds::Command::PumpStopped, lds::SensorKind::Hydrophone);
+    Command(h, lds::Command::PumpStarted, lds::SensorKind::Hydrophone, 1);
+    EXPECT_EQ(Values(h, kStartMode), (std::vector{1, 0, 1, 0, 1}));
+    rig_.Run(false);
+}
+
+// A restart (a hot start without a restart of the reader) renews the thresholds at the next block, which every
+// hydrophone writes to the debugger also without its debug mode. Every trace line names the sensor and the time.
+TEST_F(HydrophoneTest, ARestartWordRestartsTheHydrophonesItNames) {
+    rig::Instance& one = Make(1);
+    rig::Instance& two = Make(2);
+    two.Set(u"DebugMode", tv::VBool(true));
+    rig_.Run(true);
+    rig_.Wait(2'000);
+    DebugLines debug;
+    const QString renewed1 = QStringLiteral(R"(^LDS - Hdr =  1: time = \d+\.\d: GlobalFunctionCalc. New thresholds$)");
+    const QString renewed2 = QStringLiteral(R"(^LDS - Hdr =  2: time = \d+\.\d: GlobalFunctionCalc. New thresholds$)");
+    Command(one, lds::Command::Restart, lds::SensorKind::Pressure);
+    rig_.Wait(1'000);
+    EXPECT_EQ(debug.Count(renewed1) + debug.Count(renewed2), 0) << "a word for the pressure sensors";
+    Command(one, lds::Command::Restart, lds::SensorKind::Hydrophone, 2);
+    Command(two, lds::Command::Restart, lds::SensorKind::Hydrophone, 2);
+    rig_.Wait(1'000);
+    EXPECT_EQ(debug.Count(renewed1), 0);
+    EXPECT_EQ(debug.Count(renewed2), 1);
+    Command(one, lds::Command::Restart, lds::SensorKind::Hydrophone);
+    Command(two, lds::Command::Restart, lds::SensorKind::Hydrophone);
+    rig_.Wait(1'000);
+    EXPECT_EQ(debug.Count(renewed1), 1);
+    EXPECT_EQ(debug.Count(renewed2), 2);
+
+    // Only the sensor in its debug mode writes its steps.
+    EXPECT_EQ(debug.Count(QStringLiteral(R"(^LDS - Hdr =  1: .*Start_Hot)")), 0);
+    EXPECT_EQ(debug.Count(QStringLiteral(R"(^LDS - Hdr =  2: time = \d+\.\d: Pin_ReStart = \d+$)")), 2);
+    EXPECT_EQ(debug.Count(QStringLiteral(R"(^LDS - Hdr =  2: time = \d+\.\d: Start_Hot\(0\)$)")), 2);
+    const QRegularExpression form(QStringLiteral(R"(^LDS - Hdr =  [12]: time = \d+\.\d: \S.*$)"));
+    for (const QString& line : debug.Lines())
+        EXPECT_TRUE(form.match(line).hasMatch()) << line.toStdString();
+    rig_.Run(false);
+}
+
+// A device that stops delivering pauses the reader; once it delivers again, with its channels' times begun anew,
+// the blocks follow the new times and nothing is reported missing.
+TEST_F(HydrophoneTest, ADevicePauseHoldsTheReaderUntilTheDeviceDeliversAgain) {
+    rig::Instance& h = Make();
+    rig_.Run(true);
+    rig_.Wait(3'000);
+    ASSERT_FALSE(h.SentOn(kSignalToNoise).empty());
+    ASSERT_TRUE(Server::Instance().StopDevice(device));
+    rig_.Wait(1'000);
+    h.ClearSent();
+    rig_.Wait(5'000);
+    EXPECT_TRUE(h.SentOn(kSignalToNoise).empty());
+
+    ASSERT_TRUE(Server::Instance().StartDevice(device));
+    rig_.Wait(5'000);
+    EXPECT_GE(h.SentOn(kSignalToNoise).size(), 3u);
+    EXPECT_TRUE(h.SentOn(kFault).empty());
     rig_.Run(false);
 }
 
@@ -172,6 +262,33 @@ TEST_F(HydrophoneTest, ALostChannelIsReportedAndReadAgainWhenItReturns) {
     rig_.Wait(3'000);
     EXPECT_EQ(Values(h, kFault), (std::vector<std::int32_t>{lds::kFaultChannelUnusable, lds::kFaultChannelUsable}));
     EXPECT_GE(h.SentOn(kSignalToNoise).size(), silent + 2);
+    rig_.Run(false);
+}
+
+// A channel chosen on the channel input, taken while the reader waits, is followed by its id: when it comes back at
+// another number, the new reader reads it there.
+TEST_F(HydrophoneTest, AChannelChosenByIdIsReadAtItsNewNumber) {
+    rig::Instance& h = Make(2);
+    rig_.Run(true);
+    rig_.Wait(2'000);
+    const std::int32_t id = Server::Instance().ChannelIds().at(3);  // KP10-1D
+    h.Set(u"Activate", tv::VBool(false));
+    rig_.Wait(100);
+    h.SendInt(kChannel, id);
+    h.Set(u"Activate", tv::VBool(true));
+    rig_.Wait(3'000);
+    ASSERT_GE(h.SentOn(kSignalToNoise).size(), 2u);
+
+    ASSERT_TRUE(Server::Instance().SetPipelineSiteConnected(1, false));
+    ASSERT_TRUE(Server::Instance().SetPipelineSiteConnected(0, false));
+    rig_.Wait(2'000);
+    ASSERT_TRUE(Server::Instance().SetPipelineSiteConnected(1, true));
+    rig_.Wait(1'000);
+    ASSERT_EQ(Server::Instance().PositionOf(id), 1) << "the first site's channels are gone";
+    h.ClearSent();
+    rig_.Wait(3'000);
+    EXPECT_EQ(Values(h, kFault), std::vector<std::int32_t>{}) << "the channel's return was told before";
+    EXPECT_GE(h.SentOn(kSignalToNoise).size(), 2u);
     rig_.Run(false);
 }
 

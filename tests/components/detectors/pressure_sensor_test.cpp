@@ -144,6 +144,32 @@ TEST_F(PressureSensorTest, LearnsTheBandThenReportsALeaksDropAsAnEvent) {
     rig_.Run(false);
 }
 
+// Below the stop pressure once, 1024; above the start pressure once, 2048; blocks that stay on one side, or lie
+// between the two, send nothing more.
+TEST_F(PressureSensorTest, FaultsBelowAndAboveTheDetectionPressuresAlternate) {
+    QString text = QString::fromUtf8(kFourSensors);
+    // The line's constants are read in their order, so those before the detection pressures come too.
+    text.replace(QStringLiteral("</ConstLine>"),
+                 QStringLiteral(R"(<MaxTrans Value_m3_h="250"/><DensityOil Value_kg_m3="850.5"/>)"
+                                R"(<InnerDiameter Value_m="0.5"/><MinDeltaFreqPump Value_Hz="0.1"/>)"
+                                R"(<PressureForDetect Value_Start_MPa="2.99" Value_Stop_MPa="2.97"/></ConstLine>)"));
+    Write(text.toUtf8().constData());
+    rig::Instance& s = Make(1);
+    rig_.Run(true);
+    Learn();
+    EXPECT_EQ(Values(s, kFault), Ints{lds::kFaultAboveStartPressure}) << "3.0 MPa at the pump";
+
+    // A leak at the sensor lowers it by 0.05 MPa, below the stop pressure, for many blocks.
+    Server::Instance().SimulatedPipeline()->OpenLeak({.position = 0, .time = std::ceil(Now()) + 1});
+    rig_.Wait(20'000);
+    EXPECT_EQ(Values(s, kFault), (Ints{lds::kFaultAboveStartPressure, lds::kFaultBelowStopPressure}));
+    Server::Instance().SimulatedPipeline()->CloseLeak();
+    rig_.Wait(20'000);
+    EXPECT_EQ(Values(s, kFault),
+              (Ints{lds::kFaultAboveStartPressure, lds::kFaultBelowStopPressure, lds::kFaultAboveStartPressure}));
+    rig_.Run(false);
+}
+
 TEST_F(PressureSensorTest, CommandWordsReachOnlyTheirSensor) {
     rig::Instance& one = Make(1);
     rig::Instance& two = Make(2);
@@ -221,6 +247,13 @@ TEST_F(PressureSensorTest, ALostChannelIsReportedAndTheSensorReadsAgainWhenItRet
 
 TEST_F(PressureSensorTest, NoConfigurationOrNoSensorRecordReadsNothing) {
     rig::Instance& missing = Make(1, false);
+    // Before a run has loaded the file the sensor's settings read as their defaults and are not set.
+    const double lowPass = missing.Get(u"FreqFiltrLowPass")->ToDouble().value_or(-1);
+    const double delta = missing.Get(u"DeltaPress")->ToDouble().value_or(-1);
+    missing.Set(u"FreqFiltrLowPass", static_cast<float>(lowPass + 1));
+    missing.Set(u"DeltaPress", static_cast<float>(delta + 0.5));
+    EXPECT_EQ(missing.Get(u"FreqFiltrLowPass")->ToDouble(), lowPass);
+    EXPECT_EQ(missing.Get(u"DeltaPress")->ToDouble(), delta);
     rig_.Run(true);
     rig_.Wait(3'000);
     EXPECT_EQ(Values(missing, kFault), Ints{lds::kFaultConfiguration});
@@ -249,6 +282,26 @@ TEST_F(PressureSensorTest, NoConfigurationOrNoSensorRecordReadsNothing) {
     rig_.Run(true);
     rig_.Wait(3'000);
     EXPECT_FALSE(none.SentOn(kAbsolute).empty());
+    rig_.Run(false);
+}
+
+// A run that finds no channel for the sensor reads none, and checks none when the list changes: the channel of an
+// earlier run is not taken for its own.
+TEST_F(PressureSensorTest, WithoutItsChannelTheListsChangesReportNothing) {
+    rig::Instance& s = Make(1);
+    rig_.Run(true);
+    rig_.Wait(2'000);
+    ASSERT_FALSE(s.SentOn(kAbsolute).empty());
+    rig_.Run(false);
+    Write(QString::fromUtf8(kFourSensors).replace(QStringLiteral("SS01"), QStringLiteral("SS99")).toUtf8().constData());
+    s.ClearSent();
+    rig_.Run(true);
+    ASSERT_TRUE(Server::Instance().SetPipelineSiteConnected(3, false));
+    rig_.Wait(2'000);
+    ASSERT_TRUE(Server::Instance().SetPipelineSiteConnected(3, true));
+    rig_.Wait(2'000);
+    EXPECT_TRUE(s.SentOn(kFault).empty());
+    EXPECT_TRUE(s.SentOn(kAbsolute).empty());
     rig_.Run(false);
 }
 
@@ -320,10 +373,16 @@ TEST_F(PressureSensorTest, TraceLinesCarryTheSensorAndTheTime) {
     rig_.Run(true);
     rig_.Wait(2'000);
     s.SendInt(kOnOff, 0);
+    // A restart word while the detection is off does nothing: no hot start besides the stop's.
+    s.SendInt(kRestart, lds::MakeCommandWord(lds::Command::Restart));
+    rig_.Wait(1'000);
+    EXPECT_EQ(lines.filter(QStringLiteral(", Start_Hot(0)")).size(), 1);
     rig_.Run(false);
     qInstallMessageHandler(previous);
 
-    const QRegularExpression form(QStringLiteral(R"(^LDS - Prs =  3: time = \d+\.\d[:,] \S.*$)"));
+    // A few lines have always put a comma after the time; the rest a colon.
+    const QRegularExpression form(QStringLiteral(
+        R"(^LDS - Prs =  3: time = \d+\.\d(, (?=Start_Hot|OnModifyOstrel|WM_FAULT)|: (?!Start_Hot|OnModifyOstrel|WM_FAULT))\S.*$)"));
     ASSERT_FALSE(lines.isEmpty());
     for (const QString& line : lines)
         EXPECT_TRUE(form.match(line).hasMatch()) << line.toStdString();

@@ -130,16 +130,21 @@ TEST_F(ReaderTest, OneBlockAtATimeUntilTheOwnerHasUsedIt) {
     EXPECT_EQ(owner.Count(kBlockResult), 1);
     EXPECT_EQ(blocks.load(), 1);
     EXPECT_EQ(lastResult.load(), 0);
+    // The owner's use lets the waiting reader go at once, without a step of the clock.
     reader.SetConsumed();
-    tv::Clock::Advance(20);
+    tv::Clock::Advance(0);
     EXPECT_EQ(owner.Count(kBlockResult), 2);
-    // Each handled result lets one more go, until the reader has caught up with the channel: at 2.64 s, the blocks
-    // that end at 0.1 s, 0.2 s, ... 2.6 s.
+    EXPECT_EQ(blocks.load(), 2);
+    EXPECT_TRUE(reader.ResultPending());
+    // Each handled result lets one more go, until the reader has caught up with the channel: the clock stands at
+    // 2.0 s + 31 x 20 ms = 2.62 s, so the blocks that end at 0.1 s, 0.2 s, ... 2.6 s; the rounds after the 26th find
+    // no complete block.
     for (int i = 0; i < 31; ++i) {
         reader.SetConsumed();
         tv::Clock::Advance(20);
     }
     EXPECT_EQ(blocks.load(), 26);
+    EXPECT_TRUE(reader.ResultPending());
 
     // While held, no block is read however often the owner would have let one go.
     reader.Hold();
@@ -148,6 +153,19 @@ TEST_F(ReaderTest, OneBlockAtATimeUntilTheOwnerHasUsedIt) {
     reader.SetConsumed();
     tv::Clock::Advance(20);
     EXPECT_EQ(blocks.load(), 27);
+
+    // A pause ends the wait for the owner; the result stays pending until the owner uses it.
+    reader.RequestPause();
+    tv::Clock::Advance(200);
+    EXPECT_TRUE(reader.IsPaused());
+    EXPECT_TRUE(reader.ResultPending());
+    reader.SetConsumed();
+    EXPECT_FALSE(reader.ResultPending());
+    tv::Clock::Advance(500);
+    EXPECT_EQ(blocks.load(), 27) << "paused";
+    ASSERT_EQ(reader.Resume(), 0);
+    tv::Clock::Advance(20);
+    EXPECT_EQ(blocks.load(), 28);
 }
 
 TEST_F(ReaderTest, ALostChannelEndsTheReaderWithOneMessage) {
