@@ -2,6 +2,7 @@
 // rejected, silent and gap-free windows end with.
 #include "components/detectors/common/seismo/event_analysis.h"
 #include "components/detectors/common/seismo/detector_structures.h"
+#include "components/detectors/common/seismo/false_checks.h"
 
 #include <gtest/gtest.h>
 
@@ -153,6 +154,50 @@ TEST(EventAnalysis, EntryStrengthAndTheZeroTest) {
     auto silent = Window(1024, 2000, 2000);
     silent.checks = {&a, &b};
     EXPECT_EQ(AnalyseEvent(silent).eventType, kEventError);
+}
+
+}  // namespace
+}  // namespace jov::detectors::seismo
+
+namespace jov::detectors::seismo {
+namespace {
+
+// A P phase mostly on Z from 22 s, a three times stronger S phase on X and Y from 27 s, quiet after 39 s (the
+// polarization check takes the first 2000 samples as the pre-event part): the entries come from the denoised
+// signals and the polarization signal.
+TEST(EventAnalysis, PAndSEntriesOfAQuake) {
+    CFalseEventPolarization polarization;
+    AnalysisInput in = Window(4000, 4000, 4000);
+    in.preHistorySamples = 400;
+    for (int i = 2200; i < 3900; ++i) {
+        const double decay = std::exp(-(i - 2200) / 150.0);  // the P phase dies down before the S phase
+        in.filtered[2][std::size_t(i)] += float(0.2 * decay * std::sin(2 * std::numbers::pi * 8 * i / 100.0));
+        in.filtered[0][std::size_t(i)] += float(0.05 * decay * std::sin(2 * std::numbers::pi * 11 * i / 100.0));
+        in.filtered[1][std::size_t(i)] += float(0.05 * decay * std::sin(2 * std::numbers::pi * 13 * i / 100.0));
+        if (i >= 2700) {
+            in.filtered[0][std::size_t(i)] += float(0.6 * std::sin(2 * std::numbers::pi * 3 * i / 100.0));
+            in.filtered[1][std::size_t(i)] += float(0.6 * std::cos(2 * std::numbers::pi * 3 * i / 100.0));
+        }
+    }
+    in.readRaw = [filtered = in.filtered](int axis, std::span<float> out) {
+        std::copy_n(filtered[std::size_t(axis)].begin(), out.size(), out.begin());
+        return true;
+    };
+    in.checks = {&polarization};
+    const AnalysisResult r = AnalyseEvent(in);
+    ASSERT_EQ(r.eventType, kStrongEvent) << r.falseWeight;
+    EXPECT_NEAR(r.tpTime, 50 + 22.0, 0.05);
+    EXPECT_NEAR(r.tsTime, 50 + 27.0, 0.05);
+    EXPECT_NEAR(r.dTps, 5.0, 0.05);
+
+    // Without the polarization check there is no S entry.
+    polarization.enabled = false;
+    AnalysisInput again = Window(4000, 4000, 4000);
+    again.preHistorySamples = 400;
+    again.filtered = in.filtered;
+    again.readRaw = in.readRaw;
+    again.checks = {&polarization};
+    EXPECT_EQ(AnalyseEvent(again).dTps, -1.0);
 }
 
 }  // namespace
