@@ -1,0 +1,194 @@
+// One event window analysed from its filtered and raw signals.
+#include "components/detectors/common/seismo/event_analysis.h"
+
+#include "components/detectors/common/iir_designs.h"
+#include "components/detectors/common/seismo/detector_structures.h"
+#include "components/detectors/common/seismo/event_measures.h"
+#include "components/detectors/common/seismo/false_checks.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace jov::detectors::seismo {
+
+namespace {
+
+float PeakMagnitude(std::span<const float> s) {
+    if (s.empty()) return 0;
+    const auto [lo, hi] = std::minmax_element(s.begin(), s.end());
+    return std::max(std::abs(*lo), std::abs(*hi));
+}
+
+Axes View(const std::array<std::vector<float>, 3>& a) {
+    return {a[0], a[1], a[2]};
+}
+
+}  // namespace
+
+bool ComputeMotion(const std::array<std::span<const float>, 3>& raw, double rate, float low, float high, bool unitIsG,
+                   std::array<std::vector<float>, 4>* motion, std::array<float, 3>* peak, float* maxMotion) {
+    const std::size_t n = raw[0].size();
+    if (motion == nullptr || peak == nullptr || maxMotion == nullptr || n == 0 || raw[1].size() != n ||
+        raw[2].size() != n)
+        return false;
+    for (auto& m : *motion)
+        m.assign(n, 0.0f);
+    CIirFiltrBandDouble band;
+    CIirFiltrSimpleDouble integrator;
+    if (!band.SetSampleRate(&rate) || !band.Init(low, high) || !integrator.SetSampleRate(&rate)) return false;
+    const auto restart = [&band] { return band.HighPass()->Reset() && band.LowPass()->Reset(); };
+    std::vector<double> work(n);
+    std::array<std::vector<float>, 3> squares;
+    bool all = true;
+    for (std::size_t k = 0; k < 3 && all; ++k) {
+        const double mean = std::accumulate(raw[k].begin(), raw[k].end(), 0.0) / double(n);
+        for (std::size_t i = 0; i < n; ++i)
+            work[i] = raw[k][i] - mean;
+        const int count = static_cast<int>(n);
+        all = restart() && band.Filtration(work.data(), count) && integrator.SetFilter(unitIsG ? 5 : 6, 0) &&
+              integrator.Filtration(work.data(), count) && restart() && band.Filtration(work.data(), count) &&
+              integrator.SetFilter(4, 0) && integrator.Filtration(work.data(), count) && restart() &&
+              band.Filtration(work.data(), count);
+        if (!all) break;
+        auto& m = (*motion)[k];
+        std::transform(work.begin(), work.end(), m.begin(), [](double v) { return static_cast<float>(v); });
+        (*peak)[k] = PeakMagnitude(m);
+    }
+    if (!all) return false;
+    auto& amplitude = (*motion)[3];
+    for (std::size_t i = 0; i < n; ++i)
+        amplitude[i] = std::sqrt((*motion)[0][i] * (*motion)[0][i] + (*motion)[1][i] * (*motion)[1][i] +
+                                 (*motion)[2][i] * (*motion)[2][i]);
+    *maxMotion = *std::max_element(amplitude.begin(), amplitude.end());
+    return true;
+}
+
+AnalysisResult AnalyseEvent(AnalysisInput& in) {
+    AnalysisResult out;  // step 1: every output cleared, peaks included
+    const AnalysisSettings& s = in.settings;
+    const double f = in.sampleRate;
+    const double t0 = in.startTime;
+    const std::size_t n = in.filtered[0].size();
+    const int count = static_cast<int>(n);
+    const int w = static_cast<int>(std::floor(s.timeAverZigZag * f));
+
+    out.eventType = kEventError;
+    if (n == 0 || in.filtered[1].size() != n || in.filtered[2].size() != n || !(f > 0)) return out;
+    std::array<std::vector<float>, 3> raw;
+    bool rawRead = static_cast<bool>(in.readRaw);
+    for (int k = 0; k < 3; ++k) {
+        raw[std::size_t(k)].assign(n, 0.0f);
+        rawRead = rawRead && in.readRaw(k, raw[std::size_t(k)]);
+    }
+
+    out.eventType = kSmallTime;
+    if (in.preHistorySamples <= 0 ||
+        static_cast<float>(n) / static_cast<float>(in.preHistorySamples) - 1 <= s.minDurationEvent)
+        return out;
+    out.eventType = kEventError;
+    if (!rawRead) return out;
+
+    std::vector<float> amplitude(n);
+    if (!VectorAmplitude(View(in.filtered), amplitude, count)) return out;
+    for (std::size_t k = 0; k < 3; ++k)
+        out.peakAccel[k] = PeakMagnitude(in.filtered[k]);
+    out.maxAccel = *std::max_element(amplitude.begin(), amplitude.end());
+
+    // The false-event checks.
+    out.eventType = kFalseEvent;
+    bool verdict = !in.checks.empty();
+    for (CCustomFalseEvent* check : in.checks) {
+        if (check == nullptr || !check->enabled || check->Prepare() != kDone) continue;
+        const auto& use = check->useRawSignals ? raw : in.filtered;
+        const std::int32_t status =
+            check->Calculate(use[0].data(), use[1].data(), use[2].data(), static_cast<std::uint32_t>(n));
+        check->StampResults(in.endDate);
+        verdict = status == kDone;
+        if (status == kDone && check->Result() != 0) out.falseWeight += check->weight;
+    }
+    auto* polarization = in.checks.empty() ? nullptr : dynamic_cast<CFalseEventPolarization*>(in.checks.back());
+    if (polarization != nullptr && !polarization->enabled) polarization = nullptr;
+    if (!verdict || out.falseWeight >= 1.0f) return out;
+
+    // The P entry in the denoised signals.
+    int i = 0;
+    const AxesOut inPlace{in.filtered[0], in.filtered[1], in.filtered[2]};
+    out.eventType = kEventError;
+    if (!FindWaveEntry(View(in.filtered), inPlace, count, in.preHistorySamples, static_cast<int>(s.typeFdwt),
+                       static_cast<int>(s.levelFdwt), &i) ||
+        i >= count)
+        return out;
+    out.eventType = out.maxAccel >= s.accelThreshold ? kStrongEvent : kMinorEvent;
+
+    // Past the background level of the polarization signal.
+    const SmartArray* polar = polarization != nullptr ? &polarization->AxisMax() : nullptr;
+    if (polar != nullptr && polar->Size() == n && i > 0) {
+        const float m = *std::max_element(polar->Data(), polar->Data() + i);
+        if (m > 0) {
+            float sd = 0;
+            if (i >= 2) {
+                const double mean = std::accumulate(polar->Data(), polar->Data() + i, 0.0) / i;
+                double sum = 0;
+                for (int k = 0; k < i; ++k)
+                    sum += ((*polar)[std::uint32_t(k)] - mean) * ((*polar)[std::uint32_t(k)] - mean);
+                sd = static_cast<float>(std::sqrt(sum / (i - 1)));
+            }
+            const float thr = m + 2 * sd;
+            while (i < count && (*polar)[std::uint32_t(i)] <= thr) {
+                for (auto& a : in.filtered)
+                    a[std::size_t(i)] = 0;
+                amplitude[std::size_t(i)] = 0;
+                ++i;
+            }
+        }
+    }
+    const int sizeEvent = count - i;
+    const double tp = i / f + t0;
+    (void)VectorAmplitude(View(in.filtered), amplitude, count);
+    const int numZero = static_cast<int>(std::count(amplitude.begin() + i, amplitude.end(), 0.0f));
+    const float zeroPercent = sizeEvent > 0 ? static_cast<float>(numZero) * 100.0f / sizeEvent : 0.0f;
+    const bool zeroTest = s.numZeroMax > zeroPercent && sizeEvent > 0 && numZero > 0;
+    out.numZeroPercent = zeroPercent;
+    out.detectorResult = zeroTest ? 0 : 1;
+    out.detectorValue = s.numZeroMax > 0 ? s.accelThreshold * zeroPercent / s.numZeroMax : 0.0f;
+    if (!zeroTest) out.eventType = kFalseEventPolar;
+
+    std::array<std::vector<float>, 4> motion;
+    const bool moved = ComputeMotion({raw[0], raw[1], raw[2]}, f, s.magnF1, s.magnF2, in.unitIsG, &motion,
+                                     &out.peakMotion, &out.maxMotion);
+    out.tpTime = tp;
+    out.tpDate = (tp - t0) / 86400 + in.startDate;
+    if (!zeroTest || !moved) return out;
+    const int j = static_cast<int>(std::max_element(motion[3].begin(), motion[3].end()) - motion[3].begin());
+    (void)ComputeMainPeriods({motion[0], motion[1], motion[2]}, j, f, s.timeAverTxyz, &out.mainPeriod);
+
+    // The S entry, from the polarization signal.
+    if (polarization == nullptr || polar->Size() != n || i >= count) return out;
+    const int jMax =
+        i + static_cast<int>(std::max_element(polar->Data() + i, polar->Data() + count) - (polar->Data() + i));
+    polarization->SmoothEnvelope();
+    const std::span<const float> p(polar->Data(), n);
+    const int a = FindZigZagTrough(p, i, jMax, w);
+    if (!(i < a && a < jMax)) return out;
+    const int b = FindZigZagTrough(p, jMax, i, w);
+    if (!(i < b && b < jMax)) return out;
+    const std::size_t from = std::size_t(i);
+    const Axes tail{std::span<const float>(in.filtered[0]).subspan(from),
+                    std::span<const float>(in.filtered[1]).subspan(from),
+                    std::span<const float>(in.filtered[2]).subspan(from)};
+    const AxesOut tailOut{std::span<float>(in.filtered[0]).subspan(from),
+                          std::span<float>(in.filtered[1]).subspan(from),
+                          std::span<float>(in.filtered[2]).subspan(from)};
+    int sEntry = 0;
+    if (!FindWaveEntry(tail, tailOut, count - i, a - i, static_cast<int>(s.typeFdwt), static_cast<int>(s.levelFdwt),
+                       &sEntry))
+        return out;
+    const double ts = (sEntry + i) / f + t0;
+    if (i < sEntry + i && sEntry + i < jMax) out.dTps = sEntry / f;
+    out.tsTime = ts;
+    out.tsDate = (ts - t0) / 86400 + in.startDate;
+    return out;
+}
+
+}  // namespace jov::detectors::seismo

@@ -1,0 +1,143 @@
+// The structure log over SQLite, shared between writers through write-ahead logging and a short busy wait.
+#include "components/detectors/common/seismo/structure_log.h"
+
+#include "components/structures/common/frame.h"
+#include "components/structures/common/structure_tools.h"
+
+#include <sqlite3.h>
+
+#include <memory>
+
+namespace jov::logging {
+
+namespace {
+
+// How long a writer waits for another to finish its transaction, in milliseconds.
+constexpr int kBusyWait = 250;
+
+struct StatementDeleter {
+    void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
+
+}  // namespace
+
+Logger::Logger(std::string name, std::string, unsigned limit) {
+    if (sqlite3_open_v2(name.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                        nullptr) != SQLITE_OK) {
+        const std::string message = db_ != nullptr ? sqlite3_errmsg(db_) : "out of memory";
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw jov::Exception("Logger: cannot open " + name + ": " + message, -1);
+    }
+    try {
+        sqlite3_busy_timeout(db_, kBusyWait);
+        Execute("PRAGMA journal_mode=WAL");
+        const std::string cache = "PRAGMA cache_size=" + std::to_string(-static_cast<long long>(limit / 1024));
+        Execute(cache.c_str());
+        Execute("CREATE TABLE IF NOT EXISTS schemas (type INTEGER PRIMARY KEY, bytes BLOB NOT NULL)");
+        Execute(
+            "CREATE TABLE IF NOT EXISTS structures (id INTEGER PRIMARY KEY, type INTEGER NOT NULL, "
+            "producer BLOB NOT NULL, seconds INTEGER NOT NULL, nanoseconds INTEGER NOT NULL, bytes BLOB NOT NULL)");
+        Execute("CREATE INDEX IF NOT EXISTS structures_time ON structures (seconds, nanoseconds)");
+    } catch (...) {
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw;
+    }
+}
+
+Logger::~Logger() {
+    sqlite3_close(db_);
+}
+
+void Logger::Execute(const char* sql) const {
+    char* error = nullptr;
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+        const std::string message = error != nullptr ? error : sqlite3_errmsg(db_);
+        sqlite3_free(error);
+        throw jov::Exception("Logger: " + message, -2);
+    }
+}
+
+void Logger::Fail(const std::string& what) const {
+    throw jov::Exception("Logger: " + what + ": " + sqlite3_errmsg(db_), -3);
+}
+
+void Logger::Register(const std::vector<std::span<const std::uint8_t>>& schemas) {
+    for (const auto& schema : schemas) {
+        if (!configuration::schema::IsStructureValid(schema)) throw jov::Exception("Logger: invalid schema", -4);
+        sqlite3_stmt* raw = nullptr;
+        if (sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO schemas (type, bytes) VALUES (?, ?)", -1, &raw, nullptr) !=
+            SQLITE_OK)
+            Fail("register");
+        const Statement statement(raw);
+        const std::uint32_t size = ReadU32(schema, kSizeOffset);
+        sqlite3_bind_int64(raw, 1, ReadU32(schema, kTypeOffset) & ~kSchemaFlag);
+        sqlite3_bind_blob(raw, 2, schema.data(), static_cast<int>(size), SQLITE_TRANSIENT);
+        if (sqlite3_step(raw) != SQLITE_DONE) Fail("register");
+    }
+}
+
+void Logger::Write(std::span<const std::uint8_t> structure, bool) {
+    if (!configuration::schema::IsStructureValid(structure)) throw jov::Exception("Logger: invalid structure", -4);
+    const TimeStamp stamp = TimeStamp::Read(structure.subspan(kTimeStampOffset, kTimeStampSize));
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(
+            db_, "INSERT INTO structures (type, producer, seconds, nanoseconds, bytes) VALUES (?, ?, ?, ?, ?)", -1,
+            &raw, nullptr) != SQLITE_OK)
+        Fail("write");
+    const Statement statement(raw);
+    const std::uint32_t size = ReadU32(structure, kSizeOffset);
+    sqlite3_bind_int64(raw, 1, ReadU32(structure, kTypeOffset));
+    sqlite3_bind_blob(raw, 2, structure.data() + kSourceOffset, static_cast<int>(kSourceSize), SQLITE_TRANSIENT);
+    sqlite3_bind_int64(raw, 3, stamp.Seconds());
+    sqlite3_bind_int64(raw, 4, stamp.Nanoseconds());
+    sqlite3_bind_blob(raw, 5, structure.data(), static_cast<int>(size), SQLITE_TRANSIENT);
+    if (sqlite3_step(raw) != SQLITE_DONE) Fail("write");
+}
+
+std::vector<LoggedStructure> Logger::ReadAll(std::uint32_t type) const {
+    sqlite3_stmt* raw = nullptr;
+    const char* sql = type == 0 ? "SELECT type, seconds, nanoseconds, producer, bytes FROM structures ORDER BY id"
+                                : "SELECT type, seconds, nanoseconds, producer, bytes FROM structures WHERE type = ? "
+                                  "ORDER BY id";
+    if (sqlite3_prepare_v2(db_, sql, -1, &raw, nullptr) != SQLITE_OK) Fail("read");
+    const Statement statement(raw);
+    if (type != 0) sqlite3_bind_int64(raw, 1, type);
+    std::vector<LoggedStructure> found;
+    const auto blob = [raw](int column) {
+        const auto* p = static_cast<const std::uint8_t*>(sqlite3_column_blob(raw, column));
+        return std::vector<std::uint8_t>(p, p + sqlite3_column_bytes(raw, column));
+    };
+    int step = SQLITE_ROW;
+    while ((step = sqlite3_step(raw)) == SQLITE_ROW)
+        found.push_back({static_cast<std::uint32_t>(sqlite3_column_int64(raw, 0)), sqlite3_column_int64(raw, 1),
+                         static_cast<std::uint32_t>(sqlite3_column_int64(raw, 2)), blob(3), blob(4)});
+    if (step != SQLITE_DONE) Fail("read");
+    return found;
+}
+
+std::vector<std::uint8_t> Logger::Schema(std::uint32_t type) const {
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(db_, "SELECT bytes FROM schemas WHERE type = ?", -1, &raw, nullptr) != SQLITE_OK)
+        Fail("read");
+    const Statement statement(raw);
+    sqlite3_bind_int64(raw, 1, type & ~kSchemaFlag);
+    if (sqlite3_step(raw) != SQLITE_ROW) return {};
+    const auto* p = static_cast<const std::uint8_t*>(sqlite3_column_blob(raw, 0));
+    return std::vector<std::uint8_t>(p, p + sqlite3_column_bytes(raw, 0));
+}
+
+QString LogDatabaseName(const QString& signalFolder, const QString& programName) {
+    QString folder = signalFolder;
+    const qsizetype underscore = folder.lastIndexOf(QLatin1Char('_'));
+    if (underscore >= 0) {
+        folder.truncate(underscore);
+        const qsizetype slash = std::max(folder.lastIndexOf(QLatin1Char('/')), folder.lastIndexOf(QLatin1Char('\\')));
+        folder.truncate(slash + 1);
+    }
+    return folder + programName;
+}
+
+}  // namespace jov::logging

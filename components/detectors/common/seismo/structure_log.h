@@ -1,0 +1,60 @@
+// The structure log of the seismic components: every structure they send, kept in one SQLite database that several
+// components and programs may write at once. Each record holds the structure's type word, its producer (the 16
+// identity bytes), its time stamp and its bytes; registered schemas are kept once per type.
+#pragma once
+
+#include "components/structures/common/time_stamp.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+
+namespace jov::logging {
+
+// One logged structure as a reader finds it.
+struct LoggedStructure {
+    std::uint32_t type = 0;
+    std::int64_t seconds = 0;
+    std::uint32_t nanoseconds = 0;
+    std::vector<std::uint8_t> producer;
+    std::vector<std::uint8_t> bytes;
+};
+
+class Logger {
+public:
+    // Opens or creates the database `name` (a path; the folder must exist). `second` is kept for callers that pass
+    // it and means nothing here; `limit` bounds the page cache in bytes. Throws jov::Exception when the file cannot
+    // be opened or is not a database.
+    Logger(std::string name, std::string second, unsigned limit);
+    virtual ~Logger();
+    Logger(const Logger&) = delete;
+    Logger& operator=(const Logger&) = delete;
+
+    // Keeps the compiled schemas, one per type word (a later one replaces an earlier). Throws jov::Exception for a
+    // structure that is not valid or a write that fails.
+    void Register(const std::vector<std::span<const std::uint8_t>>& schemas);
+    // Appends one complete structure. Throws jov::Exception for an invalid structure or a failed write.
+    void Write(std::span<const std::uint8_t> structure, bool flag = false);
+
+    // Every logged structure in the order written; with a type word, only those.
+    std::vector<LoggedStructure> ReadAll(std::uint32_t type = 0) const;
+    // The registered schema of a type word (without its schema flag), empty when none.
+    std::vector<std::uint8_t> Schema(std::uint32_t type) const;
+
+private:
+    void Execute(const char* sql) const;
+    [[noreturn]] void Fail(const std::string& what) const;
+
+    sqlite3* db_ = nullptr;
+};
+
+// The database name of a program's log: the suite's signal folder cut at its last underscore back to the folder
+// that holds it (a folder without one is used whole), followed by the program's base name.
+QString LogDatabaseName(const QString& signalFolder, const QString& programName);
+
+}  // namespace jov::logging

@@ -1,0 +1,55 @@
+// The station detector's schema text: it parses, and every field lies where the structures are written.
+#include "components/detectors/common/seismo/detector_schemas.h"
+#include "components/detectors/common/seismo/detector_structures.h"
+
+#include "components/structures/common/schema_text_parser.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
+
+namespace jov::detectors::seismo {
+namespace {
+
+namespace schema = jov::configuration::schema;
+
+TEST(DetectorSchemas, LayoutsMatchTheWrittenStructures) {
+    schema::SchemaTextParser parser;
+    std::vector<schema::StructureDescription> list;
+    ASSERT_TRUE(parser.Parse(DetectorSchemaText(), list)) << parser.Error() << " line " << parser.Position().line;
+    ASSERT_EQ(list.size(), 8u);
+    struct Expected {
+        std::uint32_t type, size;
+        std::vector<std::uint32_t> offsets;
+    };
+    const Expected expected[] = {
+        {0x10045, 128, {40, 44, 48, 52, 56}},
+        {0x10049, 88, {40, 44, 48, 52, 56, 60, 64, 68, 72}},
+        {0x1004A, 104, {40, 44, 48, 52, 56, 60, 64, 68, 72, 76, 80, 84, 88}},
+        {0x1004B, 80, {40, 44, 48, 52, 56, 60, 64}},
+        {0x1004C, kDetectorDiagnosticSize, {detector_diagnostic::kNumZero}},
+        {0x10019,
+         kEventParamSize,
+         {event_param::kSensorId, event_param::kTypeEvent, event_param::kPeakAccel, event_param::kPeakVelocity,
+          event_param::kPeakMotion, event_param::kMainPeriod, event_param::kDTps}},
+        {0x1001A, kFaultParamSize, {fault_param::kSensorId, fault_param::kTypeFault}},
+        {0x1003B,
+         kPeakAccelSize,
+         {peak_accel::kSensorId, peak_accel::kQuality, peak_accel::kPeakAccel, peak_accel::kIntensity}},
+    };
+    for (std::size_t s = 0; s < list.size(); ++s) {
+        const auto& d = list[s];
+        EXPECT_EQ(d.DataType(), expected[s].type) << d.name;
+        EXPECT_EQ(d.size, expected[s].size) << d.name;
+        std::vector<std::uint32_t> offsets;
+        for (const auto& e : d.elements)
+            offsets.push_back(e.offset);
+        EXPECT_EQ(offsets, expected[s].offsets) << d.name;
+    }
+    EXPECT_EQ(list[0].name, "Ssm_res_Algr_Custom");
+    EXPECT_EQ(list[1].elements[4].properties.at(schema::kStringList).value.Count(), 23u);
+}
+
+}  // namespace
+}  // namespace jov::detectors::seismo

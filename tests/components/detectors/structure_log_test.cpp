@@ -1,0 +1,99 @@
+// The structure log: every structure written is found back byte for byte, by several writers of one file; schemas
+// are kept per type; bad structures and files that are no database fail with the structures' exception.
+#include "components/detectors/common/seismo/structure_log.h"
+#include "components/detectors/common/seismo/detector_structures.h"
+#include "components/detectors/common/seismo/false_event.h"
+
+#include "components/structures/common/frame.h"
+#include "components/structures/common/structure_tools.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace jov::logging {
+namespace {
+
+using namespace jov::detectors::seismo;
+
+constexpr unsigned kLimit = 0xA00000;
+
+std::vector<std::uint8_t> Fault(std::uint32_t sensor, std::uint32_t code, double date) {
+    std::vector<std::uint8_t> s(kFaultParamSize);
+    OpenFaultParam(s, sensor);
+    WriteFault(s, code, date);
+    return s;
+}
+
+TEST(StructureLog, TwoWritersOfOneFileAreReadBackInOrder) {
+    QTemporaryDir dir;
+    const std::string name = dir.filePath("prog").toStdString();
+    Logger first(name, "", kLimit);
+    Logger second(name, "", kLimit);
+    std::vector<std::vector<std::uint8_t>> written;
+    for (std::uint32_t code : {13u, 2u, 0u}) {
+        written.push_back(Fault(1, code, 46000.25 + code));
+        first.Write(written.back(), false);
+        std::vector<std::uint8_t> peak(kPeakAccelSize);
+        OpenPeakAccel(peak, 2);
+        WritePeakAccel(peak, {0.1f, 0.2f, 0.3f, float(code)}, 1700000000 + code, 5000);
+        written.push_back(peak);
+        second.Write(peak, false);
+    }
+    const auto all = Logger(name, "", kLimit).ReadAll();
+    ASSERT_EQ(all.size(), written.size());
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        EXPECT_EQ(all[i].bytes, written[i]) << i;
+        EXPECT_EQ(all[i].type, ReadU32(written[i], kTypeOffset));
+        EXPECT_EQ(all[i].producer, std::vector<std::uint8_t>(written[i].begin() + 8, written[i].begin() + 24));
+    }
+    const auto peaks = first.ReadAll(TypeWord(kPeakAccelId));
+    ASSERT_EQ(peaks.size(), 3u);
+    EXPECT_EQ(peaks[2].seconds, 1700000000);
+    EXPECT_EQ(peaks[2].nanoseconds, 5000u);
+}
+
+TEST(StructureLog, SchemasAreKeptPerType) {
+    QTemporaryDir dir;
+    Logger log(dir.filePath("log").toStdString(), "", kLimit);
+    std::vector<std::uint8_t> schema(64);
+    configuration::schema::OpenStructure(schema, kSchemaFlag | TypeWord(kFaultParamId), 64);
+    schema[40] = 7;
+    configuration::schema::CloseStructure(schema);
+    log.Register({schema});
+    EXPECT_EQ(log.Schema(TypeWord(kFaultParamId)), schema);
+    EXPECT_TRUE(log.Schema(TypeWord(kPeakAccelId)).empty());
+    auto broken = schema;
+    broken[41] ^= 1;
+    EXPECT_THROW(log.Register({broken}), jov::Exception);
+}
+
+TEST(StructureLog, BadStructuresAndFilesThrow) {
+    QTemporaryDir dir;
+    Logger log(dir.filePath("log").toStdString(), "", kLimit);
+    auto fault = Fault(1, 2, 46000);
+    fault[44] ^= 1;  // the CRC no longer holds
+    EXPECT_THROW(log.Write(fault), jov::Exception);
+    EXPECT_THROW(log.Write(std::span<const std::uint8_t>()), jov::Exception);
+    EXPECT_TRUE(log.ReadAll().empty());
+
+    QFile garbage(dir.filePath("garbage"));
+    ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+    garbage.write(QByteArray(4096, 'x'));
+    garbage.close();
+    EXPECT_THROW(Logger(dir.filePath("garbage").toStdString(), "", kLimit), jov::Exception);
+    EXPECT_THROW(Logger(dir.filePath("no/such/folder/log").toStdString(), "", kLimit), jov::Exception);
+}
+
+TEST(StructureLog, DatabaseNameFromTheSignalFolder) {
+    EXPECT_EQ(LogDatabaseName("D:\\Data\\Signals_2015\\", "prog"), "D:\\Data\\prog");
+    EXPECT_EQ(LogDatabaseName("D:\\Signals\\", "prog"), "D:\\Signals\\prog");
+    EXPECT_EQ(LogDatabaseName("/home/u/Signals_2015/", "talvane"), "/home/u/talvane");
+    EXPECT_EQ(LogDatabaseName("/home/u/Signals/", "talvane"), "/home/u/Signals/talvane");
+}
+
+}  // namespace
+}  // namespace jov::logging
