@@ -1,6 +1,6 @@
 // The inter-page link and the hub: every kind passes as it came, the partner menu, and the hub's pin placement.
 #include "platform/window/window.h"
-#include "tests/support/questions.h"
+#include "tests/components/network/menu_answers.h"
 #include "tests/support/rig.h"
 
 #include <gtest/gtest.h>
@@ -11,26 +11,6 @@ namespace network_test {
 namespace {
 
 using Route = rig::Sent::Route;
-
-// The partner menu as the component offers it, answered with one set choice.
-class MenuAnswers final : public tv::UnattendedQuestions {
-public:
-    MenuAnswers() { tv::Questions::Install(this); }
-    ~MenuAnswers() override { tv::Questions::Install(nullptr); }
-    MenuAnswers(const MenuAnswers&) = delete;
-    MenuAnswers& operator=(const MenuAnswers&) = delete;
-
-    int PopupMenu(tv::WindowHandle, const std::vector<tv::MenuItem>& items, int x, int y) override {
-        shown = items;
-        at = {x, y};
-        ++opened;
-        return choice;
-    }
-    int choice = 0;
-    int opened = 0;
-    std::vector<tv::MenuItem> shown;
-    std::pair<int, int> at;
-};
 
 // A partner's window that keeps the messages posted to it.
 class PartnerWindow final : public tv::Window {
