@@ -2,6 +2,7 @@
 // signal crosses the whole band, upwards (1) or downwards (0), with the server time of the crossing sample.
 #include "components/channels/common/polled_server.h"
 #include "components/network/JovCompare/band_crossing.h"
+#include "components/network/common/switch_pin.h"
 #include "platform/window/questions.h"
 
 #include <algorithm>
@@ -153,6 +154,15 @@ private:
     void Restart() {
         state_.first = true;
         last_ = server_.GetChannelTime(index_);
+    }
+
+    // The host took the last link off the switch: the synchroniser is on again.
+    void UnlinkPeer(tv::WindowHandle peer, std::int32_t ownPin) override {
+        CJovBasicOle::UnlinkPeer(peer, ownPin);
+        if (ownPin == kSwitch && !PinLinked(Links(), kSwitch) && enabled_ == 0) {
+            enabled_ = 1;
+            if (RunFlag()) Restart();
+        }
     }
 
     void SetRunMode(bool run) override {

@@ -164,6 +164,14 @@ TEST_F(SynchroTest, AnEmptyChannelTextOrTheSwitchStopsEvents) {
     EXPECT_GE(off.SentOn(kSynchro).size(), 1u);
 }
 
+TEST_F(SynchroTest, TakingTheSwitchsLinkAwaySwitchesItOn) {
+    rig::Instance& c = Synchro(0);
+    c.SendInt(kSwitch, 0);
+    ASSERT_EQ(c.Get(u"Active")->ToBool(), false);
+    c.Unlink(kSwitch);
+    EXPECT_EQ(c.Get(u"Active")->ToBool(), true);
+}
+
 TEST_F(SynchroTest, ManualImpulseSendsTheChannelTime) {
     rig_.Wait(500);
     rig::Instance& c = Synchro(0);
