@@ -8,8 +8,8 @@ class CJOVHubCtrl final : public CJovBasicOle {
 public:
     static void Describe(tv::Members<CJOVHubCtrl>& m) {
         m.Method(-552, "AboutBox", "О компоненте", &CJovBasicOle::AboutBox);
-        m.Property(1, "Input", "Сторона входа: Слева или Справа", &CJOVHubCtrl::GetInput, &CJOVHubCtrl::SetInput);
-        m.Property(2, "Output", "Сторона выхода: Слева или Справа", &CJOVHubCtrl::GetOutput, &CJOVHubCtrl::SetOutput);
+        m.Property(1, "Input", "Сторона входа: Слева; Справа;", &CJOVHubCtrl::GetInput, &CJOVHubCtrl::SetInput);
+        m.Property(2, "Output", "Сторона выхода: Слева; Справа;", &CJOVHubCtrl::GetOutput, &CJOVHubCtrl::SetOutput);
     }
 
     QString GetInput() const { return input_; }

@@ -18,7 +18,7 @@ public:
         m.Method(1, "Синхроимпульс", "Послать импульс синхронизации", &C::SynchroImpulse).Alias("SynchroImpulse");
         m.Property(2, "Level", "Центральное значение полосы", &C::GetLevel, &C::SetLevel);
         m.Property(3, "LevelWidth", "Половина ширины полосы", &C::GetLevelWidth, &C::SetLevelWidth);
-        m.Property(4, "Front", "Фронт: Восходящий, Нисходящий или Оба", &C::GetFront, &C::SetFront).Alias("FrontType");
+        m.Property(4, "Front", "Фронт: Восходящий; Нисходящий; Оба;", &C::GetFront, &C::SetFront).Alias("FrontType");
         m.Property(5, "Active", "Синхронизатор включён", &C::GetActive, &C::SetActive);
         m.Property(6, "Module", "Обработка данных по модулю", &C::GetModule, &C::SetModule);
         m.Property(7, "Unsensetivity", "Нечувствительность после срабатывания", &C::GetDeadOption, &C::SetDeadOption);
