@@ -8,8 +8,8 @@
 #include "platform/window/work_queue.h"
 #include "platform/window/worker.h"
 
-#include <QDebug>
 #include <QElapsedTimer>
+#include <QLoggingCategory>
 #include <QtEndian>
 
 #include <arpa/inet.h>
@@ -29,6 +29,9 @@
 
 namespace jov::network {
 namespace {
+
+// The exchange's traces, off unless asked for (QT_LOGGING_RULES="talvane.network.tcp.debug=true").
+Q_LOGGING_CATEGORY(lcExchange, "talvane.network.tcp", QtInfoMsg)
 
 // Both connections set these, so that each frame leaves at once.
 void SetStreamOptions(int fd) {
@@ -91,19 +94,19 @@ public:
     QString GetAddress() const { return address_; }
     void SetAddress(QString text) {
         address_ = std::move(text);
-        qDebug().noquote() << QStringLiteral("IP address set to %1").arg(address_);
+        qCDebug(lcExchange).noquote() << QStringLiteral("IP address set to %1").arg(address_);
         SetModifiedFlag();
     }
     std::int32_t GetPort() const { return port_; }
     void SetPort(std::int32_t port) {
         port_ = port;
-        qDebug().noquote() << QStringLiteral("Sending port set to %1").arg(port);
+        qCDebug(lcExchange).noquote() << QStringLiteral("Sending port set to %1").arg(port);
         SetModifiedFlag();
     }
     std::int32_t GetReceivePort() const { return receivePort_; }
     void SetReceivePort(std::int32_t port) {
         receivePort_ = port;
-        qDebug().noquote() << QStringLiteral("Recieving port set to %1").arg(port);
+        qCDebug(lcExchange).noquote() << QStringLiteral("Recieving port set to %1").arg(port);
         SetModifiedFlag();
     }
     tv::VBool GetSender() const { return tv::VBool(sender_); }
@@ -250,10 +253,10 @@ private:
             senderSocket_ = std::move(pendingSender_);
         }
         senderConnected_ = connected && senderSocket_.Valid();
-        qDebug().noquote() << (senderConnected_ ? QStringLiteral("Соединение с %1:%2 установлено ... ")
-                                                : QStringLiteral("Соединение с %1:%2 не установлено ... "))
-                                  .arg(address_)
-                                  .arg(port_);
+        qCDebug(lcExchange).noquote() << (senderConnected_ ? QStringLiteral("Соединение с %1:%2 установлено ... ")
+                                                           : QStringLiteral("Соединение с %1:%2 не установлено ... "))
+                                             .arg(address_)
+                                             .arg(port_);
         SendValue(kSending, HelpString(), senderConnected_ ? 1 : 0, kind::kInteger);
     }
 
@@ -266,7 +269,7 @@ private:
         if (!senderConnected_) return;
         senderSocket_.Close();
         senderConnected_ = false;
-        qDebug().noquote() << QStringLiteral("Посылающий порт отключается ...");
+        qCDebug(lcExchange).noquote() << QStringLiteral("Посылающий порт отключается ...");
         tv::PostMessage(Handle(), kSenderState, 0, kSenderLost);
         sendBuffer_.clear();
     }
@@ -274,7 +277,7 @@ private:
     void SendPacket() {
         const QByteArray frame = EncodeFrame(sendBuffer_);
         if (SendAll(frame)) {
-            qDebug().noquote() << QStringLiteral("Отправлены данные размером %1 байт").arg(frame.size() - 4);
+            qCDebug(lcExchange).noquote() << QStringLiteral("Отправлены данные размером %1 байт").arg(frame.size() - 4);
             return;
         }
         senderSocket_.Close();
@@ -312,7 +315,8 @@ private:
         const std::int64_t reception = ++reception_;
         Socket listening = BindListening(static_cast<std::uint16_t>(receivePort_));
         if (listening.Valid()) {
-            qDebug().noquote() << QStringLiteral("Принимающий порт прислушивается к порту %1").arg(receivePort_);
+            qCDebug(lcExchange).noquote()
+                << QStringLiteral("Принимающий порт прислушивается к порту %1").arg(receivePort_);
             receiverActive_ = true;
         }
         const tv::WindowHandle window = Handle();
@@ -348,7 +352,7 @@ private:
         listening.Close();  // nobody else is accepted
         if (peer.Valid()) {
             SetStreamOptions(peer.Get());
-            qDebug().noquote() << QStringLiteral("Принимающий порт слушает ...");
+            qCDebug(lcExchange).noquote() << QStringLiteral("Принимающий порт слушает ...");
             tv::PostMessage(window, kReceiverState, 1, reception);
             FrameReader reader;
             std::vector<char> chunk(kReadChunk);
@@ -371,7 +375,7 @@ private:
             }
         }
         if (stop.stop_requested()) return;
-        qDebug().noquote() << QStringLiteral("Принимающий порт завершает прослушивание ...");
+        qCDebug(lcExchange).noquote() << QStringLiteral("Принимающий порт завершает прослушивание ...");
         tv::PostMessage(window, kReceiverState, 0, reception);
     }
 
@@ -403,19 +407,19 @@ private:
         if (accepted) {
             receiverActive_ = true;
             SendValue(kListening, HelpString(), 1, kind::kInteger);
-            qDebug().noquote() << QStringLiteral("Порт %1 открыт для прослушивания ... ").arg(receivePort_);
+            qCDebug(lcExchange).noquote() << QStringLiteral("Порт %1 открыт для прослушивания ... ").arg(receivePort_);
             return;
         }
         StopReceiver();
         SendValue(kListening, HelpString(), 0, kind::kInteger);
-        qDebug().noquote() << QStringLiteral("Порт %1 закрыт для прослушивания ... ").arg(receivePort_);
+        qCDebug(lcExchange).noquote() << QStringLiteral("Порт %1 закрыт для прослушивания ... ").arg(receivePort_);
     }
 
     void StopReceiver() {
         if (!receiverActive_) return;
         listener_.Stop();  // cancelled and joined: its sockets close with it
         receiverActive_ = false;
-        qDebug().noquote() << QStringLiteral("Принимающий порт отключается ...");
+        qCDebug(lcExchange).noquote() << QStringLiteral("Принимающий порт отключается ...");
         tv::PostMessage(Handle(), kReceiverState, 0, reception_);
         std::lock_guard guard(handOver_);
         received_.clear();
