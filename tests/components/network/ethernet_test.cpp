@@ -1,0 +1,299 @@
+// The TCP exchange: its frames alone, then two components and raw peers on the loopback address.
+#include "components/network/JovEthernet/frame.h"
+#include "tests/support/rig.h"
+
+#include <gtest/gtest.h>
+
+#include <QtEndian>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <vector>
+
+namespace network_test {
+namespace {
+
+using jov::network::EncodeFrame;
+using jov::network::FrameReader;
+
+QByteArray Header(std::uint32_t tag, std::int32_t length) {
+    QByteArray h(8, Qt::Uninitialized);
+    qToLittleEndian(tag, h.data());
+    qToLittleEndian(length, h.data() + 4);
+    return h;
+}
+
+TEST(Frame, IsTagLengthAndTheFloatsBits) {
+    const std::vector<float> values{1.0f, -2.5f};
+    const QByteArray frame = EncodeFrame(values);
+    ASSERT_EQ(frame.size(), 8 + 8);
+    EXPECT_EQ(frame.left(8), Header(0x89ABCDEF, 8));
+    EXPECT_EQ(frame.mid(8, 4), QByteArray::fromHex("0000803f"));  // 1.0f, little-endian
+    EXPECT_EQ(frame.mid(12, 4), QByteArray::fromHex("000020c0"));
+    EXPECT_EQ(EncodeFrame({}), Header(0x89ABCDEF, 0));
+}
+
+TEST(Frame, ReaderDeliversWholePayloadsHoweverTheBytesCome) {
+    const QByteArray a = EncodeFrame(std::vector<float>{1, 2, 3});
+    const QByteArray b = EncodeFrame(std::vector<float>{4});
+    QByteArray odd = Header(0x89ABCDEF, 6) + QByteArray(6, 'x');  // delivered whole; the component drops it
+    QByteArray stream = a + EncodeFrame({}) + odd + b;
+    for (int i = 0; i < 1000; ++i)
+        stream += EncodeFrame({});  // empty frames take no room
+    stream += a;
+
+    // One byte at a time, and all at once: the same payloads in order.
+    for (const qsizetype step : {qsizetype{1}, stream.size()}) {
+        FrameReader reader;
+        std::vector<QByteArray> payloads;
+        for (qsizetype at = 0; at < stream.size(); at += step)
+            ASSERT_TRUE(reader.Feed(
+                {stream.constData() + at, static_cast<std::size_t>(std::min(step, stream.size() - at))}, payloads));
+        ASSERT_EQ(payloads.size(), 4u) << step;
+        EXPECT_EQ(payloads[0], a.mid(8));
+        EXPECT_EQ(payloads[1].size(), 6);
+        EXPECT_EQ(payloads[2], b.mid(8));
+        EXPECT_EQ(payloads[3], a.mid(8));
+    }
+}
+
+TEST(Frame, ReaderStopsAtAWrongTagOrALengthOutOfBounds) {
+    const QByteArray good = EncodeFrame(std::vector<float>{1});
+    for (const QByteArray& bad : {Header(0x12345678, 4), Header(0x89ABCDEF, -4), Header(0x89ABCDEF, 2000004)}) {
+        FrameReader reader;
+        std::vector<QByteArray> payloads;
+        const QByteArray stream = good + bad + good;
+        EXPECT_FALSE(reader.Feed({stream.constData(), static_cast<std::size_t>(stream.size())}, payloads));
+        EXPECT_EQ(payloads.size(), 1u) << "frames after it are not read";
+        EXPECT_FALSE(reader.Feed({good.constData(), static_cast<std::size_t>(good.size())}, payloads));
+        EXPECT_EQ(payloads.size(), 1u);
+    }
+    // The largest length allowed is read.
+    FrameReader reader;
+    std::vector<QByteArray> payloads;
+    const QByteArray big = Header(0x89ABCDEF, 2000000) + QByteArray(2000000, '\0');
+    EXPECT_TRUE(reader.Feed({big.constData(), static_cast<std::size_t>(big.size())}, payloads));
+    EXPECT_EQ(payloads.size(), 1u);
+}
+
+constexpr std::int32_t kPacket = 1, kPulse = 2, kReceived = 3, kConnect = 4, kSending = 5, kListening = 6, kListen = 7;
+
+// A port that nothing listens on just now.
+std::int32_t FreePort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at);
+    socklen_t size = sizeof at;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&at), &size);
+    ::close(fd);
+    return ntohs(at.sin_port);
+}
+
+// The test's own end of a connection.
+struct RawPeer {
+    int fd = -1;
+    ~RawPeer() {
+        if (fd >= 0) ::close(fd);
+    }
+    bool Connect(std::int32_t port) {
+        fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(static_cast<std::uint16_t>(port));
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        return ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0;
+    }
+    void Send(const QByteArray& bytes) const {
+        ASSERT_EQ(::send(fd, bytes.constData(), static_cast<std::size_t>(bytes.size()), MSG_NOSIGNAL), bytes.size());
+    }
+};
+
+class EthernetTest : public ::testing::Test {
+protected:
+    rig::Instance& Receiver(std::int32_t port) {
+        rig::Instance& c = rig_.Make(u"JOV.Ethernet.1");
+        c.Set(u"Reciever", tv::VBool(true));
+        c.Set(u"RecievePort", port);
+        return c;
+    }
+    rig::Instance& Sender(std::int32_t port) {
+        rig::Instance& c = rig_.Make(u"JOV.Ethernet.1");
+        c.Set(u"Sender", tv::VBool(true));
+        c.Set(u"IPAddress", u"127.0.0.1"_qs);
+        c.Set(u"Port", port);
+        return c;
+    }
+    static std::int32_t LastState(rig::Instance& c, std::int32_t pin) {
+        return c.Last(pin) != nullptr ? c.Last(pin)->AsInt() : -1;
+    }
+    // Steps the clock until `done` holds, at most five seconds of it; the workers look at their sockets on the clock.
+    bool Until(const std::function<bool()>& done) {
+        for (int t = 0; t <= 5000; t += 10) {
+            if (done()) return true;
+            rig_.Wait(10);
+        }
+        return false;
+    }
+
+    rig::Rig rig_;
+};
+
+TEST_F(EthernetTest, ArraysCrossBothWaysBetweenTwoComponents) {
+    const std::int32_t portA = FreePort(), portB = FreePort();
+    rig::Instance& a = Receiver(portA);
+    a.Set(u"IPAddress", u"127.0.0.1"_qs);
+    a.Set(u"Port", portB);
+    rig::Instance& b = Receiver(portB);
+    b.Set(u"IPAddress", u"127.0.0.1"_qs);
+    b.Set(u"Port", portA);
+    rig_.Run(true);  // both listen; connecting is not allowed yet, so a pulse on pin 4 does nothing
+    a.SendInt(kConnect, 1);
+    rig_.Wait(20);
+    EXPECT_EQ(a.Last(kSending), nullptr);
+    for (rig::Instance* c : {&a, &b}) {
+        c->Set(u"Sender", tv::VBool(true));
+        c->SendInt(kConnect, 1);
+    }
+    ASSERT_TRUE(Until([&] { return LastState(a, kSending) == 1 && LastState(b, kSending) == 1; }));
+
+    a.SendFloats(kPacket, {1.5f, -2, 3});
+    a.Send(kPulse, 1.0f);  // a float is no pulse
+    a.SendInt(kPulse, 1);
+    b.SendInt(kPulse, 1);  // nothing arrived on its input yet: an empty frame, which delivers nothing
+    b.SendFloats(kPacket, {7});
+    b.SendInt(kPulse, 1);
+    ASSERT_TRUE(Until([&] { return !b.SentOn(kReceived).empty() && !a.SentOn(kReceived).empty(); }));
+    rig_.Wait(50);
+    ASSERT_EQ(b.SentOn(kReceived).size(), 1u);
+    EXPECT_EQ(b.Last(kReceived)->kind, 101);
+    EXPECT_EQ(b.Last(kReceived)->Floats(), (std::vector<float>{1.5f, -2, 3}));
+    ASSERT_EQ(a.SentOn(kReceived).size(), 1u);
+    EXPECT_EQ(a.Last(kReceived)->Floats(), std::vector<float>{7});
+    EXPECT_EQ(LastState(a, kListening), 1);
+
+    // Arrays longer than the send buffer are cut to it.
+    a.SendFloats(kPacket, std::vector<float>(60000, 0.5f));
+    a.SendInt(kPulse, 1);
+    ASSERT_TRUE(Until([&] { return b.SentOn(kReceived).size() == 2; }));
+    EXPECT_EQ(b.Last(kReceived)->count, 50000);
+
+    // Stopping the sender empties its buffer: once connected again a pulse sends an empty frame.
+    a.SendInt(kConnect, 0);
+    rig_.Wait(10);
+    EXPECT_EQ(LastState(a, kSending), 0);
+    rig_.Run(false);
+    EXPECT_TRUE(Until([&] { return LastState(b, kListening) == 0; }));
+}
+
+TEST_F(EthernetTest, BadFramesEndTheReceptionAndAreNotDelivered) {
+    const QByteArray after = EncodeFrame(std::vector<float>{2});
+    const QByteArray bads[] = {Header(0x12345678, 4) + QByteArray(4, 'x') + after, Header(0x89ABCDEF, 2000001) + after,
+                               Header(0x89ABCDEF, 8) + QByteArray(4, 'x')};  // the last: the peer closes mid-frame
+    for (const QByteArray& bad : bads) {
+        const std::int32_t port = FreePort();
+        rig::Instance& c = Receiver(port);
+        rig_.Run(true);
+        {
+            RawPeer peer;
+            ASSERT_TRUE(peer.Connect(port));
+            ASSERT_TRUE(Until([&] { return LastState(c, kListening) == 1; }));
+            peer.Send(EncodeFrame(std::vector<float>{1}) + Header(0x89ABCDEF, 6) + QByteArray(6, 'x') + bad);
+        }
+        EXPECT_TRUE(Until([&] { return LastState(c, kListening) == 0; })) << bad.toHex().toStdString();
+        ASSERT_EQ(c.SentOn(kReceived).size(), 1u) << "only the frame before the fault, the 6 bytes dropped";
+        EXPECT_EQ(c.Last(kReceived)->Floats(), std::vector<float>{1});
+        rig_.Run(false);
+        rig_.Destroy(&c);
+    }
+}
+
+TEST_F(EthernetTest, OnePeerIsServedAndNobodyAfterIt) {
+    const std::int32_t port = FreePort();
+    rig::Instance& c = Receiver(port);
+    rig_.Run(true);
+    RawPeer first, second;
+    ASSERT_TRUE(first.Connect(port));
+    ASSERT_TRUE(Until([&] { return LastState(c, kListening) == 1; }));
+    second.Connect(port);  // may be refused outright: nothing listens any more
+    if (second.fd >= 0) ::send(second.fd, EncodeFrame(std::vector<float>{9}).constData(), 12, MSG_NOSIGNAL);
+    first.Send(EncodeFrame(std::vector<float>{1}));
+    ASSERT_TRUE(Until([&] { return c.SentOn(kReceived).size() == 1; }));
+    rig_.Wait(50);
+    EXPECT_EQ(c.SentOn(kReceived).size(), 1u);
+    EXPECT_EQ(c.Last(kReceived)->Floats(), std::vector<float>{1});
+}
+
+// A peer that accepts but never reads: sending gives up after a bounded time, and pin 5 goes to 0.
+TEST_F(EthernetTest, APeerThatStopsReadingFailsTheSendInBoundedTime) {
+    const int listening = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listening, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+    ASSERT_EQ(::listen(listening, 1), 0);
+    socklen_t size = sizeof at;
+    ::getsockname(listening, reinterpret_cast<sockaddr*>(&at), &size);
+    rig::Instance& c = Sender(ntohs(at.sin_port));
+    rig_.Run(true);
+    ASSERT_TRUE(Until([&] { return LastState(c, kSending) == 1; }));
+    const int accepted = ::accept(listening, nullptr, nullptr);
+    ASSERT_GE(accepted, 0);
+    c.SendFloats(kPacket, std::vector<float>(50000, 1));
+    int pulses = 0;
+    for (; pulses < 1000 && LastState(c, kSending) != 0; ++pulses) {
+        c.SendInt(kPulse, 1);
+        rig_.Wait(1);
+    }
+    EXPECT_EQ(LastState(c, kSending), 0);
+    EXPECT_LT(pulses, 1000);
+    // Not connected any more: a pulse reports 0 again.
+    c.ClearSent();
+    c.SendInt(kPulse, 1);
+    rig_.Wait(1);
+    EXPECT_EQ(LastState(c, kSending), 0);
+    ::close(accepted);
+    ::close(listening);
+}
+
+// No peer at the address: the attempt ends with 0; a second start while connecting, and a stop, neither hang.
+TEST_F(EthernetTest, ConnectingFailsPlainlyAndStopsCleanly) {
+    rig::Instance& c = Sender(FreePort());
+    c.SendInt(kConnect, 1);  // not running: nothing
+    rig_.Wait(10);
+    EXPECT_EQ(c.Last(kSending), nullptr);
+    rig_.Run(true);
+    c.SendInt(kConnect, 1);
+    ASSERT_TRUE(Until([&] { return c.Last(kSending) != nullptr; }));
+    EXPECT_EQ(LastState(c, kSending), 0);
+
+    rig::Instance& d = Receiver(FreePort());
+    d.Set(u"Reciever", tv::VBool(false));
+    d.Set(u"Sender", tv::VBool(true));
+    d.Set(u"IPAddress", u"no address"_qs);
+    d.SendInt(kConnect, 1);
+    d.SendInt(kConnect, 0);
+    d.SendInt(kListen, 1);  // receiving not allowed
+    rig_.Run(false);
+    rig_.Destroy(&d);
+}
+
+TEST_F(EthernetTest, SettingsSurviveAProject) {
+    rig::Instance& c = Sender(4321);
+    c.Set(u"RecievePort", std::int32_t{1234});
+    c.Set(u"Reciever", tv::VBool(true));
+    rig::Instance& opened = rig_.SaveAndOpen(c);
+    EXPECT_EQ(opened.Get(u"IPAddress")->ToText(), u"127.0.0.1"_qs);
+    EXPECT_EQ(opened.Get(u"Port")->ToInt32(), 4321);
+    EXPECT_EQ(opened.Get(u"RecievePort")->ToInt32(), 1234);
+    EXPECT_EQ(opened.Get(u"Sender")->ToBool(), true);
+    EXPECT_EQ(opened.Get(u"Reciever")->ToBool(), true);
+}
+
+}  // namespace
+}  // namespace network_test

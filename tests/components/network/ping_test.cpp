@@ -1,0 +1,112 @@
+// The ping component against the loopback address and a name that does not resolve.
+#include "platform/net/ping.h"
+#include "tests/support/rig.h"
+
+#include <gtest/gtest.h>
+
+namespace network_test {
+namespace {
+
+class PingTest : public ::testing::Test {
+protected:
+    rig::Instance& Ping(const QString& host) {
+        rig::Instance& ping = rig_.Make(u"JOV.PingCtrl.1");
+        ping.Set(u"Host", host);
+        ping.Set(u"Timeout", std::int32_t{200});
+        return ping;
+    }
+    static bool CanPing() { return tv::net::CPing().CanPing(); }
+
+    rig::Rig rig_;
+};
+
+TEST_F(PingTest, TheLoopbackAnswersAndANewPulseStartsAnotherSeries) {
+    if (!CanPing()) GTEST_SKIP() << "this machine allows no ICMP socket to this process";
+    rig::Instance& ping = Ping(u"127.0.0.1"_qs);
+    rig_.Run(true);
+    ping.ClearSent();
+    ping.SendInt(1, 1);
+    rig_.Wait(10);
+    ASSERT_EQ(ping.SentOn(2).size(), 1u);
+    EXPECT_EQ(ping.Last(2)->AsInt(), 1);
+    EXPECT_EQ(ping.Last(2)->kind, 0);
+    ping.SendInt(1, 1);
+    rig_.Wait(10);
+    EXPECT_EQ(ping.SentOn(2).size(), 2u);
+}
+
+TEST_F(PingTest, AnUnknownHostGivesZero) {
+    rig::Instance& ping = Ping(u"no-such-host.invalid"_qs);
+    rig_.Run(true);
+    ping.ClearSent();
+    ping.SendInt(1, 1);
+    rig_.Wait(10);
+    ASSERT_EQ(ping.SentOn(2).size(), 1u);
+    EXPECT_EQ(ping.Last(2)->AsInt(), 0);
+}
+
+// Only the integer 1 while running starts a series, and only one at a time.
+TEST_F(PingTest, StartsOnlyOnTheIntegerPulseWhileRunning) {
+    rig::Instance& ping = Ping(u"no-such-host.invalid"_qs);
+    ping.SendInt(1, 1);  // not running
+    rig_.Wait(10);
+    rig_.Run(true);
+    ping.ClearSent();
+    ping.Send(1, 1.0f);
+    ping.SendInt(1, 2);
+    rig_.Wait(10);
+    EXPECT_TRUE(ping.SentOn(2).empty());
+    ping.SendInt(1, 1);
+    ping.SendInt(1, 1);  // during the series: ignored
+    rig_.Wait(10);
+    EXPECT_EQ(ping.SentOn(2).size(), 1u);
+}
+
+TEST_F(PingTest, ResultAfterTheStopOnlyEndsTheSeries) {
+    rig::Instance& ping = Ping(u"no-such-host.invalid"_qs);
+    rig_.Run(true);
+    ping.ClearSent();
+    ping.SendInt(1, 1);
+    rig_.Run(false);
+    rig_.Wait(10);
+    EXPECT_TRUE(ping.SentOn(2).empty());
+    rig_.Run(true);
+    ping.ClearSent();
+    ping.SendInt(1, 1);  // the series is over, so a new one starts
+    rig_.Wait(10);
+    EXPECT_EQ(ping.SentOn(2).size(), 1u);
+}
+
+TEST_F(PingTest, SettersKeepTheirBoundsAndTheHostIsKept) {
+    rig::Instance& ping = rig_.Make(u"JOV.PingCtrl.1");
+    EXPECT_EQ(ping.Get(u"Host")->ToText(), u"127.0.0.1"_qs);
+    EXPECT_EQ(ping.Get(u"Count")->ToInt32(), 3);
+    EXPECT_EQ(ping.Get(u"Timeout")->ToInt32(), 2000);
+    for (const std::int32_t count : {0, -1}) {
+        ping.Set(u"Count", count);
+        EXPECT_EQ(ping.Get(u"Count")->ToInt32(), 3) << count;
+    }
+    ping.Set(u"Timeout", std::int32_t{-1});
+    EXPECT_EQ(ping.Get(u"Timeout")->ToInt32(), 2000);
+    ping.Set(u"Timeout", std::int32_t{0});
+    EXPECT_EQ(ping.Get(u"Timeout")->ToInt32(), 0);
+    ping.Set(u"Count", std::int32_t{5});
+    ping.Set(u"Host", u"localhost"_qs);
+    rig::Instance& opened = rig_.SaveAndOpen(ping);
+    EXPECT_EQ(opened.Get(u"Host")->ToText(), u"localhost"_qs);
+    EXPECT_EQ(opened.Get(u"Count")->ToInt32(), 5);
+    EXPECT_EQ(opened.Get(u"Timeout")->ToInt32(), 0);
+}
+
+// The series' worker is joined when the component goes, though its echoes still wait.
+TEST_F(PingTest, DestroyingDuringASeriesJoinsItsWorker) {
+    rig::Instance& ping = Ping(u"127.0.0.1"_qs);
+    ping.Set(u"Count", std::int32_t{2});
+    rig_.Run(true);
+    ping.SendInt(1, 1);
+    rig_.Destroy(&ping);
+    rig_.Wait(10);
+}
+
+}  // namespace
+}  // namespace network_test
