@@ -80,7 +80,8 @@ public:
     // The bus of the standard set.
     static constexpr std::uint64_t kGaugeSerial = 0x0000123400005678, kThermometerSerial = 0x0000200100000021;
     static constexpr std::uint64_t kRelay2Serial = 0x0000700000006201, kRelay3Serial = 0x0000700000007161;
-    static constexpr std::uint64_t kEventSerial = 0x0000e00000000001;
+    static constexpr std::uint64_t kEventSerial = 0x0000e00000000001, kAmplifierSerial = 0x0000440000000440;
+    static constexpr std::uint64_t kIndicatorSerial = 0x0000310000000031, kSynchronousSerial = 0x0000170000000017;
 
 private:
     void StandardBus();
@@ -108,6 +109,21 @@ private:
     bool silent_ = false, held_ = false;
     std::int32_t delay_ = 0, waited_ = 0;
     tv::Worker worker_;
+};
+
+// The program's simulated sensor network: while at least one holder lives, a server with the standard bus runs,
+// if the user's settings key "Server/Simulated sensors" has On=1 when the first holder comes (the measurement
+// server's control holds one, so a user who turns the setting on measures with the sensor components). The last
+// holder to go ends it, which removes the areas.
+class SimulatedSensorsHold {
+public:
+    SimulatedSensorsHold();
+    ~SimulatedSensorsHold();
+    SimulatedSensorsHold(const SimulatedSensorsHold&) = delete;
+    SimulatedSensorsHold& operator=(const SimulatedSensorsHold&) = delete;
+
+    // True while the program's simulated server runs.
+    static bool Running();
 };
 
 // The CRC-16/MODBUS of a serial's eight bytes, low byte first, as the server forms channel ids.

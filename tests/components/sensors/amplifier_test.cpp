@@ -9,7 +9,7 @@ class AmplifierTest : public SensorsTest {
 protected:
     // The module's gain and filter codes, as it holds them.
     std::pair<std::int32_t, std::int32_t> Codes() {
-        const auto device = sim_->Device(Sim::kRelay2Serial);
+        const auto device = sim_->Device(Sim::kAmplifierSerial);
         if (!device) return {-1, -1};
         for (const auto& s : device->structures)
             if (s.type == 0x22A) {
