@@ -533,7 +533,7 @@ void SimulatedSensorServer::Publish() {
                             .arg(d.model)
                             .arg(d.node)
                             .arg(k);
-            spec.rate = 50;
+            spec.rate = d.rate;
             spec.type = k == 0 ? server::ChannelType::NetworkDevice : server::ChannelType::NetworkChannel;
             server.AddChannel(position, spec, server::MakeTone({.frequency = 0, .amplitude = 0, .offset = d.value}));
         }

@@ -34,6 +34,7 @@ struct SimDevice {
     std::int32_t node = 1;   // node index (the node number minus 1); 0 leaves it out of the exchange order
     std::int32_t channels = 1;
     float value = 0;  // what its channels measure
+    float rate = 50;  // of its channels, in Hz
     std::vector<SimStructure> structures;
     std::array<std::uint32_t, 256> parameters{};  // the parameter image, word k at byte address 4k
     std::int32_t eventChannels = 0;               // above 0: an event sensor with a ring

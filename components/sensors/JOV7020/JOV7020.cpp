@@ -178,7 +178,7 @@ private:
     // model code. A read that gets no answer ends the search until the next one.
     bool FindModule(std::stop_token stop) {
         const std::int32_t n = server_.GetChannelCount();
-        const std::int32_t model = model_;
+        const std::int32_t model = searched_;
         const QString converter = model == 10 ? QStringLiteral("jov7070") : QStringLiteral("jov7174");
         std::int32_t ordinal = -1;
         for (std::int32_t i = 0; i < n; ++i) {
@@ -205,7 +205,8 @@ private:
         }
         const std::int32_t count = server_.GetChannelCount();
         if (!found_ || count != lastCount_) {
-            found_ = FindModule(stop);
+            searched_ = model_;
+            found_ = FindModule(stop) && searched_ == model_;
             if (!found_) retryAt_ = tv::Clock::Now() + kBackOffMs;
         }
         lastCount_ = count;
@@ -213,6 +214,8 @@ private:
 
     // Every property that differs from the module is written; the copies follow once the server answered.
     void Apply(std::stop_token stop) {
+        // A model chosen while the search was under way makes that search's module no longer this one.
+        if (searched_ != model_) found_ = false;
         if (!found_) return;
         std::array<std::uint32_t, kFieldCount> wanted{};
         bool any = false;
@@ -312,9 +315,9 @@ private:
     std::array<std::uint32_t, kFieldCount> applied_{};
     sensors::DeviceDescription description_;
     std::atomic<std::int32_t> channel_ = -1;
-    std::int32_t ordinal_ = -1, lastCount_ = 0;
-    std::int64_t retryAt_ = 0;  // on the clock: no exchange before it
-    std::mutex textsMutex_;     // the texts, shown by the worker and sent by the values worker
+    std::int32_t ordinal_ = -1, lastCount_ = 0, searched_ = 0;  // searched_: the model of the last search
+    std::int64_t retryAt_ = 0;                                  // on the clock: no exchange before it
+    std::mutex textsMutex_;  // the texts, shown by the worker and sent by the values worker
     Texts texts_{{QStringLiteral("---"), QStringLiteral("---"), QStringLiteral("---"), QStringLiteral("---")}};
     sensors::AreaView view_{sensors::kDeviceAreaName};
     tv::CDOstrel server_;

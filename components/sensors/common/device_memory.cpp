@@ -247,7 +247,8 @@ EventCopy ReadEvent(const AreaView& area, std::int32_t board, std::int32_t node,
     std::size_t head = 0, channels = 0;
     if (slot < 0 || !RingShape(area, slot, head, channels)) return copy;
     const std::int64_t position = PositionOf(area, slot, head, number);
-    if (position < 0) return copy;
+    // A damaged ring can give a place that holds another number: that record is not this event.
+    if (position < 0 || NumberAt(area, slot, static_cast<std::size_t>(position)) != number) return copy;
     const std::size_t at = SlotBase(slot) + kRecordsOffset + kEventRecordSize * static_cast<std::size_t>(position);
     copy.number = NumberAt(area, slot, static_cast<std::size_t>(position));
     copy.seconds = area.Load<std::uint32_t>(at);

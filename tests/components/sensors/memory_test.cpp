@@ -168,7 +168,8 @@ TEST_F(RingTest, RingsOutsideTheirRangesAndUnkeyedSlotsAreNotRead) {
     Shape(0, 1);
     ring_.Store<std::int64_t>(3 * sensors::kEventSlotSize + sensors::kNumbersOffset + 8 * (sensors::kRingLength - 1),
                               std::numeric_limits<std::int64_t>::max());
-    EXPECT_EQ(sensors::ReadEvent(ring_, kBoard, kNode, 20000).number, 20000);
+    EXPECT_EQ(sensors::ReadEvent(ring_, kBoard, kNode, 19999).number, 19999);
+    EXPECT_EQ(sensors::ReadEvent(ring_, kBoard, kNode, 20000).number, -1);  // its place holds another number
     EXPECT_EQ(sensors::ReadEvent(ring_, kBoard, kNode, 20001).number, -1);
     EXPECT_EQ(sensors::ReadEvent(ring_, kBoard, kNode, std::numeric_limits<std::int64_t>::max() - 1).number, -1);
     EXPECT_EQ(sensors::GetEventStatus(ring_, kBoard, kNode, 20), 0);
