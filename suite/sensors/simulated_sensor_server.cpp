@@ -1,6 +1,8 @@
 // The simulated device server: its areas, its bus and its pass.
 #include "suite/sensors/simulated_sensor_server.h"
 
+#include "platform/files/settings.h"
+
 #include "suite/server/server.h"
 
 #include <fcntl.h>
@@ -12,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <memory>
 
 namespace tv::sensors {
 
@@ -204,7 +207,7 @@ void SimulatedSensorServer::StandardBus() {
                .node = 3,
                .value = 450.0f});
     AddDevice({.type = 13, .serial = 0x0000130000000013, .model = QStringLiteral("7052"), .board = 0, .node = 4});
-    AddDevice({.type = 38, .serial = kRelay2Serial, .model = QStringLiteral("440"), .board = 1, .node = 1});
+    AddDevice({.type = 38, .serial = kAmplifierSerial, .model = QStringLiteral("440"), .board = 1, .node = 1});
     AddDevice({.type = 52, .serial = kRelay3Serial, .model = QStringLiteral("7161"), .board = 1, .node = 2});
     AddDevice({.type = 10,
                .serial = 0x0000100000000010,
@@ -214,7 +217,7 @@ void SimulatedSensorServer::StandardBus() {
                .value = 815.5f});
     AddDevice({.type = 16, .serial = 0x0000160000000016, .model = QStringLiteral("7060g"), .board = 1, .node = 3});
     AddDevice({.type = 39, .serial = 0x0000390000000039, .model = QStringLiteral("7180v"), .board = 1, .node = 4});
-    AddDevice({.type = 45, .serial = 0x0000450000000045, .model = QStringLiteral("7050"), .board = 1, .node = 5});
+    AddDevice({.type = 31, .serial = kIndicatorSerial, .model = QStringLiteral("7178"), .board = 1, .node = 5});
     AddDevice({.type = 12,
                .serial = kEventSerial,
                .model = QStringLiteral("7140S"),
@@ -222,6 +225,9 @@ void SimulatedSensorServer::StandardBus() {
                .node = 6,
                .channels = 3,
                .eventChannels = 3});
+    // The two-relay module shares the charge amplifier's type code and comes after it in the table.
+    AddDevice({.type = 38, .serial = kRelay2Serial, .model = QStringLiteral("7062"), .board = 1, .node = 7});
+    AddDevice({.type = 17, .serial = kSynchronousSerial, .model = QStringLiteral("7090"), .board = 0, .node = 6});
 }
 
 std::int32_t SimulatedSensorServer::AddBoard(SimBoard board) {
@@ -538,11 +544,49 @@ void SimulatedSensorServer::Publish() {
                             .arg(d.model)
                             .arg(d.node)
                             .arg(k);
-            spec.rate = 50;
+            spec.rate = d.rate;
             spec.type = k == 0 ? server::ChannelType::NetworkDevice : server::ChannelType::NetworkChannel;
             server.AddChannel(position, spec, server::MakeTone({.frequency = 0, .amplitude = 0, .offset = d.value}));
         }
     }
+}
+
+namespace {
+
+struct ProgramServer {
+    std::mutex mutex;
+    int holders = 0;
+    std::unique_ptr<SimulatedSensorServer> server;
+};
+ProgramServer& Program() {
+    // Never destroyed: the last holder ends the server, and none is left at static destruction.
+    static auto* program = new ProgramServer;
+    return *program;
+}
+
+}  // namespace
+
+SimulatedSensorsHold::SimulatedSensorsHold() {
+    ProgramServer& program = Program();
+    std::lock_guard lock(program.mutex);
+    if (program.holders++ > 0) return;
+    if (Settings(QStringLiteral("Server/Simulated sensors")).Int(QStringLiteral("On")) == 0) return;
+    program.server = std::make_unique<SimulatedSensorServer>(true);
+}
+
+SimulatedSensorsHold::~SimulatedSensorsHold() {
+    ProgramServer& program = Program();
+    std::unique_ptr<SimulatedSensorServer> ending;
+    {
+        std::lock_guard lock(program.mutex);
+        if (--program.holders == 0) ending = std::move(program.server);
+    }
+}
+
+bool SimulatedSensorsHold::Running() {
+    ProgramServer& program = Program();
+    std::lock_guard lock(program.mutex);
+    return program.server != nullptr && program.server->Created();
 }
 
 }  // namespace tv::sensors

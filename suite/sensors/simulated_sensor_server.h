@@ -34,6 +34,7 @@ struct SimDevice {
     std::int32_t node = 1;   // node index (the node number minus 1); 0 leaves it out of the exchange order
     std::int32_t channels = 1;
     float value = 0;  // what its channels measure
+    float rate = 50;  // of its channels, in Hz
     std::vector<SimStructure> structures;
     std::array<std::uint32_t, 256> parameters{};  // the parameter image, word k at byte address 4k
     std::int32_t eventChannels = 0;               // above 0: an event sensor with a ring
@@ -80,7 +81,8 @@ public:
     // The bus of the standard set.
     static constexpr std::uint64_t kGaugeSerial = 0x0000123400005678, kThermometerSerial = 0x0000200100000021;
     static constexpr std::uint64_t kRelay2Serial = 0x0000700000006201, kRelay3Serial = 0x0000700000007161;
-    static constexpr std::uint64_t kEventSerial = 0x0000e00000000001;
+    static constexpr std::uint64_t kEventSerial = 0x0000e00000000001, kAmplifierSerial = 0x0000440000000440;
+    static constexpr std::uint64_t kIndicatorSerial = 0x0000310000000031, kSynchronousSerial = 0x0000170000000017;
 
 private:
     void StandardBus();
@@ -108,6 +110,21 @@ private:
     bool silent_ = false, held_ = false;
     std::int32_t delay_ = 0, waited_ = 0;
     tv::Worker worker_;
+};
+
+// The program's simulated sensor network: while at least one holder lives, a server with the standard bus runs,
+// if the user's settings key "Server/Simulated sensors" has On=1 when the first holder comes (the measurement
+// server's control holds one, so a user who turns the setting on measures with the sensor components). The last
+// holder to go ends it, which removes the areas.
+class SimulatedSensorsHold {
+public:
+    SimulatedSensorsHold();
+    ~SimulatedSensorsHold();
+    SimulatedSensorsHold(const SimulatedSensorsHold&) = delete;
+    SimulatedSensorsHold& operator=(const SimulatedSensorsHold&) = delete;
+
+    // True while the program's simulated server runs.
+    static bool Running();
 };
 
 // The CRC-16/MODBUS of a serial's eight bytes, low byte first, as the server forms channel ids.

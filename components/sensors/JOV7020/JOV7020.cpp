@@ -1,13 +1,13 @@
 // Thermocouple thermometer (JOV_7020, JOV_7120): the first module of its model on converters of that model, found
 // by reading each candidate's structures. Its properties are authoritative: what the module holds goes to the
-// applied copies, and a property that differs is written to the module. One worker searches every 500 ms, writes
-// changes every 20 ms and sends the temperature and the identity texts every 100 ms; each read or write is a whole
-// step of it, so none of them meets another on the lists.
+// applied copies, and a property that differs is written to the module. One worker searches every 500 ms and writes
+// changes every 20 ms, each read or write a whole step of it, so none of them meets another on the lists; a second
+// sends the temperature and the identity texts every 100 ms, whatever the first waits for.
 #include "base/component.h"
 #include "components/channels/common/server_client.h"
 #include "components/sensors/common/description.h"
-#include "components/sensors/common/sensor_frame.h"
 #include "components/sensors/common/serial_text.h"
+#include "platform/window/clock.h"
 #include "platform/window/post.h"
 #include "platform/window/worker.h"
 
@@ -15,6 +15,7 @@
 
 #include <array>
 #include <atomic>
+#include <mutex>
 
 namespace sensors = jov::sensors;
 
@@ -80,8 +81,11 @@ public:
 private:
     enum Field : std::size_t { kType, kFreq, kCalibr, kOffset, kFieldCount };
     enum Pin { kTypeIn = 1, kFreqIn, kCalibrIn, kOffsetIn, kValue, kName, kSerial, kSoftware, kHardware, kNode };
+    // After a search or write that found no answer, the next exchange waits this long.
+    static constexpr std::int64_t kBackOffMs = 2000;
     static constexpr int kServerControlId = 1000;
     static constexpr int kSearchEvery = 25, kValueEvery = 5;
+    static constexpr auto kPassMs = std::chrono::milliseconds(20);
     struct Texts {
         std::array<QString, 4> lines;
         std::int32_t node = 0;
@@ -117,7 +121,8 @@ private:
         AddPropertyManagerPin();
         jov::channels::CreateServerControl(*this, server_, this, this, kServerControlId);
         const tv::WindowHandle own = Handle();
-        worker_.Start([this, own](std::stop_token stop) { Run(stop, own); });
+        worker_.Start([this](std::stop_token stop) { Run(stop); });
+        values_.Start([this, own](std::stop_token stop) { RunValues(stop, own); });
     }
 
     void DoPropExchange(tv::PropExchange& px) override {
@@ -128,6 +133,7 @@ private:
 
     void OnClose() override {
         worker_.Stop();
+        values_.Stop();
         server_.Disconnect();
         CJovBasicOle::OnClose();
     }
@@ -154,6 +160,7 @@ private:
             applied_[kCalibr] = calibration->Get<std::uint32_t>(12);
             applied_[kOffset] = calibration->Get<std::uint32_t>(16);
         }
+        std::lock_guard lock(textsMutex_);
         if (const sensors::StructureRecord* channel = description_.Find(sensors::kChannelStructure))
             texts_.lines[0] = channel->Text(sensors::kChannelNameOffset, sensors::kNameField);
         if (const sensors::StructureRecord* node = description_.Find(sensors::kNodeStructure)) {
@@ -171,17 +178,15 @@ private:
     // model code. A read that gets no answer ends the search until the next one.
     bool FindModule(std::stop_token stop) {
         const std::int32_t n = server_.GetChannelCount();
-        const std::int32_t model = model_;
+        const std::int32_t model = searched_;
         const QString converter = model == 10 ? QStringLiteral("jov7070") : QStringLiteral("jov7174");
         std::int32_t ordinal = -1;
         for (std::int32_t i = 0; i < n; ++i) {
             if (!server_.GetChannelNameAt(i).contains(converter) || server_.GetChannelType(i) != 6) continue;
             ++ordinal;
             sensors::DeviceDescription d;
-            sensors::ExchangeResult result;
-            while ((result = sensors::RequestDescription(view_, ordinal, stop, d)) ==
-                   sensors::ExchangeResult::OtherOrdinal)
-                if (!tv::Worker::Wait(stop, std::chrono::milliseconds(300))) return false;
+            const sensors::ExchangeResult result = sensors::ReadDevice(
+                view_, [ordinal] { return ordinal; }, stop, d);
             if (result != sensors::ExchangeResult::Answered) return false;
             if (d.node0 != model) continue;
             description_ = std::move(d);
@@ -199,12 +204,18 @@ private:
             return;
         }
         const std::int32_t count = server_.GetChannelCount();
-        if (!found_ || count != lastCount_) found_ = FindModule(stop);
+        if (!found_ || count != lastCount_) {
+            searched_ = model_;
+            found_ = FindModule(stop) && searched_ == model_;
+            if (!found_) retryAt_ = tv::Clock::Now() + kBackOffMs;
+        }
         lastCount_ = count;
     }
 
     // Every property that differs from the module is written; the copies follow once the server answered.
     void Apply(std::stop_token stop) {
+        // A model chosen while the search was under way makes that search's module no longer this one.
+        if (searched_ != model_) found_ = false;
         if (!found_) return;
         std::array<std::uint32_t, kFieldCount> wanted{};
         bool any = false;
@@ -230,24 +241,34 @@ private:
         if (sensors::WriteDescription(view_, description_, ordinal_, description_.serverWord, stop, &answer) !=
                 sensors::ExchangeResult::Answered ||
             answer.ordinal != ordinal_) {
-            found_ = false;  // searched and read again
+            found_ = false;  // searched and read again, after a pause that leaves the network to the others
+            retryAt_ = tv::Clock::Now() + kBackOffMs;
             return;
         }
         description_ = std::move(answer);
         Show();
+        // The copies hold what was sent, whatever the answer holds, so a value the module does not take is not
+        // written again on every pass.
+        applied_ = wanted;
     }
 
     void SendValues(tv::WindowHandle own) {
         std::optional<float> value;
+        Texts texts;
         if (found_) {
+            const std::int32_t channel = channel_;
             const tv::ArrayView sample = tv::ArrayView::NewFloats(1);
-            if (server_.GetData(channel_, 0, server_.GetChannelTime(channel_), 1, sample) == 0)
+            if (server_.GetData(channel, 0, server_.GetChannelTime(channel), 1, sample) == 0)
                 value = sample.Floats()[0];
-        } else {
-            texts_ =
-                Texts{{QStringLiteral("---"), QStringLiteral("---"), QStringLiteral("---"), QStringLiteral("---")}};
         }
-        tv::PostTask(own, [this, value, texts = texts_] {
+        {
+            std::lock_guard lock(textsMutex_);
+            if (!found_)
+                texts_ =
+                    Texts{{QStringLiteral("---"), QStringLiteral("---"), QStringLiteral("---"), QStringLiteral("---")}};
+            texts = texts_;
+        }
+        tv::PostTask(own, [this, value, texts] {
             if (value) {
                 current_ = *value;
                 SendValue(kValue, HelpString(), *value);
@@ -263,16 +284,25 @@ private:
         });
     }
 
-    void Run(std::stop_token stop, tv::WindowHandle own) {
+    // The temperature and the texts go out on a worker of their own, so a search or write that waits for the server
+    // never holds them up.
+    void RunValues(std::stop_token stop, tv::WindowHandle own) {
+        do
+            SendValues(own);
+        while (tv::Worker::Wait(stop, kValueEvery * kPassMs));
+    }
+
+    void Run(std::stop_token stop) {
         for (int pass = 0;; ++pass) {
             if (view_.Ensure()) {
-                if (pass % kSearchEvery == 0) Search(stop);
-                Apply(stop);
+                if (tv::Clock::Now() >= retryAt_) {
+                    if (pass % kSearchEvery == 0) Search(stop);
+                    Apply(stop);
+                }
             } else {
                 found_ = false;
             }
-            if (pass % kValueEvery == 0) SendValues(own);
-            if (!tv::Worker::Wait(stop, std::chrono::milliseconds(20))) return;
+            if (!tv::Worker::Wait(stop, kPassMs)) return;
         }
     }
 
@@ -284,11 +314,14 @@ private:
     std::atomic<bool> found_ = false;
     std::array<std::uint32_t, kFieldCount> applied_{};
     sensors::DeviceDescription description_;
-    std::int32_t channel_ = -1, ordinal_ = -1, lastCount_ = 0;
+    std::atomic<std::int32_t> channel_ = -1;
+    std::int32_t ordinal_ = -1, lastCount_ = 0, searched_ = 0;  // searched_: the model of the last search
+    std::int64_t retryAt_ = 0;                                  // on the clock: no exchange before it
+    std::mutex textsMutex_;  // the texts, shown by the worker and sent by the values worker
     Texts texts_{{QStringLiteral("---"), QStringLiteral("---"), QStringLiteral("---"), QStringLiteral("---")}};
     sensors::AreaView view_{sensors::kDeviceAreaName};
     tv::CDOstrel server_;
-    tv::Worker worker_;
+    tv::Worker worker_, values_;
 };
 
 JOV_COMPONENT(CJOV7020Ctrl, {.progId = "JOV.7020.1",

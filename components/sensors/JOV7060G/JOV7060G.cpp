@@ -5,7 +5,6 @@
 // write a whole step; a switch that finds the queue full is posted again on the next step.
 #include "base/component.h"
 #include "components/sensors/common/description.h"
-#include "components/sensors/common/sensor_frame.h"
 #include "components/sensors/common/serial_text.h"
 #include "platform/files/numbers.h"
 #include "platform/window/worker.h"
@@ -93,25 +92,28 @@ private:
 
     // The first generator of the serial (0 takes any); its ordinal, or -1.
     std::int32_t FindGenerator() {
-        const std::uint64_t wanted = sensors::ParseSerialText(GetSerial());
-        for (std::size_t k = 0; k < sensors::kDeviceCount; ++k) {
-            const sensors::DeviceEntry entry = sensors::ReadDeviceEntry(view_, k);
-            if (entry.type != kGeneratorType || (wanted != 0 && entry.serial != wanted)) continue;
-            entry_ = static_cast<std::int32_t>(k);
-            board_ = entry.board;
-            return sensors::TableOrdinal(view_, k);
-        }
-        return -1;
+        const std::int32_t k = sensors::FindTypedEntry(view_, kGeneratorType, sensors::ParseSerialText(GetSerial()));
+        if (k < 0) return -1;
+        entry_ = k;
+        board_ = sensors::ReadDeviceEntry(view_, static_cast<std::size_t>(k)).board;
+        return sensors::TableOrdinal(view_, static_cast<std::size_t>(k));
     }
 
-    // What the module holds becomes the properties and the applied copies.
+    // What the module holds becomes the applied copies, and the properties where no change of the user waits to
+    // go out (one set while a write was under way, or an Enable that found the queue full).
     void Show() {
         if (const sensors::StructureRecord* pulses = description_.Find(kPulses)) {
-            frequency_ = appliedFrequency_ = pulses->Get<std::int32_t>(0);
-            porosity_ = appliedPorosity_ = pulses->Get<float>(4);
+            Follow(frequency_, appliedFrequency_, pulses->Get<std::int32_t>(0));
+            Follow(porosity_, appliedPorosity_, pulses->Get<float>(4));
         }
         if (const sensors::StructureRecord* sw = description_.Find(kSwitch))
-            enable_ = appliedEnable_ = sw->Get<std::int32_t>(0);
+            Follow(enable_, appliedEnable_, sw->Get<std::int32_t>(0));
+    }
+    template <class T>
+    static void Follow(std::atomic<T>& requested, T& applied, T module) {
+        T expected = applied;
+        requested.compare_exchange_strong(expected, module);
+        applied = module;
     }
 
     void ReadStep(std::stop_token stop) {
@@ -120,10 +122,8 @@ private:
             found_ = false;
         } else if (k != previous_ || !found_) {
             sensors::DeviceDescription answer;
-            sensors::ExchangeResult result;
-            while ((result = sensors::RequestDescription(view_, k, stop, answer)) ==
-                   sensors::ExchangeResult::OtherOrdinal)
-                if (!tv::Worker::Wait(stop, std::chrono::milliseconds(300))) return;
+            const sensors::ExchangeResult result = sensors::ReadDevice(
+                view_, [this] { return FindGenerator(); }, stop, answer);
             // An abandoned read keeps the properties; the next pass reads again.
             if (result == sensors::ExchangeResult::Answered && !answer.first.empty() && !answer.second.empty()) {
                 description_ = std::move(answer);
@@ -156,7 +156,8 @@ private:
         sensors::DeviceDescription answer;
         const sensors::ExchangeResult result = sensors::WriteDescription(
             view_, description_, k, board_, stop, &answer, {.checkMs = 100, .maxChecks = 500, .delayMs = 6000});
-        if (result != sensors::ExchangeResult::Answered || answer.ordinal != k || answer.first.empty()) {
+        if (result != sensors::ExchangeResult::Answered || answer.ordinal != k || answer.first.empty() ||
+            answer.second.empty()) {
             found_ = false;
             return;
         }

@@ -32,10 +32,7 @@ public:
     }
 
     CJOV7090Ctrl()
-        : CModuleCommandCtrl({"Синхронный генератор JOV7x90",
-                              {17, 33},
-                              {312, 244},
-                              {Bits(1), Bits(1000), 0, 0, Bits(1), Bits(1000), 0, 0, 0}}) {}
+        : CModuleCommandCtrl({{17, 33}, {312, 244}, {Bits(1), Bits(1000), 0, 0, Bits(1), Bits(1000), 0, 0, 0}}) {}
 
     template <std::size_t K>
     float GetFloat() const {

@@ -13,7 +13,7 @@ public:
     }
 
     // Type 14 takes its channels at 628, type 35 at 408.
-    CJOV7x60Ctrl() : CModuleCommandCtrl({"Цифровой порт JOV7x60", {14, 35}, {628, 408}, {0, 0, 0, 0}}) {}
+    CJOV7x60Ctrl() : CModuleCommandCtrl({{14, 35}, {628, 408}, {0, 0, 0, 0}}) {}
 
 private:
     void OnCreate() override {

@@ -1,6 +1,7 @@
 // Network device switch: switches one interface board of the network on or off through its record's wanted state
 // and reports the board's present state, from a worker while the project runs. Every 31st pass, when the exchange
-// block is idle, it asks the device server for a read of no device, giving up after 500 checks.
+// block is idle, a second worker asks the device server for a read of no device, giving up after 500 checks of
+// 20 ms, so a silent server never holds up the switching.
 #include "base/component.h"
 #include "components/sensors/common/description.h"
 #include "components/sensors/common/serial_text.h"
@@ -64,27 +65,36 @@ private:
     void SetRunMode(bool run) override {
         CJovBasicOle::SetRunMode(run);
         worker_.Stop();
+        keeper_.Stop();
         if (!RunFlag()) return;
         written_ = false;
         const tv::WindowHandle own = Handle();
         worker_.Start([this, own](std::stop_token stop) { Run(stop, own); });
+        keeper_.Start([this](std::stop_token stop) { Keep(stop); });
     }
 
     void OnClose() override {
         worker_.Stop();
+        keeper_.Stop();
         CJovBasicOle::OnClose();
     }
 
     void Run(std::stop_token stop, tv::WindowHandle own) {
-        int passes = 0;
         do {
-            if (!view_.Ensure()) continue;
-            if (view_.LoadWord(sensors::kRequestWord) == 0 && ++passes > kPassesPerRequest) {
-                passes = 0;
-                sensors::DeviceDescription unused;
-                sensors::RequestDescription(view_, -1, stop, unused, {.checkMs = 100, .maxChecks = 500});
-            }
-            Pass(own);
+            ++passes_;
+            if (view_.Ensure()) Pass(own);
+        } while (tv::Worker::Wait(stop, kPassMs));
+    }
+
+    // Counts the switching worker's passes, and every kPassesPerRequest of them asks for the read of no device.
+    void Keep(std::stop_token stop) {
+        int last = 0;
+        do {
+            if (passes_ - last <= kPassesPerRequest || !requests_.Ensure()) continue;
+            if (requests_.LoadWord(sensors::kRequestWord) != 0) continue;
+            last = passes_;
+            sensors::DeviceDescription unused;
+            sensors::RequestDescription(requests_, -1, stop, unused);
         } while (tv::Worker::Wait(stop, kPassMs));
     }
 
@@ -112,8 +122,10 @@ private:
     // The worker's own; the reported state is kept across runs.
     bool written_ = false;
     std::int32_t reported_ = -1;
+    std::atomic<int> passes_ = 0;
     sensors::AreaView view_{sensors::kDeviceAreaName};
-    tv::Worker worker_;
+    sensors::AreaView requests_{sensors::kDeviceAreaName};  // the keeper's own
+    tv::Worker worker_, keeper_;
 };
 
 JOV_COMPONENT(CJOV7x76Ctrl, {.progId = "JOV.7x76.1",

@@ -15,7 +15,7 @@ public:
                    &C::SetSerialNumber);
     }
 
-    CJOV7x78Ctrl() : CModuleCommandCtrl({"Индикатор JOV7x78", {31, 31}, {240, 240}, {0, 0, 0, 0}}) {}
+    CJOV7x78Ctrl() : CModuleCommandCtrl({{31, 31}, {240, 240}, {0, 0, 0, 0}}) {}
 
 private:
     enum Pin { kValue = 1, kRed, kGreen, kReset };
@@ -56,8 +56,8 @@ private:
         CJovBasicOle::RefreshData(in);
     }
 
-    // The reset request goes out once.
-    void AfterChangePosted() override { SetWord(kResetRequest, 0); }
+    // The reset request goes out once, and clearing it is no change of its own.
+    void AfterChangePosted() override { ResetWord(kResetRequest, 0); }
 };
 
 JOV_COMPONENT(CJOV7x78Ctrl, {.progId = "JOV.7x78.1",

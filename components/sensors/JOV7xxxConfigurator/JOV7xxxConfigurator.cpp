@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -172,6 +173,15 @@ private:
                 static_cast<std::size_t>(description_.size())};
     }
 
+    // A 32-bit unsigned field from a float: the integer part taken modulo 2^32; NaN is 0, and values beyond the
+    // 64-bit range stand at its ends.
+    static std::uint32_t UnsignedWord(float v) {
+        if (std::isnan(v)) return 0;
+        constexpr float kEnd = 9.2233720e18f;  // below 2^63, representable
+        const double t = std::trunc(static_cast<double>(std::clamp(v, -kEnd, kEnd)));
+        return static_cast<std::uint32_t>(static_cast<std::int64_t>(t));
+    }
+
     // A value as the field's type writes it.
     static QString FromFloat(long type, float v) {
         switch (type) {
@@ -180,7 +190,7 @@ private:
             case 4:
                 return QString::number(static_cast<std::uint16_t>(tv::TruncateToInt32(v)));
             case 5:
-                return QString::number(static_cast<std::uint32_t>(static_cast<std::int64_t>(std::trunc(v))));
+                return QString::number(UnsignedWord(v));
             case 6:
             case 7:
                 return tv::FormatFixed(static_cast<double>(v), 6);

@@ -304,7 +304,7 @@ private:
             for (std::size_t i = 0; i < list.size(); ++i)
                 if (list[i].id == names.front().id) {
                     channel_ = static_cast<std::int32_t>(i);
-                    previousReading_ = Reading().value_or(0);
+                    previousReading_ = Reading();
                     break;
                 }
         Invalidate();
@@ -323,7 +323,7 @@ private:
             return;
         }
         server_.Connect();
-        if (channel_ >= 0) previousReading_ = Reading().value_or(previousReading_);
+        if (channel_ >= 0) previousReading_ = Reading();
         SetTimer(kTimer, 100);
     }
 
@@ -335,8 +335,11 @@ private:
             } else {
                 server_.KeepChannelInUse(channel_);
                 const std::optional<float> reading = Reading();
-                if (reading && tv::BeyondTolerance(previousReading_, *reading)) {
-                    const float diff = *reading - previousReading_;
+                // The first good reading after binding or a start is the baseline: it moves nothing.
+                if (reading && !previousReading_) {
+                    previousReading_ = reading;
+                } else if (reading && tv::BeyondTolerance(*previousReading_, *reading)) {
+                    const float diff = *reading - *previousReading_;
                     if (!((diff > 0 && value_ == max_) || (diff < 0 && value_ == min_)))
                         value_ = std::clamp(value_ + diff, min_, std::max(min_, max_));
                     previousReading_ = *reading;
@@ -355,7 +358,8 @@ private:
     int form_ = kSphere, cursorForm_ = kCircleCursor, cursorStyle_ = kGradientCursor, tickStyle_ = kGradedTicks;
     tv::VBool ticksVisible_{true}, stepMode_{true};
     float valueOnLap_ = 1.0f, value_ = 0, step_ = 0.05f, max_ = 10.0f, min_ = -10.0f;
-    float angle_ = kTopAngle, accumulator_ = 0, lastSent_ = 0, previousReading_ = 0;
+    float angle_ = kTopAngle, accumulator_ = 0, lastSent_ = 0;
+    std::optional<float> previousReading_;  // none until a good reading
     int quadrant_ = 1;
     bool dragging_ = false;
     std::int32_t channel_ = -1;

@@ -4,7 +4,6 @@
 // one step, so the two never use the lists at once.
 #include "base/component.h"
 #include "components/sensors/common/description.h"
-#include "components/sensors/common/sensor_frame.h"
 #include "components/sensors/common/serial_text.h"
 #include "platform/window/worker.h"
 
@@ -116,24 +115,25 @@ private:
     // The module's place in the exchange order: board by board in increasing low serial word, by node index within
     // a board, devices at node index 0 left out. -1 when no amplifier has the serial (0 takes the first one).
     std::int32_t FindModuleOrdinal() {
-        const std::uint64_t wanted = sensors::ParseSerialText(GetSerialNumber());
-        for (std::size_t k = 0; k < sensors::kDeviceCount; ++k) {
-            const sensors::DeviceEntry module = sensors::ReadDeviceEntry(view_, k);
-            if (module.type != kAmplifierType || (wanted != 0 && module.serial != wanted)) continue;
-            board_ = module.board;
-            return sensors::TableOrdinal(view_, k);
-        }
-        return -1;
+        const std::int32_t k =
+            sensors::FindTypedEntry(view_, kAmplifierType, sensors::ParseSerialText(GetSerialNumber()));
+        if (k < 0) return -1;
+        board_ = sensors::ReadDeviceEntry(view_, static_cast<std::size_t>(k)).board;
+        return sensors::TableOrdinal(view_, static_cast<std::size_t>(k));
     }
 
-    // The settings structure's codes become the gain and the filter.
+    // The settings structure's codes become the applied copies, and the gain and the filter where no change of the
+    // user waits to go out (one set while a write was under way stays).
     void Decode() {
         const sensors::StructureRecord* s = description_.Find(kSettings);
         if (s == nullptr) return;
-        gain_ = ValueOf(kGains, s->Get<std::int32_t>(0));
-        filter_ = ValueOf(kFilters, s->Get<std::int32_t>(4));
-        appliedGain_ = gain_;
-        appliedFilter_ = filter_;
+        Follow(gain_, appliedGain_, ValueOf(kGains, s->Get<std::int32_t>(0)));
+        Follow(filter_, appliedFilter_, ValueOf(kFilters, s->Get<std::int32_t>(4)));
+    }
+    static void Follow(std::atomic<float>& requested, float& applied, float module) {
+        float expected = applied;
+        requested.compare_exchange_strong(expected, module);
+        applied = module;
     }
 
     void ReadStep(std::stop_token stop) {
@@ -142,10 +142,8 @@ private:
             described_ = false;
         } else if (o != previous_ || !described_) {
             sensors::DeviceDescription answer;
-            sensors::ExchangeResult result;
-            while ((result = sensors::RequestDescription(view_, o, stop, answer)) ==
-                   sensors::ExchangeResult::OtherOrdinal)
-                if (!tv::Worker::Wait(stop, std::chrono::milliseconds(300))) return;
+            const sensors::ExchangeResult result = sensors::ReadDevice(
+                view_, [this] { return FindModuleOrdinal(); }, stop, answer);
             // An unanswered read keeps the settings; the next cycle reads again.
             if (result == sensors::ExchangeResult::Answered && !answer.first.empty() && !answer.second.empty()) {
                 description_ = std::move(answer);

@@ -95,12 +95,16 @@ private:
     void Run(std::stop_token stop, tv::WindowHandle own) {
         const tv::ArrayView sample = tv::ArrayView::NewFloats(1);
         constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+        std::int32_t found = -1;
         for (;;) {
             const std::int32_t id = id_, n = server_.GetChannelCount();
-            std::int32_t found = -1;
-            for (std::int32_t i = 0; i < n && found < 0; ++i) {
-                std::int32_t channelId = 0;
-                if (server_.GetChannelId(i, channelId) == 0 && channelId == id) found = i;
+            // Ids are unique in the server: the place where the channel was last time is looked at first, and the
+            // list walked only when it no longer holds it.
+            std::int32_t channelId = 0;
+            if (found < 0 || found >= n || server_.GetChannelId(found, channelId) != 0 || channelId != id) {
+                found = -1;
+                for (std::int32_t i = 0; i < n && found < 0; ++i)
+                    if (server_.GetChannelId(i, channelId) == 0 && channelId == id) found = i;
             }
             auto pause = kAbsentMs;
             if (found < 0) {

@@ -175,17 +175,20 @@ private:
         CJovBasicOle::OnTimer(id);
     }
 
-    // Every number after the last delivered one up to the newest, from the oldest still in the ring.
+    // Every number after the last delivered one up to the newest, from the oldest still in the ring: at most one
+    // ring's worth, so a damaged counter or ring costs one bounded walk and nothing more.
     void Deliver(bool catchUp) {
         if (!data_.Ensure() || !events_.Ensure()) return;
         const std::int32_t board = sensors::FindInterfaceRecord(data_, serial_);
         if (board < 0 || sensors::FindEventSlot(events_, board, node_) < 0) return;
         const std::int64_t newest = sensors::GetLastEventNumber(events_, board, node_);
         if (catchUp && newest - delivered_ > previous_) delivered_ = newest - std::max(0, previous_);
-        if (newest > delivered_) {
-            const std::int64_t oldest = sensors::OldestEventNumber(events_, board, node_);
-            for (std::int64_t n = std::max(delivered_ + 1, oldest); n <= newest; ++n) {
-                const sensors::EventCopy e = sensors::ReadEvent(events_, board, node_, n);
+        const std::int64_t oldest = sensors::OldestEventNumber(events_, board, node_);
+        if (newest > delivered_ && oldest >= 0 && newest >= oldest) {
+            const std::int64_t ring = static_cast<std::int64_t>(sensors::kRingLength);
+            const std::int64_t from = std::max({delivered_ + 1, oldest, newest - (ring - 1)});
+            for (std::int64_t k = 0; k <= newest - from; ++k) {
+                const sensors::EventCopy e = sensors::ReadEvent(events_, board, node_, from + k);
                 if (e.number >= 0) Send(board, e);
             }
         }

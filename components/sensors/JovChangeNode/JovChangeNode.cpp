@@ -141,10 +141,9 @@ private:
             if (!name.contains(u"jov7070") || !NamesConverter(name, converter)) continue;
             if (!tv::Worker::Wait(stop, std::chrono::milliseconds(100))) return false;
             sensors::DeviceDescription d;
-            sensors::ExchangeResult result;
-            while ((result = sensors::RequestDescription(view_, ordinal, stop, d)) ==
-                   sensors::ExchangeResult::OtherOrdinal)
-                if (!tv::Worker::Wait(stop, std::chrono::milliseconds(300))) return false;
+            const sensors::ExchangeResult result = sensors::ReadDevice(
+                view_, [ordinal] { return ordinal; }, stop, d);
+            if (result == sensors::ExchangeResult::Stopped) return false;
             if (result == sensors::ExchangeResult::Answered && d.node5 == current) {
                 found = std::move(d);
                 return true;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 
 namespace jov::sensors {
 
@@ -182,12 +183,32 @@ ExchangeResult WriteDescription(AreaView& area, const DeviceDescription& descrip
     // The areas keep what lies past the serialized lists, as the server left it.
     area.Read(kFirstStream, std::as_writable_bytes(std::span(first)));
     area.Read(kSecondStream, std::as_writable_bytes(std::span(second)));
-    if (SerializeDescription(description, first, second) < 0) return ExchangeResult::NoArea;
+    if (SerializeDescription(description, first, second) < 0) return ExchangeResult::TooLarge;
     area.Write(kFirstStream, std::as_bytes(std::span(first)));
     area.Write(kSecondStream, std::as_bytes(std::span(second)));
     const ExchangeResult result = Exchange(area, ordinal, serverWord, kWriteRequest, stop, timing);
     if (result == ExchangeResult::Answered && answer != nullptr) ParseAnswer(area, *answer);
     return result;
+}
+
+ExchangeResult ReadDevice(AreaView& area, const std::function<std::int32_t()>& ordinalOf, std::stop_token stop,
+                          DeviceDescription& answer, ExchangeTiming timing) {
+    for (int attempt = 0;; ++attempt) {
+        const std::int32_t ordinal = ordinalOf();
+        if (ordinal < 0) return ExchangeResult::Absent;
+        ExchangeResult result = RequestDescription(area, ordinal, stop, answer, timing);
+        // A device whose place changed during the read was answered under its old ordinal: asked again too.
+        if (result == ExchangeResult::Answered && ordinalOf() != answer.ordinal) {
+            answer.Clear();
+            result = ExchangeResult::OtherOrdinal;
+        }
+        if (result != ExchangeResult::OtherOrdinal || attempt + 1 >= kMaxCollisions) return result;
+        if (!tv::Worker::Wait(stop, std::chrono::milliseconds(300))) return ExchangeResult::Stopped;
+    }
+}
+
+bool BeyondNetworkTolerance(float a, float b) {
+    return std::abs(a - b) > 0.0005f * std::abs(a + b);
 }
 
 }  // namespace jov::sensors

@@ -7,6 +7,7 @@
 #include "components/sensors/common/device_memory.h"
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <stop_token>
 #include <vector>
@@ -84,6 +85,8 @@ enum class ExchangeResult {
     NoAnswer,      // the server did not answer within the checks
     Stopped,
     NoArea,
+    Absent,    // the device is not on the network
+    TooLarge,  // the description does not fit the exchange block's streams; nothing was written
 };
 
 struct ExchangeTiming {
@@ -91,6 +94,9 @@ struct ExchangeTiming {
     int maxChecks = 500;
     int delayMs = 0;  // before the first check
 };
+
+// Differs by the network's tolerance: |a - b| > 0.0005 * |a + b|.
+bool BeyondNetworkTolerance(float a, float b);
 
 // Reads the streams of the device with this ordinal. For worker threads: the waits follow the clock.
 ExchangeResult RequestDescription(AreaView& area, std::int32_t ordinal, std::stop_token stop, DeviceDescription& answer,
@@ -100,5 +106,14 @@ ExchangeResult RequestDescription(AreaView& area, std::int32_t ordinal, std::sto
 ExchangeResult WriteDescription(AreaView& area, const DeviceDescription& description, std::int32_t ordinal,
                                 std::int32_t serverWord, std::stop_token stop, DeviceDescription* answer = nullptr,
                                 ExchangeTiming timing = {.checkMs = 100, .maxChecks = 500});
+
+// The description client of every component: reads a device whose ordinal `ordinalOf` tells before each try (-1:
+// Absent). While the block answers for another device, or the device's ordinal is no longer the one it was asked
+// under, it asks again 300 ms later, outside the lock, at most
+// kMaxCollisions times, and then gives OtherOrdinal, so a server that keeps answering for another ordinal costs a
+// bounded wait and the caller tries again on a later pass.
+inline constexpr int kMaxCollisions = 10;
+ExchangeResult ReadDevice(AreaView& area, const std::function<std::int32_t()>& ordinalOf, std::stop_token stop,
+                          DeviceDescription& answer, ExchangeTiming timing = {});
 
 }  // namespace jov::sensors

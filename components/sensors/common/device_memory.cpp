@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdlib>
 
 namespace jov::sensors {
@@ -26,22 +27,34 @@ std::string SharedObjectPath(std::string_view name) {
 }
 
 bool AreaView::Ensure() {
-    if (base_ != nullptr) return true;
     const std::int64_t now = tv::Clock::Now();
-    if (tried_ && now - lastTry_ < kRetryMs) return false;
+    if (tried_ && now - lastTry_ < kRetryMs) return base_ != nullptr;
     tried_ = true;
     lastTry_ = now;
     const std::string path = SharedObjectPath(name_);
     const int fd = ::shm_open(path.c_str(), O_RDWR | O_CLOEXEC, 0);
-    if (fd < 0) return false;
     struct stat info {};
+    const bool named = fd >= 0 && ::fstat(fd, &info) == 0 && info.st_size > 0;
+    if (base_ != nullptr) {
+        const bool same = named && static_cast<std::uint64_t>(info.st_dev) == device_ &&
+                          static_cast<std::uint64_t>(info.st_ino) == inode_ &&
+                          static_cast<std::size_t>(info.st_size) == size_;
+        if (same) {
+            ::close(fd);
+            return true;
+        }
+        ::munmap(base_, size_);
+        base_ = nullptr;
+        size_ = 0;
+    }
     void* map = MAP_FAILED;
-    if (::fstat(fd, &info) == 0 && info.st_size > 0)
-        map = ::mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    ::close(fd);
+    if (named) map = ::mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (fd >= 0) ::close(fd);
     if (map == MAP_FAILED) return false;
     base_ = static_cast<std::byte*>(map);
     size_ = static_cast<std::size_t>(info.st_size);
+    device_ = static_cast<std::uint64_t>(info.st_dev);
+    inode_ = static_cast<std::uint64_t>(info.st_ino);
     return true;
 }
 
@@ -95,6 +108,14 @@ std::int32_t FindDeviceEntry(const AreaView& area, std::uint64_t serial) {
     for (std::size_t i = 0; i < kDeviceCount; ++i)
         if (area.Load<std::uint64_t>(kDeviceOffset + i * kDeviceSize + 4) == serial)
             return static_cast<std::int32_t>(i);
+    return -1;
+}
+
+std::int32_t FindTypedEntry(const AreaView& area, std::int32_t type, std::uint64_t serial) {
+    for (std::size_t i = 0; area.IsOpen() && i < kDeviceCount; ++i) {
+        const DeviceEntry entry = ReadDeviceEntry(area, i);
+        if (entry.type == type && (serial == 0 || entry.serial == serial)) return static_cast<std::int32_t>(i);
+    }
     return -1;
 }
 
@@ -159,7 +180,7 @@ bool PostCommand(AreaView& area, std::int32_t entry, std::int32_t address, std::
     put(16, static_cast<std::uint32_t>(BoardSerial(area, board)));
     for (std::size_t i = 0; i < values.size(); ++i)
         put(kSlotDataOffset + 4 * i, values[i]);
-    const NetworkLock lock = NetworkLock::TryTake();
+    const NetworkLock lock = NetworkLock::TakeWithin(std::chrono::milliseconds(kPostLockWaitMs));
     if (!lock.Held()) return false;
     for (std::size_t slot = 0; slot < kSlotsPerQueue; ++slot) {
         const std::size_t at = SlotOffset(board, slot);
@@ -192,16 +213,18 @@ bool RingShape(const AreaView& area, std::int32_t slot, std::size_t& head, std::
 // The position of an event number in the ring, or -1.
 std::int64_t PositionOf(const AreaView& area, std::int32_t slot, std::size_t head, std::int64_t number) {
     const std::int64_t first = NumberAt(area, slot, 0), last = NumberAt(area, slot, kRingLength - 1);
-    if (head == 0) return number >= first && number <= last ? number - first : -1;
+    // Differences are taken unsigned: damaged numbers can lie far apart, and no position past the ring is given.
+    const auto within = [](std::int64_t from, std::int64_t number, std::size_t limit) -> std::int64_t {
+        const std::uint64_t d = static_cast<std::uint64_t>(number) - static_cast<std::uint64_t>(from);
+        return d < limit ? static_cast<std::int64_t>(d) : -1;
+    };
+    if (head == 0) return number >= first && number <= last ? within(first, number, kRingLength) : -1;
     const std::int64_t older = NumberAt(area, slot, head), newest = NumberAt(area, slot, head - 1);
     if (number >= older && number <= last) {
-        const std::int64_t p = static_cast<std::int64_t>(head) + (number - older);
-        return p < static_cast<std::int64_t>(kRingLength) ? p : -1;
+        const std::int64_t p = within(older, number, kRingLength - head);
+        return p < 0 ? -1 : static_cast<std::int64_t>(head) + p;
     }
-    if (number >= first && number <= newest) {
-        const std::int64_t p = number - first;
-        return p < static_cast<std::int64_t>(head) ? p : -1;
-    }
+    if (number >= first && number <= newest) return within(first, number, head);
     return -1;
 }
 
@@ -219,7 +242,8 @@ std::int32_t FindEventSlot(const AreaView& area, std::int32_t board, std::int32_
 std::int64_t GetLastEventNumber(const AreaView& area, std::int32_t board, std::int32_t node) {
     const std::int32_t slot = FindEventSlot(area, board, node);
     if (slot < 0) return -1;
-    return area.Load<std::int64_t>(SlotBase(slot) + 16) - 1;
+    const auto counter = area.Load<std::int64_t>(SlotBase(slot) + 16);
+    return counter > 0 ? counter - 1 : -1;
 }
 
 std::uint8_t GetEventStatus(const AreaView& area, std::int32_t board, std::int32_t node, std::int32_t k) {
@@ -234,7 +258,8 @@ EventCopy ReadEvent(const AreaView& area, std::int32_t board, std::int32_t node,
     std::size_t head = 0, channels = 0;
     if (slot < 0 || !RingShape(area, slot, head, channels)) return copy;
     const std::int64_t position = PositionOf(area, slot, head, number);
-    if (position < 0) return copy;
+    // A damaged ring can give a place that holds another number: that record is not this event.
+    if (position < 0 || NumberAt(area, slot, static_cast<std::size_t>(position)) != number) return copy;
     const std::size_t at = SlotBase(slot) + kRecordsOffset + kEventRecordSize * static_cast<std::size_t>(position);
     copy.number = NumberAt(area, slot, static_cast<std::size_t>(position));
     copy.seconds = area.Load<std::uint32_t>(at);

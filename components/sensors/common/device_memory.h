@@ -40,7 +40,9 @@ inline constexpr std::size_t kStatusCount = 20, kMaxEventChannels = 23;
 inline constexpr std::size_t kEventAreaSize = kEventSlotSize * kEventSlotCount;
 
 // A named area mapped read-write. Opening never creates it: a missing area leaves the view closed, and Ensure opens
-// it again on a later call, at most once every kRetryMs of the clock.
+// it again on a later call, at most once every kRetryMs of the clock. An open view looks as often whether the name
+// still leads to the object it maps: a server that ended and started again made a new one, and the view maps that
+// (or closes, while the name is missing), so it never keeps reading a dead server's copy.
 class AreaView {
 public:
     static constexpr std::int64_t kRetryMs = 1000;
@@ -82,6 +84,7 @@ private:
     std::size_t size_ = 0;
     std::int64_t lastTry_ = 0;
     bool tried_ = false;
+    std::uint64_t device_ = 0, inode_ = 0;  // of the mapped object
 };
 
 // One device of the device table.
@@ -96,6 +99,8 @@ DeviceEntry ReadDeviceEntry(const AreaView& area, std::size_t index);
 std::uint64_t BoardSerial(const AreaView& area, std::size_t board);
 // The first entry with this serial; -1 for a serial that is 0 or negative as a signed number, or none.
 std::int32_t FindDeviceEntry(const AreaView& area, std::uint64_t serial);
+// The first entry of this type code whose serial is `serial` (0 takes any); -1 for none.
+std::int32_t FindTypedEntry(const AreaView& area, std::int32_t type, std::uint64_t serial);
 // The first interface record with this serial; -1 for 0, a closed view or none.
 std::int32_t FindInterfaceRecord(const AreaView& area, std::uint64_t serial);
 // The place of a table entry in the device server's exchange order: board by board in increasing low serial word
@@ -116,8 +121,9 @@ bool IsDeviceChannel(std::int32_t id, std::int32_t type, std::uint64_t serial);
 // Puts one command for the device of table entry `entry` into its board's queue: the node index, the parameter
 // address, the values as consecutive 32-bit words (at most 50). The slot is claimed under the network lock, so two
 // posters never fill the same slot, and its state word is stored last. False, with nothing written, when the view is
-// closed, the entry or its board lies outside the tables, the lock is taken elsewhere or the queue is full: the
-// caller keeps the change and posts it again on its next cycle.
+// closed, the entry or its board lies outside the tables, the lock stays taken elsewhere for kPostLockWait or the
+// queue is full: the caller keeps the change and posts it again on its next cycle.
+inline constexpr int kPostLockWaitMs = 20;
 bool PostCommand(AreaView& area, std::int32_t entry, std::int32_t address, std::span<const std::uint32_t> values);
 
 // The slot of command queue `board`, number `slot`.

@@ -16,7 +16,6 @@ namespace jov::sensors {
 class CModuleCommandCtrl : public CJovBasicOle {
 public:
     struct Module {
-        const char* caption;                    // the base of the numbered caption
         std::array<std::int32_t, 2> types;      // accepted device type codes (repeat one for a single code)
         std::array<std::int32_t, 2> addresses;  // the parameter address for each
         std::vector<std::uint32_t> defaults;    // the data words, in the order they are sent
@@ -46,6 +45,8 @@ protected:
         return true;
     }
     void MarkChanged() { changed_ = true; }
+    // Stores a data word without making the block due: the next block carries it.
+    void ResetWord(std::size_t k, std::uint32_t bits) { words_[k] = bits; }
     bool Changed() const { return changed_; }
     void ClearChanged() { changed_ = false; }
     // What a member does once a block that a change caused is in the queue.

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <thread>
 
 namespace jov::sensors {
 
@@ -37,6 +38,15 @@ NetworkLock NetworkLock::TryTake() {
     }
     lock.fd_ = fd;
     return lock;
+}
+
+NetworkLock NetworkLock::TakeWithin(std::chrono::milliseconds bound) {
+    const auto until = std::chrono::steady_clock::now() + bound;
+    for (;;) {
+        NetworkLock lock = TryTake();
+        if (lock.Held() || std::chrono::steady_clock::now() >= until) return lock;
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
 }
 
 NetworkLock NetworkLock::Take(std::stop_token stop) {

@@ -3,10 +3,12 @@
 
 #include "components/channels/common/server_client.h"
 #include "components/sensors/common/serial_text.h"
+#include "platform/window/clock.h"
 #include "platform/window/post.h"
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -15,7 +17,9 @@ namespace jov::sensors {
 namespace {
 
 constexpr auto kPassMs = std::chrono::milliseconds(20);
-constexpr auto kCollisionMs = std::chrono::milliseconds(300);
+// After an exchange that failed, the next waits this long, doubled on each further failure up to the cap, so a
+// silent or confused server leaves the network lock to the others most of the time.
+constexpr std::int64_t kFirstBackOffMs = 1000, kLastBackOffMs = 16000;
 constexpr std::uint32_t kChannelType6 = 6;
 const QString kNone = QStringLiteral("---");
 
@@ -37,10 +41,6 @@ bool Differs(FieldKind kind, const FieldValue& applied, const FieldValue& reques
 }
 
 }  // namespace
-
-bool BeyondNetworkTolerance(float a, float b) {
-    return std::abs(a - b) > 0.0005f * std::abs(a + b);
-}
 
 CSensorFrame::CSensorFrame(const Model& model)
     : model_(model),
@@ -161,8 +161,22 @@ void CSensorFrame::Pass(std::stop_token stop, tv::WindowHandle own) {
         PostTexts(own, texts_);
         return;
     }
-    if (needRead_ && Read(stop)) needRead_ = false;
-    if (!needRead_) WriteChanges(stop);
+    if (tv::Clock::Now() >= retryAt_) {
+        bool failed = false;
+        if (needRead_) {
+            if (Read(stop))
+                needRead_ = false;
+            else
+                failed = true;
+        }
+        if (!needRead_ && !failed) failed = !WriteChanges(stop);
+        if (failed) {
+            backOffMs_ = backOffMs_ == 0 ? kFirstBackOffMs : std::min(2 * backOffMs_, kLastBackOffMs);
+            retryAt_ = tv::Clock::Now() + backOffMs_;
+        } else {
+            backOffMs_ = 0;
+        }
+    }
     SendMeasuredValue(own);
 }
 
@@ -208,29 +222,24 @@ std::int32_t CSensorFrame::FindDeviceOrdinal() {
 
 // True when an answer for this device came and was shown.
 bool CSensorFrame::Read(std::stop_token stop) {
-    for (;;) {
-        const std::int32_t ordinal = FindDeviceOrdinal();
-        if (ordinal < 0) return false;
-        DeviceDescription answer;
-        const ExchangeResult result = RequestDescription(view_, ordinal, stop, answer);
-        if (result == ExchangeResult::OtherOrdinal) {
-            if (!tv::Worker::Wait(stop, kCollisionMs)) return false;
-            continue;
-        }
-        if (result != ExchangeResult::Answered || FindDeviceOrdinal() != answer.ordinal || answer.Empty()) return false;
-        description_ = std::move(answer);
-        ordinal_ = description_.ordinal;
-        serverWord_ = description_.serverWord;
-        Show(description_);
-        return true;
-    }
+    DeviceDescription answer;
+    if (ReadDevice(
+            view_, [this] { return FindDeviceOrdinal(); }, stop, answer) != ExchangeResult::Answered)
+        return false;
+    if (answer.Empty()) return false;
+    description_ = std::move(answer);
+    serverWord_ = description_.serverWord;
+    Show(description_);
+    return true;
 }
 
-void CSensorFrame::Show(const DeviceDescription& d) {
+void CSensorFrame::Show(const DeviceDescription& d, const std::vector<FieldValue>* sent) {
     {
         std::lock_guard lock(mutex_);
         for (std::size_t i = 0; i < model_.fields.size(); ++i) {
             const ConfigField& field = model_.fields[i];
+            // A value the user set while the write was under way stays, and goes out on the next pass.
+            if (sent != nullptr && !(requested_[i] == (*sent)[i])) continue;
             if (field.test && static_cast<std::int32_t>(requested_[i].bits) <= 0) continue;
             const StructureRecord* s = d.Find(field.structure != 0 ? field.structure : ConfigStructure(code_));
             if (s == nullptr) continue;  // a missing structure leaves its settings as they were
@@ -252,7 +261,7 @@ void CSensorFrame::Show(const DeviceDescription& d) {
 
 // Writes what differs from the applied copies into the structures that the last read brought; the copies follow
 // only once the server answered for this device.
-void CSensorFrame::WriteChanges(std::stop_token stop) {
+bool CSensorFrame::WriteChanges(std::stop_token stop) {
     std::vector<FieldValue> wanted;
     {
         std::lock_guard lock(mutex_);
@@ -264,7 +273,7 @@ void CSensorFrame::WriteChanges(std::stop_token stop) {
         differs[i] = Differs(model_.fields[i].kind, applied_[i], wanted[i]);
         any = any || differs[i];
     }
-    if (!any) return;
+    if (!any) return true;
     DeviceDescription image = description_;
     for (std::size_t i = 0; i < wanted.size(); ++i) {
         const ConfigField& field = model_.fields[i];
@@ -280,20 +289,21 @@ void CSensorFrame::WriteChanges(std::stop_token stop) {
             s->Put<std::uint32_t>(field.offset, wanted[i].bits);
     }
     const std::int32_t ordinal = FindDeviceOrdinal();
-    if (ordinal < 0) return;
+    if (ordinal < 0) return true;
     DeviceDescription answer;
-    if (WriteDescription(view_, image, ordinal, serverWord_, stop, &answer) != ExchangeResult::Answered) return;
+    if (WriteDescription(view_, image, ordinal, serverWord_, stop, &answer) != ExchangeResult::Answered) return false;
     if (answer.ordinal != ordinal) {
         needRead_ = true;
-        return;
+        return true;
     }
     for (std::size_t i = 0; i < wanted.size(); ++i)
         if (differs[i]) applied_[i] = wanted[i];
     if (!answer.Empty()) {
         description_ = std::move(answer);
         serverWord_ = description_.serverWord;
-        Show(description_);
+        Show(description_, &wanted);
     }
+    return true;
 }
 
 // A failed read sends no value; the texts go out on every pass.

@@ -38,9 +38,6 @@ struct FieldValue {
     bool operator==(const FieldValue&) const = default;
 };
 
-// Differs by the network's tolerance: |a - b| > 0.0005 * |a + b|.
-bool BeyondNetworkTolerance(float a, float b);
-
 class CSensorFrame : public CJovBasicOle {
 public:
     struct Model {
@@ -94,8 +91,10 @@ private:
     std::int32_t FindDeviceChannel();
     std::int32_t FindDeviceOrdinal();
     bool Read(std::stop_token stop);
-    void Show(const DeviceDescription& d);
-    void WriteChanges(std::stop_token stop);
+    // After a write, `sent` holds what it sent: only requested values that still equal it follow the answer.
+    void Show(const DeviceDescription& d, const std::vector<FieldValue>* sent = nullptr);
+    // False when the server did not answer: the frame backs off.
+    bool WriteChanges(std::stop_token stop);
     void SendMeasuredValue(tv::WindowHandle own);
     void PostTexts(tv::WindowHandle own, const Texts& texts);
 
@@ -110,7 +109,8 @@ private:
     std::vector<FieldValue> applied_;
     AreaView view_{kDeviceAreaName};
     DeviceDescription description_;
-    std::int32_t ordinal_ = -1, serverWord_ = -1;
+    std::int32_t serverWord_ = -1;
+    std::int64_t retryAt_ = 0, backOffMs_ = 0;  // on the clock
     bool present_ = false, needRead_ = true;
     std::uint64_t serial_ = 0;
     std::int32_t code_ = 0;

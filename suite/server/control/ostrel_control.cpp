@@ -2,6 +2,7 @@
 // id that callers name, and the server's notices fired as events 1 to 4 on the GUI thread. Methods may be called from
 // worker threads (the port and watchdog threads do); they touch only the server and this client's session, which
 // lock for themselves.
+#include "suite/sensors/simulated_sensor_server.h"
 #include "suite/server/server.h"
 
 #include "platform/automation/array.h"
@@ -243,6 +244,8 @@ private:
     }
 
     Server& server_ = Server::Instance();
+    // The simulated sensor network runs beside the server while a control lives, when the user turned it on.
+    tv::sensors::SimulatedSensorsHold sensors_;
     tv::server::Session session_{server_};
     std::uint64_t token_ = 0;
 };

@@ -1,5 +1,5 @@
 // The charge amplifier on the rig against the simulated bus: its gain and filter read from the module, a property
-// and a pin written back as codes, a value between the steps that keeps the module's code.
+// and a pin written back as codes, a value between the steps that keeps the module's code, a gain set during a write.
 #include "tests/components/sensors/sensors_fixture.h"
 
 namespace sensors_test {
@@ -9,7 +9,7 @@ class AmplifierTest : public SensorsTest {
 protected:
     // The module's gain and filter codes, as it holds them.
     std::pair<std::int32_t, std::int32_t> Codes() {
-        const auto device = sim_->Device(Sim::kRelay2Serial);
+        const auto device = sim_->Device(Sim::kAmplifierSerial);
         if (!device) return {-1, -1};
         for (const auto& s : device->structures)
             if (s.type == 0x22A) {
@@ -38,6 +38,18 @@ TEST_F(AmplifierTest, TheModulesSettingsAreReadAndChangesWrittenAsCodes) {
     amplifier.Send(2, 10.4f);
     rig_.Wait(400);
     EXPECT_EQ(Codes(), std::pair(2, 2));
+}
+
+TEST_F(AmplifierTest, AGainSetWhileAWriteIsUnderWayIsNotLost) {
+    rig::Instance& amplifier = rig_.Make(u"JOV.JOV_440.1");
+    rig_.Wait(600);
+    sim_->SetDelay(50);  // each answer half a second late
+    amplifier.Set(u"Amplification", u"x10"_qs);
+    rig_.Wait(200);
+    amplifier.Set(u"Amplification", u"x100"_qs);
+    rig_.Wait(2000);
+    EXPECT_EQ(amplifier.Get(u"Amplification")->ToText(), u"x100"_qs);
+    EXPECT_EQ(Codes().first, 2);
 }
 
 TEST_F(AmplifierTest, ASerialOfNoModuleReadsNothing) {

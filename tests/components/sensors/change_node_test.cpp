@@ -37,9 +37,10 @@ TEST_F(ChangeNodeTest, OnlyTheDeviceOnTheConverterOfExactlyThatSerialIsReaddress
     change.Send(1, 2.0f);     // node number 2: node index 1
     change.Send(2, 4097.0f);  // the converter of board 0
     change.Send(3, 6.0f);
-    rig_.Wait(1000);
+    // The worker's first pass may come before the numbers: then the search starts with the next, 2 s later.
+    rig_.Wait(2500);
     EXPECT_EQ(Text(change), u"Адрес устройства меняется"_qs);
-    rig_.Wait(44000);
+    rig_.Wait(46000);
     EXPECT_EQ(sim_->Device(Sim::kGaugeSerial)->node, 5);
     EXPECT_EQ(sim_->Device(Sim::kGaugeSerial)->writes, 3);  // two names, then the address
     EXPECT_EQ(ChannelName(Sim::kGaugeSerial, 0), u"Давление на входе"_qs);

@@ -129,6 +129,59 @@ TEST_F(ExchangeTest, AnAnswerForAnotherDeviceIsNotTaken) {
     EXPECT_TRUE(d.Empty());
 }
 
+TEST_F(ExchangeTest, AServerThatKeepsAnsweringForAnotherDeviceEndsTheReadAfterItsRetries) {
+    sim_->SetSilent(true);
+    sensors::DeviceDescription d;
+    std::atomic<int> asked = 0;
+    std::atomic<bool> ended = false;
+    sensors::ExchangeResult result = sensors::ExchangeResult::Stopped;
+    tv::Worker worker;
+    worker.Start([&](std::stop_token stop) {
+        result = sensors::ReadDevice(
+            view_,
+            [&] {
+                ++asked;
+                return 1;
+            },
+            stop, d);
+        ended = true;
+    });
+    for (int step = 0; step < 400 && !ended; ++step) {
+        rig_.Wait(20);
+        view_.StoreWord(sensors::kOrdinalWord, 4);
+        view_.StoreWord(sensors::kDoneWord, 1);
+    }
+    EXPECT_TRUE(ended);
+    worker.Stop();
+    EXPECT_EQ(result, sensors::ExchangeResult::OtherOrdinal);
+    EXPECT_EQ(asked, sensors::kMaxCollisions);
+    EXPECT_TRUE(d.Empty());
+}
+
+TEST_F(ExchangeTest, ADescriptionTooLargeForTheStreamsIsRefusedAsSuch) {
+    sensors::DeviceDescription d;
+    sensors::StructureRecord big;
+    big.header = (0x18Cu << 12) | 0xFFF;
+    big.payload.resize(sensors::kFirstStreamSize);  // more than the first stream holds
+    d.first.push_back(big);
+    EXPECT_EQ(sensors::WriteDescription(view_, d, 0, -1, {}), sensors::ExchangeResult::TooLarge);
+    EXPECT_EQ(view_.LoadWord(sensors::kRequestWord), 0);
+}
+
+TEST_F(ExchangeTest, AnAbsentDeviceIsNotAskedFor) {
+    sensors::DeviceDescription d;
+    tv::Worker worker;
+    sensors::ExchangeResult result = sensors::ExchangeResult::Stopped;
+    worker.Start([&](std::stop_token stop) {
+        result = sensors::ReadDevice(
+            view_, [] { return -1; }, stop, d);
+    });
+    rig_.Wait(20);
+    worker.Stop();
+    EXPECT_EQ(result, sensors::ExchangeResult::Absent);
+    EXPECT_EQ(view_.LoadWord(sensors::kRequestWord), 0);
+}
+
 // Lengths past the stream areas, or negative, read no byte outside them.
 TEST_F(ExchangeTest, StreamLengthsOutsideTheAreasAreBounded) {
     sim_->SetSilent(true);

@@ -99,5 +99,26 @@ TEST_F(EncoderTest, TheLampTurnsGreenForAKnownChannelAndTheFaceIsDrawn) {
     EXPECT_EQ(QColor(face.pixel(2, 140)), QColor(Qt::white));  // the component's own background
 }
 
+// A reading that fails when the channel is bound and when the run starts sets no baseline: the first good one is it,
+// and moves nothing.
+TEST_F(EncoderTest, TheFirstGoodReadingIsTheBaseline) {
+    tv::server::Server& server = tv::server::Server::Instance();
+    const tv::server::ChannelSpec spec{.name = u"Энкодер"_qs, .rate = 100};
+    const auto constant = tv::server::MakeTone({.frequency = 0, .amplitude = 0, .offset = 5});
+    const std::int32_t id = server.AddTestChannel(spec, constant);
+    rig::Instance& e = Encoder();
+    for (std::int32_t i = 0; i < server.ChannelCount(); ++i) {
+        const auto ch = server.ChannelAt(i);
+        e.Call(u"fillChannels", {ch->Id(), ch->Spec().name, ch->Spec().unit, 100.0f, 0.1f, 0});
+    }
+    ASSERT_TRUE(server.RemoveChannel(id));
+    e.SendInt(kChannelIn, id, 5, u"энкодер;"_qs);
+    rig_.Run(true);
+    rig_.Wait(300);
+    ASSERT_EQ(server.AddTestChannel(spec, constant), id);
+    rig_.Wait(500);
+    EXPECT_EQ(Value(e), 0.0f);
+}
+
 }  // namespace
 }  // namespace sensors_test

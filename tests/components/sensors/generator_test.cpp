@@ -38,6 +38,18 @@ TEST_F(GeneratorTest, TheModulesPulsesAreReadAndANewFrequencyWritten) {
     EXPECT_EQ(std::bit_cast<float>(Pulses(4)), 0.5f);
 }
 
+TEST_F(GeneratorTest, AFrequencySetWhileAWriteIsUnderWayIsNotLost) {
+    rig::Instance& g = rig_.Make(u"JOV.7060G.1");
+    rig_.Wait(600);
+    g.Send(1, 1000.0f);
+    rig_.Wait(2000);  // the write waits for the module's 6 s
+    g.Send(1, 1500.0f);
+    rig_.Wait(6000);
+    EXPECT_EQ(g.Get(u"Frequency")->ToInt32(), 1500);  // not the answer's 1000
+    rig_.Wait(8000);
+    EXPECT_EQ(Pulses(0), 1500);
+}
+
 TEST_F(GeneratorTest, TheSwitchGoesAsACommandAndWaitsForAFreeSlot) {
     rig::Instance& g = rig_.Make(u"JOV.7060G.1");
     g.Set(u"DeviceSerialNumber", u"0x160000000016"_qs);

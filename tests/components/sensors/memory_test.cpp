@@ -2,6 +2,8 @@
 // the lock with a full queue, and the event rings with their bounds.
 #include "tests/components/sensors/sensors_fixture.h"
 
+#include <limits>
+
 #include "components/sensors/common/network_lock.h"
 
 namespace sensors_test {
@@ -162,6 +164,14 @@ TEST_F(RingTest, RingsOutsideTheirRangesAndUnkeyedSlotsAreNotRead) {
     EXPECT_EQ(sensors::ReadEvent(ring_, kBoard, kNode, 5).number, -1);
     Shape(0, 1, 24);  // more channels than a record holds
     EXPECT_EQ(sensors::ReadEvent(ring_, kBoard, kNode, 5).number, -1);
+    // Numbers far apart in an unwrapped ring give no position past it.
+    Shape(0, 1);
+    ring_.Store<std::int64_t>(3 * sensors::kEventSlotSize + sensors::kNumbersOffset + 8 * (sensors::kRingLength - 1),
+                              std::numeric_limits<std::int64_t>::max());
+    EXPECT_EQ(sensors::ReadEvent(ring_, kBoard, kNode, 19999).number, 19999);
+    EXPECT_EQ(sensors::ReadEvent(ring_, kBoard, kNode, 20000).number, -1);  // its place holds another number
+    EXPECT_EQ(sensors::ReadEvent(ring_, kBoard, kNode, 20001).number, -1);
+    EXPECT_EQ(sensors::ReadEvent(ring_, kBoard, kNode, std::numeric_limits<std::int64_t>::max() - 1).number, -1);
     EXPECT_EQ(sensors::GetEventStatus(ring_, kBoard, kNode, 20), 0);
 }
 
@@ -176,6 +186,24 @@ TEST(MissingAreaTest, AViewOfAMissingAreaStaysClosedAndTriesAgainLater) {
     rig.Wait(sensors::AreaView::kRetryMs);
     EXPECT_TRUE(view.Ensure());
     EXPECT_EQ(view.Size(), sensors::kDeviceAreaSize);
+}
+
+TEST(MissingAreaTest, AViewFollowsAServerThatEndedAndStartedAgain) {
+    rig::Rig rig;
+    sensors::AreaView view(sensors::kDeviceAreaName);
+    auto sim = std::make_unique<Sim>(false);
+    ASSERT_TRUE(view.Ensure());
+    sim.reset();
+    sim = std::make_unique<Sim>(false);
+    const std::int32_t board = sim->AddBoard({.serial = 0x10});
+    sim->AddDevice({.type = 52, .serial = 0x78, .model = "7161", .board = board, .node = 1});
+    EXPECT_EQ(sensors::FindDeviceEntry(view, 0x78), -1);  // still the ended server's copy
+    rig.Wait(sensors::AreaView::kRetryMs);
+    ASSERT_TRUE(view.Ensure());
+    EXPECT_EQ(sensors::FindDeviceEntry(view, 0x78), 0);
+    sim.reset();
+    rig.Wait(sensors::AreaView::kRetryMs);
+    EXPECT_FALSE(view.Ensure());  // the name is gone: no more reading of a dead copy
 }
 
 }  // namespace

@@ -38,9 +38,11 @@ TEST_F(ModulesTest, TheIndicatorGetsItsBlockAndTheResetRequestOnce) {
     rig_.Run(true);
     rig_.Wait(150);
     EXPECT_EQ(std::bit_cast<float>(Word(kIndicator, 240)), 3.5f);
+    const std::int32_t before = sim_->Device(kIndicator, 31)->commands;
     indicator.SendInt(4, 1);
-    rig_.Wait(150);
+    rig_.Wait(450);
     EXPECT_EQ(Word(kIndicator, 244), 1u);
+    EXPECT_EQ(sim_->Device(kIndicator, 31)->commands, before + 1);  // clearing the request posts nothing
     indicator.Send(2, 2.7f);
     rig_.Wait(150);
     EXPECT_EQ(Word(kIndicator, 248), 2u);

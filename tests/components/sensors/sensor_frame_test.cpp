@@ -150,6 +150,23 @@ TEST_F(SensorFrameTest, ASilentServerKeepsTheSettingsAndTheReadIsTriedAgain) {
     EXPECT_EQ(Float(gauge, u"Gain"), 4.0f);
 }
 
+// A gauge whose read went unanswered leaves the network lock to the others for a while and sends its value meanwhile;
+// a relay module, which takes the lock for every command, switches in that time.
+TEST_F(SensorFrameTest, AfterAnUnansweredReadTheLockIsFreeForARelayAndTheGaugesValueFlows) {
+    sim_->SetSilent(true);
+    rig::Instance& gauge = Gauge();
+    rig::Instance& relays = rig_.Make(u"JOV.7161.1");
+    relays.Set(u"SerialNumber", u"0x700000007161"_qs);
+    rig_.Run(true);
+    rig_.Wait(10100);  // the gauge's read gave up after 10 s
+    gauge.ClearSent();
+    relays.SendInt(1, 1);
+    rig_.Wait(400);
+    EXPECT_EQ(sim_->Device(Sim::kRelay3Serial)->parameters[52], 1u);  // address 208
+    EXPECT_GE(gauge.SentOn(kValue).size(), 15u);
+    EXPECT_EQ(gauge.Last(kValue)->AsFloat(), 1.25f);
+}
+
 TEST_F(SensorFrameTest, TheGaugesSettingsSurviveAProject) {
     rig::Instance& gauge = Gauge(u"0x1111222233334444"_qs);  // on no bus, so nothing reads it
     EXPECT_EQ(gauge.Get(u"SensorType")->ToText(), u"JOV7010"_qs);
