@@ -296,3 +296,100 @@ TEST_F(SynchroGenerator, SettingsDialogEditsACopy) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace generator_output;
+
+// The real unit: what it plays on the generator outputs, measured from the samples alone.
+class SynchroSignal : public GeneratorOutputTest {
+protected:
+    void SetUp() override {
+        GeneratorOutputTest::SetUp();
+        tv::units::LoadSuitePrograms();
+    }
+    // The id of the generator output at a position among them.
+    static std::int32_t OutputId(std::int32_t generator) {
+        Server& server = Server::Instance();
+        for (std::int32_t i = 0, n = 0; i < server.ChannelCount(); ++i) {
+            auto channel = server.ChannelAt(i);
+            if (channel->Spec().type == tv::server::ChannelType::GeneratorOutput && n++ == generator)
+                return channel->Id();
+        }
+        return 0;
+    }
+};
+
+// Rising crossings of the middle level, interpolated: their count over their span.
+double Frequency(const std::vector<float>& x, double rate) {
+    const auto [lo, hi] = std::minmax_element(x.begin(), x.end());
+    const double middle = (static_cast<double>(*hi) + *lo) / 2;
+    double first = -1, last = -1;
+    int crossings = 0;
+    for (std::size_t i = 1; i < x.size(); ++i)
+        if (x[i - 1] < middle && x[i] >= middle) {
+            const double at = static_cast<double>(i - 1) + (middle - x[i - 1]) / (x[i] - x[i - 1]);
+            if (first < 0) first = at;
+            last = at;
+            ++crossings;
+        }
+    return crossings > 1 ? (crossings - 1) * rate / (last - first) : 0;
+}
+double Mean(const std::vector<float>& x) {
+    return std::accumulate(x.begin(), x.end(), 0.0) / static_cast<double>(x.size());
+}
+double Rms(const std::vector<float>& x) {
+    const double mean = Mean(x);
+    double sum = 0;
+    for (float v : x)
+        sum += (v - mean) * (v - mean);
+    return std::sqrt(sum / static_cast<double>(x.size()));
+}
+
+TEST_F(SynchroSignal, TheOutputsCarryWhatWasSet) {
+    rig::Instance& c = Make("JOV.SynchroGenerator.1");
+    c.Set(u"Quantity", 2);
+    c.Set(u"Frequency", 50.0f);
+    c.Call(u"SetSinusParameters", {std::int32_t{0}, 1.5f, 0.25f, 0.0f});
+    // Generator 2 plays a pulse on the second output.
+    c.Set(u"GenList", [&] {
+        QStringList lines = c.Get(u"GenList")->ToText().value().split(u'\n');
+        QStringList fields = lines[1].split(u'\t');
+        fields[0] = QStringLiteral("1");
+        fields[1] = QStringLiteral("1");
+        fields[5] = QStringLiteral("2");     // amplitude
+        fields[6] = QStringLiteral("-0.5");  // offset
+        fields[7] = QStringLiteral("0.25");  // duty
+        lines[1] = fields.join(u'\t');
+        return lines.join(u'\n');
+    }());
+    rig_.Run(true);
+    Wait(2000);
+    // 1.5 s: whole periods of 50 Hz.
+    const std::vector<float> sine = Newest(OutputId(0), 1.5);
+    const std::vector<float> pulse = Newest(OutputId(1), 1.5);
+    ASSERT_FALSE(sine.empty());
+    ASSERT_FALSE(pulse.empty());
+    EXPECT_NEAR(Frequency(sine, kRate), 50, 50 * 1e-4);
+    EXPECT_NEAR(Rms(sine), 1.5, 1.5 * 1e-3) << "the level is the RMS";
+    EXPECT_NEAR(Mean(sine), 0.25, 1e-3);
+    EXPECT_NEAR(Frequency(pulse, kRate), 50, 50 * 1e-4);
+    EXPECT_NEAR(Mean(pulse), -0.5 + 2 * 0.25, 1e-3);
+    const auto [lo, hi] = std::minmax_element(pulse.begin(), pulse.end());
+    EXPECT_FLOAT_EQ(*lo, -0.5f);
+    EXPECT_FLOAT_EQ(*hi, 1.5f);
+
+    // Off silences both; on plays again; a new frequency reaches both at once.
+    c.SendInt(2, 0);
+    Wait(500);
+    const std::vector<float> silent = Newest(OutputId(0), 0.2);
+    EXPECT_TRUE(std::all_of(silent.begin(), silent.end(), [](float v) { return v == 0; }));
+    c.SendInt(2, 1);
+    c.Send(1, 120.0f);
+    Wait(1000);
+    EXPECT_NEAR(Frequency(Newest(OutputId(0), 0.5), kRate), 120, 120 * 1e-4);
+    EXPECT_NEAR(Frequency(Newest(OutputId(1), 0.5), kRate), 120, 120 * 1e-4);
+    rig_.Run(false);
+}
+
+}  // namespace
