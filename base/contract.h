@@ -150,6 +150,11 @@ inline constexpr tv::DispId kAcAverageTime = 174;
 inline constexpr tv::DispId kAcChannel = 175;
 inline constexpr tv::DispId kAcMeasureType = 176;
 inline constexpr tv::DispId kAcScale = 177;
+// The synchronisation service: a new registration, then its input port, output port (texts) and baud rate.
+inline constexpr tv::DispId kNewSynchronization = 179;
+inline constexpr tv::DispId kSynchronizationString1 = 180;
+inline constexpr tv::DispId kSynchronizationString2 = 181;
+inline constexpr tv::DispId kSynchronizationValue = 182;
 inline constexpr tv::DispId kNewPowerMeter = 198;
 inline constexpr tv::DispId kPowerAverageTime = 199;
 inline constexpr tv::DispId kPowerChannel1 = 200;
