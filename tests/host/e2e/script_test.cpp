@@ -15,16 +15,19 @@ namespace {
 // The constant's value arrives as param; the slider and the target are reached by their captions, written in the
 // lower case in which the program's names of neighbours are translated. `\` rounds both operands to integers, a half
 // to the even one, before it divides.
-const QString kProgram = QStringLiteral(
-    "sub Initialization(param)\n"
-    "end sub\n"
-    "sub NeighborCall(kind, label, param)\n"
-    " r = ползунок.CurrentValue * param + 1\n"
-    " This.Send \"\", r, 1\n"
-    " цель.Value = r \\ 4\n"
-    "end sub\n"
-    "function onClose(param)\n"
-    "end function\n");
+QString ProgramReading(const QString& slider) {
+    return QStringLiteral(
+               "sub Initialization(param)\n"
+               "end sub\n"
+               "sub NeighborCall(kind, label, param)\n"
+               " r = %1.CurrentValue * param + 1\n"
+               " This.Send \"\", r, 1\n"
+               " цель.Value = r \\ 4\n"
+               "end sub\n"
+               "function onClose(param)\n"
+               "end function\n")
+        .arg(slider);
+}
 
 class ScriptProgram : public Program {
 protected:
@@ -45,11 +48,13 @@ protected:
         if (control != nullptr) control->GetProperty(jov::dispid::kCaption, value);
         return value.ToText().value_or(QString());
     }
-    // The scheme instance of a ProgID with that caption, or -1.
-    static int Find(const CCommon& model, const QString& progId, const QString& caption) {
+    // The instance of a ProgID with that caption on the scheme or the operator screen, or -1.
+    static int Find(const CCommon& model, const QString& progId, const QString& caption, bool operatorView = false) {
         for (int i = 0; i < model.ComponentCount(); ++i) {
             const CompRecord& r = model.Component(i);
-            if (r.HasLiveWindow() && r.progId == progId && !r.isOperatorView && Caption(model, i) == caption) return i;
+            if (r.HasLiveWindow() && r.progId == progId && r.isOperatorView == operatorView &&
+                Caption(model, i) == caption)
+                return i;
         }
         return -1;
     }
@@ -57,7 +62,8 @@ protected:
     static void Expect(const CCommon& model, float constant, float shown, float target) {
         const int factor = Find(model, QStringLiteral("JOV.Const.1"), QStringLiteral("Множитель"));
         const int goal = Find(model, QStringLiteral("JOV.Const.1"), QStringLiteral("Цель"));
-        const int indicator = model.FindTwin(Find(model, QStringLiteral("JOV.TableCtrl.1"), QStringLiteral("Итог")));
+        // The scheme instance, which the link feeds; its operator twin shows it only after the view switches.
+        const int indicator = FindRecord(model, QStringLiteral("JOV.TableCtrl.1"), false);
         ASSERT_GE(factor, 0);
         ASSERT_GE(goal, 0);
         ASSERT_GE(indicator, 0);
@@ -91,12 +97,10 @@ TEST_F(ScriptProgram, AProgramReadsASliderAndAConstantAndDrivesAnIndicatorAndANe
     const int indicator = LastScheme();
     for (int i : {slider, factor, goal, script, indicator})
         ASSERT_TRUE(model_.HasWindow(i)) << i;
-    // The twins of a control that is seen share one caption.
-    for (int twin : {slider, model_.FindTwin(slider)})
-        Put(model_, twin, u"Caption", QStringLiteral("Ползунок"));
+    // The slider keeps the caption it was dropped with, a blank in it written as "_" in the program.
+    const QString kProgram = ProgramReading(Caption(model_, slider).toLower().replace(u' ', u'_'));
     Put(model_, factor, u"Caption", QStringLiteral("Множитель"));
     Put(model_, goal, u"Caption", QStringLiteral("Цель"));
-    Put(model_, indicator, u"Caption", QStringLiteral("Итог"));
     Put(model_, slider, u"CurrentValue", 7.5f);
     Put(model_, script, u"ScriptText", kProgram);
     Link(factor, 1, script, 1);
