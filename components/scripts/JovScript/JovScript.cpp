@@ -11,17 +11,19 @@
 #include "platform/files/numbers.h"
 #include "platform/script/dispatch_object.h"
 #include "platform/script/engine.h"
+#include "platform/window/clock.h"
 #include "platform/window/post.h"
 #include "suite/clients/unit.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QProcess>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <mutex>
-#include <thread>
 
 namespace {
 
@@ -32,6 +34,36 @@ constexpr std::uint32_t kVersion = 0x30000;
 constexpr int kUnitControlId = 205;
 constexpr std::size_t kCommandLineLimit = 255;  // characters that a started program's command line may hold
 const QString kDefaultCaption = QStringLiteral("Программируемый компонент");
+// How long a wait on the stepped clock rests between looks at what was posted; the stepped clock wakes no event loop.
+constexpr std::chrono::milliseconds kManualSlice{20};
+
+// Keeps the program alive while the program runs or waits: the window system's events, then what was posted. With
+// `rest` the thread rests until something comes (a clock timer, a post, the user) rather than spinning.
+void PumpEvents(bool rest) {
+    auto* app = QCoreApplication::instance();
+    if (rest && app != nullptr && !tv::Clock::IsManual()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    } else {
+        if (app != nullptr) QCoreApplication::processEvents();
+        if (rest && tv::DeliverPostedMessages() == 0) tv::WaitForPosted(kManualSlice);
+    }
+    tv::DeliverPostedMessages();
+}
+
+// What a call of the program needs beyond the component's own life. The program's polls process events, and one of
+// them may close the project and destroy the component while its program still runs: the engine then unwinds into
+// this state alone, and the component's frames below it see that it is gone and touch nothing of it.
+struct RunState {
+    tv::script::Engine engine;
+    std::recursive_mutex receiving;
+    bool alive = true;         // the component still exists
+    bool interrupted = false;  // Stop or a close ended the call under way
+
+    void Interrupt() {
+        interrupted = true;
+        engine.Interrupt();
+    }
+};
 
 }  // namespace
 
@@ -65,14 +97,13 @@ public:
     }
 
     CJovScriptCtrl() {
-        engine_.SetPoll([] {
-            // A program that runs long keeps the program alive, so that Stop can reach it.
-            if (QCoreApplication::instance() != nullptr) QCoreApplication::processEvents();
-            tv::DeliverPostedMessages();
-        });
+        // A program that runs long keeps the program alive, so that Stop can reach it.
+        run_->engine.SetPoll([] { PumpEvents(false); });
     }
 
     ~CJovScriptCtrl() override {
+        run_->alive = false;
+        run_->Interrupt();
         unit_.Destroy();
         if (process_ != nullptr) process_->kill();
     }
@@ -106,9 +137,21 @@ public:
         return 0;
     }
 
-    // Blocks the calling thread, and with it the program, as scripts that pace themselves expect.
+    // Holds the program, as scripts that pace themselves expect, for that long on the clock; the thread goes on
+    // handling its events meanwhile, so a Stop or a close ends the wait at once.
     std::int32_t Sleep_(std::int32_t ms) {
-        if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        if (ms <= 0) return 0;
+        const std::shared_ptr<RunState> run = run_;
+        const bool inCall = running_;
+        const tv::Clock::Ms deadline = tv::Clock::Now() + ms;
+        bool due = false;
+        const tv::Clock::TimerId timer = tv::Clock::Start(ms, false, [&due] { due = true; });
+        while (!due && run->alive && !(inCall && run->interrupted)) {
+            PumpEvents(true);
+            // Without an application object only the stepped clock fires timers.
+            if (!tv::Clock::IsManual() && tv::Clock::Now() >= deadline) due = true;
+        }
+        tv::Clock::Stop(timer);
         return 0;
     }
 
@@ -249,11 +292,11 @@ private:
 
     void OnClose() override {
         quiet_ = true;
-        if (running_) engine_.Interrupt();
+        if (running_) run_->Interrupt();
         if (script_.contains(QStringLiteral("onClose"))) {
             SetRunFlag(false);
             noObjects_ = true;
-            RunScript(QStringLiteral("onClose"), {Value::Long(0)});
+            if (!RunScript(QStringLiteral("onClose"), {Value::Long(0)})) return;
         }
         CJovBasicOle::OnClose();
     }
@@ -262,21 +305,25 @@ private:
 
     void RefreshData(const tv::Arrival& in) override {
         if (RunFlag()) {
-            std::lock_guard lock(receiving_);
+            const std::shared_ptr<RunState> run = run_;
+            std::lock_guard lock(run->receiving);
             float param = 0;
             if (in.kind == jov::kind::kInteger) param = static_cast<float>(in.AsInt());
             if (jov::kind::IsFloat(in.kind)) param = in.AsFloat();
-            RunScript(QStringLiteral("NeighborCall"),
-                      {Value::Long(in.kind), Value::String(in.label), Value::Single(param)});
+            if (!RunScript(QStringLiteral("NeighborCall"),
+                           {Value::Long(in.kind), Value::String(in.label), Value::Single(param)}))
+                return;
         }
         CJovBasicOle::RefreshData(in);
     }
 
     void RefreshData5(const tv::DoubleArrival& in) override {
         if (RunFlag()) {
-            std::lock_guard lock(receiving_);
-            RunScript(QStringLiteral("NeighborCall"),
-                      {Value::Long(in.kind), Value::String(in.label), Value::Double(in.value)});
+            const std::shared_ptr<RunState> run = run_;
+            std::lock_guard lock(run->receiving);
+            if (!RunScript(QStringLiteral("NeighborCall"),
+                           {Value::Long(in.kind), Value::String(in.label), Value::Double(in.value)}))
+                return;
         }
         const auto truncated = static_cast<std::uint32_t>(tv::TruncateToInt32(in.value));
         CJovBasicOle::RefreshData(tv::Arrival{in.sender, in.pin, in.label, truncated, in.kind});
@@ -286,9 +333,11 @@ private:
         if (in.pin == kInput && in.value != nullptr) {
             const QString* text = in.value->Text();
             if (in.value->kind == jov::kind::kText && text != nullptr) {
-                std::lock_guard lock(receiving_);
-                RunScript(QStringLiteral("NeighborCall"),
-                          {Value::Long(jov::kind::kText), Value::String(in.label), Value::String(*text)});
+                const std::shared_ptr<RunState> run = run_;
+                std::lock_guard lock(run->receiving);
+                if (!RunScript(QStringLiteral("NeighborCall"),
+                               {Value::Long(jov::kind::kText), Value::String(in.label), Value::String(*text)}))
+                    return;
             }
         }
         CJovBasicOle::RefreshDataU(in);
@@ -327,40 +376,50 @@ private:
 
     void BuildScript() {
         if (built_) return;
-        engine_.SetLanguage(QStringLiteral("VBScript"));
-        engine_.Reset();
-        engine_.SetLanguage(QStringLiteral("VBScript"));
-        engine_.SetOwnerWindow(Handle());
+        tv::script::Engine& engine = run_->engine;
+        engine.SetLanguage(QStringLiteral("VBScript"));
+        engine.Reset();
+        engine.SetLanguage(QStringLiteral("VBScript"));
+        engine.SetOwnerWindow(Handle());
         built_ = true;
         if (!noObjects_) {
             for (const Neighbour& n : neighbours_)
                 if (n.dispatch.object != nullptr && !n.scriptName.isEmpty())
-                    engine_.AddObject(n.scriptName, std::make_shared<tv::script::DispatchObject>(n.dispatch));
+                    engine.AddObject(n.scriptName, std::make_shared<tv::script::DispatchObject>(n.dispatch));
         }
-        engine_.AddCode(jov::scripts::TranslateNames(script_, NamePairs(), true));
+        engine.AddCode(jov::scripts::TranslateNames(script_, NamePairs(), true));
     }
 
-    void RunScript(const QString& name, std::vector<Value> args) {
-        if (!ready_) return;
+    // Runs a procedure of the program. Answers false when the component was destroyed during the call; the caller
+    // then returns at once.
+    bool RunScript(const QString& name, std::vector<Value> args) {
+        if (!ready_) return true;
+        const std::shared_ptr<RunState> run = run_;
+        run->interrupted = false;
         try {
+            // The module's own statements run while the code is added, so they may poll too.
             BuildScript();
+            if (!run->alive) return false;
             ready_ = false;
             running_ = true;
-            engine_.Run(name, std::move(args));
+            run->engine.Run(name, std::move(args));
+            if (!run->alive) return false;
             running_ = false;
             ready_ = true;
             dialog_.ClearErrorFlag();
         } catch (const tv::script::ScriptError& error) {
+            if (!run->alive) return false;
             running_ = false;
             if (stopping_ && error.hresult == tv::script::Engine::kInterrupted) {
                 // Stopped by the user: not a fault of the program.
                 ready_ = true;
-                return;
+                return true;
             }
-            if (quiet_) return;
+            if (quiet_) return true;
             ready_ = false;
             ReportError(error);
         }
+        return true;
     }
 
     void ReportError(const tv::script::ScriptError& error) {
@@ -390,14 +449,24 @@ private:
             // The program is still in a call (a loop that does not end): it stops at its next step; onClose then runs
             // once the call has unwound.
             stopping_ = true;
-            engine_.Interrupt();
-            tv::PostTask(Handle(), [this] {
-                stopping_ = false;
-                if (!RunFlag()) RunScript(QStringLiteral("onClose"), {Value::Long(0)});
-            });
+            run_->Interrupt();
+            CloseAfterStop();
             return;
         }
         RunScript(QStringLiteral("onClose"), {Value::Long(0)});
+    }
+
+    // The program's own polls deliver what is posted, so the task may come while the call is still unwinding: it
+    // then waits for the next delivery.
+    void CloseAfterStop() {
+        tv::PostTask(Handle(), [this] {
+            if (running_) {
+                CloseAfterStop();
+                return;
+            }
+            stopping_ = false;
+            if (!RunFlag()) RunScript(QStringLiteral("onClose"), {Value::Long(0)});
+        });
     }
 
     void OpenEditor() {
@@ -410,7 +479,7 @@ private:
         dialog_.ClearErrorFlag();
     }
 
-    tv::script::Engine engine_;
+    std::shared_ptr<RunState> run_ = std::make_shared<RunState>();
     std::vector<Neighbour> neighbours_;
     tv::CDUnit unit_;
     QString script_ = jov::scripts::DefaultProgram();
@@ -423,7 +492,6 @@ private:
     bool running_ = false;   // a call of the program is under way
     bool stopping_ = false;  // Stop interrupted it
     tv::ArrayView buffer_;
-    std::recursive_mutex receiving_;
     tv::TypedValue outgoing_;
     std::unique_ptr<QProcess> process_;
     jov::scripts::ProgramDialog dialog_{*this};

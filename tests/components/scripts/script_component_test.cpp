@@ -6,6 +6,7 @@
 
 #include "base/contract.h"
 #include "components/scripts/JovScript/script_program.h"
+#include "platform/window/clock.h"
 #include "platform/window/post.h"
 
 #include <QTableWidget>
@@ -276,6 +277,60 @@ TEST_F(ScriptTest, AnEndlessLoopEndsAtStopAndTheProgramGoesOn) {
     Program(QStringLiteral("sub Initialization(param)\n насос_2.Value = 3\nend sub\n"));
     rig_.Run(true);
     EXPECT_FLOAT_EQ(Constant(), 3.0f);
+}
+
+// The program's polls handle events, and one of them may close the component under its running program: the run
+// unwinds without touching the freed component (the address sanitizer's build sees any such touch).
+TEST_F(ScriptTest, AComponentClosedWhileItsProgramLoopsIsFreedUnderNoRunningCode) {
+    Program(
+        QStringLiteral("sub NeighborCall(kind, label, param)\n насос_2.Value = 1\nDo\nx = x + 1\nLoop\nend sub\n"
+                       "function onClose(param)\n насос_2.Value = 7\nend function\n"));
+    SendList({constant});
+    rig_.Run(true);
+    tv::Control& control = script->Scheme();
+    rig::Instance* closing = script;
+    bool closed = false;
+    tv::PostTask(constant->Scheme().Handle(), [&] {
+        EXPECT_FLOAT_EQ(Constant(), 1.0f);  // the loop is under way
+        rig_.Destroy(closing);
+        closed = true;
+    });
+    script = nullptr;
+    EXPECT_EQ(control.Call(control.GetIdOfName(u"defNaibCall").value_or(-1), {}), tv::HResult::Ok);
+    EXPECT_TRUE(closed);
+    // The close did not run onClose under the loop, and the neighbour goes on.
+    EXPECT_FLOAT_EQ(Constant(), 1.0f);
+    constant->Set(u"Value", 4.0f);
+    EXPECT_FLOAT_EQ(Constant(), 4.0f);
+}
+
+// Sleep_ holds the program on the clock while the thread goes on handling what is posted; a Stop ends it at once.
+TEST_F(ScriptTest, SleepWaitsOnTheClockWithoutBlockingTheThread) {
+    Program(
+        QStringLiteral("sub NeighborCall(kind, label, param)\n насос_2.Value = 1\n This.Sleep_ param\n"
+                       " насос_2.Value = 2\nend sub\n"
+                       "function onClose(param)\n насос_2.Value = 9\nend function\n"));
+    SendList({constant});
+    rig_.Run(true);
+    const tv::Clock::Ms start = tv::Clock::Now();
+    std::vector<float> seen;
+    tv::PostTask(constant->Scheme().Handle(), [&] {
+        seen.push_back(Constant());
+        tv::Clock::Advance(499);
+        seen.push_back(Constant());
+        tv::Clock::Advance(1);
+    });
+    script->Send(kInput, 500.0f);
+    EXPECT_EQ(seen, (std::vector{1.0f, 1.0f}));
+    EXPECT_FLOAT_EQ(Constant(), 2.0f);
+    EXPECT_EQ(tv::Clock::Now() - start, 500);
+
+    // A Stop during a long sleep ends it with the clock standing still: the program is interrupted and onClose runs.
+    tv::PostMessage(script->Scheme().Handle(), jov::message::kRunMode, 0, 0);
+    script->Send(kInput, 100000.0f);
+    rig_.Wait(0);
+    EXPECT_FLOAT_EQ(Constant(), 9.0f);
+    EXPECT_EQ(tv::Clock::Now() - start, 500);
 }
 
 TEST_F(ScriptTest, TheProgramSurvivesSavingAndOpeningAndOldHeadersAreUpgraded) {
