@@ -2,22 +2,15 @@
 // channel in one-second blocks, the detection judges each block against the learnt pressure band, and the component
 // sends what it found to the line's top level as records (events, faults, stationarity, start mode) and as the
 // block's absolute and relative pressure. The top level's command words come back on the restart input.
-#include "base/component.h"
-#include "components/channels/common/server_client.h"
-#include "components/detectors/common/lds_config.h"
-#include "components/detectors/common/lds_records.h"
+#include "components/detectors/common/lds_sensor.h"
 #include "components/detectors/common/pressure_detection.h"
-#include "components/detectors/common/reader_worker.h"
 #include "components/detectors/common/sensor_server.h"
-#include "suite/clients/jov_path.h"
 
 #include "platform/window/post.h"
 
 #include <QDebug>
 
 #include <algorithm>
-#include <atomic>
-#include <memory>
 #include <utility>
 
 namespace {
@@ -25,104 +18,39 @@ namespace {
 namespace lds = jov::detectors::lds;
 using jov::detectors::BlockCall;
 using jov::detectors::ChannelSlot;
-using jov::detectors::CThreadOstrelmultiSelf;
+using jov::detectors::LdsSensor;
 using jov::detectors::PressureBand;
 using jov::detectors::PressureDetection;
 
-constexpr int kServerControlId = 1700;
-constexpr int kPathControlId = 1701;
-
-enum Timer : std::uint32_t {
-    kKeepTimer = 1,     // keeps the channel in use while running
-    kModifyTimer = 2,   // follows the channel once the server's list has settled
-    kRealignTimer = 3,  // aligns the blocks to the server's time a little after it jumped
-};
-constexpr tv::Clock::Ms kKeepPeriod{20};
-constexpr tv::Clock::Ms kModifyDelay{500};
-constexpr tv::Clock::Ms kRealignDelay{100};
-
-// What the detection posts from the reader's thread (wParam 0, lParam the value).
-enum SensorMessage : tv::Message {
-    kBandRenewed = 1533,  // the start mode is over
-    kStationarityChanged = 1534,
-    kFaultFound = 1535,
-};
-
-// The events of the server control.
-enum ServerEvent : tv::DispId {
-    kListChanged = 1,
-    kAcquisitionStopped = 2,
-    kAcquisitionStarted = 3,
-    kTimeRestarted = 4
-};
-
-// The channel types that the sensor reports as lost and as back again.
-constexpr bool UnusableType(std::int32_t type) {
-    return type == 4 || type == 5 || type == 7 || type == -3;
-}
-constexpr bool UsableType(std::int32_t type) {
-    return type == 0 || type == 3;
-}
-
 }  // namespace
 
-class CJovLdsPressureOneCtrl final : public CJovBasicOle, private jov::detectors::PressureDetectionSink {
+class CJovLdsPressureOneCtrl final : public LdsSensor, private jov::detectors::PressureDetectionSink {
 public:
+    CJovLdsPressureOneCtrl()
+        : LdsSensor({.caption = "СОУ - датчик давления",
+                     .kind = lds::SensorKind::Pressure,
+                     .eventType = lds::RecordType::PressureEvent,
+                     .traceTag = "Prs",
+                     .oddSeparator = u',',
+                     .runNeedsServer = true,
+                     .startModePin = kStartMode,
+                     .channelPin = kChannel}) {}
+    ~CJovLdsPressureOneCtrl() override { worker_.reset(); }
+
     static void Describe(tv::Members<CJovLdsPressureOneCtrl>& m) {
         using C = CJovLdsPressureOneCtrl;
-        m.Method(-552, "AboutBox", "О компоненте", &CJovBasicOle::AboutBox);
-        m.Property(1, "Activate", "Включение обнаружения", &C::GetActivate, &C::SetActivate);
-        m.Property(2, "XmlFileName", "Файл конфигурации СОУ (lds.xml)", &C::GetXmlFileName, &C::SetXmlFileName);
-        m.Property(3, "SensorID", "Номер датчика (1..255)", &C::GetSensorId, &C::SetSensorId);
-        m.Property(4, "DebugMode", "Отладочный вывод", &C::GetDebugMode, &C::SetDebugMode);
+        DescribeCommon(m, "Номер датчика (1..255)");
         m.Property(5, "SensorsOk", "Обработка давления включена", &C::GetSensorsOk, &C::SetSensorsOk);
         m.Property(6, "FreqFiltrLowPass", "Частота фильтра нижних частот, Гц", &C::GetLowPass, &C::SetLowPass);
         m.Property(7, "DeltaPress", "Полуширина полосы давления, МПа", &C::GetDeltaPress, &C::SetDeltaPress);
-    }
-
-    tv::VBool GetActivate() const { return tv::VBool(activate_); }
-    void SetActivate(tv::VBool value) {
-        if (static_cast<bool>(value) != activate_) {
-            activate_ = static_cast<bool>(value);
-            if (RunFlag() && activate_)
-                ColdStart();
-            else
-                StopWorker();
-        }
-        SetModifiedFlag();
-    }
-
-    QString GetXmlFileName() const { return config_.Path(); }
-    void SetXmlFileName(QString path) {
-        if (!RunFlag()) config_.SetPath(path);
-        SetModifiedFlag();
-    }
-
-    std::int32_t GetSensorId() const { return sensorId_; }
-    void SetSensorId(std::int32_t id) {
-        // The number travels in one byte of every record.
-        if (!RunFlag() && id > 0 && id <= 255) {
-            sensorId_ = id;
-            RefreshHeaders();
-        }
-        SetModifiedFlag();
-    }
-
-    tv::VBool GetDebugMode() const { return tv::VBool(tracing_.load()); }
-    void SetDebugMode(tv::VBool value) {
-        tracing_ = static_cast<bool>(value);
-        SetModifiedFlag();
     }
 
     // The sensor's settings of the loaded configuration; before a run has loaded it, their defaults, and setters
     // that change nothing.
     tv::VBool GetSensorsOk() const { return tv::VBool(Pressure().on); }
     void SetSensorsOk(tv::VBool value) {
-        if (config_.Loaded() && sensor_ != nullptr) {
-            const bool unused = Hold();
-            sensor_->pressure.on = static_cast<bool>(value);
-            Release(unused);
-        }
+        if (config_.Loaded() && sensor_ != nullptr)
+            Change([this, value] { sensor_->pressure.on = static_cast<bool>(value); });
         SetModifiedFlag();
     }
     float GetLowPass() const { return Pressure().filterFrequency; }
@@ -154,8 +82,7 @@ private:
         SetModifiedFlag();
     }
 
-    void OnCreate() override {
-        SetNumberedCaption(QStringLiteral("СОУ - датчик давления"));
+    void AddPins() override {
         const auto pin = [this](Pin number, jov::PinType type, const char* name, const char* text, float x, float y,
                                 jov::PinSide side, std::int32_t kind) {
             AddPin(number, QString::fromUtf8(name), QString::fromUtf8(text), x, y, side, type, kind, true,
@@ -176,63 +103,16 @@ private:
         // The property-manager pin keeps number 10, between the outputs and the channel input.
         AddPropertyManagerPin();
         pin(kChannel, T::IN_POLYSIGNAL, "Канал Ostrel", "Канал JOV-сервера", 0, 0.75f, S::Left, 5);
-
-        tv::CDJovPath paths;
-        if (paths.Create(this, this, kPathControlId))
-            config_.SetPath(paths.GetPath(QStringLiteral("DirConfig")) + QStringLiteral("lds.xml"));
-        paths.Destroy();
-        activate_ = true;
-        own_ = Handle();
-        RefreshHeaders();
-        jov::channels::CreateServerControl(*this, server_, this, this, kServerControlId);
     }
 
-    // Only the common properties are exchanged; the host keeps the component's own by their names.
-    void DoPropExchange(tv::PropExchange& px) override {
-        ExchangeBaseProperties(px, 0x10000);
-        ClearExchangeBaseFlag();
-        SetModifiedFlag();
-    }
+    lds::RecordHeader* OwnHeader() override { return &stationarity_.header; }
 
-    // The sensor's close has never run the base's: its peers are not told, and its window stays listed.
-    void OnClose() override {
-        KillTimer(kKeepTimer);
-        KillTimer(kModifyTimer);
-        KillTimer(kRealignTimer);
-        worker_.reset();
-        server_.Disconnect();
-        server_.Destroy();
-    }
-
-    void SetRunMode(bool run) override {
-        CJovBasicOle::SetRunMode(run);
-        if (!server_.HasWindow()) return;
-        if (run) {
-            StartRun();
-            return;
-        }
-        StopWorker();
-        server_.Disconnect();
-        KillTimer(kKeepTimer);
-        KillTimer(kModifyTimer);
-        KillTimer(kRealignTimer);
-    }
-
-    void StartRun() {
-        // A reader of an earlier run reads nothing while the file may change the sensors it points into.
-        const bool unused = Hold();
+    void UnbindConfig() override {
         sensor_ = nullptr;
         detection_.Bind(nullptr, nullptr);
-        const bool loaded = config_.Load();
-        Release(unused);
-        if (!loaded) {
-            ReportFault(lds::kFaultConfiguration);
-            return;
-        }
-        server_.Connect();
-        SetTimer(kKeepTimer, kKeepPeriod);
-        ColdStart();
     }
+
+    bool TakesChannelInput() const override { return config_.Loaded() && sensor_ != nullptr; }
 
     // The sensor's record of the configuration: that of its number, or the first when the number has none. Null
     // when the configuration holds no sensor at all.
@@ -243,12 +123,9 @@ private:
         return index < sensors.size() ? &sensors[index] : &sensors.front();
     }
 
-    void ColdStart() {
+    void ColdStart() override {
         Trace(QStringLiteral("Start_Cold"));
-        event_.average = event_.extreme = event_.intensity = 0;
-        event_.blocks = 0;
-        event_.status = lds::EventStatus::None;
-        event_.start = event_.end = 0;
+        ClearEvent();
         RefreshHeaders();
 
         lds::ParamSS* sensor = SensorRecord();
@@ -259,7 +136,7 @@ private:
         }
         if (worker_ == nullptr || worker_->Ended()) MakeWorker();
 
-        const bool unused = Hold();
+        Hold();
         sensor_ = sensor;
         detection_.Bind(sensor_, &config_.line.constants);
         std::int32_t channel = chosenChannel_;
@@ -280,60 +157,14 @@ private:
             slot.enabled = sensor_->pressure.on;
             detection_.Prepare(server_.GetChannelFrequency(channel), slot.blockLength);
         }
-        Release(unused);
-        if (channelAvailable_ && RunFlag() && activate_) HotStart(true);
+        Release();
+        if (channelAvailable_ && RunFlag() && active_) HotStart(true);
     }
 
-    // A reader that has ended (its channel was lost) is replaced: it would never read again.
-    void MakeWorker() {
-        worker_.reset();
-        modifyPending_ = false;
-        auto worker = std::make_unique<CThreadOstrelmultiSelf>();
-        worker->Create(QString(), own_, &server_, 1, [this](const BlockCall& call) { return OnBlock(call); });
-        worker->SetReadAll(true);
-        worker_ = std::move(worker);
-    }
-
-    // Back to learning, after a stop, a restart command or (with `fromCold`) a cold start, which also starts the
-    // reader. The reader has left the block routine before the detection changes.
-    void HotStart(bool fromCold) {
-        if (worker_ == nullptr) return;
-        Trace(QStringLiteral("Start_Hot(%1)").arg(fromCold ? 1 : 0), u',');
-        Hold();
-        detection_.Restart(!fromCold);
-        modifyPending_ = false;
-        if (fromCold) {
-            pausedByServer_ = false;
-            if (!worker_->Ended()) {
-                AlignToServer();
-                Trace(QStringLiteral("Thread start"));
-                worker_->Resume();
-            }
-            ReportStartMode(lds::kStartModeDegraded);
-        }
-        worker_->SetConsumed();
-    }
-
-    void StopWorker() {
-        if (worker_ == nullptr) return;
-        Trace(QStringLiteral("Thread stop"));
-        if (!worker_->Ended()) worker_->RequestPause();
-        HotStart(false);
-    }
-
-    // The reader waits outside its block routine from here until Release. True when a posted result is still
-    // unused, so that Release leaves the reader waiting for its handler.
-    bool Hold() {
-        if (worker_ == nullptr) return false;
-        worker_->Hold();
-        return worker_->ResultPending();
-    }
-    void Release(bool resultUnused) {
-        if (worker_ != nullptr && !resultUnused && !modifyPending_) worker_->SetConsumed();
-    }
+    void RestartDetection(bool fromCold) override { detection_.Restart(!fromCold); }
 
     // The next block ends at the second after the channel's newest sample.
-    void AlignToServer() {
+    void AlignToServer() override {
         ChannelSlot& slot = worker_->Slot(0);
         server_.KeepChannelInUse(slot.channel);
         jov::detectors::AlignBlockTime(slot.timing, server_.GetChannelTime(slot.channel), true);
@@ -341,7 +172,7 @@ private:
     }
 
     // On the reader's thread.
-    std::int32_t OnBlock(const BlockCall& call) {
+    std::int32_t OnBlock(const BlockCall& call) override {
         ChannelSlot& slot = call.slot;
         const std::span<float> room = slot.buffer.WritableFloats();
         const auto n = std::min(room.size(), static_cast<std::size_t>(std::max(slot.blockLength, 0)));
@@ -356,39 +187,26 @@ private:
 
     // PressureDetectionSink, on the reader's thread.
     void Fault(std::uint32_t flags) override {
-        if (tracing_) Trace(QStringLiteral("WM_FAULT flags Fault = %1").arg(flags), u',');
-        tv::PostMessage(own_, kFaultFound, 0, static_cast<tv::LParam>(flags));
+        if (debug_) Trace(QStringLiteral("WM_FAULT flags Fault = %1").arg(flags), OddSeparator());
+        tv::PostMessage(own_, jov::detectors::kFaultFound, 0, static_cast<tv::LParam>(flags));
     }
-    void StationarityChanged(int state) override { tv::PostMessage(own_, kStationarityChanged, 0, state); }
-    void BandRenewed() override { tv::PostMessage(own_, kBandRenewed, 0, 0); }
+    void StationarityChanged(int state) override {
+        tv::PostMessage(own_, jov::detectors::kStationarityChanged, 0, state);
+    }
+    // The start mode is over.
+    void BandRenewed() override { tv::PostMessage(own_, jov::detectors::kStartModeChanged, 0, lds::kStartModeNormal); }
     void NewThresholds(const PressureBand& band) override {
-        if (tracing_)
+        if (debug_)
             Trace(QString::asprintf("GlobalFunctionCalc. New thresholds: mean = %f, half = %f", band.mean, band.half));
     }
 
     tv::LResult WindowProc(tv::Message message, tv::WParam wParam, tv::LParam lParam) override {
-        switch (message) {
-            case jov::detectors::kBlockResult:
-                OnBlockResult();
-                return 0;
-            case jov::detectors::kChannelGone:
-                OnChannelGone();
-                return 0;
-            case kBandRenewed:
-                ReportStartMode(lds::kStartModeNormal);
-                return 0;
-            case kStationarityChanged:
-                ReportStationarity(static_cast<std::int32_t>(lParam));
-                return 0;
-            case kFaultFound:
-                ReportFault(static_cast<std::int32_t>(lParam));
-                return 0;
-            default:
-                return CJovBasicOle::WindowProc(message, wParam, lParam);
-        }
+        if (message != jov::detectors::kStationarityChanged) return LdsSensor::WindowProc(message, wParam, lParam);
+        ReportStationarity(static_cast<std::int32_t>(lParam));
+        return 0;
     }
 
-    void OnBlockResult() {
+    void OnBlockResult() override {
         // What the block left is copied while the reader waits for it; it reads on once it is copied. A result that
         // a hot start dropped is not read, as the reader may have gone on.
         if (worker_ == nullptr || !worker_->ResultPending()) return;
@@ -409,10 +227,10 @@ private:
         const bool filled = detection_.window.filled;
         const double blockEnd = blockEnd_;
         worker_->ResultUsed();
-        Release(false);
+        Release();
 
         if (report) {
-            if (tracing_)
+            if (debug_)
                 Trace(QString::asprintf("Pin_Leak, average = %f, counter = %d, intensity = %f, status = %d",
                                         event_.average, event_.blocks, event_.intensity,
                                         static_cast<int>(event_.status)));
@@ -434,26 +252,7 @@ private:
         }
     }
 
-    void RefreshData(const tv::Arrival& in) override {
-        if (RunFlag()) {
-            if (in.pin == kOnOff) OnOffInput(in.AsInt());
-            if (in.pin == kRestart && in.kind == jov::kind::kInteger &&
-                lds::AddressedTo(in.AsInt(), lds::SensorKind::Pressure, static_cast<std::uint8_t>(sensorId_)))
-                OnCommand(in.AsInt());
-            if (in.pin == kChannel && config_.Loaded() && sensor_ != nullptr && worker_ != nullptr &&
-                !worker_->IsRunning())
-                chosenChannel_ = jov::detectors::FindChannelById(server_, in.AsInt());
-        }
-        CJovBasicOle::RefreshData(in);
-    }
-
-    void OnOffInput(std::int32_t value) {
-        Trace(QStringLiteral("Pin_OnOff = %1").arg(value));
-        SetActivate(tv::VBool(value != 0));
-    }
-
-    void OnCommand(std::int32_t word) {
-        Trace(QStringLiteral("Pin_ReStart = %1").arg(word));
+    void OnCommand(std::int32_t word) override {
         switch (static_cast<lds::Command>(lds::CommandCode(word))) {
             case lds::Command::ClearBlockCounter:
                 Change([this] { detection_.blockCounter = 0; });
@@ -468,7 +267,7 @@ private:
                 });
                 break;
             case lds::Command::Restart:
-                if (activate_) HotStart(false);
+                if (active_) HotStart(false);
                 break;
             case lds::Command::PumpStopped:
                 Change([this] {
@@ -494,162 +293,41 @@ private:
         }
     }
 
-    // A change of what the block routine uses, made while the reader waits outside it.
-    template <class F>
-    void Change(F&& change) {
-        const bool unused = Hold();
-        change();
-        Release(unused);
-    }
-
-    void OnChildEvent(tv::Control& child, tv::DispId event, std::span<tv::Variant> args) override {
-        if (&child != server_.GetControl()) {
-            CJovBasicOle::OnChildEvent(child, event, args);
-            return;
-        }
-        // Nothing to follow before a cold start has made the reader.
-        if (worker_ == nullptr) return;
-        if (event == kListChanged) OnModifyOstrel();
-        if (event == kAcquisitionStopped && !worker_->Ended()) {
-            worker_->RequestPause();
-            pausedByServer_ = true;
-        }
-        if (event == kAcquisitionStarted || event == kTimeRestarted) {
-            resumeAfterAlign_ = resumeAfterAlign_ || event == kAcquisitionStarted;
-            SetTimer(kRealignTimer, kRealignDelay);
-        }
-    }
-
-    // The channel list changed: the reader waits until the list has settled and its channel is found again.
-    void OnModifyOstrel() {
-        if (!RunFlag()) return;
-        Trace(QStringLiteral("OnModifyOstrel, SetTimer"), u',');
-        SetTimer(kModifyTimer, kModifyDelay);
-        if (modifyPending_) return;
-        modifyPending_ = true;
-        worker_->Hold();
-    }
-
-    void OnTimer(std::uint32_t id) override {
-        switch (id) {
-            case kKeepTimer:
-                if (RunFlag()) server_.KeepChannelInUse(worker_ != nullptr ? worker_->Slot(0).channel : 0);
-                break;
-            case kModifyTimer:
-                KillTimer(kModifyTimer);
-                if (worker_ != nullptr) OnChannelsSettled();
-                break;
-            case kRealignTimer:
-                KillTimer(kRealignTimer);
-                if (worker_ != nullptr) OnTimeJumped();
-                break;
-            default:
-                CJovBasicOle::OnTimer(id);
-        }
-    }
-
-    // The server's time jumped: the blocks follow it. A reader that the device's pause stopped reads on once the
-    // device delivers again.
-    void OnTimeJumped() {
-        Change([this] { AlignToServer(); });
-        const bool resume = std::exchange(resumeAfterAlign_, false) && std::exchange(pausedByServer_, false);
-        if (resume && RunFlag() && activate_ && !worker_->Ended()) {
-            Trace(QStringLiteral("Thread start"));
-            worker_->Resume();
-        }
-    }
-
-    void OnChannelsSettled() {
+    void OnChannelsSettled() override {
         worker_->RefreshChannels();
         const std::int32_t channel = worker_->Slot(0).channel;
         // A slot that no cold start bound to a channel has no type to tell.
         const std::int32_t type = worker_->Slot(0).found ? server_.GetChannelType(channel) : -1;
-        if (UsableType(type) && !channelAvailable_) {
+        if (jov::detectors::UsableChannelType(type) && !channelAvailable_) {
             channelAvailable_ = true;
             // What the server holds of the channel begins again now: blocks of the time it was away were never
             // made, so the reader goes on from the channel's newest sample.
             if (!worker_->Ended()) Change([this] { AlignToServer(); });
             ReportFault(lds::kFaultChannelUsable);
-        } else if (UnusableType(type) && channelAvailable_) {
+        } else if (jov::detectors::UnusableChannelType(type) && channelAvailable_) {
             channelAvailable_ = false;
             ReportFault(lds::kFaultChannelUnusable);
         }
         modifyPending_ = false;
-        Release(worker_->ResultPending());
+        Release();
         // A reader that ended when its channel went cannot read again: the channel back, a new one starts.
-        if (channelAvailable_ && worker_->Ended() && RunFlag() && activate_) {
+        if (channelAvailable_ && worker_->Ended() && RunFlag() && active_) {
             if (chosenChannel_ >= 0) chosenChannel_ = channel;
             ColdStart();
         }
     }
 
-    // The reader ended because its channel went; a list change may not have told of it. The channel back, the
-    // list's change starts a new reader.
-    void OnChannelGone() {
-        if (!channelAvailable_) return;
-        channelAvailable_ = false;
-        ReportFault(lds::kFaultChannelUnusable);
-    }
-
-    // The records' headers: this sensor and the configuration's line and pipe.
-    void RefreshHeaders() {
-        for (lds::RecordHeader* header : {&event_.header, &fault_.header, &stationarity_.header, &startMode_.header}) {
-            header->sensor = static_cast<std::uint8_t>(sensorId_);
-            header->kind = lds::SensorKind::Pressure;
-            header->line = config_.line.id;
-            header->pipe = config_.pipeId;
-        }
-    }
-
-    void ReportFault(std::int32_t value) {
-        Trace(QStringLiteral("Pin_Fault = %1").arg(value));
-        SendRecord(kFault, fault_, value);
-    }
     void ReportStationarity(std::int32_t value) {
         if (value == stationarity_.value) return;
-        Trace(QStringLiteral("Pin_Stationary = %1").arg(value));
-        SendRecord(kStationarity, stationarity_, value);
-    }
-    void ReportStartMode(std::int32_t value) {
-        if (value == startMode_.value) return;
-        Trace(QStringLiteral("Pin_BadParam = %1").arg(value));
-        SendRecord(kStartMode, startMode_, value);
-    }
-    void SendRecord(Pin pin, lds::ValueRecord& record, std::int32_t value) {
-        record.value = value;
-        record.header.time = jov::detectors::ServerTimeToDate(server_, server_.GetServerTime());
-        const tv::TypedValue typed = lds::ToTypedValue(record);
-        SendTypedValue(pin, HelpString(), &typed);
+        SendRecord(kStationarity, stationarity_, value, "Pin_Stationary");
     }
 
-    // "LDS - Prs = <sensor>: time = <server time>: <text>"; a few lines have always put a comma after the time.
-    void Trace(const QString& text, char16_t separator = u':') {
-        if (!tracing_) return;
-        const QString head = QString::asprintf("LDS - Prs = %2d: time = %.1f", sensorId_, server_.GetServerTime());
-        qDebug().noquote() << head + QChar(separator) + QLatin1Char(' ') + text;
-    }
-
-    bool activate_ = false;
-    std::atomic<bool> tracing_{false};
-    std::int32_t sensorId_ = 1;
-    std::int32_t chosenChannel_ = -1;  // a channel number given on the channel input; -1 = by the configuration
-    bool channelAvailable_ = false;
     std::int32_t pressureState_ = 0;  // -1 below the stop pressure, 1 above the start pressure, 0 neither yet
-    bool modifyPending_ = false;
-    bool pausedByServer_ = false;    // the reader was paused for a device that stopped delivering
-    bool resumeAfterAlign_ = false;  // the device delivers again: go on after the next alignment
-    double blockEnd_ = 0;            // the record time of the posted result; written by the reader
-    tv::WindowHandle own_ = 0;
-    lds::EventRecord event_{.header = {.type = lds::RecordType::PressureEvent}};
-    lds::ValueRecord fault_{.header = {.type = lds::RecordType::Fault}};
-    lds::ValueRecord stationarity_{.header = {.type = lds::RecordType::Stationarity},
+    double blockEnd_ = 0;             // the record time of the posted result; written by the reader
+    lds::ValueRecord stationarity_{.header = {.type = lds::RecordType::Stationarity, .kind = lds::SensorKind::Pressure},
                                    .value = lds::kStationarityUnknown};
-    lds::ValueRecord startMode_{.header = {.type = lds::RecordType::StartMode}, .value = lds::kStartModeUnreported};
-    lds::LdsConfig config_;
     lds::ParamSS* sensor_ = nullptr;  // into config_
     PressureDetection detection_;
-    tv::CDOstrel server_;
-    std::unique_ptr<CThreadOstrelmultiSelf> worker_;  // last: joined before everything its routine touches
 };
 
 JOV_COMPONENT(CJovLdsPressureOneCtrl, {.progId = "JOV.LdsPressureOne.1",
