@@ -180,7 +180,9 @@ bool PostCommand(AreaView& area, std::int32_t entry, std::int32_t address, std::
     put(16, static_cast<std::uint32_t>(BoardSerial(area, board)));
     for (std::size_t i = 0; i < values.size(); ++i)
         put(kSlotDataOffset + 4 * i, values[i]);
-    const NetworkLock lock = NetworkLock::TakeWithin(std::chrono::milliseconds(kPostLockWaitMs));
+    // The GUI thread posts and never waits: a lock held by an exchange makes the post fail, and the caller posts
+    // again at its next cycle (the exchanges back off after a failure, so the lock is free most of the time).
+    const NetworkLock lock = NetworkLock::TryTake();
     if (!lock.Held()) return false;
     for (std::size_t slot = 0; slot < kSlotsPerQueue; ++slot) {
         const std::size_t at = SlotOffset(board, slot);

@@ -121,9 +121,8 @@ bool IsDeviceChannel(std::int32_t id, std::int32_t type, std::uint64_t serial);
 // Puts one command for the device of table entry `entry` into its board's queue: the node index, the parameter
 // address, the values as consecutive 32-bit words (at most 50). The slot is claimed under the network lock, so two
 // posters never fill the same slot, and its state word is stored last. False, with nothing written, when the view is
-// closed, the entry or its board lies outside the tables, the lock stays taken elsewhere for kPostLockWait or the
-// queue is full: the caller keeps the change and posts it again on its next cycle.
-inline constexpr int kPostLockWaitMs = 20;
+// closed, the entry or its board lies outside the tables, the lock is taken elsewhere or the queue is full: the
+// caller keeps the change and posts it again on its next cycle.
 bool PostCommand(AreaView& area, std::int32_t entry, std::int32_t address, std::span<const std::uint32_t> values);
 
 // The slot of command queue `board`, number `slot`.

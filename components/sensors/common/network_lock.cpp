@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <thread>
 
 namespace jov::sensors {
 
@@ -38,15 +37,6 @@ NetworkLock NetworkLock::TryTake() {
     }
     lock.fd_ = fd;
     return lock;
-}
-
-NetworkLock NetworkLock::TakeWithin(std::chrono::milliseconds bound) {
-    const auto until = std::chrono::steady_clock::now() + bound;
-    for (;;) {
-        NetworkLock lock = TryTake();
-        if (lock.Held() || std::chrono::steady_clock::now() >= until) return lock;
-        std::this_thread::sleep_for(std::chrono::microseconds(500));
-    }
 }
 
 NetworkLock NetworkLock::Take(std::stop_token stop) {

@@ -18,9 +18,6 @@ public:
 
     // Takes the lock if it is free; Held() tells.
     static NetworkLock TryTake();
-    // Tries again for at most `bound` of real time (a lock wait, not a pacing: the test clock does not move it); for
-    // a command posting, which must not lose its turn to every exchange that ends between two of its cycles.
-    static NetworkLock TakeWithin(std::chrono::milliseconds bound);
     // For worker threads: waits on the clock in 10 ms steps until the lock is free or a stop is requested.
     static NetworkLock Take(std::stop_token stop);
 
