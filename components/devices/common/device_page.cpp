@@ -15,8 +15,9 @@
 namespace jov::devices {
 namespace {
 
-// The page is laid out in dialog units, as its resource gives it; one unit is this many pixels.
-constexpr double kUnit = 1.75;
+// The page is laid out in dialog units, as its resource gives it; one unit is this many pixels, enough for the
+// labels and values in the desktop's default font.
+constexpr double kUnit = 2.1;
 
 QRect Units(int x, int y, int w, int h) {
     return QRect(static_cast<int>(x * kUnit), static_cast<int>(y * kUnit), static_cast<int>(w * kUnit),
