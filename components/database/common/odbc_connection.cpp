@@ -295,6 +295,22 @@ Outcome COdbcConnection::ExecuteStatement(const Statement& statement) {
     return lost ? Outcome::Lost : Outcome::Rejected;
 }
 
+bool COdbcConnection::BeginTransaction() {
+    if (!connection_) return false;
+    return Succeeded(SQLSetConnectAttr(connection_, SQL_ATTR_AUTOCOMMIT,
+                                       reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), SQL_IS_UINTEGER));
+}
+
+bool COdbcConnection::CommitTransaction() {
+    if (!connection_) return false;
+    const bool written = Succeeded(SQLEndTran(SQL_HANDLE_DBC, connection_, SQL_COMMIT));
+    if (!written) Failed(connection_, SQL_HANDLE_DBC);
+    SQLSetConnectAttr(connection_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON),
+                      SQL_IS_UINTEGER);
+    if (!written) CloseConnection();
+    return written;
+}
+
 bool COdbcConnection::OpenQuery(const Statement& statement) {
     lastError_.clear();
     if (!connection_ || query_) return false;

@@ -48,6 +48,10 @@ public:
     void SetCloseOnError(bool close) { closeOnError_ = close; }
 
     Outcome ExecuteStatement(const Statement& statement);
+    // Statements between these two are one transaction, written together; a refused one is undone alone. False
+    // when the transaction could not be begun or written (the connection is then closed when it was lost).
+    bool BeginTransaction();
+    bool CommitTransaction();
     // Opens the one result of this connection; false when not connected, when one is open already or the
     // statement fails.
     bool OpenQuery(const Statement& statement);

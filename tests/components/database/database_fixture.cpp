@@ -272,10 +272,18 @@ std::unique_ptr<Backend> Backend::Make(const std::string& name) {
     return std::make_unique<MariaDbBackend>(server);
 }
 
+QString Backend::Quoted(const QString& name) const {
+    // Always quoted, as the server's own tool reads names.
+    const QChar quote = Settings().kind == ServerKind::MySql ? u'`' : u'"';
+    QString inner = name;
+    inner.replace(quote, QString(quote) + quote);
+    return quote + inner + quote;
+}
+
 bool Backend::MakeTable(const QString& table, const QStringList& columns, bool stamp) const {
-    QString sql = QStringLiteral("CREATE TABLE `%1` (`#` %2").arg(table, AutoKey());
+    QString sql = QStringLiteral("CREATE TABLE %1 (`#` %2").arg(Quoted(table), AutoKey());
     for (const QString& column : columns)
-        sql += QStringLiteral(", `%1` %2").arg(column, Text());
+        sql += QStringLiteral(", %1 %2").arg(Quoted(column), Text());
     if (stamp) sql += QStringLiteral(", `Дата и время` %1 DEFAULT %2").arg(Stamp(), Now());
     return Run(sql + QStringLiteral(");"));
 }

@@ -69,6 +69,8 @@ public:
     // `stamp`, the date-time column "Дата и время" that the server fills.
     bool MakeTable(const QString& table, const QStringList& columns, bool stamp = false) const;
     virtual QString Text() const = 0;
+    // A name as the server's tool takes it.
+    QString Quoted(const QString& name) const;
     virtual QString Name() const = 0;
     virtual MariaDbServer* Server() const { return nullptr; }
 
