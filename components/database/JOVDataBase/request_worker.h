@@ -68,6 +68,8 @@ private:
     void Pass(class COdbcConnection& connection);
     void Flush(class COdbcConnection& connection);
     bool WriteInserts(class COdbcConnection& connection, std::deque<Insert>& batch);
+    // The columns of a table into the last columns; false (with the reason) when it cannot be read.
+    bool Columns(class COdbcConnection& connection, const QString& table, QStringList& refused);
     void RunSearch(class COdbcConnection& connection, const SearchRequest& search);
     void DefaultSearch();
     void Post(std::function<void()> task) const;

@@ -8,6 +8,8 @@
 
 #include <QDateTime>
 
+#include <cstring>
+
 static_assert(sizeof(SQLWCHAR) == sizeof(char16_t));
 static_assert(sizeof(SQLLEN) == sizeof(long));
 
@@ -217,6 +219,7 @@ bool COdbcConnection::ConnectOdbc(const ConnectionSettings& settings) {
 
 void COdbcConnection::CloseConnection() {
     CloseQuery();
+    DropPrepared();
     if (!connection_) return;
     SQLDisconnect(connection_);
     SQLFreeHandle(SQL_HANDLE_DBC, connection_);
@@ -257,7 +260,11 @@ bool COdbcConnection::Prepare(const Statement& statement, void*& handle) {
     const bool prepared =
         wide_ ? Succeeded(SQLPrepareW(handle, const_cast<SQLWCHAR*>(Wide(statement.text)), SQL_NTS))
               : Succeeded(SQLPrepare(handle, reinterpret_cast<SQLCHAR*>(statement.text.toUtf8().data()), SQL_NTS));
-    if (!prepared) return false;
+    return prepared && Bind(statement, handle);
+}
+
+bool COdbcConnection::Bind(const Statement& statement, void* handle) {
+    SQLFreeStmt(handle, SQL_RESET_PARAMS);
     bound_.assign(statement.values.size(), {});
     lengths_.assign(statement.values.size(), 0);
     for (qsizetype i = 0; i < statement.values.size(); ++i) {
@@ -273,23 +280,99 @@ bool COdbcConnection::Prepare(const Statement& statement, void*& handle) {
     return true;
 }
 
+void COdbcConnection::DropPrepared() {
+    if (prepared_) SQLFreeHandle(SQL_HANDLE_STMT, prepared_);
+    prepared_ = nullptr;
+    preparedText_.clear();
+}
+
 Outcome COdbcConnection::ExecuteStatement(const Statement& statement) {
     lastError_.clear();
     if (!connection_) return Outcome::Lost;
     void* handle = nullptr;
-    bool done = Prepare(statement, handle);
+    bool done = false;
+    if (prepared_ && preparedText_ == statement.text) {
+        handle = prepared_;
+        done = Bind(statement, handle);
+    } else {
+        DropPrepared();
+        done = Prepare(statement, handle);
+    }
     if (done) {
         const SQLRETURN result = SQLExecute(handle);
         done = Succeeded(result) || result == SQL_NO_DATA;
     }
     if (done) {
-        SQLFreeHandle(SQL_HANDLE_STMT, handle);
+        SQLFreeStmt(handle, SQL_CLOSE);
+        prepared_ = handle;
+        preparedText_ = statement.text;
         return Outcome::Done;
     }
     if (handle) {
         Failed(handle, SQL_HANDLE_STMT);
         SQLFreeHandle(SQL_HANDLE_STMT, handle);
     }
+    prepared_ = nullptr;
+    preparedText_.clear();
+    const bool lost = ConnectionLost(lastState_);
+    if (lost || closeOnError_) CloseConnection();
+    return lost ? Outcome::Lost : Outcome::Rejected;
+}
+
+Outcome COdbcConnection::ExecuteMany(const QString& text, const std::vector<QStringList>& sets) {
+    lastError_.clear();
+    if (!connection_) return Outcome::Lost;
+    if (sets.empty()) return Outcome::Done;
+    DropPrepared();
+    const qsizetype count = sets.front().size();
+    const SQLULEN rows = sets.size();
+    // Column-wise arrays: for each parameter, every set's value in a slot of the widest value's size.
+    std::vector<QByteArray> buffers(count);
+    std::vector<std::vector<SQLLEN>> lengths(count, std::vector<SQLLEN>(rows));
+    std::vector<SQLLEN> widths(count, 2);
+    std::vector<std::vector<QByteArray>> encoded(count, std::vector<QByteArray>(rows));
+    for (qsizetype p = 0; p < count; ++p)
+        for (SQLULEN r = 0; r < rows; ++r) {
+            const QString value = sets[r].value(p);
+            encoded[p][r] =
+                wide_ ? QByteArray(reinterpret_cast<const char*>(value.utf16()), value.size() * 2) : value.toUtf8();
+            widths[p] = std::max<SQLLEN>(widths[p], encoded[p][r].size() + 2);
+        }
+    SQLHSTMT handle = nullptr;
+    if (!Succeeded(SQLAllocHandle(SQL_HANDLE_STMT, connection_, &handle))) return Outcome::Rejected;
+    SQLSetStmtAttr(handle, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(kQuerySeconds), 0);
+    std::vector<SQLUSMALLINT> status(rows);
+    SQLULEN processed = 0;
+    bool done = wide_ ? Succeeded(SQLPrepareW(handle, const_cast<SQLWCHAR*>(Wide(text)), SQL_NTS))
+                      : Succeeded(SQLPrepare(handle, reinterpret_cast<SQLCHAR*>(text.toUtf8().data()), SQL_NTS));
+    done = done && Succeeded(SQLSetStmtAttr(handle, SQL_ATTR_PARAM_BIND_TYPE,
+                                            reinterpret_cast<SQLPOINTER>(SQL_PARAM_BIND_BY_COLUMN), 0));
+    done = done && Succeeded(SQLSetStmtAttr(handle, SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(rows), 0));
+    SQLSetStmtAttr(handle, SQL_ATTR_PARAM_STATUS_PTR, status.data(), 0);
+    SQLSetStmtAttr(handle, SQL_ATTR_PARAMS_PROCESSED_PTR, &processed, 0);
+    for (qsizetype p = 0; done && p < count; ++p) {
+        buffers[p] = QByteArray(qsizetype(widths[p] * SQLLEN(rows)), '\0');
+        for (SQLULEN r = 0; r < rows; ++r) {
+            memcpy(buffers[p].data() + r * widths[p], encoded[p][r].constData(), size_t(encoded[p][r].size()));
+            lengths[p][r] = encoded[p][r].size();
+        }
+        const SQLULEN size = std::max<SQLULEN>(1, SQLULEN(widths[p] - 2) / (wide_ ? 2 : 1));
+        done = Succeeded(SQLBindParameter(handle, SQLUSMALLINT(p + 1), SQL_PARAM_INPUT,
+                                          wide_ ? SQL_C_WCHAR : SQL_C_CHAR, wide_ ? SQL_WVARCHAR : SQL_VARCHAR, size, 0,
+                                          buffers[p].data(), widths[p], lengths[p].data()));
+    }
+    if (done) {
+        const SQLRETURN result = SQLExecute(handle);
+        done = Succeeded(result) || result == SQL_NO_DATA;
+        for (SQLULEN r = 0; done && r < rows; ++r)
+            done = status[r] != SQL_PARAM_ERROR;
+    }
+    if (done) {
+        SQLFreeHandle(SQL_HANDLE_STMT, handle);
+        return Outcome::Done;
+    }
+    Failed(handle, SQL_HANDLE_STMT);
+    SQLFreeHandle(SQL_HANDLE_STMT, handle);
     const bool lost = ConnectionLost(lastState_);
     if (lost || closeOnError_) CloseConnection();
     return lost ? Outcome::Lost : Outcome::Rejected;

@@ -52,6 +52,21 @@ TEST_P(Connection, HostileValuesAreStoredLiterally) {
     EXPECT_EQ(connection_.CountRows("log"), hostile.size());
 }
 
+TEST_P(Connection, ManySetsOfValuesGoInOneCallAndAStatementIsPreparedOnce) {
+    std::vector<QStringList> sets;
+    for (int i = 0; i < 500; ++i)
+        sets.push_back({QString::number(i), i % 2 ? "нечёт'; --" : ""});
+    EXPECT_EQ(connection_.ExecuteMany("INSERT INTO log (A, B) VALUES (?, ?)", sets), Outcome::Done)
+        << connection_.LastError().toStdString();
+    for (int i = 500; i < 503; ++i)
+        ASSERT_EQ(connection_.ExecuteStatement({"INSERT INTO log (A, B) VALUES (?, ?)", {QString::number(i), "x"}}),
+                  Outcome::Done);
+    const auto rows = Select("SELECT A, B FROM log ORDER BY `#`");
+    ASSERT_EQ(rows.size(), 503u);
+    EXPECT_EQ(rows[1], QStringList({"1", "нечёт'; --"}));
+    EXPECT_EQ(rows[502], QStringList({"502", "x"}));
+}
+
 TEST_P(Connection, AHostileTableNameIsOneQuotedName) {
     const QString name = "t`; DROP TABLE log; --";
     const auto quoted = connection_.SqlDialect().QuoteIdentifier(name);
