@@ -20,8 +20,16 @@ struct CarriedRecord {
 
 struct Workbook {
     // The groups after which carried records are written.
-    enum Group : int { kAfterBof, kAfterWindow1, kAfterFonts, kAfterFormats, kAfterXfs, kAfterStyles, kAfterSheets,
-                       kAfterSst };
+    enum Group : int {
+        kAfterBof,
+        kAfterWindow1,
+        kAfterFonts,
+        kAfterFormats,
+        kAfterXfs,
+        kAfterStyles,
+        kAfterSheets,
+        kAfterSst
+    };
 
     BOF bof;
     Window1 window1;

@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -22,6 +23,7 @@ struct XlsFormula {
     biff::FormulaAttachment attachment;
     QByteArray formula;
     std::array<uint8_t, 8> result{};
+    uint16_t options = 0;
     std::optional<biff::String> text;
 };
 
@@ -120,8 +122,8 @@ public:
 private:
     void BuildSheets();
     void BuildRecords();
-    void SetSheetPositions();
-    void SetIndexPositions();
+    void SetSheetPositions(qsizetype globals, const std::vector<qsizetype>& lengths);
+    void SetIndexPositions(qsizetype globals, const std::vector<qsizetype>& lengths);
 
     QString storage_;
     biff::Workbook workbook_;

@@ -69,7 +69,7 @@ TEST(BiffRecords, LongDataIsCutIntoPartsOf8224Bytes) {
 TEST(BiffRecords, SharedStringsSplitWithTheirFlagByte) {
     SharedStringTable table;
     for (int i = 0; i < 120; ++i)
-        table.strings.push_back(QString(100, QChar('a' + i % 26)));
+        table.strings.push_back({QString(100, QChar('a' + i % 26)), false});
     table.totalReferences = 300;
     const Record r = table.Write();
     ASSERT_EQ(r.continues, std::vector<uint32_t>{8224});
@@ -90,7 +90,8 @@ TEST(BiffRecords, SharedStringsSplitWithTheirFlagByte) {
 // 16-bit string is cut only between characters.
 TEST(BiffRecords, SharedStringsStartANewPartOrSplitWhole16BitCharacters) {
     SharedStringTable table;
-    table.strings = {QString(8205, 'x'), QString::fromUtf8("короткая"), QString(5000, QChar(0x0416))};
+    table.strings = {
+        {QString(8205, 'x'), false}, {QString::fromUtf8("короткая"), true}, {QString(5000, QChar(0x0416)), true}};
     const Record r = table.Write();
     // 8 + 3 + 8205 = 8216: 8 bytes are left, so "короткая" (3 + 16 bytes) starts the CONTINUE part.
     ASSERT_GE(r.continues.size(), 2u);
@@ -110,7 +111,7 @@ TEST(BiffRecords, MixedPiecesWidenTheWholeString) {
              .continues = {13}};
     SharedStringTable table;
     ASSERT_TRUE(table.Read(r));
-    EXPECT_EQ(table.strings, std::vector<QString>{QString::fromUtf8("ABЖс")});
+    EXPECT_EQ(table.strings, (std::vector<WordCountString>{{QString::fromUtf8("ABЖс"), true}}));
 }
 
 TEST(BiffRecords, SharedStringsBeyondTheirDataFail) {
