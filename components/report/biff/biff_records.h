@@ -363,6 +363,11 @@ struct Table {
     QByteArray Encode() const;
 };
 
+// The same table under the code that later writers give it.
+struct TableOp : Table {
+    static constexpr uint16_t kCode = 0x0236;
+};
+
 struct String {
     static constexpr uint16_t kCode = 0x0207;
     QString text;
@@ -373,7 +378,7 @@ struct String {
 };
 
 // The record attached to a formula, by its code; monostate for none.
-using FormulaAttachment = std::variant<std::monostate, Table, ShrFmla, Array, ShrFmla1>;
+using FormulaAttachment = std::variant<std::monostate, Table, ShrFmla, Array, ShrFmla1, TableOp>;
 // The attachment's record code, 0 for none.
 uint16_t AttachmentCode(const FormulaAttachment& attachment);
 

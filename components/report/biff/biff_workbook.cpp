@@ -18,6 +18,7 @@ bool DroppedInRowBlock(uint16_t code) {
         case ShrFmla::kCode:
         case Array::kCode:
         case ShrFmla1::kCode:
+        case TableOp::kCode:
         case 0x0001:
         case 0x0002:
         case 0x0003:
@@ -90,7 +91,8 @@ bool DecodeAttachment(const Record& r, FormulaAttachment& attachment) {
 bool ReadFormulaParts(const QByteArray& stream, qsizetype& p, Formula& formula) {
     Record r;
     const std::optional<uint16_t> next = PeekCode(stream, p);
-    if (next == Table::kCode || next == ShrFmla::kCode || next == Array::kCode || next == ShrFmla1::kCode) {
+    if (next == Table::kCode || next == ShrFmla::kCode || next == Array::kCode || next == ShrFmla1::kCode ||
+        next == TableOp::kCode) {
         if (!ReadRecord(stream, p, r)) return false;
         bool ok = false;
         switch (r.code) {
@@ -102,6 +104,9 @@ bool ReadFormulaParts(const QByteArray& stream, qsizetype& p, Formula& formula) 
                 break;
             case Array::kCode:
                 ok = DecodeAttachment<Array>(r, formula.attachment);
+                break;
+            case TableOp::kCode:
+                ok = DecodeAttachment<TableOp>(r, formula.attachment);
                 break;
             default:
                 ok = DecodeAttachment<ShrFmla1>(r, formula.attachment);
