@@ -114,6 +114,53 @@ TEST(BiffRecords, MixedPiecesWidenTheWholeString) {
     EXPECT_EQ(table.strings, (std::vector<WordCountString>{{QString::fromUtf8("ABЖс"), true}}));
 }
 
+// The data sizes of new records, by the format's layouts; a new BOF is a BIFF8 workbook globals header.
+TEST(BiffRecords, NewRecordsHaveTheFormatsSizes) {
+    const std::pair<const char*, QByteArray> sizes[] = {
+        {"BOF", BOF{}.Encode()},
+        {"WINDOW1", Window1{}.Encode()},
+        {"FONT", Font{}.Encode()},
+        {"FORMAT", Format{}.Encode()},
+        {"XF", XF{}.Encode()},
+        {"STYLE", Style{}.Encode()},
+        {"BOUNDSHEET", BoundSheet{}.Encode()},
+        {"COLINFO", ColInfo{}.Encode()},
+        {"DIMENSIONS", Dimensions{}.Encode()},
+        {"WINDOW2", Window2{}.Encode()},
+        {"ROW", Row{}.Encode()},
+        {"BLANK", Blank{}.Encode()},
+        {"BOOLERR", BoolErr{}.Encode()},
+        {"LABELSST", LabelSST{}.Encode()},
+        {"NUMBER", Number{}.Encode()},
+        {"RK", RK{}.Encode()},
+        {"TABLE", Table{}.Encode()},
+        {"FORMULA", Formula{}.Encode()},
+    };
+    const int expected[] = {16, 18, 14 + 2 + 10, 2 + 3 + 14, 20, 4,  6 + 2 + 6, 12, 14,
+                            18, 16, 6,           8,          10, 14, 10,        16, 20};
+    for (size_t i = 0; i < std::size(sizes); ++i)
+        EXPECT_EQ(sizes[i].second.size(), expected[i]) << sizes[i].first;
+    EXPECT_EQ(BOF{}.Encode(),
+              Bytes({0x00, 0x06, 0x05, 0x00, 0xA0, 0x19, 0xCD, 0x07, 0xC9, 0xC0, 0, 0, 0x06, 0x03, 0, 0}));
+}
+
+// Every field is read back as written, so that a record carried through a save keeps its bytes.
+TEST(BiffRecords, RecordsReadBackAsWritten) {
+    const QByteArray font = Bytes({0x18, 0x01, 0x01, 0, 0x08, 0, 0xBC, 0x02, 0, 0, 1, 2, 0xCC, 0, 3, 0, 'T', 'n', 'R'});
+    const QByteArray style = Bytes({0x10, 0x00, 3, 0, 0, 'A', 'b', 'c'});
+    const QByteArray sheet = Bytes({0x10, 0x20, 0, 0, 1, 2, 2, 1, 0x16, 0x04, 0x41, 0x04});
+    Font f;
+    Style st;
+    BoundSheet b;
+    ASSERT_TRUE(f.Decode(font) && st.Decode(style) && b.Decode(sheet));
+    EXPECT_EQ(f.Encode(), font);
+    EXPECT_EQ(st.Encode(), style);
+    EXPECT_EQ(b.Encode(), sheet);
+    EXPECT_EQ(b.name.text, QString::fromUtf8("Жс"));
+    EXPECT_FALSE(f.Decode(font.chopped(1)));
+    EXPECT_FALSE(b.Decode(sheet.chopped(1)));
+}
+
 TEST(BiffRecords, SharedStringsBeyondTheirDataFail) {
     SharedStringTable table;
     EXPECT_FALSE(table.Read(Record{.code = kSst, .data = Bytes({1, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 'A'})}));
