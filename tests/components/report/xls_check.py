@@ -342,7 +342,7 @@ def mutation_round(tmp):
     stream = workbook_stream(template)
     whole = open(template, "rb").read()
     source, target = os.path.join(tmp, "mutant"), os.path.join(tmp, "mutant-out.xls")
-    counts = {"saved": 0, "refused": 0}
+    counts = {"saved": 0, "refused": 0, "unreadable both": 0}
     for round_ in range(400):
         bare = round_ % 4 != 3
         open(source, "wb").write(mutate(rng, stream if bare else whole))
@@ -357,6 +357,7 @@ def mutation_round(tmp):
             except Exception as error:  # noqa: BLE001
                 # A report that xlrd refuses is a fault of ours only when xlrd took the damaged template.
                 check(not reader_takes(source, bare, tmp), f"mutation {round_}: xlrd refuses the report: {error!r}")
+                counts["unreadable both"] += 1
         elif result.returncode == 1:
             counts["refused"] += 1
             check(b"load 0 " in result.stdout and len(result.stdout.strip()) > 7,
@@ -364,7 +365,7 @@ def mutation_round(tmp):
             check(not os.path.exists(target), f"mutation {round_}: a refused template left a report")
         else:
             check(False, f"mutation {round_}: tool answered {result.returncode}")
-    print(f"mutations: {counts['saved']} saved, {counts['refused']} refused")
+    print("mutations:", ", ".join(f"{n} {what}" for what, n in counts.items()))
     check(counts["refused"] > 0 and counts["saved"] > 0, f"mutations: {counts}")
 
 
