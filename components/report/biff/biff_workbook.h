@@ -52,7 +52,7 @@ struct Workbook {
 };
 
 // One cell record of a row block.
-using CellRecord = std::variant<Formula, MulRK, MulBlank, LabelSST, Blank, Number, BoolErr, RK>;
+using CellRecord = std::variant<Blank, Formula, MulRK, MulBlank, LabelSST, Number, BoolErr, RK>;
 
 struct CellBlock {
     CellRecord record;
