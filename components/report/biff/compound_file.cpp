@@ -66,6 +66,9 @@ std::optional<QByteArray> ReadCompoundStream(const QString& path, const QString&
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return Fail(error, QStringLiteral("cannot open %1: %2").arg(path, file.errorString())), std::nullopt;
+    // The stream's limit, with room for the storage's own sectors.
+    if (file.size() > 2 * kMaxCompoundStream)
+        return Fail(error, QStringLiteral("%1 is too large").arg(path)), std::nullopt;
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return Fail(error, QStringLiteral("cannot read %1: %2").arg(path, file.errorString())), std::nullopt;
