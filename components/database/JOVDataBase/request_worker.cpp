@@ -134,9 +134,19 @@ void RequestWorker::Pass(COdbcConnection& connection) {
     if (!connection.IsConnected() && needConnect_) {
         if (connection.ConnectOdbc(copy_.connection)) {
             needConnect_ = false;
+            reported_.clear();
             DefaultSearch();
         } else {
             Status(QStringLiteral("Нет подключения"));
+            // Told once for each new reason, not at every try.
+            const QString reason = QStringLiteral("нет подключения к базе данных: ") +
+                                   (connection.LastError().isEmpty()
+                                        ? QStringLiteral("не заданы источник данных, база данных или пользователь")
+                                        : connection.LastError());
+            if (reason != reported_) {
+                reported_ = reason;
+                Post([hook = hooks_.failure, reason] { hook(reason); });
+            }
         }
     }
     Post([hook = hooks_.state, connected = connection.IsConnected()] { hook(connected); });

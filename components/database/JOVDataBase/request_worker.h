@@ -91,6 +91,7 @@ private:
     bool needConnect_ = false;
     int32_t lastCount_ = 0;
     int32_t newCount_ = 0;
+    QString reported_;  // the last reason a connection failed that was reported
 
     tv::Worker worker_;  // last: joined before everything it uses goes
 };

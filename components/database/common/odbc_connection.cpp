@@ -172,13 +172,14 @@ bool COdbcConnection::ConnectOdbc(const QString& server, const QString& dataSour
 
 bool COdbcConnection::ConnectOdbc(const ConnectionSettings& settings) {
     CloseConnection();
+    lastError_.clear();
     if (settings.dataSource.isEmpty() || settings.database.isEmpty()) return false;
     if (settings.user.isEmpty() && settings.kind != ServerKind::Sqlite) return false;
     dialect_ = &Dialect::For(settings.kind);
     const auto attributes = DataSourceAttributes(settings);
     const auto text = ConnectionString(settings);
     if (!attributes || !text) {
-        lastError_ = QStringLiteral("invalid connection settings");
+        lastError_ = QStringLiteral("a setting holds a character that a data source cannot carry");
         return false;
     }
     // A kind without a driver registers nothing; the connection then opens only over an existing data source.
