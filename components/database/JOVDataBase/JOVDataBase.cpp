@@ -12,6 +12,7 @@
 #include "platform/files/text_files.h"
 #include "platform/secret/secret.h"
 #include "platform/window/post.h"
+#include "platform/window/questions.h"
 
 #include <QDateTime>
 #include <QPainter>
@@ -347,6 +348,13 @@ private:
                     BuildSearch(*text, {}, {}, true);
                     break;
                 case kTable:
+                    // A name that no statement can carry is refused, as the user is told.
+                    if (text->contains(QChar(0))) {
+                        tv::Questions::Current().Message(Handle(),
+                                                         QStringLiteral("Невозможно выставить имя таблицы в БД"),
+                                                         QString(), tv::Buttons::Ok, tv::Icon::None);
+                        break;
+                    }
                     table_ = *text;
                     PushSettings();
                     ClearList(true);

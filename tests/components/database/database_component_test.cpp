@@ -9,6 +9,7 @@
 #include "base/contract.h"
 #include "platform/secret/secret.h"
 #include "platform/surface/control_widget.h"
+#include "platform/window/questions.h"
 
 #include <QApplication>
 #include <QFile>
@@ -306,6 +307,30 @@ TEST(LoggerServer, RowsAcceptedWhileTheServerIsDownAreWrittenWhenItIsBack) {
 }
 
 // --- settings ---
+
+class RecordedMessages final : public tv::UnattendedQuestions {
+public:
+    RecordedMessages() { tv::Questions::Install(this); }
+    ~RecordedMessages() override { tv::Questions::Install(nullptr); }
+    tv::Answer Message(tv::WindowHandle, const QString& text, const QString&, tv::Buttons, tv::Icon) override {
+        texts << text;
+        return tv::Answer::Ok;
+    }
+    QStringList texts;
+};
+
+TEST(LoggerSettings, ATableNameThatNoStatementCarriesIsRefusedWithAMessage) {
+    rig::Rig rig;
+    RecordedMessages messages;
+    rig::Instance& logger = rig.Make(u"JOV.DataBase.1", true);
+    logger.Set(u"Table", QStringLiteral("log"));
+    logger.SendText(kTable, QString("a") + QChar(0) + "b");
+    EXPECT_EQ(messages.texts, QStringList({"Невозможно выставить имя таблицы в БД"}));
+    EXPECT_EQ(logger.Get(u"Table")->ToText(), QStringLiteral("log"));
+    logger.SendText(kTable, "other");
+    EXPECT_EQ(logger.Get(u"Table")->ToText(), QStringLiteral("other"));
+    EXPECT_EQ(messages.texts.size(), 1);
+}
 
 TEST(LoggerSettings, PinsFollowTheStoredVersion) {
     rig::Rig rig;
