@@ -2,6 +2,9 @@
 // structures and the tools that edit them rely on.
 #include "components/detectors/common/seismo/detector_schemas.h"
 
+#include "components/structures/common/binary_schema.h"
+#include "components/structures/common/schema_text_parser.h"
+
 namespace jov::detectors::seismo {
 
 namespace {
@@ -102,6 +105,17 @@ struct Ssm_str_PeakAccel : 0x1003B {
 
 std::string_view DetectorSchemaText() {
     return kText;
+}
+
+std::vector<std::vector<std::uint8_t>> CompileDetectorSchemas() {
+    namespace schema = jov::configuration::schema;
+    schema::SchemaTextParser parser;
+    std::vector<schema::StructureDescription> list;
+    if (!parser.Parse(DetectorSchemaText(), list)) return {};
+    std::vector<std::vector<std::uint8_t>> compiled;
+    for (const schema::StructureDescription& d : list)
+        compiled.push_back(schema::WriteBinarySchema(d));
+    return compiled;
 }
 
 }  // namespace jov::detectors::seismo
