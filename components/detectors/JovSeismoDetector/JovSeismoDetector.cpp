@@ -934,7 +934,6 @@ private:
         const int block = trigger.BlockSize();
         const int sta = trigger.StaLength();
         const int lta = trigger.LtaLength();
-        const double f = rate_;
 
         if (s == det::CDetectorShiftSTA_LTA::kEnded && eventPending_) {
             eventPending_ = false;
@@ -943,14 +942,14 @@ private:
             if (eventStart_ < 1 || d < 1) {
                 PrepareEvent(seismo::kLargeTime, blockDate);
                 SendEventParam();
-            } else if (!QueueEvent(t - d / f, t, eventStart_, d)) {
+            } else if (!QueueEvent(t, eventStart_, d)) {
                 PrepareEvent(seismo::kEventError, blockDate);
                 SendEventParam();
             }
         }
         if (ImageUnsigned(Set::kSens, seismo::kNeedResult) != 0) {
             const int n = sta + lta;
-            QueueEvent(t - n / f, t, length - n, n);
+            QueueEvent(t, length - n, n);
         }
         reader_->SetConsumed();
 
@@ -976,10 +975,12 @@ private:
         SendStructure(kResults, peak_);
     }
 
-    // `count` samples of each axis's trigger window from `from` on, queued for an analysis.
-    bool QueueEvent(double start, double end, int from, int count) {
+    // `count` samples of each axis's trigger window from `from` on, queued for an analysis. The window ends with the
+    // sample of the set's time (a read at a time ends with the sample of that time), so it starts count - 1 sample
+    // periods before it.
+    bool QueueEvent(double end, int from, int count) {
         const det::CDetectorShiftSTA_LTA& trigger = *state_.trigger;
-        EventNode node{start, end, {}};
+        EventNode node{end - (count - 1) / rate_, end, {}};
         for (int c = 0; c < kAxes; ++c) {
             const det::CShiftBufferSTA_LTA* channel = trigger.Channel(c);
             if (channel == nullptr) return false;
