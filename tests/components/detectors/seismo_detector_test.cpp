@@ -75,6 +75,15 @@ private:
     int axis_;
 };
 
+// A knock on some axes at 80 s.
+Disturbance Knock(std::array<bool, 3> axes) {
+    Disturbance knock;
+    knock.spikeTime = 80;
+    knock.spikeHeight = 1.0;
+    knock.spikeAxes = axes;
+    return knock;
+}
+
 class SeismoDetectorTest : public ::testing::Test {
 protected:
     struct NoSite final : tv::ControlSite {
@@ -218,6 +227,7 @@ TEST_F(SeismoDetectorTest, AQuakeIsDetectedAnalysedSentAndLogged) {
     rig::Instance& d = Detector(FirstNamed(QStringLiteral("GS01-X")));
     d.Set(u"Sens_ID", 7);
     d.Set(u"Sens_bNeedDTU", tv::VBool(true));
+    d.Set(u"Sens_bNeedDiagn", tv::VBool(true));
     // Smoothing far shorter than the S burst's period of 0.4 s, which the default of 0.5 s would average away.
     d.Set(u"Calc_TimeAver_Txyz", 0.1f);
     sim::Quake quake;
@@ -267,7 +277,7 @@ TEST_F(SeismoDetectorTest, AQuakeIsDetectedAnalysedSentAndLogged) {
     const auto logged = log.ReadAll();
     std::size_t at = 0;
     int sent = 0;
-    for (const int pin : {kResults, kFaults}) {
+    for (const int pin : {kResults, kFaults, kDiagnostics}) {
         at = 0;
         for (const rig::Sent& s : d.SentOn(pin)) {
             const auto bytes = Bytes(s);
@@ -281,6 +291,12 @@ TEST_F(SeismoDetectorTest, AQuakeIsDetectedAnalysedSentAndLogged) {
     EXPECT_GT(sent, 40);
     EXPECT_EQ(LoggedEventTypes(), (std::vector<std::int32_t>{seismo::kStartEvent, seismo::kStrongEvent}));
     EXPECT_FALSE(log.Schema(seismo::TypeWord(seismo::kEventParamId)).empty()) << "the schemas are registered";
+    // One diagnostic of each check, disabled ones too, after the analysis; the trainer's results only in its mode.
+    std::vector<std::uint32_t> diagnostics;
+    for (const rig::Sent& s : d.SentOn(kDiagnostics))
+        diagnostics.push_back(TypeOf(Bytes(s)) & 0xFFFF);
+    EXPECT_EQ(diagnostics, (std::vector<std::uint32_t>{0x25, 0x52, 0x27, 0x39, 0x29}));
+    EXPECT_TRUE(d.SentOn(kTrainer).empty());
 
     // The dumps of every step and the parameter file, in the result folder.
     const QString folder = Folder("DirResult");
@@ -292,6 +308,49 @@ TEST_F(SeismoDetectorTest, AQuakeIsDetectedAnalysedSentAndLogged) {
     const QByteArray text = param.readAll();
     EXPECT_TRUE(text.startsWith("\xEF\xBB\xBFGS01-XYZ\r\nsize = ")) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Тип события = 2\r\n").toUtf8()));
+}
+
+// In trainer mode every second queues the last STA + LTA of the windows: each analysis sends the detector's result
+// and those of the enabled checks on the trainer's pin, and no event structure.
+TEST_F(SeismoDetectorTest, TheTrainerGetsTheResultsOfEveryAnalysis) {
+    ASSERT_GE(tv::server::Server::Instance().AddSimulatedGround({}), 0);
+    rig::Instance& d = Detector(FirstNamed(QStringLiteral("GS01-X")));
+    d.Set(u"Sens_bNeedTrainer", tv::VBool(true));
+    d.Set(u"Algr_Corr_OnOff", tv::VBool(false));
+    rig_.Run(true);
+    rig_.Wait(45'000);
+    rig_.Run(false);
+    const auto& sent = d.SentOn(kTrainer);
+    ASSERT_GE(sent.size(), 5u);
+    std::vector<std::string> names;
+    for (const rig::Sent& s : sent) {
+        const auto bytes = Bytes(s);
+        ASSERT_EQ(TypeOf(bytes), seismo::TypeWord(seismo::kResultId));
+        names.emplace_back(reinterpret_cast<const char*>(&bytes[seismo::CCustomFalseEvent::kNameOffset]));
+    }
+    names.resize(5);
+    EXPECT_EQ(names, (std::vector<std::string>{"Detector", "AmplRatio", "EUC-2", "BroadBandNoise", "Polarization"}));
+    for (const rig::Sent& s : d.SentOn(kResults))
+        EXPECT_NE(TypeOf(Bytes(s)), seismo::TypeWord(seismo::kEventParamId));
+}
+
+// A channel that leaves the server closes the detector: nothing more is sent, and no analysis starts later.
+TEST_F(SeismoDetectorTest, AChannelThatLeavesTheServerClosesTheDetector) {
+    const std::int32_t first = AddDisturbedAxes(Knock({true, true, true}));
+    rig::Instance& d = Detector(first);
+    rig_.Run(true);
+    rig_.Wait(85'000);
+    std::int32_t z = 0;
+    server_.GetChannelId(first + 2, z);
+    ASSERT_TRUE(tv::server::Server::Instance().RemoveChannel(z));
+    rig_.Wait(5'000);
+    const std::size_t peaks = d.SentOn(kAccelX).size();
+    const std::size_t faults = d.SentOn(kFaults).size();
+    rig_.Wait(60'000);
+    rig_.Run(false);
+    EXPECT_EQ(d.SentOn(kAccelX).size(), peaks);
+    EXPECT_EQ(d.SentOn(kFaults).size(), faults);
+    EXPECT_EQ(LoggedEventTypes(), std::vector<std::int32_t>{seismo::kStartEvent}) << "the open event is dropped";
 }
 
 // Every processed second sends the three peaks and a peak structure stamped one second after the last.
@@ -331,13 +390,6 @@ TEST_F(SeismoDetectorTest, AClickOnTheGroundIsNoEvent) {
 
 // Each false event below is rejected (type 6, logged and not sent) with the check that its kind calls for, and is
 // not without it, as no other check that votes against it weighs enough alone.
-Disturbance Knock(std::array<bool, 3> axes) {
-    Disturbance knock;
-    knock.spikeTime = 80;
-    knock.spikeHeight = 1.0;
-    knock.spikeAxes = axes;
-    return knock;
-}
 
 TEST_F(SeismoDetectorTest, AOneSidedClickIsAUnipolarClick) {
     EXPECT_EQ(FalseEventTypes(Knock({true, true, true}), u"Algr_EUC_OnOff", true),
