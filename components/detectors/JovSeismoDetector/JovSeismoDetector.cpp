@@ -87,6 +87,8 @@ struct DetectorState {
     seismo::BlockProcessor processor;
     std::unique_ptr<det::CDetectorShiftSTA_LTA> trigger;
     float maxValue = 20;
+    bool debug = false;  // the debug lines of the reader's side, with the sensor's number
+    std::uint32_t sensorId = 1;
     int startSets = 0;
     double blockTime = 0;
     std::array<std::uint8_t, seismo::kPeakAccelSize> peak{};
@@ -402,8 +404,14 @@ private:
     }
 
     void Debug(const QString& text) const {
-        if (ImageUnsigned(Set::kSens, seismo::kNeedOutputDebug) != 0)
-            qDebug().noquote() << QStringLiteral("ULMAR sens %1: ").arg(SensorId()) + text;
+        if (ImageUnsigned(Set::kSens, seismo::kNeedOutputDebug) != 0) DebugLine(SensorId(), text);
+    }
+    // The reader's side reads no image, which a restart may replace under it.
+    void ReaderDebug(const QString& text) const {
+        if (state_.debug) DebugLine(state_.sensorId, text);
+    }
+    static void DebugLine(std::uint32_t sensorId, const QString& text) {
+        qDebug().noquote() << QStringLiteral("ULMAR sens %1: ").arg(sensorId) + text;
     }
 
     // --- Creation and closing ---------------------------------------------------------------------------------
@@ -635,6 +643,8 @@ private:
 
     // Under the reader's hold: the filters, the start mode and the synchronizer begin again.
     void ResetProcessing() {
+        state_.debug = ImageUnsigned(Set::kSens, seismo::kNeedOutputDebug) != 0;
+        state_.sensorId = SensorId();
         state_.synchronizer.Clear();
         state_.startSets = 0;
         state_.processor.Setup(rate_, ImageFloat(Set::kSens, seismo::kBandF1), ImageFloat(Set::kSens, seismo::kBandF2),
@@ -891,12 +901,12 @@ private:
         std::optional<seismo::BlockSet> set = state_.synchronizer.Collect();
         if (!set || state_.trigger == nullptr) return det::kPostNothing;
         if (set->quality != 0) {
-            Debug(QStringLiteral("FunctionFirst: quality of SynchroResult = %1").arg(set->quality));
+            ReaderDebug(QStringLiteral("FunctionFirst: quality of SynchroResult = %1").arg(set->quality));
             return det::kPostNothing;
         }
         const auto outcome = state_.processor.Process(*set, *state_.trigger);
         if (outcome == seismo::BlockProcessor::kStarting && ++state_.startSets == seismo::BlockProcessor::kStartSets)
-            Debug(QStringLiteral("FunctionFirst: end of start mode"));
+            ReaderDebug(QStringLiteral("FunctionFirst: end of start mode"));
         if (outcome != seismo::BlockProcessor::kProcessed) return det::kPostNothing;
         state_.blockTime = set->time;
         try {
