@@ -75,6 +75,22 @@ private:
     int axis_;
 };
 
+// The sensor's supply in mV: 3000, and `low` between `from` and `to`.
+class Supply final : public tv::server::Source {
+public:
+    Supply(double from, double to, double low) : from_(from), to_(to), low_(low) {}
+    void Fill(std::int64_t first, double rate, std::span<float> out) const override { FillAt(0, first, rate, out); }
+    void FillAt(double start, std::int64_t first, double rate, std::span<float> out) const override {
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            const double t = start + static_cast<double>(first + static_cast<std::int64_t>(i)) / rate;
+            out[i] = static_cast<float>(t >= from_ && t < to_ ? low_ : 3000.0);
+        }
+    }
+
+private:
+    double from_, to_, low_;
+};
+
 // A knock on some axes at 80 s.
 Disturbance Knock(std::array<bool, 3> axes) {
     Disturbance knock;
@@ -463,6 +479,28 @@ TEST_F(SeismoDetectorTest, AnAxisWithoutNumbersGivesItsFaultUntilItRecovers) {
     EXPECT_GT(d.SentOn(kAccelY).size(), peaks + 5) << "the seconds after the gap are processed";
     for (const rig::Sent& s : d.SentOn(kAccelY))
         EXPECT_TRUE(std::isfinite(s.AsFloat()));
+}
+
+// The supply falls below its range from 40 s to 60 s: after more than ten seconds of it the reading stops with the
+// power fault; once it is back the detector starts again and the fault clears.
+TEST_F(SeismoDetectorTest, ASupplyOutOfRangeStopsTheDetectorUntilItIsBack) {
+    rig::Instance& d = Detector(AddDisturbedAxes(Disturbance{}));
+    tv::server::ChannelSpec spec;
+    spec.name = QStringLiteral("TS-P");
+    spec.unit = QStringLiteral("мВ");
+    spec.rate = 100;
+    const std::int32_t p = tv::server::Server::Instance().AddTestChannel(spec, std::make_shared<Supply>(40, 60, 500));
+    d.SendInt(4, p, jov::kind::kLabelledText);
+    rig_.Run(true);
+    rig_.Wait(57'000);
+    EXPECT_EQ(Faults(d), (std::vector<std::uint32_t>{seismo::kFaultNone, seismo::kFaultPower}));
+    const std::size_t peaks = d.SentOn(kAccelX).size();
+    rig_.Wait(3'000);
+    EXPECT_EQ(d.SentOn(kAccelX).size(), peaks) << "no reading while the supply is out of range";
+    rig_.Wait(30'000);
+    rig_.Run(false);
+    EXPECT_EQ(Faults(d), (std::vector<std::uint32_t>{seismo::kFaultNone, seismo::kFaultPower, seismo::kFaultNone}));
+    EXPECT_GT(d.SentOn(kAccelX).size(), peaks + 10);
 }
 
 // A missing axis, mismatched rates and a rate outside 40 to 2500 Hz are refused with their faults; a channel of 45 Hz
