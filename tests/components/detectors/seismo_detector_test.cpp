@@ -503,6 +503,33 @@ TEST_F(SeismoDetectorTest, ASupplyOutOfRangeStopsTheDetectorUntilItIsBack) {
     EXPECT_GT(d.SentOn(kAccelX).size(), peaks + 10);
 }
 
+// Switched off while running the sensor reports fault 1 and reads nothing; switched on it reports 0 and starts
+// again, and so does a restart on its pin: the filters warm up for eleven seconds before the next peaks.
+TEST_F(SeismoDetectorTest, SwitchingOffAndOnAndARestart) {
+    rig::Instance& d = Detector(AddDisturbedAxes(Disturbance{}));
+    rig_.Run(true);
+    rig_.Wait(20'000);
+    d.Set(u"Sens_Activate", tv::VBool(false));
+    EXPECT_EQ(*d.Get(u"Sens_Activate"), tv::Variant(tv::VBool(false)));
+    rig_.Wait(2'000);
+    const std::size_t off = d.SentOn(kAccelX).size();
+    ASSERT_GT(off, 5u);
+    rig_.Wait(10'000);
+    EXPECT_EQ(d.SentOn(kAccelX).size(), off);
+    d.Set(u"Sens_Activate", tv::VBool(true));
+    rig_.Wait(10'000);
+    EXPECT_EQ(d.SentOn(kAccelX).size(), off) << "warming up";
+    rig_.Wait(10'000);
+    const std::size_t on = d.SentOn(kAccelX).size();
+    EXPECT_GT(on, off + 5);
+    d.SendInt(kRestart, 1);
+    rig_.Wait(10'000);
+    EXPECT_LE(d.SentOn(kAccelX).size(), on + 1) << "warming up again";
+    rig_.Run(false);
+    EXPECT_EQ(Faults(d),
+              (std::vector<std::uint32_t>{seismo::kFaultNone, seismo::kFaultSwitchedOff, seismo::kFaultNone}));
+}
+
 // A missing axis, mismatched rates and a rate outside 40 to 2500 Hz are refused with their faults; a channel of 45 Hz
 // is read. Each detector has its own channels; the buffer of 22500 samples is a whole number of seconds at every rate.
 TEST_F(SeismoDetectorTest, ChannelsAreCheckedByIdAndRate) {
