@@ -96,7 +96,7 @@ struct DetectorState {
 
 // The compiled schemas of the detector's structures, in the order the log registers them; made once a library.
 const std::vector<std::vector<std::uint8_t>>& CompiledSchemas() {
-    static const std::vector<std::vector<std::uint8_t>> schemas = seismo::CompileDetectorSchemas();
+    static const std::vector<std::vector<std::uint8_t>> schemas = seismo::CompileSchemas(seismo::DetectorSchemaText());
     return schemas;
 }
 

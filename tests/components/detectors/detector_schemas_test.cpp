@@ -55,13 +55,32 @@ TEST(DetectorSchemas, LayoutsMatchTheWrittenStructures) {
     EXPECT_EQ(list[1].elements[4].properties.at(schema::kStringList).value.Count(), 23u);
 }
 
+TEST(DetectorSchemas, TheClickChecksStructuresLieWhereTheCheckWritesThem) {
+    schema::SchemaTextParser parser;
+    std::vector<schema::StructureDescription> list;
+    ASSERT_TRUE(parser.Parse(ClickCheckSchemaText(), list)) << parser.Error();
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].DataType(), 0x10051u);
+    EXPECT_EQ(list[0].size, 56u);
+    ASSERT_EQ(list[0].elements.size(), 1u);
+    EXPECT_EQ(list[0].elements[0].offset, 40u);
+    EXPECT_EQ(list[1].DataType(), 0x10052u);
+    EXPECT_EQ(list[1].size, 112u);
+    ASSERT_EQ(list[1].elements.size(), 15u);
+    for (std::size_t i = 0; i < 15; ++i)
+        EXPECT_EQ(list[1].elements[i].offset, 40 + 4 * i) << list[1].elements[i].name;
+    EXPECT_EQ(list[1].elements[7].name, "valueUpY");
+    EXPECT_EQ(list[1].elements[7].properties.at(schema::kDescription).value.ElementText(0), "The value of valueUp X");
+    EXPECT_EQ(CompileSchemas(ClickCheckSchemaText()).size(), 2u);
+}
+
 // Each compiled schema is a valid structure with the schema flag, no identity and no time, and the reader finds in
 // it every name, property and offset of the text.
 TEST(DetectorSchemas, CompiledSchemasReadBackAsTheText) {
     schema::SchemaTextParser parser;
     std::vector<schema::StructureDescription> list;
     ASSERT_TRUE(parser.Parse(DetectorSchemaText(), list));
-    const auto compiled = CompileDetectorSchemas();
+    const auto compiled = CompileSchemas(DetectorSchemaText());
     ASSERT_EQ(compiled.size(), list.size());
     for (std::size_t s = 0; s < list.size(); ++s) {
         const auto& bytes = compiled[s];
