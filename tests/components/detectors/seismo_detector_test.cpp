@@ -13,6 +13,7 @@
 #include "suite/clients/ostrel.h"
 #include "suite/server/server.h"
 #include "suite/server/simulated_ground.h"
+#include "suite/server/simulated_pipeline.h"
 #include "suite/server/source.h"
 #include "tests/support/rig.h"
 
@@ -528,6 +529,37 @@ TEST_F(SeismoDetectorTest, SwitchingOffAndOnAndARestart) {
     rig_.Run(false);
     EXPECT_EQ(Faults(d),
               (std::vector<std::uint32_t>{seismo::kFaultNone, seismo::kFaultSwitchedOff, seismo::kFaultNone}));
+}
+
+// The axes of a sensor whose channels the server lacks at the start are refused with the missing channel's fault;
+// once the channel is back with its id (here the pressure channels of three pipeline sites, one of them off the
+// line), the detector restarts, reads, and the fault clears.
+TEST_F(SeismoDetectorTest, RefusedChannelsAreReadOnceTheyCome) {
+    sim::PipelineSpec line;
+    line.sites = {{QStringLiteral("SS01"), 0}, {QStringLiteral("SS02"), 5000}, {QStringLiteral("SS03"), 10000}};
+    auto& server = tv::server::Server::Instance();
+    ASSERT_GE(server.AddSimulatedPipeline(line), 0);
+    std::int32_t ids[3] = {};
+    for (int site = 0; site < 3; ++site)
+        server_.GetChannelId(FirstNamed(line.sites[static_cast<std::size_t>(site)].name + QStringLiteral("-1S")),
+                             ids[site]);
+    ASSERT_TRUE(server.SetPipelineSiteConnected(1, false));
+    rig::Instance& d = rig_.Make(kProgId);
+    d.Set(u"Dtct_TimeLTA", 20.0f);
+    for (int axis = 0; axis < 3; ++axis)
+        d.SendInt(1 + axis, ids[axis], jov::kind::kLabelledText);
+    rig_.Wait(1'000);
+    rig_.Run(true);
+    rig_.Wait(10'000);
+    EXPECT_EQ(Faults(d),
+              (std::vector<std::uint32_t>{seismo::kFaultNone, seismo::kFaultNoChannelY, seismo::kFaultFrequencies}));
+    EXPECT_TRUE(d.SentOn(kAccelX).empty());
+    ASSERT_TRUE(server.SetPipelineSiteConnected(1, true));
+    rig_.Wait(30'000);
+    rig_.Run(false);
+    EXPECT_EQ(Faults(d), (std::vector<std::uint32_t>{seismo::kFaultNone, seismo::kFaultNoChannelY,
+                                                     seismo::kFaultFrequencies, seismo::kFaultNone}));
+    EXPECT_GT(d.SentOn(kAccelX).size(), 10u);
 }
 
 // A missing axis, mismatched rates and a rate outside 40 to 2500 Hz are refused with their faults; a channel of 45 Hz
