@@ -91,6 +91,7 @@ void Station(benchmark::State& state) {
     const std::clock_t start = std::clock();
     for (auto _ : state) {
         std::vector<std::size_t> before;
+        before.reserve(detectors.size());
         for (const rig::Instance* d : detectors)
             before.push_back(Events(*d));
         rig.Wait(60'000);

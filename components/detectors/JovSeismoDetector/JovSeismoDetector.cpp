@@ -896,7 +896,8 @@ private:
             channel.dataOk = false;
         }
         if (!channel.dataOk)
-            tv::PostMessage(own_, kFaultMessage, static_cast<tv::WParam>(seismo::kFaultBadChannelX + 3 * a));
+            tv::PostMessage(own_, kFaultMessage,
+                            static_cast<tv::WParam>(seismo::kFaultBadChannelX) + 3 * static_cast<tv::WParam>(a));
         state_.synchronizer.Push(a, std::move(record));
         std::optional<seismo::BlockSet> set = state_.synchronizer.Collect();
         if (!set || state_.trigger == nullptr) return det::kPostNothing;

@@ -128,7 +128,7 @@ protected:
     QString Folder(const char* key) {
         tv::CDJovPath paths;
         EXPECT_TRUE(paths.Create(nullptr, &site_, 1701, {}, false));
-        const QString folder = paths.GetPath(QString::fromLatin1(key));
+        QString folder = paths.GetPath(QString::fromLatin1(key));
         paths.Destroy();
         return folder;
     }

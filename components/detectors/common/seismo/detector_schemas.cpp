@@ -144,6 +144,7 @@ std::vector<std::vector<std::uint8_t>> CompileSchemas(std::string_view text) {
     std::vector<schema::StructureDescription> list;
     if (!parser.Parse(text, list)) return {};
     std::vector<std::vector<std::uint8_t>> compiled;
+    compiled.reserve(list.size());
     for (const schema::StructureDescription& d : list)
         compiled.push_back(schema::WriteBinarySchema(d));
     return compiled;
