@@ -287,9 +287,20 @@ void COdbcConnection::DropPrepared() {
     preparedText_.clear();
 }
 
+// Neither server keeps a NUL inside a text, and its drivers would cut the text there: such a value is refused.
+bool COdbcConnection::Carried(const QStringList& values) {
+    for (const QString& value : values)
+        if (value.contains(QChar(0))) {
+            lastError_ = QStringLiteral("a value holds a NUL character");
+            return false;
+        }
+    return true;
+}
+
 Outcome COdbcConnection::ExecuteStatement(const Statement& statement) {
     lastError_.clear();
     if (!connection_) return Outcome::Lost;
+    if (!Carried(statement.values)) return Outcome::Rejected;
     void* handle = nullptr;
     bool done = false;
     if (prepared_ && preparedText_ == statement.text) {
@@ -324,6 +335,8 @@ Outcome COdbcConnection::ExecuteMany(const QString& text, const std::vector<QStr
     lastError_.clear();
     if (!connection_) return Outcome::Lost;
     if (sets.empty()) return Outcome::Done;
+    for (const QStringList& set : sets)
+        if (!Carried(set)) return Outcome::Rejected;
     DropPrepared();
     const qsizetype count = sets.front().size();
     const SQLULEN rows = sets.size();
@@ -397,7 +410,7 @@ bool COdbcConnection::CommitTransaction() {
 
 bool COdbcConnection::OpenQuery(const Statement& statement) {
     lastError_.clear();
-    if (!connection_ || query_) return false;
+    if (!connection_ || query_ || !Carried(statement.values)) return false;
     void* handle = nullptr;
     bool opened = Prepare(statement, handle);
     if (opened) opened = Succeeded(SQLExecute(handle));

@@ -47,6 +47,7 @@ public:
     // stays open.
     void SetCloseOnError(bool close) { closeOnError_ = close; }
 
+    // A value holding a NUL is refused without reaching the server.
     Outcome ExecuteStatement(const Statement& statement);
     // One statement for each set of values, in one call with arrays of values. When it is refused, some sets may
     // have been written: callers keep it inside a savepoint.
@@ -70,6 +71,7 @@ public:
 private:
     bool Prepare(const Statement& statement, void*& handle);
     bool Bind(const Statement& statement, void* handle);
+    bool Carried(const QStringList& values);
     void DropPrepared();
     void Failed(void* handle, short type);
     bool ConnectionLost(const QString& state) const;

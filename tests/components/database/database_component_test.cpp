@@ -111,7 +111,9 @@ TEST_P(Logger, RowsArriveWholeAndInOrderAndARefusedRowLosesNoOther) {
     rig::Instance& logger = MakeLogger("log");
     rig_.Run(true);
     // Sent before the connection exists and before the table's columns are known.
-    const QStringList texts{"first|1", "x|y|z", "'); DROP TABLE log; --|a`b\"c;", "Привет -- мир|", "last|3"};
+    const QStringList texts{
+        "first|1",        "x|y|z", "'); DROP TABLE log; --|a`b\"c;", QString("nul") + QChar(0) + "|z",
+        "Привет -- мир|", "last|3"};
     for (const QString& text : texts)
         logger.SendText(kInsert, text);
     Passes(3);

@@ -37,10 +37,16 @@ protected:
 };
 
 TEST_P(Connection, HostileValuesAreStoredLiterally) {
-    const QStringList hostile{"'); DROP TABLE log; --", "a`b\"c", "Привет; --", "x' OR '1'='1", "\\'\\\\"};
+    const QStringList hostile{"'); DROP TABLE log; --", "a`b\"c", "Привет; --", "x' OR '1'='1", "\\'\\\\", "nul'; --"};
     for (const QString& value : hostile)
         ASSERT_EQ(connection_.ExecuteStatement({"INSERT INTO log (A, B) VALUES (?, ?)", {value, value + value}}),
                   Outcome::Done);
+    // A NUL would be cut by the drivers: refused without reaching the server, which stays connected.
+    EXPECT_EQ(connection_.ExecuteStatement({"INSERT INTO log (A) VALUES (?)", {QString("a") + QChar(0) + "b"}}),
+              Outcome::Rejected);
+    EXPECT_EQ(connection_.ExecuteMany("INSERT INTO log (A) VALUES (?)", {{"x"}, {QString("a") + QChar(0)}}),
+              Outcome::Rejected);
+    EXPECT_TRUE(connection_.IsConnected());
     QStringList columns;
     const auto rows = Select("SELECT * FROM log ORDER BY `#`", &columns);
     EXPECT_EQ(columns, QStringList({"#", "A", "B"}));
