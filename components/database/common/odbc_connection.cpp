@@ -32,6 +32,11 @@ bool Succeeded(SQLRETURN result) {
     return result == SQL_SUCCESS || result == SQL_SUCCESS_WITH_INFO;
 }
 
+// ODBC passes an integer attribute in the place of its pointer argument.
+SQLPOINTER AsAttribute(SQLULEN value) {
+    return reinterpret_cast<SQLPOINTER>(value);  // NOLINT(performance-no-int-to-ptr)
+}
+
 // The names that odbcinst.ini gives the drivers of each kind, the first installed one serving.
 QStringList DriverCandidates(ServerKind kind) {
     switch (kind) {
@@ -192,12 +197,12 @@ bool COdbcConnection::ConnectOdbc(const ConnectionSettings& settings) {
             environment_ = nullptr;
             return false;
         }
-        SQLSetEnvAttr(environment_, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+        SQLSetEnvAttr(environment_, SQL_ATTR_ODBC_VERSION, AsAttribute(SQL_OV_ODBC3), 0);
     }
     SQLHDBC handle = nullptr;
     if (!Succeeded(SQLAllocHandle(SQL_HANDLE_DBC, environment_, &handle))) return false;
-    SQLSetConnectAttr(handle, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(kLoginSeconds), 0);
-    SQLSetConnectAttr(handle, SQL_ATTR_CONNECTION_TIMEOUT, reinterpret_cast<SQLPOINTER>(kQuerySeconds), 0);
+    SQLSetConnectAttr(handle, SQL_ATTR_LOGIN_TIMEOUT, AsAttribute(kLoginSeconds), 0);
+    SQLSetConnectAttr(handle, SQL_ATTR_CONNECTION_TIMEOUT, AsAttribute(kQuerySeconds), 0);
     SQLWCHAR out[1024];
     SQLSMALLINT outLength = 0;
     const SQLRETURN result = SQLDriverConnectW(handle, nullptr, const_cast<SQLWCHAR*>(Wide(*text)), SQL_NTS, out,
@@ -257,7 +262,7 @@ bool COdbcConnection::Prepare(const Statement& statement, void*& handle) {
         handle = nullptr;
         return false;
     }
-    SQLSetStmtAttr(handle, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(kQuerySeconds), 0);
+    SQLSetStmtAttr(handle, SQL_ATTR_QUERY_TIMEOUT, AsAttribute(kQuerySeconds), 0);
     const bool prepared =
         wide_ ? Succeeded(SQLPrepareW(handle, const_cast<SQLWCHAR*>(Wide(statement.text)), SQL_NTS))
               : Succeeded(SQLPrepare(handle, reinterpret_cast<SQLCHAR*>(statement.text.toUtf8().data()), SQL_NTS));
@@ -354,14 +359,14 @@ Outcome COdbcConnection::ExecuteMany(const QString& text, const std::vector<QStr
         }
     SQLHSTMT handle = nullptr;
     if (!Succeeded(SQLAllocHandle(SQL_HANDLE_STMT, connection_, &handle))) return Outcome::Rejected;
-    SQLSetStmtAttr(handle, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(kQuerySeconds), 0);
+    SQLSetStmtAttr(handle, SQL_ATTR_QUERY_TIMEOUT, AsAttribute(kQuerySeconds), 0);
     std::vector<SQLUSMALLINT> status(rows);
     SQLULEN processed = 0;
     bool done = wide_ ? Succeeded(SQLPrepareW(handle, const_cast<SQLWCHAR*>(Wide(text)), SQL_NTS))
                       : Succeeded(SQLPrepare(handle, reinterpret_cast<SQLCHAR*>(text.toUtf8().data()), SQL_NTS));
-    done = done && Succeeded(SQLSetStmtAttr(handle, SQL_ATTR_PARAM_BIND_TYPE,
-                                            reinterpret_cast<SQLPOINTER>(SQL_PARAM_BIND_BY_COLUMN), 0));
-    done = done && Succeeded(SQLSetStmtAttr(handle, SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(rows), 0));
+    done =
+        done && Succeeded(SQLSetStmtAttr(handle, SQL_ATTR_PARAM_BIND_TYPE, AsAttribute(SQL_PARAM_BIND_BY_COLUMN), 0));
+    done = done && Succeeded(SQLSetStmtAttr(handle, SQL_ATTR_PARAMSET_SIZE, AsAttribute(rows), 0));
     SQLSetStmtAttr(handle, SQL_ATTR_PARAM_STATUS_PTR, status.data(), 0);
     SQLSetStmtAttr(handle, SQL_ATTR_PARAMS_PROCESSED_PTR, &processed, 0);
     for (qsizetype p = 0; done && p < count; ++p) {
@@ -394,16 +399,15 @@ Outcome COdbcConnection::ExecuteMany(const QString& text, const std::vector<QStr
 
 bool COdbcConnection::BeginTransaction() {
     if (!connection_) return false;
-    return Succeeded(SQLSetConnectAttr(connection_, SQL_ATTR_AUTOCOMMIT,
-                                       reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), SQL_IS_UINTEGER));
+    return Succeeded(
+        SQLSetConnectAttr(connection_, SQL_ATTR_AUTOCOMMIT, AsAttribute(SQL_AUTOCOMMIT_OFF), SQL_IS_UINTEGER));
 }
 
 bool COdbcConnection::CommitTransaction() {
     if (!connection_) return false;
     const bool written = Succeeded(SQLEndTran(SQL_HANDLE_DBC, connection_, SQL_COMMIT));
     if (!written) Failed(connection_, SQL_HANDLE_DBC);
-    SQLSetConnectAttr(connection_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON),
-                      SQL_IS_UINTEGER);
+    SQLSetConnectAttr(connection_, SQL_ATTR_AUTOCOMMIT, AsAttribute(SQL_AUTOCOMMIT_ON), SQL_IS_UINTEGER);
     if (!written) CloseConnection();
     return written;
 }

@@ -60,6 +60,7 @@ TEST_P(Connection, HostileValuesAreStoredLiterally) {
 
 TEST_P(Connection, ManySetsOfValuesGoInOneCallAndAStatementIsPreparedOnce) {
     std::vector<QStringList> sets;
+    sets.reserve(500);
     for (int i = 0; i < 500; ++i)
         sets.push_back({QString::number(i), i % 2 ? "нечёт'; --" : ""});
     EXPECT_EQ(connection_.ExecuteMany("INSERT INTO log (A, B) VALUES (?, ?)", sets), Outcome::Done)
