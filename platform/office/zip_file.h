@@ -116,6 +116,8 @@ public:
     bool SetData(const QByteArray& name, const QByteArray& data);
     // Renames a part; false when no such part.
     bool Rename(const QByteArray& from, const QByteArray& to);
+    // Adds a deflated part at the end of the package; false when one of that name is there already.
+    bool AddPart(const QByteArray& name, const QByteArray& data);
 
 private:
     int Parse(const QByteArray& raw);

@@ -2,7 +2,7 @@
 // body, and the workbook's shared strings with its picture and numeric fix-ups.
 #pragma once
 
-#include "components/report/zip/zip_file.h"
+#include "platform/office/zip_file.h"
 
 #include <QByteArray>
 #include <QString>
