@@ -129,10 +129,7 @@ QByteArray NewPackage(const QString& sheetName) {
     const QByteArray main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
     const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
     const QByteArray pkg = "http://schemas.openxmlformats.org/package/2006/relationships";
-    pugi::xml_document name;
-    name.append_child("n").text().set(sheetName.toUtf8().constData());
-    QByteArray escaped = Serialize(name);
-    escaped = escaped.mid(3, escaped.size() - 7);  // the text between <n> and </n>, escaped as XML
+    const QByteArray escaped = sheetName.toHtmlEscaped().toUtf8();
     jov::report::CZipFile zip;
     zip.AddPart(
         "[Content_Types].xml",
@@ -163,7 +160,8 @@ QByteArray NewPackage(const QString& sheetName) {
                     "<left/><right/><top/><bottom/><diagonal/></border></borders><cellStyleXfs "
                     "count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/>"
                     "</cellStyleXfs><cellXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" "
-                    "borderId=\"0\" xfId=\"0\"/></cellXfs></styleSheet>");
+                    "borderId=\"0\" xfId=\"0\"/></cellXfs><cellStyles count=\"1\"><cellStyle name=\"Normal\" "
+                    "xfId=\"0\" builtinId=\"0\"/></cellStyles></styleSheet>");
     return zip.SaveBytes();
 }
 
@@ -286,8 +284,9 @@ int XlsxWorkbook::LoadBytes(const QByteArray& bytes) {
         for (pugi::xml_attribute a : s.attributes())
             if (LocalName(a.name()) == "id" && QByteArray(a.name()).contains(':')) id = a.value();
         const auto rel = bookRels.find(id);
+        if (rel == bookRels.end()) return Fail(kNoWorkbook, QStringLiteral("a sheet without its part"));
         // Chart, dialog and macro sheets are no worksheets; they stay in the package as they are.
-        if (rel == bookRels.end() || !rel->second.first.endsWith("/worksheet")) continue;
+        if (!rel->second.first.endsWith("/worksheet")) continue;
         auto sheet = std::make_unique<Sheet>();
         sheet->name = Text(s.attribute("name").value());
         sheet->part = rel->second.second;
@@ -334,7 +333,7 @@ int XlsxWorkbook::LoadBytes(const QByteArray& bytes) {
                     if (v) value = CellValue::Boolean(QByteArray(vt) == "1" || QByteArray(vt) == "true");
                 } else if (type == "e") {
                     if (v) value = CellValue::Error(Text(vt));
-                } else if (v) {
+                } else if (v && *vt != 0) {
                     double d = 0;
                     if (!ParseDouble(vt, d)) return Fail(kBadWorksheet, where + QStringLiteral(": a bad number"));
                     value = CellValue::Number(d);
@@ -347,6 +346,7 @@ int XlsxWorkbook::LoadBytes(const QByteArray& bytes) {
         }
         w.sheets.push_back(std::move(sheet));
     }
+    if (w.sheets.empty()) return Fail(kNoWorkbook, QStringLiteral("a workbook without worksheets"));
     return kOk;
 }
 
