@@ -124,8 +124,8 @@ HResult Failed(std::uint32_t code) {
 
 // --- Node ---------------------------------------------------------------------------------------------------------
 
-Node::Node(Session& session) : session_(session) {
-    CreateWindowAs(nullptr, 0, {}, false);
+Node::Node(Session& session, Node* keeper) : session_(session), keeper_(keeper != nullptr ? keeper->keeper_ : this) {
+    if (keeper == nullptr) CreateWindowAs(nullptr, 0, {}, false);
 }
 
 Node::~Node() {
@@ -143,8 +143,9 @@ HResult Node::Invoke(DispId id, InvokeKind kind, std::span<Variant> args, Varian
 
 // --- Format -------------------------------------------------------------------------------------------------------
 
-Format::Format(Session& session, const char* typeName, std::initializer_list<std::pair<DispId, const char*>> members)
-    : Node(session), typeName_(QString::fromUtf8(typeName)) {
+Format::Format(Session& session, Node& keeper, const char* typeName,
+               std::initializer_list<std::pair<DispId, const char*>> members)
+    : Node(session, &keeper), typeName_(QString::fromUtf8(typeName)) {
     std::vector<VarInfo> variables;
     for (const auto& [id, name] : members) {
         names_.emplace_back(id, QString::fromUtf8(name));
@@ -186,14 +187,7 @@ HResult Format::Invoke(DispId id, InvokeKind kind, std::span<Variant> args, Vari
 // --- Range --------------------------------------------------------------------------------------------------------
 
 Range::Range(Session& session, Worksheet& sheet, int top, int left, int bottom, int right, Mode mode)
-    : Node(session), sheet_(sheet), top_(top), left_(left), bottom_(bottom), right_(right), mode_(mode) {}
-
-void Range::Retire() {
-    for (auto& [index, borders] : borders_)
-        borders->Retire();
-    if (interior_) interior_->Retire();
-    Node::Retire();
-}
+    : Node(session, &sheet), sheet_(sheet), top_(top), left_(left), bottom_(bottom), right_(right), mode_(mode) {}
 
 const DispatchTable& Range::Table() const {
     static const DispatchTable table = BuildTable<Range>({
@@ -387,7 +381,7 @@ HResult Range::BordersMember(const MemberCall& call) {
     std::unique_ptr<Format>& borders = borders_[index];
     if (!borders)
         borders = std::make_unique<Format>(
-            session_, "Borders",
+            session_, *this, "Borders",
             std::initializer_list<std::pair<DispId, const char*>>{{id::kBordersValue, "Value"},
                                                                   {id::kLineStyle, "LineStyle"},
                                                                   {id::kWeight, "Weight"},
@@ -399,7 +393,7 @@ HResult Range::InteriorMember(const MemberCall& call) {
     if (call.IsPut()) return HResult::MemberNotFound;
     if (!interior_)
         interior_ = std::make_unique<Format>(
-            session_, "Interior", std::initializer_list<std::pair<DispId, const char*>>{{id::kColor, "Color"}});
+            session_, *this, "Interior", std::initializer_list<std::pair<DispId, const char*>>{{id::kColor, "Color"}});
     return call.Answer(interior_->Ref());
 }
 
@@ -429,14 +423,7 @@ HResult Range::AutoFit(const MemberCall& call) {
 
 // --- Worksheet ----------------------------------------------------------------------------------------------------
 
-Worksheet::Worksheet(Session& session, Workbook& book, int index) : Node(session), book_(book), index_(index) {}
-
-void Worksheet::Retire() {
-    for (auto& [key, range] : ranges_)
-        range->Retire();
-    if (pageSetup_) pageSetup_->Retire();
-    Node::Retire();
-}
+Worksheet::Worksheet(Session& session, Workbook& book, int index) : Node(session, &book), book_(book), index_(index) {}
 
 const DispatchTable& Worksheet::Table() const {
     static const DispatchTable table = BuildTable<Worksheet>({
@@ -528,7 +515,7 @@ HResult Worksheet::PageSetupMember(const MemberCall& call) {
     if (call.IsPut()) return HResult::MemberNotFound;
     if (!pageSetup_)
         pageSetup_ = std::make_unique<Format>(
-            session_, "PageSetup",
+            session_, *this, "PageSetup",
             std::initializer_list<std::pair<DispId, const char*>>{{id::kZoom, "Zoom"},
                                                                   {id::kFitToPagesWide, "FitToPagesWide"},
                                                                   {id::kFitToPagesTall, "FitToPagesTall"},
@@ -546,6 +533,8 @@ HResult Worksheet::PrintOut(const MemberCall& call) {
 }
 
 // --- Sheets -------------------------------------------------------------------------------------------------------
+
+Sheets::Sheets(Session& session, Workbook& book) : Node(session, &book), book_(book) {}
 
 const DispatchTable& Sheets::Table() const {
     static const DispatchTable table = BuildTable<Sheets>({
@@ -580,13 +569,6 @@ HResult Sheets::Item(const MemberCall& call) {
 
 Workbook::Workbook(Session& session, QString name, QString path)
     : Node(session), name_(std::move(name)), path_(std::move(path)) {}
-
-void Workbook::Retire() {
-    for (auto& sheet : sheets_)
-        sheet->Retire();
-    if (collection_) collection_->Retire();
-    Node::Retire();
-}
 
 const DispatchTable& Workbook::Table() const {
     static const DispatchTable table = BuildTable<Workbook>({

@@ -45,12 +45,14 @@ HResult Failed(std::uint32_t code = kFailed);
 // The base of the objects: a window for liveness, and a member table of its class.
 class Node : public Window, public IDispatch {
 public:
-    explicit Node(Session& session);
+    // An object with a window of its own, or one that lives as long as `keeper` (its workbook) and whose interfaces
+    // follow the keeper's window: a workbook's sheets and ranges all die with it, and take no handles of their own.
+    explicit Node(Session& session, Node* keeper = nullptr);
     ~Node() override;
 
-    DispatchRef Ref() { return {this, Handle()}; }
-    // Retires the window of this object and of those it owns; later calls through kept interfaces fail.
-    virtual void Retire();
+    DispatchRef Ref() { return {this, keeper_->Handle()}; }
+    // Retires the window; later calls through the interfaces that follow it fail.
+    void Retire();
 
     const TypeInfo& GetTypeInfo() const override { return Table().GetTypeInfo(); }
     HResult Invoke(DispId id, InvokeKind kind, std::span<Variant> args, Variant* result) override;
@@ -61,6 +63,9 @@ protected:
     virtual const DispatchTable& Table() const = 0;
     virtual QString TypeName() const = 0;
     Session& session_;
+
+private:
+    Node* keeper_;
 };
 
 // Builds the table of a node class from its members, each a function of the class that takes the call.
@@ -94,7 +99,8 @@ DispatchTable BuildTable(std::initializer_list<MemberSpec<T>> specs) {
 // and they are not saved with the workbook.
 class Format final : public Node {
 public:
-    Format(Session& session, const char* typeName, std::initializer_list<std::pair<DispId, const char*>> members);
+    Format(Session& session, Node& keeper, const char* typeName,
+           std::initializer_list<std::pair<DispId, const char*>> members);
     HResult Invoke(DispId id, InvokeKind kind, std::span<Variant> args, Variant* result) override;
     std::optional<DispId> GetIdOfName(QStringView name) const override;
     const TypeInfo& GetTypeInfo() const override { return typeInfo_; }
@@ -116,7 +122,6 @@ public:
     enum class Mode { Cells, Rows, Columns };
 
     Range(Session& session, Worksheet& sheet, int top, int left, int bottom, int right, Mode mode);
-    void Retire() override;
 
     Worksheet& Sheet() const { return sheet_; }
     int Top() const { return top_; }
@@ -155,7 +160,6 @@ private:
 class Worksheet final : public Node {
 public:
     Worksheet(Session& session, Workbook& book, int index);
-    void Retire() override;
 
     Workbook& Book() const { return book_; }
     office::XlsxWorkbook& Cells() const;
@@ -187,7 +191,7 @@ private:
 // The worksheets of a workbook.
 class Sheets final : public Node {
 public:
-    Sheets(Session& session, Workbook& book) : Node(session), book_(book) {}
+    Sheets(Session& session, Workbook& book);
     HResult Count(const MemberCall& call);
     HResult Item(const MemberCall& call);
 
@@ -203,7 +207,6 @@ class Workbook final : public Node {
 public:
     // A workbook read from a file (with its full path), or a new one.
     Workbook(Session& session, QString name, QString path);
-    void Retire() override;
 
     office::XlsxWorkbook& Cells() { return cells_; }
     const QString& Path() const { return path_; }
