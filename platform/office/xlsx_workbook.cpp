@@ -242,7 +242,8 @@ int XlsxWorkbook::LoadBytes(const QByteArray& bytes) {
     impl_ = std::make_unique<Impl>();
     lastError_.clear();
     Impl& w = *impl_;
-    if (w.zip.LoadBytes(bytes) != 0) return Fail(kNotAPackage, QStringLiteral("not a workbook package"));
+    if (w.zip.LoadBytes(bytes) != 0 || w.zip.LocalEntries().empty())
+        return Fail(kNotAPackage, QStringLiteral("not a workbook package"));
 
     auto parsePart = [&](pugi::xml_document& doc, const QByteArray& part) {
         jov::report::ZipLocalEntry* entry = w.zip.Find(part);

@@ -12,6 +12,7 @@ import random
 import subprocess
 import sys
 import tempfile
+import zipfile
 
 try:
     import openpyxl
@@ -83,6 +84,13 @@ def main():
         check(result.returncode == 0, f"script: {result.returncode} {result.stdout}")
         if result.returncode == 0:
             filled(target, "script")
+            # The parts that hold no written cell come back byte for byte.
+            with zipfile.ZipFile(source) as before, zipfile.ZipFile(target) as after:
+                check(after.testzip() is None, "script: a part fails its CRC")
+                changed = {"xl/worksheets/sheet1.xml", "xl/worksheets/sheet2.xml", "xl/workbook.xml"}
+                for name in before.namelist():
+                    if name not in changed:
+                        check(before.read(name) == after.read(name), f"script: part {name} changed")
         check(open(source, "rb").read() == original, "script: the template was changed")
 
         target = os.path.join(tmp, "dispatch.xlsx")
@@ -113,8 +121,6 @@ def main():
             elif kind == 1:
                 del data[rng.randrange(1, len(data)) :]
             else:
-                import zipfile
-
                 damaged = os.path.join(tmp, "parts.xlsx")
                 with zipfile.ZipFile(source) as zin, zipfile.ZipFile(damaged, "w") as zout:
                     victim = rng.choice([n for n in zin.namelist() if n.endswith(".xml")])
