@@ -25,11 +25,14 @@ public:
                          nullptr);
     }
 
+    ~Application() override { session_->Detach(); }
+
     HResult Invoke(DispId id, InvokeKind kind, std::span<Variant> args, Variant* result) override {
-        if (session_.HasQuit()) return Failed(kDisconnected);
+        const std::shared_ptr<Session> keep = session_;
+        if (session_->HasQuit()) return Failed(kDisconnected);
         // Workbooks(i) is the collection's member i, as a late-bound caller writes it.
         if (id == id::kWorkbooks && !args.empty() && kind != InvokeKind::PropertyPut)
-            return session_.Books().Invoke(id::kItem, InvokeKind::PropertyGet, args, result);
+            return session_->Books().Invoke(id::kItem, InvokeKind::PropertyGet, args, result);
         return Control::Invoke(id, kind, args, result);
     }
 
@@ -37,16 +40,17 @@ protected:
     LResult WindowProc(Message message, WParam wParam, LParam lParam) override {
         // Closing the application's window ends it as Quit does.
         if (message == msg::kClose) {
-            session_.Quit();
+            const std::shared_ptr<Session> keep = session_;
+            session_->Quit();
             return 0;
         }
         return Control::WindowProc(message, wParam, lParam);
     }
 
 private:
-    DispatchRef GetWorkbooks() { return session_.Books().Ref(); }
-    VBool GetDisplayAlerts() const { return VBool(session_.displayAlerts); }
-    void SetDisplayAlerts(VBool on) { session_.displayAlerts = static_cast<bool>(on); }
+    DispatchRef GetWorkbooks() { return session_->Books().Ref(); }
+    VBool GetDisplayAlerts() const { return VBool(session_->displayAlerts); }
+    void SetDisplayAlerts(VBool on) { session_->displayAlerts = static_cast<bool>(on); }
     std::int32_t GetCalculation() const { return calculation_; }
     void SetCalculation(std::int32_t mode) {
         if (mode != kCalculationAutomatic && mode != kCalculationManual && mode != kCalculationSemiautomatic)
@@ -54,17 +58,21 @@ private:
         calculation_ = mode;
     }
     std::int32_t GetHwnd() const { return static_cast<std::int32_t>(Handle()); }
-    void Quit() { session_.Quit(); }
+    void Quit() { session_->Quit(); }
     DispatchRef GetActiveWorkbook() {
-        Workbook* book = session_.Active();
+        Workbook* book = session_->Active();
         return book != nullptr ? book->Ref() : DispatchRef{};
     }
 
     VBool visible_{false};
     VBool screenUpdating_{true};
     std::int32_t calculation_ = kCalculationAutomatic;
-    Session session_{[this](DispId event, std::span<Variant> args) { FireEvent(event, args); },
-                     [this](std::function<void()> task) { return HasWindow() && PostTask(Handle(), std::move(task)); }};
+    // Events are fired only to a site, and changes are posted only when one is there to hear of them.
+    std::shared_ptr<Session> session_ =
+        std::make_shared<Session>([this](DispId event, std::span<Variant> args) { FireEvent(event, args); },
+                                  [this](std::function<void()> task) {
+                                      return HasWindow() && Site() != nullptr && PostTask(Handle(), std::move(task));
+                                  });
 };
 
 }  // namespace

@@ -137,6 +137,7 @@ void Node::Retire() {
 }
 
 HResult Node::Invoke(DispId id, InvokeKind kind, std::span<Variant> args, Variant* result) {
+    const std::shared_ptr<Session> keep = session_.Keep();
     if (session_.HasQuit()) return Failed(kDisconnected);
     return Table().Invoke(this, id, kind, args, result);
 }
@@ -166,6 +167,7 @@ std::optional<DispId> Format::GetIdOfName(QStringView name) const {
 }
 
 HResult Format::Invoke(DispId id, InvokeKind kind, std::span<Variant> args, Variant* result) {
+    const std::shared_ptr<Session> keep = session_.Keep();
     if (session_.HasQuit()) return Failed(kDisconnected);
     if (!std::any_of(names_.begin(), names_.end(), [&](const auto& n) { return n.first == id; }))
         return HResult::MemberNotFound;
@@ -458,7 +460,8 @@ void Worksheet::Changed(Range& range) {
 }
 
 HResult Worksheet::CellsMember(const MemberCall& call) {
-    if (call.IsPut()) return HResult::MemberNotFound;
+    // Cells(r, c) = value puts the cell, as the default member of the sheet's cells does.
+    if (call.IsPut() && call.IndexCount() != 2) return HResult::MemberNotFound;
     Range* all = RangeOf(1, 1, office::kMaxRows, office::kMaxColumns);
     if (call.IndexCount() == 0) return call.Answer(all->Ref());
     return all->Item(call);
@@ -709,6 +712,11 @@ HResult Workbooks::Item(const MemberCall& call) {
 Session::Session(std::function<void(DispId, std::span<Variant>)> fire, std::function<bool(std::function<void()>)> post)
     : fire_(std::move(fire)), post_(std::move(post)), books_(std::make_unique<Workbooks>(*this)) {}
 
+void Session::Detach() {
+    fire_ = nullptr;
+    post_ = nullptr;
+}
+
 Session::~Session() {
     for (auto& book : open_)
         book->Retire();
@@ -724,7 +732,7 @@ Workbook& Session::Adopt(std::unique_ptr<Workbook> book) {
 bool Session::BeforeClose(Workbook& book) {
     Variant cancel(false);
     std::array<Variant, 2> args{Variant(book.Ref()), Variant::Ref(cancel)};
-    fire_(event::kWorkbookBeforeClose, args);
+    if (fire_) fire_(event::kWorkbookBeforeClose, args);
     return !cancel.ToBool().value_or(false);
 }
 
@@ -749,6 +757,7 @@ void Session::Quit() {
 
 void Session::SheetChanged(Worksheet& sheet, Range& range) {
     // The site hears of a change after the call that made it, as from another process.
+    if (!post_) return;
     const DispatchRef sheetRef = sheet.Ref(), rangeRef = range.Ref();
     post_([fire = fire_, sheetRef, rangeRef] {
         std::array<Variant, 2> args{Variant(sheetRef), Variant(rangeRef)};

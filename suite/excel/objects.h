@@ -248,13 +248,19 @@ protected:
     QString TypeName() const override { return QStringLiteral("Workbooks"); }
 };
 
-// One running application: its settings, its open workbooks, and the road of its events to the site.
-class Session {
+// One running application: its settings, its open workbooks, and the road of its events to the site. Every call
+// into the model keeps it alive until the call returns, so a site that ends the application from inside an event
+// (a closing workbook) cannot pull the objects away under the call that fired it.
+class Session : public std::enable_shared_from_this<Session> {
 public:
     // `fire` gets each event with its arguments; `post` defers a task to after the current call, answering false when
     // it cannot (no window).
     Session(std::function<void(DispId, std::span<Variant>)> fire, std::function<bool(std::function<void()>)> post);
     ~Session();
+
+    std::shared_ptr<Session> Keep() { return shared_from_this(); }
+    // The application's control is going: no event reaches its site any more.
+    void Detach();
 
     bool HasQuit() const { return quit_; }
     void Quit();

@@ -51,7 +51,7 @@ def template(path):
     book.save(path)
 
 
-def filled(path, how):
+def filled(path, how, script=False):
     book = openpyxl.load_workbook(path)
     check(book.sheetnames == ["Отчёт", "Данные"], f"{how}: sheets {book.sheetnames}")
     sheet = book["Отчёт"]
@@ -68,6 +68,9 @@ def filled(path, how):
     }
     for cell, value in expected.items():
         check(sheet[cell].value == value, f"{how}: {cell} is {sheet[cell].value!r}, not {value!r}")
+    if script:
+        # The cells' default member, read and put.
+        check(sheet["B5"].value == "Мир?", f"{how}: B5 is {sheet['B5'].value!r}")
     check(sheet["B1"].font.b, f"{how}: B1 lost its bold font")
     check(book["Данные"]["A1"].value is True, f"{how}: Данные!A1 is {book['Данные']['A1'].value!r}")
     check(book["Данные"]["A2"].value == "x", f"{how}: Данные!A2 is {book['Данные']['A2'].value!r}")
@@ -83,7 +86,7 @@ def main():
         result = tool("script", PROGRAM, source, target)
         check(result.returncode == 0, f"script: {result.returncode} {result.stdout}")
         if result.returncode == 0:
-            filled(target, "script")
+            filled(target, "script", script=True)
             # The parts that hold no written cell come back byte for byte.
             with zipfile.ZipFile(source) as before, zipfile.ZipFile(target) as after:
                 check(after.testzip() is None, "script: a part fails its CRC")

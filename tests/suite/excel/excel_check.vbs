@@ -10,6 +10,7 @@ Sub Main(source, target)
     sheet.Cells.Item(2, 1) = 42.5
     sheet.Range("C3").Value = "=SUM(A2:B2)"
     sheet.Cells(4, 2).Value = sheet.Cells(1, 2).Value & "!"
+    sheet.Cells(5, 2) = sheet.Cells(1, 2) & "?"
     Set found = sheet.Cells.Find("&Name/&")
     Do While Not found Is Nothing
         found.Value = Replace(found.Value, "&Name/&", "Иванов")

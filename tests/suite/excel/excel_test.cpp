@@ -32,9 +32,11 @@ public:
         events.push_back({event, {args.begin(), args.end()}});
         if (event == excel::event::kWorkbookBeforeClose && cancelClose && args.size() == 2)
             args[1].Deref() = Variant(true);
+        if (onEvent) onEvent();
     }
     std::vector<Event> events;
     bool cancelClose = false;
+    std::function<void()> onEvent;
 };
 
 HResult Code(std::uint32_t code) {
@@ -291,6 +293,20 @@ TEST_F(Excel, TheSiteHearsOfChangedSheetsAfterTheCallAndOfClosingWorkbooksBefore
     Variant active;
     ASSERT_EQ(app.Get(id::kActiveWorkbook, active), HResult::Ok);
     EXPECT_FALSE(*active.Get<tv::DispatchRef>());
+}
+
+TEST_F(Excel, ASiteThatEndsTheApplicationInsideAnEventEndsNoCallWithIt) {
+    const ExcelObject book = books.Object(id::kAdd);
+    const ExcelObject sheet = Sheet(book);
+    sheet.Object(id::kCells).Put(id::kItem, Variant(1), {Variant(1), Variant(1)});
+    site.onEvent = [this] { client.Destroy(); };
+    EXPECT_EQ(book.Call(id::kClose), HResult::Ok);
+    EXPECT_FALSE(client.HasWindow());
+    EXPECT_TRUE(book.IsNull());
+    EXPECT_TRUE(sheet.IsNull());
+    // The change posted before has no application left to come from.
+    EXPECT_EQ(tv::DeliverPostedMessages(), 0);
+    EXPECT_EQ(site.events.size(), 1u);
 }
 
 TEST_F(Excel, PrintOutReachesTheSimulatedPrinter) {
