@@ -447,6 +447,8 @@ void WriteChanges(Sheet& s) {
                 node.append_attribute("r").set_value(r);
                 row = s.rows.emplace(r, node).first;
             }
+            // The row's hint of the columns it spans no longer holds.
+            row->second.remove_attribute("spans");
             const auto next = s.elements.upper_bound(key);
             pugi::xml_node c = next != s.elements.end() && RowOf(next->first) == r
                                    ? row->second.insert_child_before(cellName.constData(), next->second)
