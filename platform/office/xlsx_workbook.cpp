@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <set>
 #include <vector>
 
 namespace tv::office {
@@ -205,7 +206,7 @@ struct Sheet {
     std::map<Key, CellValue> cells;
     std::map<int, pugi::xml_node> rows;
     std::map<Key, pugi::xml_node> elements;
-    std::vector<Key> changed;
+    std::set<Key> changed;  // cells written since the last save
 };
 
 struct XlsxWorkbook::Impl {
@@ -376,7 +377,7 @@ bool XlsxWorkbook::SetCell(int sheet, int row, int column, CellValue value) {
         s->cells.erase(key);
     else
         s->cells[key] = std::move(value);
-    s->changed.push_back(key);
+    s->changed.insert(key);
     return true;
 }
 
