@@ -1,6 +1,7 @@
 // The objects below the application: the workbooks and their collection, worksheets, ranges and the formatting
-// objects of a range and a page. Each is reached by dispatch id and lives in a window of its own, so that an
-// interface kept after its workbook closed (or its application quit) fails as a dead object, never as a dangling one.
+// objects of a range and a page, each reached by dispatch id. A workbook and the collection of workbooks live in
+// windows of their own, and the interfaces of what a workbook holds follow its window, so that an interface kept
+// after its workbook closed (or its application quit) fails as a dead object, never as a dangling one.
 #pragma once
 
 #include "platform/automation/dispatch.h"
