@@ -124,13 +124,23 @@ QByteArray FormatDouble(double value) {
 }
 
 // The bytes of a new package: one empty worksheet, a style sheet with the default font, and what ties them.
-QByteArray NewPackage(const QString& sheetName) {
+QByteArray NewPackage(const QStringList& sheetNames) {
     const QByteArray xml = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
                            "\r\n";
     const QByteArray main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
     const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
     const QByteArray pkg = "http://schemas.openxmlformats.org/package/2006/relationships";
-    const QByteArray escaped = sheetName.toHtmlEscaped().toUtf8();
+    const QByteArray sheetType = "application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml";
+    QByteArray overrides, sheets, relationships;
+    for (qsizetype i = 0; i < sheetNames.size(); ++i) {
+        const QByteArray n = QByteArray::number(i + 1);
+        overrides += "<Override PartName=\"/xl/worksheets/sheet" + n + ".xml\" ContentType=\"" + sheetType + "\"/>";
+        sheets += "<sheet name=\"" + sheetNames[i].toHtmlEscaped().toUtf8() + "\" sheetId=\"" + n + "\" r:id=\"rId" +
+                  n + "\"/>";
+        relationships += "<Relationship Id=\"rId" + n + "\" Type=\"" + rel + "/worksheet\" Target=\"worksheets/sheet" +
+                         n + ".xml\"/>";
+    }
+    const QByteArray styles = "rId" + QByteArray::number(sheetNames.size() + 1);
     jov::report::CZipFile zip;
     zip.AddPart(
         "[Content_Types].xml",
@@ -138,21 +148,20 @@ QByteArray NewPackage(const QString& sheetName) {
             R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
             R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
             R"(<Default Extension="xml" ContentType="application/xml"/>)"
-            R"(<Override PartName="/xl/workbook.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/>)"
-            R"(<Override PartName="/xl/worksheets/sheet1.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"/>)"
+            R"(<Override PartName="/xl/workbook.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/>)" +
+            overrides +
             R"(<Override PartName="/xl/styles.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml"/>)"
             R"(</Types>)");
     zip.AddPart("_rels/.rels", xml + "<Relationships xmlns=\"" + pkg + "\"><Relationship Id=\"rId1\" Type=\"" + rel +
                                    "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>");
-    zip.AddPart("xl/workbook.xml", xml + "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + rel +
-                                       "\"><sheets><sheet name=\"" + escaped +
-                                       "\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>");
-    zip.AddPart("xl/_rels/workbook.xml.rels",
-                xml + "<Relationships xmlns=\"" + pkg + "\"><Relationship Id=\"rId1\" Type=\"" + rel +
-                    "/worksheet\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" Type=\"" + rel +
-                    "/styles\" Target=\"styles.xml\"/></Relationships>");
-    zip.AddPart("xl/worksheets/sheet1.xml",
-                xml + "<worksheet xmlns=\"" + main + "\"><dimension ref=\"A1\"/><sheetData/></worksheet>");
+    zip.AddPart("xl/workbook.xml", xml + "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + rel + "\"><sheets>" + sheets +
+                                       "</sheets></workbook>");
+    zip.AddPart("xl/_rels/workbook.xml.rels", xml + "<Relationships xmlns=\"" + pkg + "\">" + relationships +
+                                                  "<Relationship Id=\"" + styles + "\" Type=\"" + rel +
+                                                  "/styles\" Target=\"styles.xml\"/></Relationships>");
+    for (qsizetype i = 0; i < sheetNames.size(); ++i)
+        zip.AddPart("xl/worksheets/sheet" + QByteArray::number(i + 1) + ".xml",
+                    xml + "<worksheet xmlns=\"" + main + "\"><dimension ref=\"A1\"/><sheetData/></worksheet>");
     zip.AddPart("xl/styles.xml",
                 xml + "<styleSheet xmlns=\"" + main +
                     "\"><fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font></fonts>"
@@ -235,8 +244,8 @@ int XlsxWorkbook::Load(const QString& path) {
     return LoadBytes(file.readAll());
 }
 
-void XlsxWorkbook::New(const QString& sheetName) {
-    LoadBytes(NewPackage(sheetName));
+void XlsxWorkbook::New(const QStringList& sheetNames) {
+    LoadBytes(NewPackage(sheetNames.isEmpty() ? QStringList{QStringLiteral("Лист1")} : sheetNames));
 }
 
 int XlsxWorkbook::LoadBytes(const QByteArray& bytes) {

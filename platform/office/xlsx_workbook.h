@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -61,8 +62,8 @@ public:
     // Reads a workbook; on failure the model is empty and LastError says why.
     int Load(const QString& path);
     int LoadBytes(const QByteArray& bytes);
-    // An empty workbook with one worksheet of that name.
-    void New(const QString& sheetName);
+    // An empty workbook with worksheets of these names (one, "Лист1", when none are given).
+    void New(const QStringList& sheetNames);
     // Writes the workbook aside and renames it over `path`.
     int Save(const QString& path);
     QByteArray SaveBytes(int* result = nullptr);

@@ -239,8 +239,9 @@ HResult Range::Item(const MemberCall& call) {
 }
 
 HResult Range::Put(const Variant& value) {
-    office::XlsxWorkbook& cells = sheet_.Cells();
+    WorkbookFile& cells = sheet_.Cells();
     const int sheet = sheet_.Index() - 1;
+    bool written = true;
     const long long count = (long long)(bottom_ - top_ + 1) * (right_ - left_ + 1);
     if (const ArrayView* array = value.Get<ArrayView>()) {
         // An array fills the range by rows; cells beyond its end show that no value was there for them.
@@ -262,11 +263,11 @@ HResult Range::Put(const Variant& value) {
                             break;
                     }
                 }
-                cells.SetCell(sheet, r, c, std::move(cell));
+                written = cells.SetCell(sheet, r, c, std::move(cell)) && written;
             }
         }
         sheet_.Changed(*this);
-        return HResult::Ok;
+        return written ? HResult::Ok : Failed();
     }
     std::optional<CellValue> cell = CellOf(value);
     if (!cell) return HResult::TypeMismatch;
@@ -284,10 +285,11 @@ HResult Range::Put(const Variant& value) {
         if (count > kMaxCellsWritten) return Failed();
         for (int r = top_; r <= bottom_; ++r)
             for (int c = left_; c <= right_; ++c)
-                cells.SetCell(sheet, r, c, *cell);
+                written = cells.SetCell(sheet, r, c, *cell) && written;
     }
     sheet_.Changed(*this);
-    return HResult::Ok;
+    // A cell that the file's format cannot hold (an .xls sheet is smaller) fails the write.
+    return written ? HResult::Ok : Failed();
 }
 
 HResult Range::Value(const MemberCall& call) {
@@ -298,9 +300,12 @@ HResult Range::Value(const MemberCall& call) {
         return Put(call.PutValue());
     }
     if (call.IndexCount() > 1) return HResult::BadParamCount;
-    const office::XlsxWorkbook& cells = sheet_.Cells();
+    const WorkbookFile& cells = sheet_.Cells();
     const int sheet = sheet_.Index() - 1;
-    if (top_ == bottom_ && left_ == right_) return call.Answer(ValueOf(cells.Cell(sheet, top_, left_)));
+    if (top_ == bottom_ && left_ == right_) {
+        const std::optional<CellValue> cell = cells.Cell(sheet, top_, left_);
+        return call.Answer(ValueOf(cell ? &*cell : nullptr));
+    }
     // Several cells read as their texts, by rows.
     const long long count = (long long)(bottom_ - top_ + 1) * (right_ - left_ + 1);
     if (count > kMaxCellsWritten) return Failed();
@@ -308,7 +313,7 @@ HResult Range::Value(const MemberCall& call) {
     std::size_t i = 0;
     for (int r = top_; r <= bottom_; ++r)
         for (int c = left_; c <= right_; ++c, ++i)
-            if (const CellValue* cell = cells.Cell(sheet, r, c)) texts->Set(i, TextOf(cell, false));
+            if (const std::optional<CellValue> cell = cells.Cell(sheet, r, c)) texts->Set(i, TextOf(&*cell, false));
     return call.Answer(ArrayView(texts));
 }
 
@@ -439,7 +444,7 @@ const DispatchTable& Worksheet::Table() const {
     return table;
 }
 
-office::XlsxWorkbook& Worksheet::Cells() const {
+WorkbookFile& Worksheet::Cells() const {
     return book_.Cells();
 }
 
@@ -570,8 +575,12 @@ HResult Sheets::Item(const MemberCall& call) {
 
 // --- Workbook -----------------------------------------------------------------------------------------------------
 
-Workbook::Workbook(Session& session, QString name, QString path)
-    : Node(session), name_(std::move(name)), path_(std::move(path)) {}
+Workbook::Workbook(Session& session, QString name, QString path, std::unique_ptr<WorkbookFile> file)
+    : Node(session), file_(std::move(file)), name_(std::move(name)), path_(std::move(path)) {
+    collection_ = std::make_unique<Sheets>(session_, *this);
+    for (int i = 0; i < file_->SheetCount(); ++i)
+        sheets_.push_back(std::make_unique<Worksheet>(session_, *this, i + 1));
+}
 
 const DispatchTable& Workbook::Table() const {
     static const DispatchTable table = BuildTable<Workbook>({
@@ -581,12 +590,6 @@ const DispatchTable& Workbook::Table() const {
         {id::kClose, "Close", Shape::Method, &Workbook::Close},
     });
     return table;
-}
-
-void Workbook::MakeSheets() {
-    collection_ = std::make_unique<Sheets>(session_, *this);
-    for (int i = 0; i < cells_.SheetCount(); ++i)
-        sheets_.push_back(std::make_unique<Worksheet>(session_, *this, i + 1));
 }
 
 Worksheet* Workbook::SheetAt(int index) {
@@ -600,8 +603,15 @@ HResult Workbook::WorksheetsMember(const MemberCall& call) {
 }
 
 HResult Workbook::WriteTo(const QString& path, std::int32_t format) {
-    if (format != kXlsxFormat) return Failed();
-    if (cells_.Save(path) != office::XlsxWorkbook::kOk) return Failed();
+    if (format != kXlsxFormat && format != kXlsFormat) return Failed();
+    if (format != file_->Format()) {
+        // Saved in the other format, the workbook is from then on a workbook of that format.
+        std::unique_ptr<WorkbookFile> converted = ConvertWorkbookFile(*file_, format);
+        if (converted == nullptr || !converted->Save(path, nullptr)) return Failed();
+        file_ = std::move(converted);
+    } else if (!file_->Save(path, nullptr)) {
+        return Failed();
+    }
     path_ = path;
     name_ = QFileInfo(path).fileName();
     return HResult::Ok;
@@ -611,7 +621,7 @@ HResult Workbook::Save(const MemberCall& call) {
     if (call.IndexCount() != 0) return HResult::BadParamCount;
     // A new workbook has no file yet: it is saved with SaveAs.
     if (path_.isEmpty()) return Failed();
-    return WriteTo(path_, kXlsxFormat);
+    return WriteTo(path_, file_->Format());
 }
 
 HResult Workbook::SaveAs(const MemberCall& call) {
@@ -620,7 +630,7 @@ HResult Workbook::SaveAs(const MemberCall& call) {
     if (!call.Given(0)) return HResult::BadParamCount;
     const std::optional<QString> name = call.Arg(0).ToText();
     if (!name || name->isEmpty()) return HResult::TypeMismatch;
-    std::int32_t format = kXlsxFormat;
+    std::int32_t format = file_->Format();
     if (call.Given(1)) {
         const auto asked = call.Arg(1).ToInt32();
         if (!asked) return HResult::TypeMismatch;
@@ -641,9 +651,9 @@ HResult Workbook::Close(const MemberCall& call) {
         HResult saved = HResult::Ok;
         if (call.Given(1)) {
             const auto name = call.Arg(1).ToText();
-            saved = name && !name->isEmpty() ? WriteTo(FullPath(*name), kXlsxFormat) : HResult::TypeMismatch;
+            saved = name && !name->isEmpty() ? WriteTo(FullPath(*name), file_->Format()) : HResult::TypeMismatch;
         } else {
-            saved = path_.isEmpty() ? Failed() : WriteTo(path_, kXlsxFormat);
+            saved = path_.isEmpty() ? Failed() : WriteTo(path_, file_->Format());
         }
         if (!Succeeded(saved)) return saved;
     }
@@ -665,15 +675,16 @@ const DispatchTable& Workbooks::Table() const {
 
 HResult Workbooks::Add(const MemberCall& call) {
     // Template: a workbook file whose copy the new workbook becomes; without one, a workbook of one empty sheet.
-    auto book = std::make_unique<Workbook>(session_, session_.NewBookName(), QString());
+    std::unique_ptr<WorkbookFile> file;
     if (call.Given(0)) {
         const auto path = call.Arg(0).ToText();
         if (!path) return HResult::TypeMismatch;
-        if (book->Cells().Load(FullPath(*path)) != office::XlsxWorkbook::kOk) return Failed();
+        file = OpenWorkbookFile(FullPath(*path));
+        if (file == nullptr) return Failed();
     } else {
-        book->Cells().New(QStringLiteral("Лист1"));
+        file = NewWorkbookFile({QStringLiteral("Лист1")});
     }
-    book->MakeSheets();
+    auto book = std::make_unique<Workbook>(session_, session_.NewBookName(), QString(), std::move(file));
     return call.Answer(session_.Adopt(std::move(book)).Ref());
 }
 
@@ -687,9 +698,9 @@ HResult Workbooks::Open(const MemberCall& call) {
     for (const auto& open : session_.Open())
         if (open->Path() == path) return call.Answer(open->Ref());
     if (!FileExists(path)) return Failed();
-    auto book = std::make_unique<Workbook>(session_, QFileInfo(path).fileName(), path);
-    if (book->Cells().Load(path) != office::XlsxWorkbook::kOk) return Failed();
-    book->MakeSheets();
+    std::unique_ptr<WorkbookFile> file = OpenWorkbookFile(path);
+    if (file == nullptr) return Failed();
+    auto book = std::make_unique<Workbook>(session_, QFileInfo(path).fileName(), path, std::move(file));
     return call.Answer(session_.Adopt(std::move(book)).Ref());
 }
 

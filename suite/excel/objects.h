@@ -6,9 +6,9 @@
 
 #include "platform/automation/dispatch.h"
 #include "platform/automation/members.h"
-#include "platform/office/xlsx_workbook.h"
 #include "platform/window/window.h"
 #include "suite/clients/excel_ids.h"
+#include "suite/excel/workbook_file.h"
 
 #include <functional>
 #include <map>
@@ -163,7 +163,7 @@ public:
     Worksheet(Session& session, Workbook& book, int index);
 
     Workbook& Book() const { return book_; }
-    office::XlsxWorkbook& Cells() const;
+    WorkbookFile& Cells() const;
     int Index() const { return index_; }
     QString Name() const;
     // The one range object of a rectangle, made on first use; null outside the sheet.
@@ -206,16 +206,14 @@ private:
 
 class Workbook final : public Node {
 public:
-    // A workbook read from a file (with its full path), or a new one.
-    Workbook(Session& session, QString name, QString path);
+    // A workbook read from a file (with its full path), or a new one (without).
+    Workbook(Session& session, QString name, QString path, std::unique_ptr<WorkbookFile> file);
 
-    office::XlsxWorkbook& Cells() { return cells_; }
+    WorkbookFile& Cells() { return *file_; }
     const QString& Path() const { return path_; }
     const QString& Name() const { return name_; }
     Worksheet* SheetAt(int index);  // 1-based; null outside
     int SheetCount() const { return int(sheets_.size()); }
-    // Makes the worksheet objects after the cells are loaded.
-    void MakeSheets();
     // The workbook's file, written in the format asked for; on failure the answer says why.
     HResult WriteTo(const QString& path, std::int32_t format);
 
@@ -229,7 +227,7 @@ protected:
     QString TypeName() const override { return QStringLiteral("Workbook"); }
 
 private:
-    office::XlsxWorkbook cells_;
+    std::unique_ptr<WorkbookFile> file_;
     QString name_;
     QString path_;
     std::unique_ptr<Sheets> collection_;

@@ -38,7 +38,7 @@ TEST(CellReference, NamesRowsAndColumnsAsTheFormatDoes) {
 
 TEST(XlsxWorkbook, AWrittenWorkbookReadsBackWithItsCellsInOrder) {
     XlsxWorkbook book;
-    book.New(QStringLiteral("Лист <1> & Co"));
+    book.New({QStringLiteral("Лист <1> & Co"), QStringLiteral("Второй")});
     const CellValue values[] = {CellValue::Number(-2.5e-7), CellValue::Text(QStringLiteral("  края  ")),
                                 CellValue::Boolean(true), CellValue::Error(QStringLiteral("#N/A")),
                                 CellValue::Formula(QStringLiteral("A1&\"<x>\""))};
@@ -49,7 +49,8 @@ TEST(XlsxWorkbook, AWrittenWorkbookReadsBackWithItsCellsInOrder) {
     ASSERT_TRUE(book.SetCell(0, 1, 3, values[4]));
     ASSERT_TRUE(book.SetCell(0, 7, 7, CellValue::Text(QStringLiteral("стёрто"))));
     ASSERT_TRUE(book.SetCell(0, 7, 7, {}));
-    EXPECT_FALSE(book.SetCell(1, 1, 1, values[0]));
+    ASSERT_TRUE(book.SetCell(1, 1, 1, values[0]));
+    EXPECT_FALSE(book.SetCell(2, 1, 1, values[0]));
     EXPECT_FALSE(book.SetCell(0, 0, 1, values[0]));
     int result = -1;
     const QByteArray bytes = book.SaveBytes(&result);
@@ -57,7 +58,10 @@ TEST(XlsxWorkbook, AWrittenWorkbookReadsBackWithItsCellsInOrder) {
 
     XlsxWorkbook read;
     ASSERT_EQ(read.LoadBytes(bytes), XlsxWorkbook::kOk) << qPrintable(read.LastError());
+    ASSERT_EQ(read.SheetCount(), 2);
     EXPECT_EQ(read.SheetName(0), QStringLiteral("Лист <1> & Co"));
+    EXPECT_EQ(read.SheetName(1), QStringLiteral("Второй"));
+    EXPECT_EQ(*read.Cell(1, 1, 1), values[0]);
     std::vector<std::tuple<int, int, CellValue>> cells;
     read.ForEachCell(0, [&](int r, int c, const CellValue& v) {
         cells.emplace_back(r, c, v);

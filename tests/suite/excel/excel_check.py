@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
-"""Checks the workbook object model against openpyxl.
+"""Checks the workbook object model against openpyxl, xlwt and xlrd.
 
 openpyxl makes the template; the tool (first argument) fills it once through a script run by the engine (the
 program is the second argument) and once through the client's dispatch calls, and openpyxl reads both results
 back: every written value, the formula kept as its text, the cells and styles left alone. A new workbook made by
-the object model opens in openpyxl too. A seeded round of damaged templates follows: the tool must answer an
-error or a good workbook, never crash. Exits 77 (skipped) when openpyxl is missing.
+the object model opens in openpyxl too. The same script fills an .xls template made by xlwt, saved as .xls (read
+by xlrd) and as .xlsx (read by openpyxl). A seeded round of damaged templates follows: the tool must answer an
+error or a good workbook, never crash. Exits 77 (skipped) when a library is missing.
 """
 import os
 import random
@@ -16,9 +17,11 @@ import zipfile
 
 try:
     import openpyxl
+    import xlrd
+    import xlwt
     from openpyxl.styles import Font
 except ImportError as error:
-    print(f"{error.name} is not installed (python3-openpyxl): nothing is compared")
+    print(f"{error.name} is not installed (python3-openpyxl, python3-xlrd, python3-xlwt): nothing is compared")
     sys.exit(77)
 
 TOOL, PROGRAM = sys.argv[1], sys.argv[2]
@@ -49,6 +52,39 @@ def template(path):
     data = book.create_sheet("Данные")
     data["A2"] = "x"
     book.save(path)
+
+
+def xls_template(path):
+    book = xlwt.Workbook(encoding="utf-8")
+    sheet = book.add_sheet("Отчёт")
+    sheet.write(0, 0, "старое")
+    sheet.write(0, 1, "Мир", xlwt.easyxf("font: bold on"))
+    sheet.write(1, 1, 7)
+    sheet.write(4, 3, "&Name/& и &Name/&")
+    sheet.write(5, 4, "&Name/&")
+    sheet.write(6, 5, xlwt.Formula("B2*2"))
+    book.add_sheet("Данные").write(1, 0, "x")
+    book.save(path)
+
+
+def xls_filled(path, source):
+    book = xlrd.open_workbook(path, formatting_info=True)
+    check(book.sheet_names() == ["Отчёт", "Данные"], f"xls: sheets {book.sheet_names()}")
+    sheet = book.sheet_by_index(0)
+    # An .xls sheet keeps a written formula as its text and a boolean as 1.
+    expected = {(0, 0): "Привет", (1, 0): 42.5, (0, 1): "Мир", (1, 1): 7.0, (2, 2): "=SUM(A2:B2)",
+                (3, 1): "Мир!", (4, 1): "Мир?", (4, 3): "Иванов и Иванов", (5, 4): "Иванов"}
+    for (r, c), value in expected.items():
+        got = sheet.cell_value(r, c) if r < sheet.nrows and c < sheet.ncols else None
+        check(got == value, f"xls: ({r}, {c}) is {got!r}, not {value!r}")
+    # A formula read from the file keeps what the file kept for it.
+    kept = xlrd.open_workbook(source).sheet_by_index(0).cell(6, 5)
+    got = sheet.cell(6, 5)
+    check((got.ctype, got.value) == (kept.ctype, kept.value), f"xls: the formula cell became {got!r}, not {kept!r}")
+    font = book.font_list[book.xf_list[sheet.cell_xf_index(0, 1)].font_index]
+    check(font.bold, "xls: B1 lost its bold font")
+    data = book.sheet_by_index(1)
+    check(data.cell_value(0, 0) == 1.0 and data.cell_value(1, 0) == "x", f"xls: Данные {data.row_values(0)}")
 
 
 def filled(path, how, script=False):
@@ -83,7 +119,7 @@ def main():
         original = open(source, "rb").read()
 
         target = os.path.join(tmp, "script.xlsx")
-        result = tool("script", PROGRAM, source, target)
+        result = tool("script", PROGRAM, source, target, "51")
         check(result.returncode == 0, f"script: {result.returncode} {result.stdout}")
         if result.returncode == 0:
             filled(target, "script", script=True)
@@ -95,6 +131,29 @@ def main():
                     if name not in changed:
                         check(before.read(name) == after.read(name), f"script: part {name} changed")
         check(open(source, "rb").read() == original, "script: the template was changed")
+
+        # An .xlsx workbook is not made into an .xls one from nothing.
+        result = tool("script", PROGRAM, source, os.path.join(tmp, "no.xls"), "56")
+        check(result.returncode == 3, f"script to xls: {result.returncode} {result.stdout}")
+        check(not os.path.exists(os.path.join(tmp, "no.xls")), "script to xls: a file was written")
+
+        xls_source = os.path.join(tmp, "шаблон.xls")
+        xls_template(xls_source)
+        target = os.path.join(tmp, "script.xls")
+        result = tool("script", PROGRAM, xls_source, target, "56")
+        check(result.returncode == 0, f"script xls: {result.returncode} {result.stdout}")
+        if result.returncode == 0:
+            xls_filled(target, xls_source)
+        target = os.path.join(tmp, "from-xls.xlsx")
+        result = tool("script", PROGRAM, xls_source, target, "51")
+        check(result.returncode == 0, f"script xls to xlsx: {result.returncode} {result.stdout}")
+        if result.returncode == 0:
+            sheet = openpyxl.load_workbook(target)["Отчёт"]
+            # The formula's text is not in the .xls cell: the converted workbook holds the value the file kept.
+            kept = xlrd.open_workbook(xls_source).sheet_by_index(0).cell_value(6, 5)
+            for cell, value in {"A1": "Привет", "A2": 42.5, "B2": 7, "C3": "=SUM(A2:B2)", "D5": "Иванов и Иванов",
+                                "F7": kept}.items():
+                check(sheet[cell].value == value, f"xls to xlsx: {cell} is {sheet[cell].value!r}, not {value!r}")
 
         target = os.path.join(tmp, "dispatch.xlsx")
         result = tool("dispatch", source, target)
@@ -137,6 +196,20 @@ def main():
             open(path, "wb").write(bytes(data))
             result = tool("open", path)
             check(result.returncode in (0, 3), f"damaged {round_}: the tool ended with {result.returncode}")
+
+        # Damaged .xls templates: flipped bytes and cut ends of the compound file.
+        xls_original = open(xls_source, "rb").read()
+        for round_ in range(30):
+            data = bytearray(xls_original)
+            if round_ % 2 == 0:
+                for _ in range(rng.randint(1, 8)):
+                    data[rng.randrange(len(data))] = rng.randrange(256)
+            else:
+                del data[rng.randrange(1, len(data)) :]
+            path = os.path.join(tmp, f"damaged{round_}.xls")
+            open(path, "wb").write(bytes(data))
+            result = tool("open", path)
+            check(result.returncode in (0, 3), f"damaged xls {round_}: the tool ended with {result.returncode}")
 
     if failures:
         print(f"{len(failures)} failures")

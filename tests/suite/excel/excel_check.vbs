@@ -1,6 +1,6 @@
 ' Fills a workbook as a report script would: the object is made by CreateObject, the template opened, cells
 ' written and read, every placeholder found and filled, and the workbook saved under another name.
-Sub Main(source, target)
+Sub Main(source, target, format)
     Set xl = CreateObject("Excel.Application")
     xl.Visible = False
     xl.DisplayAlerts = False
@@ -17,7 +17,7 @@ Sub Main(source, target)
         Set found = sheet.Cells.Find("&Name/&")
     Loop
     book.Worksheets("Данные").Cells(1, 1).Value = True
-    book.SaveAs target, 51
+    book.SaveAs target, CLng(format)
     book.Close
     xl.Quit
 End Sub
