@@ -3,6 +3,7 @@
 // file shows the value the file kept for it.
 #include "suite/excel/workbook_file.h"
 
+#include "platform/office/biff_workbook.h"
 #include "platform/office/xls_document.h"
 #include "suite/clients/excel_ids.h"
 
@@ -66,6 +67,8 @@ QString ErrorText(std::uint8_t code) {
 class XlsFile final : public WorkbookFile {
 public:
     jov::report::XlsDocument doc;
+    // The format given to cells that had none; a workbook made here has its first cell format at 15.
+    int newCellXf = 0;
 
     std::int32_t Format() const override { return kXlsFormat; }
     int SheetCount() const override { return doc.SheetCount(); }
@@ -83,6 +86,7 @@ public:
         if (rows * columns > kMaxGridCells) return false;
         XlsCell* cell = s.CellAt(row - 1, column - 1);
         if (cell == nullptr) return false;
+        if (cell->type == XlsCell::kUndefined && cell->xfIndex == 0) cell->xfIndex = newCellXf;
         cell->formula.reset();
         if (!value.formula.isEmpty()) {
             cell->SetTextW(QLatin1Char('=') + value.formula);
@@ -186,16 +190,43 @@ std::unique_ptr<WorkbookFile> NewWorkbookFile(const QStringList& sheetNames) {
     return file;
 }
 
+namespace {
+
+// An empty .xls workbook: the globals of the default font, the fifteen style formats and the one cell format that
+// every reader expects, the built-in normal style, and one sheet for each name.
+std::unique_ptr<WorkbookFile> NewXlsFile(const QStringList& sheetNames) {
+    namespace biff = jov::report::biff;
+    biff::Workbook globals;
+    globals.fonts.assign(4, biff::Font{});
+    globals.xfs.assign(15, biff::XF{});
+    biff::XF cell;
+    cell.typeProtectionParent = 0x0001;  // locked, a cell format, its parent the normal style
+    cell.usedAttributes = 0xF8;
+    globals.xfs.push_back(cell);
+    globals.styles.push_back(biff::Style{});
+    QByteArray stream;
+    globals.Write(stream);
+    auto file = std::make_unique<XlsFile>();
+    if (!file->doc.Read(stream)) return nullptr;
+    for (const QString& name : sheetNames)
+        file->doc.AddSheet(name);
+    file->newCellXf = 15;
+    return file;
+}
+
+}  // namespace
+
 std::unique_ptr<WorkbookFile> ConvertWorkbookFile(const WorkbookFile& from, std::int32_t format) {
-    // An .xls workbook needs the records of a template; none is made from nothing here.
-    if (format != kXlsxFormat) return nullptr;
     QStringList names;
     for (int i = 0; i < from.SheetCount(); ++i)
         names.push_back(from.SheetName(i));
-    std::unique_ptr<WorkbookFile> to = NewWorkbookFile(names);
-    for (int i = 0; i < from.SheetCount(); ++i)
-        from.ForEachCell(i, [&](int r, int c, const CellValue& v) { return to->SetCell(i, r, c, v); });
-    return to;
+    std::unique_ptr<WorkbookFile> to = format == kXlsFormat ? NewXlsFile(names) : NewWorkbookFile(names);
+    if (to == nullptr) return nullptr;
+    bool whole = true;
+    // A cell that the other format cannot hold (beyond an .xls sheet) fails the conversion.
+    for (int i = 0; i < from.SheetCount() && whole; ++i)
+        from.ForEachCell(i, [&](int r, int c, const CellValue& v) { return whole = to->SetCell(i, r, c, v); });
+    return whole ? std::move(to) : nullptr;
 }
 
 }  // namespace tv::excel

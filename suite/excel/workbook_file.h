@@ -38,7 +38,7 @@ public:
 std::unique_ptr<WorkbookFile> OpenWorkbookFile(const QString& path, QString* error = nullptr);
 // An empty .xlsx workbook with sheets of these names.
 std::unique_ptr<WorkbookFile> NewWorkbookFile(const QStringList& sheetNames);
-// The same sheets and cells in the other format; null when the stand-in cannot make that format from nothing.
+// The same sheets and cells in the other format; null when a cell lies beyond what that format holds.
 std::unique_ptr<WorkbookFile> ConvertWorkbookFile(const WorkbookFile& file, std::int32_t format);
 
 }  // namespace tv::excel

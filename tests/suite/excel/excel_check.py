@@ -5,7 +5,7 @@ openpyxl makes the template; the tool (first argument) fills it once through a s
 program is the second argument) and once through the client's dispatch calls, and openpyxl reads both results
 back: every written value, the formula kept as its text, the cells and styles left alone. A new workbook made by
 the object model opens in openpyxl too. The same script fills an .xls template made by xlwt, saved as .xls (read
-by xlrd) and as .xlsx (read by openpyxl). A seeded round of damaged templates follows: the tool must answer an
+by xlrd) and as .xlsx (read by openpyxl), and the .xlsx template saved as .xls is read by xlrd. A seeded round of damaged templates follows: the tool must answer an
 error or a good workbook, never crash. Exits 77 (skipped) when a library is missing.
 """
 import os
@@ -132,10 +132,18 @@ def main():
                         check(before.read(name) == after.read(name), f"script: part {name} changed")
         check(open(source, "rb").read() == original, "script: the template was changed")
 
-        # An .xlsx workbook is not made into an .xls one from nothing.
-        result = tool("script", PROGRAM, source, os.path.join(tmp, "no.xls"), "56")
-        check(result.returncode == 3, f"script to xls: {result.returncode} {result.stdout}")
-        check(not os.path.exists(os.path.join(tmp, "no.xls")), "script to xls: a file was written")
+        # An .xlsx workbook saved as .xls is made anew in that format, its cells carried over.
+        target = os.path.join(tmp, "from-xlsx.xls")
+        result = tool("script", PROGRAM, source, target, "56")
+        check(result.returncode == 0, f"script to xls: {result.returncode} {result.stdout}")
+        if result.returncode == 0:
+            book = xlrd.open_workbook(target, formatting_info=True)
+            check(book.sheet_names() == ["Отчёт", "Данные"], f"xlsx to xls: sheets {book.sheet_names()}")
+            sheet = book.sheet_by_index(0)
+            for (r, c), value in {(0, 0): "Привет", (1, 0): 42.5, (1, 1): 7.0, (2, 2): "=SUM(A2:B2)",
+                                  (4, 3): "Иванов и Иванов", (6, 5): "=B2*2"}.items():
+                got = sheet.cell_value(r, c) if r < sheet.nrows and c < sheet.ncols else None
+                check(got == value, f"xlsx to xls: ({r}, {c}) is {got!r}, not {value!r}")
 
         xls_source = os.path.join(tmp, "шаблон.xls")
         xls_template(xls_source)
