@@ -148,9 +148,13 @@ QByteArray NewPackage(const QStringList& sheetNames) {
             R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
             R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
             R"(<Default Extension="xml" ContentType="application/xml"/>)"
-            R"(<Override PartName="/xl/workbook.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/>)" +
+            R"(<Override PartName="/xl/workbook.xml" ContentType=")"
+            "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"
+            R"("/>)" +
             overrides +
-            R"(<Override PartName="/xl/styles.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml"/>)"
+            R"(<Override PartName="/xl/styles.xml" ContentType=")"
+            "application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml"
+            R"("/>)"
             R"(</Types>)");
     zip.AddPart("_rels/.rels", xml + "<Relationships xmlns=\"" + pkg + "\"><Relationship Id=\"rId1\" Type=\"" + rel +
                                    "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>");

@@ -5,8 +5,9 @@ openpyxl makes the template; the tool (first argument) fills it once through a s
 program is the second argument) and once through the client's dispatch calls, and openpyxl reads both results
 back: every written value, the formula kept as its text, the cells and styles left alone. A new workbook made by
 the object model opens in openpyxl too. The same script fills an .xls template made by xlwt, saved as .xls (read
-by xlrd) and as .xlsx (read by openpyxl), and the .xlsx template saved as .xls is read by xlrd. A seeded round of damaged templates follows: the tool must answer an
-error or a good workbook, never crash. Exits 77 (skipped) when a library is missing.
+by xlrd) and as .xlsx (read by openpyxl), and the .xlsx template saved as .xls is read by xlrd. A seeded round of
+damaged templates follows: the tool must answer an error or a good workbook, never crash. Exits 77 (skipped) when
+a library is missing.
 """
 import os
 import random
