@@ -309,6 +309,31 @@ TEST_F(Excel, ASiteThatEndsTheApplicationInsideAnEventEndsNoCallWithIt) {
     EXPECT_EQ(site.events.size(), 1u);
 }
 
+TEST_F(Excel, AnXlsWorkbookHoldsWhatItsFormatHolds) {
+    const ExcelObject made = books.Object(id::kAdd);
+    EXPECT_EQ(CellOf(Sheet(made), 2, 2).Put(id::kValue, Variant(true)), HResult::Ok);
+    EXPECT_EQ(CellOf(Sheet(made), 1, 1).Put(id::kValue, Variant("=B2+1")), HResult::Ok);
+    ASSERT_EQ(made.Call(id::kSaveAs, {Variant(Path("made.xls")), Variant(excel::kXlsFormat)}), HResult::Ok);
+    // From now on the workbook is an .xls one, and so is the file it saves by default.
+    EXPECT_EQ(CellOf(Sheet(made), 65537, 1).Put(id::kValue, Variant(1)), Code(excel::kFailed));
+    ASSERT_EQ(made.Call(id::kClose), HResult::Ok);
+
+    const ExcelObject book = books.Object(id::kOpen, {Variant(Path("made.xls"))});
+    ASSERT_FALSE(book.IsNull());
+    Variant v;
+    ASSERT_EQ(CellOf(Sheet(book), 2, 2).Get(id::kValue, v), HResult::Ok);
+    EXPECT_EQ(v.Type(), tv::VarType::R8);  // no booleans in the format
+    EXPECT_EQ(v.ToDouble(), 1.0);
+    EXPECT_EQ(Text(CellOf(Sheet(book), 1, 1)), QStringLiteral("=B2+1"));
+    EXPECT_EQ(CellOf(Sheet(book), 65536, 256).Put(id::kValue, Variant(1)), Code(excel::kFailed));  // too large a grid
+    EXPECT_EQ(CellOf(Sheet(book), 1, 257).Put(id::kValue, Variant(1)), Code(excel::kFailed));
+    EXPECT_EQ(CellOf(Sheet(book), 300, 200).Put(id::kValue, Variant(QStringLiteral("угол"))), HResult::Ok);
+    EXPECT_EQ(book.Call(id::kSave), HResult::Ok);
+    EXPECT_EQ(book.Call(id::kClose), HResult::Ok);
+    const ExcelObject again = books.Object(id::kOpen, {Variant(Path("made.xls"))});
+    EXPECT_EQ(Text(CellOf(Sheet(again), 300, 200)), QStringLiteral("угол"));
+}
+
 TEST_F(Excel, PrintOutReachesTheSimulatedPrinter) {
     excel::ClearPrintedJobs();
     const ExcelObject book = books.Object(id::kAdd);
