@@ -8,7 +8,9 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
+#include <cmath>
 
 namespace tv::excel {
 
@@ -208,21 +210,36 @@ const DispatchTable& Range::Table() const {
     return table;
 }
 
-Range* Range::CellAt(int row, int column) const {
-    return sheet_.RangeOf(top_ + row - 1, left_ + column - 1, top_ + row - 1, left_ + column - 1);
+namespace {
+
+// A position counted from a range's corner, as a sheet's row or column; 0 when it leaves every sheet.
+int Offset(int corner, std::int64_t index, int limit) {
+    const std::int64_t position = corner + index - 1;
+    return position >= 1 && position <= limit ? int(position) : 0;
 }
 
-Range* Range::Member(int index) const {
-    const int width = right_ - left_ + 1;
+}  // namespace
+
+Range* Range::CellAt(std::int64_t row, std::int64_t column) const {
+    const int r = Offset(top_, row, office::kMaxRows), c = Offset(left_, column, office::kMaxColumns);
+    return sheet_.RangeOf(r, c, r, c);
+}
+
+Range* Range::Member(std::int64_t index) const {
     switch (mode_) {
-        case Mode::Rows:
-            return sheet_.RangeOf(top_ + index - 1, left_, top_ + index - 1, right_);
-        case Mode::Columns:
-            return sheet_.RangeOf(top_, left_ + index - 1, bottom_, left_ + index - 1);
+        case Mode::Rows: {
+            const int r = Offset(top_, index, office::kMaxRows);
+            return sheet_.RangeOf(r, left_, r, right_);
+        }
+        case Mode::Columns: {
+            const int c = Offset(left_, index, office::kMaxColumns);
+            return sheet_.RangeOf(top_, c, bottom_, c);
+        }
         case Mode::Cells:
             break;
     }
     if (index < 1) return nullptr;
+    const int width = right_ - left_ + 1;
     return CellAt((index - 1) / width + 1, (index - 1) % width + 1);
 }
 

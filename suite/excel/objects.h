@@ -147,8 +147,8 @@ protected:
 
 private:
     // The cell at a 1-based position inside the range (beyond it is allowed, as far as the sheet goes).
-    Range* CellAt(int row, int column) const;
-    Range* Member(int index) const;
+    Range* CellAt(std::int64_t row, std::int64_t column) const;
+    Range* Member(std::int64_t index) const;
     HResult Put(const Variant& value);
 
     Worksheet& sheet_;

@@ -9,8 +9,9 @@
 
 #include <QFile>
 
+#include <algorithm>
+#include <array>
 #include <bit>
-#include <cstring>
 
 namespace tv::excel {
 
