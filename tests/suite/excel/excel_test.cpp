@@ -339,6 +339,22 @@ TEST_F(Excel, AnXlsWorkbookHoldsWhatItsFormatHolds) {
     EXPECT_EQ(Text(CellOf(Sheet(again), 300, 200)), QStringLiteral("угол"));
 }
 
+TEST(ExcelClient, WithoutItsControlEveryCallFailsAndNoneIsMade) {
+    EXPECT_TRUE(tv::CDExcelApplication::IsRegistered());
+    tv::CDExcelApplication client;
+    EXPECT_TRUE(client.Application().IsNull());
+    Variant v;
+    EXPECT_EQ(client.Application().Get(id::kVisible, v), HResult::Fail);
+    HResult hr = HResult::Ok;
+    EXPECT_TRUE(client.Application().Object(id::kWorkbooks, {}, &hr).IsNull());
+    EXPECT_EQ(hr, HResult::Fail);
+    ASSERT_TRUE(client.Create(nullptr, nullptr, 0));
+    EXPECT_NE(client.Application().Get(id::kHwnd, v), HResult::Fail);
+    EXPECT_EQ(v.ToInt32(), std::int32_t(client.Handle()));
+    client.Destroy();
+    EXPECT_TRUE(client.Application().IsNull());
+}
+
 TEST_F(Excel, PrintOutReachesTheSimulatedPrinter) {
     excel::ClearPrintedJobs();
     const ExcelObject book = books.Object(id::kAdd);
