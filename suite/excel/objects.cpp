@@ -784,7 +784,8 @@ void Session::Quit() {
 }
 
 void Session::SheetChanged(Worksheet& sheet, Range& range) {
-    // The site hears of a change after the call that made it, as from another process.
+    // The site hears of a change once the call that made it has returned, so that a handler that reads the cells
+    // again finds the call done.
     if (!post_) return;
     const DispatchRef sheetRef = sheet.Ref(), rangeRef = range.Ref();
     post_([fire = fire_, sheetRef, rangeRef] {

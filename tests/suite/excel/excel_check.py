@@ -117,7 +117,7 @@ def main():
     with tempfile.TemporaryDirectory() as tmp:
         source = os.path.join(tmp, "шаблон.xlsx")
         template(source)
-        original = open(source, "rb").read()
+        template_bytes = open(source, "rb").read()
 
         target = os.path.join(tmp, "script.xlsx")
         result = tool("script", PROGRAM, source, target, "51")
@@ -131,7 +131,7 @@ def main():
                 for name in before.namelist():
                     if name not in changed:
                         check(before.read(name) == after.read(name), f"script: part {name} changed")
-        check(open(source, "rb").read() == original, "script: the template was changed")
+        check(open(source, "rb").read() == template_bytes, "script: the template was changed")
 
         # An .xlsx workbook saved as .xls is made anew in that format, its cells carried over.
         target = os.path.join(tmp, "from-xlsx.xls")
@@ -184,7 +184,7 @@ def main():
         # Damaged templates: flipped bytes, cut ends, and parts that are no XML.
         rng = random.Random(34)
         for round_ in range(60):
-            data = bytearray(original)
+            data = bytearray(template_bytes)
             kind = round_ % 3
             if kind == 0:
                 for _ in range(rng.randint(1, 8)):
