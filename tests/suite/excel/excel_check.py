@@ -207,9 +207,9 @@ def main():
             check(result.returncode in (0, 3), f"damaged {round_}: the tool ended with {result.returncode}")
 
         # Damaged .xls templates: flipped bytes and cut ends of the compound file.
-        xls_original = open(xls_source, "rb").read()
+        xls_bytes = open(xls_source, "rb").read()
         for round_ in range(30):
-            data = bytearray(xls_original)
+            data = bytearray(xls_bytes)
             if round_ % 2 == 0:
                 for _ in range(rng.randint(1, 8)):
                     data[rng.randrange(len(data))] = rng.randrange(256)
