@@ -656,7 +656,9 @@ HResult Workbook::SaveAs(const MemberCall& call) {
     // The stand-in cannot encrypt a workbook or reserve it against writing: a password is refused, not dropped.
     for (std::size_t i : {2, 3})
         if (call.Given(i) && !call.Arg(i).ToText().value_or(QStringLiteral("?")).isEmpty()) return Failed();
-    if (call.Given(5) && call.Arg(5).ToBool().value_or(true)) return Failed();  // no backup copies either
+    // Nor does it recommend opening read-only or keep backup copies.
+    for (std::size_t i : {4, 5})
+        if (call.Given(i) && call.Arg(i).ToBool().value_or(true)) return Failed();
     return WriteTo(FullPath(*name), format);
 }
 
