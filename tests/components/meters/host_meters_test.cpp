@@ -520,8 +520,8 @@ TEST_F(HostMetersTest, TheSynchronisationUnitReportsTheClockOnItsPort) {
         const std::int32_t position = meters_->Count(Meter::Synchronisation);
         std::vector<tv::Variant> registration = {receiver->Id(), position};
         std::vector<tv::Variant> input = {receiver->Id(), position, QString::fromLatin1(port)};
-        meters_->OnComponentEvent(179, registration);
-        meters_->OnComponentEvent(180, input);
+        meters_->OnComponentEvent(jov::meter_event::kNewSynchronization, registration);
+        meters_->OnComponentEvent(jov::meter_event::kSynchronizationString1, input);
     }
     ASSERT_EQ(meters_->Count(Meter::Synchronisation), first + 2);
     // The unit reads the last port written; the other registration hears nothing.
