@@ -195,6 +195,27 @@ TEST_F(ModemTest, AFailedReadGivesTheZeroTime) {
     }
 }
 
+// A far end whose clock reads day 0 is answered in full, and yet there is no link.
+TEST_F(ModemTest, AnAkDateWithDayZeroIsNoLink) {
+    rig::Instance& c = Component();
+    modem_.reset();
+    const QByteArray frame = Bytes({45, 30, 12, 1, 0, 6, 15, 30, 6, 2, 7, 15});
+    int next = -1;
+    Sim::SetUartPeer(k240Type, 0, [&](const QByteArray& written) -> QByteArray {
+        if (written == "R" && next < 0) {
+            next = 1;
+            return "R" + frame.left(1);
+        }
+        return next > 0 && next < frame.size() ? frame.mid(next++, 1) : QByteArray();
+    });
+    rig_.Run(true);
+    c.SendInt(kRead, 1);
+    EXPECT_EQ(Text(c, kAk), QStringLiteral("2015-06-00 12:30:45"));
+    EXPECT_EQ(Text(c, kSurfacing), QStringLiteral("2015-07-02 06:30:00"));
+    EXPECT_EQ(Status(c), 0);
+    Sim::SetUartPeer(k240Type, 0, nullptr);
+}
+
 TEST_F(ModemTest, ASetProgramsBothTimesAndEmptiesTheInputs) {
     rig::Instance& c = Component();
     c.SendText(kSetAk, QStringLiteral("2027-05-06 07:08:09"));
