@@ -370,7 +370,7 @@ private:
 
     void OnClose() override {
         if (worker_) worker_->Stop();  // the queued rows are written first while connected
-        exports_.clear();              // each export is joined
+        exports_.clear();              // each export is joined, its application closed
         CJovBasicOle::OnClose();
     }
 
@@ -510,11 +510,12 @@ private:
     // --- export ---
 
     void OnExcelButton() {
-        // Finished exports are joined and let go; the others run on.
-        exports_.remove_if([](const std::unique_ptr<ExcelExport>& e) { return e->Finished(); });
+        // Each press its own application, which stays open with its workbook for the user while the component
+        // lives; two exports may run at once.
+        tv::ControlSite* site = this;
         ExportData data{columns_, rows_, shown_, keys_};
-        exports_.push_back(
-            std::make_unique<ExcelExport>(Handle(), std::move(data), [this](const QString& text) { SetStatus(text); }));
+        exports_.push_back(std::make_unique<ExcelExport>(this, site, std::move(data),
+                                                         [this](const QString& text) { SetStatus(text); }));
     }
 
     // --- settings for the request thread ---

@@ -10,12 +10,14 @@
 #include "platform/secret/secret.h"
 #include "platform/surface/control_widget.h"
 #include "platform/window/questions.h"
+#include "suite/clients/excel.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -266,6 +268,86 @@ TEST_P(Logger, PrintsTheShownRowsThroughThePrintDialog) {
     QFile file(pdf);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.read(5) == "%PDF-");
+}
+
+// The applications that the exports opened, as children of the operator's window.
+std::vector<tv::ExcelObject> Applications(rig::Instance& logger) {
+    std::vector<tv::ExcelObject> found;
+    for (tv::Window* child : logger.Operator()->Children())
+        if (auto* control = dynamic_cast<tv::Control*>(child); control && control->ProgId() == "Excel.Application")
+            found.emplace_back(control->Self());
+    return found;
+}
+
+TEST_P(Logger, ExportsTheShownRowsToANewWorkbookWithTextsKeptLiteral) {
+    ASSERT_TRUE(backend_->MakeTable("log", {"A", "B"}));
+    ASSERT_TRUE(
+        backend_->Run("INSERT INTO log (A, B) VALUES ('=1+1', 'warn here'); INSERT INTO log (A, B) VALUES "
+                      "('b', 'c');"));
+    rig::Instance& logger = MakeLogger("log");
+    logger.Set(u"PanelVisible", tv::VBool(true));
+    logger.Set(u"WarningKey1", QStringLiteral("warn"));
+    rig_.Run(true);
+    logger.SendInt(kConnect, 1);
+    Passes(2);
+    QPushButton* excel = Part<QPushButton>(logger, "excel");
+    excel->click();
+    excel->click();  // a second application of its own
+    rig_.Wait(1);
+    EXPECT_EQ(Part<QLabel>(logger, "status")->text(), QStringLiteral("Данные в Excel отправлены"));
+    const auto applications = Applications(logger);
+    ASSERT_EQ(applications.size(), 2u);
+    namespace id = tv::excel::id;
+    for (const tv::ExcelObject& application : applications) {
+        tv::Variant count;
+        const tv::ExcelObject books = application.Object(id::kWorkbooks);
+        ASSERT_TRUE(tv::Succeeded(books.Get(id::kCount, count)));
+        EXPECT_EQ(count.ToInt32(), 1);
+        tv::Variant visible;
+        application.Get(id::kVisible, visible);
+        EXPECT_EQ(visible.ToBool(), true);
+    }
+    const tv::ExcelObject sheet = applications[0]
+                                      .Object(id::kWorkbooks)
+                                      .Object(id::kItem, {std::int32_t(1)})
+                                      .Object(id::kWorksheets)
+                                      .Object(id::kItem, {std::int32_t(1)});
+    const tv::ExcelObject cells = sheet.Object(id::kCells);
+    auto text = [&](std::int32_t r, std::int32_t c) {
+        tv::Variant value;
+        cells.Object(id::kItem, {r, c}).Get(id::kValue2, value);
+        return value.ToText().value_or("<none>");
+    };
+    // A row's colour, read through the data range's rows as the export set it.
+    auto colour = [&](std::int32_t r) {
+        const tv::ExcelObject data = sheet.Object(id::kRange, {tv::Variant(cells.Object(id::kItem, {3, 1}).Ref()),
+                                                               tv::Variant(cells.Object(id::kItem, {4, 2}).Ref())});
+        tv::Variant value;
+        data.Object(id::kRows).Object(id::kItem, {r - 2}).Object(id::kInterior).Get(id::kColor, value);
+        return value.ToInt32().value_or(-12345);
+    };
+    EXPECT_EQ(text(1, 1), QStringLiteral("Дата и время составления отчета"));
+    EXPECT_EQ(QStringList({text(2, 1), text(2, 2), text(2, 3)}), QStringList({"A", "B", ""}));  // the key left out
+    EXPECT_EQ(QStringList({text(3, 1), text(3, 2)}), QStringList({"b", "c"}));                  // newest first
+    EXPECT_EQ(QStringList({text(4, 1), text(4, 2)}), QStringList({"=1+1", "warn here"}));       // no formula
+    EXPECT_EQ(colour(3), -1);
+    EXPECT_EQ(colour(4), 0xFFFF);
+    // Saved and read by an independent reader: the text is a text, not a formula.
+    QTemporaryDir folder;
+    const QString saved = folder.filePath("export.xlsx");
+    ASSERT_TRUE(tv::Succeeded(applications[0]
+                                  .Object(id::kWorkbooks)
+                                  .Object(id::kItem, {std::int32_t(1)})
+                                  .Call(id::kSaveAs, {saved, tv::excel::kXlsxFormat})));
+    QProcess reader;
+    reader.start(TALVANE_SYSTEM_PYTHON,
+                 {"-c",
+                  "import openpyxl, sys; c = openpyxl.load_workbook(sys.argv[1]).worksheets[0]['A4']; "
+                  "print(c.data_type, c.value)",
+                  saved});
+    ASSERT_TRUE(reader.waitForFinished(60000));
+    EXPECT_EQ(QString::fromUtf8(reader.readAllStandardOutput()).trimmed(), "s =1+1")
+        << reader.readAllStandardError().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, Logger, ::testing::ValuesIn(Backend::Names()),
