@@ -131,6 +131,19 @@ TEST_P(Logger, RowsArriveWholeAndInOrderAndARefusedRowLosesNoOther) {
     EXPECT_EQ(logger.Last(kState)->AsInt(), 1);
 }
 
+TEST_P(Logger, RowsQueuedWhenTheComponentClosesAreWrittenFirst) {
+    ASSERT_TRUE(backend_->MakeTable("log", {"A"}));
+    rig::Instance& logger = MakeLogger("log");
+    rig_.Run(true);
+    logger.SendInt(kConnect, 1);
+    Passes(2);
+    ASSERT_EQ(logger.Last(kState)->AsInt(), 1);
+    logger.SendText(kInsert, "one");
+    logger.SendText(kInsert, "two");
+    rig_.Destroy(&logger);
+    EXPECT_EQ(Rows("SELECT A FROM log ORDER BY `#`"), (std::vector<QStringList>{{"one"}, {"two"}}));
+}
+
 TEST_P(Logger, SearchesFindByTermsAndBracketedColumnsAndNewRowsGoOutOnce) {
     ASSERT_TRUE(backend_->MakeTable("log", {"A", "B"}));
     ASSERT_TRUE(
