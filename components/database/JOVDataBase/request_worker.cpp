@@ -174,8 +174,8 @@ bool RequestWorker::WriteInserts(COdbcConnection& connection, std::deque<Insert>
     // A refused row is undone alone and the others go on; a lost connection keeps the whole batch.
     connection.SetCloseOnError(false);
     QStringList refused;
-    const Statement savepoint{QStringLiteral("SAVEPOINT rows"), {}};
-    const Statement undo{QStringLiteral("ROLLBACK TO SAVEPOINT rows"), {}};
+    const Statement savepoint{QStringLiteral("SAVEPOINT logged_rows"), {}};
+    const Statement undo{QStringLiteral("ROLLBACK TO SAVEPOINT logged_rows"), {}};
     bool lost = false;
     for (std::size_t i = 0; i < batch.size() && !lost;) {
         const Insert& first = batch[i];
