@@ -459,6 +459,7 @@ void COdbcConnection::FetchAll(QStringList& columns, std::vector<Row>& rows) {
     SQLSMALLINT count = 0;
     if (!Succeeded(SQLNumResultCols(query_, &count))) return;
     std::vector<SQLSMALLINT> types(count);
+    std::vector<SQLULEN> sizes(count);
     for (SQLUSMALLINT i = 1; i <= SQLUSMALLINT(count); ++i) {
         SQLSMALLINT length = 0, type = 0, digits = 0, nullable = 0;
         SQLULEN size = 0;
@@ -472,7 +473,9 @@ void COdbcConnection::FetchAll(QStringList& columns, std::vector<Row>& rows) {
             columns << QString::fromUtf8(reinterpret_cast<const char*>(name), std::clamp<qsizetype>(length, 0, 1023));
         }
         types[i - 1] = type;
+        sizes[i - 1] = size;
     }
+    if (wide_ && FetchBlocks(types, sizes, rows)) return;
     while (Succeeded(SQLFetch(query_))) {
         Row row;
         row.reserve(count);
@@ -481,6 +484,91 @@ void COdbcConnection::FetchAll(QStringList& columns, std::vector<Row>& rows) {
         rows.push_back(std::move(row));
         ++fetchedRows_;
     }
+}
+
+bool COdbcConnection::FetchBlocks(const std::vector<short>& types, const std::vector<unsigned long>& sizes,
+                                  std::vector<Row>& rows) {
+    // Only columns of a bounded size are bound; a result with a long text or value is read cell by cell.
+    struct Column {
+        SQLSMALLINT target = 0;  // 0: not bound, read as empty
+        SQLLEN width = 0;
+        std::vector<char> data;
+        std::vector<SQLLEN> indicators;
+    };
+    constexpr SQLULEN kBlock = 512;
+    constexpr SQLULEN kLongest = 4000;
+    std::vector<Column> columns(types.size());
+    for (std::size_t i = 0; i < types.size(); ++i) {
+        Column& c = columns[i];
+        switch (types[i]) {
+            case SQL_TINYINT:
+            case SQL_SMALLINT:
+            case SQL_INTEGER:
+                c.target = SQL_C_SLONG, c.width = sizeof(SQLINTEGER);
+                break;
+            case SQL_REAL:
+            case SQL_FLOAT:
+            case SQL_DOUBLE:
+                c.target = SQL_C_DOUBLE, c.width = sizeof(double);
+                break;
+            case SQL_TYPE_TIMESTAMP:
+            case SQL_TIMESTAMP:
+            case SQL_TYPE_DATE:
+            case SQL_DATE:
+                c.target = SQL_C_TYPE_TIMESTAMP, c.width = sizeof(SQL_TIMESTAMP_STRUCT);
+                break;
+            case SQL_BIT:
+            case SQL_BINARY:
+            case SQL_VARBINARY:
+            case SQL_LONGVARBINARY:
+                break;
+            default:
+                if (sizes[i] == 0 || sizes[i] > kLongest) return false;
+                // Room for two UTF-16 units a character, a sign and a point of a number, and the end.
+                c.target = SQL_C_WCHAR, c.width = SQLLEN((sizes[i] * 2 + 4) * sizeof(SQLWCHAR));
+                break;
+        }
+    }
+    SQLULEN fetched = 0;
+    if (!Succeeded(SQLSetStmtAttr(query_, SQL_ATTR_ROW_BIND_TYPE, AsAttribute(SQL_BIND_BY_COLUMN), 0)) ||
+        !Succeeded(SQLSetStmtAttr(query_, SQL_ATTR_ROW_ARRAY_SIZE, AsAttribute(kBlock), 0)) ||
+        !Succeeded(SQLSetStmtAttr(query_, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0)))
+        return false;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        Column& c = columns[i];
+        if (c.target == 0) continue;
+        c.data.assign(std::size_t(c.width) * kBlock, 0);
+        c.indicators.assign(kBlock, 0);
+        if (!Succeeded(SQLBindCol(query_, SQLUSMALLINT(i + 1), c.target, c.data.data(), c.width, c.indicators.data())))
+            return false;
+    }
+    while (Succeeded(SQLFetch(query_))) {
+        for (SQLULEN r = 0; r < fetched; ++r) {
+            Row row;
+            row.reserve(qsizetype(columns.size()));
+            for (const Column& c : columns) {
+                const char* at = c.data.data() + r * std::size_t(c.width);
+                const SQLLEN indicator = c.target == 0 ? SQL_NULL_DATA : c.indicators[r];
+                if (indicator == SQL_NULL_DATA) {
+                    row << QString();
+                } else if (c.target == SQL_C_SLONG) {
+                    row << QString::asprintf("%i", int(*reinterpret_cast<const SQLINTEGER*>(at)));
+                } else if (c.target == SQL_C_DOUBLE) {
+                    row << QString::asprintf("%f", *reinterpret_cast<const double*>(at));
+                } else if (c.target == SQL_C_TYPE_TIMESTAMP) {
+                    row << Timestamp(*reinterpret_cast<const SQL_TIMESTAMP_STRUCT*>(at));
+                } else {
+                    const qsizetype units = std::clamp<qsizetype>(indicator / qsizetype(sizeof(SQLWCHAR)), 0,
+                                                                  c.width / qsizetype(sizeof(SQLWCHAR)) - 1);
+                    row << FromWide(reinterpret_cast<const SQLWCHAR*>(at), units);
+                }
+            }
+            rows.push_back(std::move(row));
+            ++fetchedRows_;
+        }
+    }
+    SQLFreeStmt(query_, SQL_UNBIND);
+    return true;
 }
 
 }  // namespace jov::database

@@ -72,6 +72,8 @@ private:
     bool Prepare(const Statement& statement, void*& handle);
     bool Bind(const Statement& statement, void* handle);
     bool Carried(const QStringList& values);
+    // The rest of the open result a block of rows at a time; false, with nothing read, when it cannot be bound.
+    bool FetchBlocks(const std::vector<short>& types, const std::vector<unsigned long>& sizes, std::vector<Row>& rows);
     void DropPrepared();
     void Failed(void* handle, short type);
     bool ConnectionLost(const QString& state) const;

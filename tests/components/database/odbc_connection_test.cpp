@@ -60,18 +60,19 @@ TEST_P(Connection, HostileValuesAreStoredLiterally) {
 
 TEST_P(Connection, ManySetsOfValuesGoInOneCallAndAStatementIsPreparedOnce) {
     std::vector<QStringList> sets;
-    sets.reserve(500);
-    for (int i = 0; i < 500; ++i)
+    sets.reserve(700);
+    for (int i = 0; i < 700; ++i)
         sets.push_back({QString::number(i), i % 2 ? "нечёт'; --" : ""});
     EXPECT_EQ(connection_.ExecuteMany("INSERT INTO log (A, B) VALUES (?, ?)", sets), Outcome::Done)
         << connection_.LastError().toStdString();
-    for (int i = 500; i < 503; ++i)
+    for (int i = 700; i < 703; ++i)
         ASSERT_EQ(connection_.ExecuteStatement({"INSERT INTO log (A, B) VALUES (?, ?)", {QString::number(i), "x"}}),
                   Outcome::Done);
     const auto rows = Select("SELECT A, B FROM log ORDER BY `#`");
-    ASSERT_EQ(rows.size(), 503u);
+    ASSERT_EQ(rows.size(), 703u);  // more than one block of rows read
     EXPECT_EQ(rows[1], QStringList({"1", "нечёт'; --"}));
-    EXPECT_EQ(rows[502], QStringList({"502", "x"}));
+    EXPECT_EQ(rows[699], QStringList({"699", "нечёт'; --"}));
+    EXPECT_EQ(rows[702], QStringList({"702", "x"}));
 }
 
 TEST_P(Connection, AHostileTableNameIsOneQuotedName) {
