@@ -85,8 +85,15 @@ private:
         CJovBasicOle::OnClose();
     }
 
-    // The value goes out on the GUI thread, and only while the project runs.
+    void SetRunMode(bool run) override {
+        CJovBasicOle::SetRunMode(run);
+        running_ = RunFlag();
+    }
+
+    // The value goes out on the GUI thread, and only while the project runs: a reading made while it does not is
+    // not posted, so that none waits to go out stale when the run starts.
     void Post(tv::WindowHandle own, float value) {
+        if (!running_) return;
         tv::PostTask(own, [this, value] {
             if (RunFlag()) SendValue(kValue, HelpString(), value);
         });
@@ -97,12 +104,13 @@ private:
         constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
         std::int32_t found = -1;
         for (;;) {
-            const std::int32_t id = id_, n = server_.GetChannelCount();
+            const std::int32_t id = id_;
             // Ids are unique in the server: the place where the channel was last time is looked at first, and the
             // list walked only when it no longer holds it.
             std::int32_t channelId = 0;
-            if (found < 0 || found >= n || server_.GetChannelId(found, channelId) != 0 || channelId != id) {
+            if (found < 0 || server_.GetChannelId(found, channelId) != 0 || channelId != id) {
                 found = -1;
+                const std::int32_t n = server_.GetChannelCount();
                 for (std::int32_t i = 0; i < n && found < 0; ++i)
                     if (server_.GetChannelId(i, channelId) == 0 && channelId == id) found = i;
             }
@@ -124,6 +132,7 @@ private:
     }
 
     std::atomic<std::int32_t> type_ = 0, channel_ = 0, id_ = 0;
+    std::atomic<bool> running_ = false;
     std::atomic<std::uint64_t> serial_ = 0;
     tv::CDOstrel server_;
     tv::Worker worker_;
