@@ -113,6 +113,11 @@ TEST_F(EncoderTest, TheMarginStaysAndTheDraggedPointerStaysInTheWindow) {
     const float angle = static_cast<float>(-(1.57 - std::atan(10.0 / 50.0)));
     const double f = (static_cast<double>(-1.57f) - angle) / -6.28;
     EXPECT_NEAR(Value(e), f, 1e-6);
+    // Below 40 pixels no knob is left: the background and the lamp.
+    e.Operator()->MoveWindow(0, 0, 30, 30);
+    const QImage small = e.Shot();
+    ASSERT_FALSE(small.isNull());
+    EXPECT_EQ(QColor(small.pixel(25, 25)), QColor(Qt::white));
 }
 
 // The marks as the dial draws them at the top of the knob: a filled triangle 0.08 rad to each side of its tip, and
