@@ -318,13 +318,11 @@ private:
     // Only shown or hidden by the run mode: the inputs keep their last values.
     void SetRunMode(bool run) override {
         ShowForRunMode(run);
-        keysReady_ = false;
         SetRunFlag(run);
         if (run) {
             LayoutPanel();
             for (int key = 0; key < 6; ++key)
                 keys_.words[key] = KeyWords(keyTexts_[key]);
-            keysReady_ = true;
         }
         PushSettings();
     }
@@ -558,7 +556,6 @@ private:
     bool printEnable_ = true;
     bool excelEnable_ = true;
     bool autoUpdate_ = true;
-    bool keysReady_ = false;
     QStringList keyColumns_{QStringLiteral("#")};
     QList<int32_t> widths_;
 
