@@ -184,6 +184,36 @@ TEST_P(Logger, SearchesFindByTermsAndBracketedColumnsAndNewRowsGoOutOnce) {
     EXPECT_EQ(TextsOn(logger, kNewRows).size(), 3);
 }
 
+TEST_P(Logger, Pin3ConnectsOnlyWhileRunningAndTheButtonsFollowTheirSettings) {
+    ASSERT_TRUE(backend_->MakeTable("log", {"A"}));
+    rig::Instance& logger = MakeLogger("log");
+    logger.Set(u"PanelVisible", tv::VBool(true));
+    logger.SendInt(kConnect, 1);  // stopped: nothing
+    Passes(2);
+    ASSERT_NE(logger.Last(kState), nullptr);
+    EXPECT_EQ(logger.Last(kState)->AsInt(), 0);
+    rig_.Run(true);
+    logger.Set(u"AutoUpdate", tv::VBool(false));  // nothing asks for the database by itself
+    Passes(1);
+    EXPECT_EQ(logger.Last(kState)->AsInt(), 0);
+    logger.SendInt(kConnect, 1);
+    Passes(1);
+    EXPECT_EQ(logger.Last(kState)->AsInt(), 1);
+
+    EXPECT_TRUE(Part<QPushButton>(logger, "excel")->isEnabled());
+    logger.Set(u"ExcelEnable", tv::VBool(false));
+    logger.Set(u"PrintEnable", tv::VBool(false));
+    EXPECT_FALSE(Part<QPushButton>(logger, "excel")->isEnabled());
+    EXPECT_FALSE(Part<QPushButton>(logger, "print")->isEnabled());
+    // In automatic update the pickers are hidden and the filter starts at the left edge.
+    logger.Set(u"AutoUpdate", tv::VBool(true));
+    EXPECT_TRUE(Part<QWidget>(logger, "dateFrom")->isHidden());
+    EXPECT_EQ(Part<QWidget>(logger, "filter")->x(), 0);
+    logger.Set(u"AutoUpdate", tv::VBool(false));
+    EXPECT_FALSE(Part<QWidget>(logger, "dateFrom")->isHidden());
+    EXPECT_GT(Part<QWidget>(logger, "filter")->x(), 0);
+}
+
 TEST_P(Logger, AFailedQueryKeepsItsErrorStatus) {
     rig::Instance& logger = MakeLogger("nowhere");
     logger.Set(u"PanelVisible", tv::VBool(true));
