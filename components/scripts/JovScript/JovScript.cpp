@@ -27,7 +27,7 @@
 
 namespace {
 
-using jov::scripts::Neighbour;
+using jov::scripts::ScriptObject;
 using tv::script::Value;
 
 constexpr std::uint32_t kVersion = 0x30000;
@@ -120,7 +120,7 @@ public:
         if (handle == Handle()) return 0;
         const QString scriptName = CaptionToScriptName(caption);
         if (scriptName.isEmpty()) return 0;
-        for (const Neighbour& n : neighbours_)
+        for (const ScriptObject& n : neighbours_)
             if (n.scriptName == scriptName) return 0;
         neighbours_.push_back({handle, scriptName, jov::scripts::LowerCaptionKey(caption), dispatch});
         return 0;
@@ -223,14 +223,14 @@ public:
 
     tv::DispatchRef Component(QString name) {
         const QString scriptName = CaptionToScriptName(name);
-        for (const Neighbour& n : neighbours_)
+        for (const ScriptObject& n : neighbours_)
             if (n.scriptName == scriptName && n.dispatch.Get() != nullptr) return n.dispatch;
         return {};
     }
 
     // --- what the editor reads ---
 
-    std::span<const Neighbour> Neighbours() const override { return neighbours_; }
+    std::span<const ScriptObject> Neighbours() const override { return neighbours_; }
     bool HasUnit() const override { return unit_.HasWindow(); }
     QStringList ChannelNames() const override {
         QStringList names;
@@ -369,7 +369,7 @@ private:
 
     std::vector<jov::scripts::NamePair> NamePairs() const {
         std::vector<jov::scripts::NamePair> pairs;
-        for (const Neighbour& n : neighbours_)
+        for (const ScriptObject& n : neighbours_)
             pairs.push_back({n.lowered, n.scriptName});
         return pairs;
     }
@@ -383,7 +383,7 @@ private:
         engine.SetOwnerWindow(Handle());
         built_ = true;
         if (!noObjects_) {
-            for (const Neighbour& n : neighbours_)
+            for (const ScriptObject& n : neighbours_)
                 if (n.dispatch.object != nullptr && !n.scriptName.isEmpty())
                     engine.AddObject(n.scriptName, std::make_shared<tv::script::DispatchObject>(n.dispatch));
         }
@@ -480,7 +480,7 @@ private:
     }
 
     std::shared_ptr<RunState> run_ = std::make_shared<RunState>();
-    std::vector<Neighbour> neighbours_;
+    std::vector<ScriptObject> neighbours_;
     tv::CDUnit unit_;
     QString script_ = jov::scripts::DefaultProgram();
     QString installFolder_;

@@ -326,7 +326,7 @@ private:
                            "EventFromUnit GetHandle GetHandleNeighbor  Sleep_ RGB_ UBound "));
         lists.list3.Add(QStringLiteral(" This "));
         // The neighbours after "Unit" and "This" (only "This" when the component has no unit).
-        for (const Neighbour& n : host_.Neighbours())
+        for (const ScriptObject& n : host_.Neighbours())
             if (n.lowered != QLatin1String("Unit") && n.lowered != QLatin1String("This"))
                 lists.list3.Add(QStringLiteral(" %1 ").arg(n.lowered));
     }
@@ -362,8 +362,8 @@ private:
 
     void ShowMemberList() {
         infos_.clear();
-        const Neighbour* found = nullptr;
-        for (const Neighbour& n : host_.Neighbours())
+        const ScriptObject* found = nullptr;
+        for (const ScriptObject& n : host_.Neighbours())
             if (n.lowered == word_) found = &n;
         const tv::IDispatch* d = found != nullptr ? found->dispatch.Get() : nullptr;
         if (d == nullptr) {
