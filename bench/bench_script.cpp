@@ -89,7 +89,8 @@ void ScriptLoop(benchmark::State& state) {
                                 .arg(timesLua, 0, 'f', 1)
                                 .arg(best->seconds * 1000, 0, 'f', 1)
                                 .arg(kTimesLuaBound)
-                                .toStdString());
+                                .toStdString()
+                                .c_str());
     }
 }
 BENCHMARK(ScriptLoop)->Name("Script/Loop")->Unit(benchmark::kMillisecond)->MinTime(2.0);

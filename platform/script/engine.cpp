@@ -390,7 +390,6 @@ private:
     // --- steps --------------------------------------------------------------------------------------------------
 
     void Step() {
-        if (interrupt_.load(std::memory_order_relaxed)) throw Interrupted{};
         if ((++steps_ & kPollEvery) != 0) return;
         CheckHeap();
         if (poll_) poll_();
