@@ -1,6 +1,6 @@
 // The script engine: a loop of a million steps of whole-number and text arithmetic, timed against the same loop in
-// the reference Lua interpreter in the same run; and 100,000 reads of a property of a real neighbour component
-// through late binding.
+// the reference Lua interpreter in the same run, which it may take at most 20 times as long as (a loop over that bound
+// fails the run); and 100,000 reads of a property of a real neighbour component through late binding.
 #include "bench/least_host.h"
 #include "platform/automation/registry.h"
 #include "platform/script/dispatch_object.h"
@@ -18,6 +18,10 @@
 namespace {
 
 using tv::script::Engine;
+
+// The engine's loop may take at most this many times Lua's time.
+constexpr double kTimesLuaBound = 20;
+bool overBound = false;
 
 // One loop, written twice: the engine's language and Lua, computing the same number.
 constexpr const char* kLoop = R"(Function Loop1()
@@ -76,8 +80,18 @@ void ScriptLoop(benchmark::State& state) {
         return;
     }
     if (best->result != result) state.SkipWithError("the two loops computed different numbers");
+    const double timesLua = elapsed.count() / static_cast<double>(state.iterations()) / best->seconds;
     state.counters["lua_ms"] = best->seconds * 1000;
-    state.counters["times_lua"] = elapsed.count() / static_cast<double>(state.iterations()) / best->seconds;
+    state.counters["times_lua"] = timesLua;
+    if (timesLua > kTimesLuaBound) {
+        overBound = true;
+        state.SkipWithError(QStringLiteral("FAIL: %1 times Lua's %2 ms, over the bound of %3")
+                                .arg(timesLua, 0, 'f', 1)
+                                .arg(best->seconds * 1000, 0, 'f', 1)
+                                .arg(kTimesLuaBound)
+                                .toStdString()
+                                .c_str());
+    }
 }
 BENCHMARK(ScriptLoop)->Name("Script/Loop")->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
@@ -113,4 +127,10 @@ BENCHMARK(ScriptNeighbour)->Name("Script/Neighbour")->Unit(benchmark::kMilliseco
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return overBound ? 1 : 0;
+}

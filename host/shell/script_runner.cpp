@@ -2,20 +2,60 @@
 #include "host/shell/script_runner.h"
 
 #include "platform/script/engine.h"
+#include "platform/window/clock.h"
+#include "platform/window/post.h"
 #include "platform/window/questions.h"
+
+#include <QCoreApplication>
+
+#include <exception>
 
 namespace tv::shell {
 
+namespace {
+
+// The code and description of a failure that is no error of the script (one thrown by an object it called).
+constexpr std::uint32_t kUnspecified = 0x80004005;
+
+}  // namespace
+
+struct CScriptRunner::State {
+    script::Engine engine;
+    bool alive = true;
+    bool busy = false;
+    Clock::Ms deadline = 0;  // 0: none
+};
+
 CScriptRunner::CScriptRunner(const Window* owner)
-    : owner_(owner), code_(DefaultCode()), engine_(std::make_unique<script::Engine>()) {
-    engine_->SetLanguage(language_);
+    : owner_(owner), code_(DefaultCode()), state_(std::make_shared<State>()) {
+    state_->engine.SetLanguage(language_);
+    // The program stays alive during a long run; a run past its time is interrupted.
+    state_->engine.SetPoll([state = std::weak_ptr<State>(state_)] {
+        if (QCoreApplication::instance() != nullptr) QCoreApplication::processEvents();
+        DeliverPostedMessages();
+        const std::shared_ptr<State> s = state.lock();
+        if (s == nullptr || !s->alive || (s->deadline != 0 && Clock::Now() >= s->deadline)) {
+            if (s != nullptr) s->engine.Interrupt();
+        }
+    });
 }
 
 WindowHandle CScriptRunner::Owner() const {
     return owner_ != nullptr ? owner_->Handle() : 0;
 }
 
-CScriptRunner::~CScriptRunner() = default;
+CScriptRunner::~CScriptRunner() {
+    state_->alive = false;
+    if (state_->busy) state_->engine.Interrupt();
+}
+
+bool CScriptRunner::Busy() const {
+    return state_->busy;
+}
+
+void CScriptRunner::Interrupt() {
+    state_->engine.Interrupt();
+}
 
 QString CScriptRunner::DefaultCode() {
     return QStringLiteral(
@@ -24,35 +64,61 @@ QString CScriptRunner::DefaultCode() {
 }
 
 void CScriptRunner::ResetScript() {
-    engine_->SetLanguage(language_);
-    engine_->Reset();
-    engine_->SetLanguage(language_);
-    engine_->SetOwnerWindow(Owner());
+    script::Engine& engine = state_->engine;
+    engine.SetLanguage(language_);
+    engine.Reset();
+    engine.SetLanguage(language_);
+    engine.SetOwnerWindow(Owner());
 }
 
 script::Value CScriptRunner::RunFunction(const QString& function, const QString& argument) {
-    if (busy_ || engine_ == nullptr) return script::Value::String(QString());
-    busy_ = true;
+    const std::shared_ptr<State> state = state_;
+    if (state->busy) return script::Value::String(QString());
+    // Every way out of the run, an exception of any kind too, leaves the runner ready for the next one.
+    struct BusyScope {
+        State& state;
+        explicit BusyScope(State& s) : state(s) { state.busy = true; }
+        ~BusyScope() {
+            state.busy = false;
+            state.deadline = 0;
+        }
+        BusyScope(const BusyScope&) = delete;
+        BusyScope& operator=(const BusyScope&) = delete;
+    } busy(*state);
+    if (timeoutMs_ > 0) state->deadline = Clock::Now() + timeoutMs_;
+    const QString code = code_;
+    const WindowHandle owner = Owner();
+    script::ScriptError error;
     try {
         ResetScript();
-        engine_->AddCode(code_);
-        script::Value result = engine_->Run(function, {script::Value::String(argument)});
-        busy_ = false;
-        return result;
+        state->engine.AddCode(code);
+        return state->engine.Run(function, {script::Value::String(argument)});
     } catch (const script::ScriptError& e) {
-        // An error without a source is the engine's answer to a function name that the code lacks.
-        const QString message =
-            e.source.isEmpty()
-                ? QStringLiteral(
-                      "Ошибка выполнения сценария:\nВозможно, что при вызове неправильно указано название "
-                      "функции.\nВы пытаетесь вызвать функцию- ") +
-                      function
-                : QStringLiteral("Error (%1)\t%2\t Строка %3")
-                      .arg(QStringLiteral("%1").arg(e.hresult, 8, 16, QChar(u'0')), e.description,
-                           QString::number(e.line));
-        Questions::Current().Message(Owner(), message, QStringLiteral("Jov.Assistant"), Buttons::Ok, Icon::None);
+        error = e;
+    } catch (const std::exception& e) {
+        error.hresult = kUnspecified;
+        error.number = static_cast<std::int32_t>(kUnspecified);
+        error.description = QString::fromLocal8Bit(e.what());
+        error.source = QStringLiteral("Talvane");
+    } catch (...) {
+        error.hresult = kUnspecified;
+        error.number = static_cast<std::int32_t>(kUnspecified);
+        error.description = QStringLiteral("Unspecified error");
+        error.source = QStringLiteral("Talvane");
     }
-    busy_ = false;
+    // A run whose runner went during it tells nobody.
+    if (!state->alive) return script::Value::String(QString());
+    // An error without a source is the engine's answer to a function name that the code lacks.
+    const QString message =
+        error.source.isEmpty()
+            ? QStringLiteral(
+                  "Ошибка выполнения сценария:\nВозможно, что при вызове неправильно указано название "
+                  "функции.\nВы пытаетесь вызвать функцию- ") +
+                  function
+            : QStringLiteral("Error (%1)\t%2\t Строка %3")
+                  .arg(QStringLiteral("%1").arg(error.hresult, 8, 16, QChar(u'0')), error.description,
+                       QString::number(error.line));
+    Questions::Current().Message(owner, message, QStringLiteral("Jov.Assistant"), Buttons::Ok, Icon::None);
     return script::Value::String(QString());
 }
 

@@ -16,6 +16,9 @@
 #include <deque>
 #include <new>
 
+#include <malloc.h>
+#include <pthread.h>
+
 namespace tv::script {
 
 namespace {
@@ -23,8 +26,37 @@ namespace {
 // Thrown when the host interrupts a run; On Error Resume Next does not catch it.
 struct Interrupted {};
 
+// What one engine's calls may take of the stack below the outermost run, and what must stay free below the lowest
+// frame of any run on the thread, for the host's own calls: nested engines and small worker stacks both hit the
+// second first.
 constexpr std::uintptr_t kStackBudget = std::uintptr_t{1} << 20;
+constexpr std::uintptr_t kStackReserve = std::uintptr_t{256} * 1024;
 constexpr std::uint32_t kPollEvery = 0x3FFF;
+// Texts of this many characters and arrays of this many bytes or more count towards a look at the heap before the
+// next poll would take one.
+constexpr qsizetype kLargeText = qsizetype{1} << 16;
+constexpr std::size_t kHeapLookEvery = std::size_t{16} << 20;
+
+// The lowest frame a run on this thread may have.
+std::uintptr_t StackFloor() {
+    thread_local const std::uintptr_t floor = [] {
+        pthread_attr_t attr;
+        void* low = nullptr;
+        std::size_t size = 0;
+        if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+            pthread_attr_getstack(&attr, &low, &size);
+            pthread_attr_destroy(&attr);
+        }
+        return low != nullptr ? reinterpret_cast<std::uintptr_t>(low) + kStackReserve : std::uintptr_t{0};
+    }();
+    return floor;
+}
+
+// The bytes that the process's heap holds now, from the allocator's own count.
+std::size_t HeapInUse() {
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
 
 [[noreturn]] void ThrowNamed(std::int32_t number, const QString& name) {
     throw ScriptError::Language(number, ErrorDescription(number) + QStringLiteral(": '%1'").arg(name));
@@ -175,6 +207,7 @@ public:
 
     ScriptError lastError_;
     std::atomic<bool> interrupt_{false};
+    std::size_t memoryBudget_ = std::size_t{1} << 30;
     std::function<void()> poll_;
     BuiltinContext builtins_;
     int running_ = 0;
@@ -205,16 +238,26 @@ private:
     enum class Flow : std::uint8_t { Normal, ExitDo, ExitFor, ExitProcedure };
 
     // Counts the runs in progress; the outermost one notes where the stack starts and frees retired code at its end.
+    // An interrupt that came while nothing ran ends the next run as it starts; one that came during a run is spent
+    // when the outermost run is over.
     struct RunGuard {
         explicit RunGuard(Impl& e) : engine(e) {
-            if (engine.running_++ == 0) {
+            if (engine.running_ == 0) {
+                if (engine.interrupt_.exchange(false)) throw Interrupted{};
                 engine.stackBase_ = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+                engine.heapBase_ = HeapInUse();
+                engine.largeSinceLook_ = 0;
+            }
+            ++engine.running_;
+        }
+        ~RunGuard() {
+            if (--engine.running_ == 0) {
+                engine.retired_.clear();
                 engine.interrupt_ = false;
             }
         }
-        ~RunGuard() {
-            if (--engine.running_ == 0) engine.retired_.clear();
-        }
+        RunGuard(const RunGuard&) = delete;
+        RunGuard& operator=(const RunGuard&) = delete;
         Impl& engine;
     };
 
@@ -348,13 +391,34 @@ private:
 
     void Step() {
         if ((++steps_ & kPollEvery) != 0) return;
+        CheckHeap();
         if (poll_) poll_();
         if (interrupt_.load(std::memory_order_relaxed)) throw Interrupted{};
     }
 
     void CheckStack() const {
         const auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
-        if (stackBase_ > here && stackBase_ - here > kStackBudget) throw ScriptError::Language(28);
+        if ((stackBase_ > here && stackBase_ - here > kStackBudget) || here < StackFloor())
+            throw ScriptError::Language(28);
+    }
+
+    // A run may grow the heap by its budget at most; what it holds beyond that fails as "Out of memory" before the
+    // process runs out.
+    void CheckHeap() {
+        largeSinceLook_ = 0;
+        const std::size_t now = HeapInUse();
+        if (now > heapBase_ && now - heapBase_ > memoryBudget_) throw ScriptError::Language(7);
+    }
+
+    void NoteArray(const ArrayData& array) {
+        const std::size_t bytes = array.elements.size() * sizeof(Value);
+        if (bytes >= static_cast<std::size_t>(kLargeText)) NoteLarge(bytes);
+    }
+
+    // Notes a large text or array just made; enough of them bring the next look at the heap forward.
+    void NoteLarge(std::size_t bytes) {
+        largeSinceLook_ += bytes;
+        if (largeSinceLook_ >= kHeapLookEvery) CheckHeap();
     }
 
     // --- expressions --------------------------------------------------------------------------------------------
@@ -371,6 +435,36 @@ private:
         if (v.IsNull()) return false;
         if (v.type() == Type::Boolean || v.type() == Type::Integer || v.type() == Type::Long) return v.RawInt() != 0;
         return v.ToBoolean();
+    }
+
+    // Evaluates what stands on a compound statement's own line. Under On Error Resume Next an error there resumes
+    // with the statement after that line, which lies inside the statement: a failing If condition enters its
+    // branch, a failing loop test its body, as the language does. Answers whether an error was let pass.
+    template <class F>
+    bool LetPass(int line, F&& evaluate) {
+        if (!frame_->resumeNext) {
+            evaluate();
+            return false;
+        }
+        try {
+            evaluate();
+            return false;
+        } catch (ScriptError& e) {
+            if (e.line == 0) e.line = line;
+            err_->current = e;
+        } catch (const std::bad_alloc&) {
+            ScriptError e = ScriptError::Language(7);
+            e.line = line;
+            err_->current = e;
+        }
+        return true;
+    }
+
+    // A condition on a statement's own line; one that fails under On Error Resume Next counts as met.
+    bool Condition(const Expr& e) {
+        bool truth = true;
+        LetPass(e.line, [&] { truth = Truth(e); });
+        return truth;
     }
 
     Value Eval(const Expr& e) {
@@ -436,9 +530,15 @@ private:
         }
     }
 
-    static void CheckLength(const Value& v) {
+    // A text may not grow beyond the language's limit; `made` is what was just made of it (the whole of a new text,
+    // the part appended to an old one).
+    void CheckLength(const Value& v, qsizetype made = -1) {
         constexpr qsizetype kLongestText = qsizetype{1} << 27;
-        if (v.IsString() && v.RawString().size() > kLongestText) throw ScriptError::Language(14);
+        if (!v.IsString()) return;
+        const qsizetype length = v.RawString().size();
+        if (length > kLongestText) throw ScriptError::Language(14);
+        if (made < 0) made = length;
+        if (made >= kLargeText) NoteLarge(static_cast<std::size_t>(made) * sizeof(QChar));
     }
 
     Value EvalName(const NameExpr& n) {
@@ -567,6 +667,7 @@ private:
             ThrowNamed(450, QString::fromLatin1(b.name));
         Value r = b.function(builtins_, args);
         CheckLength(r);
+        if (r.IsArray()) NoteArray(*r.RawArray());
         return r;
     }
 
@@ -675,7 +776,7 @@ private:
             case StmtKind::If: {
                 const auto& i = static_cast<const IfStmt&>(s);
                 for (const IfStmt::Branch& b : i.branches)
-                    if (Truth(*b.condition)) return ExecBlock(b.body);
+                    if (Condition(*b.condition)) return ExecBlock(b.body);
                 return ExecBlock(i.otherwise);
             }
             case StmtKind::Select:
@@ -688,7 +789,7 @@ private:
                 return Do(static_cast<const DoStmt&>(s));
             case StmtKind::While: {
                 const auto& w = static_cast<const WhileStmt&>(s);
-                while (Truth(*w.condition)) {
+                while (Condition(*w.condition)) {
                     const Flow flow = ExecBlock(w.body);
                     if (flow != Flow::Normal) return flow;
                     Step();
@@ -710,10 +811,16 @@ private:
                 return Flow::Normal;
             case StmtKind::With: {
                 const auto& w = static_cast<const WithStmt&>(s);
-                const Value v = Eval(*w.object);
-                if (!v.IsObject()) throw ScriptError::Language(424);
-                if (v.RawObject() == nullptr) throw ScriptError::Language(91);
-                frame_->with.push_back(v.RawObject());
+                std::shared_ptr<Object> object;
+                const bool failed = LetPass(w.line, [&] {
+                    const Value v = Eval(*w.object);
+                    if (!v.IsObject()) throw ScriptError::Language(424);
+                    if (v.RawObject() == nullptr) throw ScriptError::Language(91);
+                    object = v.RawObject();
+                });
+                // Without its object the body still runs; each ".member" in it then fails on its own.
+                if (failed) return ExecBlock(w.body);
+                frame_->with.push_back(std::move(object));
                 struct Pop {
                     std::vector<std::shared_ptr<Object>>& with;
                     ~Pop() { with.pop_back(); }
@@ -790,8 +897,9 @@ private:
                     const Value right = Scalar(Eval(*b.right));
                     v = Variable(n);  // the right side may have run code
                     if (v->IsString()) {
-                        if (!right.IsNull()) v->MutableString().append(right.ToString());
-                        CheckLength(*v);
+                        const QString added = right.IsNull() ? QString() : right.ToString();
+                        v->MutableString().append(added);
+                        CheckLength(*v, added.size());
                         return;
                     }
                 }
@@ -866,6 +974,7 @@ private:
         Value* v = Variable(*d.ref);
         if (v == nullptr || v->IsArray()) return;
         auto array = ArrayData::Make(Bounds(d.bounds));
+        NoteArray(*array);
         array->fixed = !d.bounds.empty();
         *v = Value::ArrayOf(std::move(array));
     }
@@ -879,6 +988,7 @@ private:
             if (old.fixed || old.locks > 0) throw ScriptError::Language(10);
         }
         auto array = ArrayData::Make(upper);
+        NoteArray(*array);
         v = Variable(*d.ref);
         if (preserve && v->IsArray() && !v->RawArray()->upper.empty()) {
             ArrayData& old = *v->RawArray();
@@ -893,23 +1003,27 @@ private:
         *v = Value::ArrayOf(std::move(array));
     }
 
+    // A subject that fails under On Error Resume Next is Empty to the tests; a test that fails enters its case.
     Flow Select(const SelectStmt& s) {
-        const Value subject = Scalar(Eval(*s.subject));
+        Value subject;
+        LetPass(s.subject->line, [&] { subject = Scalar(Eval(*s.subject)); });
         for (const SelectStmt::Case& c : s.cases) {
             for (const SelectStmt::Test& t : c.tests) {
-                const Value a = Scalar(Eval(*t.value));
-                bool match;
-                if (t.upper != nullptr) {
-                    const Value b = Scalar(Eval(*t.upper));
-                    const auto low = Order(subject, a), high = Order(subject, b);
-                    match = low && high && *low >= 0 && *high <= 0;
-                } else if (t.compare != Op::Equal) {
-                    const Value r = Comparison(t.compare, subject, a);
-                    match = !r.IsNull() && r.ToBoolean();
-                } else {
-                    const auto o = Order(subject, a);
-                    match = o && *o == 0;
-                }
+                bool match = true;
+                LetPass(t.value->line, [&] {
+                    const Value a = Scalar(Eval(*t.value));
+                    if (t.upper != nullptr) {
+                        const Value b = Scalar(Eval(*t.upper));
+                        const auto low = Order(subject, a), high = Order(subject, b);
+                        match = low && high && *low >= 0 && *high <= 0;
+                    } else if (t.compare != Op::Equal) {
+                        const Value r = Comparison(t.compare, subject, a);
+                        match = !r.IsNull() && r.ToBoolean();
+                    } else {
+                        const auto o = Order(subject, a);
+                        match = o && *o == 0;
+                    }
+                });
                 if (match) return ExecBlock(c.body);
             }
         }
@@ -918,12 +1032,23 @@ private:
 
     Flow For(const ForStmt& s) {
         const auto& counterName = static_cast<const NameExpr&>(*s.counter);
-        const Value from = Scalar(Eval(*s.from));
-        const Value to = Scalar(Eval(*s.to));
-        const Value step = s.step != nullptr ? Scalar(Eval(*s.step)) : Value::Integer(1);
-        const double last = to.ToDouble(), by = step.ToDouble();
+        Value from, to, step = Value::Integer(1);
+        double last = 0, by = 1;
+        // A For line that fails under On Error Resume Next resumes in the body, which then runs once: the loop has
+        // no bounds to go on with.
+        const bool failed = LetPass(s.line, [&] {
+            from = Scalar(Eval(*s.from));
+            to = Scalar(Eval(*s.to));
+            if (s.step != nullptr) step = Scalar(Eval(*s.step));
+            last = to.ToDouble();
+            by = step.ToDouble();
+        });
         Value* counter = Variable(counterName);
         if (counter == nullptr || IsConstant(counterName)) ThrowNamed(1040, counterName.display);
+        if (failed) {
+            const Flow flow = ExecBlock(s.body);
+            return flow == Flow::ExitFor ? Flow::Normal : flow;
+        }
         *counter = from.IsString() ? Value::Double(from.ToDouble()) : from;
         while (true) {
             const double at = counter->ToDouble();
@@ -939,16 +1064,23 @@ private:
 
     Flow ForEach(const ForEachStmt& s) {
         const auto& elementName = static_cast<const NameExpr&>(*s.element);
-        const Value group = Eval(*s.group);
         std::vector<Value> members;
-        if (group.IsArray()) {
-            members = group.RawArray()->elements;
-        } else if (group.IsObject() && group.RawObject() != nullptr) {
-            auto list = group.RawObject()->Members();
-            if (!list) throw ScriptError::Language(451);
-            members = std::move(*list);
-        } else {
-            throw ScriptError::Language(451);
+        // As with For, a For Each line that fails under On Error Resume Next runs the body once.
+        const bool failed = LetPass(s.line, [&] {
+            const Value group = Eval(*s.group);
+            if (group.IsArray()) {
+                members = group.RawArray()->elements;
+            } else if (group.IsObject() && group.RawObject() != nullptr) {
+                auto list = group.RawObject()->Members();
+                if (!list) throw ScriptError::Language(451);
+                members = std::move(*list);
+            } else {
+                throw ScriptError::Language(451);
+            }
+        });
+        if (failed) {
+            const Flow flow = ExecBlock(s.body);
+            return flow == Flow::ExitFor ? Flow::Normal : flow;
         }
         for (Value& m : members) {
             Value* element = Variable(elementName);
@@ -962,17 +1094,20 @@ private:
     }
 
     Flow Do(const DoStmt& s) {
-        const auto passes = [&](LoopTest test) {
+        // A test that fails under On Error Resume Next goes on with the statement after its line: into the body
+        // at the Do line, out of the loop at the Loop line.
+        const auto passes = [&](LoopTest test, bool onError) {
             if (test == LoopTest::None) return true;
-            const bool truth = Truth(*s.condition);
+            bool truth = false;
+            if (LetPass(s.condition->line, [&] { truth = Truth(*s.condition); })) return onError;
             return test == LoopTest::While ? truth : !truth;
         };
         while (true) {
-            if (!passes(s.before)) return Flow::Normal;
+            if (!passes(s.before, true)) return Flow::Normal;
             const Flow flow = ExecBlock(s.body);
             if (flow == Flow::ExitDo) return Flow::Normal;
             if (flow != Flow::Normal) return flow;
-            if (!passes(s.after)) return Flow::Normal;
+            if (!passes(s.after, false)) return Flow::Normal;
             Step();
         }
     }
@@ -990,6 +1125,8 @@ private:
     Frame* frame_ = nullptr;
     std::uint32_t steps_ = 0;
     std::uintptr_t stackBase_ = 0;
+    std::size_t heapBase_ = 0;
+    std::size_t largeSinceLook_ = 0;
 };
 
 Engine::Engine() : impl_(std::make_unique<Impl>()) {}
@@ -1062,6 +1199,10 @@ const ScriptError& Engine::Error() const {
 
 void Engine::Interrupt() {
     impl_->interrupt_ = true;
+}
+
+void Engine::SetMemoryBudget(std::size_t bytes) {
+    impl_->memoryBudget_ = bytes;
 }
 
 void Engine::SetPoll(std::function<void()> poll) {

@@ -41,8 +41,11 @@ public:
     // The last error of AddCode or Run; number 0 when the last call succeeded. Every failing call also throws it.
     const ScriptError& Error() const;
 
-    // Ends the running code at its next step with an error that On Error cannot catch; safe from any thread.
+    // Ends the running code at its next step with an error that On Error cannot catch; safe from any thread. While
+    // nothing runs it holds, and ends the next run (AddCode or Run) as it starts.
     void Interrupt();
+    // How much a run may grow the heap before it fails with "Out of memory" (error 7); 1 GiB unless set.
+    void SetMemoryBudget(std::size_t bytes);
     // Called on the running thread every few thousand steps, so that a host can keep its window alive and decide
     // to interrupt.
     void SetPoll(std::function<void()> poll);

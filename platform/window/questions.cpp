@@ -29,6 +29,16 @@ Answer UnattendedQuestions::Message(WindowHandle, const QString& text, const QSt
     return SafeAnswer(buttons);
 }
 
+Answer UnattendedQuestions::ShowBox(WindowHandle, const QString& title, Buttons buttons,
+                                    const std::function<Answer()>&) {
+    std::fprintf(stderr, "%s\n", qUtf8Printable(title));
+    return SafeAnswer(buttons);
+}
+
+Answer Questions::ShowBox(WindowHandle, const QString&, Buttons, const std::function<Answer()>& show) {
+    return show();
+}
+
 std::optional<QString> Questions::InputText(WindowHandle, const QString&, const QString&, const QString&) {
     return std::nullopt;
 }

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -51,6 +52,11 @@ public:
     // user cancels. Unattended, the question is cancelled.
     virtual std::optional<QString> InputText(WindowHandle owner, const QString& prompt, const QString& title,
                                              const QString& initial);
+    // A box of a component's own making (a picture with OK, say), which `show` runs modally, answering how it was
+    // closed. The service decides whether it is shown: the program runs it, a test answers in its place. Unattended,
+    // it is not shown and gets the safe answer for its buttons.
+    virtual Answer ShowBox(WindowHandle owner, const QString& title, Buttons buttons,
+                           const std::function<Answer()>& show);
 
     // The service in use. Until one is installed, questions get the unattended answer: the safe choice (Cancel, No),
     // or Ok where that is the only button, and the text is written to standard error.
@@ -72,6 +78,8 @@ public:
     std::optional<QString> SaveFile(WindowHandle, const FileQuestion&) override { return std::nullopt; }
     std::optional<std::uint32_t> ChooseColor(WindowHandle, std::uint32_t) override { return std::nullopt; }
     int PopupMenu(WindowHandle, const std::vector<MenuItem>&, int, int) override { return 0; }
+    Answer ShowBox(WindowHandle owner, const QString& title, Buttons buttons,
+                   const std::function<Answer()>& show) override;
 };
 
 }  // namespace tv

@@ -1,4 +1,5 @@
-// Message boxes answered with one set answer, the texts shown kept, for as long as the answers are alive.
+// Message boxes (and boxes of a component's own making) answered with one set answer, the texts shown kept, for as long
+// as the answers are alive.
 #pragma once
 
 #include "platform/window/questions.h"
@@ -18,7 +19,13 @@ public:
         texts.append(text);
         return answer_;
     }
-    QStringList texts;
+    // Boxes of a component's own making are answered unseen; their titles are kept.
+    tv::Answer ShowBox(tv::WindowHandle, const QString& title, tv::Buttons,
+                       const std::function<tv::Answer()>&) override {
+        boxes.append(title);
+        return answer_;
+    }
+    QStringList texts, boxes;
 
 private:
     tv::Answer answer_;

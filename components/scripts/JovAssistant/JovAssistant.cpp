@@ -3,6 +3,7 @@
 // the variables that a variable list sends.
 #include "base/component.h"
 #include "components/scripts/JovAssistant/scenario_editor.h"
+#include "components/scripts/common/install_folder.h"
 #include "components/scripts/common/scenario_steps.h"
 #include "platform/automation/registry.h"
 #include "platform/files/numbers.h"
@@ -37,10 +38,6 @@ struct NestingScope {
     NestingScope& operator=(const NestingScope&) = delete;
     bool TooDeep() const { return Nesting() > kMaxNesting; }
 };
-
-QString ScadaFolder() {
-    return tv::ProgramRoot() + QStringLiteral("/scada/");
-}
 
 }  // namespace
 
@@ -185,7 +182,7 @@ private:
         AddPin(kState, QStringLiteral("Состояние"), QStringLiteral("Конец работы сценария"), 1.0f, 2.0f / 3, S::Right,
                T::OUT_BOOL, 0, true, false);
         AddPropertyManagerPin();
-        scadaFolder_ = ScadaFolder();
+        scadaFolder_ = scripts::ScadaFolder();
         excluded_ = scripts::ParseExcludedList(
             tv::ReadTextFileUtf8(scadaFolder_ + QStringLiteral("_IDlist.inf")).value_or(QString()));
         received_.kind = jov::kind::kText;

@@ -475,9 +475,12 @@ std::optional<std::vector<ScenarioStep>> EditScenario(ScenarioEditorInput input)
     return std::move(sheet.Page().Steps());
 }
 
-void ShowPictureBox(tv::WindowHandle, const QString& path) {
-    PictureBox box(tv::NativePath(path));
-    box.exec();
+void ShowPictureBox(tv::WindowHandle owner, const QString& path) {
+    tv::Questions::Current().ShowBox(owner, QStringLiteral("Сообщение"), tv::Buttons::Ok, [&path] {
+        PictureBox box(tv::NativePath(path));
+        box.exec();
+        return tv::Answer::Ok;
+    });
 }
 
 void Beep() {

@@ -30,7 +30,8 @@ struct ScenarioEditorInput {
 // Shows the sheet modally; the steps as the page holds them when it closes with OK, nothing with Cancel.
 std::optional<std::vector<ScenarioStep>> EditScenario(ScenarioEditorInput input);
 
-// The picture box of a step: the picture file in a frame centred at the top, and OK.
+// The picture box of a step: the picture file in a frame centred at the top, and OK; asked through the questions
+// service, which may answer in its place.
 void ShowPictureBox(tv::WindowHandle owner, const QString& path);
 // The operator's beep.
 void Beep();

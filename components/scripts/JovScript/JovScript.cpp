@@ -6,6 +6,7 @@
 #include "components/scripts/JovScript/editor_host.h"
 #include "components/scripts/JovScript/program_dialog.h"
 #include "components/scripts/JovScript/script_program.h"
+#include "components/scripts/common/install_folder.h"
 #include "platform/automation/registry.h"
 #include "platform/files/cp1251.h"
 #include "platform/files/numbers.h"
@@ -27,7 +28,7 @@
 
 namespace {
 
-using jov::scripts::Neighbour;
+using jov::scripts::ScriptObject;
 using tv::script::Value;
 
 constexpr std::uint32_t kVersion = 0x30000;
@@ -97,6 +98,8 @@ public:
     }
 
     CJovScriptCtrl() {
+        // A client of the measurement server: the host sends it the channel lists that the editor's menu offers.
+        EnableConnectToServer();
         // A program that runs long keeps the program alive, so that Stop can reach it.
         run_->engine.SetPoll([] { PumpEvents(false); });
     }
@@ -120,7 +123,7 @@ public:
         if (handle == Handle()) return 0;
         const QString scriptName = CaptionToScriptName(caption);
         if (scriptName.isEmpty()) return 0;
-        for (const Neighbour& n : neighbours_)
+        for (const ScriptObject& n : neighbours_)
             if (n.scriptName == scriptName) return 0;
         neighbours_.push_back({handle, scriptName, jov::scripts::LowerCaptionKey(caption), dispatch});
         return 0;
@@ -223,14 +226,14 @@ public:
 
     tv::DispatchRef Component(QString name) {
         const QString scriptName = CaptionToScriptName(name);
-        for (const Neighbour& n : neighbours_)
+        for (const ScriptObject& n : neighbours_)
             if (n.scriptName == scriptName && n.dispatch.Get() != nullptr) return n.dispatch;
         return {};
     }
 
     // --- what the editor reads ---
 
-    std::span<const Neighbour> Neighbours() const override { return neighbours_; }
+    std::span<const ScriptObject> Neighbours() const override { return neighbours_; }
     bool HasUnit() const override { return unit_.HasWindow(); }
     QStringList ChannelNames() const override {
         QStringList names;
@@ -260,11 +263,7 @@ private:
                 .Kind(jov::kind::kInteger));
         AddPropertyManagerPin();
         unit_.Create(this, this, kUnitControlId, {}, false);
-        installFolder_ = tv::ProgramRoot();
-        if (!installFolder_.isEmpty()) {
-            if (!installFolder_.endsWith(u'/')) installFolder_ += u'/';
-            installFolder_ += QStringLiteral("scada/");
-        }
+        installFolder_ = jov::scripts::ScadaFolder();
         jov::RequestHostBuffer(*this, jov::event::kGetFloatBuffer, jov::kArrayCapacity, buffer_);
     }
 
@@ -330,17 +329,16 @@ private:
     }
 
     void RefreshDataU(const tv::TypedArrival& in) override {
-        if (in.pin == kInput && in.value != nullptr) {
-            const QString* text = in.value->Text();
-            if (in.value->kind == jov::kind::kText && text != nullptr) {
-                const std::shared_ptr<RunState> run = run_;
-                std::lock_guard lock(run->receiving);
-                if (!RunScript(QStringLiteral("NeighborCall"),
-                               {Value::Long(jov::kind::kText), Value::String(in.label), Value::String(*text)}))
-                    return;
-            }
+        const QString* text = in.value != nullptr && in.value->kind == jov::kind::kText ? in.value->Text() : nullptr;
+        if (in.pin == kInput && text != nullptr) {
+            const std::shared_ptr<RunState> run = run_;
+            std::lock_guard lock(run->receiving);
+            if (!RunScript(QStringLiteral("NeighborCall"),
+                           {Value::Long(jov::kind::kText), Value::String(in.label), Value::String(*text)}))
+                return;
         }
-        CJovBasicOle::RefreshDataU(in);
+        // Of the base's receiver only the report of a text applies, on any pin.
+        if (ReportFlag() && text != nullptr) FireTextValue(ParentHandle(), in.pin, *text);
     }
 
     void RefreshData2(const tv::ArrayArrival& in) override {
@@ -369,7 +367,7 @@ private:
 
     std::vector<jov::scripts::NamePair> NamePairs() const {
         std::vector<jov::scripts::NamePair> pairs;
-        for (const Neighbour& n : neighbours_)
+        for (const ScriptObject& n : neighbours_)
             pairs.push_back({n.lowered, n.scriptName});
         return pairs;
     }
@@ -383,7 +381,7 @@ private:
         engine.SetOwnerWindow(Handle());
         built_ = true;
         if (!noObjects_) {
-            for (const Neighbour& n : neighbours_)
+            for (const ScriptObject& n : neighbours_)
                 if (n.dispatch.object != nullptr && !n.scriptName.isEmpty())
                     engine.AddObject(n.scriptName, std::make_shared<tv::script::DispatchObject>(n.dispatch));
         }
@@ -397,11 +395,11 @@ private:
         const std::shared_ptr<RunState> run = run_;
         run->interrupted = false;
         try {
-            // The module's own statements run while the code is added, so they may poll too.
+            // The module's own statements run while the code is added: they poll too, and a Stop may end them.
+            running_ = true;
             BuildScript();
             if (!run->alive) return false;
             ready_ = false;
-            running_ = true;
             run->engine.Run(name, std::move(args));
             if (!run->alive) return false;
             running_ = false;
@@ -418,6 +416,8 @@ private:
             if (quiet_) return true;
             ready_ = false;
             ReportError(error);
+            // The project may have closed while the editor showed the error.
+            if (!run->alive) return false;
         }
         return true;
     }
@@ -432,7 +432,9 @@ private:
         }
         editorOpen_ = true;
         dialog_.SetText(script_);
+        const std::shared_ptr<RunState> run = run_;
         dialog_.Run();
+        if (!run->alive) return;
         editorOpen_ = false;
     }
 
@@ -473,14 +475,16 @@ private:
         dialog_.SetText(script_);
         dialog_.SetTitle(CaptionText());
         editorOpen_ = true;
+        const std::shared_ptr<RunState> run = run_;
         dialog_.Run();
+        if (!run->alive) return;
         editorOpen_ = false;
         built_ = false;
         dialog_.ClearErrorFlag();
     }
 
     std::shared_ptr<RunState> run_ = std::make_shared<RunState>();
-    std::vector<Neighbour> neighbours_;
+    std::vector<ScriptObject> neighbours_;
     tv::CDUnit unit_;
     QString script_ = jov::scripts::DefaultProgram();
     QString installFolder_;

@@ -301,7 +301,7 @@ void CodeEditor::ReadCatalogue() {
     const std::optional<QString> text = tv::ReadTextFileUtf8(path);
     if (!text) return;
     std::vector<PresentNeighbour> present;
-    for (const Neighbour& n : host->Neighbours())
+    for (const ScriptObject& n : host->Neighbours())
         if (const tv::IDispatch* d = n.dispatch.Get()) present.push_back({n.lowered, d->ProgId()});
     for (Group& g : GroupNeighbours(ParseCatalogue(*text), present))
         groups_.push_back({g.name, g.members});
@@ -332,7 +332,7 @@ void CodeEditor::OpenContextMenu(int x, int y) {
         tv::MenuItem components{0, QStringLiteral("Компоненты")};
         components.submenu = std::move(groupMenus);
         if (!components.submenu.empty()) objects.push_back(std::move(components));
-        for (const Neighbour& n : host->Neighbours())
+        for (const ScriptObject& n : host->Neighbours())
             if (!own(n.lowered) && !grouped.contains(n.lowered) && next <= kObjectLast)
                 objects.push_back({next++, n.lowered});
     }

@@ -13,7 +13,7 @@
 namespace jov::scripts {
 
 // One object of the program: "This", "Unit" or a neighbour component.
-struct Neighbour {
+struct ScriptObject {
     tv::WindowHandle window = 0;
     QString scriptName;  // the name the engine knows
     QString lowered;     // the name the user writes
@@ -24,7 +24,7 @@ class EditorHost {
 public:
     virtual ~EditorHost() = default;
     // The objects in the order the host sent them; the first two are "Unit" and "This" when the component has them.
-    virtual std::span<const Neighbour> Neighbours() const = 0;
+    virtual std::span<const ScriptObject> Neighbours() const = 0;
     virtual bool HasUnit() const = 0;
     // The names of the measurement server's channels that the host pushed.
     virtual QStringList ChannelNames() const = 0;

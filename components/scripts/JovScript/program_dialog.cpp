@@ -18,6 +18,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTableWidget>
@@ -202,6 +203,14 @@ public:
         delete members_;
     }
 
+    // Its dialog goes while it runs: it closes without a question and without applying anything.
+    void Abandon() {
+        closing_ = true;
+        tv::Clock::Stop(wordTimer_);
+        wordTimer_ = 0;
+        reject();
+    }
+
     // The error table's columns share its width: a twenty-fifth, a sixth, two thirds and the rest.
     void SizeErrorColumns() {
         const int a = std::max(errors_->width() - 2 * errors_->frameWidth(), 100);
@@ -326,7 +335,7 @@ private:
                            "EventFromUnit GetHandle GetHandleNeighbor  Sleep_ RGB_ UBound "));
         lists.list3.Add(QStringLiteral(" This "));
         // The neighbours after "Unit" and "This" (only "This" when the component has no unit).
-        for (const Neighbour& n : host_.Neighbours())
+        for (const ScriptObject& n : host_.Neighbours())
             if (n.lowered != QLatin1String("Unit") && n.lowered != QLatin1String("This"))
                 lists.list3.Add(QStringLiteral(" %1 ").arg(n.lowered));
     }
@@ -362,8 +371,8 @@ private:
 
     void ShowMemberList() {
         infos_.clear();
-        const Neighbour* found = nullptr;
-        for (const Neighbour& n : host_.Neighbours())
+        const ScriptObject* found = nullptr;
+        for (const ScriptObject& n : host_.Neighbours())
             if (n.lowered == word_) found = &n;
         const tv::IDispatch* d = found != nullptr ? found->dispatch.Get() : nullptr;
         if (d == nullptr) {
@@ -613,7 +622,11 @@ private:
 };
 
 ProgramDialog::ProgramDialog(EditorHost& host) : host_(host) {}
-ProgramDialog::~ProgramDialog() = default;
+
+ProgramDialog::~ProgramDialog() {
+    *alive_ = false;
+    if (window_ != nullptr) window_->Abandon();
+}
 
 void ProgramDialog::SetError(int line, const QString& text) {
     errorLine_ = line;
@@ -625,9 +638,13 @@ bool ProgramDialog::Run() {
     if (QApplication::instance() == nullptr || qobject_cast<QApplication*>(QApplication::instance()) == nullptr)
         return false;
     applied_ = false;
-    Window window(*this, QApplication::activeWindow());
-    window_ = &window;
-    window.exec();
+    const std::shared_ptr<bool> alive = alive_;
+    // On the heap, watched: the parent may take the window with it while it runs.
+    QPointer<Window> window = new Window(*this, QApplication::activeWindow());
+    window_ = window.data();
+    window->exec();
+    delete window.data();
+    if (!*alive) return false;
     window_ = nullptr;
     return applied_;
 }

@@ -25,7 +25,8 @@ public:
     void ClearErrorFlag() { errorFlag_ = false; }
     bool ErrorFlag() const { return errorFlag_; }
 
-    // Runs the dialog modally; answers whether it ended with Apply.
+    // Runs the dialog modally; answers whether it ended with Apply. When the dialog is destroyed while it runs (its
+    // component closed meanwhile), the window closes, answers false and touches neither of them.
     bool Run();
     bool IsOpen() const;
     // Shows the error that was set while the dialog is open.
@@ -42,6 +43,7 @@ private:
     bool errorFlag_ = false;
     bool applied_ = false;
     Window* window_ = nullptr;  // while it runs
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace jov::scripts

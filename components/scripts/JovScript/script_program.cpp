@@ -60,10 +60,11 @@ QString LowerCaptionKey(const QString& caption) {
 namespace {
 
 // Replaces each "<lead><from>." by "<lead><to>.", scanning forward so that a replacement is never looked at again.
+// Names match in any case, as the language's names do: Насос_2.Value is the same object as насос_2.Value.
 void ReplaceAfter(QString& text, QChar lead, const QString& from, const QString& to) {
     const QString pattern = lead + from + u'.';
     qsizetype at = 0;
-    while ((at = text.indexOf(pattern, at)) >= 0) {
+    while ((at = text.indexOf(pattern, at, Qt::CaseInsensitive)) >= 0) {
         text.replace(at + 1, from.size(), to);
         at += 1 + to.size();
     }

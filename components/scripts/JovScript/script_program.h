@@ -23,8 +23,8 @@ struct NamePair {
     QString engine;   // the script name
 };
 
-// Rewrites "<blank or TAB><from>." into "<blank or TAB><to>." for every pair whose names differ, in list order; a
-// name at the start of a line, after "(" or without a member dot stays as written.
+// Rewrites "<blank or TAB><from>." into "<blank or TAB><to>." for every pair whose names differ, in list order, the
+// names matching in any case; a name at the start of a line, after "(" or without a member dot stays as written.
 QString TranslateNames(QString text, std::span<const NamePair> pairs, bool toEngine);
 
 }  // namespace jov::scripts

@@ -51,6 +51,14 @@ TEST(ScriptProgram, OnlyNamesAfterABlankOrTabAndBeforeADotAreTranslated) {
     EXPECT_EQ(TranslateNames(engine, pairs, false), written);
 }
 
+TEST(ScriptProgram, NamesAreTranslatedInAnyCase) {
+    const std::vector<NamePair> pairs = {{QStringLiteral("насос_2"), QStringLiteral("nasos_2")}};
+    EXPECT_EQ(TranslateNames(QStringLiteral("x = Насос_2.Value + НАСОС_2.Value\n"), pairs, true),
+              QStringLiteral("x = nasos_2.Value + nasos_2.Value\n"));
+    EXPECT_EQ(TranslateNames(QStringLiteral("x = Nasos_2.Value\n"), pairs, false),
+              QStringLiteral("x = насос_2.Value\n"));
+}
+
 // --- procedures ---
 
 TEST(ProcedureList, SubsAndFunctionsSplitWithTheTextBeforeAndAfter) {

@@ -267,6 +267,7 @@ TEST_F(ScenarioTest, TheOperatorsCancelStopsTheRunAndTheBoxesShowTheirTexts) {
     consts_ = {&a};
     GiveNeighbours(s, {&a});
     s.Set(u"ScriptText", Step(Caption(s), "BreakInfoBox", "method", "LPCOLESTR", u"\"Внимание\""_s) +
+                             Step(Caption(s), "BreakPictureBox", "method", "LPCOLESTR", u"насос.bmp"_s) +
                              Step(Caption(s), "AlternativeInfoBox", "method", "LPCOLESTR", u"Дальше?"_s) +
                              Step(Caption(a), "Value", "property", "float", u"3"_s));
     Start();
@@ -274,6 +275,8 @@ TEST_F(ScenarioTest, TheOperatorsCancelStopsTheRunAndTheBoxesShowTheirTexts) {
         rig::MessageAnswers cancel(tv::Answer::Cancel);
         s.Call(u"Execute");
         EXPECT_EQ(cancel.texts, (QStringList{"Внимание", "Дальше?"}));
+        // The picture box is asked through the questions service too; its answer changes nothing.
+        EXPECT_EQ(cancel.boxes, QStringList{"Сообщение"});
     }
     EXPECT_TRUE(Values(a).empty());
     EXPECT_EQ(Texts(s), (QStringList{kProcess, kBad}));
@@ -284,6 +287,7 @@ TEST_F(ScenarioTest, TheOperatorsCancelStopsTheRunAndTheBoxesShowTheirTexts) {
     s.Call(u"Execute");
     EXPECT_EQ(Values(a), std::vector{3.0f});
     EXPECT_EQ(Texts(s), (QStringList{kProcess, kHappy}));
+    EXPECT_EQ(ok.boxes, QStringList{"Сообщение"});
 }
 
 TEST_F(ScenarioTest, CyclesComeOnPinThreeAndTheWaitOnPinFourInSeconds) {

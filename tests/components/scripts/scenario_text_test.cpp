@@ -1,8 +1,10 @@
 // The scenario's texts, the arguments its steps make, the editors' type names and the variable list's text, alone.
+#include "components/scripts/common/install_folder.h"
 #include "components/scripts/common/scenario_members.h"
 #include "components/scripts/common/scenario_steps.h"
 #include "components/scripts/common/var_type_name.h"
 #include "components/scripts/common/variable_text.h"
+#include "platform/files/text_files.h"
 
 #include <gtest/gtest.h>
 
@@ -70,6 +72,23 @@ TEST(ScenarioText, TheIgnoreListTakesTheThirdFieldOfEntriesMarkedOne) {
         "<begin><1><y><JOV.Sum.1><z><end>\n");
     EXPECT_EQ(scripts::ParseExcludedList(text), (QStringList{"JOV.Timer.1", "JOV.Sum.1"}));
     EXPECT_TRUE(scripts::ParseExcludedList(u"").isEmpty());
+}
+
+// The suite's folder lies under the install folder, with one separator whatever the root ends in; the ignore list
+// is shipped there, and as shipped it excludes nothing.
+TEST(ScenarioText, TheScadaFolderLiesUnderTheInstallFolderAndHoldsTheIgnoreList) {
+    const QByteArray saved = qgetenv("TALVANE_ROOT");
+    for (const auto& [root, folder] : {std::pair{"/opt/talvane", "/opt/talvane/scada/"}, std::pair{"/", "/scada/"}}) {
+        qputenv("TALVANE_ROOT", root);
+        EXPECT_EQ(scripts::ScadaFolder(), QString::fromLatin1(folder)) << root;
+    }
+    if (saved.isEmpty())
+        qunsetenv("TALVANE_ROOT");
+    else
+        qputenv("TALVANE_ROOT", saved);
+    const std::optional<QString> list = tv::ReadTextFileUtf8(scripts::ScadaFolder() + QStringLiteral("_IDlist.inf"));
+    ASSERT_TRUE(list.has_value()) << scripts::ScadaFolder().toStdString();
+    EXPECT_TRUE(scripts::ParseExcludedList(*list).isEmpty());
 }
 
 TEST(ScenarioText, VariablesComeFromTabbedLinesAndTheLongestNameIsPutIn) {

@@ -9,6 +9,7 @@
 #include "platform/window/clock.h"
 #include "platform/window/post.h"
 
+#include <QPointer>
 #include <QTableWidget>
 
 #include <gtest/gtest.h>
@@ -254,29 +255,58 @@ TEST_F(ScriptTest, AMissingNeighborCallIsReportedOnItsFirstValue) {
 }
 
 TEST_F(ScriptTest, AnEndlessLoopEndsAtStopAndTheProgramGoesOn) {
-    Program(
-        QStringLiteral("sub Initialization(param)\nDo\nx = x + 1\nLoop\nend sub\n"
-                       "function onClose(param)\n насос_2.Value = 9\nend function\n"));
-    SendList({constant});
-    // The stop waits in the queue; the loop's polls deliver it.
-    tv::PostMessage(script->Scheme().Handle(), jov::message::kRunMode, 0, 0);
-    rig_.Run(true);
-    // An editor opened by an error would be closed here and counted.
-    bool editor = false;
-    QTimer::singleShot(0, [&editor] {
-        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-            editor = true;
-            d->reject();
-        }
+    // The loop in the start function, and in the program's own statements, which run as it is built.
+    for (const char* loop : {"sub Initialization(param)\nDo\nx = x + 1\nLoop\nend sub\n", "Do\nx = x + 1\nLoop\n"}) {
+        constant->Set(u"Value", 0.0f);
+        Program(QString::fromLatin1(loop) +
+                QStringLiteral("function onClose(param)\n насос_2.Value = 9\nend function\n"));
+        SendList({constant});
+        // The stop waits in the queue; the loop's polls deliver it.
+        tv::PostMessage(script->Scheme().Handle(), jov::message::kRunMode, 0, 0);
+        rig_.Run(true);
+        // An editor opened by an error would be closed here and counted.
+        bool editor = false;
+        QTimer::singleShot(0, [&editor] {
+            if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                editor = true;
+                d->reject();
+            }
+        });
+        rig_.Wait(0);
+        QApplication::processEvents();
+        EXPECT_FALSE(editor) << loop;
+        EXPECT_FLOAT_EQ(Constant(), 9.0f) << loop;  // onClose ran once the loop had unwound
+        // No error was reported, and the next start runs again.
+        Program(QStringLiteral("sub Initialization(param)\n насос_2.Value = 3\nend sub\n"));
+        rig_.Run(true);
+        EXPECT_FLOAT_EQ(Constant(), 3.0f) << loop;
+    }
+}
+
+// The project closes the component while its editor shows an error of its program: the editor closes with it.
+TEST_F(ScriptTest, AComponentClosedUnderItsErrorEditorClosesTheEditor) {
+    Program(QStringLiteral("sub Initialization(param)\nx = 1 / 0\nend sub\n"));
+    SendList({});
+    QPointer<QDialog> editor;
+    bool opened = false;
+    rig::OnNextDialog([&](QDialog& d) {
+        opened = true;
+        editor = &d;
+        rig_.Destroy(script);
+        script = nullptr;
     });
+    tv::PostMessage(script->Scheme().Handle(), jov::message::kRunMode, 1, 0);
     rig_.Wait(0);
-    QApplication::processEvents();
-    EXPECT_FALSE(editor);
-    EXPECT_FLOAT_EQ(Constant(), 9.0f);  // onClose ran once the loop had unwound
-    // No error was reported, and the next start runs again.
-    Program(QStringLiteral("sub Initialization(param)\n насос_2.Value = 3\nend sub\n"));
-    rig_.Run(true);
-    EXPECT_FLOAT_EQ(Constant(), 3.0f);
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(editor.isNull());
+}
+
+// A client of the measurement server from its creation on, so that the host sends it the channel lists that its
+// editor's menu offers.
+TEST_F(ScriptTest, ItAsksTheHostForTheServersChannels) {
+    const std::vector<const rig::Event*> connects = script->EventsOf(jov::event::kConnectToServer);
+    ASSERT_EQ(connects.size(), 1u);
+    EXPECT_EQ(connects[0]->args[0].ToInt32(), 1);
 }
 
 // The program's polls handle events, and one of them may close the component under its running program: the run

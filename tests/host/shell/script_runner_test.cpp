@@ -3,9 +3,13 @@
 #include "host/shell/script_runner.h"
 
 #include "platform/script/engine.h"
+#include "platform/window/clock.h"
+#include "platform/window/post.h"
 #include "platform/window/questions.h"
 
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 namespace tv::shell {
 namespace {
@@ -67,6 +71,54 @@ TEST(ScriptRunner, ErrorsAreToldWithTheirCodeAndLineOrTheMissingFunction) {
               u"функции.\nВы пытаетесь вызвать функцию- Missing");
     // After the failures the runner works as before.
     EXPECT_EQ(runner.RunFunction(QStringLiteral("Twice"), QStringLiteral("c")).ToString(), u"cc");
+}
+
+// A script that never ends: Stop reaches it through the events that the run keeps handling, and so does a time
+// limit; either ends it with the error box, and the runner works again.
+TEST(ScriptRunner, AnEndlessRunEndsByStopOrByItsTimeLimit) {
+    Answers answers;
+    Clock::SetManual(true);
+    Window frame;
+    frame.CreateWindowAs(nullptr, 0, Rect{}, false);
+    CScriptRunner runner(&frame);
+    runner.SetCode(
+        QStringLiteral("Function Spin(x)\nDo\nLoop\nEnd Function\nFunction Echo(x)\nEcho = x\nEnd Function\n"));
+    const struct {
+        const char* how;
+        std::function<void()> during;
+        std::int32_t timeout;
+    } kStops[] = {
+        {"stop", [&] { runner.Interrupt(); }, 0},
+        {"time limit", [] { Clock::Advance(1500); }, 1000},
+    };
+    for (const auto& stop : kStops) {
+        answers.messages.clear();
+        runner.SetTimeout(stop.timeout);
+        PostTask(frame.Handle(), stop.during);
+        EXPECT_EQ(runner.RunFunction(QStringLiteral("Spin"), QStringLiteral("a")).ToString(), u"") << stop.how;
+        ASSERT_EQ(answers.messages.size(), 1) << stop.how;
+        EXPECT_TRUE(answers.messages[0].startsWith(u"Jov.Assistant|Error (80004004)\t"))
+            << answers.messages[0].toStdString();
+        EXPECT_FALSE(runner.Busy());
+        EXPECT_EQ(runner.RunFunction(QStringLiteral("Echo"), QStringLiteral("b")).ToString(), u"b") << stop.how;
+    }
+    Clock::SetManual(false);
+}
+
+// Something other than a script error thrown during the run (here by the question an input box asks) is told like
+// one, and leaves the runner ready.
+TEST(ScriptRunner, AnyFailureLeavesTheRunnerReady) {
+    Answers answers;
+    CScriptRunner runner(nullptr);
+    answers.during = [] { throw std::runtime_error("no answer"); };
+    EXPECT_EQ(runner.RunFunction(QStringLiteral("Initialization"), QStringLiteral("x")).ToString(), u"");
+    EXPECT_FALSE(runner.Busy());
+    ASSERT_EQ(answers.messages.size(), 1);
+    EXPECT_TRUE(answers.messages[0].startsWith(u"Jov.Assistant|Error (80004005)\tno answer\t"))
+        << answers.messages[0].toStdString();
+    answers.during = nullptr;
+    answers.typed = QStringLiteral("да");
+    EXPECT_EQ(runner.RunFunction(QStringLiteral("Initialization"), QStringLiteral("x")).ToString(), u"да");
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 
 #include <QStringList>
 
+#include <pthread.h>
+
 namespace {
 
 using tv::script::Engine;
@@ -125,6 +127,31 @@ const Case kCases[] = {
     {"ErrDefaultIsNumber", "On Error Resume Next\nx = CInt(\"a\")\nIf Err Then Main = \"caught \" & Err",
      "String:caught 13"},
     {"OnErrorGotoZero", "On Error Resume Next\nOn Error GoTo 0\nMain = Err.Number", "Long:0"},
+    // An error on a compound statement's own line resumes with the statement after that line, inside it: a failing
+    // condition enters its branch, a failing loop test at the top the body, one at the bottom leaves the loop.
+    {"ResumeEntersIfOfFailingCondition",
+     "On Error Resume Next\nIf 1 / 0 = 1 Then\nr = \"then\"\nElse\nr = \"else\"\nEnd If\nMain = r & \"/\" & Err.Number",
+     "String:then/11"},
+    {"ResumeEntersElseIfOfFailingCondition",
+     "On Error Resume Next\nIf False Then\nr = \"a\"\nElseIf CInt(\"x\") Then\nr = \"b\"\nElse\nr = \"c\"\nEnd If\n"
+     "Main = r & \"/\" & Err.Number",
+     "String:b/13"},
+    {"ResumeEntersLoopOfFailingTest",
+     "On Error Resume Next\nDim a(1)\nDo While a(i) = 0\ni = i + 1\nIf i > 5 Then Exit Do\nLoop\nMain = i & \"/\" & "
+     "Err.Number",
+     "String:6/9"},
+    {"ResumeEntersWhileOfFailingTest",
+     "On Error Resume Next\nWhile 1 / n > 0.3\nn = n + 1\nWend\nMain = n & \"/\" & Err.Number", "String:4/11"},
+    {"ResumeLeavesLoopOfFailingTestAtItsEnd",
+     "On Error Resume Next\nDo\nn = n + 1\nLoop Until 1 / 0\nMain = n & \"/\" & Err.Number", "String:1/11"},
+    {"ResumeRunsForBodyOnceWithoutBounds",
+     "On Error Resume Next\nFor i = 1 To 1 / 0\nn = n + 1\nNext\nMain = n & \"/\" & Err.Number", "String:1/11"},
+    {"ResumeTestsSelectCasesWithEmpty",
+     "On Error Resume Next\nSelect Case 1 / 0\nCase 1\nr = \"one\"\nCase Empty\nr = \"empty\"\nEnd Select\nMain = r",
+     "String:empty"},
+    {"ResumeEntersCaseOfFailingTest",
+     "On Error Resume Next\nSelect Case 2\nCase 1 / 0\nr = \"failed\"\nCase 2\nr = \"two\"\nEnd Select\nMain = r",
+     "String:failed"},
     // Control flow.
     {"SelectCase",
      "For Each v In Array(1, 5, 12, 40, \"x\")\nSelect Case v\nCase 1, 2\nr = r & \"a\"\nCase 3 To 10\nr = r & \"b\"\n"
@@ -343,6 +370,59 @@ TEST(Engine, AnEndlessLoopEndsWhenInterruptedAndOnErrorCannotHoldIt) {
     // The next run goes as usual.
     e.AddCode(QStringLiteral("Function One()\nOne = 1\nEnd Function"));
     EXPECT_EQ(e.Run(QStringLiteral("One")).ToLong(), 1);
+}
+
+TEST(Engine, AnInterruptWhileNothingRunsEndsTheNextRunAsItStarts) {
+    Engine e;
+    e.AddCode(QStringLiteral("Dim n\nFunction Count()\nn = n + 1\nCount = n\nEnd Function"));
+    e.Interrupt();
+    EXPECT_THROW(e.Run(QStringLiteral("Count")), ScriptError);
+    EXPECT_EQ(e.Error().hresult, Engine::kInterrupted);
+    // It ended that run before its first statement, and is spent.
+    EXPECT_EQ(e.Run(QStringLiteral("Count")).ToLong(), 1);
+    // Code added after an interrupt is compiled, but its own statements do not run.
+    e.Interrupt();
+    EXPECT_THROW(e.AddCode(QStringLiteral("n = 100\nFunction Again()\nAgain = n\nEnd Function")), ScriptError);
+    EXPECT_EQ(e.Error().hresult, Engine::kInterrupted);
+    EXPECT_EQ(e.Run(QStringLiteral("Again")).ToLong(), 1);
+}
+
+TEST(Engine, ProgramsThatHoardMemoryFailWithOutOfMemory) {
+    // A text growing in place, many texts kept, an array growing: each fails once the run holds its budget.
+    for (const char* program : {"s = Space(100000)\nDo\ns = s & Space(100000)\nLoop",
+                                "Dim a(100000)\nFor i = 0 To 100000\na(i) = Space(100000) & i\nNext",
+                                "ReDim a(0)\nDo\nReDim Preserve a(UBound(a) + 100000)\nLoop"}) {
+        Engine e;
+        e.SetMemoryBudget(std::size_t{64} << 20);
+        EXPECT_THROW(e.AddCode(QString::fromLatin1(program)), ScriptError) << program;
+        EXPECT_EQ(e.Error().number, 7) << program;
+        EXPECT_EQ(e.Error().description, u"Out of memory") << program;
+    }
+}
+
+TEST(Engine, EndlessRecursionOnASmallStackRunsOutOfStackSpace) {
+    // A thread whose whole stack is below the engine's own budget: the thread's floor ends the recursion.
+    struct Outcome {
+        std::int32_t number = 0;
+    } outcome;
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, std::size_t{768} * 1024);
+    pthread_t thread;
+    const auto body = [](void* arg) -> void* {
+        Engine e;
+        e.AddCode(QStringLiteral("Function Down(n)\nDown = Down(n + 1)\nEnd Function"));
+        try {
+            e.Run(QStringLiteral("Down"), {Value::Long(0)});
+        } catch (const ScriptError& error) {
+            static_cast<Outcome*>(arg)->number = error.number;
+        }
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attr, body, &outcome), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+    EXPECT_EQ(outcome.number, 28);
 }
 
 TEST(Engine, EndlessRecursionRunsOutOfStackSpace) {
