@@ -315,6 +315,21 @@ TEST(Polarization, RiseAboveThePreEventLevelIsSeismic) {
     EXPECT_EQ(check.Calculate(x.data(), y.data(), z.data(), 0), kNoWindow);
 }
 
+// The calculation rewrites the configuration structure from the parameters first, unless its owner does that itself.
+TEST(Polarization, CalculationRewritesTheConfigurationUnlessItsOwnerDoes) {
+    CFalseEventPolarization check;
+    ASSERT_EQ(check.WriteConfiguration(), kDone);
+    const auto x = Bell(100, 0.01f, 1), y = Bell(100, 0.01f, 2), z = Bell(100, 0.01f, 3);
+    const auto held = [&check] { return F32(check.ConfigStructure(), 40); };
+    check.Parameter(CFalseEventPolarization::kTimeAverArray).SetParameterValue(0.5f);
+    check.rewritesConfiguration = false;
+    ASSERT_EQ(check.Calculate(x.data(), y.data(), z.data(), 100), kDone);
+    EXPECT_FLOAT_EQ(held(), 0.2f);
+    check.rewritesConfiguration = true;
+    ASSERT_EQ(check.Calculate(x.data(), y.data(), z.data(), 100), kDone);
+    EXPECT_FLOAT_EQ(held(), 0.5f);
+}
+
 TEST(Polarization, SmoothEnvelopeOnlyRaises) {
     std::vector<float> concave{0, 3, 5, 6, 5, 3, 0};
     const auto before = concave;
