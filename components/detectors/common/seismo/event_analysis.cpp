@@ -232,7 +232,8 @@ AnalysisResult Analyse(AnalysisInput& in, ParamValues& pv, const Dumps& dumps) {
         return out;
     out.eventType = out.maxAccel >= s.accelThreshold ? kStrongEvent : kMinorEvent;
 
-    // Past the background level of the polarization signal.
+    // Past the background level of the polarization signal. An entry at the window's first sample has no background
+    // before it to measure, and stays where it is.
     const SmartArray* polar = polarization != nullptr ? &polarization->AxisMax() : nullptr;
     if (polar != nullptr && polar->Size() == n && i > 0) {
         const float m = *std::max_element(polar->Data(), polar->Data() + i);
