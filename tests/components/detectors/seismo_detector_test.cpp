@@ -377,6 +377,46 @@ TEST_F(SeismoDetectorTest, AtAHundredHertzTheEntriesLeadByNoMoreThanTheirLookAhe
     EXPECT_GE(ts, quake.SArrival() - waveletLead);
 }
 
+// The displacement is integrated from m/s² unless the X channel's unit has a "g" in it, when it is from g: the same
+// quake on channels of both units gives the same accelerations and displacements 9807 / 1000 times larger.
+TEST_F(SeismoDetectorTest, AUnitWithAGIsTakenAsGravity) {
+    auto ground = std::make_shared<sim::Ground>(sim::GroundSpec{});
+    ground->SetOffQuake(QuakeAt80());
+    std::vector<rig::Instance*> detectors;
+    for (const QString& unit : {QStringLiteral("м/с^2"), QStringLiteral("ед. g")}) {
+        std::int32_t first = -1;
+        for (int axis = 0; axis < 3; ++axis) {
+            tv::server::ChannelSpec spec;
+            spec.name = QStringLiteral("U%1-%2").arg(detectors.size()).arg(QChar(u"XYZ"[axis]));
+            spec.unit = unit;
+            spec.rate = 100;
+            spec.maxLevel = 20;
+            spec.minLevel = -20;
+            const std::int32_t id =
+                tv::server::Server::Instance().AddTestChannel(spec, sim::MakeGroundSource(ground, axis));
+            if (axis == 0) first = tv::server::Server::Instance().PositionOf(id);
+        }
+        detectors.push_back(&Detector(first));
+    }
+    rig_.Run(true);
+    rig_.Wait(150'000);
+    rig_.Run(false);
+    const auto metric = SentEvents(*detectors[0]), gravity = SentEvents(*detectors[1]);
+    ASSERT_EQ(metric.size(), 1u);
+    ASSERT_EQ(gravity.size(), 1u);
+    const auto peak = [](const std::vector<std::uint8_t>& e, std::size_t field, std::size_t k) {
+        return Field<float>(e, field + 4 * k);
+    };
+    for (std::size_t k = 0; k < 4; ++k) {
+        EXPECT_FLOAT_EQ(peak(gravity[0], seismo::event_param::kPeakAccel, k),
+                        peak(metric[0], seismo::event_param::kPeakAccel, k));
+        EXPECT_NEAR(peak(gravity[0], seismo::event_param::kPeakMotion, k),
+                    9.807 * peak(metric[0], seismo::event_param::kPeakMotion, k),
+                    1e-3 * peak(gravity[0], seismo::event_param::kPeakMotion, k))
+            << k;
+    }
+}
+
 // In trainer mode every second queues the last STA + LTA of the windows: each analysis sends the detector's result
 // and those of the enabled checks on the trainer's pin, and no event structure.
 TEST_F(SeismoDetectorTest, TheTrainerGetsTheResultsOfEveryAnalysis) {
