@@ -71,6 +71,11 @@ void Station(benchmark::State& state) {
             state.SkipWithError("no station detector");
             return;
         }
+        // The trigger is shortened so that each minute holds one whole event, triggered and analysed: an LTA of
+        // 20 s instead of 190 s (which would still hold the last minute's quake when the next one comes), a buffer of
+        // 20000 samples (200 s) instead of 25000, and events of at least one pre-history instead of two. The work of
+        // every second (reading, filtering, peaks, sending, the log) is that of the defaults; the analysis works on
+        // the windows of these settings.
         d->Set(u"Dtct_TimeLTA", 20.0f);
         d->Set(u"Dtct_size", 20000);
         d->Set(u"MinDurationEvent", 1.0f);

@@ -72,7 +72,6 @@ struct SensorChannel {
     std::atomic<int> badBlocks{0};
     std::int32_t index = -1;
     std::int32_t id = 0;
-    QString name;
 };
 
 // A closed event window waiting for its analysis: the filtered axes, pre-history included, and where it lies.
@@ -89,7 +88,6 @@ struct DetectorState {
     float maxValue = 20;
     bool debug = false;  // the debug lines of the reader's side, with the sensor's number
     std::uint32_t sensorId = 1;
-    int startSets = 0;
     double blockTime = 0;
     std::array<std::uint8_t, seismo::kPeakAccelSize> peak{};
 };
@@ -225,12 +223,14 @@ public:
     }
 
     CJovSeismoDetectorCtrl() {
-        amplRatio_ = AddCheck<seismo::CAmplRatio>(0.5f, "AmplRatio");
-        clicks_ = AddCheck<seismo::CEliminateUnipolarClicks_2>(0.5f, "EUC-2");
-        clicks_->useRawSignals = true;
+        AddCheck<seismo::CAmplRatio>(0.5f, "AmplRatio");
+        AddCheck<seismo::CEliminateUnipolarClicks_2>(0.5f, "EUC-2")->useRawSignals = true;
         noise_ = AddCheck<seismo::CBroadBandNoise>(0.5f, "BroadBandNoise");
         AddCheck<seismo::CFalseEventCorrelation>(0.5f, "Correlation");
         polarization_ = AddCheck<seismo::CFalseEventPolarization>(1.0f, "Polarization");
+        // Its configuration structure is rewritten as an event is handed over, not on the analysis's thread, as
+        // the properties read it and set its parameters meanwhile.
+        polarization_->rewritesConfiguration = false;
         OpenStructures();
         ApplyConfiguration();
     }
@@ -483,21 +483,11 @@ private:
         if (paths.Create(this, this, kPathControlId)) folder = paths.GetPath(QStringLiteral("DirSignal"));
         paths.Destroy();
         const QString program = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
-        try {
-            log_ = std::make_unique<jov::logging::Logger>(
-                jov::logging::LogDatabaseName(folder, program).toLocal8Bit().toStdString(), std::string(), 0xA00000);
-        } catch (const std::exception&) {
-            log_.reset();
-            return;
-        }
         std::vector<std::span<const std::uint8_t>> schemas;
         for (const auto& s : CompiledSchemas())
             if (!s.empty()) schemas.emplace_back(s);
-        if (schemas.empty()) return;
-        try {
-            log_->Register(schemas);
-        } catch (const std::exception&) {
-        }
+        log_ = std::make_unique<jov::logging::QueuedLog>(
+            jov::logging::LogDatabaseName(folder, program).toLocal8Bit().toStdString(), std::move(schemas));
     }
 
     // Only the common properties are exchanged; the host keeps the component's own by their names.
@@ -646,7 +636,6 @@ private:
         state_.debug = ImageUnsigned(Set::kSens, seismo::kNeedOutputDebug) != 0;
         state_.sensorId = SensorId();
         state_.synchronizer.Clear();
-        state_.startSets = 0;
         state_.processor.Setup(rate_, ImageFloat(Set::kSens, seismo::kBandF1), ImageFloat(Set::kSens, seismo::kBandF2),
                                ImageUnsigned(Set::kSens, seismo::kSensorType));
     }
@@ -697,13 +686,11 @@ private:
             if (c.id == 0) {
                 c.valid = c.usable = false;
                 c.index = -1;
-                c.name.clear();
             } else {
                 c.index = det::FindChannelById(server_, c.id);
                 c.valid = c.index >= 0;
                 const std::int32_t type = c.valid ? server_.GetChannelType(c.index) : -1;
                 c.usable = c.valid && type >= 0 && type != 4 && type != 5 && type != 7;
-                c.name = c.valid ? server_.GetChannelName(c.index) : QString();
             }
             if (c.valid && c.usable)
                 rates[s] = server_.GetChannelFrequency(c.index);
@@ -815,11 +802,19 @@ private:
     }
 
     // A fault stays until its cause has gone: the channels pass, the power is in range, no axis delivers bad data
-    // and the trigger was built. Channels that were refused start the reader again as they pass.
+    // and the trigger was built. Channels that were refused start the reader again as they pass. Channels that stop
+    // passing without a list event are reported here, once: while their frequency fault stands they are checked
+    // quietly, so that a missing axis does not alternate its fault with that one every tick.
     void ClearFault() {
         if (!Active()) return;
         float f = 0;
-        if (!CheckChannels(&f, false)) return;
+        if (!CheckChannels(&f, faultCode_ != seismo::kFaultFrequencies)) {
+            if (!channelsRejected_ && faultCode_ == seismo::kFaultFrequencies) {
+                channelsRejected_ = true;
+                StopReading();
+            }
+            return;
+        }
         const SensorChannel& p = channels_[kP];
         if (p.valid && p.usable && !p.dataOk) return;
         if (channelsRejected_) {
@@ -906,7 +901,8 @@ private:
             return det::kPostNothing;
         }
         const auto outcome = state_.processor.Process(*set, *state_.trigger);
-        if (outcome == seismo::BlockProcessor::kStarting && ++state_.startSets == seismo::BlockProcessor::kStartSets)
+        if (outcome == seismo::BlockProcessor::kStarting &&
+            state_.processor.StartSets() == seismo::BlockProcessor::kStartSets)
             ReaderDebug(QStringLiteral("FunctionFirst: end of start mode"));
         if (outcome != seismo::BlockProcessor::kProcessed) return det::kPostNothing;
         state_.blockTime = set->time;
@@ -1041,14 +1037,10 @@ private:
         SendStructure(kFaults, fault_);
     }
 
-    // Every structure is written into the log right before it is sent; a log that fails stops nothing.
+    // Every structure is queued for the log right before it is sent; a log that fails stops nothing.
     void LogStructure(std::span<std::uint8_t> structure, bool close) {
         if (close) schema::CloseStructure(structure);
-        if (log_ == nullptr) return;
-        try {
-            log_->Write(structure, false);
-        } catch (const std::exception&) {
-        }
+        if (log_ != nullptr) log_->Write(structure);
     }
 
     void SendStructure(Pin pin, const tv::Block& block) {
@@ -1097,8 +1089,12 @@ private:
         in.endTime = node.end;
         in.startDate = node.start / 86400.0 + d0;
         in.endDate = node.end / 86400.0 + d0;
-        in.unitIsG = server_.GetChannelUnit(x.index).trimmed().compare(QStringLiteral("g"), Qt::CaseInsensitive) == 0;
-        in.checks = CheckList();
+        // A unit with a "g" in it is one of gravity; the suite's metric one ("м/с^2") has none.
+        in.unitIsG = server_.GetChannelUnit(x.index).contains(QLatin1Char('g'));
+        // The checks' switches as they stand now, and the polarization check's structure from its parameters.
+        const std::vector<seismo::CCustomFalseEvent*> checks = CheckList();
+        in.checks.assign(checks.begin(), checks.end());
+        (void)polarization_->WriteConfiguration();
         in.filtered = std::move(node.axes);
         for (int c = 0; c < kAxes; ++c) {
             const std::int32_t index = channels_[static_cast<std::size_t>(c)].index;
@@ -1140,8 +1136,9 @@ private:
         if (ImageUnsigned(Set::kSens, seismo::kNeedResult) != 0) {
             LogStructure(result, true);
             SendStructure(kTrainer, result_);
-            for (const auto& check : checks_)
-                if (check->enabled) SendCheckStructure(kTrainer, check->ResultStructure());
+            // The checks that this analysis ran, as they were switched when it started.
+            for (const seismo::ListedCheck& listed : calcInput_.checks)
+                if (listed.enabled) SendCheckStructure(kTrainer, listed.check->ResultStructure());
         } else {
             seismo::EventMeasurement m;
             for (std::size_t k = 0; k < 3; ++k) {
@@ -1178,8 +1175,6 @@ private:
 
     std::array<std::unique_ptr<seismo::CCustomFalseEvent>, kCheckCount> checks_;
     int checkCount_ = 0;
-    seismo::CAmplRatio* amplRatio_ = nullptr;
-    seismo::CEliminateUnipolarClicks_2* clicks_ = nullptr;
     seismo::CBroadBandNoise* noise_ = nullptr;
     seismo::CFalseEventPolarization* polarization_ = nullptr;
 
@@ -1205,7 +1200,7 @@ private:
     tv::ArrayView powerBuffer_;
     tv::WindowHandle own_ = 0;
     std::deque<EventNode> queue_;
-    std::unique_ptr<jov::logging::Logger> log_;
+    std::unique_ptr<jov::logging::QueuedLog> log_;
     DetectorState state_;
     seismo::AnalysisInput calcInput_;
     seismo::AnalysisResult calcResult_;

@@ -116,6 +116,17 @@ TEST(EventAnalysis, WeightsOfTheFalseVotes) {
 
     auto none = Window(1024, 600, 1000);
     EXPECT_EQ(AnalyseEvent(none).eventType, kFalseEvent);  // no checks: no verdict
+
+    // An analysis keeps the switches its checks had when it was handed over.
+    Vote veto(true, 1.0f), off(true, 1.0f);
+    off.enabled = false;
+    auto listed = Window(1024, 600, 1000);
+    listed.checks = {&no1, &veto, &off};
+    veto.enabled = false;
+    off.enabled = true;
+    const AnalysisResult kept = AnalyseEvent(listed);
+    EXPECT_FLOAT_EQ(kept.falseWeight, 1.0f);
+    EXPECT_EQ(kept.eventType, kFalseEvent);
 }
 
 TEST(EventAnalysis, EntryStrengthAndTheZeroTest) {

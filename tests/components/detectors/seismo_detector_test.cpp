@@ -4,6 +4,7 @@
 // axis that delivers no numbers gives its fault and recovers; a peak structure goes out every second; everything sent
 // is found in the log; a log that cannot be opened stops nothing; and the settings' rules and a saved project.
 #include "components/detectors/common/seismo/detector_structures.h"
+#include "components/detectors/common/seismo/false_checks.h"
 #include "components/detectors/common/seismo/false_event.h"
 #include "components/detectors/common/seismo/structure_log.h"
 #include "components/structures/common/frame.h"
@@ -230,6 +231,32 @@ protected:
         return LoggedEventTypes();
     }
 
+    // The detector on the simulated ground sampled at `rate`, with a quake whose P wave arrives at 80 s (its S wave
+    // 10.88 s later), run for 150 s. The buffer holds 125 s at 400 Hz (50000 samples), 200 s at 100 Hz.
+    rig::Instance& QuakeDetector(double rate, const sim::Quake& quake) {
+        sim::GroundSpec spec;
+        spec.rate = rate;
+        EXPECT_GE(tv::server::Server::Instance().AddSimulatedGround(spec), 0);
+        rig::Instance& d = Detector(FirstNamed(QStringLiteral("GS01-X")));
+        if (rate > 100) d.Set(u"Dtct_size", 50000);
+        // Smoothing far shorter than the S burst's period of 0.4 s, which the default of 0.5 s would average away.
+        d.Set(u"Calc_TimeAver_Txyz", 0.1f);
+        tv::server::Server::Instance().SimulatedGround()->SetOffQuake(quake);
+        return d;
+    }
+    static sim::Quake QuakeAt80() {
+        sim::Quake quake;
+        quake.time = 80 - quake.distance / quake.speedP;
+        return quake;
+    }
+    // The event structures sent on the results pin.
+    static std::vector<std::vector<std::uint8_t>> SentEvents(const rig::Instance& d) {
+        std::vector<std::vector<std::uint8_t>> events;
+        for (const rig::Sent& s : d.SentOn(kResults))
+            if (TypeOf(Bytes(s)) == seismo::TypeWord(seismo::kEventParamId)) events.push_back(Bytes(s));
+        return events;
+    }
+
     QTemporaryDir data_{QDir::tempPath() + QStringLiteral("/seismodetector-XXXXXX")};
     QByteArray previous_;
     NoSite site_;
@@ -238,25 +265,24 @@ protected:
 };
 
 // The quake's P wave arrives at 80 s, its S wave 10.88 s later; the event is analysed and sent as a strong event.
+// The ground is sampled at 400 Hz: the picks' look-ahead of the next test, fixed in samples, shrinks to a quarter of
+// its length in seconds, and the entries lie within 0.05 s of the waves.
 TEST_F(SeismoDetectorTest, AQuakeIsDetectedAnalysedSentAndLogged) {
-    ASSERT_GE(tv::server::Server::Instance().AddSimulatedGround({}), 0);
-    const auto ground = tv::server::Server::Instance().SimulatedGround();
-    rig::Instance& d = Detector(FirstNamed(QStringLiteral("GS01-X")));
+    const double rate = 400;
+    const sim::Quake quake = QuakeAt80();
+    rig::Instance& d = QuakeDetector(rate, quake);
+    // The detector's widest band: the bursts rise within a few hundredths of a second, which spreads them far below
+    // the default lower edge of 1 Hz, whose filter would then ring above their peaks.
+    d.Set(u"Sens_BandFreq_F1", 0.1f);
+    d.Set(u"Sens_BandFreq_F2", 30.0f);
     d.Set(u"Sens_ID", 7);
     d.Set(u"Sens_bNeedDTU", tv::VBool(true));
     d.Set(u"Sens_bNeedDiagn", tv::VBool(true));
-    // Smoothing far shorter than the S burst's period of 0.4 s, which the default of 0.5 s would average away.
-    d.Set(u"Calc_TimeAver_Txyz", 0.1f);
-    sim::Quake quake;
-    quake.time = 80 - quake.distance / quake.speedP;
-    ground->SetOffQuake(quake);
     rig_.Run(true);
     rig_.Wait(150'000);
     rig_.Run(false);
 
-    std::vector<std::vector<std::uint8_t>> events;
-    for (const rig::Sent& s : d.SentOn(kResults))
-        if (TypeOf(Bytes(s)) == seismo::TypeWord(seismo::kEventParamId)) events.push_back(Bytes(s));
+    const auto events = SentEvents(d);
     ASSERT_EQ(events.size(), 1u) << "one event, sent once; starts and long events are only logged";
     const auto& e = events[0];
     EXPECT_TRUE(jov::configuration::schema::IsStructureValid(e));
@@ -264,15 +290,11 @@ TEST_F(SeismoDetectorTest, AQuakeIsDetectedAnalysedSentAndLogged) {
     EXPECT_EQ(Field<std::int32_t>(e, seismo::event_param::kTypeEvent), seismo::kStrongEvent)
         << "the peak lies above the threshold of 0.03 m/s²";
 
-    // The stamp is the P entry, and dTps the S entry after it. Both entries are the first sample that the wavelet
-    // denoising keeps, whose reconstruction reaches a few samples before a wave: they are never late, and early by
-    // less than a tenth of a second.
+    // The stamp is the P entry, and dTps the S entry after it, each within 0.05 s of its wave.
     const double tp = ServerSeconds(e);
-    EXPECT_LE(tp, quake.PArrival() + 0.01);
-    EXPECT_GE(tp, quake.PArrival() - 0.1);
+    EXPECT_NEAR(tp, quake.PArrival(), 0.05);
     const double dTps = Field<double>(e, seismo::event_param::kDTps);
-    EXPECT_LE(tp + dTps, quake.SArrival() + 0.01);
-    EXPECT_GE(tp + dTps, quake.SArrival() - 0.1);
+    EXPECT_NEAR(tp + dTps, quake.SArrival(), 0.05);
     EXPECT_NEAR(dTps, quake.SArrival() - quake.PArrival(), 0.05);
 
     // The S burst turns in its plane at the length of its envelope, so an axis peaks at the envelope's peak times the
@@ -325,6 +347,74 @@ TEST_F(SeismoDetectorTest, AQuakeIsDetectedAnalysedSentAndLogged) {
     const QByteArray text = param.readAll();
     EXPECT_TRUE(text.startsWith("\xEF\xBB\xBFGS01-XYZ\r\nsize = ")) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Тип события = 2\r\n").toUtf8()));
+}
+
+// At 100 Hz the entries can be held only to what their picks allow. The P entry is moved on until the polarization
+// signal rises, and that signal at a sample is the largest eigenvalue of the window of W = 20 samples starting there:
+// it rises as the wave enters the window's end, up to W - 1 samples before the wave. The S entry is the first sample
+// that a kept coefficient of the wavelet packets reaches, and a coefficient of the deepest level L reaches
+// (2^L - 1)(N - 1) samples before the last one it is made of: with the defaults, db2 (N = 4 taps) at L = 4, 45 samples.
+// Neither entry is late.
+TEST_F(SeismoDetectorTest, AtAHundredHertzTheEntriesLeadByNoMoreThanTheirLookAhead) {
+    const double rate = 100;
+    const sim::Quake quake = QuakeAt80();
+    rig::Instance& d = QuakeDetector(rate, quake);
+    rig_.Run(true);
+    rig_.Wait(150'000);
+    rig_.Run(false);
+    const auto events = SentEvents(d);
+    ASSERT_EQ(events.size(), 1u);
+    const auto& e = events[0];
+    EXPECT_EQ(Field<std::int32_t>(e, seismo::event_param::kTypeEvent), seismo::kStrongEvent);
+    const double polarizationLead = (seismo::CFalseEventPolarization::kWindow - 1) / rate;
+    const int taps = 4, level = 4;
+    const double waveletLead = ((1 << level) - 1) * (taps - 1) / rate;
+    const double tp = ServerSeconds(e);
+    EXPECT_LE(tp, quake.PArrival() + 1 / rate);
+    EXPECT_GE(tp, quake.PArrival() - polarizationLead);
+    const double ts = tp + Field<double>(e, seismo::event_param::kDTps);
+    EXPECT_LE(ts, quake.SArrival() + 1 / rate);
+    EXPECT_GE(ts, quake.SArrival() - waveletLead);
+}
+
+// The displacement is integrated from m/s² unless the X channel's unit has a "g" in it, when it is from g: the same
+// quake on channels of both units gives the same accelerations and displacements 9807 / 1000 times larger.
+TEST_F(SeismoDetectorTest, AUnitWithAGIsTakenAsGravity) {
+    auto ground = std::make_shared<sim::Ground>(sim::GroundSpec{});
+    ground->SetOffQuake(QuakeAt80());
+    std::vector<rig::Instance*> detectors;
+    for (const QString& unit : {QStringLiteral("м/с^2"), QStringLiteral("ед. g")}) {
+        std::int32_t first = -1;
+        for (int axis = 0; axis < 3; ++axis) {
+            tv::server::ChannelSpec spec;
+            spec.name = QStringLiteral("U%1-%2").arg(detectors.size()).arg(QChar(u"XYZ"[axis]));
+            spec.unit = unit;
+            spec.rate = 100;
+            spec.maxLevel = 20;
+            spec.minLevel = -20;
+            const std::int32_t id =
+                tv::server::Server::Instance().AddTestChannel(spec, sim::MakeGroundSource(ground, axis));
+            if (axis == 0) first = tv::server::Server::Instance().PositionOf(id);
+        }
+        detectors.push_back(&Detector(first));
+    }
+    rig_.Run(true);
+    rig_.Wait(150'000);
+    rig_.Run(false);
+    const auto metric = SentEvents(*detectors[0]), gravity = SentEvents(*detectors[1]);
+    ASSERT_EQ(metric.size(), 1u);
+    ASSERT_EQ(gravity.size(), 1u);
+    const auto peak = [](const std::vector<std::uint8_t>& e, std::size_t field, std::size_t k) {
+        return Field<float>(e, field + 4 * k);
+    };
+    for (std::size_t k = 0; k < 4; ++k) {
+        EXPECT_FLOAT_EQ(peak(gravity[0], seismo::event_param::kPeakAccel, k),
+                        peak(metric[0], seismo::event_param::kPeakAccel, k));
+        EXPECT_NEAR(peak(gravity[0], seismo::event_param::kPeakMotion, k),
+                    9.807 * peak(metric[0], seismo::event_param::kPeakMotion, k),
+                    1e-3 * peak(gravity[0], seismo::event_param::kPeakMotion, k))
+            << k;
+    }
 }
 
 // In trainer mode every second queues the last STA + LTA of the windows: each analysis sends the detector's result

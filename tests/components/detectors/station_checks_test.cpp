@@ -196,6 +196,34 @@ TEST(UnipolarClick, HistogramBins) {
     EXPECT_FALSE(CEliminateUnipolarClicks_2::CalcHistogram(hundred.data(), -1, &h));
 }
 
+// Raw samples re-read from the server may hold infinities or span more than a float can: those values take no bin
+// (as NaN takes none) and the width stays finite, so every count lands in its histogram.
+TEST(UnipolarClick, HistogramTakesOnlyFiniteValuesAndAnyRange) {
+    Histogram h;
+    const float inf = INFINITY;
+    const float mixed[] = {0, inf, 1, -inf, 2, NAN, 3};
+    ASSERT_TRUE(CEliminateUnipolarClicks_2::CalcHistogram(mixed, 7, &h));
+    // Four numbers: 2 floor(4^0.4) + 1 = 3 bins of (3 - 0) / 2 around 0, 1.5 and 3.
+    EXPECT_EQ(h.counts, (std::vector<int>{1, 2, 1}));
+    EXPECT_FLOAT_EQ(h.width, 1.5f);
+    const float wide[] = {-3e38f, 3e38f};
+    ASSERT_TRUE(CEliminateUnipolarClicks_2::CalcHistogram(wide, 2, &h));
+    EXPECT_EQ(h.counts, (std::vector<int>{1, 0, 1}));
+    EXPECT_FLOAT_EQ(h.width, 3e38f);
+    const float lone[] = {inf, 5, -inf};
+    EXPECT_FALSE(CEliminateUnipolarClicks_2::CalcHistogram(lone, 3, &h)) << "one number is no histogram";
+
+    CEliminateUnipolarClicks_2 check;
+    ASSERT_EQ(check.WriteConfiguration(), kDone);
+    std::vector<float> spiked(400, 0.0f);
+    for (std::size_t i = 0; i < spiked.size(); ++i)
+        spiked[i] = std::sin(0.1f * static_cast<float>(i));
+    spiked[100] = inf;
+    spiked[300] = -inf;
+    ASSERT_EQ(check.Calculate(spiked.data(), spiked.data(), spiked.data(), 400), kDone);
+    EXPECT_TRUE(std::isfinite(check.Diagnostic(CEliminateUnipolarClicks_2::kRatio)));
+}
+
 // Noise of a sum of four uniform numbers: bell-shaped about 0.
 std::vector<float> Bell(int n, float scale, unsigned seed) {
     std::vector<float> s(static_cast<std::size_t>(n));
@@ -285,6 +313,21 @@ TEST(Polarization, RiseAboveThePreEventLevelIsSeismic) {
     EXPECT_EQ(check.Result(), 0u);
     EXPECT_EQ(check.AxisMax()[0], 0.0f);
     EXPECT_EQ(check.Calculate(x.data(), y.data(), z.data(), 0), kNoWindow);
+}
+
+// The calculation rewrites the configuration structure from the parameters first, unless its owner does that itself.
+TEST(Polarization, CalculationRewritesTheConfigurationUnlessItsOwnerDoes) {
+    CFalseEventPolarization check;
+    ASSERT_EQ(check.WriteConfiguration(), kDone);
+    const auto x = Bell(100, 0.01f, 1), y = Bell(100, 0.01f, 2), z = Bell(100, 0.01f, 3);
+    const auto held = [&check] { return F32(check.ConfigStructure(), 40); };
+    check.Parameter(CFalseEventPolarization::kTimeAverArray).SetParameterValue(0.5f);
+    check.rewritesConfiguration = false;
+    ASSERT_EQ(check.Calculate(x.data(), y.data(), z.data(), 100), kDone);
+    EXPECT_FLOAT_EQ(held(), 0.2f);
+    check.rewritesConfiguration = true;
+    ASSERT_EQ(check.Calculate(x.data(), y.data(), z.data(), 100), kDone);
+    EXPECT_FLOAT_EQ(held(), 0.5f);
 }
 
 TEST(Polarization, SmoothEnvelopeOnlyRaises) {

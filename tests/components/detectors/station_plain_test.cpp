@@ -54,6 +54,14 @@ std::string ReadAll(const QString& path) {
     return file.readAll().toStdString();
 }
 
+// A dump's file as a text file of the system: a UTF-8 byte-order mark and CR LF line ends.
+std::string AsFile(const std::string& text) {
+    std::string file = "\xEF\xBB\xBF";
+    for (const char c : text)
+        file += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return file;
+}
+
 TEST(SignalDump, HeaderAndLinesForOneThreeAndAmplitudeColumns) {
     QTemporaryDir dir;
     const std::vector<float> x{3, 1.5f}, y{4, -2}, z{12, 0.25f};
@@ -72,16 +80,16 @@ TEST(SignalDump, HeaderAndLinesForOneThreeAndAmplitudeColumns) {
         "Временная реализация сигнала\nСобытие\nЧастотный диапазон - от 0Гц до 0.500000Гц\n"
         "Дата:\t30.12.1899\nВремя:\t12:00:00\nВремя\t";
     ASSERT_TRUE(WriteSignalDump(dir.filePath("one.dtu"), dump));
-    EXPECT_EQ(ReadAll(dir.filePath("one.dtu")), head + "X\nc\tg\n2.00\t3\n3.00\t1.5\n");
+    EXPECT_EQ(ReadAll(dir.filePath("one.dtu")), AsFile(head + "X\nc\tg\n2.00\t3\n3.00\t1.5\n"));
 
     dump.columns = 3;
     ASSERT_TRUE(WriteSignalDump(dir.filePath("three.dtu"), dump));
     EXPECT_EQ(ReadAll(dir.filePath("three.dtu")),
-              head + "X\tY\tZ\nc\tg\tg\tм/с2\n2.00\t3\t4\t12\n3.00\t1.5\t-2\t0.25\n");
+              AsFile(head + "X\tY\tZ\nc\tg\tg\tм/с2\n2.00\t3\t4\t12\n3.00\t1.5\t-2\t0.25\n"));
 
     dump.amplitudeMode = true;
     ASSERT_TRUE(WriteSignalDump(dir.filePath("amp.dtu"), dump));
-    EXPECT_EQ(ReadAll(dir.filePath("amp.dtu")), head + "X\nc\tg\n2.00\t13\n3.00\t2.51247\n");
+    EXPECT_EQ(ReadAll(dir.filePath("amp.dtu")), AsFile(head + "X\nc\tg\n2.00\t13\n3.00\t2.51247\n"));
 
     dump.amplitudeMode = false;
     dump.y = nullptr;  // three columns with a missing signal

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <vector>
 
@@ -88,11 +89,51 @@ TEST(StructureLog, BadStructuresAndFilesThrow) {
     EXPECT_THROW(Logger(dir.filePath("no/such/folder/log").toStdString(), "", kLimit), jov::Exception);
 }
 
+// A component's log writes on a thread of its own, in the order given: while another writer holds the file, the
+// caller goes on, and the records land once the file is free; closing writes what is still queued. A log that
+// cannot be opened takes writes and keeps nothing.
+TEST(StructureLog, AQueuedLogWritesInOrderWhileAnotherWriterHoldsTheFile) {
+    QTemporaryDir dir;
+    const std::string name = dir.filePath("prog").toStdString();
+    { const Logger tables(name, "", kLimit); }
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(name.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    std::vector<std::vector<std::uint8_t>> written;
+    {
+        QueuedLog log(name, {});
+        for (std::uint32_t code : {13u, 2u, 0u, 24u}) {
+            written.push_back(Fault(3, code, 46000.5 + code));
+            log.Write(written.back());
+        }
+        EXPECT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(other);
+        log.Drain();
+        const auto all = Logger(name, "", kLimit).ReadAll();
+        ASSERT_EQ(all.size(), written.size());
+        for (std::size_t i = 0; i < all.size(); ++i)
+            EXPECT_EQ(all[i].bytes, written[i]) << i;
+        written.push_back(Fault(3, 1, 46001));
+        log.Write(written.back());
+    }
+    EXPECT_EQ(Logger(name, "", kLimit).ReadAll().back().bytes, written.back());
+
+    QueuedLog nowhere(dir.filePath("no/such/folder/log").toStdString(), {});
+    nowhere.Write(written[0]);
+    nowhere.Drain();
+    EXPECT_FALSE(QFile::exists(dir.filePath("no/such/folder/log")));
+}
+
 TEST(StructureLog, DatabaseNameFromTheSignalFolder) {
     EXPECT_EQ(LogDatabaseName("D:\\Data\\Signals_2015\\", "prog"), "D:\\Data\\prog");
     EXPECT_EQ(LogDatabaseName("D:\\Signals\\", "prog"), "D:\\Signals\\prog");
     EXPECT_EQ(LogDatabaseName("/home/u/Signals_2015/", "talvane"), "/home/u/talvane");
     EXPECT_EQ(LogDatabaseName("/home/u/Signals/", "talvane"), "/home/u/Signals/talvane");
+    // An underscore above the signal folder's own name keeps the folder whole.
+    EXPECT_EQ(LogDatabaseName("/home/john_doe/.local/share/talvane/Signals/", "talvane"),
+              "/home/john_doe/.local/share/talvane/Signals/talvane");
+    EXPECT_EQ(LogDatabaseName("/home/john_doe/data/Signals_2015/", "talvane"), "/home/john_doe/data/talvane");
+    EXPECT_EQ(LogDatabaseName("/srv/a_b/Sig_nals_2015", "talvane"), "/srv/a_b/talvane");
 }
 
 }  // namespace

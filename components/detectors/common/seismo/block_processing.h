@@ -67,6 +67,8 @@ public:
     const std::array<float, 4>& Peaks() const { return peaks_; }
     int TriggerState() const { return triggerState_; }
     int TriggerPosition() const { return triggerPosition_; }
+    // The sets taken since the start mode began, up to kStartSets.
+    int StartSets() const { return startSets_; }
     double Rate() const { return rate_; }
 
 private:

@@ -200,8 +200,8 @@ AnalysisResult Analyse(AnalysisInput& in, ParamValues& pv, const Dumps& dumps) {
     // The false-event checks.
     out.eventType = kFalseEvent;
     bool verdict = !in.checks.empty();
-    for (CCustomFalseEvent* check : in.checks) {
-        if (check == nullptr || !check->enabled || check->Prepare() != kDone) continue;
+    for (const auto& [check, enabled] : in.checks) {
+        if (check == nullptr || !enabled || check->Prepare() != kDone) continue;
         const auto& use = check->useRawSignals ? raw : in.filtered;
         const std::int32_t status =
             check->Calculate(use[0].data(), use[1].data(), use[2].data(), static_cast<std::uint32_t>(n));
@@ -213,8 +213,9 @@ AnalysisResult Analyse(AnalysisInput& in, ParamValues& pv, const Dumps& dumps) {
                                                     check->Name().c_str(), double(check->Value()),
                                                     check->Result() != 0 ? 1 : 0);
     }
-    auto* polarization = in.checks.empty() ? nullptr : dynamic_cast<CFalseEventPolarization*>(in.checks.back());
-    if (polarization != nullptr && !polarization->enabled) polarization = nullptr;
+    auto* polarization = in.checks.empty() || !in.checks.back().enabled
+                             ? nullptr
+                             : dynamic_cast<CFalseEventPolarization*>(in.checks.back().check);
     if (polarization != nullptr)
         dumps.One("3_Polar0.dtu", QStringLiteral("Исходный сигнал поляризации"), polarization->AxisMax().Data(),
                   std::min<std::uint32_t>(polarization->AxisMax().Size(), std::uint32_t(n)), QStringLiteral("AxisMax"),
@@ -231,7 +232,8 @@ AnalysisResult Analyse(AnalysisInput& in, ParamValues& pv, const Dumps& dumps) {
         return out;
     out.eventType = out.maxAccel >= s.accelThreshold ? kStrongEvent : kMinorEvent;
 
-    // Past the background level of the polarization signal.
+    // Past the background level of the polarization signal. An entry at the window's first sample has no background
+    // before it to measure, and stays where it is.
     const SmartArray* polar = polarization != nullptr ? &polarization->AxisMax() : nullptr;
     if (polar != nullptr && polar->Size() == n && i > 0) {
         const float m = *std::max_element(polar->Data(), polar->Data() + i);
@@ -275,12 +277,15 @@ AnalysisResult Analyse(AnalysisInput& in, ParamValues& pv, const Dumps& dumps) {
             "ULMAR sens %u: FunctionSecond, zeroResultPercent = %.2f, numZero = %d, sizeEvent = %d", in.sensorId,
             double(zeroPercent), numZero, sizeEvent);
 
+    // A displacement that cannot be computed leaves its axes at 0; the periods and the S entry follow all the same.
     std::array<std::vector<float>, 4> motion;
-    const bool moved = ComputeMotion({raw[0], raw[1], raw[2]}, f, s.magnF1, s.magnF2, in.unitIsG, &motion,
-                                     &out.peakMotion, &out.maxMotion);
+    for (auto& m : motion)
+        m.assign(n, 0.0f);
+    (void)ComputeMotion({raw[0], raw[1], raw[2]}, f, s.magnF1, s.magnF2, in.unitIsG, &motion, &out.peakMotion,
+                        &out.maxMotion);
     out.tpTime = tp;
     out.tpDate = (tp - t0) / 86400 + in.startDate;
-    if (!zeroTest || !moved) return out;
+    if (!zeroTest) return out;
     dumps.Motion("5_Motion.dtu", QStringLiteral("Сигнал перемещения"), motion);
     dumps.One("6_MotionAmpl.dtu", QStringLiteral("Амплитуда перемещения"), motion[3].data(), std::uint32_t(n),
               QStringLiteral("Амплитуда"), QStringLiteral("mm"));

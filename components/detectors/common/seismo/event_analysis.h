@@ -28,6 +28,14 @@ struct AnalysisSettings {
     float numZeroMax = 17;
 };
 
+// A check of an analysis, with its switch as it stood when the analysis was handed over: a switch flipped while it
+// runs reaches the next one. (Implicit, so that a list of checks reads as their switches now.)
+struct ListedCheck {
+    ListedCheck(CCustomFalseEvent* c) : check(c), enabled(c != nullptr && c->enabled) {}  // NOLINT
+    CCustomFalseEvent* check;
+    bool enabled;
+};
+
 struct AnalysisInput {
     AnalysisSettings settings;
     int preHistorySamples = 0;
@@ -36,7 +44,7 @@ struct AnalysisInput {
     double startTime = 0, endTime = 0;  // server seconds
     bool unitIsG = false;               // the X channel's unit: g or m/s²
     // The checks in list order; the last must be the polarization check.
-    std::vector<CCustomFalseEvent*> checks;
+    std::vector<ListedCheck> checks;
     // The band-filtered window, pre-history included; all three of one length n.
     std::array<std::vector<float>, 3> filtered;
     // Reads the n raw samples of an axis ending at the window's end; false when the server cannot.

@@ -135,11 +135,12 @@ CEliminateUnipolarClicks_2::CEliminateUnipolarClicks_2()
 
 bool CEliminateUnipolarClicks_2::CalcHistogram(const float* values, int n, Histogram* h) {
     if (n < 0 || values == nullptr || h == nullptr) return false;
+    // Only numbers count: an infinite sample has no bin, and would make every bin's width infinite.
     int count = 0;
     float lo = 0, hi = 0;
     for (int i = 0; i < n; ++i) {
         const float v = values[i];
-        if (std::isnan(v)) continue;
+        if (!std::isfinite(v)) continue;
         lo = count == 0 ? v : std::min(lo, v);
         hi = count == 0 ? v : std::max(hi, v);
         ++count;
@@ -154,11 +155,14 @@ bool CEliminateUnipolarClicks_2::CalcHistogram(const float* values, int n, Histo
     const int k = static_cast<int>(std::floor(std::pow(static_cast<double>(static_cast<float>(count)), 0.4)));
     const int bins = std::max(2 * k + 1, 3);
     h->width = (hi - lo) / static_cast<float>(bins - 1);
+    // A range wider than the largest float is measured in double; its share of at least two bins always fits.
+    if (!std::isfinite(h->width))
+        h->width = static_cast<float>((static_cast<double>(hi) - lo) / static_cast<double>(bins - 1));
     h->counts.assign(static_cast<std::size_t>(bins), 0);
-    const float start = lo - h->width / 2;
+    const double start = static_cast<double>(lo) - static_cast<double>(h->width) / 2;
     for (int i = 0; i < n; ++i) {
         const float v = values[i];
-        if (std::isnan(v)) continue;
+        if (!std::isfinite(v)) continue;
         const double bin = std::floor((v - start) / h->width);
         h->counts[static_cast<std::size_t>(std::clamp(bin, 0.0, double(bins - 1)))]++;
     }
@@ -263,7 +267,7 @@ bool CFalseEventPolarization::WindowMaxEigen(const float* x, const float* y, con
 std::int32_t CFalseEventPolarization::Calculate(const float* x, const float* y, const float* z, std::uint32_t n) {
     ClearResults();
     std::fill_n(axisMax_.Data(), axisMax_.Size(), 0.0f);
-    WriteConfiguration();
+    if (rewritesConfiguration) WriteConfiguration();
     if (n == 0 || x == nullptr || y == nullptr || z == nullptr || n > 0x7FFFFFFFu) return kNoWindow;
     if (!axisMax_.ReSize(n)) return kDone;
     std::fill_n(axisMax_.Data(), n, 0.0f);

@@ -92,6 +92,11 @@ public:
     static void SmoothEnvelope(std::span<float> s);
     const SmartArray& AxisMax() const { return axisMax_; }
 
+    // Calculate rewrites the configuration structure first. An owner whose thread reads that structure and sets the
+    // parameters while the calculation runs on another clears this and rewrites it itself before it hands an event
+    // over (the calculation reads none of the three parameters).
+    bool rewritesConfiguration = true;
+
 private:
     SmartArray axisMax_;
 };

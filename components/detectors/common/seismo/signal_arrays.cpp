@@ -1,8 +1,8 @@
-// The ".dtu" text of a dump, written in the C locale whatever the user's.
+// The ".dtu" text of a dump, written in the C locale whatever the user's, as UTF-8 text with CR LF line ends.
 #include "components/detectors/common/seismo/signal_arrays.h"
 
 #include "components/detectors/common/date_time_text.h"
-#include "platform/files/safe_write.h"
+#include "platform/files/text_files.h"
 
 #include <algorithm>
 #include <cmath>
@@ -52,7 +52,8 @@ bool WriteSignalDump(const QString& path, const SignalDump& dump, QString* error
         if (error != nullptr) *error = QStringLiteral("invalid dump");
         return false;
     }
-    return tv::WriteFileSafely(path, DumpText(dump).toUtf8(), error);
+    // A text file as the parameter file is: UTF-8 with its byte-order mark, lines ended by CR LF.
+    return tv::WriteTextFile(path, DumpText(dump), tv::TextEncoding::Utf8WithBom, tv::LineEnds::CrLf, error);
 }
 
 }  // namespace jov::detectors::seismo

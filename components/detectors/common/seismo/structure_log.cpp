@@ -1,4 +1,5 @@
-// The structure log over SQLite, shared between writers through write-ahead logging and a short busy wait.
+// The structure log over SQLite, shared between writers through write-ahead logging and a busy wait on the log's own
+// thread.
 #include "components/detectors/common/seismo/structure_log.h"
 
 #include "components/structures/common/frame.h"
@@ -12,8 +13,9 @@ namespace jov::logging {
 
 namespace {
 
-// How long a writer waits for another to finish its transaction, in milliseconds.
-constexpr int kBusyWait = 250;
+// How long a writer waits for another to finish its transaction, in milliseconds. Components write from their
+// log's queue, so the wait holds up no GUI thread.
+constexpr int kBusyWait = 2000;
 
 struct StatementDeleter {
     void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
@@ -48,6 +50,7 @@ Logger::Logger(std::string name, std::string, unsigned limit) {
 }
 
 Logger::~Logger() {
+    sqlite3_finalize(insert_);
     sqlite3_close(db_);
 }
 
@@ -82,19 +85,23 @@ void Logger::Register(const std::vector<std::span<const std::uint8_t>>& schemas)
 void Logger::Write(std::span<const std::uint8_t> structure, bool) {
     if (!configuration::schema::IsStructureValid(structure)) throw jov::Exception("Logger: invalid structure", -4);
     const TimeStamp stamp = TimeStamp::Read(structure.subspan(kTimeStampOffset, kTimeStampSize));
-    sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare_v2(
+    if (insert_ == nullptr &&
+        sqlite3_prepare_v2(
             db_, "INSERT INTO structures (type, producer, seconds, nanoseconds, bytes) VALUES (?, ?, ?, ?, ?)", -1,
-            &raw, nullptr) != SQLITE_OK)
+            &insert_, nullptr) != SQLITE_OK)
         Fail("write");
-    const Statement statement(raw);
+    sqlite3_stmt* raw = insert_;
+    sqlite3_reset(raw);
+    sqlite3_clear_bindings(raw);
     const std::uint32_t size = ReadU32(structure, kSizeOffset);
     sqlite3_bind_int64(raw, 1, ReadU32(structure, kTypeOffset));
     sqlite3_bind_blob(raw, 2, structure.data() + kSourceOffset, static_cast<int>(kSourceSize), SQLITE_TRANSIENT);
     sqlite3_bind_int64(raw, 3, stamp.Seconds());
     sqlite3_bind_int64(raw, 4, stamp.Nanoseconds());
     sqlite3_bind_blob(raw, 5, structure.data(), static_cast<int>(size), SQLITE_TRANSIENT);
-    if (sqlite3_step(raw) != SQLITE_DONE) Fail("write");
+    const int step = sqlite3_step(raw);
+    sqlite3_reset(raw);
+    if (step != SQLITE_DONE) Fail("write");
 }
 
 std::vector<LoggedStructure> Logger::ReadAll(std::uint32_t type) const {
@@ -129,15 +136,48 @@ std::vector<std::uint8_t> Logger::Schema(std::uint32_t type) const {
     return std::vector<std::uint8_t>(p, p + sqlite3_column_bytes(raw, 0));
 }
 
+QueuedLog::QueuedLog(std::string name, std::vector<std::span<const std::uint8_t>> schemas) {
+    queue_.Post([this, name = std::move(name), schemas = std::move(schemas)](std::stop_token) {
+        try {
+            logger_ = std::make_unique<Logger>(name, std::string(), 0xA00000);
+        } catch (const std::exception&) {
+            return;
+        }
+        if (schemas.empty()) return;
+        try {
+            logger_->Register(schemas);
+        } catch (const std::exception&) {
+        }
+    });
+}
+
+QueuedLog::~QueuedLog() {
+    queue_.Post([this](std::stop_token) { logger_.reset(); });
+    queue_.Drain();
+}
+
+void QueuedLog::Write(std::span<const std::uint8_t> structure) {
+    queue_.Post([this, bytes = std::vector<std::uint8_t>(structure.begin(), structure.end())](std::stop_token) {
+        if (logger_ == nullptr) return;
+        try {
+            logger_->Write(bytes, false);
+        } catch (const std::exception&) {
+        }
+    });
+}
+
 QString LogDatabaseName(const QString& signalFolder, const QString& programName) {
-    QString folder = signalFolder;
-    const qsizetype underscore = folder.lastIndexOf(QLatin1Char('_'));
-    if (underscore >= 0) {
-        folder.truncate(underscore);
-        const qsizetype slash = std::max(folder.lastIndexOf(QLatin1Char('/')), folder.lastIndexOf(QLatin1Char('\\')));
-        folder.truncate(slash + 1);
-    }
-    return folder + programName;
+    // Only the signal folder's own name is looked at: an underscore higher up (a user's or a data folder's name)
+    // keeps the folder whole.
+    const auto separator = [](QChar c) { return c == QLatin1Char('/') || c == QLatin1Char('\\'); };
+    qsizetype end = signalFolder.size();
+    while (end > 0 && separator(signalFolder[end - 1]))
+        --end;
+    qsizetype begin = end;
+    while (begin > 0 && !separator(signalFolder[begin - 1]))
+        --begin;
+    if (signalFolder.mid(begin, end - begin).contains(QLatin1Char('_'))) return signalFolder.left(begin) + programName;
+    return signalFolder + programName;
 }
 
 }  // namespace jov::logging

@@ -4,15 +4,18 @@
 #pragma once
 
 #include "components/structures/common/time_stamp.h"
+#include "platform/window/work_queue.h"
 
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace jov::logging {
 
@@ -51,10 +54,34 @@ private:
     [[noreturn]] void Fail(const std::string& what) const;
 
     sqlite3* db_ = nullptr;
+    sqlite3_stmt* insert_ = nullptr;  // prepared at the first write
 };
 
-// The database name of a program's log: the suite's signal folder cut at its last underscore back to the folder
-// that holds it (a folder without one is used whole), followed by the program's base name.
+// A component's log, written off its GUI thread: opening the database, registering the schemas and appending each
+// structure are jobs of one work queue, run in the order they were given, so that a writer that waits for another
+// one's transaction never holds up the caller. A log that cannot be opened keeps nothing; a failed write is dropped,
+// as a failing log must stop nothing. Closing writes what is still queued.
+class QueuedLog {
+public:
+    // `schemas` must outlive the log (they are the library's compiled schemas).
+    QueuedLog(std::string name, std::vector<std::span<const std::uint8_t>> schemas);
+    ~QueuedLog();
+    QueuedLog(const QueuedLog&) = delete;
+    QueuedLog& operator=(const QueuedLog&) = delete;
+
+    // Queues a copy of a complete structure.
+    void Write(std::span<const std::uint8_t> structure);
+    // Waits until everything queued so far has been written (or dropped).
+    void Drain() { queue_.Drain(); }
+
+private:
+    std::unique_ptr<Logger> logger_;  // only the queue's jobs touch it
+    tv::WorkQueue queue_;             // last: joined before the logger goes
+};
+
+// The database name of a program's log: the suite's signal folder, or the folder that holds it when the signal
+// folder's own name has an underscore (a folder per year, "Signals_2015", shares its parent's log), followed by the
+// program's base name.
 QString LogDatabaseName(const QString& signalFolder, const QString& programName);
 
 }  // namespace jov::logging
