@@ -1,0 +1,219 @@
+// One pass a second of the request thread; results reach the GUI thread only by posted tasks.
+#include "components/database/JOVDataBase/request_worker.h"
+
+#include "components/database/common/odbc_connection.h"
+#include "platform/window/post.h"
+
+#include <chrono>
+
+namespace jov::database {
+
+namespace {
+
+constexpr auto kPass = std::chrono::milliseconds(1000);
+
+}  // namespace
+
+RequestWorker::RequestWorker(tv::WindowHandle window, Hooks hooks) : window_(window), hooks_(std::move(hooks)) {}
+
+RequestWorker::~RequestWorker() {
+    Stop();
+}
+
+void RequestWorker::Start() {
+    worker_.Start([this](std::stop_token stop) {
+        COdbcConnection connection;
+        do {
+            Pass(connection);
+        } while (tv::Worker::Wait(stop, kPass));
+        Flush(connection);
+        connection.CloseConnection();
+    });
+}
+
+void RequestWorker::Stop() {
+    worker_.Stop();
+}
+
+void RequestWorker::SetSettings(const LoggerSettings& settings) {
+    std::lock_guard lock(mutex_);
+    settings_ = settings;
+}
+
+void RequestWorker::RequestSearch(const SearchRequest& search) {
+    std::lock_guard lock(mutex_);
+    search_ = search;
+}
+
+void RequestWorker::QueueInsert(const QString& table, const QStringList& values) {
+    std::lock_guard lock(mutex_);
+    inserts_.push_back({table, values});
+}
+
+void RequestWorker::RequestReconnect() {
+    std::lock_guard lock(mutex_);
+    reconnect_ = true;
+}
+
+std::size_t RequestWorker::QueuedInserts() const {
+    std::lock_guard lock(mutex_);
+    return inserts_.size();
+}
+
+void RequestWorker::Post(std::function<void()> task) const {
+    tv::PostTask(window_, std::move(task));
+}
+
+void RequestWorker::Status(const QString& text) const {
+    Post([hook = hooks_.status, text] { hook(text); });
+}
+
+void RequestWorker::DefaultSearch() {
+    SearchRequest search;
+    search.table = copy_.table;
+    search.columns = lastTable_ == copy_.table ? lastColumns_ : QStringList();
+    search.firstKey = copy_.firstKey;
+    search.limit = true;
+    search.rows = copy_.limit;
+    std::lock_guard lock(mutex_);
+    search_ = search;
+}
+
+void RequestWorker::Pass(COdbcConnection& connection) {
+    std::optional<SearchRequest> search;
+    std::deque<Insert> batch;
+    bool reconnect = false;
+    {
+        std::lock_guard lock(mutex_);
+        copy_ = settings_;
+        search.swap(search_);
+        batch.swap(inserts_);
+        std::swap(reconnect, reconnect_);
+    }
+
+    if (reconnect) {
+        connection.CloseConnection();
+        needConnect_ = true;
+        Status(QStringLiteral("Подключение ..."));
+    }
+
+    // Rows first, so that a search sees them; what could not be written waits, in order, for the next pass.
+    if (!batch.empty() && !WriteInserts(connection, batch)) {
+        needConnect_ = true;
+        std::lock_guard lock(mutex_);
+        inserts_.insert(inserts_.begin(), batch.begin(), batch.end());
+    }
+
+    if (search) {
+        if (connection.IsConnected()) {
+            RunSearch(connection, *search);
+        } else {
+            needConnect_ = true;
+            std::lock_guard lock(mutex_);
+            if (!search_) search_ = search;
+        }
+    }
+
+    bool searchPending = false;
+    {
+        std::lock_guard lock(mutex_);
+        searchPending = search_.has_value();
+    }
+    if (copy_.autoUpdate && !searchPending && !search) {
+        if (connection.IsConnected()) {
+            const int32_t count = connection.CountRows(copy_.table);
+            if (count != lastCount_) {
+                newCount_ = count - lastCount_;
+                DefaultSearch();
+            }
+        } else {
+            needConnect_ = true;
+        }
+    }
+
+    if (!connection.IsConnected() && needConnect_) {
+        if (connection.ConnectOdbc(copy_.connection)) {
+            needConnect_ = false;
+            DefaultSearch();
+        } else {
+            Status(QStringLiteral("Нет подключения"));
+        }
+    }
+    Post([hook = hooks_.state, connected = connection.IsConnected()] { hook(connected); });
+}
+
+bool RequestWorker::WriteInserts(COdbcConnection& connection, std::deque<Insert>& batch) {
+    if (!connection.IsConnected() || !connection.BeginTransaction()) return false;
+    // A refused row is undone alone and the others go on; a lost connection keeps the whole batch.
+    connection.SetCloseOnError(false);
+    QStringList refused;
+    std::vector<std::size_t> written;
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        const Insert& row = batch[i];
+        if (row.table != lastTable_ || lastColumns_.isEmpty()) {
+            const auto first = connection.SqlDialect().FirstRow(row.table);
+            QStringList columns;
+            std::vector<Row> rows;
+            if (first && connection.OpenQuery({*first, {}})) {
+                connection.FetchAll(columns, rows);
+                connection.CloseQuery();
+                lastTable_ = row.table;
+                lastColumns_ = columns;
+            } else if (!connection.IsConnected()) {
+                break;
+            } else {
+                refused << QStringLiteral("таблица \"%1\" недоступна: %2").arg(row.table, connection.LastError());
+                continue;
+            }
+        }
+        const auto statement = BuildInsert(connection.SqlDialect(), row.table, lastColumns_, row.values);
+        if (!statement) {
+            refused << QStringLiteral("недопустимое имя таблицы или столбца \"%1\"").arg(row.table);
+            continue;
+        }
+        const Outcome outcome = connection.ExecuteStatement(*statement);
+        if (outcome == Outcome::Lost) break;
+        if (outcome == Outcome::Rejected) refused << QStringLiteral("строка не записана: ") + connection.LastError();
+    }
+    connection.SetCloseOnError(true);
+    if (!connection.IsConnected() || !connection.CommitTransaction()) {
+        connection.CloseConnection();
+        return false;  // nothing of the batch was written: all of it again
+    }
+    batch.clear();
+    for (const QString& text : refused)
+        Post([hook = hooks_.failure, text] { hook(text); });
+    return true;
+}
+
+void RequestWorker::RunSearch(COdbcConnection& connection, const SearchRequest& search) {
+    Status(QStringLiteral("Отправлен запрос ..."));
+    Fetch fetch;
+    const auto statement = BuildSearch(connection.SqlDialect(), search);
+    if (statement && connection.OpenQuery(*statement)) {
+        connection.FetchAll(fetch.columns, fetch.rows);
+        connection.CloseQuery();
+    } else {
+        fetch.failed = true;
+        fetch.columns = search.columns;
+    }
+    lastTable_ = copy_.table;
+    lastColumns_ = fetch.columns;
+    if (connection.IsConnected()) lastCount_ = connection.CountRows(copy_.table);
+    fetch.newRows = NewRowTexts(fetch.rows, newCount_, copy_.delimiter);
+    // The new rows go out once: a later search is no update.
+    newCount_ = 0;
+    fetch.columnText = ColumnText(fetch.columns, fetch.rows, copy_.column, copy_.limit, copy_.delimiter, false);
+    Post([hook = hooks_.fetched, fetch = std::move(fetch)]() mutable { hook(std::move(fetch)); });
+}
+
+void RequestWorker::Flush(COdbcConnection& connection) {
+    std::deque<Insert> batch;
+    {
+        std::lock_guard lock(mutex_);
+        batch.swap(inserts_);
+    }
+    if (!batch.empty() && connection.IsConnected()) WriteInserts(connection, batch);
+}
+
+}  // namespace jov::database

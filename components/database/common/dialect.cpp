@@ -1,0 +1,81 @@
+// The three dialects: MySQL/MariaDB quote with backticks, Firebird and SQLite with double quotes (the file database's
+// driver reads a ";" between backticks as the end of a statement); Firebird limits with FIRST after SELECT, the others
+// with LIMIT at the end.
+#include "components/database/common/dialect.h"
+
+namespace jov::database {
+
+namespace {
+
+bool IsPlainName(const QString& name) {
+    for (QChar c : name)
+        if (!c.isLetterOrNumber() && c != u'_') return false;
+    return true;
+}
+
+}  // namespace
+
+const Dialect& Dialect::For(ServerKind kind) {
+    static constexpr Dialect mysql(ServerKind::MySql, u'`');
+    static constexpr Dialect firebird(ServerKind::Firebird, u'"');
+    static constexpr Dialect sqlite(ServerKind::Sqlite, u'"');
+    switch (kind) {
+        case ServerKind::Firebird:
+            return firebird;
+        case ServerKind::Sqlite:
+            return sqlite;
+        default:
+            return mysql;
+    }
+}
+
+const Dialect* Dialect::ForServerName(const QString& name) {
+    if (name.contains(u"SQLite", Qt::CaseInsensitive)) return &For(ServerKind::Sqlite);
+    if (name.contains(u"Firebird", Qt::CaseInsensitive) || name.contains(u"InterBase", Qt::CaseInsensitive))
+        return &For(ServerKind::Firebird);
+    if (name.contains(u"MySQL", Qt::CaseInsensitive) || name.contains(u"MariaDB", Qt::CaseInsensitive))
+        return &For(ServerKind::MySql);
+    return nullptr;
+}
+
+std::optional<QString> Dialect::QuoteIdentifier(const QString& name) const {
+    if (name.isEmpty() || name.contains(QChar(0))) return std::nullopt;
+    if (IsPlainName(name)) return name;
+    const QString quote(QChar{quote_});
+    QString inner = name;
+    inner.replace(quote, quote + quote);
+    return quote + inner + quote;
+}
+
+QString Dialect::LimitHead(uint32_t rows) const {
+    return kind_ == ServerKind::Firebird ? QStringLiteral("FIRST %1 ").arg(rows) : QString();
+}
+
+QString Dialect::LimitTail(uint32_t rows) const {
+    return kind_ == ServerKind::Firebird ? QString() : QStringLiteral(" LIMIT %1").arg(rows);
+}
+
+QString Dialect::Now() const {
+    switch (kind_) {
+        case ServerKind::Firebird:
+            return QStringLiteral("CURRENT_TIMESTAMP");
+        case ServerKind::Sqlite:
+            return QStringLiteral("datetime('now','localtime')");
+        default:
+            return QStringLiteral("NOW()");
+    }
+}
+
+std::optional<QString> Dialect::CountRows(const QString& table) const {
+    const auto name = QuoteIdentifier(table);
+    if (!name) return std::nullopt;
+    return QStringLiteral("SELECT COUNT(*) FROM ") + *name;
+}
+
+std::optional<QString> Dialect::FirstRow(const QString& table) const {
+    const auto name = QuoteIdentifier(table);
+    if (!name) return std::nullopt;
+    return QStringLiteral("SELECT ") + LimitHead(1) + QStringLiteral("* FROM ") + *name + LimitTail(1);
+}
+
+}  // namespace jov::database

@@ -1,0 +1,385 @@
+// The connection over unixODBC's wide calls: every text travels as UTF-16, every value as a bound parameter.
+#include "components/database/common/odbc_connection.h"
+
+#include <odbcinst.h>
+#include <sql.h>
+#include <sqlext.h>
+#include <sqlucode.h>
+
+#include <QDateTime>
+
+static_assert(sizeof(SQLWCHAR) == sizeof(char16_t));
+static_assert(sizeof(SQLLEN) == sizeof(long));
+
+namespace jov::database {
+
+namespace {
+
+constexpr SQLULEN kLoginSeconds = 2;
+constexpr SQLULEN kQuerySeconds = 5;
+
+const SQLWCHAR* Wide(const QString& text) {
+    return reinterpret_cast<const SQLWCHAR*>(text.utf16());
+}
+
+QString FromWide(const SQLWCHAR* text, qsizetype length) {
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(text), length);
+}
+
+bool Succeeded(SQLRETURN result) {
+    return result == SQL_SUCCESS || result == SQL_SUCCESS_WITH_INFO;
+}
+
+// The names that odbcinst.ini gives the drivers of each kind, the first installed one serving.
+QStringList DriverCandidates(ServerKind kind) {
+    switch (kind) {
+        case ServerKind::MySql:
+            return {QStringLiteral("MariaDB Unicode"), QStringLiteral("MariaDB"),
+                    QStringLiteral("MySQL ODBC 5.1 Driver"), QStringLiteral("MySQL")};
+        case ServerKind::Firebird:
+            return {QStringLiteral("Firebird/InterBase(r) driver"), QStringLiteral("Firebird")};
+        case ServerKind::Sqlite:
+            return {QStringLiteral("SQLite3")};
+    }
+    return {};
+}
+
+QString Timestamp(const SQL_TIMESTAMP_STRUCT& t) {
+    return QString::asprintf("%04i-%02i-%02i %02i:%02i:%02i.%03u", int(t.year), int(t.month), int(t.day), int(t.hour),
+                             int(t.minute), int(t.second), unsigned(t.fraction / 1000000));
+}
+
+// One value of the current row as text, by its column's type; NULL, bits and bytes give an empty text. Texts come
+// as UTF-16 from a driver of wide calls and as UTF-8 from one of narrow calls.
+QString ReadValue(SQLHSTMT query, SQLUSMALLINT column, SQLSMALLINT type, bool wide) {
+    SQLLEN indicator = 0;
+    switch (type) {
+        case SQL_TINYINT:
+        case SQL_SMALLINT:
+        case SQL_INTEGER: {
+            SQLINTEGER value = 0;
+            if (!Succeeded(SQLGetData(query, column, SQL_C_SLONG, &value, 0, &indicator)) || indicator == SQL_NULL_DATA)
+                return {};
+            return QString::asprintf("%i", int(value));
+        }
+        case SQL_REAL:
+        case SQL_FLOAT:
+        case SQL_DOUBLE: {
+            double value = 0;
+            if (!Succeeded(SQLGetData(query, column, SQL_C_DOUBLE, &value, 0, &indicator)) ||
+                indicator == SQL_NULL_DATA)
+                return {};
+            return QString::asprintf("%f", value);
+        }
+        case SQL_TYPE_TIMESTAMP:
+        case SQL_TIMESTAMP:
+        case SQL_TYPE_DATE:
+        case SQL_DATE: {
+            SQL_TIMESTAMP_STRUCT value{};
+            if (!Succeeded(SQLGetData(query, column, SQL_C_TYPE_TIMESTAMP, &value, 0, &indicator)) ||
+                indicator == SQL_NULL_DATA)
+                return {};
+            return Timestamp(value);
+        }
+        case SQL_BIT:
+        case SQL_BINARY:
+        case SQL_VARBINARY:
+        case SQL_LONGVARBINARY:
+            return {};
+        default:
+            break;
+    }
+    // Everything else (texts, decimals, big integers, times) as the driver writes it, read in pieces.
+    if (!wide) {
+        QByteArray bytes;
+        char buffer[4096];
+        for (;;) {
+            const SQLRETURN result = SQLGetData(query, column, SQL_C_CHAR, buffer, sizeof buffer, &indicator);
+            if (!Succeeded(result) || indicator == SQL_NULL_DATA) break;
+            const SQLLEN capacity = SQLLEN(sizeof buffer) - 1;
+            bytes.append(buffer, indicator == SQL_NO_TOTAL || indicator > capacity ? capacity : indicator);
+            if (result == SQL_SUCCESS) break;
+        }
+        return QString::fromUtf8(bytes);
+    }
+    QString text;
+    SQLWCHAR buffer[1024];
+    for (;;) {
+        const SQLRETURN result = SQLGetData(query, column, SQL_C_WCHAR, buffer, sizeof buffer, &indicator);
+        if (!Succeeded(result) || indicator == SQL_NULL_DATA) break;
+        const qsizetype capacity = qsizetype(sizeof buffer / sizeof buffer[0]) - 1;
+        const qsizetype got = indicator == SQL_NO_TOTAL || indicator / qsizetype(sizeof(SQLWCHAR)) > capacity
+                                  ? capacity
+                                  : qsizetype(indicator / qsizetype(sizeof(SQLWCHAR)));
+        text += FromWide(buffer, got);
+        if (result == SQL_SUCCESS) break;
+    }
+    return text;
+}
+
+}  // namespace
+
+COdbcConnection::COdbcConnection() : dialect_(&Dialect::For(ServerKind::MySql)) {}
+
+COdbcConnection::~COdbcConnection() {
+    CloseConnection();
+    if (environment_) SQLFreeHandle(SQL_HANDLE_ENV, environment_);
+}
+
+QString COdbcConnection::DriverName(ServerKind kind) {
+    const QStringList candidates = DriverCandidates(kind);
+    std::vector<char> names(16384);
+    WORD used = 0;
+    if (SQLGetInstalledDrivers(names.data(), WORD(names.size()), &used)) {
+        QStringList installed;
+        for (const char* name = names.data(); *name && name < names.data() + used; name += strlen(name) + 1)
+            installed << QString::fromUtf8(name);
+        for (const QString& candidate : candidates)
+            if (installed.contains(candidate, Qt::CaseInsensitive)) return candidate;
+    }
+    return candidates.value(0);
+}
+
+bool COdbcConnection::AddSystemDsn(const QString& driver, const std::vector<Attribute>& attributes) {
+    if (driver.isEmpty() || attributes.empty()) return false;
+    const QByteArray dsn = attributes.front().second.toUtf8();
+    const QByteArray driverName = driver.toUtf8();
+    // The entry is written by the driver manager itself, since not every driver has a setup library; a user entry
+    // where the system's may not be written.
+    for (UWORD mode : {UWORD(ODBC_SYSTEM_DSN), UWORD(ODBC_USER_DSN)}) {
+        SQLSetConfigMode(mode);
+        bool written = SQLWriteDSNToIni(dsn.constData(), driverName.constData());
+        for (std::size_t i = 1; written && i < attributes.size(); ++i)
+            written = SQLWritePrivateProfileString(dsn.constData(), attributes[i].first.toUtf8().constData(),
+                                                   attributes[i].second.toUtf8().constData(), "odbc.ini");
+        SQLSetConfigMode(ODBC_BOTH_DSN);
+        if (written) return true;
+    }
+    return false;
+}
+
+bool COdbcConnection::ConnectOdbc(const QString& server, const QString& dataSource, const QString& database,
+                                  const QString& user, const QString& password, int32_t kind) {
+    ConnectionSettings settings{server, dataSource, database, user, password, ServerKind::MySql};
+    if (kind == int32_t(ServerKind::Firebird) || kind == int32_t(ServerKind::Sqlite))
+        settings.kind = static_cast<ServerKind>(kind);
+    else if (kind != int32_t(ServerKind::MySql))
+        settings.kind = static_cast<ServerKind>(-1);
+    return ConnectOdbc(settings);
+}
+
+bool COdbcConnection::ConnectOdbc(const ConnectionSettings& settings) {
+    CloseConnection();
+    if (settings.dataSource.isEmpty() || settings.database.isEmpty()) return false;
+    if (settings.user.isEmpty() && settings.kind != ServerKind::Sqlite) return false;
+    dialect_ = &Dialect::For(settings.kind);
+    const auto attributes = DataSourceAttributes(settings);
+    const auto text = ConnectionString(settings);
+    if (!attributes || !text) {
+        lastError_ = QStringLiteral("invalid connection settings");
+        return false;
+    }
+    // A kind without a driver registers nothing; the connection then opens only over an existing data source.
+    const bool known = settings.kind == ServerKind::MySql || settings.kind == ServerKind::Firebird ||
+                       settings.kind == ServerKind::Sqlite;
+    if (known) AddSystemDsn(DriverName(settings.kind), *attributes);
+
+    if (!environment_) {
+        if (!Succeeded(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment_))) {
+            environment_ = nullptr;
+            return false;
+        }
+        SQLSetEnvAttr(environment_, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    }
+    SQLHDBC handle = nullptr;
+    if (!Succeeded(SQLAllocHandle(SQL_HANDLE_DBC, environment_, &handle))) return false;
+    SQLSetConnectAttr(handle, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(kLoginSeconds), 0);
+    SQLSetConnectAttr(handle, SQL_ATTR_CONNECTION_TIMEOUT, reinterpret_cast<SQLPOINTER>(kQuerySeconds), 0);
+    SQLWCHAR out[1024];
+    SQLSMALLINT outLength = 0;
+    const SQLRETURN result = SQLDriverConnectW(handle, nullptr, const_cast<SQLWCHAR*>(Wide(*text)), SQL_NTS, out,
+                                               SQLSMALLINT(std::size(out)), &outLength, SQL_DRIVER_NOPROMPT);
+    if (!Succeeded(result)) {
+        Failed(handle, SQL_HANDLE_DBC);
+        SQLFreeHandle(SQL_HANDLE_DBC, handle);
+        return false;
+    }
+    connection_ = handle;
+    SQLWCHAR name[256];
+    SQLSMALLINT nameLength = 0;
+    if (Succeeded(SQLGetInfoW(handle, SQL_DBMS_NAME, name, sizeof name, &nameLength)))
+        if (const Dialect* spoken = Dialect::ForServerName(FromWide(name, nameLength / 2))) dialect_ = spoken;
+    // The file database's driver has no wide calls, and the driver manager's conversion for it follows the
+    // process's locale; it is spoken to in UTF-8, its own encoding.
+    wide_ = dialect_->Kind() != ServerKind::Sqlite;
+    return true;
+}
+
+void COdbcConnection::CloseConnection() {
+    CloseQuery();
+    if (!connection_) return;
+    SQLDisconnect(connection_);
+    SQLFreeHandle(SQL_HANDLE_DBC, connection_);
+    connection_ = nullptr;
+}
+
+void COdbcConnection::Failed(void* handle, short type) {
+    SQLWCHAR state[6] = {};
+    SQLWCHAR message[512];
+    SQLINTEGER native = 0;
+    SQLSMALLINT length = 0;
+    if (Succeeded(SQLGetDiagRecW(type, handle, 1, state, &native, message, SQLSMALLINT(std::size(message)), &length))) {
+        lastState_ = FromWide(state, 5);
+        lastError_ = lastState_ + QStringLiteral(": ") + FromWide(message, std::min<qsizetype>(length, 511));
+    } else {
+        lastState_.clear();
+        lastError_ = QStringLiteral("unknown error");
+    }
+}
+
+bool COdbcConnection::ConnectionLost(const QString& state) const {
+    // A connection exception (08...), a time-out or a driver that tells that the link is dead.
+    if (state.startsWith(u"08") || state == u"HYT00" || state == u"HYT01") return true;
+    SQLUINTEGER dead = SQL_CD_FALSE;
+    if (connection_ && Succeeded(SQLGetConnectAttr(connection_, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)))
+        return dead == SQL_CD_TRUE;
+    return false;
+}
+
+bool COdbcConnection::Prepare(const Statement& statement, void*& handle) {
+    handle = nullptr;
+    if (!connection_) return false;
+    if (!Succeeded(SQLAllocHandle(SQL_HANDLE_STMT, connection_, &handle))) {
+        handle = nullptr;
+        return false;
+    }
+    SQLSetStmtAttr(handle, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(kQuerySeconds), 0);
+    const bool prepared =
+        wide_ ? Succeeded(SQLPrepareW(handle, const_cast<SQLWCHAR*>(Wide(statement.text)), SQL_NTS))
+              : Succeeded(SQLPrepare(handle, reinterpret_cast<SQLCHAR*>(statement.text.toUtf8().data()), SQL_NTS));
+    if (!prepared) return false;
+    bound_.assign(statement.values.size(), {});
+    lengths_.assign(statement.values.size(), 0);
+    for (qsizetype i = 0; i < statement.values.size(); ++i) {
+        const QString& value = statement.values[i];
+        bound_[i] = wide_ ? QByteArray(reinterpret_cast<const char*>(value.utf16()), value.size() * 2) : value.toUtf8();
+        lengths_[i] = SQLLEN(bound_[i].size());
+        const SQLULEN size = std::max<SQLULEN>(1, wide_ ? value.size() : bound_[i].size());
+        if (!Succeeded(SQLBindParameter(handle, SQLUSMALLINT(i + 1), SQL_PARAM_INPUT, wide_ ? SQL_C_WCHAR : SQL_C_CHAR,
+                                        wide_ ? SQL_WVARCHAR : SQL_VARCHAR, size, 0, bound_[i].data(), lengths_[i],
+                                        &lengths_[i])))
+            return false;
+    }
+    return true;
+}
+
+Outcome COdbcConnection::ExecuteStatement(const Statement& statement) {
+    lastError_.clear();
+    if (!connection_) return Outcome::Lost;
+    void* handle = nullptr;
+    bool done = Prepare(statement, handle);
+    if (done) {
+        const SQLRETURN result = SQLExecute(handle);
+        done = Succeeded(result) || result == SQL_NO_DATA;
+    }
+    if (done) {
+        SQLFreeHandle(SQL_HANDLE_STMT, handle);
+        return Outcome::Done;
+    }
+    if (handle) {
+        Failed(handle, SQL_HANDLE_STMT);
+        SQLFreeHandle(SQL_HANDLE_STMT, handle);
+    }
+    const bool lost = ConnectionLost(lastState_);
+    if (lost || closeOnError_) CloseConnection();
+    return lost ? Outcome::Lost : Outcome::Rejected;
+}
+
+bool COdbcConnection::BeginTransaction() {
+    if (!connection_) return false;
+    return Succeeded(SQLSetConnectAttr(connection_, SQL_ATTR_AUTOCOMMIT,
+                                       reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), SQL_IS_UINTEGER));
+}
+
+bool COdbcConnection::CommitTransaction() {
+    if (!connection_) return false;
+    const bool written = Succeeded(SQLEndTran(SQL_HANDLE_DBC, connection_, SQL_COMMIT));
+    if (!written) Failed(connection_, SQL_HANDLE_DBC);
+    SQLSetConnectAttr(connection_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON),
+                      SQL_IS_UINTEGER);
+    if (!written) CloseConnection();
+    return written;
+}
+
+bool COdbcConnection::OpenQuery(const Statement& statement) {
+    lastError_.clear();
+    if (!connection_ || query_) return false;
+    void* handle = nullptr;
+    bool opened = Prepare(statement, handle);
+    if (opened) opened = Succeeded(SQLExecute(handle));
+    if (opened) {
+        query_ = handle;
+        return true;
+    }
+    if (handle) {
+        Failed(handle, SQL_HANDLE_STMT);
+        SQLFreeHandle(SQL_HANDLE_STMT, handle);
+    }
+    if (closeOnError_ || ConnectionLost(lastState_)) CloseConnection();
+    return false;
+}
+
+void COdbcConnection::CloseQuery() {
+    if (!query_) return;
+    SQLFreeHandle(SQL_HANDLE_STMT, query_);
+    query_ = nullptr;
+}
+
+int32_t COdbcConnection::CountRows(const QString& table) {
+    const auto text = dialect_->CountRows(table);
+    if (!text || !OpenQuery({*text, {}})) return 0;
+    int32_t count = 0;
+    SQLSMALLINT columns = 0;
+    if (Succeeded(SQLNumResultCols(query_, &columns)) && columns > 0 && Succeeded(SQLFetch(query_))) {
+        SQLBIGINT value = 0;
+        SQLLEN indicator = 0;
+        if (Succeeded(SQLGetData(query_, 1, SQL_C_SBIGINT, &value, 0, &indicator)) && indicator != SQL_NULL_DATA)
+            count = int32_t(std::clamp<SQLBIGINT>(value, INT32_MIN, INT32_MAX));
+    }
+    CloseQuery();
+    return count;
+}
+
+void COdbcConnection::FetchAll(QStringList& columns, std::vector<Row>& rows) {
+    columns.clear();
+    rows.clear();
+    fetchedRows_ = 0;
+    if (!query_) return;
+    SQLSMALLINT count = 0;
+    if (!Succeeded(SQLNumResultCols(query_, &count))) return;
+    std::vector<SQLSMALLINT> types(count);
+    for (SQLUSMALLINT i = 1; i <= SQLUSMALLINT(count); ++i) {
+        SQLSMALLINT length = 0, type = 0, digits = 0, nullable = 0;
+        SQLULEN size = 0;
+        if (wide_) {
+            SQLWCHAR name[256];
+            SQLDescribeColW(query_, i, name, SQLSMALLINT(std::size(name)), &length, &type, &size, &digits, &nullable);
+            columns << FromWide(name, std::clamp<qsizetype>(length, 0, 255));
+        } else {
+            SQLCHAR name[1024];
+            SQLDescribeCol(query_, i, name, SQLSMALLINT(sizeof name), &length, &type, &size, &digits, &nullable);
+            columns << QString::fromUtf8(reinterpret_cast<const char*>(name), std::clamp<qsizetype>(length, 0, 1023));
+        }
+        types[i - 1] = type;
+    }
+    while (Succeeded(SQLFetch(query_))) {
+        Row row;
+        row.reserve(count);
+        for (SQLUSMALLINT i = 1; i <= SQLUSMALLINT(count); ++i)
+            row << ReadValue(query_, i, types[i - 1], wide_);
+        rows.push_back(std::move(row));
+        ++fetchedRows_;
+    }
+}
+
+}  // namespace jov::database

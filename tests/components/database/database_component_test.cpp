@@ -1,0 +1,402 @@
+// The table logger and viewer on the rig, against a file database and a MariaDB server alike: rows logged at run
+// time arrive whole and in order, a refused row loses no other, searches find what they ask for and new rows go out
+// once, hostile texts stay texts, and its settings survive a saved project.
+#include "components/database/common/odbc_connection.h"
+#include "tests/components/database/database_fixture.h"
+#include "tests/support/dialogs.h"
+#include "tests/support/rig.h"
+
+#include "base/contract.h"
+#include "platform/secret/secret.h"
+#include "platform/surface/control_widget.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <bit>
+
+namespace jov::database {
+namespace {
+
+using testing::Backend;
+
+constexpr std::int32_t kInsert = 1, kSearch = 2, kConnect = 3, kState = 4, kColumnOut = 5, kData = 6, kTime = 7,
+                       kTable = 8, kRowText = 9, kRowNumber = 10, kNewRows = 12;
+
+template <class W>
+W* Part(rig::Instance& instance, const char* name) {
+    instance.Shot();
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* face = dynamic_cast<tv::ControlWidget*>(w); face != nullptr && face->Bound() == instance.Operator())
+            return face->findChild<W*>(QString::fromUtf8(name));
+    return nullptr;
+}
+
+QString TextOf(const rig::Sent& sent) {
+    return sent.typed && sent.typed->Text() ? *sent.typed->Text() : QStringLiteral("<none>");
+}
+
+QStringList TextsOn(rig::Instance& instance, std::int32_t pin) {
+    QStringList texts;
+    for (const rig::Sent& sent : instance.SentOn(pin))
+        texts << TextOf(sent);
+    return texts;
+}
+
+class Logger : public ::testing::TestWithParam<std::string> {
+protected:
+    void SetUp() override {
+        testing::OdbcSandbox();
+        backend_ = Backend::Make(GetParam());
+        if (!backend_) GTEST_SKIP() << "no MariaDB server installed";
+    }
+
+    rig::Instance& MakeLogger(const QString& table) {
+        rig::Instance& logger = rig_.Make(u"JOV.DataBase.1", true);
+        const ConnectionSettings s = backend_->Settings();
+        logger.Set(u"IP", s.server);
+        logger.Set(u"DSN", s.dataSource);
+        logger.Set(u"Database", s.database);
+        logger.Set(u"User", s.user);
+        logger.Set(u"Password", s.password);
+        logger.Set(u"ServerType", s.kind == ServerKind::Sqlite ? QStringLiteral("SQLite") : QStringLiteral("MySQL"));
+        logger.Set(u"Table", table);
+        return logger;
+    }
+
+    // The passes of the request thread: each second one.
+    void Passes(int count) {
+        for (int i = 0; i < count; ++i)
+            rig_.Wait(1000);
+    }
+
+    std::vector<QStringList> Rows(const QString& sql) {
+        COdbcConnection connection;
+        EXPECT_TRUE(connection.ConnectOdbc(backend_->Settings()));
+        QStringList columns;
+        std::vector<QStringList> rows;
+        EXPECT_TRUE(connection.OpenQuery({sql, {}})) << connection.LastError().toStdString();
+        connection.FetchAll(columns, rows);
+        return rows;
+    }
+
+    QStringList Shown(rig::Instance& logger) {
+        QTableView* list = Part<QTableView>(logger, "list");
+        QStringList lines;
+        if (!list) return lines;
+        for (int r = 0; r < list->model()->rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < list->model()->columnCount(); ++c)
+                cells << list->model()->index(r, c).data().toString();
+            lines << cells.join(u'|');
+        }
+        return lines;
+    }
+
+    rig::Rig rig_;
+    std::unique_ptr<Backend> backend_;
+};
+
+TEST_P(Logger, RowsArriveWholeAndInOrderAndARefusedRowLosesNoOther) {
+    ASSERT_TRUE(backend_->MakeTable("log", {"A", "B"}));
+    rig::Instance& logger = MakeLogger("log");
+    rig_.Run(true);
+    // Sent before the connection exists and before the table's columns are known.
+    const QStringList texts{"first|1", "x|y|z", "'); DROP TABLE log; --|a`b\"c;", "Привет -- мир|", "last|3"};
+    for (const QString& text : texts)
+        logger.SendText(kInsert, text);
+    Passes(3);
+    const auto rows = Rows("SELECT A, B FROM log ORDER BY 1");
+    const auto ordered = Rows("SELECT A FROM log ORDER BY `#`");
+    std::vector<QStringList> expected{
+        {"first", "1"}, {"'); DROP TABLE log; --", "a`b\"c;"}, {"Привет -- мир", ""}, {"last", "3"}};
+    ASSERT_EQ(ordered.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(ordered[i].value(0), expected[i].value(0));
+    EXPECT_EQ(rows.size(), expected.size());
+    ASSERT_NE(logger.Last(kState), nullptr);
+    EXPECT_EQ(logger.Last(kState)->AsInt(), 1);
+}
+
+TEST_P(Logger, SearchesFindByTermsAndBracketedColumnsAndNewRowsGoOutOnce) {
+    ASSERT_TRUE(backend_->MakeTable("log", {"A", "B"}));
+    ASSERT_TRUE(
+        backend_->Run("INSERT INTO log (A, B) VALUES ('error one', 'pump'), ('pump', 'ok'), "
+                      "('warn', 'error pump'), ('pump error', 'x');"));
+    rig::Instance& logger = MakeLogger("log");
+    logger.Set(u"PanelVisible", tv::VBool(true));
+    logger.Set(u"ErrorKey1", QStringLiteral("error"));
+    logger.Set(u"WarningKey1", QStringLiteral("warn"));
+    rig_.Run(true);
+    logger.SendInt(kConnect, 1);
+    Passes(2);
+    EXPECT_EQ(Shown(logger), QStringList({"pump error|x", "warn|error pump", "pump|ok", "error one|pump"}));
+    EXPECT_EQ(Part<QLabel>(logger, "status")->text(), QStringLiteral("Получено 4 строк"));
+
+    logger.SendText(kSearch, "error & pump");
+    EXPECT_TRUE(Shown(logger).isEmpty());  // emptied at once, until the search returns
+    Passes(1);
+    EXPECT_EQ(Shown(logger), QStringList({"pump error|x", "warn|error pump", "error one|pump"}));
+    logger.SendText(kSearch, "[B]pump");
+    Passes(1);
+    EXPECT_EQ(Shown(logger), QStringList({"warn|error pump", "error one|pump"}));
+    // The warning wins in a cell that holds both words; the list colours by it.
+    QTableView* list = Part<QTableView>(logger, "list");
+    EXPECT_EQ(list->model()->index(0, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(255, 255, 0));
+    EXPECT_EQ(list->model()->index(1, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(255, 0, 0));
+    EXPECT_EQ(list->model()->index(1, 0).data(Qt::ForegroundRole).value<QColor>(), QColor(0, 255, 255));
+
+    // Three rows from another client: the automatic update sends them once, oldest first.
+    logger.ClearSent();
+    ASSERT_TRUE(
+        backend_->Run("INSERT INTO log (A, B) VALUES ('n1', 'a'); INSERT INTO log (A, B) VALUES ('n2', "
+                      "'b'); INSERT INTO log (A, B) VALUES ('n3', 'c');"));
+    Passes(2);
+    EXPECT_EQ(TextsOn(logger, kNewRows), QStringList({"5|n1|a", "6|n2|b", "7|n3|c"}));
+    logger.SendText(kSearch, "n");
+    Passes(2);
+    EXPECT_EQ(TextsOn(logger, kNewRows).size(), 3);
+}
+
+TEST_P(Logger, AFailedQueryKeepsItsErrorStatus) {
+    rig::Instance& logger = MakeLogger("nowhere");
+    logger.Set(u"PanelVisible", tv::VBool(true));
+    rig_.Run(true);
+    logger.SendInt(kConnect, 1);
+    Passes(2);
+    EXPECT_EQ(Part<QLabel>(logger, "status")->text(), QStringLiteral("Ошибка"));
+    EXPECT_TRUE(Shown(logger).isEmpty());
+}
+
+TEST_P(Logger, HostileNamesAreQuotedNamesAndHostileFiltersAreValues) {
+    const QString table = "t\"`; DROP TABLE log; --";
+    const QString column = "c`\"; --";
+    ASSERT_TRUE(backend_->MakeTable("log", {"A"}));
+    ASSERT_TRUE(backend_->MakeTable(table, {column}));
+    rig::Instance& logger = MakeLogger(table);
+    rig_.Run(true);
+    logger.SendText(kInsert, "' OR 1=1; --");
+    logger.SendText(kInsert, "kept");
+    Passes(3);
+    EXPECT_EQ(Rows("SELECT * FROM " + backend_->Quoted(table)).size(), 2u);
+    logger.SendText(kSearch, "[" + column + "]' OR 1=1; --");
+    Passes(1);
+    EXPECT_EQ(Shown(logger), QStringList({"' OR 1=1; --"}));
+    logger.SendText(kSearch, "%' OR '1'='1");
+    Passes(1);
+    EXPECT_TRUE(Shown(logger).isEmpty());
+    EXPECT_EQ(Rows("SELECT * FROM log").size(), 0u);  // still there
+}
+
+TEST_P(Logger, ATableOnPin8SendsTheHeldRowsAndFetchesTheNewTable) {
+    ASSERT_TRUE(backend_->MakeTable("one", {"A", "Stamp"}));
+    ASSERT_TRUE(backend_->MakeTable("two", {"A"}));
+    ASSERT_TRUE(
+        backend_->Run("INSERT INTO one (A, Stamp) VALUES ('a', '2015-03-01 10:20:30'), ('b', "
+                      "'2015-03-01 10:20:31'); INSERT INTO two (A) VALUES ('z');"));
+    rig::Instance& logger = MakeLogger("one");
+    logger.Set(u"Column", QStringLiteral("A"));
+    logger.Set(u"Timestamp", QStringLiteral("Stamp"));
+    rig_.Run(true);
+    logger.SendInt(kConnect, 1);
+    Passes(2);
+    ASSERT_NE(logger.Last(kColumnOut), nullptr);
+    EXPECT_EQ(TextOf(*logger.Last(kColumnOut)), "a|b|");  // the fetch's text keeps its last delimiter
+    logger.ClearSent();
+    logger.SendText(kTable, "two");
+    ASSERT_NE(logger.Last(kData), nullptr);
+    EXPECT_EQ(logger.Last(kData)->AsInt(), 1);
+    EXPECT_EQ(TextsOn(logger, kColumnOut), QStringList({"a|b"}));
+    const auto stamps = logger.SentOn(kTime);
+    ASSERT_EQ(stamps.size(), 2u);
+    const QDateTime first(QDate(2015, 3, 1), QTime(10, 20, 30), Qt::LocalTime);
+    EXPECT_EQ(stamps[0].AsInt(), first.toSecsSinceEpoch());
+    EXPECT_EQ(stamps[1].AsInt(), first.toSecsSinceEpoch() + 1);
+    EXPECT_EQ(stamps[0].kind, jov::kind::kFloat);
+    Passes(1);
+    EXPECT_EQ(TextOf(*logger.Last(kColumnOut)), "z|");
+}
+
+TEST_P(Logger, SelectingARowSendsItsTextAndNumber) {
+    ASSERT_TRUE(backend_->MakeTable("log", {"A", "B"}));
+    ASSERT_TRUE(backend_->Run("INSERT INTO log (A, B) VALUES ('a', 'b'), ('c', 'd');"));
+    rig::Instance& logger = MakeLogger("log");
+    rig_.Run(true);
+    logger.SendInt(kConnect, 1);
+    Passes(2);
+    QTableView* list = Part<QTableView>(logger, "list");
+    ASSERT_NE(list, nullptr);
+    list->selectRow(1);
+    ASSERT_NE(logger.Last(kRowText), nullptr);
+    EXPECT_EQ(TextOf(*logger.Last(kRowText)), "a|b|");
+    EXPECT_EQ(std::bit_cast<float>(logger.Last(kRowNumber)->bits), 1.0f);
+    EXPECT_EQ(logger.Last(kRowNumber)->kind, jov::kind::kFloat);
+}
+
+TEST_P(Logger, PrintsTheShownRowsThroughThePrintDialog) {
+    ASSERT_TRUE(backend_->MakeTable("log", {"A"}));
+    ASSERT_TRUE(backend_->Run("INSERT INTO log (A) VALUES ('<b>not bold</b>');"));
+    rig::Instance& logger = MakeLogger("log");
+    logger.Set(u"PanelVisible", tv::VBool(true));
+    rig_.Run(true);
+    logger.SendInt(kConnect, 1);
+    Passes(2);
+    QTemporaryDir folder;
+    const QString pdf = folder.filePath("report.pdf");
+    rig::OnNextDialog([pdf](QDialog& dialog) {
+        auto* print = qobject_cast<QPrintDialog*>(&dialog);
+        ASSERT_NE(print, nullptr);
+        print->printer()->setOutputFormat(QPrinter::PdfFormat);
+        print->printer()->setOutputFileName(pdf);
+        dialog.done(QDialog::Accepted);  // as the user leaves it: the dialog's own page would choose a printer
+    });
+    Part<QPushButton>(logger, "print")->click();
+    EXPECT_EQ(Part<QLabel>(logger, "status")->text(), QStringLiteral("Данные на печать отправлены"));
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.read(5) == "%PDF-");
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, Logger, ::testing::ValuesIn(Backend::Names()),
+                         [](const auto& info) { return info.param; });
+
+TEST(LoggerServer, RowsAcceptedWhileTheServerIsDownAreWrittenWhenItIsBack) {
+    testing::OdbcSandbox();
+    auto backend = Backend::Make("MariaDB");
+    if (!backend) GTEST_SKIP() << "no MariaDB server installed";
+    ASSERT_TRUE(backend->MakeTable("log", {"A"}));
+    rig::Rig rig;
+    rig::Instance& logger = rig.Make(u"JOV.DataBase.1", true);
+    const ConnectionSettings s = backend->Settings();
+    logger.Set(u"IP", s.server);
+    logger.Set(u"DSN", s.dataSource);
+    logger.Set(u"Database", s.database);
+    logger.Set(u"User", s.user);
+    logger.Set(u"Password", s.password);
+    logger.Set(u"Table", QStringLiteral("log"));
+    rig.Run(true);
+    logger.SendText(kInsert, "before");
+    for (int i = 0; i < 2; ++i)
+        rig.Wait(1000);
+    backend->Server()->Stop();
+    logger.SendText(kInsert, "while down 1");
+    logger.SendText(kInsert, "while down 2");
+    for (int i = 0; i < 2; ++i)
+        rig.Wait(1000);
+    EXPECT_EQ(logger.Last(kState)->AsInt(), 0);
+    ASSERT_TRUE(backend->Server()->Start());
+    for (int i = 0; i < 3; ++i)
+        rig.Wait(1000);
+    EXPECT_EQ(logger.Last(kState)->AsInt(), 1);
+    COdbcConnection connection;
+    ASSERT_TRUE(connection.ConnectOdbc(s));
+    QStringList columns;
+    std::vector<QStringList> rows;
+    ASSERT_TRUE(connection.OpenQuery({"SELECT A FROM log ORDER BY `#`", {}}));
+    connection.FetchAll(columns, rows);
+    EXPECT_EQ(rows, (std::vector<QStringList>{{"before"}, {"while down 1"}, {"while down 2"}}));
+}
+
+// --- settings ---
+
+TEST(LoggerSettings, PinsFollowTheStoredVersion) {
+    rig::Rig rig;
+    tv::PropertyStream stream;
+    stream.entries.push_back({QString(), tv::Variant(std::int32_t(0x10008))});
+    rig::Instance& old = rig.MakeFromExchange(u"JOV.DataBase.1", stream);
+    auto numbers = [](rig::Instance& instance) {
+        std::vector<std::int32_t> all;
+        std::int32_t manager = 0;
+        for (const auto& pin : instance.Pins()) {
+            all.push_back(pin.number);
+            if (pin.type == jov::PinType::IN_MANAGE) manager = pin.number;
+        }
+        std::sort(all.begin(), all.end());
+        return std::make_pair(all, manager);
+    };
+    EXPECT_EQ(numbers(old), std::make_pair(std::vector<std::int32_t>{1, 2, 3, 4, 5, 6, 12}, 6));
+    rig::Instance& fresh = rig.Make(u"JOV.DataBase.1");
+    EXPECT_EQ(numbers(fresh), std::make_pair(std::vector<std::int32_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, 11));
+}
+
+TEST(LoggerSettings, TextPropertiesReadAsThePartsSay) {
+    rig::Rig rig;
+    rig::Instance& logger = rig.Make(u"JOV.DataBase.1");
+    const struct {
+        const char16_t* name;
+        const char* given;
+        const char* read;
+    } cases[] = {
+        {u"ServerType", "MySQL", "MySQL/MariaDB"},
+        {u"ServerType", "Firebird/Interbase", "Firebird/Interbase"},
+        {u"ServerType", "SQLite", "SQLite"},
+        {u"ServerType", "firebird", "MySQL/MariaDB"},
+        {u"ColumnWidths", "80;120;", "80;120;"},
+        {u"ColumnWidths", "80;120", "80;"},
+        {u"ColumnWidths", ";80;", ""},
+        {u"PrimaryKeys", ";;id;;", "id"},
+        {u"PrimaryKeys", "a;b", "a;b"},
+    };
+    for (const auto& c : cases) {
+        logger.Set(c.name, QString::fromUtf8(c.given));
+        EXPECT_EQ(logger.Get(c.name)->ToText().value_or("<none>"), QString::fromUtf8(c.read)) << c.given;
+    }
+    EXPECT_EQ(logger.Get(u"Delimiter")->ToText().value_or("<none>"), "|");
+    EXPECT_EQ(logger.Get(u"ErrorKey1Color")->ToInt32().value_or(-12345), 255);
+    EXPECT_EQ(logger.Get(u"WarningKey3Color")->ToInt32().value_or(-12345), 0xFFFF);
+    EXPECT_EQ(logger.Get(u"Limit")->ToInt32().value_or(-12345), 100);
+}
+
+TEST(LoggerSettings, SettingsSurviveASavedProjectAndThePasswordIsNeverInClear) {
+    rig::Rig rig;
+    rig::Instance& logger = rig.Make(u"JOV.DataBase.1", true);
+    logger.Set(u"Password", QStringLiteral("clear-secret"));
+    const QString kept = logger.Get(u"Password")->ToText().value_or("<none>");
+    EXPECT_TRUE(tv::secret::IsProtected(kept));
+    EXPECT_EQ(tv::secret::Reveal(kept), QStringLiteral("clear-secret"));
+    const struct {
+        const char16_t* name;
+        tv::Variant value;
+    } settings[] = {
+        {u"IP", QStringLiteral("10.0.0.7:3307")},
+        {u"DSN", QStringLiteral("Журнал")},
+        {u"Database", QStringLiteral("plant")},
+        {u"User", QStringLiteral("op")},
+        {u"Table", QStringLiteral("log")},
+        {u"Delimiter", QStringLiteral(";")},
+        {u"Column", QStringLiteral("A")},
+        {u"Timestamp", QStringLiteral("T")},
+        {u"ErrorKey2", QStringLiteral("fail;")},
+        {u"WarningKey3", QStringLiteral("warn")},
+        {u"ErrorKey3Color", std::int32_t(7)},
+        {u"WarningKey1Color", std::int32_t(9)},
+        {u"Limit", std::int32_t(20)},
+        {u"SearchLimit", std::int32_t(30)},
+        {u"PanelVisible", tv::VBool(true)},
+        {u"PrimaryKeys", QStringLiteral("id")},
+        {u"ShowPrimaryKeys", tv::VBool(true)},
+        {u"PrintEnable", tv::VBool(false)},
+        {u"ExcelEnable", tv::VBool(false)},
+        {u"ColumnWidths", QStringLiteral("50;60;")},
+        {u"AutoUpdate", tv::VBool(false)},
+        {u"ServerType", QStringLiteral("Firebird/Interbase")},
+    };
+    for (const auto& s : settings)
+        ASSERT_EQ(logger.Set(s.name, s.value), tv::HResult{}) << QString::fromUtf16(s.name).toStdString();
+    rig::Instance& opened = rig.SaveAndOpen(logger);
+    for (const auto& s : settings)
+        EXPECT_EQ(opened.Get(s.name)->ToText().value_or("<none>"), s.value.ToText().value_or("<none>"))
+            << QString::fromUtf16(s.name).toStdString();
+    EXPECT_EQ(opened.Get(u"Password")->ToText().value_or("<none>"), kept);
+}
+
+}  // namespace
+}  // namespace jov::database

@@ -1,0 +1,150 @@
+// The value-history writer on the rig, against a file database and a MariaDB server alike: each value written is
+// one row of the server's time, the value and its quality word, at once or on the synchronisation pulse.
+#include "components/database/common/odbc_connection.h"
+#include "tests/components/database/database_fixture.h"
+#include "tests/support/rig.h"
+
+#include "base/contract.h"
+#include "platform/secret/secret.h"
+
+#include <QDateTime>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace jov::database {
+namespace {
+
+using testing::Backend;
+
+constexpr std::int32_t kValue = 1, kQuality = 2, kSync = 3;
+
+class History : public ::testing::TestWithParam<std::string> {
+protected:
+    void SetUp() override {
+        testing::OdbcSandbox();
+        backend_ = Backend::Make(GetParam());
+        if (!backend_) GTEST_SKIP() << "no MariaDB server installed";
+        ASSERT_TRUE(backend_->MakeTable("history", {"Время", "Значение", "Качество"}));
+    }
+
+    rig::Instance& MakeWriter(const QString& table) {
+        rig::Instance& writer = rig_.Make(u"JOV.OPCHistory.1");
+        const ConnectionSettings s = backend_->Settings();
+        writer.Set(u"ServerType", s.kind == ServerKind::Sqlite ? QStringLiteral("SQLite") : QStringLiteral("MySQL"));
+        writer.Set(u"IP", s.server);
+        writer.Set(u"DSN", s.dataSource);
+        writer.Set(u"Database", s.database);
+        writer.Set(u"User", s.user);
+        writer.Set(u"Password", s.password);
+        writer.Set(u"Table", table);
+        return writer;
+    }
+
+    std::vector<QStringList> Rows(const QString& table) {
+        rig_.Wait(1);  // the queued writes are done
+        COdbcConnection connection;
+        EXPECT_TRUE(connection.ConnectOdbc(backend_->Settings()));
+        QStringList columns;
+        std::vector<QStringList> rows;
+        EXPECT_TRUE(connection.OpenQuery({"SELECT * FROM " + backend_->Quoted(table) + " ORDER BY 1", {}}));
+        connection.FetchAll(columns, rows);
+        return rows;
+    }
+
+    rig::Rig rig_;
+    std::unique_ptr<Backend> backend_;
+};
+
+TEST_P(History, EveryValueIsARowWithTheServersTimeAndTheLastQuality) {
+    rig::Instance& writer = MakeWriter("history");
+    writer.Send(kValue, 0.5f);  // not running: not stored
+    rig_.Run(true);
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-2);
+    writer.Send(kValue, 1.5f);
+    writer.SendInt(kQuality, 1);
+    writer.Send(kValue, -2.25f);
+    const auto rows = Rows("history");
+    const QDateTime after = QDateTime::currentDateTime().addSecs(2);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].mid(2), QStringList({"1.500000", "Плохо"}));
+    EXPECT_EQ(rows[1].mid(2), QStringList({"-2.250000", "Хорошо"}));
+    for (const QStringList& row : rows) {
+        const QDateTime at = QDateTime::fromString(row[1].left(19), "yyyy-MM-dd HH:mm:ss");
+        EXPECT_TRUE(at >= before.addMSecs(-before.time().msec()) && at <= after) << row[1].toStdString();
+    }
+}
+
+TEST_P(History, ManualSyncWritesTheLastValueOnEachNonZeroPulse) {
+    rig::Instance& writer = MakeWriter("history");
+    writer.Set(u"Type", QStringLiteral("Вручную"));
+    EXPECT_EQ(writer.Get(u"Type")->ToText(), QStringLiteral("Вручную"));
+    rig_.Run(true);
+    writer.Send(kValue, 3.0f);
+    EXPECT_TRUE(Rows("history").empty());
+    writer.SendInt(kSync, 1);
+    writer.SendInt(kSync, 0);
+    writer.SendInt(kSync, 1);
+    const auto rows = Rows("history");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0][2], "3.000000");
+    EXPECT_EQ(rows[1][2], "3.000000");
+}
+
+TEST_P(History, ATableChangedWhileRunningIsWrittenWithItsOwnColumns) {
+    ASSERT_TRUE(backend_->MakeTable("other", {"t", "v", "q"}));
+    rig::Instance& writer = MakeWriter("history");
+    rig_.Run(true);
+    writer.Set(u"Table", QStringLiteral("other"));
+    writer.Send(kValue, 7.0f);
+    EXPECT_EQ(Rows("other").size(), 1u);
+    EXPECT_TRUE(Rows("history").empty());
+}
+
+TEST_P(History, WithoutAConnectionValuesAreDroppedAndAHostileTableStoresNothing) {
+    rig::Instance& writer = MakeWriter("history\"`; DROP TABLE history; --");
+    rig_.Run(true);
+    writer.Send(kValue, 1.0f);
+    EXPECT_TRUE(Rows("history").empty());
+    writer.Set(u"DSN", QString());  // no connection at all
+    writer.Set(u"Table", QStringLiteral("history"));
+    writer.Send(kValue, 2.0f);
+    EXPECT_TRUE(Rows("history").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, History, ::testing::ValuesIn(Backend::Names()),
+                         [](const auto& info) { return info.param; });
+
+TEST(HistorySettings, TheAddressAndThePasswordSurviveASavedProjectAndOldProjectsHaveNoSyncPin) {
+    rig::Rig rig;
+    rig::Instance& writer = rig.Make(u"JOV.OPCHistory.1");
+    EXPECT_EQ(writer.Get(u"IP")->ToText(), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(writer.Get(u"Type")->ToText(), QStringLiteral("Авто"));
+    writer.Set(u"IP", QStringLiteral("10.1.2.3"));
+    writer.Set(u"Password", QStringLiteral("clear"));
+    writer.Set(u"Type", QStringLiteral("Вручную"));
+    writer.Set(u"Table", QStringLiteral("h"));
+    const QString kept = writer.Get(u"Password")->ToText().value_or("");
+    EXPECT_TRUE(tv::secret::IsProtected(kept));
+    rig::Instance& opened = rig.SaveAndOpen(writer);
+    EXPECT_EQ(opened.Get(u"IP")->ToText(), QStringLiteral("10.1.2.3"));
+    EXPECT_EQ(opened.Get(u"Password")->ToText(), kept);
+    EXPECT_EQ(opened.Get(u"Type")->ToText(), QStringLiteral("Вручную"));
+    EXPECT_EQ(opened.Get(u"Table")->ToText(), QStringLiteral("h"));
+
+    auto numbers = [](rig::Instance& instance) {
+        std::vector<std::int32_t> all;
+        for (const auto& pin : instance.Pins())
+            all.push_back(pin.number);
+        std::sort(all.begin(), all.end());
+        return all;
+    };
+    EXPECT_EQ(numbers(writer), (std::vector<std::int32_t>{1, 2, 3, 4}));
+    tv::PropertyStream stream;
+    stream.entries.push_back({QString(), tv::Variant(std::int32_t(0x10000))});
+    EXPECT_EQ(numbers(rig.MakeFromExchange(u"JOV.OPCHistory.1", stream)), (std::vector<std::int32_t>{1, 2, 3}));
+}
+
+}  // namespace
+}  // namespace jov::database

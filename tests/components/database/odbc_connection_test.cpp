@@ -1,0 +1,141 @@
+// The connection against a file database and a MariaDB server alike: values arrive literally, rejected statements
+// and lost servers are told apart, result types become the texts the components show.
+#include "components/database/common/odbc_connection.h"
+#include "tests/components/database/database_fixture.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace jov::database {
+namespace {
+
+using testing::Backend;
+
+class Connection : public ::testing::TestWithParam<std::string> {
+protected:
+    void SetUp() override {
+        testing::OdbcSandbox();
+        backend_ = Backend::Make(GetParam());
+        if (!backend_) GTEST_SKIP() << "no MariaDB server installed";
+        ASSERT_TRUE(backend_->MakeTable("log", {"A", "B"}));
+        ASSERT_TRUE(connection_.ConnectOdbc(backend_->Settings())) << connection_.LastError().toStdString();
+    }
+
+    std::vector<COdbcConnection::Row> Select(const QString& sql, QStringList* columns = nullptr) {
+        QStringList names;
+        std::vector<COdbcConnection::Row> rows;
+        EXPECT_TRUE(connection_.OpenQuery({sql, {}})) << connection_.LastError().toStdString();
+        connection_.FetchAll(names, rows);
+        connection_.CloseQuery();
+        if (columns) *columns = names;
+        return rows;
+    }
+
+    std::unique_ptr<Backend> backend_;
+    COdbcConnection connection_;
+};
+
+TEST_P(Connection, HostileValuesAreStoredLiterally) {
+    const QStringList hostile{"'); DROP TABLE log; --", "a`b\"c", "Привет; --", "x' OR '1'='1", "\\'\\\\"};
+    for (const QString& value : hostile)
+        ASSERT_EQ(connection_.ExecuteStatement({"INSERT INTO log (A, B) VALUES (?, ?)", {value, value + value}}),
+                  Outcome::Done);
+    QStringList columns;
+    const auto rows = Select("SELECT * FROM log ORDER BY `#`", &columns);
+    EXPECT_EQ(columns, QStringList({"#", "A", "B"}));
+    ASSERT_EQ(rows.size(), hostile.size());
+    for (qsizetype i = 0; i < hostile.size(); ++i) {
+        EXPECT_EQ(rows[i], QStringList({QString::number(i + 1), hostile[i], hostile[i] + hostile[i]}));
+    }
+    EXPECT_EQ(connection_.FetchedRows(), hostile.size());
+    EXPECT_EQ(connection_.CountRows("log"), hostile.size());
+}
+
+TEST_P(Connection, AHostileTableNameIsOneQuotedName) {
+    const QString name = "t`; DROP TABLE log; --";
+    const auto quoted = connection_.SqlDialect().QuoteIdentifier(name);
+    ASSERT_TRUE(backend_->Run("CREATE TABLE " + *quoted + " (`#` INT, v " + backend_->Text() + ");"));
+    EXPECT_EQ(connection_.ExecuteStatement({"INSERT INTO " + *quoted + " (v) VALUES (?)", {"1"}}), Outcome::Done);
+    EXPECT_EQ(connection_.CountRows(name), 1);
+    EXPECT_EQ(connection_.CountRows("log"), 0);  // still there
+}
+
+TEST_P(Connection, ARejectedStatementClosesTheLoggersConnectionButNotTheHistoryWriters) {
+    EXPECT_EQ(connection_.ExecuteStatement({"INSERT INTO log (A, B) VALUES (?, ?, ?)", {"1", "2", "3"}}),
+              Outcome::Rejected);
+    EXPECT_FALSE(connection_.IsConnected());
+    EXPECT_EQ(connection_.ExecuteStatement({"INSERT INTO log (A) VALUES (?)", {"1"}}), Outcome::Lost);
+
+    ASSERT_TRUE(connection_.ConnectOdbc(backend_->Settings()));
+    connection_.SetCloseOnError(false);
+    EXPECT_EQ(connection_.ExecuteStatement({"INSERT INTO nowhere (A) VALUES (?)", {"1"}}), Outcome::Rejected);
+    EXPECT_TRUE(connection_.IsConnected());
+    EXPECT_FALSE(connection_.OpenQuery({"SELECT * FROM nowhere", {}}));
+    EXPECT_TRUE(connection_.IsConnected());
+}
+
+TEST_P(Connection, CountingAMissingTableGivesZeroAndClosesTheConnection) {
+    EXPECT_EQ(connection_.CountRows("nowhere"), 0);
+    EXPECT_FALSE(connection_.IsConnected());
+}
+
+TEST_P(Connection, ValuesBecomeTextsByTheirType) {
+    const bool server = backend_->Name() == "server";
+    ASSERT_TRUE(backend_->Run(server ? "CREATE TABLE kinds (i INT, s SMALLINT, d DOUBLE, t DATETIME(3), n "
+                                       "VARCHAR(10), b VARBINARY(4)); INSERT INTO kinds VALUES (-7, 12, 2.5, "
+                                       "'2014-10-21 08:05:03.120', NULL, x'0102');"
+                                     : "CREATE TABLE kinds (i INTEGER, s SMALLINT, d DOUBLE, t TIMESTAMP, n TEXT, b "
+                                       "BLOB); INSERT INTO kinds VALUES (-7, 12, 2.5, '2014-10-21 08:05:03.120', "
+                                       "NULL, x'0102');"));
+    const auto rows = Select("SELECT * FROM kinds");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0], QStringList({"-7", "12", "2.500000", "2014-10-21 08:05:03.120", "", ""}));
+}
+
+TEST_P(Connection, RefusesWithoutDataSourceDatabaseOrUserAndEntersNothing) {
+    for (QString ConnectionSettings::*field :
+         {&ConnectionSettings::dataSource, &ConnectionSettings::database, &ConnectionSettings::user}) {
+        ConnectionSettings settings = backend_->Settings();
+        if (field == &ConnectionSettings::user && settings.kind == ServerKind::Sqlite) continue;  // needs none
+        settings.*field = QString();
+        settings.dataSource = settings.dataSource.isEmpty() ? QString() : settings.dataSource + "_unused";
+        COdbcConnection other;
+        EXPECT_FALSE(other.ConnectOdbc(settings));
+    }
+    QFile entries(testing::OdbcSandbox() + "/user-odbc.ini");
+    ASSERT_TRUE(entries.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(entries.readAll().contains("_unused"));
+}
+
+TEST_P(Connection, AWrongPasswordOrAHostilePasswordDoesNotConnect) {
+    if (backend_->Name() != "server") GTEST_SKIP() << "a file database has no passwords";
+    for (const QString& password : {QString("wrong"), QString("x;UID=root;PWD="), QString("s3cret")}) {
+        ConnectionSettings settings = backend_->Settings();
+        settings.password = password;
+        COdbcConnection other;
+        EXPECT_FALSE(other.ConnectOdbc(settings)) << password.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, Connection, ::testing::ValuesIn(Backend::Names()),
+                         [](const auto& info) { return info.param; });
+
+TEST(ConnectionServer, AServerThatIsDownDoesNotConnectAndOneThatWentAwayIsLost) {
+    testing::OdbcSandbox();
+    auto backend = Backend::Make("MariaDB");
+    if (!backend) GTEST_SKIP() << "no MariaDB server installed";
+    ASSERT_TRUE(backend->MakeTable("log", {"A"}));
+    COdbcConnection connection;
+    ASSERT_TRUE(connection.ConnectOdbc(backend->Settings()));
+    backend->Server()->Stop();
+    EXPECT_EQ(connection.ExecuteStatement({"INSERT INTO log (A) VALUES (?)", {"kept"}}), Outcome::Lost);
+    EXPECT_FALSE(connection.IsConnected());
+    COdbcConnection other;
+    EXPECT_FALSE(other.ConnectOdbc(backend->Settings()));
+    ASSERT_TRUE(backend->Server()->Start());
+    EXPECT_TRUE(other.ConnectOdbc(backend->Settings()));
+}
+
+}  // namespace
+}  // namespace jov::database
