@@ -97,7 +97,7 @@ public:
     template <QString CAccessData::*Field>
     void SetText(QString v) {
         Data().*Field = std::move(v);
-        Invalidate();
+        Redraw();
         SetModifiedFlag();
     }
     // The protected form only; a clear text given (an older project's) is protected as it is kept.
@@ -163,7 +163,11 @@ public:
 
     QWidget* CreateChildWidget(QWidget* parent) override {
         if (!IsOperatorInstance()) return nullptr;
-        buttons_ = new AccessButtons([this] { OnManageClicked(); }, [this] { OnLoginLogoutClicked(); }, parent);
+        buttons_ = new AccessButtons(
+            [this](QPainter& painter) {
+                if (buttons_) OnDraw(painter, tv::Rect::FromSize(0, 0, buttons_->width(), buttons_->height()));
+            },
+            [this] { OnManageClicked(); }, [this] { OnLoginLogoutClicked(); }, parent);
         buttons_->SetLoginCaption(loginCaption_);
         buttons_->SetLoginEnabled(loginEnabled_);
         buttons_->SetManageEnabled(manageEnabled_);
@@ -221,17 +225,22 @@ private:
         manage_ = std::make_unique<CLoginDlg>(Handle());
         manage_->exec();
         manage_.reset();
-        Invalidate();
+        Redraw();
     }
 
     void OnLoginLogoutClicked() {
         const std::int32_t index = Data().loggedIn;
         if (index != 0) {
             Data().PostLogout(Handle(), index);
-            Invalidate();
+            Redraw();
         } else if (login_) {
             login_->ShowLogin();
         }
+    }
+
+    void Redraw() {
+        Invalidate();
+        if (buttons_) buttons_->update();
     }
 
     void SetLoginButton(const QString& caption, bool enabled) {
@@ -282,7 +291,7 @@ private:
                     data.SetLoggedIn(std::int32_t(at), Handle());
                     SendText(kEvent, QStringLiteral("Вход пользователя ") + who);
                     Register(data.users[at]);
-                    Invalidate();
+                    Redraw();
                 }
                 break;
             case kLogout: {
@@ -293,7 +302,7 @@ private:
                 SendText(kEvent, QStringLiteral("Выход пользователя ") + leaving.name + kInGroup + leaving.group);
                 data.SetLoggedIn(0, Handle());
                 Register(data.users.front());
-                Invalidate();
+                Redraw();
                 break;
             }
             case kListsChanged:

@@ -1,12 +1,14 @@
 // The access point's buttons.
 #include "components/database/JOVDataBaseLogin/panel.h"
 
+#include <QPainter>
 #include <QPushButton>
 
 namespace jov::access {
 
-AccessButtons::AccessButtons(std::function<void()> manage, std::function<void()> loginLogout, QWidget* parent)
-    : QWidget(parent) {
+AccessButtons::AccessButtons(std::function<void(QPainter&)> draw, std::function<void()> manage,
+                             std::function<void()> loginLogout, QWidget* parent)
+    : QWidget(parent), draw_(std::move(draw)) {
     QFont font(QStringLiteral("Curier New"));
     font.setPixelSize(15);
     font.setWeight(QFont::Normal);
@@ -33,6 +35,12 @@ void AccessButtons::SetLoginEnabled(bool enabled) {
 }
 void AccessButtons::SetManageEnabled(bool enabled) {
     manage_->setEnabled(enabled);
+}
+
+void AccessButtons::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    draw_(painter);
 }
 
 void AccessButtons::resizeEvent(QResizeEvent* event) {
