@@ -11,6 +11,7 @@
 #include "base/contract.h"
 #include "platform/secret/secret.h"
 #include "platform/surface/control_widget.h"
+#include "platform/window/post.h"
 #include "platform/window/questions.h"
 
 #include <QApplication>
@@ -405,6 +406,66 @@ TEST_P(Access, GroupsAreAddedAndRenamedOnlyToFreeNames) {
     EXPECT_EQ(groups[1], (QStringList{"2", "operators", "0"}));
     EXPECT_EQ(groups[2], (QStringList{"3", "guests", "0"}));
     EXPECT_EQ(groups[3], (QStringList{"4", hostile, "1"}));
+}
+
+TEST_P(Access, EachAccessEventIsATextAndAnIndexOutsideItsListIsIgnored) {
+    rig::Instance& access = MakeAccess();
+    access.Set(u"NeedLogin", tv::VBool(true));
+    Start(access);
+    ASSERT_NE(LoginDialog(), nullptr);  // shown at the run start
+    ASSERT_TRUE(LogIn(access, "ivan", "Secret12"));
+    access.ClearSent();
+    const tv::WindowHandle window = access.Operator()->Handle();
+    struct Case {
+        std::int32_t code;
+        std::int64_t index;
+        const char* text;  // nothing sent when null
+    };
+    for (const Case& c :
+         {Case{8, 2, "Добавление пользователя olga, группа operators"},
+          Case{16, 2, "Изменение данных пользователя olga, группа operators"},
+          Case{32, 3, "Изменение данных пользователя petr, группа admins"},
+          Case{64, 4, "Изменение пароля пользователя nobody, группа guests"},
+          Case{128, 2, "Удаление пользователя olga, группа operators"}, Case{256, 0, "Добавление группы admins"},
+          Case{512, 1, "Изменение данных группы operators"}, Case{1024, 2, "Изменение данных группы guests"},
+          Case{2048, 2, "Удаление группы guests"}, Case{512, 4, nullptr},  // a user's index, but no group's
+          Case{8, 5, nullptr}, Case{8, -1, nullptr}, Case{3, 1, nullptr}, Case{4096, 0, nullptr},
+          Case{1, 1, nullptr}}) {  // the user already logged in: nothing
+        access.ClearSent();
+        tv::PostMessage(window, tv::UserMessage(10), tv::WParam(c.code), tv::LParam(c.index));
+        rig_.Wait(1);
+        EXPECT_EQ(TextsOn(access, kEventPin), c.text ? QStringList{QString::fromUtf8(c.text)} : QStringList())
+            << c.code << " " << c.index;
+        EXPECT_TRUE(TextsOn(access, kUserPin).isEmpty());
+    }
+}
+
+TEST_P(Access, AUserWhoseGroupIsGoneIsStillRenamedByItsId) {
+    rig::Instance& access = MakeAccess();
+    Start(access);
+    ASSERT_TRUE(LogIn(access, "ivan", "Secret12"));
+    ASSERT_TRUE(Run(QStringLiteral("DELETE FROM %1 WHERE %2 = 3;").arg(Q("groups"), Q("#"))));
+    access.ClearSent();
+    Manage(access, [&](QDialog& dialog, CListCtrlEx& list) {
+        const int nobody = RowOf(list, "nobody");
+        ASSERT_GE(nobody, 0);
+        EXPECT_EQ(list.CellText(nobody, 1), QString());
+        EditCell(list, nobody, 0, "nemo");
+        // Two new users of one name: each finds the other.
+        for (int i = 0; i < 2; ++i) {
+            Child<QPushButton>(dialog, "add")->click();
+            const int fresh = list.rowCount() - 1;
+            EditCell(list, fresh, 0, "twin");
+            EditCell(list, fresh, 1, "admins");
+            EditCell(list, fresh, 2, "Str0ng!pw");
+        }
+        Child<QPushButton>(dialog, "apply")->click();
+    });
+    EXPECT_EQ(answers_.texts, QStringList(2, QStringLiteral("Пользователь с таким именем уже существует")));
+    EXPECT_EQ(TextsOn(access, kEventPin), QStringList{"Изменение данных пользователя nemo, группа "});
+    const auto users = Rows("users");
+    ASSERT_EQ(users.size(), 4u);
+    EXPECT_EQ(users[3], (QStringList{"4", "nemo", "3", kMarker}));
 }
 
 TEST_P(Access, HostileTableNamesReadNothingAndDropNothing) {
