@@ -39,6 +39,11 @@ const QString kNameTaken = QStringLiteral("Пользователь с таки�
 const QString kTooSimple = QStringLiteral("Недостаточно сложный пароль!!!");
 const QString kGroupTaken = QStringLiteral("Такая группа уже существует");
 
+// A text that a statement's value carries whole: the drivers end a value at a NUL.
+bool Storable(const QString& text) {
+    return !text.contains(QChar(0));
+}
+
 }  // namespace
 
 UserRecord PseudoUser() {
@@ -257,7 +262,7 @@ bool CAccessData::SaveUsers(COdbcConnection& c, tv::WindowHandle control) {
                     loggedInDeleted = true;
                 }
             } else if (r.flags & kUserAdded) {
-                if (r.name.isEmpty() || r.group.isEmpty()) continue;
+                if (r.name.isEmpty() || r.group.isEmpty() || !Storable(r.name)) continue;
                 if (UserNameTaken(i)) {
                     Refuse(control, kNameTaken);
                     continue;
@@ -277,6 +282,7 @@ bool CAccessData::SaveUsers(COdbcConnection& c, tv::WindowHandle control) {
                 QStringList assignments, values;
                 std::vector<std::int32_t> codes;
                 if (r.flags & kUserRenamed) {
+                    if (!Storable(r.name)) continue;
                     if (UserNameTaken(i)) {
                         Refuse(control, kNameTaken);
                         continue;
@@ -329,7 +335,7 @@ void CAccessData::SaveGroups(COdbcConnection& c, tv::WindowHandle control) {
                                        {QString::number(g.id)}};
                 if (c.ExecuteStatement(remove) == Outcome::Done) Post(control, kGroupDeleted, i);
             } else if (g.flags & kGroupAdded) {
-                if (g.name.isEmpty()) continue;
+                if (g.name.isEmpty() || !Storable(g.name)) continue;
                 if (GroupNameTaken(i)) {
                     Refuse(control, kGroupTaken);
                     continue;
@@ -343,6 +349,7 @@ void CAccessData::SaveGroups(COdbcConnection& c, tv::WindowHandle control) {
                 QStringList assignments, values;
                 std::vector<std::int32_t> codes;
                 if (g.flags & kGroupRenamed) {
+                    if (!Storable(g.name)) continue;
                     if (GroupNameTaken(i)) {
                         Refuse(control, kGroupTaken);
                         continue;

@@ -309,6 +309,11 @@ TEST_P(Access, AnAdministratorAddsRenamesAndDeletesUsersWithHostileNamesKeptAsTe
         EditCell(list, fresh + 1, 0, "weak");
         EditCell(list, fresh + 1, 1, "guests");
         EditCell(list, fresh + 1, 2, "abc");
+        // A name that no statement carries whole is not written at all.
+        Child<QPushButton>(dialog, "add")->click();
+        EditCell(list, fresh + 2, 0, QStringLiteral("nul") + QChar(0) + QStringLiteral("name"));
+        EditCell(list, fresh + 2, 1, "guests");
+        EditCell(list, fresh + 2, 2, "Str0ng!pw");
         EditCell(list, RowOf(list, "olga"), 0, "ivan");
         list.selectRow(RowOf(list, "petr"));
         Child<QPushButton>(dialog, "delete")->click();
