@@ -1,4 +1,5 @@
-// Reading and writing the users and groups tables of the access point.
+// Reading and writing the users and groups tables of the access point. The reading and the writing run on a
+// dialog's work queue with a snapshot of the settings; what they find is taken on the GUI thread.
 #include "components/database/JOVDataBaseLogin/access_data.h"
 
 #include "components/database/JOVDataBaseLogin/password.h"
@@ -6,7 +7,6 @@
 #include "platform/secret/secret.h"
 #include "platform/window/post.h"
 #include "platform/window/questions.h"
-#include "platform/window/window.h"
 
 namespace jov::access {
 
@@ -19,29 +19,91 @@ namespace {
 
 constexpr std::uint32_t kRowLimit = 1000;
 
-std::int32_t Integer(const QString& text) {
-    return tv::LeadingInteger(text);
-}
-
-void Post(tv::WindowHandle control, std::int32_t code, std::size_t index) {
-    tv::PostMessage(control, kAccessEvent, tv::WParam(code), tv::LParam(index));
-}
-
-void Post(tv::WindowHandle control, std::int32_t code, std::int32_t index) {
-    tv::PostMessage(control, kAccessEvent, tv::WParam(code), tv::LParam(index));
-}
-
-void Refuse(tv::WindowHandle control, const QString& text) {
-    tv::Questions::Current().Message(control, text, QString(), tv::Buttons::Ok, tv::Icon::None);
-}
-
 const QString kNameTaken = QStringLiteral("Пользователь с таким именем уже существует");
 const QString kTooSimple = QStringLiteral("Недостаточно сложный пароль!!!");
 const QString kGroupTaken = QStringLiteral("Такая группа уже существует");
 
+std::int32_t Integer(const QString& text) {
+    return tv::LeadingInteger(text);
+}
+
+void Post(tv::WindowHandle control, std::int32_t code, std::int64_t index) {
+    tv::PostMessage(control, kAccessEvent, tv::WParam(code), tv::LParam(index));
+}
+
+void Refuse(tv::WindowHandle owner, const QString& text) {
+    tv::Questions::Current().Message(owner, text, QString(), tv::Buttons::Ok, tv::Icon::None);
+}
+
 // A text that a statement's value carries whole: the drivers end a value at a NUL.
 bool Storable(const QString& text) {
     return !text.contains(QChar(0));
+}
+
+// The names of one connection's statements, quoted by its server's rule.
+class Names {
+public:
+    Names(const COdbcConnection& connection, const AccessSettings& settings)
+        : dialect_(connection.SqlDialect()), settings_(settings) {}
+
+    std::optional<QString> Table(const QString& name, bool qualified = false) const {
+        const auto table = dialect_.QuoteIdentifier(name);
+        if (!table) return std::nullopt;
+        // Only a server has databases to qualify a name with; the file database is its own.
+        if (!qualified || dialect_.Kind() != ServerKind::MySql) return table;
+        const auto base = dialect_.QuoteIdentifier(settings_.database);
+        if (!base) return std::nullopt;
+        return *base + u'.' + *table;
+    }
+    QString Column(const char16_t* name) const {
+        return dialect_.QuoteIdentifier(QString::fromUtf16(name)).value_or(QString());
+    }
+    const database::Dialect& Dialect() const { return dialect_; }
+
+private:
+    const database::Dialect& dialect_;
+    const AccessSettings& settings_;
+};
+
+// The rows of a query, or nothing when it fails.
+std::optional<std::vector<QStringList>> Query(COdbcConnection& connection, const Statement& statement) {
+    if (!connection.OpenQuery(statement)) return std::nullopt;
+    QStringList columns;
+    std::vector<QStringList> rows;
+    connection.FetchAll(columns, rows);
+    connection.CloseQuery();
+    return rows;
+}
+
+// The largest "#" of a table, 0 when it is empty or the query fails.
+std::int32_t QueryLastId(COdbcConnection& connection, const Names& names, const QString& table) {
+    const auto name = names.Table(table);
+    if (!name) return 0;
+    const auto& d = names.Dialect();
+    const auto rows = Query(connection, {QStringLiteral("SELECT %1%2 FROM %3 ORDER BY %2 DESC%4")
+                                             .arg(d.LimitHead(1), names.Column(u"#"), *name, d.LimitTail(1)),
+                                         {}});
+    return !rows || rows->empty() || rows->front().isEmpty() ? 0 : Integer(rows->front().front());
+}
+
+// The "#" of the first group of that name; nothing when none has it or the query fails.
+std::optional<std::int32_t> GroupId(COdbcConnection& connection, const Names& names, const QString& table,
+                                    const QString& group) {
+    const auto name = names.Table(table);
+    if (!name) return std::nullopt;
+    const auto& d = names.Dialect();
+    const auto rows =
+        Query(connection, {QStringLiteral("SELECT %1%2 FROM %3 WHERE %4 = ?%5")
+                               .arg(d.LimitHead(1), names.Column(u"#"), *name, names.Column(u"Группа"), d.LimitTail(1)),
+                           {group}});
+    if (!rows || rows->empty() || rows->front().isEmpty()) return std::nullopt;
+    return Integer(rows->front().front());
+}
+
+Statement Update(const QString& table, const QString& key, const QStringList& assignments, QStringList values,
+                 std::int32_t id) {
+    values << QString::number(id);
+    return {QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?").arg(table, assignments.join(u", "), key), values};
 }
 
 }  // namespace
@@ -55,6 +117,20 @@ UserRecord PseudoUser() {
     return pseudo;
 }
 
+// --- settings ------------------------------------------------------------------------------------------------------
+
+bool AccessSettings::Connect(COdbcConnection& connection) const {
+    // The file database needs no user; a server does.
+    if (dataSource.isEmpty() || database.isEmpty() || (user.isEmpty() && kind != ServerKind::Sqlite)) return false;
+    const QString clear = tv::secret::Reveal(password).value_or(QString());
+    return connection.ConnectOdbc(server.isEmpty() ? QStringLiteral("127.0.0.1") : server, dataSource, database, user,
+                                  clear, std::int32_t(kind));
+}
+
+QString AccessSettings::GroupsTable() const {
+    return tableGroups.isEmpty() ? QStringLiteral("groups") : tableGroups;
+}
+
 CAccessData& CAccessData::Instance() {
     static CAccessData data;
     return data;
@@ -64,22 +140,16 @@ CAccessData::CAccessData()
     : rightsNames_{
           {0, QStringLiteral("Нет")}, {1, QStringLiteral("Квитирование")}, {2, QStringLiteral("Администрирование")}} {}
 
-void CAccessData::Reset() {
-    server = dataSource = database = user = password = tableUsers = tableGroups = QString();
-    kind = ServerKind::MySql;
-    users = {PseudoUser()};
-    groups.clear();
-    loggedIn = -1;
-    loggedInUser_ = UserRecord();
-    loggedInControl_ = 0;
-    logoutPending_ = false;
-    connection_.CloseConnection();
+AccessSettings CAccessData::Settings() const {
+    return {server, dataSource, database, user, password, tableUsers, tableGroups, kind};
 }
 
 QString CAccessData::RightsName(std::int32_t rights) const {
     const auto found = rightsNames_.find(rights);
     return found == rightsNames_.end() ? QString() : found->second;
 }
+
+// --- the login -------------------------------------------------------------------------------------------------------
 
 std::int32_t CAccessData::LoggedInRights() const {
     return loggedIn >= 0 && std::size_t(loggedIn) < users.size() ? users[std::size_t(loggedIn)].rights : 0;
@@ -102,81 +172,43 @@ void CAccessData::PostLogout(tv::WindowHandle control, std::int32_t index) {
     Post(control, kLogout, index);
 }
 
-QString CAccessData::GroupsTable() const {
-    return tableGroups.isEmpty() ? QStringLiteral("groups") : tableGroups;
+// --- reading ---------------------------------------------------------------------------------------------------------
+
+AccessLists CAccessData::ReadLists(const AccessSettings& settings) {
+    AccessLists lists;
+    COdbcConnection c;
+    if (!settings.Connect(c)) return lists;
+    const Names names(c, settings);
+    const auto& d = names.Dialect();
+    const auto usersTable = names.Table(settings.tableUsers);
+    const auto groupsTable = names.Table(settings.GroupsTable());
+    if (!usersTable || !groupsTable) return lists;
+    const QString key = names.Column(u"#"), name = names.Column(u"Имя"), group = names.Column(u"Группа");
+    const QString digest = names.Column(u"Пароль"), rights = names.Column(u"Права");
+    // The users' groups come from the configured groups table.
+    const auto userRows = Query(c, {QStringLiteral("SELECT %1ur.%2, ur.%3, g.%4, ur.%5, g.%6 FROM %7 ur LEFT JOIN %8 "
+                                                   "g ON ur.%4 = g.%2%9")
+                                        .arg(d.LimitHead(kRowLimit), key, name, group, digest, rights, *usersTable,
+                                             *groupsTable, d.LimitTail(kRowLimit)),
+                                    {}});
+    if (!userRows) return lists;
+    const auto groupRows = Query(c, {QStringLiteral("SELECT %1* FROM %2 ORDER BY %3%4")
+                                         .arg(d.LimitHead(kRowLimit), *groupsTable, key, d.LimitTail(kRowLimit)),
+                                     {}});
+    if (!groupRows) return lists;
+    lists.users.push_back(PseudoUser());
+    for (const QStringList& row : *userRows)
+        if (row.size() >= 5) lists.users.push_back({Integer(row[0]), -1, row[1], row[2], row[3], Integer(row[4]), 0});
+    for (const QStringList& row : *groupRows)
+        if (row.size() >= 3) lists.groups.push_back({Integer(row[0]), row[1], Integer(row[2]), 0});
+    lists.read = true;
+    return lists;
 }
 
-bool CAccessData::Connect(COdbcConnection& connection) const {
-    // The file database needs no user; a server does.
-    if (dataSource.isEmpty() || database.isEmpty() || (user.isEmpty() && kind != ServerKind::Sqlite)) return false;
-    const QString clear = tv::secret::Reveal(password).value_or(QString());
-    return connection.ConnectOdbc(server.isEmpty() ? QStringLiteral("127.0.0.1") : server, dataSource, database, user,
-                                  clear, std::int32_t(kind));
-}
-
-std::optional<QString> CAccessData::Table(const COdbcConnection& connection, const QString& name,
-                                          bool qualified) const {
-    const auto& dialect = connection.SqlDialect();
-    const auto table = dialect.QuoteIdentifier(name);
-    if (!table) return std::nullopt;
-    // Only a server has databases to qualify a name with; the file database is its own.
-    if (!qualified || dialect.Kind() != ServerKind::MySql) return table;
-    const auto base = dialect.QuoteIdentifier(database);
-    if (!base) return std::nullopt;
-    return *base + u'.' + *table;
-}
-
-QString CAccessData::Column(const COdbcConnection& connection, const char16_t* name) const {
-    return connection.SqlDialect().QuoteIdentifier(QString::fromUtf16(name)).value_or(QString());
-}
-
-bool CAccessData::LoadUsersAndGroups() {
-    COdbcConnection& c = connection_;
-    if (!Connect(c)) {
-        c.CloseConnection();
-        return false;
-    }
-    const auto& d = c.SqlDialect();
-    const auto usersTable = Table(c, tableUsers, false);
-    const auto groupsTable = Table(c, GroupsTable(), false);
-    std::vector<UserRecord> readUsers{PseudoUser()};
-    std::vector<GroupRecord> readGroups;
-    bool read = false;
-    if (usersTable && groupsTable) {
-        const QString key = Column(c, u"#"), name = Column(c, u"Имя"), group = Column(c, u"Группа");
-        const QString digest = Column(c, u"Пароль"), rights = Column(c, u"Права");
-        const QString users = QStringLiteral(
-                                  "SELECT %1ur.%2, ur.%3, g.%4, ur.%5, g.%6 FROM %7 ur LEFT JOIN %8 g ON "
-                                  "ur.%4 = g.%2%9")
-                                  .arg(d.LimitHead(kRowLimit), key, name, group, digest, rights, *usersTable,
-                                       *groupsTable, d.LimitTail(kRowLimit));
-        QStringList columns;
-        std::vector<QStringList> rows;
-        if (c.OpenQuery({users, {}})) {
-            c.FetchAll(columns, rows);
-            c.CloseQuery();
-            for (const QStringList& row : rows) {
-                if (row.size() < 5) continue;
-                readUsers.push_back({Integer(row[0]), -1, row[1], row[2], row[3], Integer(row[4]), 0});
-            }
-            const QString groupsQuery = QStringLiteral("SELECT %1* FROM %2 ORDER BY %3%4")
-                                            .arg(d.LimitHead(kRowLimit), *groupsTable, key, d.LimitTail(kRowLimit));
-            rows.clear();
-            if (c.OpenQuery({groupsQuery, {}})) {
-                c.FetchAll(columns, rows);
-                c.CloseQuery();
-                for (const QStringList& row : rows) {
-                    if (row.size() < 3) continue;
-                    readGroups.push_back({Integer(row[0]), row[1], Integer(row[2]), 0});
-                }
-                read = true;
-            }
-        }
-    }
-    c.CloseConnection();
-    if (!read) return false;
-    users = std::move(readUsers);
-    groups = std::move(readGroups);
+bool CAccessData::TakeLists(AccessLists lists) {
+    if (!lists.read) return false;
+    users = std::move(lists.users);
+    groups = std::move(lists.groups);
     // The logged-in user is followed by id: the rows may come in another order, and the user may have gone.
     if (loggedIn > 0 && loggedInUser_.id > 0) {
         std::int32_t found = -1;
@@ -193,38 +225,6 @@ bool CAccessData::LoadUsersAndGroups() {
     return true;
 }
 
-std::int32_t CAccessData::QueryLastId(COdbcConnection& connection, const QString& table) {
-    const auto name = Table(connection, table, false);
-    if (!name) return 0;
-    const auto& d = connection.SqlDialect();
-    const QString key = Column(connection, u"#");
-    if (!connection.OpenQuery(
-            {QStringLiteral("SELECT %1%2 FROM %3 ORDER BY %2 DESC%4").arg(d.LimitHead(1), key, *name, d.LimitTail(1)),
-             {}}))
-        return 0;
-    QStringList columns;
-    std::vector<QStringList> rows;
-    connection.FetchAll(columns, rows);
-    connection.CloseQuery();
-    return rows.empty() || rows[0].isEmpty() ? 0 : Integer(rows[0][0]);
-}
-
-std::optional<std::int32_t> CAccessData::GroupId(COdbcConnection& connection, const QString& name) {
-    const auto table = Table(connection, GroupsTable(), false);
-    if (!table) return std::nullopt;
-    const auto& d = connection.SqlDialect();
-    const QString query =
-        QStringLiteral("SELECT %1%2 FROM %3 WHERE %4 = ?%5")
-            .arg(d.LimitHead(1), Column(connection, u"#"), *table, Column(connection, u"Группа"), d.LimitTail(1));
-    if (!connection.OpenQuery({query, {name}})) return std::nullopt;
-    QStringList columns;
-    std::vector<QStringList> rows;
-    connection.FetchAll(columns, rows);
-    connection.CloseQuery();
-    if (rows.empty() || rows[0].isEmpty()) return std::nullopt;
-    return Integer(rows[0][0]);
-}
-
 bool CAccessData::UserNameTaken(std::size_t index) const {
     // Every other record counts, saved or not: two new records both have the id -1.
     for (std::size_t i = 0; i < users.size(); ++i)
@@ -238,143 +238,199 @@ bool CAccessData::GroupNameTaken(std::size_t index) const {
     return false;
 }
 
-bool CAccessData::SaveUsers(COdbcConnection& c, tv::WindowHandle control) {
-    bool loggedInDeleted = false;
+// --- writing -------------------------------------------------------------------------------------------------------
+
+std::vector<AccessWrite> CAccessData::UserWrites(tv::WindowHandle owner) const {
+    std::vector<AccessWrite> writes;
     // Only an administrator changes other users; anybody else only their own password.
     const bool admin = AdministratorLoggedIn();
-    if (Connect(c)) {
-        const auto table = Table(c, tableUsers, false);
-        const auto qualified = Table(c, tableUsers, true);
-        const QString key = Column(c, u"#"), name = Column(c, u"Имя"), group = Column(c, u"Группа");
-        const QString digest = Column(c, u"Пароль");
-        for (std::size_t i = 0; i < users.size() && table && qualified; ++i) {
-            UserRecord& r = users[i];
-            if (r.id == 0 || r.flags == 0) continue;
-            if (!admin && (std::int32_t(i) != loggedIn || (r.flags & ~kUserPassword) != 0)) continue;
-            if (r.flags & kUserDeleted) {
-                if (r.flags & kUserAdded) continue;
-                const Statement remove{QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(*qualified, key),
-                                       {QString::number(r.id)}};
-                if (c.ExecuteStatement(remove) != Outcome::Done) continue;
-                Post(control, kUserDeleted, i);
-                if (std::int32_t(i) == loggedIn) {
-                    PostLogout(control, std::int32_t(i));
-                    loggedInDeleted = true;
-                }
-            } else if (r.flags & kUserAdded) {
-                if (r.name.isEmpty() || r.group.isEmpty() || !Storable(r.name)) continue;
+    for (std::size_t i = 0; i < users.size(); ++i) {
+        const UserRecord& r = users[i];
+        if (r.id == 0 || r.flags == 0) continue;
+        if (!admin && (std::int32_t(i) != loggedIn || (r.flags & ~kUserPassword) != 0)) continue;
+        AccessWrite write{AccessWrite::Update, i, r.id, r.name, r.group, r.digest, r.rights, r.flags};
+        if (r.flags & kUserDeleted) {
+            if (r.flags & kUserAdded) continue;
+            write.kind = AccessWrite::Delete;
+        } else if (r.flags & kUserAdded) {
+            if (r.name.isEmpty() || r.group.isEmpty() || !Storable(r.name)) continue;
+            if (UserNameTaken(i)) {
+                Refuse(owner, kNameTaken);
+                continue;
+            }
+            if (IsRejectedDigest(r.digest)) {
+                Refuse(owner, kTooSimple);
+                continue;
+            }
+            write.kind = AccessWrite::Insert;
+        } else {
+            if (r.flags & kUserRenamed) {
+                if (!Storable(r.name)) continue;
                 if (UserNameTaken(i)) {
-                    Refuse(control, kNameTaken);
+                    Refuse(owner, kNameTaken);
                     continue;
                 }
-                if (IsRejectedDigest(r.digest)) {
-                    Refuse(control, kTooSimple);
-                    continue;
-                }
-                const auto groupId = GroupId(c, r.group);
-                if (!groupId) continue;  // no group of that name: no row to write
-                const std::int32_t id = QueryLastId(c, tableUsers) + 1;
+            }
+            if ((r.flags & kUserPassword) && IsRejectedDigest(r.digest)) {
+                Refuse(owner, kTooSimple);
+                continue;
+            }
+            if ((r.flags & (kUserRenamed | kUserRegrouped | kUserPassword)) == 0) continue;
+        }
+        writes.push_back(std::move(write));
+    }
+    return writes;
+}
+
+AccessEvents CAccessData::WriteUsers(const AccessSettings& settings, const std::vector<AccessWrite>& writes) {
+    AccessEvents events;
+    COdbcConnection c;
+    if (!settings.Connect(c)) return events;
+    const Names names(c, settings);
+    const auto table = names.Table(settings.tableUsers);
+    const auto qualified = names.Table(settings.tableUsers, true);
+    if (!table || !qualified) return events;
+    const QString key = names.Column(u"#"), name = names.Column(u"Имя"), group = names.Column(u"Группа");
+    const QString digest = names.Column(u"Пароль");
+    const QString groups = settings.GroupsTable();
+    for (const AccessWrite& w : writes) {
+        switch (w.kind) {
+            case AccessWrite::Delete:
+                if (c.ExecuteStatement({QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(*qualified, key),
+                                        {QString::number(w.id)}}) == Outcome::Done)
+                    events.emplace_back(kUserDeleted, w.index);
+                break;
+            case AccessWrite::Insert: {
+                const auto groupId = GroupId(c, names, groups, w.group);
+                if (!groupId) break;  // no group of that name: no row to write
+                const std::int32_t id = QueryLastId(c, names, settings.tableUsers) + 1;
                 const Statement insert{QStringLiteral("INSERT INTO %1 (%2, %3, %4, %5) VALUES (?, ?, ?, ?)")
                                            .arg(*table, key, name, group, digest),
-                                       {QString::number(id), r.name, QString::number(*groupId), r.digest}};
-                if (c.ExecuteStatement(insert) == Outcome::Done) Post(control, kUserAdded, i);
-            } else {
+                                       {QString::number(id), w.name, QString::number(*groupId), w.digest}};
+                if (c.ExecuteStatement(insert) == Outcome::Done) events.emplace_back(kUserAdded, w.index);
+                break;
+            }
+            case AccessWrite::Update: {
+                // By the record's id; the group is looked up only when it changed.
                 QStringList assignments, values;
                 std::vector<std::int32_t> codes;
-                if (r.flags & kUserRenamed) {
-                    if (!Storable(r.name)) continue;
-                    if (UserNameTaken(i)) {
-                        Refuse(control, kNameTaken);
-                        continue;
-                    }
+                if (w.flags & kUserRenamed) {
                     assignments << name + QStringLiteral(" = ?");
-                    values << r.name;
+                    values << w.name;
                     codes.push_back(kUserRenamed);
                 }
-                if (r.flags & kUserRegrouped) {
-                    const auto groupId = GroupId(c, r.group);
-                    if (!groupId) continue;  // no group of that name: nothing of the record is written
+                if (w.flags & kUserRegrouped) {
+                    const auto groupId = GroupId(c, names, groups, w.group);
+                    if (!groupId) break;  // no group of that name: nothing of the record is written
                     assignments << group + QStringLiteral(" = ?");
                     values << QString::number(*groupId);
                     codes.push_back(kUserRegrouped);
                 }
-                if (r.flags & kUserPassword) {
-                    if (IsRejectedDigest(r.digest)) {
-                        Refuse(control, kTooSimple);
-                        continue;
-                    }
+                if (w.flags & kUserPassword) {
                     assignments << digest + QStringLiteral(" = ?");
-                    values << r.digest;
+                    values << w.digest;
                     codes.push_back(kUserPassword);
                 }
-                if (assignments.isEmpty()) continue;
-                values << QString::number(r.id);
-                const Statement update{
-                    QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?").arg(*table, assignments.join(u", "), key), values};
-                if (c.ExecuteStatement(update) != Outcome::Done) continue;
+                if (c.ExecuteStatement(Update(*table, key, assignments, values, w.id)) != Outcome::Done) break;
                 for (std::int32_t code : codes)
-                    Post(control, code, i);
+                    events.emplace_back(code, w.index);
+                break;
             }
         }
     }
-    c.CloseConnection();
-    Post(control, kListsChanged, 0);
-    return loggedInDeleted;
+    return events;
 }
 
-void CAccessData::SaveGroups(COdbcConnection& c, tv::WindowHandle control) {
-    if (AdministratorLoggedIn() && Connect(c)) {
-        const auto table = Table(c, GroupsTable(), false);
-        const auto qualified = Table(c, GroupsTable(), true);
-        const QString key = Column(c, u"#"), name = Column(c, u"Группа"), rights = Column(c, u"Права");
-        for (std::size_t i = 0; i < groups.size() && table && qualified; ++i) {
-            GroupRecord& g = groups[i];
-            if (g.flags & kGroupDeleted) {
-                if (g.flags & kGroupAdded) continue;
-                const Statement remove{QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(*qualified, key),
-                                       {QString::number(g.id)}};
-                if (c.ExecuteStatement(remove) == Outcome::Done) Post(control, kGroupDeleted, i);
-            } else if (g.flags & kGroupAdded) {
-                if (g.name.isEmpty() || !Storable(g.name)) continue;
+std::vector<AccessWrite> CAccessData::GroupWrites(tv::WindowHandle owner) const {
+    std::vector<AccessWrite> writes;
+    if (!AdministratorLoggedIn()) return writes;  // only an administrator changes groups
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        const GroupRecord& g = groups[i];
+        AccessWrite write{AccessWrite::Update, i, g.id, g.name, g.name, QString(), g.rights, g.flags};
+        if (g.flags & kGroupDeleted) {
+            if (g.flags & kGroupAdded) continue;
+            write.kind = AccessWrite::Delete;
+        } else if (g.flags & kGroupAdded) {
+            if (g.name.isEmpty() || !Storable(g.name)) continue;
+            if (GroupNameTaken(i)) {
+                Refuse(owner, kGroupTaken);
+                continue;
+            }
+            write.kind = AccessWrite::Insert;
+        } else {
+            if ((g.flags & (kGroupRenamed | kGroupRights)) == 0) continue;
+            if (g.flags & kGroupRenamed) {
+                if (!Storable(g.name)) continue;
                 if (GroupNameTaken(i)) {
-                    Refuse(control, kGroupTaken);
+                    Refuse(owner, kGroupTaken);
                     continue;
                 }
-                const std::int32_t id = QueryLastId(c, GroupsTable()) + 1;
+            }
+        }
+        writes.push_back(std::move(write));
+    }
+    return writes;
+}
+
+AccessEvents CAccessData::WriteGroups(const AccessSettings& settings, const std::vector<AccessWrite>& writes) {
+    AccessEvents events;
+    COdbcConnection c;
+    if (!settings.Connect(c)) return events;
+    const Names names(c, settings);
+    const QString groups = settings.GroupsTable();
+    const auto table = names.Table(groups);
+    const auto qualified = names.Table(groups, true);
+    if (!table || !qualified) return events;
+    const QString key = names.Column(u"#"), name = names.Column(u"Группа"), rights = names.Column(u"Права");
+    for (const AccessWrite& w : writes) {
+        switch (w.kind) {
+            case AccessWrite::Delete:
+                if (c.ExecuteStatement({QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(*qualified, key),
+                                        {QString::number(w.id)}}) == Outcome::Done)
+                    events.emplace_back(kGroupDeleted, w.index);
+                break;
+            case AccessWrite::Insert: {
+                const std::int32_t id = QueryLastId(c, names, groups) + 1;
                 const Statement insert{
                     QStringLiteral("INSERT INTO %1 (%2, %3, %4) VALUES (?, ?, ?)").arg(*table, key, name, rights),
-                    {QString::number(id), g.name, QString::number(g.rights)}};
-                if (c.ExecuteStatement(insert) == Outcome::Done) Post(control, kGroupAdded, i);
-            } else {
+                    {QString::number(id), w.name, QString::number(w.rights)}};
+                if (c.ExecuteStatement(insert) == Outcome::Done) events.emplace_back(kGroupAdded, w.index);
+                break;
+            }
+            case AccessWrite::Update: {
                 QStringList assignments, values;
                 std::vector<std::int32_t> codes;
-                if (g.flags & kGroupRenamed) {
-                    if (!Storable(g.name)) continue;
-                    if (GroupNameTaken(i)) {
-                        Refuse(control, kGroupTaken);
-                        continue;
-                    }
+                if (w.flags & kGroupRenamed) {
                     assignments << name + QStringLiteral(" = ?");
-                    values << g.name;
+                    values << w.name;
                     codes.push_back(kGroupRenamed);
                 }
-                if (g.flags & kGroupRights) {
+                if (w.flags & kGroupRights) {
                     assignments << rights + QStringLiteral(" = ?");
-                    values << QString::number(g.rights);
+                    values << QString::number(w.rights);
                     codes.push_back(kGroupRights);
                 }
-                if (assignments.isEmpty()) continue;
-                values << QString::number(g.id);
-                const Statement update{
-                    QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?").arg(*table, assignments.join(u", "), key), values};
-                if (c.ExecuteStatement(update) != Outcome::Done) continue;
+                if (c.ExecuteStatement(Update(*table, key, assignments, values, w.id)) != Outcome::Done) break;
                 for (std::int32_t code : codes)
-                    Post(control, code, i);
+                    events.emplace_back(code, w.index);
+                break;
             }
         }
     }
-    c.CloseConnection();
+    return events;
+}
+
+bool CAccessData::PostSaved(tv::WindowHandle control, const AccessEvents& events) {
+    bool loggedInDeleted = false;
+    for (const auto& [code, index] : events) {
+        Post(control, code, std::int64_t(index));
+        if (code == kUserDeleted && std::int32_t(index) == loggedIn) {
+            PostLogout(control, loggedIn);
+            loggedInDeleted = true;
+        }
+    }
     Post(control, kListsChanged, 0);
+    return loggedInDeleted;
 }
 
 }  // namespace jov::access

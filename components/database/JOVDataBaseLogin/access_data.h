@@ -58,6 +58,37 @@ struct GroupRecord {
 // The record that stands for nobody being logged in.
 UserRecord PseudoUser();
 
+// The settings at the moment a job was asked for, which the job reads on its own thread.
+struct AccessSettings {
+    QString server, dataSource, database, user, password, tableUsers, tableGroups;
+    database::ServerKind kind = database::ServerKind::MySql;
+
+    // Connects with them; false when they name no database to connect to or the connection fails.
+    bool Connect(database::COdbcConnection& connection) const;
+    // The groups table: TableGroups, or "groups" while it is empty.
+    QString GroupsTable() const;
+};
+
+// Both lists as one reading found them.
+struct AccessLists {
+    bool read = false;
+    std::vector<UserRecord> users;
+    std::vector<GroupRecord> groups;
+};
+
+// One change of a record to be written, and the event that tells it when it is.
+struct AccessWrite {
+    enum Kind { Delete, Insert, Update } kind = Update;
+    std::size_t index = 0;
+    std::int32_t id = -1;
+    QString name, group, digest;
+    std::int32_t rights = -1;
+    std::int32_t flags = 0;
+};
+
+// The events of the writes that succeeded: code and record index, in the order of the list.
+using AccessEvents = std::vector<std::pair<std::int32_t, std::size_t>>;
+
 class CAccessData {
 public:
     // The one of this library.
@@ -66,6 +97,7 @@ public:
     // Settings, as the properties give them (the password in its protected form).
     QString server, dataSource, database, user, password, tableUsers, tableGroups;
     database::ServerKind kind = database::ServerKind::MySql;
+    AccessSettings Settings() const;
 
     std::vector<UserRecord> users{PseudoUser()};
     std::vector<GroupRecord> groups;
@@ -76,45 +108,38 @@ public:
     std::int32_t loggedIn = -1;
     std::int32_t LoggedInRights() const;
     bool AdministratorLoggedIn() const { return LoggedInRights() == kAdministration; }
-    // Records a login or logout that the control has made: the user is followed by id across reloads.
+    // Records a login or logout that the control has made: the user is followed by id across readings.
     void SetLoggedIn(std::int32_t index, tv::WindowHandle control);
     // The user logged in as the control saw them at login, or the record at `index` when nobody real is.
     UserRecord LoggedInUser(std::int32_t index) const;
     // Posts the logout of the logged-in user to the control, once.
     void PostLogout(tv::WindowHandle control, std::int32_t index);
 
-    // Both lists from the database. False, with the lists and the login as they were, when there is no connection
-    // or a query fails. A logged-in user whose record has gone is logged out.
-    bool LoadUsersAndGroups();
-    // Writes the changes of a list and posts an event to `control` for each write that succeeded, then code 4.
-    // Refusals are told through the questions service. SaveUsers answers whether the logged-in user was deleted,
-    // in which case the management dialog closes.
-    bool SaveUsers(database::COdbcConnection& connection, tv::WindowHandle control);
-    void SaveGroups(database::COdbcConnection& connection, tv::WindowHandle control);
+    // Reads both lists from the database, on any thread. Nothing is read when there is no connection or a query
+    // fails.
+    static AccessLists ReadLists(const AccessSettings& settings);
+    // Takes what a reading found, on the GUI thread; false, with the lists and the login as they were, when
+    // nothing was read. A logged-in user whose record has gone is logged out.
+    bool TakeLists(AccessLists lists);
+
+    // The changes of a list that may be written, on the GUI thread; the refused ones are told through the
+    // questions service, in list order. Only an administrator changes others than themselves, and groups.
+    std::vector<AccessWrite> UserWrites(tv::WindowHandle owner) const;
+    std::vector<AccessWrite> GroupWrites(tv::WindowHandle owner) const;
+    // Writes them, on any thread; the events of those that were written.
+    static AccessEvents WriteUsers(const AccessSettings& settings, const std::vector<AccessWrite>& writes);
+    static AccessEvents WriteGroups(const AccessSettings& settings, const std::vector<AccessWrite>& writes);
+    // Posts the events of a save to the control, then code 4; true when the logged-in user was deleted (and is
+    // logged out), in which case the management dialog closes.
+    bool PostSaved(tv::WindowHandle control, const AccessEvents& events);
 
     bool UserNameTaken(std::size_t index) const;
     bool GroupNameTaken(std::size_t index) const;
 
-    // The settings as a connection takes them; false when they name no database to connect to.
-    bool Connect(database::COdbcConnection& connection) const;
-    // The groups table: TableGroups, or "groups" while it is empty.
-    QString GroupsTable() const;
-
-    // Back to the state of a freshly loaded library (for tests).
-    void Reset();
-
 private:
     CAccessData();
 
-    std::int32_t QueryLastId(database::COdbcConnection& connection, const QString& table);
-    // The "#" of the first group of that name; nothing when none has it or the query fails.
-    std::optional<std::int32_t> GroupId(database::COdbcConnection& connection, const QString& name);
-    std::optional<QString> Table(const database::COdbcConnection& connection, const QString& name,
-                                 bool qualified) const;
-    QString Column(const database::COdbcConnection& connection, const char16_t* name) const;
-
     std::map<std::int32_t, QString> rightsNames_;
-    database::COdbcConnection connection_;
     UserRecord loggedInUser_;
     tv::WindowHandle loggedInControl_ = 0;
     bool logoutPending_ = false;

@@ -14,6 +14,7 @@
 #include <QInputMethod>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 
 namespace jov::access {
@@ -56,6 +57,19 @@ void LayOut(QWidget& dialog, CListCtrlEx& list, std::initializer_list<QPushButto
     }
 }
 
+// Reads both lists on the dialog's queue; `done` gets whether they were read, on the GUI thread, only while the
+// dialog lives.
+template <class Dialog, class Done>
+void ReadThen(tv::WorkQueue& queue, tv::WindowHandle control, Dialog* dialog, Done done) {
+    queue.Post(
+        control,
+        [settings = CAccessData::Instance().Settings()](std::stop_token) { return CAccessData::ReadLists(settings); },
+        [dialog = QPointer<Dialog>(dialog), done](AccessLists lists) mutable {
+            const bool read = CAccessData::Instance().TakeLists(std::move(lists));
+            if (dialog) done(read);
+        });
+}
+
 CListCtrlEx* MakeList(QWidget* parent) {
     auto* list = new CListCtrlEx(parent);
     list->setObjectName(QStringLiteral("list"));
@@ -93,7 +107,7 @@ CSingleLogin::CSingleLogin(QWidget* parent) : QDialog(parent) {
     colours.setColor(QPalette::WindowText, Qt::white);
     layout_->setPalette(colours);
     layout_->setMinimumWidth(28);
-    auto* login = new QPushButton(QStringLiteral("Вход"), this);
+    auto* login = enter_ = new QPushButton(QStringLiteral("Вход"), this);
     login->setObjectName(QStringLiteral("enter"));
     login->setDefault(true);
     auto* cancel = new QPushButton(QStringLiteral("Отмена"), this);
@@ -126,17 +140,6 @@ void CSingleLogin::ShowLogin() {
     userBox_->clear();
     userBox_->setEditText(QString());
     passwordBox_->clear();
-    if (showUsers_) {
-        CAccessData& data = CAccessData::Instance();
-        if (!data.LoadUsersAndGroups()) {
-            Tell(owner_, kNoConnection);
-            hide();
-            return;
-        }
-        for (const UserRecord& user : data.users)
-            userBox_->addItem(user.name);
-        userBox_->setCurrentIndex(lastSelection_ < userBox_->count() ? lastSelection_ : -1);
-    }
     show();
     raise();
     StopTimer();
@@ -144,6 +147,18 @@ void CSingleLogin::ShowLogin() {
     OnLayoutTimer();
     timer_ = tv::Clock::Start(500, true, [this] { OnLayoutTimer(); });
     userBox_->setFocus();
+    if (!showUsers_) return;
+    ReadThen(queue_, owner_, this, [this](bool read) {
+        if (!read) {
+            Tell(owner_, kNoConnection);
+            hide();
+            return;
+        }
+        userBox_->clear();
+        for (const UserRecord& user : CAccessData::Instance().users)
+            userBox_->addItem(user.name);
+        userBox_->setCurrentIndex(lastSelection_ < userBox_->count() ? lastSelection_ : -1);
+    });
 }
 
 void CSingleLogin::hideEvent(QHideEvent* event) {
@@ -166,26 +181,30 @@ void CSingleLogin::OnLayoutTimer() {
 
 void CSingleLogin::OnLoginClicked() {
     lastSelection_ = userBox_->currentIndex();
-    CAccessData& data = CAccessData::Instance();
-    if (!data.LoadUsersAndGroups()) {
-        Tell(owner_, kNoConnection);
-        return;
-    }
     const QString password = passwordBox_->text();
     const QString name = userBox_->currentText();
-    std::int32_t matched = 0;
-    for (std::size_t i = 0; i < data.users.size(); ++i) {
-        const UserRecord& user = data.users[i];
-        if (user.name != name) continue;
-        if (PasswordMatches(password, user.digest)) {
-            Post(owner_, kLogin, std::int32_t(i));
-            hide();
+    enter_->setEnabled(false);  // one attempt at a time
+    ReadThen(queue_, owner_, this, [this, password, name](bool read) {
+        enter_->setEnabled(true);
+        if (!read) {
+            Tell(owner_, kNoConnection);
             return;
         }
-        matched = std::int32_t(i);
-    }
-    Tell(owner_, QStringLiteral("Введен неверный пароль"));
-    Post(owner_, kFailedLogin, matched);
+        const CAccessData& data = CAccessData::Instance();
+        std::int32_t matched = 0;
+        for (std::size_t i = 0; i < data.users.size(); ++i) {
+            const UserRecord& user = data.users[i];
+            if (user.name != name) continue;
+            if (PasswordMatches(password, user.digest)) {
+                Post(owner_, kLogin, std::int32_t(i));
+                hide();
+                return;
+            }
+            matched = std::int32_t(i);
+        }
+        Tell(owner_, QStringLiteral("Введен неверный пароль"));
+        Post(owner_, kFailedLogin, matched);
+    });
 }
 
 // --- groups --------------------------------------------------------------------------------------------------------
@@ -216,9 +235,16 @@ CGroupDlg::CGroupDlg(tv::WindowHandle control, QWidget* parent) : QDialog(parent
     FillGroupList();
 }
 
+CGroupDlg::~CGroupDlg() {
+    queue_.Drain();
+}  // the changes asked for are written
+
 void CGroupDlg::FillGroupList() {
+    ReadThen(queue_, control_, this, [this](bool) { ShowGroups(); });
+}
+
+void CGroupDlg::ShowGroups() {
     CAccessData& data = CAccessData::Instance();
-    data.LoadUsersAndGroups();
     rights_->clear();
     for (const auto& [value, name] : data.RightsNames())
         rights_->addItem(name);
@@ -275,7 +301,13 @@ void CGroupDlg::OnDelete() {
 
 void CGroupDlg::OnApply() {
     list_->EndEdit(true);
-    CAccessData::Instance().SaveGroups(connection_, control_);
+    CAccessData& data = CAccessData::Instance();
+    queue_.Post(
+        control_,
+        [settings = data.Settings(), writes = data.GroupWrites(control_)](std::stop_token) {
+            return CAccessData::WriteGroups(settings, writes);
+        },
+        [control = control_](const AccessEvents& events) { CAccessData::Instance().PostSaved(control, events); });
 }
 
 void CGroupDlg::done(int result) {
@@ -348,7 +380,9 @@ CLoginDlg::CLoginDlg(tv::WindowHandle control, QWidget* parent) : QDialog(parent
     FillUserList();
 }
 
-CLoginDlg::~CLoginDlg() = default;
+CLoginDlg::~CLoginDlg() {
+    queue_.Drain();
+}  // the changes asked for are written
 
 void CLoginDlg::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
@@ -364,8 +398,12 @@ void CLoginDlg::AddUserRow(int row) {
 }
 
 void CLoginDlg::FillUserList() {
+    // On failure the lists stay as they were.
+    ReadThen(queue_, control_, this, [this](bool) { ShowUsers(); });
+}
+
+void CLoginDlg::ShowUsers() {
     CAccessData& data = CAccessData::Instance();
-    data.LoadUsersAndGroups();  // on failure the lists stay as they were
     groupBox_->clear();
     for (const GroupRecord& group : data.groups)
         groupBox_->addItem(group.name);
@@ -425,8 +463,16 @@ void CLoginDlg::OnDelete() {
 
 void CLoginDlg::OnApply() {
     list_->EndEdit(true);
-    // The logged-in user deleted: they are logged out, and the dialog closes.
-    if (CAccessData::Instance().SaveUsers(connection_, control_)) accept();
+    CAccessData& data = CAccessData::Instance();
+    queue_.Post(
+        control_,
+        [settings = data.Settings(), writes = data.UserWrites(control_)](std::stop_token) {
+            return CAccessData::WriteUsers(settings, writes);
+        },
+        [control = control_, dialog = QPointer<CLoginDlg>(this)](const AccessEvents& events) {
+            // The logged-in user deleted: they are logged out, and the dialog closes.
+            if (CAccessData::Instance().PostSaved(control, events) && dialog) dialog->accept();
+        });
 }
 
 void CLoginDlg::OnGroups() {

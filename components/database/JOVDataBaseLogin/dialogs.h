@@ -1,10 +1,11 @@
 // The access point's three dialogs: the modeless login of the operator instance, the management of users and the
-// management of groups, both modal, whose lists are edited in place and written back by "Применить".
+// management of groups, both modal, whose lists are edited in place and written back by "Применить". Each reads and
+// writes the database on a work queue of its own, so the GUI thread never waits on it.
 #pragma once
 
-#include "components/database/common/odbc_connection.h"
 #include "platform/window/clock.h"
 #include "platform/window/handle.h"
+#include "platform/window/work_queue.h"
 
 #include <QDialog>
 
@@ -51,16 +52,20 @@ private:
     QComboBox* userBox_;
     QLineEdit* passwordBox_;
     QLabel* layout_;
+    QPushButton* enter_;
+    tv::WorkQueue queue_;  // last: joined before the dialog goes
 };
 
 class CGroupDlg final : public QDialog {
 public:
     CGroupDlg(tv::WindowHandle control, QWidget* parent);
+    ~CGroupDlg() override;
     void FillGroupList();
 
     void done(int result) override;
 
 private:
+    void ShowGroups();
     void OnAdd();
     void OnDelete();
     void OnApply();
@@ -68,11 +73,11 @@ private:
     int GroupCellEnd(int row, int column, QString& text);
 
     tv::WindowHandle control_;
-    database::COdbcConnection connection_;
     CListCtrlEx* list_;
     QPushButton *add_, *delete_, *apply_;
     QComboBox* rights_;
     QLineEdit* name_;
+    tv::WorkQueue queue_;  // last: drained and joined before the dialog goes
 };
 
 class CLoginDlg final : public QDialog {
@@ -91,17 +96,18 @@ private:
     void OnDelete();
     void OnApply();
     void OnGroups();
+    void ShowUsers();
     void AddUserRow(int row);
     int UserCellBegin(int column, const QString& text);
     int UserCellEnd(int row, int column, QString& text);
 
     tv::WindowHandle control_;
-    database::COdbcConnection connection_;
     CListCtrlEx* list_;
     QLineEdit* edit_;
     QPushButton *add_, *delete_, *apply_, *groupsButton_;
     QComboBox* groupBox_;
     std::unique_ptr<CGroupDlg> groups_;
+    tv::WorkQueue queue_;  // last: drained and joined before the dialog goes
 };
 
 }  // namespace jov::access

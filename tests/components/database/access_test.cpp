@@ -137,10 +137,16 @@ protected:
         return nullptr;
     }
 
+    // Delivers what was posted and lets the dialogs' queues answer, and what their answers post in turn.
+    void Settle() {
+        for (int i = 0; i < 4; ++i)
+            rig_.Wait(1);
+    }
+
     // Starts the project (the unregistered user logs in) and logs `name` in with `password` through the dialog.
     void Start(rig::Instance&) {
         rig_.Run(true);
-        rig_.Wait(1);
+        Settle();
     }
     bool LogIn(rig::Instance& access, const QString& name, const QString& password) {
         if (LoginDialog() == nullptr) Button(access, "login")->click();
@@ -149,7 +155,7 @@ protected:
         Child<QComboBox>(*login, "user")->setEditText(name);
         Child<QLineEdit>(*login, "password")->setText(password);
         Child<QPushButton>(*login, "enter")->click();
-        rig_.Wait(1);
+        Settle();
         return LoginDialog() == nullptr;
     }
 
@@ -158,11 +164,12 @@ protected:
         bool ran = false;
         rig::OnNextDialog([&](QDialog& dialog) {
             ran = true;
+            Settle();  // the lists are read
             act(dialog, *Child<CListCtrlEx>(dialog, "list"));
             if (dialog.isVisible()) dialog.reject();
         });
         Button(access, "manage")->click();
-        rig_.Wait(1);
+        Settle();
         EXPECT_TRUE(ran);
     }
 
@@ -205,7 +212,7 @@ TEST_P(Access, AUserLogsInWithTheRightsOfTheGroupAndAWrongOrEmptyPasswordNever) 
     access.ClearSent();
     rig_.Run(false);
     rig_.Run(true);
-    rig_.Wait(1);
+    Settle();
     EXPECT_EQ(TextsOn(access, kUserPin), QStringList{kPseudo});
     EXPECT_EQ(TextsOn(access, kEventPin), QStringList{"Вход пользователя " + kPseudo});
     EXPECT_EQ(Registrations(access).back(), (std::pair<QString, std::int32_t>{"Незарегистрированный", 0}));
@@ -237,7 +244,7 @@ TEST_P(Access, AUserLogsInWithTheRightsOfTheGroupAndAWrongOrEmptyPasswordNever) 
     // Logging out by the button.
     access.ClearSent();
     Button(access, "login")->click();
-    rig_.Wait(1);
+    Settle();
     EXPECT_EQ(TextsOn(access, kEventPin), QStringList{"Выход пользователя olga, группа operators"});
     EXPECT_EQ(TextsOn(access, kUserPin), QStringList{kPseudo});
     EXPECT_EQ(Registrations(access).back(), (std::pair<QString, std::int32_t>{"Незарегистрированный", 0}));
@@ -318,7 +325,7 @@ TEST_P(Access, AnAdministratorAddsRenamesAndDeletesUsersWithHostileNamesKeptAsTe
         list.selectRow(RowOf(list, "petr"));
         Child<QPushButton>(dialog, "delete")->click();
         Child<QPushButton>(dialog, "apply")->click();
-        rig_.Wait(1);  // the events, then the lists read again
+        Settle();  // the events, then the lists read again
         EXPECT_EQ(RowOf(list, "petr"), -1);
         EXPECT_GE(RowOf(list, hostile), 0);
         EXPECT_EQ(RowOf(list, "weak"), -1);
@@ -346,6 +353,7 @@ TEST_P(Access, DeletingTheLoggedInUserLogsThemOutAndClosesTheDialog) {
         list.selectRow(RowOf(list, "ivan"));
         Child<QPushButton>(dialog, "delete")->click();
         Child<QPushButton>(dialog, "apply")->click();
+        Settle();
         EXPECT_FALSE(dialog.isVisible());
     });
     EXPECT_EQ(TextsOn(access, kEventPin),
@@ -370,13 +378,13 @@ TEST_P(Access, AUserWithoutAdministrationChangesOnlyTheirOwnPassword) {
         EXPECT_FALSE(list.BeginEdit(0, 0));  // the name is not hers to change
         EditCell(list, 0, 2, "N3w-pass");
         Child<QPushButton>(dialog, "apply")->click();
-        rig_.Wait(1);
+        Settle();
     });
     EXPECT_EQ(TextsOn(access, kEventPin), QStringList{"Изменение пароля пользователя olga, группа operators"});
     EXPECT_EQ(Rows("users")[1], (QStringList{"2", "olga", "2", kNewOlga}));
     rig_.Run(false);
     rig_.Run(true);
-    rig_.Wait(1);
+    Settle();
     EXPECT_FALSE(LogIn(access, "olga", "abcDEF12"));
     EXPECT_TRUE(LogIn(access, "olga", "N3w-pass"));
 }
@@ -389,6 +397,7 @@ TEST_P(Access, GroupsAreAddedAndRenamedOnlyToFreeNames) {
     const QString hostile = QStringLiteral("g`; DROP TABLE groups; --\"'");
     Manage(access, [&](QDialog& manage, CListCtrlEx&) {
         rig::OnNextDialog([&](QDialog& groups) {
+            Settle();
             EXPECT_EQ(groups.windowTitle(), QStringLiteral("Группы"));
             CListCtrlEx& list = *Child<CListCtrlEx>(groups, "list");
             ASSERT_EQ(list.rowCount(), 3);
@@ -399,6 +408,7 @@ TEST_P(Access, GroupsAreAddedAndRenamedOnlyToFreeNames) {
             EditCell(list, 2, 0, "admins");  // taken
             EditCell(list, 1, 1, "Нет");     // operators lose their rights
             Child<QPushButton>(groups, "apply")->click();
+            Settle();
             groups.reject();
         });
         Child<QPushButton>(manage, "groups")->click();
@@ -438,7 +448,7 @@ TEST_P(Access, EachAccessEventIsATextAndAnIndexOutsideItsListIsIgnored) {
           Case{1, 1, nullptr}}) {  // the user already logged in: nothing
         access.ClearSent();
         tv::PostMessage(window, tv::UserMessage(10), tv::WParam(c.code), tv::LParam(c.index));
-        rig_.Wait(1);
+        Settle();
         EXPECT_EQ(TextsOn(access, kEventPin), c.text ? QStringList{QString::fromUtf8(c.text)} : QStringList())
             << c.code << " " << c.index;
         EXPECT_TRUE(TextsOn(access, kUserPin).isEmpty());
@@ -479,15 +489,18 @@ TEST_P(Access, HostileTableNamesReadNothingAndDropNothing) {
     access.Set(u"ShowUsers", tv::VBool(true));
     Start(access);
     Button(access, "login")->click();
+    Settle();
     EXPECT_EQ(LoginDialog(), nullptr);  // nothing read: told, and hidden again
     access.Set(u"TableUsers", QStringLiteral("users\"; DROP TABLE groups; --"));
     Button(access, "login")->click();
+    Settle();
     EXPECT_EQ(answers_.texts, QStringList(2, QStringLiteral("Нет подключения к БД пользователей")));
     EXPECT_EQ(Rows("groups").size(), 3u);
     EXPECT_EQ(Rows("users").size(), 4u);
     // Shown with the names once the table is right.
     access.Set(u"TableUsers", QStringLiteral("users"));
     Button(access, "login")->click();
+    Settle();
     ASSERT_NE(LoginDialog(), nullptr);
     EXPECT_EQ(Child<QComboBox>(*LoginDialog(), "user")->count(), 5);
 }
