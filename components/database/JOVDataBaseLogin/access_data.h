@@ -6,6 +6,7 @@
 #include "components/database/common/odbc_connection.h"
 #include "platform/window/handle.h"
 #include "platform/window/messages.h"
+#include "platform/window/work_queue.h"
 
 #include <QString>
 
@@ -136,6 +137,10 @@ public:
     bool UserNameTaken(std::size_t index) const;
     bool GroupNameTaken(std::size_t index) const;
 
+    // The one queue of the library's readings and writings: they run one after another, never two connections at
+    // once, as the data has no lock.
+    tv::WorkQueue& Queue() { return queue_; }
+
 private:
     CAccessData();
 
@@ -143,6 +148,7 @@ private:
     UserRecord loggedInUser_;
     tv::WindowHandle loggedInControl_ = 0;
     bool logoutPending_ = false;
+    tv::WorkQueue queue_;  // last: joined before the rest goes
 };
 
 }  // namespace jov::access

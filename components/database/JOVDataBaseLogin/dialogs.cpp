@@ -60,8 +60,8 @@ void LayOut(QWidget& dialog, CListCtrlEx& list, std::initializer_list<QPushButto
 // Reads both lists on the dialog's queue; `done` gets whether they were read, on the GUI thread, only while the
 // dialog lives.
 template <class Dialog, class Done>
-void ReadThen(tv::WorkQueue& queue, tv::WindowHandle control, Dialog* dialog, Done done) {
-    queue.Post(
+void ReadThen(tv::WindowHandle control, Dialog* dialog, Done done) {
+    CAccessData::Instance().Queue().Post(
         control,
         [settings = CAccessData::Instance().Settings()](std::stop_token) { return CAccessData::ReadLists(settings); },
         [dialog = QPointer<Dialog>(dialog), done](AccessLists lists) mutable {
@@ -148,7 +148,7 @@ void CSingleLogin::ShowLogin() {
     timer_ = tv::Clock::Start(500, true, [this] { OnLayoutTimer(); });
     userBox_->setFocus();
     if (!showUsers_) return;
-    ReadThen(queue_, owner_, this, [this](bool read) {
+    ReadThen(owner_, this, [this](bool read) {
         if (!read) {
             Tell(owner_, kNoConnection);
             hide();
@@ -184,7 +184,7 @@ void CSingleLogin::OnLoginClicked() {
     const QString password = passwordBox_->text();
     const QString name = userBox_->currentText();
     enter_->setEnabled(false);  // one attempt at a time
-    ReadThen(queue_, owner_, this, [this, password, name](bool read) {
+    ReadThen(owner_, this, [this, password, name](bool read) {
         enter_->setEnabled(true);
         if (!read) {
             Tell(owner_, kNoConnection);
@@ -236,11 +236,11 @@ CGroupDlg::CGroupDlg(tv::WindowHandle control, QWidget* parent) : QDialog(parent
 }
 
 CGroupDlg::~CGroupDlg() {
-    queue_.Drain();
-}  // the changes asked for are written
+    CAccessData::Instance().Queue().Drain();  // the changes asked for are written
+}
 
 void CGroupDlg::FillGroupList() {
-    ReadThen(queue_, control_, this, [this](bool) { ShowGroups(); });
+    ReadThen(control_, this, [this](bool) { ShowGroups(); });
 }
 
 void CGroupDlg::ShowGroups() {
@@ -302,7 +302,7 @@ void CGroupDlg::OnDelete() {
 void CGroupDlg::OnApply() {
     list_->EndEdit(true);
     CAccessData& data = CAccessData::Instance();
-    queue_.Post(
+    data.Queue().Post(
         control_,
         [settings = data.Settings(), writes = data.GroupWrites(control_)](std::stop_token) {
             return CAccessData::WriteGroups(settings, writes);
@@ -381,8 +381,8 @@ CLoginDlg::CLoginDlg(tv::WindowHandle control, QWidget* parent) : QDialog(parent
 }
 
 CLoginDlg::~CLoginDlg() {
-    queue_.Drain();
-}  // the changes asked for are written
+    CAccessData::Instance().Queue().Drain();  // the changes asked for are written
+}
 
 void CLoginDlg::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
@@ -399,7 +399,7 @@ void CLoginDlg::AddUserRow(int row) {
 
 void CLoginDlg::FillUserList() {
     // On failure the lists stay as they were.
-    ReadThen(queue_, control_, this, [this](bool) { ShowUsers(); });
+    ReadThen(control_, this, [this](bool) { ShowUsers(); });
 }
 
 void CLoginDlg::ShowUsers() {
@@ -464,7 +464,7 @@ void CLoginDlg::OnDelete() {
 void CLoginDlg::OnApply() {
     list_->EndEdit(true);
     CAccessData& data = CAccessData::Instance();
-    queue_.Post(
+    data.Queue().Post(
         control_,
         [settings = data.Settings(), writes = data.UserWrites(control_)](std::stop_token) {
             return CAccessData::WriteUsers(settings, writes);

@@ -1,11 +1,10 @@
 // The access point's three dialogs: the modeless login of the operator instance, the management of users and the
-// management of groups, both modal, whose lists are edited in place and written back by "Применить". Each reads and
-// writes the database on a work queue of its own, so the GUI thread never waits on it.
+// management of groups, both modal, whose lists are edited in place and written back by "Применить". They read and
+// write the database on the library's work queue, so the GUI thread never waits on it.
 #pragma once
 
 #include "platform/window/clock.h"
 #include "platform/window/handle.h"
-#include "platform/window/work_queue.h"
 
 #include <QDialog>
 
@@ -53,7 +52,6 @@ private:
     QLineEdit* passwordBox_;
     QLabel* layout_;
     QPushButton* enter_;
-    tv::WorkQueue queue_;  // last: joined before the dialog goes
 };
 
 class CGroupDlg final : public QDialog {
@@ -77,7 +75,6 @@ private:
     QPushButton *add_, *delete_, *apply_;
     QComboBox* rights_;
     QLineEdit* name_;
-    tv::WorkQueue queue_;  // last: drained and joined before the dialog goes
 };
 
 class CLoginDlg final : public QDialog {
@@ -107,7 +104,6 @@ private:
     QPushButton *add_, *delete_, *apply_, *groupsButton_;
     QComboBox* groupBox_;
     std::unique_ptr<CGroupDlg> groups_;
-    tv::WorkQueue queue_;  // last: drained and joined before the dialog goes
 };
 
 }  // namespace jov::access

@@ -194,7 +194,8 @@ protected:
         EXPECT_TRUE(connection.ConnectOdbc(backend_->Settings()));
         QStringList columns;
         std::vector<QStringList> rows;
-        EXPECT_TRUE(connection.OpenQuery({"SELECT * FROM " + Q(table) + " ORDER BY 1", {}}));
+        EXPECT_TRUE(connection.OpenQuery({"SELECT * FROM " + Q(table) + " ORDER BY 1", {}}))
+            << connection.LastError().toStdString();
         connection.FetchAll(columns, rows);
         return rows;
     }
