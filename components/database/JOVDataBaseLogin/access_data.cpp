@@ -47,7 +47,7 @@ public:
         : dialect_(connection.SqlDialect()), settings_(settings) {}
 
     std::optional<QString> Table(const QString& name, bool qualified = false) const {
-        const auto table = dialect_.QuoteIdentifier(name);
+        auto table = dialect_.QuoteIdentifier(name);
         if (!table) return std::nullopt;
         // Only a server has databases to qualify a name with; the file database is its own.
         if (!qualified || dialect_.Kind() != ServerKind::MySql) return table;

@@ -17,6 +17,8 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include <cmath>
+
 namespace jov::access {
 
 namespace {
@@ -82,7 +84,7 @@ QSize DialogUnits(const QWidget& dialog, int width, int height) {
     const QFontMetrics metrics(dialog.font());
     const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
     const double x = metrics.horizontalAdvance(letters) / double(letters.size());
-    return QSize(int(width * x / 4 + 0.5), int(height * metrics.height() / 8.0 + 0.5));
+    return QSize(int(std::lround(width * x / 4)), int(std::lround(height * metrics.height() / 8.0)));
 }
 
 // --- login -----------------------------------------------------------------------------------------------------------

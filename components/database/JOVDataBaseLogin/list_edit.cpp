@@ -364,7 +364,8 @@ void CListCtrlEx::mouseDoubleClickEvent(QMouseEvent* event) {
 
 bool CListCtrlEx::focusNextPrevChild(bool next) {
     if (TabTo(next)) return true;
-    return QWidget::focusNextPrevChild(next);
+    LeaveByTab(next);
+    return true;
 }
 
 void CListCtrlEx::scrollContentsBy(int dx, int dy) {

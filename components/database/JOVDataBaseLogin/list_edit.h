@@ -95,8 +95,8 @@ public:
 
     // Tab and Shift+Tab move the edit from cell to cell; false when they leave the list.
     bool TabTo(bool forward);
-    // The focus moves on from the list as Tab moves it.
-    void LeaveByTab(bool forward) { QWidget::focusNextPrevChild(forward); }
+    // The focus moves on from the list as Tab moves it; the item view's own step to the next cell is passed over.
+    void LeaveByTab(bool forward) { QWidget::focusNextPrevChild(forward); }  // NOLINT(bugprone-parent-virtual-call)
 
     // The colours the cell is drawn in: of the cell, else of the row, else the list's.
     std::pair<QColor, QColor> Colours(int row, int column) const;
