@@ -495,11 +495,18 @@ TEST_P(Access, HostileTableNamesReadNothingAndDropNothing) {
     access.Set(u"TableUsers", QStringLiteral("users\"; DROP TABLE groups; --"));
     Button(access, "login")->click();
     Settle();
-    EXPECT_EQ(answers_.texts, QStringList(2, QStringLiteral("Нет подключения к БД пользователей")));
+    // A data source that would add a keyword to the connection is not connected to at all.
+    access.Set(u"TableUsers", QStringLiteral("users"));
+    const QString source = access.Get(u"DSN")->ToText().value_or(QString());
+    access.Set(u"DSN", source + QStringLiteral(";DATABASE=mysql"));
+    Button(access, "login")->click();
+    Settle();
+    EXPECT_EQ(LoginDialog(), nullptr);
+    access.Set(u"DSN", source);
+    EXPECT_EQ(answers_.texts, QStringList(3, QStringLiteral("Нет подключения к БД пользователей")));
     EXPECT_EQ(Rows("groups").size(), 3u);
     EXPECT_EQ(Rows("users").size(), 4u);
-    // Shown with the names once the table is right.
-    access.Set(u"TableUsers", QStringLiteral("users"));
+    // Shown with the names once the settings are right.
     Button(access, "login")->click();
     Settle();
     ASSERT_NE(LoginDialog(), nullptr);
