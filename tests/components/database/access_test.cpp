@@ -2,7 +2,6 @@
 // of the configured groups table and loses them when deleted, a wrong or empty password never logs in, the
 // management dialogs write users and groups back, and hostile names and values stay texts. Expected digests come
 // from Python's hashlib: md5((password + "plumTigerOceanVelvetQ").encode("utf-16-le")).hexdigest().
-#include "components/database/JOVDataBaseLogin/list_edit.h"
 #include "components/database/common/odbc_connection.h"
 #include "tests/components/database/database_fixture.h"
 #include "tests/support/dialogs.h"
@@ -16,8 +15,11 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QTableWidget>
 
 #include <gtest/gtest.h>
 
@@ -160,12 +162,12 @@ protected:
     }
 
     // Opens the management dialog from the face and hands it to `act` while it runs.
-    void Manage(rig::Instance& access, std::function<void(QDialog&, CListCtrlEx&)> act) {
+    void Manage(rig::Instance& access, std::function<void(QDialog&, QTableWidget&)> act) {
         bool ran = false;
         rig::OnNextDialog([&](QDialog& dialog) {
             ran = true;
             Settle();  // the lists are read
-            act(dialog, *Child<CListCtrlEx>(dialog, "list"));
+            act(dialog, *Child<QTableWidget>(dialog, "list"));
             if (dialog.isVisible()) dialog.reject();
         });
         Button(access, "manage")->click();
@@ -173,19 +175,42 @@ protected:
         EXPECT_TRUE(ran);
     }
 
-    // Edits a cell through its editor as the user would: the editor's text, then Enter.
-    static void EditCell(CListCtrlEx& list, int row, int column, const QString& text) {
-        ASSERT_TRUE(list.BeginEdit(row, column));
-        if (auto* edit = qobject_cast<QLineEdit*>(list.ActiveEditor()))
-            edit->setText(text);
-        else if (auto* combo = qobject_cast<QComboBox*>(list.ActiveEditor()))
-            combo->setCurrentIndex(combo->findText(text));
-        list.EndEdit(true);
+    // The editor laid over a cell of the list, while one is.
+    static QWidget* Editor(QTableWidget& list) {
+        for (QWidget* w : list.viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (w->isVisible() && (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w))) return w;
+        return nullptr;
     }
 
-    static int RowOf(CListCtrlEx& list, const QString& name) {
+    // A double click on a cell, as the mouse makes it; true when an editor opened over it.
+    static bool OpenCell(QTableWidget& list, int row, int column) {
+        list.scrollToItem(list.item(row, column));
+        const QPointF at = list.visualItemRect(list.item(row, column)).center();
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                                  QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, at, list.viewport()->mapToGlobal(at), Qt::LeftButton,
+                              type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(list.viewport(), &event);
+        }
+        return Editor(list) != nullptr;
+    }
+
+    // Edits a cell through its editor as the user would: a double click, the text or the entry, then Enter.
+    static void EditCell(QTableWidget& list, int row, int column, const QString& text) {
+        ASSERT_TRUE(OpenCell(list, row, column));
+        QWidget* editor = Editor(list);
+        if (auto* edit = qobject_cast<QLineEdit*>(editor))
+            edit->setText(text);
+        else if (auto* combo = qobject_cast<QComboBox*>(editor))
+            combo->setCurrentIndex(combo->findText(text));
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(editor, &enter);
+        EXPECT_EQ(Editor(list), nullptr);
+    }
+
+    static int RowOf(QTableWidget& list, const QString& name) {
         for (int r = 0; r < list.rowCount(); ++r)
-            if (list.CellText(r, 0) == name) return r;
+            if (list.item(r, 0)->text() == name) return r;
         return -1;
     }
 
@@ -262,7 +287,7 @@ TEST_P(Access, RightsComeFromTheConfiguredGroupsTable) {
     EXPECT_EQ(TextsOn(access, kUserPin).back(), QStringLiteral("olga, группа keepers"));
     EXPECT_EQ(Registrations(access).back(), (std::pair<QString, std::int32_t>{"olga", 2}));
     // An administrator by that table: the management lists the users and the groups dialog the roles.
-    Manage(access, [&](QDialog& dialog, CListCtrlEx& list) {
+    Manage(access, [&](QDialog& dialog, QTableWidget& list) {
         EXPECT_EQ(list.rowCount(), 5);
         EXPECT_TRUE(Child<QPushButton>(dialog, "groups")->isEnabled());
     });
@@ -276,7 +301,7 @@ TEST_P(Access, AUserWhoseRecordIsGoneIsLoggedOutAndAnotherKeepsTheirPlace) {
     // A user listed before petr goes: petr is still the one logged in, with his rights.
     ASSERT_TRUE(Run(QStringLiteral("DELETE FROM %1 WHERE %2 = 1;").arg(Q("users"), Q("#"))));
     access.ClearSent();
-    Manage(access, [&](QDialog& dialog, CListCtrlEx& list) {
+    Manage(access, [&](QDialog& dialog, QTableWidget& list) {
         EXPECT_EQ(list.rowCount(), 4);
         const int petr = RowOf(list, "petr");
         ASSERT_GE(petr, 0);
@@ -287,9 +312,9 @@ TEST_P(Access, AUserWhoseRecordIsGoneIsLoggedOutAndAnotherKeepsTheirPlace) {
 
     // Now petr himself goes, deleted by another client: the next reading logs him out, and his rights go.
     ASSERT_TRUE(Run(QStringLiteral("DELETE FROM %1 WHERE %2 = 3;").arg(Q("users"), Q("#"))));
-    Manage(access, [&](QDialog& dialog, CListCtrlEx& list) {
+    Manage(access, [&](QDialog& dialog, QTableWidget& list) {
         EXPECT_EQ(list.rowCount(), 1);
-        EXPECT_EQ(list.CellText(0, 0), QStringLiteral("Незарегистрированный"));
+        EXPECT_EQ(list.item(0, 0)->text(), QStringLiteral("Незарегистрированный"));
         for (const char* name : {"add", "delete", "groups"})
             EXPECT_FALSE(Child<QPushButton>(dialog, name)->isEnabled()) << name;
     });
@@ -304,14 +329,14 @@ TEST_P(Access, AnAdministratorAddsRenamesAndDeletesUsersWithHostileNamesKeptAsTe
     ASSERT_TRUE(LogIn(access, "ivan", "Secret12"));
     access.ClearSent();
     const QString hostile = QStringLiteral("x'); DROP TABLE users; -- `b\"c;");
-    Manage(access, [&](QDialog& dialog, CListCtrlEx& list) {
+    Manage(access, [&](QDialog& dialog, QTableWidget& list) {
         ASSERT_EQ(list.rowCount(), 5);
         Child<QPushButton>(dialog, "add")->click();
         const int fresh = list.rowCount() - 1;
         EditCell(list, fresh, 0, hostile);
         EditCell(list, fresh, 1, "operators");
         EditCell(list, fresh, 2, "Str0ng!pw");
-        EXPECT_EQ(list.CellText(fresh, 2), QStringLiteral("************"));
+        EXPECT_EQ(list.item(fresh, 2)->text(), QStringLiteral("************"));
         // A second new user with too simple a password, and olga renamed to a name that is taken.
         Child<QPushButton>(dialog, "add")->click();
         EditCell(list, fresh + 1, 0, "weak");
@@ -350,7 +375,7 @@ TEST_P(Access, DeletingTheLoggedInUserLogsThemOutAndClosesTheDialog) {
     ASSERT_TRUE(LogIn(access, "ivan", "Secret12"));
     EXPECT_FALSE(Button(access, "login")->isEnabled());
     access.ClearSent();
-    Manage(access, [&](QDialog& dialog, CListCtrlEx& list) {
+    Manage(access, [&](QDialog& dialog, QTableWidget& list) {
         list.selectRow(RowOf(list, "ivan"));
         Child<QPushButton>(dialog, "delete")->click();
         Child<QPushButton>(dialog, "apply")->click();
@@ -371,12 +396,12 @@ TEST_P(Access, AUserWithoutAdministrationChangesOnlyTheirOwnPassword) {
     Start(access);
     ASSERT_TRUE(LogIn(access, "olga", "abcDEF12"));
     access.ClearSent();
-    Manage(access, [&](QDialog& dialog, CListCtrlEx& list) {
+    Manage(access, [&](QDialog& dialog, QTableWidget& list) {
         ASSERT_EQ(list.rowCount(), 1);
-        EXPECT_EQ(list.CellText(0, 0), QStringLiteral("olga"));
+        EXPECT_EQ(list.item(0, 0)->text(), QStringLiteral("olga"));
         for (const char* name : {"add", "delete", "groups"})
             EXPECT_FALSE(Child<QPushButton>(dialog, name)->isEnabled()) << name;
-        EXPECT_FALSE(list.BeginEdit(0, 0));  // the name is not hers to change
+        EXPECT_FALSE(OpenCell(list, 0, 0));  // the name is not hers to change
         EditCell(list, 0, 2, "N3w-pass");
         Child<QPushButton>(dialog, "apply")->click();
         Settle();
@@ -396,13 +421,13 @@ TEST_P(Access, GroupsAreAddedAndRenamedOnlyToFreeNames) {
     ASSERT_TRUE(LogIn(access, "ivan", "Secret12"));
     access.ClearSent();
     const QString hostile = QStringLiteral("g`; DROP TABLE groups; --\"'");
-    Manage(access, [&](QDialog& manage, CListCtrlEx&) {
+    Manage(access, [&](QDialog& manage, QTableWidget&) {
         rig::OnNextDialog([&](QDialog& groups) {
             Settle();
             EXPECT_EQ(groups.windowTitle(), QStringLiteral("Группы"));
-            CListCtrlEx& list = *Child<CListCtrlEx>(groups, "list");
+            QTableWidget& list = *Child<QTableWidget>(groups, "list");
             ASSERT_EQ(list.rowCount(), 3);
-            EXPECT_EQ(list.CellText(0, 1), QStringLiteral("Администрирование"));
+            EXPECT_EQ(list.item(0, 1)->text(), QStringLiteral("Администрирование"));
             Child<QPushButton>(groups, "add")->click();
             EditCell(list, 3, 0, hostile);
             EditCell(list, 3, 1, "Квитирование");
@@ -462,10 +487,10 @@ TEST_P(Access, AUserWhoseGroupIsGoneIsStillRenamedByItsId) {
     ASSERT_TRUE(LogIn(access, "ivan", "Secret12"));
     ASSERT_TRUE(Run(QStringLiteral("DELETE FROM %1 WHERE %2 = 3;").arg(Q("groups"), Q("#"))));
     access.ClearSent();
-    Manage(access, [&](QDialog& dialog, CListCtrlEx& list) {
+    Manage(access, [&](QDialog& dialog, QTableWidget& list) {
         const int nobody = RowOf(list, "nobody");
         ASSERT_GE(nobody, 0);
-        EXPECT_EQ(list.CellText(nobody, 1), QString());
+        EXPECT_EQ(list.item(nobody, 1)->text(), QString());
         EditCell(list, nobody, 0, "nemo");
         // Two new users of one name: each finds the other.
         for (int i = 0; i < 2; ++i) {
