@@ -50,7 +50,17 @@ void BM_SensorsPoll(benchmark::State& state) {
         value.Set(u"DeviceSerNum", QString::number(serial, 16));
         readers.push_back(&value);
     }
+    // The GUI thread takes what the workers post, as the program's loop does.
+    const auto deliverFor = [](auto span) {
+        const auto start = steady_clock::now();
+        while (steady_clock::now() < start + span) {
+            tv::WaitForPosted(milliseconds(50));
+            tv::DeliverPostedMessages();
+        }
+    };
     rig.Run(true);
+    // A second to settle: the setting up above kept the GUI thread from what the readers posted meanwhile.
+    deliverFor(seconds(1));
     double cpu = 0, wall = 0;
     std::size_t reads = 0;
     for (auto _ : state) {
@@ -58,10 +68,7 @@ void BM_SensorsPoll(benchmark::State& state) {
             r->ClearSent();
         const double cpu0 = ProcessSeconds();
         const auto start = steady_clock::now();
-        while (steady_clock::now() < start + seconds(1)) {
-            tv::WaitForPosted(milliseconds(50));
-            tv::DeliverPostedMessages();
-        }
+        deliverFor(seconds(1));
         wall += duration<double>(steady_clock::now() - start).count();
         cpu += ProcessSeconds() - cpu0;
         for (rig::Instance* r : readers)

@@ -1,6 +1,8 @@
 // Timers are kept in one ordered map. In real mode a single Qt timer is armed for the earliest deadline; in manual
 // mode only Advance fires them. Workers that wait on the clock are kept in a second map, so that in manual mode
 // Advance steps to their deadlines as it steps to the timers', and lets each step's workers finish their pass first.
+// In real mode a worker's wait touches neither that map nor the clock's lock: many workers pacing themselves at the
+// same period would otherwise wake together and queue on one mutex.
 #include "platform/window/clock.h"
 
 #include "platform/window/post.h"
@@ -10,10 +12,14 @@
 #include <QTimer>
 #include <QtGlobal>
 
+#include <array>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <mutex>
+#include <thread>
 #include <unordered_map>
 
 namespace tv {
@@ -34,9 +40,17 @@ struct Sleeper {
 // something other than the clock (a device, a socket) must not hang the test that steps time.
 constexpr std::chrono::seconds kSettleGuard{5};
 
+// Real-mode waits, spread over a few locks by thread. A switch of mode wakes them all.
+struct RealWait {
+    std::mutex mutex;
+    std::condition_variable_any wake;
+};
+constexpr std::size_t kRealWaitShards = 32;
+
 struct State {
     std::mutex mutex;
     bool manual = false;
+    std::atomic<bool> manualFlag = false;  // `manual`, for the paths that do not take the lock
     Clock::Ms manualNow = 0;
     Clock::Ms wallOffset = 0;       // wall time moved by Advance
     Clock::Ms manualWallStart = 0;  // wall time (ms since the epoch) and manual "now" when manual mode began
@@ -50,6 +64,7 @@ struct State {
     std::condition_variable_any wake;             // sleepers wait here
     int loose = 0;                                // worker threads let go and not yet waiting again
     std::condition_variable settled;              // loose reached 0
+    std::array<RealWait, kRealWaitShards> realWaits;
 };
 
 thread_local struct Carried {
@@ -122,6 +137,7 @@ void FireDue(Clock::Ms now) {
 
 Clock::Ms Clock::Now() {
     State& s = TheState();
+    if (!s.manualFlag.load(std::memory_order_acquire)) return SteadyMs();
     std::lock_guard lock(s.mutex);
     return s.manual ? s.manualNow : SteadyMs();
 }
@@ -180,15 +196,18 @@ void Clock::SetManual(bool manual) {
             s.deadlines.swap(moved);
         }
         s.manual = manual;
+        s.manualFlag.store(manual, std::memory_order_release);
     }
     s.wake.notify_all();
+    for (RealWait& w : s.realWaits) {
+        std::lock_guard lock(w.mutex);
+        w.wake.notify_all();
+    }
     Rearm();
 }
 
 bool Clock::IsManual() {
-    State& s = TheState();
-    std::lock_guard lock(s.mutex);
-    return s.manual;
+    return TheState().manualFlag.load(std::memory_order_acquire);
 }
 
 namespace {
@@ -289,15 +308,28 @@ void Settle() {
     GiveBack(s);
 }
 
+namespace {
+
+// A switch of mode ends the wait early: the two scales do not meet.
+bool WaitReal(State& s, std::stop_token stop, Clock::Ms ms) {
+    RealWait& w = s.realWaits[std::hash<std::thread::id>{}(std::this_thread::get_id()) % kRealWaitShards];
+    std::unique_lock lock(w.mutex);
+    w.wake.wait_for(lock, stop, std::chrono::milliseconds(ms),
+                    [&s] { return s.manualFlag.load(std::memory_order_acquire); });
+    return !stop.stop_requested();
+}
+
+}  // namespace
+
 bool WaitOnClock(std::stop_token stop, Clock::Ms ms) {
     if (ms <= 0) return !stop.stop_requested();
     State& s = TheState();
+    if (!tCarried.count && !s.manualFlag.load(std::memory_order_acquire)) return WaitReal(s, std::move(stop), ms);
     std::unique_lock lock(s.mutex);
-    // A switch of mode ends the wait early: the two scales do not meet.
     if (!s.manual) {
         GiveBack(s);
-        s.wake.wait_for(lock, stop, std::chrono::milliseconds(ms), [&s] { return s.manual; });
-        return !stop.stop_requested();
+        lock.unlock();
+        return WaitReal(s, std::move(stop), ms);
     }
     // The deadline is in place before the thread counts as quiet, so that Advance cannot step past it.
     Sleeper sleeper;

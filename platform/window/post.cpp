@@ -43,8 +43,10 @@ bool Enqueue(Posted posted) {
         q.items.push_back(std::move(posted));
         if (!q.wakePending) wake = q.wakePending = true;
     }
+    // Only the first item of a batch wakes anyone: until the batch is taken, the queue is not empty.
+    if (!wake) return true;
     q.posted.notify_all();
-    if (wake && !Clock::IsManual()) {
+    if (!Clock::IsManual()) {
         if (auto* app = QCoreApplication::instance())
             QMetaObject::invokeMethod(
                 app, [] { DeliverPostedMessages(); }, Qt::QueuedConnection);

@@ -115,7 +115,7 @@ void PaintCursor(QPainter& p, const SelectorGeometry& g, const SelectorLook& loo
         p.setBrush(Opaque(look.cursor));
     } else {
         p.setPen(Qt::NoPen);
-        if (look.form == kSphereDial)
+        if (look.form == kSphereDial || look.plainGradientCursor)
             p.setBrush(Argb(shades[1]));
         else
             p.setBrush(Diagonal(circle, look.dial));
@@ -134,11 +134,12 @@ std::array<QRgb, 3> ShadesOf(QRgb dial) {
     return shades;
 }
 
-SelectorGeometry GeometryOf(int width, int height, int cursorForm, int cursorStyle, float angle) {
+SelectorGeometry GeometryOf(int width, int height, int cursorForm, int cursorStyle, float angle,
+                            const SelectorShape& shape) {
     SelectorGeometry g;
     const int side = std::max(0, std::min(width, height));
     // The margin holds the halo and the ticks; a small selector keeps a dial by narrowing it.
-    g.margin = std::min(kMargin, side * 2 / 15);
+    g.margin = shape.narrowMargin ? std::min(kMargin, side * 2 / 15) : kMargin;
     g.dial = std::max(0, side - 2 * g.margin);
     const int d = g.dial;
     g.cursor =
@@ -147,16 +148,17 @@ SelectorGeometry GeometryOf(int width, int height, int cursorForm, int cursorSty
     const int c = g.cursor, t = g.mark;
     const double ca = std::cos(angle), sa = std::sin(angle);
     if (cursorForm == kTriangleCursor) {
-        const int cx = static_cast<int>(d * 0.5 + g.margin);
+        const double cx = shape.exactTriangle ? g.margin + d * 0.5 : static_cast<int>(d * 0.5 + g.margin);
         const int r = static_cast<int>((d - 20) * 0.5), r1 = static_cast<int>(r - c * 0.5);
         g.centerX = static_cast<int>((r1 - t / 2) * ca + cx);
         g.centerY = static_cast<int>((r - t * 0.5 - t / 2) * sa + cx);
         const double a = r1 - t, b = r1 + t / 2;
+        const double spread = cursorStyle == kFilledCursor ? shape.filledSpread : shape.gradientSpread;
         auto at = [&](double radius, double phi) {
-            return QPointF(static_cast<int>(cx + radius * std::cos(phi)),
-                           static_cast<int>(cx + radius * std::sin(phi)));
+            const QPointF p(cx + radius * std::cos(phi), cx + radius * std::sin(phi));
+            return shape.exactTriangle ? p : QPointF(static_cast<int>(p.x()), static_cast<int>(p.y()));
         };
-        g.triangle = {at(a, angle - 0.1), at(b, angle), at(a, angle + 0.1)};
+        g.triangle = {at(a, angle - spread), at(b, angle), at(a, angle + spread)};
         g.cursorRect = tv::Rect::FromSize(g.centerX - c / 2, g.centerY - c / 2, c, c);
     } else {
         const int r = (d - 20) / 2, h = c / 2, cx = d / 2 + g.margin;

@@ -20,6 +20,15 @@ enum CursorForm { kCircleCursor = 5, kTriangleCursor = 6 };
 enum CursorStyle { kGradientCursor = 7, kFilledCursor = 8 };
 enum TickStyle { kNoTicks = 0, kEvenTicks = 9, kGradedTicks = 10 };
 
+// How a dial is laid out where the controls that draw it differ. The defaults are the endless selector's: a small
+// selector narrows its margin to keep a dial, and the triangle's corners stand 0.1 rad beside the tip on a centre
+// and at points rounded down to whole pixels.
+struct SelectorShape {
+    bool narrowMargin = true;
+    double filledSpread = 0.1, gradientSpread = 0.1;  // half the angle between the triangle's corners, by style
+    bool exactTriangle = false;                       // the centre at margin + dial / 2 and the corners unrounded
+};
+
 // Where things are for a control of `width` by `height` with the cursor at `angle` (radians, clockwise from the x
 // axis): the dial's square, the sizes of cursor and marks, and the cursor's square, where a drag may start.
 struct SelectorGeometry {
@@ -30,7 +39,8 @@ struct SelectorGeometry {
     // The centre of the dial on both axes.
     double Center() const { return (2 * margin + dial) * 0.5; }
 };
-SelectorGeometry GeometryOf(int width, int height, int cursorForm, int cursorStyle, float angle);
+SelectorGeometry GeometryOf(int width, int height, int cursorForm, int cursorStyle, float angle,
+                            const SelectorShape& shape = {});
 
 struct SelectorLook {
     QRgb background = 0;  // the page's colour
@@ -41,6 +51,9 @@ struct SelectorLook {
     int form = kCircleDial, cursorForm = kCircleCursor, cursorStyle = kGradientCursor;
     bool ticksVisible = true;
     int tickStyle = kNoTicks;
+    // A gradient circle cursor is shade 2 on a sphere and a diagonal gradient on the other dials; plain, shade 2 on
+    // every dial.
+    bool plainGradientCursor = false;
 };
 
 // The three lighter shades of a dial colour (0xAARRGGBB): each channel v + 15 + 20k while below 241 - 20k, else 255.

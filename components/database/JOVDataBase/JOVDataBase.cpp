@@ -12,6 +12,7 @@
 #include "platform/files/text_files.h"
 #include "platform/secret/secret.h"
 #include "platform/window/post.h"
+#include "platform/window/questions.h"
 
 #include <QDateTime>
 #include <QPainter>
@@ -317,13 +318,11 @@ private:
     // Only shown or hidden by the run mode: the inputs keep their last values.
     void SetRunMode(bool run) override {
         ShowForRunMode(run);
-        keysReady_ = false;
         SetRunFlag(run);
         if (run) {
             LayoutPanel();
             for (int key = 0; key < 6; ++key)
                 keys_.words[key] = KeyWords(keyTexts_[key]);
-            keysReady_ = true;
         }
         PushSettings();
     }
@@ -347,6 +346,13 @@ private:
                     BuildSearch(*text, {}, {}, true);
                     break;
                 case kTable:
+                    // A name that no statement can carry is refused, as the user is told.
+                    if (text->contains(QChar(0))) {
+                        tv::Questions::Current().Message(Handle(),
+                                                         QStringLiteral("Невозможно выставить имя таблицы в БД"),
+                                                         QString(), tv::Buttons::Ok, tv::Icon::None);
+                        break;
+                    }
                     table_ = *text;
                     PushSettings();
                     ClearList(true);
@@ -362,7 +368,7 @@ private:
 
     void OnClose() override {
         if (worker_) worker_->Stop();  // the queued rows are written first while connected
-        exports_.clear();              // each export is joined
+        exports_.clear();              // each export is joined, its application closed
         CJovBasicOle::OnClose();
     }
 
@@ -502,11 +508,12 @@ private:
     // --- export ---
 
     void OnExcelButton() {
-        // Finished exports are joined and let go; the others run on.
-        exports_.remove_if([](const std::unique_ptr<ExcelExport>& e) { return e->Finished(); });
+        // Each press its own application, which stays open with its workbook for the user while the component
+        // lives; two exports may run at once.
+        tv::ControlSite* site = this;
         ExportData data{columns_, rows_, shown_, keys_};
-        exports_.push_back(
-            std::make_unique<ExcelExport>(Handle(), std::move(data), [this](const QString& text) { SetStatus(text); }));
+        exports_.push_back(std::make_unique<ExcelExport>(this, site, std::move(data),
+                                                         [this](const QString& text) { SetStatus(text); }));
     }
 
     // --- settings for the request thread ---
@@ -549,7 +556,6 @@ private:
     bool printEnable_ = true;
     bool excelEnable_ = true;
     bool autoUpdate_ = true;
-    bool keysReady_ = false;
     QStringList keyColumns_{QStringLiteral("#")};
     QList<int32_t> widths_;
 

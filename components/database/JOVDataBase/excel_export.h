@@ -1,12 +1,14 @@
-// Sending the shown rows to a new workbook of the workbook application, on a thread of its own per press of the
-// button, so that the panel stays responsive; every export is joined before the component goes.
+// Sending the shown rows to a new workbook of the workbook application. A thread of its own per press of the button
+// turns the rows into the sheet's cells, so that the panel stays responsive; the workbook's objects are driven on the
+// GUI thread, where the application lives. Every export is joined before the component goes.
 #pragma once
 #include "components/database/JOVDataBase/table_view.h"
 #include "platform/window/handle.h"
-#include "platform/window/worker.h"
+#include "platform/window/work_queue.h"
+#include "suite/clients/excel.h"
 
-#include <atomic>
 #include <functional>
+#include <memory>
 
 namespace jov::database {
 
@@ -28,20 +30,23 @@ ExportSheet MakeExportSheet(const ExportData& data);
 
 class ExcelExport {
 public:
-    // Starts at once; `status` runs on the GUI thread, through `window`, while it lives.
-    ExcelExport(tv::WindowHandle window, ExportData data, std::function<void(const QString&)> status);
+    // Starts at once: the application is made as a child of `parent`, its events going to `site`. `status` shows
+    // a text on the panel.
+    ExcelExport(tv::Window* parent, tv::ControlSite* site, ExportData data, std::function<void(const QString&)> status);
     ~ExcelExport();
+    // The sheet is filled (or the export failed); the application stays open for the user.
     bool Finished() const { return finished_; }
 
 private:
-    void Run();
-    void Status(const QString& text) const;
+    void Fill(const ExportSheet& sheet);
+    bool FillSheet(const tv::ExcelObject& application, const tv::ExcelObject& worksheet, const ExportSheet& sheet);
 
-    const tv::WindowHandle window_;
-    const ExportData data_;
+    tv::Window* const parent_;
+    tv::ControlSite* const site_;
     const std::function<void(const QString&)> status_;
-    std::atomic<bool> finished_{false};
-    tv::Worker worker_;  // last: joined first
+    tv::CDExcelApplication application_;
+    bool finished_ = false;
+    tv::WorkQueue queue_;  // last: joined first
 };
 
 }  // namespace jov::database

@@ -162,6 +162,11 @@ void DatabasePanel::Layout(bool panelVisible, bool autoUpdate) {
 void DatabasePanel::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     Layout(panelVisible_, autoUpdate_);
+    // A list filled before the panel had its size takes the default widths of that size once.
+    if (!sized_ && width() > 0) {
+        sized_ = true;
+        ApplyWidths();
+    }
 }
 
 void DatabasePanel::SetStatus(const QString& text) {
@@ -190,11 +195,17 @@ std::pair<QString, QString> DatabasePanel::Range() {
 void DatabasePanel::Refill(const QList<int32_t>& widths, int nameCount) {
     list_->hide();
     model_->Reset();
-    const int count = model_->columnCount();
-    for (int i = 0; i < count; ++i)
-        list_->setColumnWidth(i, i < widths.size() ? widths[i] : DefaultColumnWidth(width(), nameCount));
+    widths_ = widths;
+    nameCount_ = nameCount;
+    ApplyWidths();
     if (model_->rowCount() > 0) list_->scrollToTop();
     list_->setVisible(true);
+}
+
+void DatabasePanel::ApplyWidths() {
+    const int count = model_->columnCount();
+    for (int i = 0; i < count; ++i)
+        list_->setColumnWidth(i, i < widths_.size() ? widths_[i] : DefaultColumnWidth(width(), nameCount_));
 }
 
 void DatabasePanel::Repaint() {

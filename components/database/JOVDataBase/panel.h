@@ -74,6 +74,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void ApplyWidths();
+
     RowsModel* model_;
     QDateEdit* dateFrom_;
     QDateEdit* dateTo_;
@@ -89,6 +91,9 @@ private:
     QString lastEnter_;
     bool panelVisible_ = false;
     bool autoUpdate_ = true;
+    QList<int32_t> widths_;
+    int nameCount_ = 0;
+    bool sized_ = false;
 };
 
 // The date-to raised field by field towards the date-from.

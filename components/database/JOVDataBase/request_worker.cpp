@@ -134,12 +134,39 @@ void RequestWorker::Pass(COdbcConnection& connection) {
     if (!connection.IsConnected() && needConnect_) {
         if (connection.ConnectOdbc(copy_.connection)) {
             needConnect_ = false;
+            reported_.clear();
             DefaultSearch();
         } else {
             Status(QStringLiteral("Нет подключения"));
+            // Told once for each new reason, not at every try.
+            const QString reason = QStringLiteral("нет подключения к базе данных: ") +
+                                   (connection.LastError().isEmpty()
+                                        ? QStringLiteral("не заданы источник данных, база данных или пользователь")
+                                        : connection.LastError());
+            if (reason != reported_) {
+                reported_ = reason;
+                Post([hook = hooks_.failure, reason] { hook(reason); });
+            }
         }
     }
     Post([hook = hooks_.state, connected = connection.IsConnected()] { hook(connected); });
+}
+
+bool RequestWorker::Columns(COdbcConnection& connection, const QString& table, QStringList& refused) {
+    if (table == lastTable_ && !lastColumns_.isEmpty()) return true;
+    const auto first = connection.SqlDialect().FirstRow(table);
+    QStringList columns;
+    std::vector<Row> rows;
+    if (first && connection.OpenQuery({*first, {}})) {
+        connection.FetchAll(columns, rows);
+        connection.CloseQuery();
+        lastTable_ = table;
+        lastColumns_ = columns;
+        return true;
+    }
+    if (connection.IsConnected())
+        refused << QStringLiteral("таблица \"%1\" недоступна: %2").arg(table, connection.LastError());
+    return false;
 }
 
 bool RequestWorker::WriteInserts(COdbcConnection& connection, std::deque<Insert>& batch) {
@@ -147,36 +174,52 @@ bool RequestWorker::WriteInserts(COdbcConnection& connection, std::deque<Insert>
     // A refused row is undone alone and the others go on; a lost connection keeps the whole batch.
     connection.SetCloseOnError(false);
     QStringList refused;
-    std::vector<std::size_t> written;
-    for (std::size_t i = 0; i < batch.size(); ++i) {
-        const Insert& row = batch[i];
-        if (row.table != lastTable_ || lastColumns_.isEmpty()) {
-            const auto first = connection.SqlDialect().FirstRow(row.table);
-            QStringList columns;
-            std::vector<Row> rows;
-            if (first && connection.OpenQuery({*first, {}})) {
-                connection.FetchAll(columns, rows);
-                connection.CloseQuery();
-                lastTable_ = row.table;
-                lastColumns_ = columns;
-            } else if (!connection.IsConnected()) {
-                break;
-            } else {
-                refused << QStringLiteral("таблица \"%1\" недоступна: %2").arg(row.table, connection.LastError());
-                continue;
-            }
-        }
-        const auto statement = BuildInsert(connection.SqlDialect(), row.table, lastColumns_, row.values);
-        if (!statement) {
-            refused << QStringLiteral("недопустимое имя таблицы или столбца \"%1\"").arg(row.table);
+    const Statement savepoint{QStringLiteral("SAVEPOINT logged_rows"), {}};
+    const Statement undo{QStringLiteral("ROLLBACK TO SAVEPOINT logged_rows"), {}};
+    bool lost = false;
+    for (std::size_t i = 0; i < batch.size() && !lost;) {
+        const Insert& first = batch[i];
+        // Rows of one table with as many values make one statement, written with arrays of values.
+        std::size_t end = i + 1;
+        while (end < batch.size() && batch[end].table == first.table && batch[end].values.size() == first.values.size())
+            ++end;
+        if (!Columns(connection, first.table, refused)) {
+            lost = !connection.IsConnected();
+            i = end;
             continue;
         }
-        const Outcome outcome = connection.ExecuteStatement(*statement);
-        if (outcome == Outcome::Lost) break;
-        if (outcome == Outcome::Rejected) refused << QStringLiteral("строка не записана: ") + connection.LastError();
+        const auto statement = BuildInsert(connection.SqlDialect(), first.table, lastColumns_, first.values);
+        if (!statement) {
+            refused << QStringLiteral("недопустимое имя таблицы или столбца \"%1\"").arg(first.table);
+            i = end;
+            continue;
+        }
+        if (end - i > 1 && connection.ExecuteStatement(savepoint) == Outcome::Done) {
+            std::vector<QStringList> sets;
+            for (std::size_t r = i; r < end; ++r)
+                sets.push_back(batch[r].values);
+            const Outcome outcome = connection.ExecuteMany(statement->text, sets);
+            if (outcome == Outcome::Done) {
+                i = end;
+                continue;
+            }
+            if (outcome == Outcome::Lost || connection.ExecuteStatement(undo) != Outcome::Done) {
+                lost = true;
+                break;
+            }
+        }
+        for (; i < end; ++i) {
+            const Outcome outcome = connection.ExecuteStatement({statement->text, batch[i].values});
+            if (outcome == Outcome::Lost) {
+                lost = true;
+                break;
+            }
+            if (outcome == Outcome::Rejected)
+                refused << QStringLiteral("строка не записана: ") + connection.LastError();
+        }
     }
     connection.SetCloseOnError(true);
-    if (!connection.IsConnected() || !connection.CommitTransaction()) {
+    if (lost || !connection.IsConnected() || !connection.CommitTransaction()) {
         connection.CloseConnection();
         return false;  // nothing of the batch was written: all of it again
     }

@@ -68,6 +68,8 @@ private:
     void Pass(class COdbcConnection& connection);
     void Flush(class COdbcConnection& connection);
     bool WriteInserts(class COdbcConnection& connection, std::deque<Insert>& batch);
+    // The columns of a table into the last columns; false (with the reason) when it cannot be read.
+    bool Columns(class COdbcConnection& connection, const QString& table, QStringList& refused);
     void RunSearch(class COdbcConnection& connection, const SearchRequest& search);
     void DefaultSearch();
     void Post(std::function<void()> task) const;
@@ -89,6 +91,7 @@ private:
     bool needConnect_ = false;
     int32_t lastCount_ = 0;
     int32_t newCount_ = 0;
+    QString reported_;  // the last reason a connection failed that was reported
 
     tv::Worker worker_;  // last: joined before everything it uses goes
 };

@@ -8,6 +8,8 @@
 
 #include <QDateTime>
 
+#include <cstring>
+
 static_assert(sizeof(SQLWCHAR) == sizeof(char16_t));
 static_assert(sizeof(SQLLEN) == sizeof(long));
 
@@ -28,6 +30,11 @@ QString FromWide(const SQLWCHAR* text, qsizetype length) {
 
 bool Succeeded(SQLRETURN result) {
     return result == SQL_SUCCESS || result == SQL_SUCCESS_WITH_INFO;
+}
+
+// ODBC passes an integer attribute in the place of its pointer argument.
+SQLPOINTER AsAttribute(SQLULEN value) {
+    return reinterpret_cast<SQLPOINTER>(value);  // NOLINT(performance-no-int-to-ptr)
 }
 
 // The names that odbcinst.ini gives the drivers of each kind, the first installed one serving.
@@ -170,13 +177,14 @@ bool COdbcConnection::ConnectOdbc(const QString& server, const QString& dataSour
 
 bool COdbcConnection::ConnectOdbc(const ConnectionSettings& settings) {
     CloseConnection();
+    lastError_.clear();
     if (settings.dataSource.isEmpty() || settings.database.isEmpty()) return false;
     if (settings.user.isEmpty() && settings.kind != ServerKind::Sqlite) return false;
     dialect_ = &Dialect::For(settings.kind);
     const auto attributes = DataSourceAttributes(settings);
     const auto text = ConnectionString(settings);
     if (!attributes || !text) {
-        lastError_ = QStringLiteral("invalid connection settings");
+        lastError_ = QStringLiteral("a setting holds a character that a data source cannot carry");
         return false;
     }
     // A kind without a driver registers nothing; the connection then opens only over an existing data source.
@@ -189,12 +197,12 @@ bool COdbcConnection::ConnectOdbc(const ConnectionSettings& settings) {
             environment_ = nullptr;
             return false;
         }
-        SQLSetEnvAttr(environment_, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+        SQLSetEnvAttr(environment_, SQL_ATTR_ODBC_VERSION, AsAttribute(SQL_OV_ODBC3), 0);
     }
     SQLHDBC handle = nullptr;
     if (!Succeeded(SQLAllocHandle(SQL_HANDLE_DBC, environment_, &handle))) return false;
-    SQLSetConnectAttr(handle, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(kLoginSeconds), 0);
-    SQLSetConnectAttr(handle, SQL_ATTR_CONNECTION_TIMEOUT, reinterpret_cast<SQLPOINTER>(kQuerySeconds), 0);
+    SQLSetConnectAttr(handle, SQL_ATTR_LOGIN_TIMEOUT, AsAttribute(kLoginSeconds), 0);
+    SQLSetConnectAttr(handle, SQL_ATTR_CONNECTION_TIMEOUT, AsAttribute(kQuerySeconds), 0);
     SQLWCHAR out[1024];
     SQLSMALLINT outLength = 0;
     const SQLRETURN result = SQLDriverConnectW(handle, nullptr, const_cast<SQLWCHAR*>(Wide(*text)), SQL_NTS, out,
@@ -217,6 +225,7 @@ bool COdbcConnection::ConnectOdbc(const ConnectionSettings& settings) {
 
 void COdbcConnection::CloseConnection() {
     CloseQuery();
+    DropPrepared();
     if (!connection_) return;
     SQLDisconnect(connection_);
     SQLFreeHandle(SQL_HANDLE_DBC, connection_);
@@ -253,11 +262,15 @@ bool COdbcConnection::Prepare(const Statement& statement, void*& handle) {
         handle = nullptr;
         return false;
     }
-    SQLSetStmtAttr(handle, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(kQuerySeconds), 0);
+    SQLSetStmtAttr(handle, SQL_ATTR_QUERY_TIMEOUT, AsAttribute(kQuerySeconds), 0);
     const bool prepared =
         wide_ ? Succeeded(SQLPrepareW(handle, const_cast<SQLWCHAR*>(Wide(statement.text)), SQL_NTS))
               : Succeeded(SQLPrepare(handle, reinterpret_cast<SQLCHAR*>(statement.text.toUtf8().data()), SQL_NTS));
-    if (!prepared) return false;
+    return prepared && Bind(statement, handle);
+}
+
+bool COdbcConnection::Bind(const Statement& statement, void* handle) {
+    SQLFreeStmt(handle, SQL_RESET_PARAMS);
     bound_.assign(statement.values.size(), {});
     lengths_.assign(statement.values.size(), 0);
     for (qsizetype i = 0; i < statement.values.size(); ++i) {
@@ -273,23 +286,112 @@ bool COdbcConnection::Prepare(const Statement& statement, void*& handle) {
     return true;
 }
 
+void COdbcConnection::DropPrepared() {
+    if (prepared_) SQLFreeHandle(SQL_HANDLE_STMT, prepared_);
+    prepared_ = nullptr;
+    preparedText_.clear();
+}
+
+// Neither server keeps a NUL inside a text, and its drivers would cut the text there: such a value is refused.
+bool COdbcConnection::Carried(const QStringList& values) {
+    for (const QString& value : values)
+        if (value.contains(QChar(0))) {
+            lastError_ = QStringLiteral("a value holds a NUL character");
+            return false;
+        }
+    return true;
+}
+
 Outcome COdbcConnection::ExecuteStatement(const Statement& statement) {
     lastError_.clear();
     if (!connection_) return Outcome::Lost;
+    if (!Carried(statement.values)) return Outcome::Rejected;
     void* handle = nullptr;
-    bool done = Prepare(statement, handle);
+    bool done = false;
+    if (prepared_ && preparedText_ == statement.text) {
+        handle = prepared_;
+        done = Bind(statement, handle);
+    } else {
+        DropPrepared();
+        done = Prepare(statement, handle);
+    }
     if (done) {
         const SQLRETURN result = SQLExecute(handle);
         done = Succeeded(result) || result == SQL_NO_DATA;
     }
     if (done) {
-        SQLFreeHandle(SQL_HANDLE_STMT, handle);
+        SQLFreeStmt(handle, SQL_CLOSE);
+        prepared_ = handle;
+        preparedText_ = statement.text;
         return Outcome::Done;
     }
     if (handle) {
         Failed(handle, SQL_HANDLE_STMT);
         SQLFreeHandle(SQL_HANDLE_STMT, handle);
     }
+    prepared_ = nullptr;
+    preparedText_.clear();
+    const bool lost = ConnectionLost(lastState_);
+    if (lost || closeOnError_) CloseConnection();
+    return lost ? Outcome::Lost : Outcome::Rejected;
+}
+
+Outcome COdbcConnection::ExecuteMany(const QString& text, const std::vector<QStringList>& sets) {
+    lastError_.clear();
+    if (!connection_) return Outcome::Lost;
+    if (sets.empty()) return Outcome::Done;
+    for (const QStringList& set : sets)
+        if (!Carried(set)) return Outcome::Rejected;
+    DropPrepared();
+    const qsizetype count = sets.front().size();
+    const SQLULEN rows = sets.size();
+    // Column-wise arrays: for each parameter, every set's value in a slot of the widest value's size.
+    std::vector<QByteArray> buffers(count);
+    std::vector<std::vector<SQLLEN>> lengths(count, std::vector<SQLLEN>(rows));
+    std::vector<SQLLEN> widths(count, 2);
+    std::vector<std::vector<QByteArray>> encoded(count, std::vector<QByteArray>(rows));
+    for (qsizetype p = 0; p < count; ++p)
+        for (SQLULEN r = 0; r < rows; ++r) {
+            const QString value = sets[r].value(p);
+            encoded[p][r] =
+                wide_ ? QByteArray(reinterpret_cast<const char*>(value.utf16()), value.size() * 2) : value.toUtf8();
+            widths[p] = std::max<SQLLEN>(widths[p], encoded[p][r].size() + 2);
+        }
+    SQLHSTMT handle = nullptr;
+    if (!Succeeded(SQLAllocHandle(SQL_HANDLE_STMT, connection_, &handle))) return Outcome::Rejected;
+    SQLSetStmtAttr(handle, SQL_ATTR_QUERY_TIMEOUT, AsAttribute(kQuerySeconds), 0);
+    std::vector<SQLUSMALLINT> status(rows);
+    SQLULEN processed = 0;
+    bool done = wide_ ? Succeeded(SQLPrepareW(handle, const_cast<SQLWCHAR*>(Wide(text)), SQL_NTS))
+                      : Succeeded(SQLPrepare(handle, reinterpret_cast<SQLCHAR*>(text.toUtf8().data()), SQL_NTS));
+    done =
+        done && Succeeded(SQLSetStmtAttr(handle, SQL_ATTR_PARAM_BIND_TYPE, AsAttribute(SQL_PARAM_BIND_BY_COLUMN), 0));
+    done = done && Succeeded(SQLSetStmtAttr(handle, SQL_ATTR_PARAMSET_SIZE, AsAttribute(rows), 0));
+    SQLSetStmtAttr(handle, SQL_ATTR_PARAM_STATUS_PTR, status.data(), 0);
+    SQLSetStmtAttr(handle, SQL_ATTR_PARAMS_PROCESSED_PTR, &processed, 0);
+    for (qsizetype p = 0; done && p < count; ++p) {
+        buffers[p] = QByteArray(qsizetype(widths[p] * SQLLEN(rows)), '\0');
+        for (SQLULEN r = 0; r < rows; ++r) {
+            memcpy(buffers[p].data() + r * widths[p], encoded[p][r].constData(), size_t(encoded[p][r].size()));
+            lengths[p][r] = encoded[p][r].size();
+        }
+        const SQLULEN size = std::max<SQLULEN>(1, SQLULEN(widths[p] - 2) / (wide_ ? 2 : 1));
+        done = Succeeded(SQLBindParameter(handle, SQLUSMALLINT(p + 1), SQL_PARAM_INPUT,
+                                          wide_ ? SQL_C_WCHAR : SQL_C_CHAR, wide_ ? SQL_WVARCHAR : SQL_VARCHAR, size, 0,
+                                          buffers[p].data(), widths[p], lengths[p].data()));
+    }
+    if (done) {
+        const SQLRETURN result = SQLExecute(handle);
+        done = Succeeded(result) || result == SQL_NO_DATA;
+        for (SQLULEN r = 0; done && r < rows; ++r)
+            done = status[r] != SQL_PARAM_ERROR;
+    }
+    if (done) {
+        SQLFreeHandle(SQL_HANDLE_STMT, handle);
+        return Outcome::Done;
+    }
+    Failed(handle, SQL_HANDLE_STMT);
+    SQLFreeHandle(SQL_HANDLE_STMT, handle);
     const bool lost = ConnectionLost(lastState_);
     if (lost || closeOnError_) CloseConnection();
     return lost ? Outcome::Lost : Outcome::Rejected;
@@ -297,23 +399,22 @@ Outcome COdbcConnection::ExecuteStatement(const Statement& statement) {
 
 bool COdbcConnection::BeginTransaction() {
     if (!connection_) return false;
-    return Succeeded(SQLSetConnectAttr(connection_, SQL_ATTR_AUTOCOMMIT,
-                                       reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), SQL_IS_UINTEGER));
+    return Succeeded(
+        SQLSetConnectAttr(connection_, SQL_ATTR_AUTOCOMMIT, AsAttribute(SQL_AUTOCOMMIT_OFF), SQL_IS_UINTEGER));
 }
 
 bool COdbcConnection::CommitTransaction() {
     if (!connection_) return false;
     const bool written = Succeeded(SQLEndTran(SQL_HANDLE_DBC, connection_, SQL_COMMIT));
     if (!written) Failed(connection_, SQL_HANDLE_DBC);
-    SQLSetConnectAttr(connection_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON),
-                      SQL_IS_UINTEGER);
+    SQLSetConnectAttr(connection_, SQL_ATTR_AUTOCOMMIT, AsAttribute(SQL_AUTOCOMMIT_ON), SQL_IS_UINTEGER);
     if (!written) CloseConnection();
     return written;
 }
 
 bool COdbcConnection::OpenQuery(const Statement& statement) {
     lastError_.clear();
-    if (!connection_ || query_) return false;
+    if (!connection_ || query_ || !Carried(statement.values)) return false;
     void* handle = nullptr;
     bool opened = Prepare(statement, handle);
     if (opened) opened = Succeeded(SQLExecute(handle));
@@ -358,6 +459,7 @@ void COdbcConnection::FetchAll(QStringList& columns, std::vector<Row>& rows) {
     SQLSMALLINT count = 0;
     if (!Succeeded(SQLNumResultCols(query_, &count))) return;
     std::vector<SQLSMALLINT> types(count);
+    std::vector<SQLULEN> sizes(count);
     for (SQLUSMALLINT i = 1; i <= SQLUSMALLINT(count); ++i) {
         SQLSMALLINT length = 0, type = 0, digits = 0, nullable = 0;
         SQLULEN size = 0;
@@ -371,7 +473,9 @@ void COdbcConnection::FetchAll(QStringList& columns, std::vector<Row>& rows) {
             columns << QString::fromUtf8(reinterpret_cast<const char*>(name), std::clamp<qsizetype>(length, 0, 1023));
         }
         types[i - 1] = type;
+        sizes[i - 1] = size;
     }
+    if (wide_ && FetchBlocks(types, sizes, rows)) return;
     while (Succeeded(SQLFetch(query_))) {
         Row row;
         row.reserve(count);
@@ -380,6 +484,91 @@ void COdbcConnection::FetchAll(QStringList& columns, std::vector<Row>& rows) {
         rows.push_back(std::move(row));
         ++fetchedRows_;
     }
+}
+
+bool COdbcConnection::FetchBlocks(const std::vector<short>& types, const std::vector<unsigned long>& sizes,
+                                  std::vector<Row>& rows) {
+    // Only columns of a bounded size are bound; a result with a long text or value is read cell by cell.
+    struct Column {
+        SQLSMALLINT target = 0;  // 0: not bound, read as empty
+        SQLLEN width = 0;
+        std::vector<char> data;
+        std::vector<SQLLEN> indicators;
+    };
+    constexpr SQLULEN kBlock = 512;
+    constexpr SQLULEN kLongest = 4000;
+    std::vector<Column> columns(types.size());
+    for (std::size_t i = 0; i < types.size(); ++i) {
+        Column& c = columns[i];
+        switch (types[i]) {
+            case SQL_TINYINT:
+            case SQL_SMALLINT:
+            case SQL_INTEGER:
+                c.target = SQL_C_SLONG, c.width = sizeof(SQLINTEGER);
+                break;
+            case SQL_REAL:
+            case SQL_FLOAT:
+            case SQL_DOUBLE:
+                c.target = SQL_C_DOUBLE, c.width = sizeof(double);
+                break;
+            case SQL_TYPE_TIMESTAMP:
+            case SQL_TIMESTAMP:
+            case SQL_TYPE_DATE:
+            case SQL_DATE:
+                c.target = SQL_C_TYPE_TIMESTAMP, c.width = sizeof(SQL_TIMESTAMP_STRUCT);
+                break;
+            case SQL_BIT:
+            case SQL_BINARY:
+            case SQL_VARBINARY:
+            case SQL_LONGVARBINARY:
+                break;
+            default:
+                if (sizes[i] == 0 || sizes[i] > kLongest) return false;
+                // Room for two UTF-16 units a character, a sign and a point of a number, and the end.
+                c.target = SQL_C_WCHAR, c.width = SQLLEN((sizes[i] * 2 + 4) * sizeof(SQLWCHAR));
+                break;
+        }
+    }
+    SQLULEN fetched = 0;
+    if (!Succeeded(SQLSetStmtAttr(query_, SQL_ATTR_ROW_BIND_TYPE, AsAttribute(SQL_BIND_BY_COLUMN), 0)) ||
+        !Succeeded(SQLSetStmtAttr(query_, SQL_ATTR_ROW_ARRAY_SIZE, AsAttribute(kBlock), 0)) ||
+        !Succeeded(SQLSetStmtAttr(query_, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0)))
+        return false;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        Column& c = columns[i];
+        if (c.target == 0) continue;
+        c.data.assign(std::size_t(c.width) * kBlock, 0);
+        c.indicators.assign(kBlock, 0);
+        if (!Succeeded(SQLBindCol(query_, SQLUSMALLINT(i + 1), c.target, c.data.data(), c.width, c.indicators.data())))
+            return false;
+    }
+    while (Succeeded(SQLFetch(query_))) {
+        for (SQLULEN r = 0; r < fetched; ++r) {
+            Row row;
+            row.reserve(qsizetype(columns.size()));
+            for (const Column& c : columns) {
+                const char* at = c.data.data() + r * std::size_t(c.width);
+                const SQLLEN indicator = c.target == 0 ? SQL_NULL_DATA : c.indicators[r];
+                if (indicator == SQL_NULL_DATA) {
+                    row << QString();
+                } else if (c.target == SQL_C_SLONG) {
+                    row << QString::asprintf("%i", int(*reinterpret_cast<const SQLINTEGER*>(at)));
+                } else if (c.target == SQL_C_DOUBLE) {
+                    row << QString::asprintf("%f", *reinterpret_cast<const double*>(at));
+                } else if (c.target == SQL_C_TYPE_TIMESTAMP) {
+                    row << Timestamp(*reinterpret_cast<const SQL_TIMESTAMP_STRUCT*>(at));
+                } else {
+                    const qsizetype units = std::clamp<qsizetype>(indicator / qsizetype(sizeof(SQLWCHAR)), 0,
+                                                                  c.width / qsizetype(sizeof(SQLWCHAR)) - 1);
+                    row << FromWide(reinterpret_cast<const SQLWCHAR*>(at), units);
+                }
+            }
+            rows.push_back(std::move(row));
+            ++fetchedRows_;
+        }
+    }
+    SQLFreeStmt(query_, SQL_UNBIND);
+    return true;
 }
 
 }  // namespace jov::database

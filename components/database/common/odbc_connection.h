@@ -47,7 +47,11 @@ public:
     // stays open.
     void SetCloseOnError(bool close) { closeOnError_ = close; }
 
+    // A value holding a NUL is refused without reaching the server.
     Outcome ExecuteStatement(const Statement& statement);
+    // One statement for each set of values, in one call with arrays of values. When it is refused, some sets may
+    // have been written: callers keep it inside a savepoint.
+    Outcome ExecuteMany(const QString& text, const std::vector<QStringList>& sets);
     // Statements between these two are one transaction, written together; a refused one is undone alone. False
     // when the transaction could not be begun or written (the connection is then closed when it was lost).
     bool BeginTransaction();
@@ -66,12 +70,20 @@ public:
 
 private:
     bool Prepare(const Statement& statement, void*& handle);
+    bool Bind(const Statement& statement, void* handle);
+    bool Carried(const QStringList& values);
+    // The rest of the open result a block of rows at a time; false, with nothing read, when it cannot be bound.
+    bool FetchBlocks(const std::vector<short>& types, const std::vector<unsigned long>& sizes, std::vector<Row>& rows);
+    void DropPrepared();
     void Failed(void* handle, short type);
     bool ConnectionLost(const QString& state) const;
 
     void* environment_ = nullptr;
     void* connection_ = nullptr;
     void* query_ = nullptr;
+    // The last statement executed, kept prepared: rows of one table are one statement with new values.
+    void* prepared_ = nullptr;
+    QString preparedText_;
     const Dialect* dialect_;
     int32_t fetchedRows_ = 0;
     bool closeOnError_ = true;

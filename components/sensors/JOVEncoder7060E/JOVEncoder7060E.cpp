@@ -21,6 +21,9 @@ using jov::indicators::ArgbFromColorRef;
 constexpr float kTopAngle = -1.57f;
 constexpr std::int32_t kSphere = 3, kCylinder = 4, kDark = 0, kLight = 0xFFFFFF;
 constexpr std::uint32_t kBoundLamp = 0xFF02C03C, kFreeLamp = 0xFFC41E3A;
+// The encoder's dial keeps its margin of 20 at every size, and its filled triangle is narrower than the gradient one.
+constexpr SelectorShape kEncoderShape{
+    .narrowMargin = false, .filledSpread = 0.08, .gradientSpread = 0.1, .exactTriangle = true};
 
 }  // namespace
 
@@ -164,7 +167,8 @@ public:
                      .cursorForm = cursorForm_,
                      .cursorStyle = cursorStyle_,
                      .ticksVisible = static_cast<bool>(ticksVisible_),
-                     .tickStyle = tickStyle_},
+                     .tickStyle = tickStyle_,
+                     .plainGradientCursor = true},
                     Geometry());
         // The lamp: green while a channel is bound.
         painter.setRenderHint(QPainter::Antialiasing);
@@ -177,7 +181,6 @@ public:
         using Type = tv::MouseInput::Type;
         if (in.type == Type::Press && in.button == tv::button::kLeft) {
             const tv::Rect r = Geometry().cursorRect;
-            // The pointer stays with the widget while the button is held, as a confined cursor would.
             dragging_ = in.x >= r.left && in.x < r.right && in.y >= r.top && in.y < r.bottom;
             return true;
         }
@@ -186,7 +189,9 @@ public:
             return true;
         }
         if (in.type == Type::Move && dragging_) {
-            Turn(in.x, in.y);
+            // While the button is held the widget keeps the mouse, and the pointer counts as confined to the
+            // window: a point beyond its edges is taken at the nearest point inside them.
+            Turn(std::clamp(in.x, 0, std::max(0, width_ - 1)), std::clamp(in.y, 0, std::max(0, height_ - 1)));
             return true;
         }
         return false;
@@ -237,7 +242,9 @@ private:
         Invalidate();
     }
 
-    SelectorGeometry Geometry() const { return GeometryOf(width_, height_, cursorForm_, cursorStyle_, angle_); }
+    SelectorGeometry Geometry() const {
+        return GeometryOf(width_, height_, cursorForm_, cursorStyle_, angle_, kEncoderShape);
+    }
 
     static float MouseAngle(double x, double y, double c, int& quadrant) {
         double e;

@@ -6,6 +6,7 @@
 #include "components/channels/common/server_client.h"
 #include "components/sensors/common/device_memory.h"
 #include "components/sensors/common/serial_text.h"
+#include "platform/window/clock.h"
 #include "platform/window/post.h"
 #include "platform/window/worker.h"
 
@@ -85,8 +86,15 @@ private:
         CJovBasicOle::OnClose();
     }
 
-    // The value goes out on the GUI thread, and only while the project runs.
+    void SetRunMode(bool run) override {
+        CJovBasicOle::SetRunMode(run);
+        running_ = RunFlag();
+    }
+
+    // The value goes out on the GUI thread, and only while the project runs: a reading made while it does not is
+    // not posted, so that none waits to go out stale when the run starts.
     void Post(tv::WindowHandle own, float value) {
+        if (!running_) return;
         tv::PostTask(own, [this, value] {
             if (RunFlag()) SendValue(kValue, HelpString(), value);
         });
@@ -97,12 +105,13 @@ private:
         constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
         std::int32_t found = -1;
         for (;;) {
-            const std::int32_t id = id_, n = server_.GetChannelCount();
+            const std::int32_t id = id_;
             // Ids are unique in the server: the place where the channel was last time is looked at first, and the
             // list walked only when it no longer holds it.
             std::int32_t channelId = 0;
-            if (found < 0 || found >= n || server_.GetChannelId(found, channelId) != 0 || channelId != id) {
+            if (found < 0 || server_.GetChannelId(found, channelId) != 0 || channelId != id) {
                 found = -1;
+                const std::int32_t n = server_.GetChannelCount();
                 for (std::int32_t i = 0; i < n && found < 0; ++i)
                     if (server_.GetChannelId(i, channelId) == 0 && channelId == id) found = i;
             }
@@ -119,11 +128,16 @@ private:
                 Post(own, read ? sample.Floats()[0] : kNaN);
                 if (!read) pause = kAbsentMs;
             }
-            if (!tv::Worker::Wait(stop, pause)) return;
+            // The pause ends at the next multiple of the period on the clock: the readings keep the channel's rate
+            // however long a pass took, and readers of one rate wake together, so that their values reach the GUI
+            // thread in one batch.
+            const tv::Clock::Ms now = tv::Clock::Now(), period = pause.count();
+            if (!tv::Worker::Wait(stop, std::chrono::milliseconds((now / period + 1) * period - now))) return;
         }
     }
 
     std::atomic<std::int32_t> type_ = 0, channel_ = 0, id_ = 0;
+    std::atomic<bool> running_ = false;
     std::atomic<std::uint64_t> serial_ = 0;
     tv::CDOstrel server_;
     tv::Worker worker_;

@@ -177,6 +177,8 @@ ExchangeResult WriteDescription(AreaView& area, const DeviceDescription& descrip
                                 std::int32_t serverWord, std::stop_token stop, DeviceDescription* answer,
                                 ExchangeTiming timing) {
     if (!area.Fits(0, kInterfaceOffset)) return ExchangeResult::NoArea;
+    // Held until the answer or the last check, however long: the server takes the streams from the block when it
+    // answers, and says nothing before, so a request written meanwhile would replace this one's streams.
     const NetworkLock lock = NetworkLock::Take(stop);
     if (!lock.Held()) return ExchangeResult::Stopped;
     std::vector<std::uint8_t> first(kFirstStreamSize), second(kSecondStreamSize);

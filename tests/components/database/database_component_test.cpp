@@ -9,12 +9,15 @@
 #include "base/contract.h"
 #include "platform/secret/secret.h"
 #include "platform/surface/control_widget.h"
+#include "platform/window/questions.h"
+#include "suite/clients/excel.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -110,7 +113,9 @@ TEST_P(Logger, RowsArriveWholeAndInOrderAndARefusedRowLosesNoOther) {
     rig::Instance& logger = MakeLogger("log");
     rig_.Run(true);
     // Sent before the connection exists and before the table's columns are known.
-    const QStringList texts{"first|1", "x|y|z", "'); DROP TABLE log; --|a`b\"c;", "Привет -- мир|", "last|3"};
+    const QStringList texts{
+        "first|1",        "x|y|z", "'); DROP TABLE log; --|a`b\"c;", QString("nul") + QChar(0) + "|z",
+        "Привет -- мир|", "last|3"};
     for (const QString& text : texts)
         logger.SendText(kInsert, text);
     Passes(3);
@@ -124,6 +129,19 @@ TEST_P(Logger, RowsArriveWholeAndInOrderAndARefusedRowLosesNoOther) {
     EXPECT_EQ(rows.size(), expected.size());
     ASSERT_NE(logger.Last(kState), nullptr);
     EXPECT_EQ(logger.Last(kState)->AsInt(), 1);
+}
+
+TEST_P(Logger, RowsQueuedWhenTheComponentClosesAreWrittenFirst) {
+    ASSERT_TRUE(backend_->MakeTable("log", {"A"}));
+    rig::Instance& logger = MakeLogger("log");
+    rig_.Run(true);
+    logger.SendInt(kConnect, 1);
+    Passes(2);
+    ASSERT_EQ(logger.Last(kState)->AsInt(), 1);
+    logger.SendText(kInsert, "one");
+    logger.SendText(kInsert, "two");
+    rig_.Destroy(&logger);
+    EXPECT_EQ(Rows("SELECT A FROM log ORDER BY `#`"), (std::vector<QStringList>{{"one"}, {"two"}}));
 }
 
 TEST_P(Logger, SearchesFindByTermsAndBracketedColumnsAndNewRowsGoOutOnce) {
@@ -164,6 +182,36 @@ TEST_P(Logger, SearchesFindByTermsAndBracketedColumnsAndNewRowsGoOutOnce) {
     logger.SendText(kSearch, "n");
     Passes(2);
     EXPECT_EQ(TextsOn(logger, kNewRows).size(), 3);
+}
+
+TEST_P(Logger, Pin3ConnectsOnlyWhileRunningAndTheButtonsFollowTheirSettings) {
+    ASSERT_TRUE(backend_->MakeTable("log", {"A"}));
+    rig::Instance& logger = MakeLogger("log");
+    logger.Set(u"PanelVisible", tv::VBool(true));
+    logger.SendInt(kConnect, 1);  // stopped: nothing
+    Passes(2);
+    ASSERT_NE(logger.Last(kState), nullptr);
+    EXPECT_EQ(logger.Last(kState)->AsInt(), 0);
+    rig_.Run(true);
+    logger.Set(u"AutoUpdate", tv::VBool(false));  // nothing asks for the database by itself
+    Passes(1);
+    EXPECT_EQ(logger.Last(kState)->AsInt(), 0);
+    logger.SendInt(kConnect, 1);
+    Passes(1);
+    EXPECT_EQ(logger.Last(kState)->AsInt(), 1);
+
+    EXPECT_TRUE(Part<QPushButton>(logger, "excel")->isEnabled());
+    logger.Set(u"ExcelEnable", tv::VBool(false));
+    logger.Set(u"PrintEnable", tv::VBool(false));
+    EXPECT_FALSE(Part<QPushButton>(logger, "excel")->isEnabled());
+    EXPECT_FALSE(Part<QPushButton>(logger, "print")->isEnabled());
+    // In automatic update the pickers are hidden and the filter starts at the left edge.
+    logger.Set(u"AutoUpdate", tv::VBool(true));
+    EXPECT_TRUE(Part<QWidget>(logger, "dateFrom")->isHidden());
+    EXPECT_EQ(Part<QWidget>(logger, "filter")->x(), 0);
+    logger.Set(u"AutoUpdate", tv::VBool(false));
+    EXPECT_FALSE(Part<QWidget>(logger, "dateFrom")->isHidden());
+    EXPECT_GT(Part<QWidget>(logger, "filter")->x(), 0);
 }
 
 TEST_P(Logger, AFailedQueryKeepsItsErrorStatus) {
@@ -265,6 +313,86 @@ TEST_P(Logger, PrintsTheShownRowsThroughThePrintDialog) {
     EXPECT_TRUE(file.read(5) == "%PDF-");
 }
 
+// The applications that the exports opened, as children of the operator's window.
+std::vector<tv::ExcelObject> Applications(rig::Instance& logger) {
+    std::vector<tv::ExcelObject> found;
+    for (tv::Window* child : logger.Operator()->Children())
+        if (auto* control = dynamic_cast<tv::Control*>(child); control && control->ProgId() == "Excel.Application")
+            found.emplace_back(control->Self());
+    return found;
+}
+
+TEST_P(Logger, ExportsTheShownRowsToANewWorkbookWithTextsKeptLiteral) {
+    ASSERT_TRUE(backend_->MakeTable("log", {"A", "B"}));
+    ASSERT_TRUE(
+        backend_->Run("INSERT INTO log (A, B) VALUES ('=1+1', 'warn here'); INSERT INTO log (A, B) VALUES "
+                      "('b', 'c');"));
+    rig::Instance& logger = MakeLogger("log");
+    logger.Set(u"PanelVisible", tv::VBool(true));
+    logger.Set(u"WarningKey1", QStringLiteral("warn"));
+    rig_.Run(true);
+    logger.SendInt(kConnect, 1);
+    Passes(2);
+    QPushButton* excel = Part<QPushButton>(logger, "excel");
+    excel->click();
+    excel->click();  // a second application of its own
+    rig_.Wait(1);
+    EXPECT_EQ(Part<QLabel>(logger, "status")->text(), QStringLiteral("Данные в Excel отправлены"));
+    const auto applications = Applications(logger);
+    ASSERT_EQ(applications.size(), 2u);
+    namespace id = tv::excel::id;
+    for (const tv::ExcelObject& application : applications) {
+        tv::Variant count;
+        const tv::ExcelObject books = application.Object(id::kWorkbooks);
+        ASSERT_TRUE(tv::Succeeded(books.Get(id::kCount, count)));
+        EXPECT_EQ(count.ToInt32(), 1);
+        tv::Variant visible;
+        application.Get(id::kVisible, visible);
+        EXPECT_EQ(visible.ToBool(), true);
+    }
+    const tv::ExcelObject sheet = applications[0]
+                                      .Object(id::kWorkbooks)
+                                      .Object(id::kItem, {std::int32_t(1)})
+                                      .Object(id::kWorksheets)
+                                      .Object(id::kItem, {std::int32_t(1)});
+    const tv::ExcelObject cells = sheet.Object(id::kCells);
+    auto text = [&](std::int32_t r, std::int32_t c) {
+        tv::Variant value;
+        cells.Object(id::kItem, {r, c}).Get(id::kValue2, value);
+        return value.ToText().value_or("<none>");
+    };
+    // A row's colour, read through the data range's rows as the export set it.
+    auto colour = [&](std::int32_t r) {
+        const tv::ExcelObject data = sheet.Object(id::kRange, {tv::Variant(cells.Object(id::kItem, {3, 1}).Ref()),
+                                                               tv::Variant(cells.Object(id::kItem, {4, 2}).Ref())});
+        tv::Variant value;
+        data.Object(id::kRows).Object(id::kItem, {r - 2}).Object(id::kInterior).Get(id::kColor, value);
+        return value.ToInt32().value_or(-12345);
+    };
+    EXPECT_EQ(text(1, 1), QStringLiteral("Дата и время составления отчета"));
+    EXPECT_EQ(QStringList({text(2, 1), text(2, 2), text(2, 3)}), QStringList({"A", "B", ""}));  // the key left out
+    EXPECT_EQ(QStringList({text(3, 1), text(3, 2)}), QStringList({"b", "c"}));                  // newest first
+    EXPECT_EQ(QStringList({text(4, 1), text(4, 2)}), QStringList({"=1+1", "warn here"}));       // no formula
+    EXPECT_EQ(colour(3), -1);
+    EXPECT_EQ(colour(4), 0xFFFF);
+    // Saved and read by an independent reader: the text is a text, not a formula.
+    QTemporaryDir folder;
+    const QString saved = folder.filePath("export.xlsx");
+    ASSERT_TRUE(tv::Succeeded(applications[0]
+                                  .Object(id::kWorkbooks)
+                                  .Object(id::kItem, {std::int32_t(1)})
+                                  .Call(id::kSaveAs, {saved, tv::excel::kXlsxFormat})));
+    QProcess reader;
+    reader.start(TALVANE_SYSTEM_PYTHON,
+                 {"-c",
+                  "import openpyxl, sys; c = openpyxl.load_workbook(sys.argv[1]).worksheets[0]['A4']; "
+                  "print(c.data_type, c.value)",
+                  saved});
+    ASSERT_TRUE(reader.waitForFinished(60000));
+    EXPECT_EQ(QString::fromUtf8(reader.readAllStandardOutput()).trimmed(), "s =1+1")
+        << reader.readAllStandardError().toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, Logger, ::testing::ValuesIn(Backend::Names()),
                          [](const auto& info) { return info.param; });
 
@@ -306,6 +434,30 @@ TEST(LoggerServer, RowsAcceptedWhileTheServerIsDownAreWrittenWhenItIsBack) {
 }
 
 // --- settings ---
+
+class RecordedMessages final : public tv::UnattendedQuestions {
+public:
+    RecordedMessages() { tv::Questions::Install(this); }
+    ~RecordedMessages() override { tv::Questions::Install(nullptr); }
+    tv::Answer Message(tv::WindowHandle, const QString& text, const QString&, tv::Buttons, tv::Icon) override {
+        texts << text;
+        return tv::Answer::Ok;
+    }
+    QStringList texts;
+};
+
+TEST(LoggerSettings, ATableNameThatNoStatementCarriesIsRefusedWithAMessage) {
+    rig::Rig rig;
+    RecordedMessages messages;
+    rig::Instance& logger = rig.Make(u"JOV.DataBase.1", true);
+    logger.Set(u"Table", QStringLiteral("log"));
+    logger.SendText(kTable, QString("a") + QChar(0) + "b");
+    EXPECT_EQ(messages.texts, QStringList({"Невозможно выставить имя таблицы в БД"}));
+    EXPECT_EQ(logger.Get(u"Table")->ToText(), QStringLiteral("log"));
+    logger.SendText(kTable, "other");
+    EXPECT_EQ(logger.Get(u"Table")->ToText(), QStringLiteral("other"));
+    EXPECT_EQ(messages.texts.size(), 1);
+}
 
 TEST(LoggerSettings, PinsFollowTheStoredVersion) {
     rig::Rig rig;

@@ -17,10 +17,9 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <list>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace jov::database::testing {
 
@@ -34,22 +33,29 @@ QString ServerBinary() {
     return {};
 }
 
+// The arguments of a program as it is started.
+struct Argv {
+    explicit Argv(const QStringList& arguments) {
+        for (const QString& argument : arguments)
+            bytes.push_back(argument.toUtf8());
+        for (QByteArray& argument : bytes)
+            pointers.push_back(argument.data());
+        pointers.push_back(nullptr);
+    }
+    std::list<QByteArray> bytes;
+    std::vector<char*> pointers;
+};
+
 // Runs a program to its end with its output in a file; its exit status, or -1.
 int RunProgram(const QStringList& arguments, const QString& output = QStringLiteral("/dev/null")) {
-    std::vector<QByteArray> bytes;
-    for (const QString& argument : arguments)
-        bytes.push_back(argument.toUtf8());
-    std::vector<char*> argv;
-    for (QByteArray& argument : bytes)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
+    Argv argv(arguments);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     const QByteArray out = output.toUtf8();
     posix_spawn_file_actions_addopen(&actions, 1, out.constData(), O_WRONLY | O_CREAT | O_APPEND, 0600);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&pid, argv.pointers[0], &actions, nullptr, argv.pointers.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) return -1;
     int status = 0;
@@ -72,7 +78,7 @@ QTemporaryDir& SandboxFolder() {
 
 QString OdbcSandbox() {
     static const QString folder = [] {
-        const QString path = SandboxFolder().path();
+        QString path = SandboxFolder().path();
         QFile::copy(QStringLiteral("/etc/odbcinst.ini"), path + QStringLiteral("/odbcinst.ini"));
         QFile(path + QStringLiteral("/odbc.ini")).open(QIODevice::WriteOnly);
         setenv("ODBCSYSINI", path.toUtf8().constData(), 1);
@@ -133,19 +139,13 @@ bool MariaDbServer::Start() {
                                 QStringLiteral("--skip-log-bin"),
                                 QStringLiteral("--innodb-buffer-pool-size=16M"),
                                 QStringLiteral("--pid-file=") + folder_ + QStringLiteral("/server.pid")};
-    std::vector<QByteArray> bytes;
-    for (const QString& argument : arguments)
-        bytes.push_back(argument.toUtf8());
-    std::vector<char*> argv;
-    for (QByteArray& argument : bytes)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
+    Argv argv(arguments);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], 2);
     posix_spawn_file_actions_addclose(&actions, pipe_ends[0]);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&pid, argv.pointers[0], &actions, nullptr, argv.pointers.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(pipe_ends[1]);
     if (spawned != 0) {

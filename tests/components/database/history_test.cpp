@@ -125,6 +125,10 @@ TEST(HistorySettings, TheAddressAndThePasswordSurviveASavedProjectAndOldProjects
     writer.Set(u"Password", QStringLiteral("clear"));
     writer.Set(u"Type", QStringLiteral("Вручную"));
     writer.Set(u"Table", QStringLiteral("h"));
+    writer.Set(u"DSN", QStringLiteral("Архив"));
+    writer.Set(u"Database", QStringLiteral("plant"));
+    writer.Set(u"User", QStringLiteral("op"));
+    writer.Set(u"ServerType", QStringLiteral("SQLite"));
     const QString kept = writer.Get(u"Password")->ToText().value_or("");
     EXPECT_TRUE(tv::secret::IsProtected(kept));
     rig::Instance& opened = rig.SaveAndOpen(writer);
@@ -132,6 +136,10 @@ TEST(HistorySettings, TheAddressAndThePasswordSurviveASavedProjectAndOldProjects
     EXPECT_EQ(opened.Get(u"Password")->ToText(), kept);
     EXPECT_EQ(opened.Get(u"Type")->ToText(), QStringLiteral("Вручную"));
     EXPECT_EQ(opened.Get(u"Table")->ToText(), QStringLiteral("h"));
+    EXPECT_EQ(opened.Get(u"DSN")->ToText(), QStringLiteral("Архив"));
+    EXPECT_EQ(opened.Get(u"Database")->ToText(), QStringLiteral("plant"));
+    EXPECT_EQ(opened.Get(u"User")->ToText(), QStringLiteral("op"));
+    EXPECT_EQ(opened.Get(u"ServerType")->ToText(), QStringLiteral("SQLite"));
 
     auto numbers = [](rig::Instance& instance) {
         std::vector<std::int32_t> all;

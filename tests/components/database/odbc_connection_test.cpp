@@ -37,10 +37,16 @@ protected:
 };
 
 TEST_P(Connection, HostileValuesAreStoredLiterally) {
-    const QStringList hostile{"'); DROP TABLE log; --", "a`b\"c", "Привет; --", "x' OR '1'='1", "\\'\\\\"};
+    const QStringList hostile{"'); DROP TABLE log; --", "a`b\"c", "Привет; --", "x' OR '1'='1", "\\'\\\\", "nul'; --"};
     for (const QString& value : hostile)
         ASSERT_EQ(connection_.ExecuteStatement({"INSERT INTO log (A, B) VALUES (?, ?)", {value, value + value}}),
                   Outcome::Done);
+    // A NUL would be cut by the drivers: refused without reaching the server, which stays connected.
+    EXPECT_EQ(connection_.ExecuteStatement({"INSERT INTO log (A) VALUES (?)", {QString("a") + QChar(0) + "b"}}),
+              Outcome::Rejected);
+    EXPECT_EQ(connection_.ExecuteMany("INSERT INTO log (A) VALUES (?)", {{"x"}, {QString("a") + QChar(0)}}),
+              Outcome::Rejected);
+    EXPECT_TRUE(connection_.IsConnected());
     QStringList columns;
     const auto rows = Select("SELECT * FROM log ORDER BY `#`", &columns);
     EXPECT_EQ(columns, QStringList({"#", "A", "B"}));
@@ -50,6 +56,23 @@ TEST_P(Connection, HostileValuesAreStoredLiterally) {
     }
     EXPECT_EQ(connection_.FetchedRows(), hostile.size());
     EXPECT_EQ(connection_.CountRows("log"), hostile.size());
+}
+
+TEST_P(Connection, ManySetsOfValuesGoInOneCallAndAStatementIsPreparedOnce) {
+    std::vector<QStringList> sets;
+    sets.reserve(700);
+    for (int i = 0; i < 700; ++i)
+        sets.push_back({QString::number(i), i % 2 ? "нечёт'; --" : ""});
+    EXPECT_EQ(connection_.ExecuteMany("INSERT INTO log (A, B) VALUES (?, ?)", sets), Outcome::Done)
+        << connection_.LastError().toStdString();
+    for (int i = 700; i < 703; ++i)
+        ASSERT_EQ(connection_.ExecuteStatement({"INSERT INTO log (A, B) VALUES (?, ?)", {QString::number(i), "x"}}),
+                  Outcome::Done);
+    const auto rows = Select("SELECT A, B FROM log ORDER BY `#`");
+    ASSERT_EQ(rows.size(), 703u);  // more than one block of rows read
+    EXPECT_EQ(rows[1], QStringList({"1", "нечёт'; --"}));
+    EXPECT_EQ(rows[699], QStringList({"699", "нечёт'; --"}));
+    EXPECT_EQ(rows[702], QStringList({"702", "x"}));
 }
 
 TEST_P(Connection, AHostileTableNameIsOneQuotedName) {

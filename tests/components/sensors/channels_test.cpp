@@ -56,14 +56,14 @@ TEST_F(ChannelsTest, TheChannelValueFollowsTheChannelsRateAndSendsNaNWithoutIt) 
     EXPECT_EQ(value.Last(1), nullptr);  // nothing outside the run
     rig_.Run(true);
     rig_.Wait(1000);
-    // 50 Hz: one reading every 20 ms.
-    EXPECT_NEAR(static_cast<double>(value.SentOn(1).size()), 50, 2);
+    // 50 Hz: one reading every 20 ms, no more and no fewer.
+    EXPECT_EQ(value.SentOn(1).size(), 50u);
     EXPECT_EQ(value.Last(1)->AsFloat(), 1.25f);
     value.Set(u"NumChannel", 5);  // any number forms an id; this one is no channel
     rig_.Wait(100);
     value.ClearSent();
     rig_.Wait(1000);
-    EXPECT_NEAR(static_cast<double>(value.SentOn(1).size()), 10, 1);
+    EXPECT_EQ(value.SentOn(1).size(), 10u);
     EXPECT_TRUE(std::isnan(value.Last(1)->AsFloat()));
     value.Set(u"DeviceType", u"7070"_qs);
     EXPECT_EQ(value.Get(u"DeviceType")->ToText(), u"7070"_qs);

@@ -99,6 +99,51 @@ TEST_F(EncoderTest, TheLampTurnsGreenForAKnownChannelAndTheFaceIsDrawn) {
     EXPECT_EQ(QColor(face.pixel(2, 140)), QColor(Qt::white));  // the component's own background
 }
 
+// The dial keeps its margin of 20 below 150 pixels: at 100 by 100 the knob is 60 across and the mark's square lies
+// at (47, 29) to (54, 36). While the button is held, a point beyond the window counts at its edge.
+TEST_F(EncoderTest, TheMarginStaysAndTheDraggedPointerStaysInTheWindow) {
+    rig::Instance& e = Encoder();
+    e.Operator()->MoveWindow(0, 0, 100, 100);
+    rig_.Run(true);
+    e.Set(u"StepMove", tv::VBool(false));
+    e.Press(50, 34);
+    e.Move(60, -100, tv::button::kLeft);  // taken at (60, 0)
+    e.Release(60, 0);
+    // Quadrant 2 from the top (-1.57): the angle is -(1.57 - atan(10 / 50)), and a lap is 6.28.
+    const float angle = static_cast<float>(-(1.57 - std::atan(10.0 / 50.0)));
+    const double f = (static_cast<double>(-1.57f) - angle) / -6.28;
+    EXPECT_NEAR(Value(e), f, 1e-6);
+    // Below 40 pixels no knob is left: the background and the lamp.
+    e.Operator()->MoveWindow(0, 0, 30, 30);
+    const QImage small = e.Shot();
+    ASSERT_FALSE(small.isNull());
+    EXPECT_EQ(QColor(small.pixel(25, 25)), QColor(Qt::white));
+}
+
+// The marks as the dial draws them at the top of the knob: a filled triangle 0.08 rad to each side of its tip, and
+// a gradient circle of the second shade (0x5A5A5A from the default 0x373737) on either knob.
+TEST_F(EncoderTest, TheMarksAreDrawnAsTheirFormAndStyleGive) {
+    rig::Instance& e = Encoder();
+    for (const QString& form : {u"Сфера"_qs, u"Цилиндр"_qs}) {
+        e.Set(u"SelectorForm", form);
+        EXPECT_EQ(e.Shot().pixel(75, 35), 0xFF5A5A5Au) << form.toStdString();
+    }
+    // At 600 by 600: d = 560, L = 54, I = 60, R = 270, u = 243; the corners lie at radius 183, the tip at 273.
+    e.Operator()->MoveWindow(0, 0, 600, 600);
+    e.Set(u"CursorForm", u"Треугольник"_qs);
+    e.Set(u"CursorStyle", u"С заливкой"_qs);
+    const QImage shot = e.Shot();
+    constexpr int kRow = 110;
+    int filled = 0;
+    for (int x = 250; x < 350; ++x) {
+        const QColor c(shot.pixel(x, kRow));
+        filled += c.blue() > 200 && c.red() < 40 && c.green() > 60 && c.green() < 130 ? 1 : 0;
+    }
+    const double corner = 300 - 183 * std::cos(0.08), tip = 300 - 273.0, half = 183 * std::sin(0.08);
+    const double width = 2 * half * (kRow - tip) / (corner - tip);
+    EXPECT_NEAR(filled, width, 2.5);  // 0.1 rad would give 33.5 pixels
+}
+
 // A reading that fails when the channel is bound and when the run starts sets no baseline: the first good one is it,
 // and moves nothing.
 TEST_F(EncoderTest, TheFirstGoodReadingIsTheBaseline) {

@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace tv {
@@ -30,6 +32,30 @@ protected:
     Window window_;
     const Clock::Ms start_ = Clock::Now();
 };
+
+// Many workers waiting on the real clock: a stop ends its worker's wait at once and leaves the others waiting (an
+// hour's wait would otherwise hold the join).
+TEST_F(Workers, AStopEndsOneOfManyRealWaits) {
+    Clock::SetManual(false);
+    std::atomic<int> waiting = 0, ended = 0;
+    std::vector<std::unique_ptr<Worker>> workers;
+    for (int i = 0; i < 40; ++i) {
+        workers.push_back(std::make_unique<Worker>());
+        workers.back()->Start([&](std::stop_token stop) {
+            ++waiting;
+            Worker::Wait(stop, std::chrono::duration_cast<milliseconds>(hours(1)));
+            ++ended;
+        });
+    }
+    while (waiting < 40)
+        std::this_thread::yield();
+    workers[7]->Stop();
+    EXPECT_EQ(ended, 1);
+    Clock::SetManual(true);
+    for (auto& w : workers)
+        w->Stop();
+    EXPECT_EQ(ended, 40);
+}
 
 TEST_F(Workers, AWaitEndsWhenTheClockReachesItAndNotBefore) {
     std::vector<Clock::Ms> passes;  // written by the worker, read between Advances only
