@@ -16,16 +16,19 @@ namespace jov::access {
 
 bool CMsgHook::Attach(QWidget* editor, QWidget* target) {
     if (editor == nullptr || target == nullptr) return false;
-    if (editor_) Detach(editor_);
+    if (attached_) Detach(editor_);
     editor_ = editor;
     target_ = target;
+    attached_ = true;
     qApp->installEventFilter(this);
     return true;
 }
 
 bool CMsgHook::Detach(QWidget* editor) {
-    if (editor_ == nullptr || editor_ != editor) return false;
+    // An editor destroyed while it edited is let go as well: its pointer has become null.
+    if (!attached_ || editor_ != editor) return false;
     qApp->removeEventFilter(this);
+    attached_ = false;
     editor_ = nullptr;
     target_ = nullptr;
     return true;

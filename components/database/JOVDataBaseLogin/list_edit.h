@@ -62,6 +62,7 @@ private:
     CListCtrlEx& list_;
     QPointer<QWidget> editor_;
     QPointer<QWidget> target_;
+    bool attached_ = false;
 };
 
 class CListCtrlEx final : public QTableWidget {

@@ -240,5 +240,18 @@ TEST_F(ListTest, DeletingTheRowsWhileEditingWritesNothingAndHidesTheEditor) {
     EXPECT_FALSE(list_->TabTo(true));
 }
 
+TEST_F(ListTest, AnEditorDestroyedWhileEditingEndsTheEdit) {
+    auto* doomed = new QLineEdit(&dialog_);
+    PlainEditor(0, 0, doomed);
+    PlainEditor(1, 0, edit_);
+    ASSERT_TRUE(list_->BeginEdit(0, 0));
+    delete doomed;
+    list_->EndEdit(true);
+    EXPECT_FALSE(list_->Editing());
+    EXPECT_EQ(list_->CellText(0, 0), QStringLiteral("a0"));
+    EXPECT_TRUE(list_->BeginEdit(1, 0));
+    EXPECT_EQ(edit_->text(), QStringLiteral("a1"));
+}
+
 }  // namespace
 }  // namespace jov::access
