@@ -51,6 +51,9 @@ public:
     // user cancels. Unattended, the question is cancelled.
     virtual std::optional<QString> InputText(WindowHandle owner, const QString& prompt, const QString& title,
                                              const QString& initial);
+    // An existing folder picked by the user, the dialog starting at `start`; null when the user cancels.
+    // Unattended, the question is cancelled.
+    virtual std::optional<QString> ChooseFolder(WindowHandle owner, const QString& title, const QString& start);
 
     // The service in use. Until one is installed, questions get the unattended answer: the safe choice (Cancel, No),
     // or Ok where that is the only button, and the text is written to standard error.
