@@ -23,19 +23,32 @@ namespace {
 using jov::services::Launch;
 using jov::services::PlanLaunch;
 
-// Blocks until a child of the test has ended, and leaves it to be collected by whoever started it. A child that
-// another waiter has collected already counts as ended. Answers the signal that ended it, or 0.
-int WaitForAChildToEnd() {
+// Blocks until the started program `pid` has ended, and leaves it to be collected by whoever started it; one that
+// was collected already counts as ended. Answers the signal that ended it, or 0.
+int WaitForEnd(pid_t pid) {
     siginfo_t info{};
-    while (waitid(P_ALL, 0, &info, WEXITED | WNOWAIT | __WALL) != 0)
+    while (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT | __WALL) != 0)
         if (errno != EINTR) return 0;
     return info.si_code == CLD_KILLED ? info.si_status : 0;
 }
 
+// The line of a script that tells the test its process id, which it then waits for.
+constexpr const char* kTellPid = "echo $$ > \"$(dirname \"$0\")/pid\"\n";
+
 // A shell script made executable, in a folder whose name holds blanks and quotes.
 class Scripts {
 public:
-    Scripts() : folder_(dir_.filePath(QStringLiteral("a b 'c' \"d\""))) { QDir().mkpath(folder_); }
+    Scripts() : folder_(dir_.filePath(QStringLiteral("a b 'c' \"d\""))) {
+        QDir().mkpath(folder_);
+        EXPECT_EQ(mkfifo(QFile::encodeName(folder_ + u"/pid"_qs).constData(), 0600), 0);
+    }
+
+    // The process id that a started script told with kTellPid, once it has told it.
+    pid_t StartedPid() const {
+        QFile fifo(folder_ + u"/pid"_qs);
+        EXPECT_TRUE(fifo.open(QIODevice::ReadOnly));
+        return static_cast<pid_t>(fifo.readAll().trimmed().toInt());
+    }
 
     QString Make(const QString& name, const QByteArray& body) {
         const QString path = folder_ + u'/' + name;
@@ -138,11 +151,12 @@ TEST_F(ProgramStartTest, PinsPutTheManagerBeforeTheOutput) {
 TEST_F(ProgramStartTest, AProgramWithBlanksAndQuotesInItsPathStartsAsNamedAndItsEndIsTold) {
     scripts_.Make(u"run"_qs, "echo wrong > \"$(dirname \"$0\")/args\"\n");
     const QString program =
-        scripts_.Make(u"run me 'now'"_qs, "for a in \"$@\"; do echo \"$a\"; done > \"$(dirname \"$0\")/args\"\n");
+        scripts_.Make(u"run me 'now'"_qs,
+                      QByteArray("for a in \"$@\"; do echo \"$a\"; done > \"$(dirname \"$0\")/args\"\n") + kTellPid);
     rig::Instance& c = Starter(program, u"один \"два три\" 'x'"_qs);
     rig_.Run(true);
     c.SendInt(1, 1);
-    EXPECT_EQ(WaitForAChildToEnd(), 0);
+    EXPECT_EQ(WaitForEnd(scripts_.StartedPid()), 0);
     EXPECT_TRUE(Ended(c).empty());  // told only at the watch's next look
     rig_.Wait(1000);
     EXPECT_EQ(Ended(c), (std::vector<std::int32_t>{1, 0}));
@@ -153,7 +167,7 @@ TEST_F(ProgramStartTest, AProgramWithBlanksAndQuotesInItsPathStartsAsNamedAndIts
 
     // Idle again: the next pulse starts it again.
     c.SendInt(1, 1);
-    WaitForAChildToEnd();
+    WaitForEnd(scripts_.StartedPid());
     rig_.Wait(1000);
     EXPECT_EQ(Ended(c).size(), 4u);
 }
@@ -162,34 +176,30 @@ TEST_F(ProgramStartTest, AProgramWithBlanksAndQuotesInItsPathStartsAsNamedAndIts
 // nothing and waits for nothing.
 TEST_F(ProgramStartTest, AProgramThatNeverEndsIsStartedOnceAndClosedAtTheStop) {
     const QString program = scripts_.Make(
-        u"forever"_qs, "cd \"$(dirname \"$0\")\"\necho started >> log\necho ready > fifo\nexec sleep 1000\n");
-    const QByteArray fifo = QFile::encodeName(scripts_.Folder() + u"/fifo"_qs);
-    ASSERT_EQ(mkfifo(fifo.constData(), 0600), 0);
+        u"forever"_qs, QByteArray("echo started >> \"$(dirname \"$0\")/log\"\n") + kTellPid + "exec sleep 1000\n");
     rig::Instance& c = Starter(program);
     c.SendInt(1, 1);  // not running
     rig_.Run(true);
     c.SendInt(1, 2);
     c.SendInt(1, 1);
     c.SendInt(1, 1);  // watched already
-    // The program has run once it has said so.
-    QFile ready(QFile::decodeName(fifo));
-    ASSERT_TRUE(ready.open(QIODevice::ReadOnly));
-    EXPECT_EQ(ready.readAll(), "ready\n");
+    const pid_t pid = scripts_.StartedPid();
     rig_.Wait(5000);
     EXPECT_TRUE(Ended(c).empty());
     rig_.Run(false);
-    EXPECT_EQ(WaitForAChildToEnd(), SIGTERM);
+    EXPECT_EQ(WaitForEnd(pid), SIGTERM);
     rig_.Wait(5000);
     EXPECT_TRUE(Ended(c).empty());
     EXPECT_EQ(scripts_.Lines(u"log"_qs), QStringList{u"started"_qs});
 }
 
 TEST_F(ProgramStartTest, ClosingTheComponentClosesItsProgram) {
-    rig::Instance& c = Starter(scripts_.Make(u"forever"_qs, "exec sleep 1000\n"));
+    rig::Instance& c = Starter(scripts_.Make(u"forever"_qs, QByteArray(kTellPid) + "exec sleep 1000\n"));
     rig_.Run(true);
     c.SendInt(1, 1);
+    const pid_t pid = scripts_.StartedPid();
     rig_.Destroy(&c);
-    EXPECT_EQ(WaitForAChildToEnd(), SIGTERM);
+    EXPECT_EQ(WaitForEnd(pid), SIGTERM);
 }
 
 TEST_F(ProgramStartTest, AProgramThatCannotStartIsRecordedAndLeavesTheComponentIdle) {
