@@ -2,7 +2,8 @@
 """Makes report templates and reads reports back with python-docx and openpyxl, for the report component's tests.
 
   report_files.py make-docx PATH PARAGRAPH...     a document of these paragraphs
-  report_files.py make-xlsx PATH JSON             a workbook: {"sheet": [[cell, ...], ...], ...}, in order
+  report_files.py make-xlsx PATH JSON             a workbook: {"sheet": [[cell, ...], ...], ...}, in order;
+                                                  "-" reads the JSON from standard input
   report_files.py read-docx PATH                  prints the paragraphs' texts as a JSON list
   report_files.py read-xlsx PATH                  prints {"sheet": [[value, ...], ...]} as JSON
 
@@ -30,7 +31,7 @@ def main(command, path, *rest):
     elif command == "make-xlsx":
         book = openpyxl.Workbook()
         book.remove(book.active)
-        for name, rows in json.loads(rest[0]).items():
+        for name, rows in json.loads(sys.stdin.read() if rest[0] == "-" else rest[0]).items():
             sheet = book.create_sheet(name)
             for row in rows:
                 sheet.append(row)
