@@ -1,6 +1,7 @@
 // The report component on the rig: its properties and settings, the values its pins collect, and the reports it
 // writes, the Office ones read back by independent readers.
 #include "platform/window/questions.h"
+#include "tests/components/report/opened_files.h"
 #include "tests/components/report/report_files.h"
 #include "tests/support/dialogs.h"
 #include "tests/support/rig.h"
@@ -196,6 +197,19 @@ TEST_F(ReportTest, HtmlTakesValuesAsTheyAreAndAValueHoldingItsPlaceholderEnds) {
     Store(c, u"self"_qs, u"[&self/&]"_qs);
     c.SendInt(kMake, 1);
     EXPECT_EQ(ReportText(Path(u"day.html"_qs)), u"<p><b>5</b></p><p>[&self/&]</p>"_qs);
+}
+
+TEST_F(ReportTest, ArraysReplaceTheirNumberedEntriesAndTextsStayWhole) {
+    WriteBytes(Path(u"t.txt"_qs), "&1_T/& &2_T/& &3_T/& &T/& &A_T/& | &1_S/& &S/&");
+    rig::Instance& c = AutoNamed(kText, Path(u"t.txt"_qs));
+    c.Set(u"Precision", std::int32_t{1});
+    c.Set(u"Replace", tv::VBool(true));
+    Store(c, u"A_T"_qs, u"kept"_qs);
+    c.SendFloats(kValue, {1, 2, 3}, u"T"_qs);
+    c.SendFloats(kValue, {4, 5}, u"T"_qs);
+    c.SendTexts(kValue, {u"R&D"_qs}, u"S"_qs);
+    c.SendInt(kMake, 1);
+    EXPECT_EQ(ReportText(Path(u"day.txt"_qs)), u"4,0 5,0 - 5,0 kept | R&D R&D"_qs);
 }
 
 TEST_F(ReportTest, RunModeChangesAndResetEmptyTheStore) {

@@ -1,13 +1,9 @@
-// Report templates made, and reports read back, by independent readers (python-docx, openpyxl), and a recorder of
-// the files that the desktop is asked to open.
+// Report templates made, and reports read back, by independent readers (python-docx, openpyxl).
 #pragma once
 
-#include <QDesktopServices>
 #include <QJsonDocument>
-#include <QObject>
 #include <QProcess>
 #include <QStringList>
-#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -25,17 +21,5 @@ inline QJsonDocument Python(const QStringList& args, bool* skipped = nullptr) {
     }
     return QJsonDocument::fromJson(process.readAllStandardOutput());
 }
-
-// Records what the desktop is asked to open instead of opening it, while it lives.
-class OpenedFiles final : public QObject {
-    Q_OBJECT
-public:
-    OpenedFiles() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "Open"); }
-    ~OpenedFiles() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
-    QStringList paths;
-
-public slots:
-    void Open(const QUrl& url) { paths.append(url.toLocalFile()); }
-};
 
 }  // namespace report_test

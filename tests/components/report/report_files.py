@@ -6,6 +6,8 @@
                                                   "-" reads the JSON from standard input
   report_files.py read-docx PATH                  prints the paragraphs' texts as a JSON list
   report_files.py read-xlsx PATH                  prints {"sheet": [[value, ...], ...]} as JSON
+  report_files.py make-xls PATH JSON              the same as a BIFF8 workbook, by xlwt
+  report_files.py read-xls PATH                   read back by xlrd
 
 Exits 77 when a library is missing.
 """
@@ -37,6 +39,21 @@ def main(command, path, *rest):
                 sheet.append(row)
         book.save(path)
         share_strings(path)
+    elif command == "make-xls":
+        import xlwt
+        book = xlwt.Workbook()
+        for name, rows in json.loads(sys.stdin.read() if rest[0] == "-" else rest[0]).items():
+            sheet = book.add_sheet(name)
+            for r, row in enumerate(rows):
+                for c, value in enumerate(row):
+                    if value is not None:
+                        sheet.write(r, c, value)
+        book.save(path)
+    elif command == "read-xls":
+        import xlrd
+        book = xlrd.open_workbook(path)
+        print(json.dumps({s.name: [s.row_values(r) for r in range(s.nrows)] for s in book.sheets()},
+                         ensure_ascii=False))
     elif command == "read-docx":
         print(json.dumps([p.text for p in docx.Document(path).paragraphs], ensure_ascii=False))
     elif command == "read-xlsx":
