@@ -181,6 +181,13 @@ QWidget* PropertyDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
             editor->setFrame(false);
             return editor;
         }
+        case PropertyEditor::Secret: {
+            auto* editor = new QLineEdit(parent);
+            editor->setFrame(false);
+            editor->setEchoMode(QLineEdit::Password);
+            editor->setObjectName(QStringLiteral("secret"));
+            return editor;
+        }
         default:
             return nullptr;
     }
@@ -188,6 +195,7 @@ QWidget* PropertyDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
 }
 
 void PropertyDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
+    if (static_cast<PropertyEditor>(index.data(kEditorRole).toInt()) == PropertyEditor::Secret) return;
     const QString text = index.data(Qt::EditRole).toString();
     if (auto* colour = qobject_cast<ColorEditor*>(editor))
         colour->SetColor(index.data(kColorRole).toUInt());
@@ -213,8 +221,17 @@ void PropertyDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, 
     } else if (auto* spin = qobject_cast<QSpinBox*>(editor)) {
         model->setData(index, QString::number(spin->value()), Qt::EditRole);
     } else if (auto* line = qobject_cast<QLineEdit*>(editor)) {
-        model->setData(index, line->text(), Qt::EditRole);
+        // A password goes to the component as typed, which keeps it in its protected form.
+        const bool secret = static_cast<PropertyEditor>(index.data(kEditorRole).toInt()) == PropertyEditor::Secret;
+        if (!secret || line->isModified()) model->setData(index, line->text(), Qt::EditRole);
     }
+}
+
+void PropertyDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (static_cast<PropertyEditor>(index.data(kEditorRole).toInt()) == PropertyEditor::Secret &&
+        !option->text.isEmpty())
+        option->text = QStringLiteral("********");
 }
 
 bool PropertyDelegate::eventFilter(QObject* object, QEvent* event) {

@@ -23,7 +23,9 @@ enum PropertyGridRole {
     kOriginalRole,  // the value as read, so that changed values can be shown in bold
 };
 
-enum class PropertyEditor { None, Boolean, Color, File, Choice, Text, Integer, Unsigned, Real, Spin };
+// Secret edits a password kept in its protected form: the cell shows only that one is set, and its editor starts
+// empty and hides what is typed; leaving it untouched changes nothing.
+enum class PropertyEditor { None, Boolean, Color, File, Choice, Text, Integer, Unsigned, Real, Spin, Secret };
 
 // 0x00BBGGRR and back.
 QColor ColorOfRef(std::uint32_t ref);
@@ -84,6 +86,7 @@ public:
 
 protected:
     bool eventFilter(QObject* object, QEvent* event) override;
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 
 private:
     WindowHandle owner_;

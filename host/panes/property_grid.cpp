@@ -143,7 +143,10 @@ void PropertyGrid::Rebuild() {
             if (ComponentPropertySet::IsUneditableText(d.name)) continue;
             QStringList options;
             bool list = true;
-            if (lower.contains(u"file")) {
+            if (d.masked) {
+                value = ValueCell(d.textValue, PropertyEditor::Secret);
+                list = false;
+            } else if (lower.contains(u"file")) {
                 value = ValueCell(d.textValue, PropertyEditor::File);
                 list = false;
             } else if (lower.contains(u"inputport")) {

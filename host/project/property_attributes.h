@@ -36,6 +36,7 @@ struct PropertyDescriptor {
     std::int32_t intValue = 0;
     std::uint32_t uIntValue = 0;
     int componentIndex = -1;
+    bool masked = false;  // a password in its protected form
 };
 
 // The variant a descriptor is written as, by its type name; null for the types that are not written (DWORD,

@@ -111,6 +111,7 @@ void ComponentPropertySet::ReadFromComponent(int index, WindowHandle window, con
         d.description = variable->doc;
         d.varType = variable->type;
         d.dispId = variable->id;
+        d.masked = variable->masked;
         d.typeName = TypeNameOf(variable->type, variable->name);
         d.componentIndex = index;
         if (d.typeName.isEmpty() || (d.dispId >= kFirstBaseId && !withBase)) continue;

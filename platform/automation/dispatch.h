@@ -56,6 +56,7 @@ struct VarInfo {
     QString doc;
     VarType type = VarType::Empty;
     bool readOnly = false;
+    bool masked = false;  // a password in its protected form: shown and edited without its text
 };
 
 class TypeInfo {

@@ -28,7 +28,7 @@ void DispatchTable::Seal() {
         if (e.unlisted) continue;
         switch (e.shape) {
             case Shape::Property:
-                variables.push_back({e.id, shown, e.doc, e.type, e.readOnly});
+                variables.push_back({e.id, shown, e.doc, e.type, e.readOnly, e.masked});
                 break;
             case Shape::IndexedProperty: {
                 functions.push_back({e.id, shown, e.doc, InvokeKind::PropertyGet, e.type, e.params});

@@ -107,6 +107,7 @@ public:
         bool readOnly = false;
         bool inherited = false;  // declared by a base class
         bool unlisted = false;   // reachable by name and id, but not in the type information
+        bool masked = false;     // a password property (platform/secret): the grid hides its text
         Thunk thunk;
     };
 
@@ -244,6 +245,13 @@ public:
         return *this;
     }
 
+    // Marks the last declared property as a password kept in its protected form, which the property grid shows and
+    // edits without its text.
+    Members& Masked() {
+        if (pending_) pending_->masked = true;
+        return *this;
+    }
+
     ~Members() { Flush(); }
 
 private:
@@ -291,6 +299,7 @@ private:
                                         std::move(params),
                                         readOnly,
                                         inherited_,
+                                        false,
                                         false,
                                         std::move(thunk)};
         return *this;

@@ -6,6 +6,7 @@
 #include "components/report/common/named_values.h"
 #include "components/report/common/office_reports.h"
 #include "components/report/common/template_fill.h"
+#include "components/report/common/xls_reports.h"
 #include "platform/automation/registry.h"
 #include "platform/files/paths.h"
 #include "platform/files/text_files.h"
@@ -474,12 +475,29 @@ private:
         return true;
     }
 
-    bool WriteXlsReport(const QString&) {
-        if (!tv::classes::ClassIdFromProgId(u"Excel.Application")) {
-            tv::Questions::Current().Message(Handle(), kNoFormatText, QString(), tv::Buttons::Ok, tv::Icon::None);
+    // A BIFF8 template is filled cell by cell here; any other would need the workbook object model. That is
+    // asked for only when it is needed, so that a workbook report never depends on it.
+    bool WriteXlsReport(const QString& templatePath) {
+        const auto file = ChooseReportFile(templatePath);
+        if (!file) return false;
+        if (!tv::FileExists(templatePath)) {
+            Fail(TemplateUnreadableText(templatePath));
             return false;
         }
-        return false;
+        QString error;
+        switch (report::WriteXlsReport(JobFor(templatePath, *file), &error)) {
+            case XlsOutcome::Written:
+                break;
+            case XlsOutcome::Failed:
+                Fail(error);
+                return false;
+            case XlsOutcome::NoWorkbook:
+                tv::Questions::Current().Message(Handle(), kNoFormatText, QString(), tv::Buttons::Ok, tv::Icon::None);
+                return false;
+        }
+        lastOfficePath_ = *file;
+        Written(*file, show_ != 0);
+        return true;
     }
 
     static constexpr std::uint32_t kVersion = 0x30000;

@@ -69,7 +69,7 @@ TEST(BiffRecords, LongDataIsCutIntoPartsOf8224Bytes) {
 TEST(BiffRecords, SharedStringsSplitWithTheirFlagByte) {
     SharedStringTable table;
     for (int i = 0; i < 120; ++i)
-        table.strings.push_back(QString(100, QChar('a' + i % 26)));
+        table.strings.push_back({QString(100, QChar('a' + i % 26)), false});
     table.totalReferences = 300;
     const Record r = table.Write();
     ASSERT_EQ(r.continues, std::vector<uint32_t>{8224});
@@ -90,7 +90,8 @@ TEST(BiffRecords, SharedStringsSplitWithTheirFlagByte) {
 // 16-bit string is cut only between characters.
 TEST(BiffRecords, SharedStringsStartANewPartOrSplitWhole16BitCharacters) {
     SharedStringTable table;
-    table.strings = {QString(8205, 'x'), QString::fromUtf8("короткая"), QString(5000, QChar(0x0416))};
+    table.strings = {
+        {QString(8205, 'x'), false}, {QString::fromUtf8("короткая"), true}, {QString(5000, QChar(0x0416)), true}};
     const Record r = table.Write();
     // 8 + 3 + 8205 = 8216: 8 bytes are left, so "короткая" (3 + 16 bytes) starts the CONTINUE part.
     ASSERT_GE(r.continues.size(), 2u);
@@ -110,7 +111,54 @@ TEST(BiffRecords, MixedPiecesWidenTheWholeString) {
              .continues = {13}};
     SharedStringTable table;
     ASSERT_TRUE(table.Read(r));
-    EXPECT_EQ(table.strings, std::vector<QString>{QString::fromUtf8("ABЖс")});
+    EXPECT_EQ(table.strings, (std::vector<WordCountString>{{QString::fromUtf8("ABЖс"), true}}));
+}
+
+// The data sizes of new records, by the format's layouts; a new BOF is a BIFF8 workbook globals header.
+TEST(BiffRecords, NewRecordsHaveTheFormatsSizes) {
+    const std::pair<const char*, QByteArray> sizes[] = {
+        {"BOF", BOF{}.Encode()},
+        {"WINDOW1", Window1{}.Encode()},
+        {"FONT", Font{}.Encode()},
+        {"FORMAT", Format{}.Encode()},
+        {"XF", XF{}.Encode()},
+        {"STYLE", Style{}.Encode()},
+        {"BOUNDSHEET", BoundSheet{}.Encode()},
+        {"COLINFO", ColInfo{}.Encode()},
+        {"DIMENSIONS", Dimensions{}.Encode()},
+        {"WINDOW2", Window2{}.Encode()},
+        {"ROW", Row{}.Encode()},
+        {"BLANK", Blank{}.Encode()},
+        {"BOOLERR", BoolErr{}.Encode()},
+        {"LABELSST", LabelSST{}.Encode()},
+        {"NUMBER", Number{}.Encode()},
+        {"RK", RK{}.Encode()},
+        {"TABLE", Table{}.Encode()},
+        {"FORMULA", Formula{}.Encode()},
+    };
+    const int expected[] = {16, 18, 14 + 2 + 10, 2 + 3 + 14, 20, 4,  6 + 2 + 6, 12, 14,
+                            18, 16, 6,           8,          10, 14, 10,        16, 20};
+    for (size_t i = 0; i < std::size(sizes); ++i)
+        EXPECT_EQ(sizes[i].second.size(), expected[i]) << sizes[i].first;
+    EXPECT_EQ(BOF{}.Encode(),
+              Bytes({0x00, 0x06, 0x05, 0x00, 0xA0, 0x19, 0xCD, 0x07, 0xC9, 0xC0, 0, 0, 0x06, 0x03, 0, 0}));
+}
+
+// Every field is read back as written, so that a record carried through a save keeps its bytes.
+TEST(BiffRecords, RecordsReadBackAsWritten) {
+    const QByteArray font = Bytes({0x18, 0x01, 0x01, 0, 0x08, 0, 0xBC, 0x02, 0, 0, 1, 2, 0xCC, 0, 3, 0, 'T', 'n', 'R'});
+    const QByteArray style = Bytes({0x10, 0x00, 3, 0, 0, 'A', 'b', 'c'});
+    const QByteArray sheet = Bytes({0x10, 0x20, 0, 0, 1, 2, 2, 1, 0x16, 0x04, 0x41, 0x04});
+    Font f;
+    Style st;
+    BoundSheet b;
+    ASSERT_TRUE(f.Decode(font) && st.Decode(style) && b.Decode(sheet));
+    EXPECT_EQ(f.Encode(), font);
+    EXPECT_EQ(st.Encode(), style);
+    EXPECT_EQ(b.Encode(), sheet);
+    EXPECT_EQ(b.name.text, QString::fromUtf8("Жс"));
+    EXPECT_FALSE(f.Decode(font.chopped(1)));
+    EXPECT_FALSE(b.Decode(sheet.chopped(1)));
 }
 
 TEST(BiffRecords, SharedStringsBeyondTheirDataFail) {

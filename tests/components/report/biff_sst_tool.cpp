@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
     }
     SharedStringTable table;
     for (const QByteArray& line : list.readAll().split('\n'))
-        if (!line.isEmpty()) table.strings.push_back(QString::fromUtf8(line));
+        if (!line.isEmpty()) table.strings.push_back({QString::fromUtf8(line), false});
     table.totalReferences = uint32_t(table.strings.size());
     const Record sst = table.Write();
     qsizetype sstAt = -1, delta = 0;

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QFile>
+#include <QLineEdit>
 #include <QTemporaryDir>
 
 namespace {
@@ -345,6 +346,44 @@ TEST(PropertyPane, ChoosesEditorsByTypeAndTextsByName) {
     ValueOf(grid, "Visible")->setCheckState(Qt::Checked);
     EXPECT_EQ(component.values[6], tv::Variant(true));
     EXPECT_EQ(component.values[1], tv::Variant(QStringLiteral("два")));
+}
+
+TEST(PropertyPane, APasswordIsShownAndEditedWithoutItsText) {
+    App();
+    tvtest::RecordingQuestions questions;
+    tv::VarInfo password = tvtest::Var(1, "Password", VarType::BStr, "Пароль");
+    password.masked = true;
+    tvtest::FakeComponent component(tv::TypeInfo({}, {password}));
+    const QString kept = QStringLiteral("$tv1$c2VhbGVkIGZvcm0=");
+    component.values[1] = tv::Variant(kept);
+    tv::CCommon model;
+    const int index = AddRecord(model, component.Handle(), "JOV.Fake.1", "", true);
+    model.selectedComponents = {index};
+    tv::PropertyPane pane(model);
+    pane.SetActivePage(0, true);
+    pane.ShowProperties();
+    tv::PropertyGrid& grid = pane.Grid();
+    QStandardItem* cell = ValueOf(grid, "Password");
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(static_cast<tv::PropertyEditor>(cell->data(tv::kEditorRole).toInt()), tv::PropertyEditor::Secret);
+
+    QAbstractItemDelegate* delegate = grid.itemDelegate();
+    QStyleOptionViewItem option;
+    option.initFrom(&grid);
+    QWidget* editor = delegate->createEditor(grid.viewport(), option, cell->index());
+    auto* line = qobject_cast<QLineEdit*>(editor);
+    ASSERT_NE(line, nullptr);
+    delegate->setEditorData(editor, cell->index());
+    EXPECT_EQ(line->echoMode(), QLineEdit::Password);
+    EXPECT_TRUE(line->text().isEmpty());  // the stored form is never put in front of the user
+    // An editor left untouched changes nothing; what is typed goes to the component, which keeps it protected.
+    delegate->setModelData(editor, &grid.Model(), cell->index());
+    EXPECT_EQ(component.values[1], tv::Variant(kept));
+    line->setText(QStringLiteral("новый"));
+    line->setModified(true);
+    delegate->setModelData(editor, &grid.Model(), cell->index());
+    EXPECT_EQ(component.values[1], tv::Variant(QStringLiteral("новый")));
+    delete editor;
 }
 
 TEST(PropertyPane, AlignsOperatorWindowsToTheFirstSelected) {

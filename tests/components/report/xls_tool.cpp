@@ -1,0 +1,53 @@
+// Fills an .xls workbook as the report does, for checks by independent readers:
+//   xls_tool [--stream] IN OUT [NAME=VALUE]...
+// IN is a compound file, or with --stream a bare "Workbook" stream. Every "&NAME/&" placeholder in a text cell of
+// every sheet is filled; a cell whose text changes is stored back as wide text, the others stay as they were. OUT
+// is written as a compound file. Prints "load 1" or "load 0" with the reason; exits 0 when loaded and saved.
+#include "components/report/biff/xls_document.h"
+#include "components/report/common/template_fill.h"
+
+#include <QFile>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+int main(int argc, char** argv) {
+    int arg = 1;
+    const bool bare = argc > 1 && std::strcmp(argv[1], "--stream") == 0;
+    if (bare) ++arg;
+    if (argc - arg < 2) return 2;
+    const QString in = QString::fromLocal8Bit(argv[arg]), out = QString::fromLocal8Bit(argv[arg + 1]);
+    std::vector<jov::report::NamedValue> store;
+    for (int i = arg + 2; i < argc; ++i) {
+        const QString pair = QString::fromLocal8Bit(argv[i]);
+        const qsizetype eq = pair.indexOf(u'=');
+        if (eq > 0) store.push_back({pair.left(eq), pair.mid(eq + 1)});
+    }
+    jov::report::XlsDocument doc;
+    QString error;
+    bool loaded = false;
+    if (bare) {
+        QFile file(in);
+        loaded = file.open(QIODevice::ReadOnly) && doc.Read(file.readAll(), &error);
+    } else {
+        loaded = doc.Load(in, &error);
+    }
+    std::printf("load %d %s\n", loaded ? 1 : 0, error.toUtf8().constData());
+    if (!loaded) return 1;
+    for (int s = 0; s < doc.SheetCount(); ++s) {
+        jov::report::XlsSheet& sheet = *doc.Sheet(s);
+        for (int c = 0; c < sheet.ColumnCount(); ++c)
+            for (int r = 0; r < sheet.RowCount(); ++r) {
+                jov::report::XlsCell& cell = *sheet.CellAt(r, c);
+                if (cell.type != jov::report::XlsCell::kText8 && cell.type != jov::report::XlsCell::kTextW) continue;
+                QString text = *cell.Text();
+                const QString before = text;
+                jov::report::FillTemplate(text, store);
+                if (text != before) cell.SetTextW(text);
+            }
+    }
+    const bool saved = doc.SaveAs(out, &error);
+    std::printf("save %d %s\n", saved ? 1 : 0, error.toUtf8().constData());
+    return saved ? 0 : 1;
+}
