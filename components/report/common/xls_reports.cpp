@@ -19,10 +19,12 @@ void FillXlsDocument(XlsDocument& document, const std::vector<NamedValue>& value
             for (int row = 0; row < sheet.RowCount(); ++row) {
                 XlsCell* cell = sheet.CellAt(row, column);
                 if (cell == nullptr || (cell->type != XlsCell::kText8 && cell->type != XlsCell::kTextW)) continue;
-                QString text = cell->Text().value_or(QString());
+                const QString before = cell->Text().value_or(QString());
+                QString text = before;
                 FillTemplate(text, values);
                 if (fillLeftovers) ReplaceCellLeftovers(text);
-                cell->SetTextW(text);
+                // A cell left as it was keeps its 8-bit text.
+                if (text != before) cell->SetTextW(text);
             }
         }
     }

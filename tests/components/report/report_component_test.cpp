@@ -477,5 +477,41 @@ TEST_F(ReportTest, ADamagedWorkbookIsToldAndWritesNothing) {
     EXPECT_TRUE(answers_.messages[0].contains(Path(u"t.xlsx"_qs)));
 }
 
+TEST_F(ReportTest, AnXlsReportFillsEveryTextCellAndIsReadByAnotherProgram) {
+    bool skipped = false;
+    Python({u"make-xls"_qs, Path(u"t.xls"_qs),
+            uR"({"Итоги": [["&T/&", "a &x/& b", "x && y"], ["Счёт: &N/&", 3.5]], "Второй": [["&T/& и &T/&"]]})"_qs},
+           &skipped);
+    if (skipped) GTEST_SKIP() << "no xlwt";
+    rig::Instance& c = AutoNamed(kXls, Path(u"t.xls"_qs));
+    c.Set(u"Replace", tv::VBool(true));
+    c.Set(u"Show", tv::VBool(true));
+    c.SendText(kValue, u"25,5"_qs, u"T"_qs);
+    c.SendInt(kValue, 4, 0, u"N"_qs);
+    c.SendInt(kMake, 1);
+    const QJsonDocument read = Python({u"read-xls"_qs, Path(u"day.xls"_qs)});
+    ASSERT_TRUE(read.isObject()) << answers_.messages.join(u'|').toStdString();
+    const QJsonArray rows = read[u"Итоги"_qs].toArray();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].toArray()[0].toString(), u"25,5"_qs);
+    EXPECT_EQ(rows[0].toArray()[1].toString(), u"a - b"_qs);
+    EXPECT_EQ(rows[0].toArray()[2].toString(), u"x && y"_qs);
+    EXPECT_EQ(rows[1].toArray()[0].toString(), u"Счёт: 4"_qs);
+    EXPECT_EQ(rows[1].toArray()[1].toDouble(), 3.5);
+    EXPECT_EQ(read[u"Второй"_qs].toArray()[0].toArray()[0].toString(), u"25,5 и 25,5"_qs);
+    EXPECT_EQ(opened_.paths, QStringList{Path(u"day.xls"_qs)});
+    c.Call(u"ShowReport");
+    EXPECT_EQ(opened_.paths.size(), 2);
+}
+
+TEST_F(ReportTest, AnXlsReportOfAnotherTemplateNeedsTheWorkbookModel) {
+    WriteBytes(Path(u"t.xls"_qs), "no compound file");
+    rig::Instance& c = AutoNamed(kXls, Path(u"t.xls"_qs));
+    c.SendInt(kMake, 1);
+    EXPECT_EQ(answers_.messages, QStringList{u"Невозможно сохранить отчет в выбранном формате!"_qs});
+    EXPECT_FALSE(QFile::exists(Path(u"day.xls"_qs)));
+    EXPECT_EQ(Pulses(c), 1u);
+}
+
 }  // namespace
 }  // namespace report_test
