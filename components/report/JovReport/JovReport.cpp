@@ -101,12 +101,17 @@ public:
         m.Property(9, "Директория, куда записываются автоматически сформированные отчеты",
                    "Папка автоматически названных отчетов", &C::GetFolder, &C::SetFolder)
             .Alias("FolderName");
-        m.Property(10, "Тип отчета", "Тип отчета", &C::GetReportType, &C::SetReportType).Alias("ReportType");
+        m.Property(10, "Тип отчета",
+                   "Тип отчета: Блокнот (.txt); Microsoft Word (.doc); Microsoft Word (.docx); Microsoft Excel (.xls); "
+                   "Microsoft Excel (.xlsx); Файл результатов (.dtu); HTML-файл (.html);",
+                   &C::GetReportType, &C::SetReportType)
+            .Alias("ReportType");
         m.Property(11, "Переменная буфера обмена", "Переменная, заполняемая из буфера обмена", &C::GetBufferVar,
                    &C::SetBufferVar)
             .Alias("BufferVar");
         m.Method(12, "Очистка базы данных", "Очистить значения", &C::ClearReport).Alias("ClearReport");
-        m.Property(13, "Разделитель целой и дробной части", "Запятая или Точка", &C::GetDelimiter, &C::SetDelimiter)
+        m.Property(13, "Разделитель целой и дробной части", "Разделитель: Запятая; Точка;", &C::GetDelimiter,
+                   &C::SetDelimiter)
             .Alias("Delimeter");
         m.Property(14, "ImageFile", "Рисунок вместо первого рисунка книги .xlsx", &C::GetImageFile, &C::SetImageFile);
         m.Property(15, "ReplaceZero", "Текст вместо нулевого значения", &C::GetReplaceZero, &C::SetReplaceZero);
