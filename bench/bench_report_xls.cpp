@@ -1,8 +1,8 @@
 // An .xls report as the report control makes one: a template of 10 sheets holding 10,000 placeholders, loaded from
 // its compound file, every text cell filled from a store of 10,000 named values, and saved under another name.
 // The goal is under 0.5 s.
-#include "components/report/biff/compound_file.h"
-#include "components/report/biff/xls_document.h"
+#include "platform/office/compound_file.h"
+#include "platform/office/xls_document.h"
 
 #include <QHash>
 #include <QTemporaryDir>

@@ -98,6 +98,7 @@ struct Device {
     bool uartOn = false;
     QByteArray uartIn, uartOut;
     sim::Simulation::UartPeer uartPeer;
+    sim::Simulation::UartReset uartReset;
     std::vector<std::shared_ptr<InputState>> inputs;
     std::vector<std::int32_t> channelIds;
     std::int32_t serverDevice = -1;
@@ -844,6 +845,7 @@ std::int32_t AdqResetAM(std::int32_t type, std::int32_t number) {
     if (o.error != 0) return o.error;
     if (!o->model.uart) return kNotSupported;
     o->uartIn.clear();
+    if (o->uartReset) o->uartReset();
     return 0;
 }
 
@@ -996,9 +998,11 @@ void Simulation::DeliverToUart(std::int32_t type, std::int32_t number, const QBy
         if (d != nullptr) d->uartIn.append(bytes);
     });
 }
-void Simulation::SetUartPeer(std::int32_t type, std::int32_t number, UartPeer peer) {
+void Simulation::SetUartPeer(std::int32_t type, std::int32_t number, UartPeer peer, UartReset reset) {
     WithDevice(type, number, [&](Device* d) {
-        if (d != nullptr) d->uartPeer = std::move(peer);
+        if (d == nullptr) return;
+        d->uartPeer = std::move(peer);
+        d->uartReset = std::move(reset);
     });
 }
 bool Simulation::UartOn(std::int32_t type, std::int32_t number) {

@@ -116,10 +116,12 @@ public:
     static QByteArray TakeUartOutput(std::int32_t type, std::int32_t number);
     static void DeliverToUart(std::int32_t type, std::int32_t number, const QByteArray& bytes);
     static bool UartOn(std::int32_t type, std::int32_t number);
-    // A far end that answers: it is given each write's bytes and its answer is what the device reads next. It is
-    // called with the driver's lock held, so it calls nothing of the driver; null takes it away.
+    // A far end that answers: it is given each write's bytes and its answer is what the device reads next; `reset`
+    // is told when the device restarts what is attached to its UART (AdqResetAM). Both are called with the driver's
+    // lock held, so they call nothing of the driver; null takes them away.
     using UartPeer = std::function<QByteArray(const QByteArray& written)>;
-    static void SetUartPeer(std::int32_t type, std::int32_t number, UartPeer peer);
+    using UartReset = std::function<void()>;
+    static void SetUartPeer(std::int32_t type, std::int32_t number, UartPeer peer, UartReset reset = {});
 };
 
 }  // namespace tv::adc::sim

@@ -1,6 +1,7 @@
 // The report: collects the named values that its links send, and at an impulse fills a template with them and
 // saves it as a text, result file, HTML page, Word document or Excel workbook.
 #include "base/component.h"
+#include "components/report/JovReport/excel_report.h"
 #include "components/report/JovReport/report_dialogs.h"
 #include "components/report/JovReport/report_scripts.h"
 #include "components/report/common/named_values.h"
@@ -12,6 +13,7 @@
 #include "platform/files/text_files.h"
 #include "platform/window/questions.h"
 #include "platform/window/work_queue.h"
+#include "suite/clients/excel.h"
 
 #include <QClipboard>
 #include <QDesktopServices>
@@ -480,8 +482,8 @@ private:
         return true;
     }
 
-    // A BIFF8 template is filled cell by cell here; any other would need the workbook object model. That is
-    // asked for only when it is needed, so that a workbook report never depends on it.
+    // A BIFF8 template is filled cell by cell here; any other goes through the workbook object model, which is
+    // asked for only then, so that a workbook report never depends on it.
     bool WriteXlsReport(const QString& templatePath) {
         const auto file = ChooseReportFile(templatePath);
         if (!file) return false;
@@ -489,16 +491,29 @@ private:
             Fail(TemplateUnreadableText(templatePath));
             return false;
         }
+        const OfficeReportJob job = JobFor(templatePath, *file);
         QString error;
-        switch (report::WriteXlsReport(JobFor(templatePath, *file), &error)) {
+        switch (report::WriteXlsReport(job, &error)) {
             case XlsOutcome::Written:
                 break;
             case XlsOutcome::Failed:
                 Fail(error);
                 return false;
-            case XlsOutcome::NoWorkbook:
-                tv::Questions::Current().Message(Handle(), kNoFormatText, QString(), tv::Buttons::Ok, tv::Icon::None);
-                return false;
+            case XlsOutcome::NoWorkbook: {
+                tv::CDExcelApplication excel;
+                if (!tv::CDExcelApplication::IsRegistered() || !excel.Create(this, this, kExcelControlId)) {
+                    tv::Questions::Current().Message(Handle(), kNoFormatText, QString(), tv::Buttons::Ok,
+                                                     tv::Icon::None);
+                    return false;
+                }
+                error = WriteThroughApplication(excel.Application(), job);
+                excel.Destroy();
+                if (!error.isEmpty()) {
+                    Fail(error);
+                    return false;
+                }
+                break;
+            }
         }
         lastOfficePath_ = *file;
         Written(*file, show_ != 0);
@@ -506,6 +521,7 @@ private:
     }
 
     static constexpr std::uint32_t kVersion = 0x30000;
+    static constexpr int kExcelControlId = 1001;
 
     QString template_;
     std::int32_t show_ = 0;

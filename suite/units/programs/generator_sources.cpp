@@ -1,17 +1,11 @@
 // The signals taken from elsewhere that the generator unit plays: another channel of the server, and a signal
 // archive. Both are played at the output's own sample times, so neither depends on when the output is read.
-#include "suite/archive/signal_archive.h"
-#include "suite/clients/windowslog.h"
-#include "suite/log/log_store.h"
 #include "suite/server/server.h"
 #include "suite/units/programs/generator_signal.h"
-
-#include <QDateTime>
-#include <QFileInfo>
+#include "suite/units/programs/signal_files.h"
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 
 namespace tv::units::generator {
 namespace {
@@ -20,12 +14,6 @@ using server::Server;
 
 // A position that lies this close to a sample takes the sample itself.
 constexpr double kOnSample = 1e-6;
-
-void LogWarning(const QString& text) {
-    LogStore(LogStore::DefaultPath())
-        .Append(logrecord::kWarning, logrecord::kFailureFlags, QStringLiteral("JOV"),
-                QStringLiteral("Генератор: ") + text);
-}
 
 // ---- Input: another channel, times a gain ----
 
@@ -102,88 +90,8 @@ constexpr std::int32_t kFileNameIndex = 72;
 // means it was off in between, and it begins again), and the file it plays.
 enum FileState { kPosition, kExpected, kPlaying };
 
-// An archive open for playing; reads go through a window of its samples.
-class SignalFile {
-public:
-    bool Open(const QString& path, QString* error) { return reader_.Open(path, error); }
-    double Rate() const { return reader_.Rate(); }
-    std::int64_t Count() const { return reader_.SampleCount(); }
-
-    // Sample i, 0 <= i < Count(); 0 when it cannot be read.
-    float At(std::int64_t i) {
-        if (i < windowFirst_ || i >= windowFirst_ + static_cast<std::int64_t>(window_.size())) {
-            window_.resize(kWindow);
-            window_.resize(reader_.Read(i, window_));
-            windowFirst_ = i;
-            if (window_.empty()) return 0;
-        }
-        return window_[static_cast<std::size_t>(i - windowFirst_)];
-    }
-
-    std::mutex mutex;  // held around At()
-
-private:
-    static constexpr std::size_t kWindow = 1 << 16;
-    archive::ArchiveReader reader_;
-    std::vector<float> window_;
-    std::int64_t windowFirst_ = 0;
-};
-
-// The files the unit has opened, by the number that stands for each. A path written again keeps its number while the
-// file on disk is unchanged, so a rewrite of the same settings does not start the playback again.
-class Files {
-public:
-    static Files& Instance() {
-        static Files files;
-        return files;
-    }
-
-    double Take(const QString& path) {
-        if (path.isEmpty()) return 0;
-        const QFileInfo info(path);
-        const Stamp stamp{info.size(), info.lastModified().toMSecsSinceEpoch()};
-        std::lock_guard lock(mutex_);
-        if (auto known = byPath_.find(path); known != byPath_.end() && known->second.stamp == stamp)
-            return static_cast<double>(known->second.handle);
-        auto file = std::make_shared<SignalFile>();
-        QString error;
-        if (!file->Open(path, &error)) {
-            if (path != lastFailure_) LogWarning(QStringLiteral("файл \"%1\" не воспроизводится: %2").arg(path, error));
-            lastFailure_ = path;
-            return 0;
-        }
-        lastFailure_.clear();
-        const std::int64_t handle = next_++;
-        if (auto old = byPath_.find(path); old != byPath_.end()) byHandle_.erase(old->second.handle);
-        byPath_[path] = {handle, stamp};
-        byHandle_[handle] = std::move(file);
-        return static_cast<double>(handle);
-    }
-
-    std::shared_ptr<SignalFile> Find(double handle) {
-        std::lock_guard lock(mutex_);
-        auto found = byHandle_.find(static_cast<std::int64_t>(handle));
-        return found != byHandle_.end() ? found->second : nullptr;
-    }
-
-private:
-    struct Stamp {
-        qint64 size, modified;
-        bool operator==(const Stamp&) const = default;
-    };
-    struct Known {
-        std::int64_t handle;
-        Stamp stamp;
-    };
-    std::mutex mutex_;
-    std::map<QString, Known> byPath_;
-    std::map<std::int64_t, std::shared_ptr<SignalFile>> byHandle_;
-    std::int64_t next_ = 1;
-    QString lastFailure_;
-};
-
 double TakeFile(std::int32_t index, double value, const QString& text) {
-    return index == kFileNameIndex ? Files::Instance().Take(text) : value;
+    return index == kFileNameIndex ? SignalFiles::Instance().Take(text) : value;
 }
 
 // Where the file stands after `samples` more output samples; past the end it stays there unless it repeats.
@@ -201,7 +109,7 @@ void PlayFile(const Parameters& p, const BlockTiming& at, VoiceState& state, std
         position = 0;
     state.phase[kExpected] = static_cast<double>(at.first + static_cast<std::int64_t>(out.size()));
     state.phase[kPlaying] = p[kFileHandle];
-    const std::shared_ptr<SignalFile> file = Files::Instance().Find(p[kFileHandle]);
+    const std::shared_ptr<SignalFile> file = SignalFiles::Instance().Find(p[kFileHandle]);
     if (file == nullptr) return;
     const std::int64_t count = file->Count();
     const double step = file->Rate() / at.rate, gain = p[kFileGain];
@@ -225,7 +133,7 @@ void PlayFile(const Parameters& p, const BlockTiming& at, VoiceState& state, std
 
 void AdvanceFile(const Parameters& p, double rate, VoiceState& state, std::int64_t samples) {
     state.phase[kExpected] += static_cast<double>(samples);
-    if (const std::shared_ptr<SignalFile> file = Files::Instance().Find(p[kFileHandle]))
+    if (const std::shared_ptr<SignalFile> file = SignalFiles::Instance().Find(p[kFileHandle]))
         state.phase[kPosition] = Moved(state.phase[kPosition], static_cast<double>(samples), file->Rate() / rate,
                                        file->Count(), p[kFileCycle] != 0);
 }

@@ -11,10 +11,16 @@
 //   the duration, again and again (from the end to the start when inverted);
 // - radio pulse: offset, plus bursts of `periods` fill periods at the repetition frequency, each beginning at the
 //   carrier's phase 0; between bursts the carrier goes on at the additional level, shifted by the additional phase;
-// - a signal file is not played here: its generator is silent.
+// - signal file: the samples of a signal archive times the coefficient, from the moment the batch was applied: silent
+//   for the delay (s), then from the start time (s into the file) on, at 1 / (1 − compression / 100) times the file's
+//   own pace (so a compression of 50 % halves its length and a negative one stretches it), interpolated linearly at
+//   the output's sample times; after the end silent, or from the beginning again when it cycles. The name is
+//   resolved against the current folder, as every file-name setting is.
+#include "platform/files/paths.h"
 #include "suite/clients/synchro_generator_unit.h"
 #include "suite/server/server.h"
 #include "suite/units/frame/unit_registry.h"
+#include "suite/units/programs/signal_files.h"
 
 #include <algorithm>
 #include <array>
@@ -47,11 +53,14 @@ double Fraction(double x) {
     return x - std::floor(x);
 }
 
-// One generator as played: its kind, the common frequency and its values, fixed when the batch was applied.
+// One generator as played: its kind, the common frequency and its values, fixed when the batch was applied, and for
+// a signal file the file and the output time (s) at which it was applied.
 struct Voice {
     std::int32_t kind;
     double frequency;
     Slot slot;
+    std::shared_ptr<SignalFile> file = nullptr;
+    double applied = 0;
 
     double At(double t) const {
         const double sqrt2 = std::numbers::sqrt2;
@@ -66,6 +75,8 @@ struct Voice {
                 const bool high = cycle < slot.Value(sg::kPulseDuty, 0.5);
                 return slot.Value(sg::kPulseOffset) + (high ? slot.Value(sg::kPulseAmplitude, 1) : 0.0);
             }
+            case 2:
+                return File(t);
             case 3:
                 return Sweep(t);
             case 4:
@@ -88,6 +99,30 @@ struct Voice {
                                                     : from * (std::exp2(octavesPerSecond * tau) - 1) /
                                                           (octavesPerSecond * std::numbers::ln2);
         return peak * std::sin(kTwoPi * Fraction(cycles));
+    }
+
+    double File(double t) const {
+        if (file == nullptr) return 0;
+        const double pace = 1 / (1 - slot.Value(sg::kFileCompression) / 100);
+        const double elapsed = t - applied - slot.Value(sg::kFileDelay);
+        const double seconds = elapsed * pace + slot.Value(sg::kFileStartTime);
+        const std::int64_t count = file->Count();
+        if (!std::isfinite(seconds) || !(pace > 0) || elapsed < 0 || seconds < 0 || count <= 0) return 0;
+        double position = seconds * file->Rate();
+        const bool cyclic = slot.Value(sg::kFileCycle) != 0;
+        if (position >= static_cast<double>(count)) {
+            if (!cyclic) return 0;
+            position = std::fmod(position, static_cast<double>(count));
+        }
+        const auto k = static_cast<std::int64_t>(position);
+        const double fraction = position - static_cast<double>(k);
+        std::lock_guard lock(file->mutex);
+        double v = file->At(k);
+        if (fraction > 0) {
+            const std::int64_t after = k + 1 < count ? k + 1 : (cyclic ? 0 : -1);
+            v += after >= 0 ? fraction * (file->At(after) - v) : 0.0;
+        }
+        return slot.Value(sg::kFileCoefficient, 1) * v;
     }
 
     double RadioPulse(double t) const {
@@ -168,6 +203,10 @@ private:
             case sg::kApply:
                 Publish();
                 return;
+            case sg::kFileName:
+                slots_[slot_].values[index] =
+                    SignalFiles::Instance().Take(tv::MakeFullPath(Parameters().Text(sg::kFileName)));
+                return;
             default:
                 if (std::isfinite(value)) slots_[slot_].values[index] = value;
                 return;
@@ -186,6 +225,11 @@ private:
         for (auto& [generator, voices] : outputs) {
             auto channel = GeneratorAt(generator);
             if (channel == nullptr) continue;  // no such output: its generators play nowhere
+            const double now = std::max(0.0, channel->Time(Server::Instance().NowMs()) - channel->StartTime());
+            for (Voice& voice : voices) {
+                voice.applied = now;
+                if (voice.kind == 2) voice.file = SignalFiles::Instance().Find(voice.slot.Value(sg::kFileName));
+            }
             Server::Instance().SetGeneratorSignal(
                 generator,
                 std::make_shared<SynchroSignal>(std::move(voices), channel->Spec().minLevel, channel->Spec().maxLevel));

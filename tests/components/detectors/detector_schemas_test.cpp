@@ -1,11 +1,15 @@
-// The station detector's schema text: it parses, and every field lies where the structures are written.
+// The station detector's schema text: it parses, every field lies where the structures are written, and its compiled
+// schemas read back as the text describes them.
 #include "components/detectors/common/seismo/detector_schemas.h"
 #include "components/detectors/common/seismo/detector_structures.h"
 
+#include "components/structures/common/binary_schema.h"
 #include "components/structures/common/schema_text_parser.h"
+#include "components/structures/common/structure_tools.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -49,6 +53,53 @@ TEST(DetectorSchemas, LayoutsMatchTheWrittenStructures) {
     }
     EXPECT_EQ(list[0].name, "Ssm_res_Algr_Custom");
     EXPECT_EQ(list[1].elements[4].properties.at(schema::kStringList).value.Count(), 23u);
+}
+
+TEST(DetectorSchemas, TheClickChecksStructuresLieWhereTheCheckWritesThem) {
+    schema::SchemaTextParser parser;
+    std::vector<schema::StructureDescription> list;
+    ASSERT_TRUE(parser.Parse(ClickCheckSchemaText(), list)) << parser.Error();
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].DataType(), 0x10051u);
+    EXPECT_EQ(list[0].size, 56u);
+    ASSERT_EQ(list[0].elements.size(), 1u);
+    EXPECT_EQ(list[0].elements[0].offset, 40u);
+    EXPECT_EQ(list[1].DataType(), 0x10052u);
+    EXPECT_EQ(list[1].size, 112u);
+    ASSERT_EQ(list[1].elements.size(), 15u);
+    for (std::size_t i = 0; i < 15; ++i)
+        EXPECT_EQ(list[1].elements[i].offset, 40 + 4 * i) << list[1].elements[i].name;
+    EXPECT_EQ(list[1].elements[7].name, "valueUpY");
+    EXPECT_EQ(list[1].elements[7].properties.at(schema::kDescription).value.ElementText(0), "The value of valueUp X");
+    EXPECT_EQ(CompileSchemas(ClickCheckSchemaText()).size(), 2u);
+}
+
+// Each compiled schema is a valid structure with the schema flag, no identity and no time, and the reader finds in
+// it every name, property and offset of the text.
+TEST(DetectorSchemas, CompiledSchemasReadBackAsTheText) {
+    schema::SchemaTextParser parser;
+    std::vector<schema::StructureDescription> list;
+    ASSERT_TRUE(parser.Parse(DetectorSchemaText(), list));
+    const auto compiled = CompileSchemas(DetectorSchemaText());
+    ASSERT_EQ(compiled.size(), list.size());
+    for (std::size_t s = 0; s < list.size(); ++s) {
+        const auto& bytes = compiled[s];
+        ASSERT_TRUE(schema::IsStructureValid(bytes)) << list[s].name;
+        EXPECT_EQ(ReadU32(bytes, kTypeOffset), kSchemaFlag | list[s].DataType());
+        EXPECT_TRUE(std::all_of(bytes.begin() + kSourceOffset, bytes.begin() + kSourceOffset + kSourceSize,
+                                [](std::uint8_t b) { return b == 0xFF; }));
+        EXPECT_TRUE(std::all_of(bytes.begin() + kTimeStampOffset, bytes.begin() + kHeaderSize,
+                                [](std::uint8_t b) { return b == 0; }));
+        schema::StructureDescription read;
+        std::string error;
+        ASSERT_TRUE(schema::ReadBinarySchema(bytes, read, error)) << list[s].name << ": " << error;
+        read.header = list[s].header;
+        EXPECT_EQ(read, list[s]) << list[s].name;
+    }
+    // A property too long for its 16-bit record cannot be compiled.
+    schema::StructureDescription big = list[0];
+    big.elements[0].properties[schema::kDescription].value.AssignText(std::string(70000, 'a'));
+    EXPECT_TRUE(schema::WriteBinarySchema(big).empty());
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // host's meter services, the services' real unit controls running the real programs on the server's samples, and
 // the readings handed back to the components. Signals whose answer is known in closed form: a sine's RMS, peak and
 // amplitude, a mean, the power of a voltage and a current, the acceleration, velocity and displacement of a
-// sinusoidal vibration, and the clock that the synchronisation unit reports.
+// sinusoidal vibration, and the fix of the simulated GPS receiver that the synchronisation unit reports.
 #include "tests/components/channels/published_fixture.h"
 
 #include "base/contract.h"
@@ -11,6 +11,9 @@
 #include "platform/window/clock.h"
 #include "platform/window/window.h"
 #include "suite/units/programs/programs.h"
+#include "suite/units/programs/simulated_gps.h"
+
+#include <QDateTime>
 
 #include <cmath>
 #include <functional>
@@ -494,47 +497,75 @@ TEST_F(HostMetersTest, ALostUnitIsStartedAgainWithItsMeters) {
     EXPECT_TRUE(first.SentOn(3).empty());
 }
 
-// A registered window that keeps the records the synchronisation service hands it.
-class Receiver final : public tv::Window, public tv::IDispatch {
-public:
-    Receiver() { CreateWindowAs(nullptr, 0, {}, false); }
-    ~Receiver() override { DestroyWindow(); }
-    const tv::TypeInfo& GetTypeInfo() const override { return info_; }
-    std::optional<tv::DispId> GetIdOfName(QStringView) const override { return std::nullopt; }
-    tv::HResult Invoke(tv::DispId id, tv::InvokeKind, std::span<tv::Variant> args, tv::Variant*) override {
-        if (id == 4 && !args.empty() && args[0].Get<tv::Block>() != nullptr)
-            records.push_back(*args[0].Get<tv::Block>());
-        return tv::HResult::Ok;
-    }
-    std::int32_t Id() const { return static_cast<std::int32_t>(Handle()); }
-    std::vector<tv::Block> records;
-
-private:
-    tv::TypeInfo info_;
-};
-
-TEST_F(HostMetersTest, TheSynchronisationUnitReportsTheClockOnItsPort) {
-    Receiver gps, elsewhere;
-    const std::int32_t first = meters_->Count(Meter::Synchronisation);
-    for (const auto& [receiver, port] : {std::pair{&elsewhere, "COM3"}, std::pair{&gps, "COM4"}}) {
-        const std::int32_t position = meters_->Count(Meter::Synchronisation);
-        std::vector<tv::Variant> registration = {receiver->Id(), position};
-        std::vector<tv::Variant> input = {receiver->Id(), position, QString::fromLatin1(port)};
-        meters_->OnComponentEvent(179, registration);
-        meters_->OnComponentEvent(180, input);
-    }
-    ASSERT_EQ(meters_->Count(Meter::Synchronisation), first + 2);
+// Each GPS component registers by its library's count of instances, so in this process registrations are made by
+// GPS components alone, as the program makes them.
+TEST_F(HostMetersTest, TheSynchronisationUnitReportsOnItsPortOnly) {
+    tv::units::gps::SimulatedReceiver::ResetAll();
+    rig::Instance& elsewhere = Place("JOV.GPS.1");
+    rig::Instance& gps = Place("JOV.GPS.1");
+    elsewhere.Set(u"InputPort", QStringLiteral("COM3"));
+    gps.Set(u"InputPort", QStringLiteral("COM4"));
+    Route();
     // The unit reads the last port written; the other registration hears nothing.
     Run(true);
     Step(2000);
-    ASSERT_FALSE(gps.records.empty());
-    EXPECT_TRUE(elsewhere.records.empty());
-    const tv::Block& record = gps.records.back();
-    ASSERT_EQ(record.Size(), 80u);
-    EXPECT_EQ(QString::fromUtf16(reinterpret_cast<const char16_t*>(record.Bytes().data())), QStringLiteral("COM4"));
-    const double wall = static_cast<double>(tv::Clock::WallNow().toMSecsSinceEpoch()) / 1000;
-    EXPECT_NEAR(record.ReadDouble(32), wall, 1.5);
-    EXPECT_EQ(record.ReadInt32(72), 0);  // no fix: no satellites
+    EXPECT_TRUE(elsewhere.SentOn(1).empty());
+    ASSERT_FALSE(gps.SentOn(3).empty());
+    // The receiver on that port stands where it starts, with its fix, and its time is the clock's.
+    EXPECT_NEAR(Reading(gps, 3), tv::units::gps::kStartPosition.latitude, 1e-5);
+    EXPECT_EQ(Reading(gps, 6), static_cast<float>(tv::units::gps::kSatellitesInView));
+    const QDateTime wall = tv::Clock::WallNow();
+    const QDateTime epoch(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC);
+    const double days = static_cast<double>(epoch.secsTo(QDateTime(wall.date(), wall.time(), Qt::UTC))) / 86400;
+    ASSERT_NE(gps.Last(2), nullptr);
+    EXPECT_NEAR(gps.Last(2)->value, days, 1.5 / 86400);
+}
+
+// The GPS component on the service follows its receiver: a move north along a meridian, at the speed that distance
+// on the Earth's sphere over the time gives, then a lost fix (no position and no satellites while the time goes on)
+// and the fix regained where the receiver has got to.
+TEST_F(HostMetersTest, TheGpsComponentFollowsItsReceiver) {
+    namespace gps = tv::units::gps;
+    gps::SimulatedReceiver::ResetAll();
+    rig::Instance& c = Place("JOV.GPS.1");
+    c.Set(u"InputPort", QStringLiteral("COM7"));
+    Route();
+    Run(true);
+    Step(2000);
+    enum Pin { kText = 1, kDate, kLatitude, kLongitude, kAltitude, kSatellites, kSpeed };
+    const auto at = [&](std::int32_t pin) { return Reading(c, pin); };
+    EXPECT_NEAR(at(kLatitude), 55.75, 1e-5);
+    EXPECT_NEAR(at(kLongitude), 37.62, 1e-5);
+    EXPECT_NEAR(at(kAltitude), 150, 1e-3);
+    EXPECT_EQ(at(kSatellites), 9.0f);
+    EXPECT_EQ(at(kSpeed), 0.0f);
+
+    // 0.01° of latitude in 10 s.
+    gps::SimulatedReceiver::On(QStringLiteral("COM7")).MoveTo({55.76, 37.62, 250}, 10'000);
+    Step(5000);
+    const double kmh = gps::kEarthRadius * (0.01 * std::numbers::pi / 180) / 10 * 3.6;
+    EXPECT_NEAR(at(kSpeed), kmh, 0.01);
+    EXPECT_GT(at(kLatitude), 55.753);
+    EXPECT_LT(at(kLatitude), 55.756);
+    EXPECT_NEAR(at(kLongitude), 37.62, 1e-5);
+    Step(7000);
+    EXPECT_NEAR(at(kLatitude), 55.76, 1e-5);
+    EXPECT_NEAR(at(kAltitude), 250, 1e-3);
+    EXPECT_EQ(at(kSpeed), 0.0f);
+
+    gps::SimulatedReceiver::On(QStringLiteral("COM7")).SetFix(false);
+    const double before = c.Last(kDate)->value;
+    Step(2000);
+    for (std::int32_t pin : {kLatitude, kLongitude, kAltitude, kSatellites, kSpeed})
+        EXPECT_EQ(at(pin), 0.0f) << pin;
+    EXPECT_NEAR((c.Last(kDate)->value - before) * 86400, 2, 1.01) << "the time goes on";
+    ASSERT_TRUE(c.Last(kText)->typed && c.Last(kText)->typed->Text());
+    EXPECT_EQ(c.Last(kText)->typed->Text()->size(), 19);
+
+    gps::SimulatedReceiver::On(QStringLiteral("COM7")).SetFix(true);
+    Step(2000);
+    EXPECT_NEAR(at(kLatitude), 55.76, 1e-5);
+    EXPECT_EQ(at(kSatellites), 9.0f);
 }
 
 }  // namespace

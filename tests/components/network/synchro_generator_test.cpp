@@ -5,7 +5,11 @@
 #include "tests/components/generators/unit_recording.h"
 #include "tests/support/dialogs.h"
 
+#include "suite/archive/signal_archive.h"
 #include "suite/clients/synchro_generator_unit.h"
+
+#include <QDir>
+#include <QTemporaryDir>
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -390,6 +394,81 @@ TEST_F(SynchroSignal, TheOutputsCarryWhatWasSet) {
     EXPECT_NEAR(Frequency(Newest(OutputId(0), 0.5), kRate), 120, 120 * 1e-4);
     EXPECT_NEAR(Frequency(Newest(OutputId(1), 0.5), kRate), 120, 120 * 1e-4);
     rig_.Run(false);
+}
+
+// A signal file: a ramp of one unit a sample at 1000 Hz, 2000 samples, named as a bare name in the current folder.
+// Coefficient 0.004 (the output's range is ±10 V), delay 0.4 s, compression 50 % (twice the pace), start time 0.1 s:
+// after the delay the output climbs from 0.004 · 100 at 0.004 · 1000 · 2 a second until the file's end 0.95 s
+// later, then is silent or, cycling, climbs again from 0.
+TEST_F(SynchroSignal, ASignalFilePlaysFromItsStartTimeAfterItsDelay) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(folder.path());
+    std::vector<float> ramp(2000);
+    std::iota(ramp.begin(), ramp.end(), 0.0f);
+    {
+        tv::archive::ArchiveWriter writer;
+        ASSERT_TRUE(writer.Open(folder.filePath(QStringLiteral("ramp.ana"))));
+        ASSERT_TRUE(writer.Append(ramp));
+        tv::archive::ArchiveParams params;
+        params.frequency = QStringLiteral("1000");
+        params.format = QString::fromUtf16(tv::archive::kFloatFormat);
+        ASSERT_TRUE(writer.Finish(params));
+    }
+    constexpr double kStep = 0.004 * 1000 * 2 / kRate;  // per output sample
+    for (const bool cycle : {false, true}) {
+        SCOPED_TRACE(cycle);
+        rig::Instance& c = Make("JOV.SynchroGenerator.1");
+        c.Set(u"GenList", [&] {
+            QStringList lines = c.Get(u"GenList")->ToText().value().split(u'\n');
+            QStringList fields = lines[0].split(u'\t');
+            fields[1] = QStringLiteral("2");
+            fields[9] = QStringLiteral("0.004");
+            fields[10] = QStringLiteral("0.4");
+            fields[11] = QStringLiteral("50");
+            fields[12] = QStringLiteral("0.1");
+            fields[13] = QStringLiteral("ramp.ana");
+            fields[14] = cycle ? QStringLiteral("1") : QStringLiteral("0");
+            lines[0] = fields.join(u'\t');
+            return lines.join(u'\n');
+        }());
+        Wait(0);
+        const double started = Server::Instance().ChannelById(OutputId(0))->Time(Server::Instance().NowMs());
+        rig_.Run(true);
+        Wait(2500);
+        double first = 0;
+        const std::vector<float> x = Newest(OutputId(0), 2.4, &first);
+        ASSERT_FALSE(x.empty());
+        // The first sample that plays, and the stretch that climbs from it.
+        const auto on = std::find_if(x.begin(), x.end(), [](float v) { return v != 0; });
+        ASSERT_NE(on, x.end());
+        const auto begin = static_cast<std::size_t>(on - x.begin());
+        EXPECT_NEAR(first + static_cast<double>(begin) / kRate - started, 0.4, 0.02) << "the delay";
+        EXPECT_NEAR(*on, 0.4, kStep * 1.01);
+        std::size_t end = begin + 1;
+        while (end < x.size() && std::abs(x[end] - x[end - 1] - kStep) < 2e-5)
+            ++end;
+        // The climb ends at the last sample, (1999 - 100) / 1000 s of the file at twice its pace; the last sample
+        // is held for its own span (12.5 output samples), and then the file is over or, cycling, runs down to its
+        // first sample and climbs again.
+        EXPECT_NEAR(static_cast<double>(end - begin) / kRate, 0.9495, 2.0 / kRate);
+        EXPECT_NEAR(x[end - 1], 0.004 * 1999, 0.004);
+        ASSERT_LT(end + 1000, x.size());
+        if (cycle) {
+            const float lowest = *std::min_element(x.begin() + static_cast<std::ptrdiff_t>(end),
+                                                   x.begin() + static_cast<std::ptrdiff_t>(end) + 50);
+            EXPECT_NEAR(lowest, 0, kStep * 1.01) << "again from the file's beginning";
+            EXPECT_NEAR(x[end + 500] - x[end + 400], 100 * kStep, 1e-4);
+        } else {
+            EXPECT_NEAR(x[end], 0.004 * 1999, 1e-4) << "the last sample held";
+            EXPECT_TRUE(std::all_of(x.begin() + static_cast<std::ptrdiff_t>(end) + 13, x.end(),
+                                    [](float v) { return v == 0; }));
+        }
+        rig_.Run(false);
+        rig_.Destroy(&c);
+    }
+    QDir::setCurrent(previous);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The BIFF8 record frame and the shared string table's CONTINUE layout, against the sizes the format fixes.
-#include "components/report/biff/biff_records.h"
+#include "platform/office/biff_records.h"
 
 #include <gtest/gtest.h>
 

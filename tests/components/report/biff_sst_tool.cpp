@@ -2,7 +2,7 @@
 //   biff_sst_tool IN OUT STRINGS
 // STRINGS holds one UTF-8 string a line. Every other record is written as read; the sheets' stream positions in
 // the BOUNDSHEET records follow the new table's length. Exits 0 when the stream was read and written.
-#include "components/report/biff/biff_records.h"
+#include "platform/office/biff_records.h"
 
 #include <QFile>
 

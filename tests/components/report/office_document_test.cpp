@@ -1,6 +1,6 @@
 // What the Office documents decide on their own: which texts are numbers, and replacing that goes on after the
 // inserted text.
-#include "components/report/ooxml/office_document.h"
+#include "platform/office/office_document.h"
 
 #include <gtest/gtest.h>
 

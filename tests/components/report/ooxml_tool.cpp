@@ -2,7 +2,7 @@
 //   ooxml_tool docx|xlsx IN OUT [--image PATH] [NAME=VALUE]...
 // A docx gets the first occurrence of each "&NAME/&" placeholder, an xlsx every one; an xlsx then has its picture
 // replaced (when given) and its numeric strings converted. Exits 0 when the package opened and saved.
-#include "components/report/ooxml/office_document.h"
+#include "platform/office/office_document.h"
 
 #include <cstdio>
 #include <cstring>

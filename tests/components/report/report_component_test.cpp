@@ -504,13 +504,29 @@ TEST_F(ReportTest, AnXlsReportFillsEveryTextCellAndIsReadByAnotherProgram) {
     EXPECT_EQ(opened_.paths.size(), 2);
 }
 
-TEST_F(ReportTest, AnXlsReportOfAnotherTemplateNeedsTheWorkbookModel) {
+TEST_F(ReportTest, AnXlsReportOfAnUnreadableTemplateIsTold) {
     WriteBytes(Path(u"t.xls"_qs), "no compound file");
     rig::Instance& c = AutoNamed(kXls, Path(u"t.xls"_qs));
     c.SendInt(kMake, 1);
-    EXPECT_EQ(answers_.messages, QStringList{u"Невозможно сохранить отчет в выбранном формате!"_qs});
+    ASSERT_EQ(answers_.messages.size(), 1);
+    EXPECT_TRUE(answers_.messages[0].contains(Path(u"t.xls"_qs)));
     EXPECT_FALSE(QFile::exists(Path(u"day.xls"_qs)));
     EXPECT_EQ(Pulses(c), 1u);
+}
+
+TEST_F(ReportTest, AnXlsxTemplateOfAnXlsReportGoesThroughTheWorkbookModel) {
+    bool skipped = false;
+    Python({u"make-xlsx"_qs, Path(u"t.xlsx"_qs), uR"({"S": [["&T/&", "&gone/&"]]})"_qs}, &skipped);
+    if (skipped) GTEST_SKIP() << "no openpyxl";
+    rig::Instance& c = AutoNamed(kXls, Path(u"t.xlsx"_qs));
+    c.Set(u"Replace", tv::VBool(true));
+    c.SendText(kValue, u"full"_qs, u"T"_qs);
+    c.SendInt(kMake, 1);
+    // The name ends in ".xlsx" as the template's does, and the workbook is saved in that format.
+    const QJsonDocument read = Python({u"read-xlsx"_qs, Path(u"day.xlsx"_qs)});
+    ASSERT_TRUE(read.isObject()) << answers_.messages.join(u'|').toStdString();
+    EXPECT_EQ(read[u"S"_qs].toArray()[0].toArray()[0].toString(), u"full"_qs);
+    EXPECT_EQ(read[u"S"_qs].toArray()[0].toArray()[1].toString(), u"-"_qs);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The xls workbook document over streams built from the format's record layout: the records each kind of cell
 // becomes, the stream positions that tie the records together, merged ranges, the limits of a sheet, and
 // templates that must be refused.
-#include "components/report/biff/xls_document.h"
+#include "platform/office/xls_document.h"
 
 #include <QDir>
 #include <QTemporaryDir>

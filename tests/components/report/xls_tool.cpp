@@ -3,8 +3,8 @@
 // IN is a compound file, or with --stream a bare "Workbook" stream. Every "&NAME/&" placeholder in a text cell of
 // every sheet is filled; a cell whose text changes is stored back as wide text, the others stay as they were. OUT
 // is written as a compound file. Prints "load 1" or "load 0" with the reason; exits 0 when loaded and saved.
-#include "components/report/biff/xls_document.h"
 #include "components/report/common/template_fill.h"
+#include "platform/office/xls_document.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
 // The ZIP package's answers where no reader is needed to judge them: names, missing files and bytes that are no
 // package.
-#include "components/report/zip/zip_file.h"
+#include "platform/office/zip_file.h"
 
 #include <QDir>
 #include <QFile>

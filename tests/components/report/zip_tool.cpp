@@ -1,7 +1,7 @@
 // Loads a package, applies edits from the command line and saves it, for checks by an independent ZIP reader:
 //   zip_tool IN OUT [PART=TEXT | PART>NEWNAME]...
 // Prints "load N" and "save N" with the answers of Load and Save; exits 0 when both are 0.
-#include "components/report/zip/zip_file.h"
+#include "platform/office/zip_file.h"
 
 #include <cstdio>
 

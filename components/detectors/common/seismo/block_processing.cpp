@@ -21,6 +21,10 @@ BlockRecord MakeBlockRecord(double time, std::int32_t readResult, std::span<cons
     record.quality = flags;
     record.samples.assign(samples.begin(), samples.end());
     if (samples.empty()) record.quality = kQualityEmpty;
+    // A sample that is not a number passes no range test and would stay in the filters for good: the block is as
+    // good as not read.
+    if (!std::all_of(samples.begin(), samples.end(), [](float v) { return std::isfinite(v); }))
+        record.quality |= kQualityNotRead;
     return record;
 }
 

@@ -26,7 +26,7 @@ struct BlockRecord {
 };
 
 // A block as the server answered its read: 0 is checked against ±maxValue; any other answer marks the block not
-// read, so that no earlier block's samples pass for this one.
+// read, so that no earlier block's samples pass for this one, and so does a sample that is not a finite number.
 BlockRecord MakeBlockRecord(double time, std::int32_t readResult, std::span<const float> samples, float maxValue);
 
 struct BlockSet {

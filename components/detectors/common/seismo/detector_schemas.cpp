@@ -2,6 +2,9 @@
 // structures and the tools that edit them rely on.
 #include "components/detectors/common/seismo/detector_schemas.h"
 
+#include "components/structures/common/binary_schema.h"
+#include "components/structures/common/schema_text_parser.h"
+
 namespace jov::detectors::seismo {
 
 namespace {
@@ -98,10 +101,53 @@ struct Ssm_str_PeakAccel : 0x1003B {
 }
 )schema";
 
+// The unipolar-click check's configuration and diagnostic; the description of valueUpY is the one that stored
+// schemas carry.
+constexpr std::string_view kClickText = R"schema(
+struct Ssm_cfg_Algr_EUC_2 : 0x10051 {
+  title "EliminateUnipolarClicks_2"
+  description "ULMAR.EliminateUnipolarClicks_2 algorithm configuration."
+  f32 thresholdRatio { description "The threshold value of the ratio" default 5 minimum 1 maximum 10 control 1 }
+}
+struct Ssm_dia_Algr_EUC_2 : 0x10052 {
+  f32 meanX { description "The value of mean X" control 1 }
+  f32 deltaMeanX { description "The value of delta mean X" control 1 }
+  f32 valueUpX { description "The value of valueUp X" control 1 }
+  f32 valueDownX { description "The value of valueDown X" control 1 }
+  f32 ratioX { description "The values of ratio X" control 1 }
+  f32 meanY { description "The value of mean Y" control 1 }
+  f32 deltaMeanY { description "The value of delta mean Y" control 1 }
+  f32 valueUpY { description "The value of valueUp X" control 1 }
+  f32 valueDownY { description "The value of valueDown Y" control 1 }
+  f32 ratioY { description "The values of ratio Y" control 1 }
+  f32 meanZ { description "The value of mean Z" control 1 }
+  f32 deltaMeanZ { description "The value of delta mean Z" control 1 }
+  f32 valueUpZ { description "The value of valueUp Z" control 1 }
+  f32 valueDownZ { description "The value of valueDown Z" control 1 }
+  f32 ratioZ { description "The values of ratio Z" control 1 }
+}
+)schema";
+
 }  // namespace
 
 std::string_view DetectorSchemaText() {
     return kText;
+}
+
+std::string_view ClickCheckSchemaText() {
+    return kClickText;
+}
+
+std::vector<std::vector<std::uint8_t>> CompileSchemas(std::string_view text) {
+    namespace schema = jov::configuration::schema;
+    schema::SchemaTextParser parser;
+    std::vector<schema::StructureDescription> list;
+    if (!parser.Parse(text, list)) return {};
+    std::vector<std::vector<std::uint8_t>> compiled;
+    compiled.reserve(list.size());
+    for (const schema::StructureDescription& d : list)
+        compiled.push_back(schema::WriteBinarySchema(d));
+    return compiled;
 }
 
 }  // namespace jov::detectors::seismo

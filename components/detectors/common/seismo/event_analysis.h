@@ -7,6 +7,8 @@
 
 #include "components/detectors/common/seismo/false_event.h"
 
+#include <QString>
+
 #include <array>
 #include <functional>
 #include <span>
@@ -39,6 +41,12 @@ struct AnalysisInput {
     std::array<std::vector<float>, 3> filtered;
     // Reads the n raw samples of an axis ending at the window's end; false when the server cannot.
     std::function<bool(int axis, std::span<float> out)> readRaw;
+    // Where the signals of each step (".dtu") and "Param.txt" go; empty for none. A file that cannot be written is
+    // passed over.
+    QString dumpFolder;
+    std::array<QString, 3> names, units;  // of the X, Y and Z channels, for the dumps
+    std::uint32_t sensorId = 0;           // for the debug lines
+    bool debug = false;
 };
 
 struct AnalysisResult {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cfloat>
 #include <cstdint>
 #include <set>
@@ -123,7 +124,7 @@ public:
     float Diagnostic(std::size_t field) const;
 
     float weight = 1.0f;
-    bool enabled = true;
+    std::atomic<bool> enabled{true};  // switched from the GUI thread while an analysis reads it
     bool useRawSignals = false;
 
 protected:

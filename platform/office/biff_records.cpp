@@ -1,5 +1,5 @@
 // Reading and writing BIFF8 records, their two string forms and the shared string table.
-#include "components/report/biff/biff_records.h"
+#include "platform/office/biff_records.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,8 +1,8 @@
 // The workbook document: loading a template into sheets of cells and saving them as a new workbook stream.
-#include "components/report/biff/xls_document.h"
+#include "platform/office/xls_document.h"
 
-#include "components/report/biff/compound_file.h"
 #include "platform/files/numbers.h"
+#include "platform/office/compound_file.h"
 
 #include <QHash>
 

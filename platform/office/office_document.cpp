@@ -1,5 +1,5 @@
 // Byte-level editing of the parts of Word and Excel packages.
-#include "components/report/ooxml/office_document.h"
+#include "platform/office/office_document.h"
 
 #include <QFile>
 

@@ -1,5 +1,5 @@
 // Reading and writing the workbook globals and the worksheets, record by record.
-#include "components/report/biff/biff_workbook.h"
+#include "platform/office/biff_workbook.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // Loading, recompressing and writing a ZIP package held in memory.
-#include "components/report/zip/zip_file.h"
+#include "platform/office/zip_file.h"
 
 #include "platform/files/safe_write.h"
 
@@ -7,6 +7,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -407,6 +408,32 @@ bool CZipFile::SetData(const QByteArray& name, const QByteArray& data) {
     e->data = data;
     e->uncompressedSize = uint32_t(data.size());
     if (!e->hasDescriptor) e->headerUncompressedSize = e->uncompressedSize;
+    return true;
+}
+
+bool CZipFile::AddPart(const QByteArray& name, const QByteArray& data) {
+    if (Find(name) != nullptr) return false;
+    // The new part pairs with its central entry through an offset that no loaded header had.
+    uint32_t offset = 0;
+    for (const ZipLocalEntry& e : local_)
+        offset = std::max(offset, e.loadedOffset + 1);
+    ZipLocalEntry local;
+    local.versionNeeded = 20;
+    local.method = 8;
+    local.date = 0x21;  // 1 January 1980, the format's first day
+    local.name = name;
+    local.data = data;
+    local.loadedOffset = offset;
+    local_.push_back(std::move(local));
+    ZipCentralEntry central;
+    central.versionMadeBy = 20;
+    central.versionNeeded = 20;
+    central.date = 0x21;
+    central.localOffset = offset;
+    central.name = name;
+    central_.push_back(std::move(central));
+    ++end_.entriesOnDisk;
+    ++end_.totalEntries;
     return true;
 }
 

@@ -1,5 +1,5 @@
 // The compound file over libgsf: its reader and writer of OLE2 storage, on bytes held in memory.
-#include "components/report/biff/compound_file.h"
+#include "platform/office/compound_file.h"
 
 #include "platform/files/safe_write.h"
 
