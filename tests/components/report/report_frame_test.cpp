@@ -36,11 +36,12 @@ TEST_F(ReportProgram, ValuesOfASchemeFillADocumentAndAWorkbookAtAPulse) {
     report_test::Python({QStringLiteral("make-xlsx"), xlsxTemplate,
                          QStringLiteral(R"({"Замер": [["Температура", "&Temp/&"], ["Счёт", "&Count/&"]]})")});
 
+    // The reports come first: a start empties them, and the constants send their values as they start.
+    const int document = Drop(QStringLiteral("JOV.Report.1"), {500, 150});
+    const int workbook = Drop(QStringLiteral("JOV.Report.1"), {500, 420});
     const int temp = Drop(QStringLiteral("JOV.Const.1"), {150, 120});
     const int count = Drop(QStringLiteral("JOV.Const.1"), {150, 300});
     const int pulse = Drop(QStringLiteral("JOV.LogicalNot.1"), {150, 480});
-    const int document = Drop(QStringLiteral("JOV.Report.1"), {500, 150});
-    const int workbook = Drop(QStringLiteral("JOV.Report.1"), {500, 420});
     Put(temp, u"Value", 21.5f);
     Put(temp, u"sHelpString", QStringLiteral("Temp"));
     Put(count, u"Value", 7.0f);
@@ -64,10 +65,11 @@ TEST_F(ReportProgram, ValuesOfASchemeFillADocumentAndAWorkbookAtAPulse) {
     // The operation's input turns to 0 and its output pulses: each report asks where to write, in link order.
     questions_.savePaths = {dir.filePath(QStringLiteral("замер")), dir.filePath(QStringLiteral("книга"))};
     Control* operation = model_.GetWindow(pulse);
+    ASSERT_NE(operation, nullptr);
+    std::vector<Variant> args = {std::int32_t{0}, std::int32_t{1}, QString(), std::int32_t{0},
+                                 std::int32_t{jov::kind::kInteger}};
     Variant result;
-    ASSERT_TRUE(Succeeded(operation->Invoke(
-        jov::dispid::kRefreshData, InvokeKind::Method,
-        {std::int32_t{0}, std::int32_t{1}, QString(), std::int32_t{0}, std::int32_t{jov::kind::kInteger}}, &result)));
+    ASSERT_TRUE(Succeeded(operation->Invoke(jov::dispid::kRefreshData, InvokeKind::Method, args, &result)));
     EXPECT_TRUE(questions_.savePaths.empty());
     ASSERT_TRUE(frame_->Commands().Execute(shell::kRunProject));
     // Closing the project writes the workbook that was asked for, if it is not written yet.
