@@ -358,6 +358,23 @@ TEST_F(ReportTest, PastesFillTheReportFromTheClipboard) {
     }
 }
 
+TEST_F(ReportTest, PastesIntoOfficeReportsTellWhatTheirScriptCouldNotDo) {
+    // No word processor is here, and the workbook model has no clipboard to paste from: each script's failure is
+    // told in its box, and the report stays as it was.
+    WriteBytes(Path(u"t.xls"_qs), "x");
+    for (const Type type : {kWord, kXls}) {
+        rig::Instance& c = AutoNamed(type, Path(u"t.xls"_qs));
+        c.SendText(kName, u"old.xls"_qs);
+        WriteBytes(Path(u"old.xls"_qs), "kept");
+        answers_.messages.clear();
+        c.Call(u"PasteFromBuffer", {u"c"_qs});
+        ASSERT_EQ(answers_.messages.size(), 1) << type;
+        EXPECT_TRUE(answers_.messages[0].startsWith(u"Error ("_qs)) << answers_.messages[0].toStdString();
+        EXPECT_EQ(ReadBytes(Path(u"old.xls"_qs)), "kept");
+        rig_.Destroy(&c);
+    }
+}
+
 TEST_F(ReportTest, WordReportsTellThatWordIsMissing) {
     WriteBytes(Path(u"t.doc"_qs), "x");
     rig::Instance& c = AutoNamed(kWord, Path(u"t.doc"_qs));
