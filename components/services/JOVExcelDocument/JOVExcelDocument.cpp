@@ -164,7 +164,10 @@ private:
         if (opened_) QuitExcel();
         if (!opened_) {
             opened_ = true;
-            if (!OpenWorkbook()) Fail();
+            if (!OpenWorkbook()) {
+                Fail();
+                ReleaseApplication();  // an application without the document's workbook serves nobody
+            }
         }
         SendState();
     }

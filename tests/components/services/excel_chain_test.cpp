@@ -199,6 +199,18 @@ TEST_F(ExcelChain, AnXlsxWorkbookIsReadEditedAndSavedAsItsOwnFile) {
     EXPECT_EQ(Shown(*cell), std::tuple(Decimal("2.5"), 2, 2.5f));
     EXPECT_EQ(Shown(far), std::tuple(QStringLiteral("-17"), -17, -17.0f));
 
+    // A cell changed in the application itself, as by its user: the chain is told, and the cell reads again.
+    const tv::ExcelObject book = Applications(*document).at(0).Object(id::kActiveWorkbook);
+    ASSERT_TRUE(
+        tv::Succeeded(book.Object(id::kWorksheets)
+                          .Object(id::kItem, {std::int32_t(1)})
+                          .Object(id::kCells)
+                          .Put(id::kItem, tv::Variant(QStringLiteral("сам")), {std::int32_t(2), std::int32_t(2)})));
+    Settle();
+    EXPECT_EQ(Shown(word), std::tuple(QStringLiteral("сам"), 0, 0.0f));
+    word.SendText(kData, QStringLiteral("=текст"));
+    Settle();
+
     document->SendInt(kSave, 1);
     EXPECT_EQ(Python(kReadXlsx, {Path("book.xlsx"), "0,1,1", "0,2,2", "0,5,4", "1,2,3"}),
               QStringLiteral("2.5 | '=текст' | -17 | '3,5'"));
