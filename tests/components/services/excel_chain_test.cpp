@@ -144,10 +144,12 @@ protected:
 TEST_F(ExcelChain, PinsAndIdentitiesAreTheChainsOwn) {
     struct Expected {
         QString progId;
+        QString classId;
         std::vector<std::tuple<std::int32_t, PinSide, PinType, std::int32_t>> pins;
     };
     const std::vector<Expected> table = {
         {kDocument,
+         QStringLiteral("{A1198FD5-A183-4EDD-B070-188C4CC47001}"),
          {{1, PinSide::Left, PinType::IN_BOOL, 0},
           {2, PinSide::Left, PinType::IN_STRING, 4},
           {3, PinSide::Left, PinType::IN_BOOL, 0},
@@ -155,11 +157,13 @@ TEST_F(ExcelChain, PinsAndIdentitiesAreTheChainsOwn) {
           {5, PinSide::Right, PinType::OUT_EXCEL_INTERFACE, 13},
           {6, PinSide::Bottom, PinType::IN_MANAGE, 3}}},
         {kSheet,
+         QStringLiteral("{BD187335-BE3D-4AC7-AACB-8E9240A630AA}"),
          {{1, PinSide::Left, PinType::IN_EXCEL_INTERFACE, 13},
           {2, PinSide::Left, PinType::IN_BOOL, 0},
           {3, PinSide::Right, PinType::OUT_EXCEL_INTERFACE, 13},
           {4, PinSide::Bottom, PinType::IN_MANAGE, 3}}},
         {kCell,
+         QStringLiteral("{C33BB64B-12FB-4E23-AEB5-2E120DD22C2D}"),
          {{1, PinSide::Left, PinType::IN_EXCEL_INTERFACE, 13},
           {2, PinSide::Left, PinType::IN_ALL, 0},
           {3, PinSide::Right, PinType::OUT_STRING, 4},
@@ -174,6 +178,10 @@ TEST_F(ExcelChain, PinsAndIdentitiesAreTheChainsOwn) {
             const rig::PublishedPin& pin = made.Pins()[i];
             EXPECT_EQ(std::tuple(pin.number, pin.side, pin.type, pin.kind), e.pins[i]) << e.progId.toStdString();
         }
+        // Stored projects name the classes by these ids.
+        rig::Instance& byId = rig.Make(e.classId);
+        EXPECT_EQ(byId.Scheme().ClassId(), QUuid::fromString(e.classId));
+        EXPECT_EQ(byId.Scheme().ProgId(), e.progId);
     }
     EXPECT_EQ(rig.Make(kDocument).Pins()[0].shortName, QStringLiteral("Вкл\\Выкл"));
     // The cell's values travel without a label.
