@@ -208,18 +208,15 @@ private:
         if (!saved) Fail();
     }
 
-    // Ends the application; its workbook goes with it, unsaved changes and all.
+    // Ends the application; its workbook goes with it, unsaved changes and all. Letting the client go ends an
+    // application that did not quit as asked, so nothing is left to wait for.
     void QuitExcel() {
         const tv::ExcelObject application = application_.Application();
         tv::Variant window;
-        const bool asked = tv::Succeeded(application.Get(id::kHwnd, window)) &&
-                           tv::Succeeded(application.Put(id::kDisplayAlerts, tv::VBool(false)));
-        if (!asked) {
-            SendInterface(*this, kWorkbook, kWorkBookTag, {});
-        } else if (!tv::Succeeded(application.Call(id::kQuit))) {
-            // An application that refuses to quit is closed by its window.
-            tv::PostMessage(tv::WindowHandle(window.ToInt32().value_or(0)), tv::msg::kClose, 0, 0);
-        }
+        const bool quit = tv::Succeeded(application.Get(id::kHwnd, window)) &&
+                          tv::Succeeded(application.Put(id::kDisplayAlerts, tv::VBool(false))) &&
+                          tv::Succeeded(application.Call(id::kQuit));
+        if (!quit) SendInterface(*this, kWorkbook, kWorkBookTag, {});
         ReleaseApplication();
         opened_ = false;
     }
