@@ -245,13 +245,15 @@ TEST_F(EthernetTest, APeerThatStopsReadingFailsTheSendInBoundedTime) {
     const int accepted = ::accept(listening, nullptr, nullptr);
     ASSERT_GE(accepted, 0);
     c.SendFloats(kPacket, std::vector<float>(50000, 1));
+    // The sends never wait: the bytes the peer does not take wait on the clock, and a second of it without
+    // progress ends the connection.
     int pulses = 0;
-    for (; pulses < 1000 && LastState(c, kSending) != 0; ++pulses) {
+    for (; pulses < 300 && LastState(c, kSending) != 0; ++pulses) {
         c.SendInt(kPulse, 1);
-        rig_.Wait(1);
+        rig_.Wait(10);
     }
     EXPECT_EQ(LastState(c, kSending), 0);
-    EXPECT_LT(pulses, 1000);
+    EXPECT_LT(pulses, 300);
     // Not connected any more: a pulse reports 0 again.
     c.ClearSent();
     c.SendInt(kPulse, 1);
