@@ -436,7 +436,8 @@ private:
         }
         const tv::WindowHandle own = Handle();
         for (const Received& r : packets) {
-            if (r.reception != reception_ || r.payload.size() % 4 != 0) continue;
+            if (!receiverActive_ || r.reception != reception_) return;  // a receiver stopped the reception
+            if (r.payload.size() % 4 != 0) continue;
             const auto count = static_cast<std::int32_t>(r.payload.size() / 4);
             tv::ArrayView out = hostBuffer_;
             if (out.Floats().size() < static_cast<std::size_t>(count))
