@@ -332,6 +332,32 @@ TEST_F(EthernetTest, AttemptsStillConnectingAreCancelledAndJoined) {
     rig_.Destroy(&r);
 }
 
+// A stop that comes after the attempt connected and before the window heard of it closes that connection too, so
+// the far side, which takes only one peer, is not kept by one that never sends.
+TEST_F(EthernetTest, AStopClosesAConnectionMadeJustBeforeIt) {
+    const int listening = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listening, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+    ASSERT_EQ(::listen(listening, 1), 0);
+    socklen_t size = sizeof at;
+    ::getsockname(listening, reinterpret_cast<sockaddr*>(&at), &size);
+    rig::Instance& c = Sender(ntohs(at.sin_port));
+    rig_.Run(true);
+    const int accepted = ::accept(listening, nullptr, nullptr);
+    ASSERT_GE(accepted, 0);
+    c.SendInt(kConnect, 0);  // the attempt's message is still on its way
+    rig_.Wait(10);
+    EXPECT_NE(LastState(c, kSending), 1);
+    pollfd closed{accepted, POLLIN, 0};
+    ASSERT_EQ(::poll(&closed, 1, 5000), 1) << "the connection was left open";  // only a fault waits that long
+    char byte = 0;
+    EXPECT_EQ(::recv(accepted, &byte, 1, 0), 0);
+    ::close(accepted);
+    ::close(listening);
+}
+
 // Stopping a reception and starting the next at once: the first one's end does not end the second.
 TEST_F(EthernetTest, ANewReceptionOutlivesTheEndOfThePrevious) {
     const std::int32_t port = FreePort();
