@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 namespace network_test {
@@ -356,6 +357,28 @@ TEST_F(EthernetTest, AStopClosesAConnectionMadeJustBeforeIt) {
     EXPECT_EQ(::recv(accepted, &byte, 1, 0), 0);
     ::close(accepted);
     ::close(listening);
+}
+
+// A peer that sends without pause: the window takes the frames as they come, and a stop ends the reception at once.
+TEST_F(EthernetTest, APeerThatNeverPausesIsServedAndStopped) {
+    const std::int32_t port = FreePort();
+    rig::Instance& c = Receiver(port);
+    rig_.Run(true);
+    RawPeer peer;
+    ASSERT_TRUE(peer.Connect(port));
+    ASSERT_TRUE(Until([&] { return LastState(c, kListening) == 1; }));
+    std::thread flood([fd = peer.fd] {
+        const QByteArray frame = EncodeFrame(std::vector<float>(1000, 0.5f));
+        while (::send(fd, frame.constData(), static_cast<std::size_t>(frame.size()), MSG_NOSIGNAL) > 0) {
+        }
+    });
+    ASSERT_TRUE(Until([&] { return c.SentOn(kReceived).size() > 100; }));
+    EXPECT_EQ(c.Last(kReceived)->count, 1000);
+    c.SendInt(kListen, 0);
+    rig_.Wait(10);
+    EXPECT_EQ(LastState(c, kListening), 0);
+    ::shutdown(peer.fd, SHUT_RDWR);  // the flood ends when its connection does
+    flood.join();
 }
 
 // Stopping a reception and starting the next at once: the first one's end does not end the second.
