@@ -6,6 +6,7 @@
 #include <netinet/in.h>
 #include <netinet/ip.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -171,10 +172,10 @@ std::uint32_t CheckEchoData(std::span<const std::uint8_t> icmp, std::uint32_t si
 }
 
 bool CPing::Ping(const QString& host, PingReply& reply, std::uint8_t ttl, std::uint32_t timeoutMs, std::uint32_t size,
-                 std::uint8_t tos, bool dontFragment) {
+                 std::uint8_t tos, bool dontFragment, std::stop_token stop) {
     const std::lock_guard hold(lock_);
     try {
-        return PingLocked(host, reply, ttl, timeoutMs, size, tos, dontFragment);
+        return PingLocked(host, reply, ttl, timeoutMs, size, tos, dontFragment, std::move(stop));
     } catch (const std::bad_alloc&) {
         lastError_ = kOutOfMemory;
         return false;
@@ -182,7 +183,7 @@ bool CPing::Ping(const QString& host, PingReply& reply, std::uint8_t ttl, std::u
 }
 
 bool CPing::PingLocked(const QString& host, PingReply& reply, std::uint8_t ttl, std::uint32_t timeoutMs,
-                       std::uint32_t size, std::uint8_t tos, bool dontFragment) {
+                       std::uint32_t size, std::uint8_t tos, bool dontFragment, std::stop_token stop) {
     if (kind_ == SocketKind::None) {
         lastError_ = kCallNotImplemented;
         return false;
@@ -220,13 +221,19 @@ bool CPing::PingLocked(const QString& host, PingReply& reply, std::uint8_t ttl, 
         return false;
     }
 
+    // A stop wakes the wait through its own descriptor.
+    Socket woken(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    const std::stop_callback wake(stop, [fd = woken.Fd()] {
+        if (fd >= 0) ::eventfd_write(fd, 1);
+    });
     std::vector<std::uint8_t> packet(65536);
     for (;;) {
         const auto elapsed =
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
         const auto left = static_cast<std::int64_t>(timeoutMs) - elapsed;
-        pollfd wait{socket.Fd(), POLLIN, 0};
-        if (left <= 0 || ::poll(&wait, 1, static_cast<int>(left)) <= 0) {
+        pollfd wait[2]{{socket.Fd(), POLLIN, 0}, {woken.Fd(), POLLIN, 0}};
+        if (left <= 0 || stop.stop_requested() || ::poll(wait, 2, static_cast<int>(left)) <= 0 ||
+            (wait[1].revents & POLLIN) != 0) {
             lastError_ = kTimedOut;
             return false;
         }

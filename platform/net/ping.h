@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <mutex>
 #include <span>
+#include <stop_token>
 
 namespace tv::net {
 
@@ -40,9 +41,10 @@ public:
     CPing& operator=(const CPing&) = delete;
 
     // Sends one echo of `size` data bytes to a host (a name or a dotted address) and waits up to `timeoutMs` for
-    // it. True only when exactly one valid answer came; then the reply holds its address, time and status.
+    // it. True only when exactly one valid answer came; then the reply holds its address, time and status. A stop
+    // requested through `stop` ends the wait at once, as a time-out.
     bool Ping(const QString& host, PingReply& reply, std::uint8_t ttl, std::uint32_t timeoutMs, std::uint32_t size,
-              std::uint8_t tos, bool dontFragment);
+              std::uint8_t tos, bool dontFragment, std::stop_token stop = {});
     // The error of the last failed ping.
     std::uint32_t LastError() const { return lastError_; }
     // Whether any kind of ICMP socket can be opened here.
@@ -71,7 +73,7 @@ protected:
 
 private:
     bool PingLocked(const QString& host, PingReply& reply, std::uint8_t ttl, std::uint32_t timeoutMs,
-                    std::uint32_t size, std::uint8_t tos, bool dontFragment);
+                    std::uint32_t size, std::uint8_t tos, bool dontFragment, std::stop_token stop);
 
     std::mutex lock_;
     SocketKind kind_ = SocketKind::None;

@@ -90,7 +90,7 @@ private:
             std::int32_t answered = 0;
             for (std::int32_t i = 0; i < count && !stop.stop_requested(); ++i) {
                 tv::net::PingReply reply;
-                const bool echoed = ping.Ping(host, reply, kTtl, timeout, kRequestSize, 0, false);
+                const bool echoed = ping.Ping(host, reply, kTtl, timeout, kRequestSize, 0, false, stop);
                 const std::uint32_t status = echoed ? reply.status : tv::net::kPingFailedStatus;
                 if (status == 0) ++answered;
             }

@@ -233,8 +233,10 @@ private:
         }
         if (message == kCommand) {
             const int command = static_cast<int>(wParam & 0xFFFF);
-            if (command >= 999 && command <= 1060) ChooseDecade(command - kFirstDecadeCommand);
-            return 0;
+            if (command >= 999 && command <= 1060) {
+                ChooseDecade(command - kFirstDecadeCommand);
+                return 0;
+            }
         }
         return CPolledServerCtrl::WindowProc(message, wParam, lParam);
     }

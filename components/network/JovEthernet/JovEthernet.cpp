@@ -8,7 +8,6 @@
 #include "platform/window/work_queue.h"
 #include "platform/window/worker.h"
 
-#include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QtEndian>
 
@@ -128,8 +127,14 @@ private:
     static constexpr tv::Message kReceiverState = tv::UserMessage(4);
     static constexpr std::size_t kSendCapacity = 50000;    // values of the send buffer
     static constexpr std::int32_t kHostCapacity = 500000;  // floats of the host buffer
-    static constexpr qint64 kSendStallMs = 1000;           // a send that makes no progress this long fails
+    static constexpr tv::Clock::Ms kSendStallMs = 1000;    // a send that makes no progress this long fails
+    // Bytes that may wait for a slow peer: a few full frames; a peer further behind counts as one that stopped.
+    static constexpr qsizetype kMaxUnsent = 16 * (8 + 4 * static_cast<qsizetype>(kSendCapacity));
+    static constexpr std::uint32_t kFlushTimer = 1;
+    static constexpr tv::Clock::Ms kFlushMs = 1;
     static constexpr std::size_t kReadChunk = 1 << 20;
+    // Payload bytes handed over and not yet taken by the window, beyond which the receiver reads no more.
+    static constexpr qsizetype kMaxBacklog = 8 * kMaxPayload;
     // The state message of the window itself (a failed send, a stop), not of a connection attempt.
     static constexpr std::int64_t kSenderLost = -1;
 
@@ -206,7 +211,8 @@ private:
         const tv::WindowHandle window = Handle();
         const QByteArray address = address_.toLatin1();
         const auto port = static_cast<std::uint16_t>(port_);
-        connector_.Post([this, window, address, port](std::stop_token stop) {
+        const std::int64_t attempt = senderAttempt_;
+        connector_.Post([this, window, address, port, attempt](std::stop_token stop) {
             Socket made = Connect(address, port, stop);
             if (stop.stop_requested()) return;
             const bool ok = made.Valid();
@@ -214,7 +220,7 @@ private:
                 std::lock_guard guard(handOver_);
                 pendingSender_ = std::move(made);
             }
-            tv::PostMessage(window, kSenderState, ok ? 1 : 0, senderAttempt_);
+            tv::PostMessage(window, kSenderState, ok ? 1 : 0, attempt);
         });
     }
 
@@ -222,7 +228,7 @@ private:
         sockaddr_in to{};
         to.sin_family = AF_INET;
         to.sin_port = htons(port);
-        if (address.isEmpty() || ::inet_pton(AF_INET, address.constData(), &to.sin_addr) != 1) return {};
+        if (address.isEmpty() || ::inet_aton(address.constData(), &to.sin_addr) == 0) return {};
         Socket s(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
         if (!s.Valid()) return {};
         SetStreamOptions(s.Get());
@@ -249,6 +255,8 @@ private:
             connecting_ = false;
         }
         if (connected) {
+            unsent_.clear();
+            StopFlushing();
             std::lock_guard guard(handOver_);
             senderSocket_ = std::move(pendingSender_);
         }
@@ -265,8 +273,12 @@ private:
             connector_.Stop();  // the attempt ends and is joined before anything it used goes
             connecting_ = false;
             ++senderAttempt_;
+            std::lock_guard guard(handOver_);
+            pendingSender_.Close();  // connected just before the stop: the peer must not be kept waiting
         }
         if (!senderConnected_) return;
+        unsent_.clear();
+        StopFlushing();
         senderSocket_.Close();
         senderConnected_ = false;
         qCDebug(lcExchange).noquote() << QStringLiteral("Посылающий порт отключается ...");
@@ -274,38 +286,67 @@ private:
         sendBuffer_.clear();
     }
 
+    // The frame goes out without waiting: what the socket does not take now is sent by the flush timer, on the
+    // clock, so the window thread never waits for a slow peer.
     void SendPacket() {
         const QByteArray frame = EncodeFrame(sendBuffer_);
-        if (SendAll(frame)) {
-            qCDebug(lcExchange).noquote() << QStringLiteral("Отправлены данные размером %1 байт").arg(frame.size() - 4);
+        if (!senderSocket_.Valid() || unsent_.size() + frame.size() > kMaxUnsent) {
+            SenderLost();
             return;
         }
+        if (unsent_.isEmpty()) lastProgress_ = tv::Clock::Now();
+        unsent_ += frame;
+        qCDebug(lcExchange).noquote() << QStringLiteral("Отправлены данные размером %1 байт").arg(frame.size() - 4);
+        Flush();
+    }
+
+    // Sends what the socket takes; fails on a send error or when nothing went out for kSendStallMs (a peer that
+    // stopped reading).
+    void Flush() {
+        while (!unsent_.isEmpty()) {
+            const ssize_t n = ::send(senderSocket_.Get(), unsent_.constData(), static_cast<std::size_t>(unsent_.size()),
+                                     MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n > 0) {
+                unsent_.remove(0, n);
+                lastProgress_ = tv::Clock::Now();
+                continue;
+            }
+            if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+                SenderLost();
+                return;
+            }
+            if (tv::Clock::Now() - lastProgress_ >= kSendStallMs) {
+                SenderLost();
+                return;
+            }
+            if (!flushing_) {
+                flushing_ = true;
+                SetTimer(kFlushTimer, kFlushMs);
+            }
+            return;
+        }
+        StopFlushing();
+    }
+
+    void StopFlushing() {
+        if (flushing_) KillTimer(kFlushTimer);
+        flushing_ = false;
+    }
+
+    void SenderLost() {
+        unsent_.clear();
+        StopFlushing();
         senderSocket_.Close();
         senderConnected_ = false;
         tv::PostMessage(Handle(), kSenderState, 0, kSenderLost);
     }
 
-    // Every byte, or false: no socket, a send error, or no progress for kSendStallMs (a peer that stopped reading).
-    bool SendAll(const QByteArray& frame) {
-        if (!senderSocket_.Valid()) return false;
-        qsizetype sent = 0;
-        QElapsedTimer stalled;
-        stalled.start();
-        while (sent < frame.size()) {
-            const ssize_t n = ::send(senderSocket_.Get(), frame.constData() + sent,
-                                     static_cast<std::size_t>(frame.size() - sent), MSG_NOSIGNAL | MSG_DONTWAIT);
-            if (n > 0) {
-                sent += n;
-                stalled.restart();
-                continue;
-            }
-            if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return false;
-            const qint64 left = kSendStallMs - stalled.elapsed();
-            if (left <= 0) return false;
-            pollfd p{senderSocket_.Get(), POLLOUT, 0};
-            ::poll(&p, 1, static_cast<int>(left));
+    void OnTimer(std::uint32_t id) override {
+        if (id == kFlushTimer) {
+            Flush();
+            return;
         }
-        return true;
+        CJovBasicOle::OnTimer(id);
     }
 
     // --- Receiving ---
@@ -358,20 +399,26 @@ private:
             std::vector<char> chunk(kReadChunk);
             bool open = true;
             while (open && !stop.stop_requested()) {
+                // The window has not taken what came so far: the peer waits, as TCP makes it.
+                if (Backlog() >= kMaxBacklog) {
+                    tv::Worker::Wait(stop, std::chrono::milliseconds(kPassMs));
+                    continue;
+                }
+                if (!Ready(peer.Get(), POLLIN)) {
+                    tv::Worker::Wait(stop, std::chrono::milliseconds(kPassMs));
+                    continue;
+                }
+                const ssize_t n = ::recv(peer.Get(), chunk.data(), chunk.size(), MSG_DONTWAIT);
+                if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) continue;
                 std::vector<QByteArray> payloads;
-                while (open && Ready(peer.Get(), POLLIN)) {
-                    const ssize_t n = ::recv(peer.Get(), chunk.data(), chunk.size(), MSG_DONTWAIT);
-                    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) break;
-                    open = n > 0 && reader.Feed({chunk.data(), static_cast<std::size_t>(n)}, payloads);
+                open = n > 0 && reader.Feed({chunk.data(), static_cast<std::size_t>(n)}, payloads);
+                if (payloads.empty()) continue;
+                std::lock_guard guard(handOver_);
+                for (QByteArray& p : payloads) {
+                    backlog_ += p.size();
+                    received_.push_back({reception, std::move(p)});
+                    tv::PostMessage(window, kPacketArrived, 0, reception);
                 }
-                if (!payloads.empty()) {
-                    std::lock_guard guard(handOver_);
-                    for (QByteArray& p : payloads) {
-                        received_.push_back({reception, std::move(p)});
-                        tv::PostMessage(window, kPacketArrived, 0, reception);
-                    }
-                }
-                if (open) tv::Worker::Wait(stop, std::chrono::milliseconds(kPassMs));
             }
         }
         if (stop.stop_requested()) return;
@@ -385,10 +432,12 @@ private:
         {
             std::lock_guard guard(handOver_);
             packets.swap(received_);
+            backlog_ = 0;
         }
         const tv::WindowHandle own = Handle();
         for (const Received& r : packets) {
-            if (r.reception != reception_ || r.payload.size() % 4 != 0) continue;
+            if (!receiverActive_ || r.reception != reception_) return;  // a receiver stopped the reception
+            if (r.payload.size() % 4 != 0) continue;
             const auto count = static_cast<std::int32_t>(r.payload.size() / 4);
             tv::ArrayView out = hostBuffer_;
             if (out.Floats().size() < static_cast<std::size_t>(count))
@@ -423,6 +472,12 @@ private:
         tv::PostMessage(Handle(), kReceiverState, 0, reception_);
         std::lock_guard guard(handOver_);
         received_.clear();
+        backlog_ = 0;
+    }
+
+    qsizetype Backlog() {
+        std::lock_guard guard(handOver_);
+        return backlog_;
     }
 
     tv::LResult WindowProc(tv::Message message, tv::WParam wParam, tv::LParam lParam) override {
@@ -473,12 +528,16 @@ private:
     bool senderConnected_ = false;
     std::int64_t senderAttempt_ = 0;
     Socket senderSocket_;
+    QByteArray unsent_;  // the frames' bytes that the socket has not taken yet
+    tv::Clock::Ms lastProgress_ = 0;
+    bool flushing_ = false;
     bool receiverActive_ = false;
     std::int64_t reception_ = 0;  // the current reception; messages of earlier ones are passed over
 
     std::mutex handOver_;  // the connected socket and the received packets, between the workers and the window
     Socket pendingSender_;
     std::deque<Received> received_;
+    qsizetype backlog_ = 0;  // the payload bytes in received_
 
     tv::WorkQueue connector_;  // last: joined before everything their jobs touch
     tv::WorkQueue listener_;

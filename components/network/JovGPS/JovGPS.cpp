@@ -47,7 +47,8 @@ public:
         m.Property(1, "InputPort", "Входной порт приёмника", &C::GetInputPort, &C::SetInputPort);
         m.Property(2, "OutputPort", "Выходной порт", &C::GetOutputPort, &C::SetOutputPort);
         m.Property(3, "BaudRate", "Скорость обмена, бод", &C::GetBaudRate, &C::SetBaudRate);
-        m.Method(4, "MultiSynchronizationData", "Данные синхронизации", &C::MultiSynchronizationData);
+        // Only the host's synchronisation service calls it, by id.
+        m.Method(4, "MultiSynchronizationData", "Данные синхронизации", &C::MultiSynchronizationData).Unlisted();
     }
 
     CJovGPSCtrl() { EnableConnectToServer(); }

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QtEndian>
 
 #include <arpa/inet.h>
@@ -12,6 +16,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <thread>
 #include <vector>
 
 namespace network_test {
@@ -245,13 +251,15 @@ TEST_F(EthernetTest, APeerThatStopsReadingFailsTheSendInBoundedTime) {
     const int accepted = ::accept(listening, nullptr, nullptr);
     ASSERT_GE(accepted, 0);
     c.SendFloats(kPacket, std::vector<float>(50000, 1));
+    // The sends never wait: the bytes the peer does not take wait on the clock, and a second of it without
+    // progress ends the connection.
     int pulses = 0;
-    for (; pulses < 1000 && LastState(c, kSending) != 0; ++pulses) {
+    for (; pulses < 300 && LastState(c, kSending) != 0; ++pulses) {
         c.SendInt(kPulse, 1);
-        rig_.Wait(1);
+        rig_.Wait(10);
     }
     EXPECT_EQ(LastState(c, kSending), 0);
-    EXPECT_LT(pulses, 1000);
+    EXPECT_LT(pulses, 300);
     // Not connected any more: a pulse reports 0 again.
     c.ClearSent();
     c.SendInt(kPulse, 1);
@@ -272,15 +280,151 @@ TEST_F(EthernetTest, ConnectingFailsPlainlyAndStopsCleanly) {
     ASSERT_TRUE(Until([&] { return c.Last(kSending) != nullptr; }));
     EXPECT_EQ(LastState(c, kSending), 0);
 
-    rig::Instance& d = Receiver(FreePort());
-    d.Set(u"Reciever", tv::VBool(false));
-    d.Set(u"Sender", tv::VBool(true));
-    d.Set(u"IPAddress", u"no address"_qs);
-    d.SendInt(kConnect, 1);
-    d.SendInt(kConnect, 0);
-    d.SendInt(kListen, 1);  // receiving not allowed
     rig_.Run(false);
-    rig_.Destroy(&d);
+}
+
+// A listener whose one place in its queue is taken: a connection attempt to it stays pending.
+struct FullListener {
+    int listening = ::socket(AF_INET, SOCK_STREAM, 0);
+    RawPeer filler;
+    std::int32_t port = 0;
+    FullListener() {
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(listening, reinterpret_cast<sockaddr*>(&at), sizeof at);
+        ::listen(listening, 0);
+        socklen_t size = sizeof at;
+        ::getsockname(listening, reinterpret_cast<sockaddr*>(&at), &size);
+        port = ntohs(at.sin_port);
+        filler.Connect(port);
+    }
+    ~FullListener() { ::close(listening); }
+};
+
+// An attempt really still connecting: a second start joins it rather than starting another, a stop cancels it,
+// and destroying the component while it connects or receives ends its workers.
+TEST_F(EthernetTest, AttemptsStillConnectingAreCancelledAndJoined) {
+    FullListener full;
+    rig::Instance& c = Sender(full.port);
+    rig_.Run(true);
+    rig_.Wait(20);
+    c.SendInt(kConnect, 1);
+    rig_.Wait(20);
+    EXPECT_EQ(c.Last(kSending), nullptr) << "still connecting";
+    c.SendInt(kConnect, 0);
+    rig_.Wait(20);
+    EXPECT_EQ(c.Last(kSending), nullptr);
+    c.SendInt(kConnect, 1);
+    rig_.Wait(20);
+    rig_.Destroy(&c);
+
+    const std::int32_t port = FreePort();
+    rig::Instance& r = Receiver(port);
+    r.Set(u"Sender", tv::VBool(true));
+    r.Set(u"IPAddress", u"127.0.0.1"_qs);
+    r.Set(u"Port", full.port);
+    rig_.Run(true);
+    RawPeer peer;
+    ASSERT_TRUE(peer.Connect(port));
+    ASSERT_TRUE(Until([&] { return LastState(r, kListening) == 1; }));
+    peer.Send(Header(0x89ABCDEF, 400));  // half a frame: the worker waits for the rest
+    rig_.Wait(10);
+    rig_.Destroy(&r);
+}
+
+// A stop that comes after the attempt connected and before the window heard of it closes that connection too, so
+// the far side, which takes only one peer, is not kept by one that never sends.
+TEST_F(EthernetTest, AStopClosesAConnectionMadeJustBeforeIt) {
+    const int listening = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listening, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+    ASSERT_EQ(::listen(listening, 1), 0);
+    socklen_t size = sizeof at;
+    ::getsockname(listening, reinterpret_cast<sockaddr*>(&at), &size);
+    rig::Instance& c = Sender(ntohs(at.sin_port));
+    rig_.Run(true);
+    const int accepted = ::accept(listening, nullptr, nullptr);
+    ASSERT_GE(accepted, 0);
+    c.SendInt(kConnect, 0);  // the attempt's message is still on its way
+    rig_.Wait(10);
+    EXPECT_NE(LastState(c, kSending), 1);
+    pollfd closed{accepted, POLLIN, 0};
+    ASSERT_EQ(::poll(&closed, 1, 5000), 1) << "the connection was left open";  // only a fault waits that long
+    char byte = 0;
+    EXPECT_EQ(::recv(accepted, &byte, 1, 0), 0);
+    ::close(accepted);
+    ::close(listening);
+}
+
+// A peer that sends without pause: the window takes the frames as they come, and a stop ends the reception at once.
+TEST_F(EthernetTest, APeerThatNeverPausesIsServedAndStopped) {
+    const std::int32_t port = FreePort();
+    rig::Instance& c = Receiver(port);
+    rig_.Run(true);
+    RawPeer peer;
+    ASSERT_TRUE(peer.Connect(port));
+    ASSERT_TRUE(Until([&] { return LastState(c, kListening) == 1; }));
+    std::thread flood([fd = peer.fd] {
+        const QByteArray frame = EncodeFrame(std::vector<float>(1000, 0.5f));
+        while (::send(fd, frame.constData(), static_cast<std::size_t>(frame.size()), MSG_NOSIGNAL) > 0) {
+        }
+    });
+    ASSERT_TRUE(Until([&] { return c.SentOn(kReceived).size() > 100; }));
+    EXPECT_EQ(c.Last(kReceived)->count, 1000);
+    c.SendInt(kListen, 0);
+    rig_.Wait(10);
+    EXPECT_EQ(LastState(c, kListening), 0);
+    ::shutdown(peer.fd, SHUT_RDWR);  // the flood ends when its connection does
+    flood.join();
+}
+
+// Stopping a reception and starting the next at once: the first one's end does not end the second.
+TEST_F(EthernetTest, ANewReceptionOutlivesTheEndOfThePrevious) {
+    const std::int32_t port = FreePort();
+    rig::Instance& c = Receiver(port);
+    rig_.Run(true);
+    {
+        RawPeer first;
+        ASSERT_TRUE(first.Connect(port));
+        ASSERT_TRUE(Until([&] { return LastState(c, kListening) == 1; }));
+        c.SendInt(kListen, 0);
+        c.SendInt(kListen, 1);
+    }
+    rig_.Wait(20);
+    RawPeer second;
+    ASSERT_TRUE(second.Connect(port));
+    c.ClearSent();
+    ASSERT_TRUE(Until([&] { return LastState(c, kListening) == 1; }));
+    second.Send(EncodeFrame(std::vector<float>{5}));
+    ASSERT_TRUE(Until([&] { return c.SentOn(kReceived).size() == 1; }));
+    EXPECT_EQ(c.Last(kReceived)->Floats(), std::vector<float>{5});
+    EXPECT_EQ(LastState(c, kListening), 1);
+}
+
+// A negative length ends the reception; after its peer closed nobody is accepted until reception starts again.
+TEST_F(EthernetTest, ANegativeLengthEndsTheReceptionAndOnlyANewStartListensAgain) {
+    const std::int32_t port = FreePort();
+    rig::Instance& c = Receiver(port);
+    rig_.Run(true);
+    {
+        RawPeer peer;
+        ASSERT_TRUE(peer.Connect(port));
+        ASSERT_TRUE(Until([&] { return LastState(c, kListening) == 1; }));
+        peer.Send(Header(0x89ABCDEF, -8) + EncodeFrame(std::vector<float>{1}));
+        ASSERT_TRUE(Until([&] { return LastState(c, kListening) == 0; }));
+    }
+    RawPeer late;
+    EXPECT_FALSE(late.Connect(port)) << "nothing listens";
+    c.SendInt(kListen, 1);
+    RawPeer again;
+    ASSERT_TRUE(again.Connect(port));
+    ASSERT_TRUE(Until([&] { return LastState(c, kListening) == 1; }));
+    again.Send(EncodeFrame(std::vector<float>{3}));
+    ASSERT_TRUE(Until([&] { return c.SentOn(kReceived).size() == 1; }));
+    EXPECT_EQ(c.Last(kReceived)->Floats(), std::vector<float>{3});
 }
 
 TEST_F(EthernetTest, SettingsSurviveAProject) {
@@ -293,6 +437,105 @@ TEST_F(EthernetTest, SettingsSurviveAProject) {
     EXPECT_EQ(opened.Get(u"RecievePort")->ToInt32(), 1234);
     EXPECT_EQ(opened.Get(u"Sender")->ToBool(), true);
     EXPECT_EQ(opened.Get(u"Reciever")->ToBool(), true);
+}
+
+// A second program with its own exchange: the rig on the command line, driven by JSON lines, in a process of its
+// own. Its clock moves only when it is told to wait.
+class OtherProgram {
+public:
+    OtherProgram() {
+        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process_.start(QString::fromLocal8Bit(std::getenv("TALVANE_ROOT")) + u"/bin/talvane-probe"_qs,
+                       {u"JOV.Ethernet.1"_qs});
+        started_ = process_.waitForStarted();
+    }
+    ~OtherProgram() {
+        process_.closeWriteChannel();
+        if (!process_.waitForFinished()) process_.kill();
+    }
+    bool Started() const { return started_; }
+
+    QJsonObject Ask(const QJsonObject& request) {
+        process_.write(QJsonDocument(request).toJson(QJsonDocument::Compact) + '\n');
+        while (!process_.canReadLine())
+            if (!process_.waitForReadyRead()) return {{u"error"_qs, u"no answer"_qs}};
+        return QJsonDocument::fromJson(process_.readLine()).object();
+    }
+    void Set(const char* name, const QJsonValue& value) {
+        Ask({{u"set"_qs, QString::fromLatin1(name)}, {u"value"_qs, value}});
+    }
+    QJsonObject Last(std::int32_t pin) { return Ask({{u"last"_qs, pin}}); }
+    std::int32_t State(std::int32_t pin) {
+        const QJsonObject last = Last(pin);
+        return last.value(u"count").toInt() > 0 ? last.value(u"int").toInt() : -1;
+    }
+
+private:
+    QProcess process_;
+    bool started_ = false;
+};
+
+// Two programs on the loopback address, each sending to the other's listening port.
+TEST_F(EthernetTest, ArraysCrossBothWaysBetweenTwoPrograms) {
+    OtherProgram other;
+    ASSERT_TRUE(other.Started());
+    const std::int32_t ours = FreePort(), theirs = FreePort();
+    rig::Instance& a = Receiver(ours);
+    a.Set(u"IPAddress", u"127.0.0.1"_qs);
+    a.Set(u"Port", theirs);
+    other.Set("Reciever", true);
+    other.Set("RecievePort", theirs);
+    other.Set("Sender", true);
+    other.Set("IPAddress", u"127.1"_qs);  // the short form of the address
+    other.Set("Port", ours);
+    // Both clocks move together, ten milliseconds a step.
+    const auto both = [&](const std::function<bool()>& done) {
+        for (int t = 0; t <= 5000; t += 10) {
+            if (done()) return true;
+            rig_.Wait(10);
+            other.Ask({{u"wait"_qs, 10}});
+        }
+        return false;
+    };
+    // Ours listens first, then theirs starts both sides, then ours connects.
+    rig_.Run(true);
+    other.Ask({{u"run"_qs, true}});
+    a.Set(u"Sender", tv::VBool(true));
+    a.SendInt(kConnect, 1);
+    ASSERT_TRUE(both([&] {
+        return LastState(a, kSending) == 1 && LastState(a, kListening) == 1 && other.State(kSending) == 1 &&
+               other.State(kListening) == 1;
+    }));
+
+    // Ours to theirs: a few values, then one full send buffer.
+    a.SendFloats(kPacket, {1.5f, -2, 3e-7f});
+    a.SendInt(kPulse, 1);
+    ASSERT_TRUE(both([&] { return other.Last(kReceived).value(u"count").toInt() == 1; }));
+    EXPECT_EQ(other.Last(kReceived).value(u"floats").toArray(), (QJsonArray{1.5, -2, static_cast<double>(3e-7f)}));
+    std::vector<float> ramp(50000);
+    for (std::size_t i = 0; i < ramp.size(); ++i)
+        ramp[i] = static_cast<float>(i) * 0.5f;
+    a.SendFloats(kPacket, ramp);
+    a.SendInt(kPulse, 1);
+    ASSERT_TRUE(both([&] { return other.Last(kReceived).value(u"count").toInt() == 2; }));
+    const QJsonArray arrived = other.Last(kReceived).value(u"floats").toArray();
+    ASSERT_EQ(arrived.size(), 50000);
+    EXPECT_EQ(arrived[49999].toDouble(), 24999.5);
+
+    // Theirs to ours: a single value, and an array (each read as it comes: they share the host buffer).
+    other.Ask({{u"send"_qs, kPacket}, {u"floats"_qs, QJsonArray{0.25}}});
+    other.Ask({{u"send"_qs, kPulse}, {u"int"_qs, 1}});
+    ASSERT_TRUE(both([&] { return a.SentOn(kReceived).size() == 1; }));
+    EXPECT_EQ(a.Last(kReceived)->Floats(), std::vector<float>{0.25f});
+    other.Ask({{u"send"_qs, kPacket}, {u"floats"_qs, QJsonArray{7, -8, 9}}});
+    other.Ask({{u"send"_qs, kPulse}, {u"int"_qs, 1}});
+    ASSERT_TRUE(both([&] { return a.SentOn(kReceived).size() == 2; }));
+    EXPECT_EQ(a.Last(kReceived)->Floats(), (std::vector<float>{7, -8, 9}));
+
+    // Their stop ends our reception: the peer closed.
+    other.Ask({{u"run"_qs, false}});
+    EXPECT_TRUE(both([&] { return LastState(a, kListening) == 0; }));
+    EXPECT_EQ(other.State(kSending), 0);
 }
 
 }  // namespace

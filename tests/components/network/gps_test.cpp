@@ -75,6 +75,9 @@ TEST_F(Gps, AFixReachesThePins) {
     // 2026-03-01 12:34:56.75 UTC.
     const double time = 1772368496.75;
     c.Call(u"MultiSynchronizationData", {Record(QStringLiteral("COM1"), time, 55.75, 37.62, 150, 0, 9)});
+    // The host calls it by id; the type information leaves it out.
+    for (const tv::FuncInfo& f : c.Target().GetTypeInfo().Functions())
+        EXPECT_NE(f.name, QStringLiteral("MultiSynchronizationData"));
     const QDateTime local = QDateTime::fromSecsSinceEpoch(1772368496, Qt::UTC).toLocalTime();
     ASSERT_NE(c.Last(1), nullptr);
     ASSERT_TRUE(c.Last(1)->typed && c.Last(1)->typed->Text());

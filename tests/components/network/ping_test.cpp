@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <thread>
+
 namespace network_test {
 namespace {
 
@@ -106,6 +109,54 @@ TEST_F(PingTest, DestroyingDuringASeriesJoinsItsWorker) {
     ping.SendInt(1, 1);
     rig_.Destroy(&ping);
     rig_.Wait(10);
+}
+
+// An address that takes the requests and never answers: the test runs it in a network of its own, where the
+// address is routed to the loopback device and nobody owns it (see the CMakeLists), so nothing leaves the machine.
+class SilentPingTest : public PingTest {
+protected:
+    void SetUp() override {
+        if (std::getenv("TALVANE_SILENT_HOST") == nullptr) GTEST_SKIP() << "needs a network of its own";
+        if (!CanPing()) GTEST_SKIP() << "this network allows no ICMP socket to this process";
+    }
+    static QString Silent() { return QString::fromLatin1(std::getenv("TALVANE_SILENT_HOST")); }
+};
+
+TEST_F(SilentPingTest, ASeriesOfUnansweredRequestsGivesZero) {
+    tv::net::CPing echo;
+    tv::net::PingReply reply;
+    EXPECT_FALSE(echo.Ping(Silent(), reply, 128, 100, 32, 0, false));
+    EXPECT_EQ(echo.LastError(), tv::net::kTimedOut) << "the request went out and its time ran out";
+
+    rig::Instance& ping = Ping(Silent());
+    ping.Set(u"Count", std::int32_t{2});
+    ping.Set(u"Timeout", std::int32_t{100});
+    rig_.Run(true);
+    ping.ClearSent();
+    ping.SendInt(1, 1);
+    rig_.Wait(10);
+    ASSERT_EQ(ping.SentOn(2).size(), 1u);
+    EXPECT_EQ(ping.Last(2)->AsInt(), 0);
+}
+
+// A stop ends a wait for an answer at once, however long its time-out: else these would wait for ten minutes.
+TEST_F(SilentPingTest, AStopEndsTheWaitForAnAnswer) {
+    tv::net::CPing echo;
+    std::stop_source stop;
+    bool answered = true;
+    std::thread waiting([&] {
+        tv::net::PingReply reply;
+        answered = echo.Ping(Silent(), reply, 128, 600000, 32, 0, false, stop.get_token());
+    });
+    stop.request_stop();
+    waiting.join();
+    EXPECT_FALSE(answered);
+
+    rig::Instance& ping = Ping(Silent());
+    ping.Set(u"Timeout", std::int32_t{600000});
+    rig_.Run(true);
+    ping.SendInt(1, 1);
+    rig_.Destroy(&ping);
 }
 
 }  // namespace

@@ -325,7 +325,11 @@ TEST_F(ServicesTest, ResultsGoToTheRecordTheirKindNamesAndTheRestIsDropped) {
     for (int i = 0; i < 4; ++i)
         fix[2 * i] = static_cast<std::uint8_t>("COM3"[i]);
     fix[20] = 42;
-    Program("Synchronization")->Deliver({UnitResult::Raw(BlockType::Bytes, 0, fix)});
+    std::vector<std::uint8_t> longer = fix;  // a longer block is read as its first 80 bytes
+    longer[20] = 43;
+    longer.resize(100, 7);
+    Program("Synchronization")
+        ->Deliver({UnitResult::Raw(BlockType::Bytes, 0, fix), UnitResult::Raw(BlockType::Bytes, 0, longer)});
     const std::vector<float> line = {0.5f, 1.5f, 2.5f};
     Program("SpectrUzk")->Deliver({UnitResult::Floats(105, line)});
     Settle();
@@ -346,11 +350,15 @@ TEST_F(ServicesTest, ResultsGoToTheRecordTheirKindNamesAndTheRestIsDropped) {
     EXPECT_EQ(watt[1].calls[0].first, 10);
     EXPECT_EQ(watt[1].calls[0].second[0].Get<Block>()->Size(), reading.size());
 
-    // Both GPS components of the port get the 80 bytes.
+    // Both GPS components of the port get 80 bytes of each block.
     for (const Component& each : gps) {
-        ASSERT_EQ(each.calls.size(), 1u);
-        EXPECT_EQ(each.calls[0].first, 4);
-        EXPECT_EQ(each.calls[0].second[0].Get<Block>()->Bytes()[20], 42);
+        ASSERT_EQ(each.calls.size(), 2u);
+        for (int k = 0; k < 2; ++k) {
+            EXPECT_EQ(each.calls[k].first, 4);
+            const Block* record = each.calls[k].second[0].Get<Block>();
+            ASSERT_EQ(record->Size(), 80u);
+            EXPECT_EQ(record->Bytes()[20], 42 + k);
+        }
     }
 
     // Spectrum: kind 105 is record 1 with sub-kind 5, and its own copy of the floats.
