@@ -1,0 +1,79 @@
+// The speech engine over espeak-ng, started once in synchronous mode; its state is global, so one lock guards it.
+#include "components/services/JOVTextToSpeech/speech_engine.h"
+
+#include <espeak-ng/speak_lib.h>
+
+#include <mutex>
+
+namespace jov::services {
+namespace {
+
+std::mutex& EngineLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+// The sample rate, 0 when the engine could not start; under the engine lock.
+int StartedEngine() {
+    static const int rate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, espeakINITIALIZE_DONT_EXIT);
+    return rate > 0 ? rate : 0;
+}
+
+struct SynthesisContext {
+    std::stop_token stop;
+    const std::function<bool(std::span<const std::int16_t>)>* sink;
+};
+
+// Answers 1 to end the synthesis.
+int OnSamples(short* samples, int count, espeak_EVENT* events) {
+    auto* context = events != nullptr ? static_cast<SynthesisContext*>(events->user_data) : nullptr;
+    if (context == nullptr) return 0;
+    if (context->stop.stop_requested()) return 1;
+    if (samples == nullptr || count <= 0) return 0;
+    return (*context->sink)(std::span<const std::int16_t>(samples, static_cast<std::size_t>(count))) ? 0 : 1;
+}
+
+QString FirstLanguage(const char* languages) {
+    // Pairs of a priority byte and a language text, the first pair first.
+    return languages != nullptr && languages[0] != 0 ? QString::fromUtf8(languages + 1) : QString();
+}
+
+}  // namespace
+
+std::vector<Voice> EngineVoices() {
+    std::lock_guard guard(EngineLock());
+    std::vector<Voice> own, others;
+    if (StartedEngine() == 0) return own;
+    const espeak_VOICE** voices = espeak_ListVoices(nullptr);
+    for (; voices != nullptr && *voices != nullptr; ++voices) {
+        const espeak_VOICE& v = **voices;
+        Voice voice{QString::fromUtf8(v.identifier), QString::fromUtf8(v.name), FirstLanguage(v.languages)};
+        (voice.language == QLatin1String(kDefaultLanguage) ? own : others).push_back(std::move(voice));
+    }
+    own.insert(own.end(), others.begin(), others.end());
+    return own;
+}
+
+int EngineRate() {
+    std::lock_guard guard(EngineLock());
+    return StartedEngine();
+}
+
+int Synthesize(const QString& text, const QString& voiceIdentifier, std::stop_token stop,
+               const std::function<bool(std::span<const std::int16_t>)>& sink) {
+    std::lock_guard guard(EngineLock());
+    const int rate = StartedEngine();
+    if (rate == 0) return 0;
+    const QByteArray voice = voiceIdentifier.toUtf8();
+    if ((voice.isEmpty() || espeak_SetVoiceByName(voice.constData()) != EE_OK) &&
+        espeak_SetVoiceByName(kDefaultLanguage) != EE_OK)
+        return 0;
+    espeak_SetSynthCallback(OnSamples);
+    SynthesisContext context{stop, &sink};
+    const QByteArray utf8 = text.toUtf8();
+    const espeak_ERROR result = espeak_Synth(utf8.constData(), static_cast<std::size_t>(utf8.size()) + 1, 0,
+                                             POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, &context);
+    return result == EE_OK ? rate : 0;
+}
+
+}  // namespace jov::services

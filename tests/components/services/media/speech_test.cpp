@@ -1,0 +1,157 @@
+// The speech engine alone (its voices, a Russian phrase into memory, a stop within a text), then the text-to-speech
+// component: its voice menu, its settings, and runs that stop while it speaks.
+#include "components/services/JOVTextToSpeech/speech_engine.h"
+#include "platform/window/questions.h"
+#include "tests/support/rig.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace services_test {
+namespace {
+
+using jov::services::EngineVoices;
+using jov::services::Synthesize;
+
+std::vector<std::int16_t> Speak(const QString& text, const QString& voice, std::stop_source* stopAfterFirst = nullptr,
+                                int* rate = nullptr) {
+    std::vector<std::int16_t> samples;
+    std::stop_source stop;
+    std::stop_source& source = stopAfterFirst != nullptr ? *stopAfterFirst : stop;
+    const int r = Synthesize(text, voice, source.get_token(), [&](std::span<const std::int16_t> piece) {
+        samples.insert(samples.end(), piece.begin(), piece.end());
+        if (stopAfterFirst != nullptr) stopAfterFirst->request_stop();
+        return true;
+    });
+    if (rate != nullptr) *rate = r;
+    return samples;
+}
+
+double Rms(const std::vector<std::int16_t>& samples) {
+    double sum = 0;
+    for (const std::int16_t s : samples)
+        sum += static_cast<double>(s) * s;
+    return samples.empty() ? 0 : std::sqrt(sum / static_cast<double>(samples.size()));
+}
+
+TEST(SpeechEngineTest, RussianVoicesComeFirst) {
+    const std::vector<jov::services::Voice> voices = EngineVoices();
+    ASSERT_GT(voices.size(), 10u) << "the engine's voices are needed (scripts/packages.txt)";
+    EXPECT_EQ(voices.front().language, u"ru"_qs);
+    EXPECT_FALSE(voices.front().name.isEmpty());
+    EXPECT_FALSE(voices.front().identifier.isEmpty());
+}
+
+// Eleven words at the engine's usual pace of about 175 a minute take some four seconds; far less or far more means
+// that the words were not spoken.
+TEST(SpeechEngineTest, ARussianPhraseIsSpokenIntoMemory) {
+    const QString phrase = u"Внимание! Давление в первом контуре превышает допустимое значение на десять процентов."_qs;
+    int rate = 0;
+    const std::vector<std::int16_t> samples = Speak(phrase, EngineVoices().front().identifier, nullptr, &rate);
+    ASSERT_GT(rate, 0);
+    const double seconds = static_cast<double>(samples.size()) / rate;
+    EXPECT_GT(seconds, 2.0);
+    EXPECT_LT(seconds, 12.0);
+    EXPECT_GT(Rms(samples), 300.0);  // not silence
+    // An unknown voice speaks with the default one, Russian: the engine's lengths vary by a few per cent from one
+    // synthesis to the next, while an English voice reads the same letters quite otherwise.
+    const double russian = static_cast<double>(Speak(phrase, u"ru"_qs).size());
+    EXPECT_NEAR(static_cast<double>(Speak(phrase, u"no such voice"_qs).size()) / russian, 1.0, 0.05);
+    EXPECT_GT(std::abs(static_cast<double>(Speak(phrase, u"en"_qs).size()) / russian - 1.0), 0.3);
+}
+
+TEST(SpeechEngineTest, AStopEndsTheTextBeingSpoken) {
+    const QString text = u"Первая строка. Вторая строка. Третья строка. Четвёртая строка. Пятая строка."_qs;
+    const std::size_t whole = Speak(text, {}).size();
+    std::stop_source stop;
+    const std::size_t stopped = Speak(text, {}, &stop).size();
+    EXPECT_GT(stopped, 0u);
+    EXPECT_LT(stopped * 4, whole);
+}
+
+class MenuAnswer final : public tv::UnattendedQuestions {
+public:
+    MenuAnswer() { tv::Questions::Install(this); }
+    ~MenuAnswer() override { tv::Questions::Install(nullptr); }
+    MenuAnswer(const MenuAnswer&) = delete;
+    MenuAnswer& operator=(const MenuAnswer&) = delete;
+    int PopupMenu(tv::WindowHandle, const std::vector<tv::MenuItem>& items, int, int) override {
+        shown = items;
+        return choice;
+    }
+    int choice = 0;
+    std::vector<tv::MenuItem> shown;
+};
+
+class SpeechTest : public ::testing::Test {
+protected:
+    rig::Rig rig_;
+};
+
+TEST_F(SpeechTest, TheMenuListsTheEnginesVoicesAndTheChoiceIsKept) {
+    const std::vector<jov::services::Voice> voices = EngineVoices();
+    ASSERT_GT(voices.size(), 2u);
+    MenuAnswer menu;
+    rig::Instance& speech = rig_.Make(u"JOV.TextToSpeech.1");
+    EXPECT_EQ(speech.Get(u"SpeechEngine")->ToText(), QString());
+    menu.choice = 1002;
+    speech.Scheme().SendMessage(jov::message::kOpenSettings, 0, 0);
+    ASSERT_EQ(menu.shown.size(), std::min<std::size_t>(voices.size(), 301));
+    EXPECT_EQ(menu.shown[0].id, 1000);
+    EXPECT_EQ(menu.shown[2].text, voices[2].name);
+    EXPECT_TRUE(menu.shown[0].checked);  // a new component speaks with the first voice
+    EXPECT_FALSE(menu.shown[2].checked);
+    EXPECT_EQ(speech.Get(u"SpeechEngine")->ToText(), voices[2].name);
+    speech.Scheme().SendMessage(jov::message::kOpenSettings, 0, 0);
+    EXPECT_TRUE(menu.shown[2].checked);
+    EXPECT_FALSE(menu.shown[0].checked);
+    // A name that is not installed checks nothing.
+    speech.Set(u"SpeechEngine", u"Нет такого голоса"_qs);
+    menu.choice = 0;
+    speech.Scheme().SendMessage(jov::message::kOpenSettings, 0, 0);
+    for (const tv::MenuItem& item : menu.shown)
+        EXPECT_FALSE(item.checked) << item.text.toStdString();
+    EXPECT_EQ(speech.Get(u"SpeechEngine")->ToText(), u"Нет такого голоса"_qs);
+}
+
+TEST_F(SpeechTest, TheTextAndTheVoiceAreKept) {
+    const std::vector<jov::services::Voice> voices = EngineVoices();
+    ASSERT_GT(voices.size(), 1u);
+    rig::Instance& speech = rig_.Make(u"JOV.TextToSpeech.1");
+    speech.SendText(1, u"Температура в норме"_qs);
+    EXPECT_EQ(speech.Get(u"SpeechText")->ToText(), u"Температура в норме"_qs);
+    speech.Set(u"SpeechText", u"Насос\tвключён\r\n"_qs);
+    speech.Set(u"SpeechEngine", voices[1].name);
+    rig::Instance& opened = rig_.SaveAndOpen(speech);
+    EXPECT_EQ(opened.Get(u"SpeechText")->ToText(), u"Насос\tвключён\r\n"_qs);
+    EXPECT_EQ(opened.Get(u"SpeechEngine")->ToText(), voices[1].name);
+    ASSERT_EQ(opened.Pins().size(), 2u);
+    EXPECT_EQ(opened.Pins()[0].type, jov::PinType::IN_STRING);
+    EXPECT_EQ(opened.Pins()[1].type, jov::PinType::IN_MANAGE);
+}
+
+// Texts queued while stopped, one burst while running, control characters among them: the worker speaks them and a
+// stop, or the component's end, cancels the speech and joins the worker.
+TEST_F(SpeechTest, AStopOrTheEndCancelsTheSpeechAndJoinsTheWorker) {
+    rig::Instance& speech = rig_.Make(u"JOV.TextToSpeech.1");
+    speech.SendText(1, u"Ожидание запуска"_qs);
+    rig_.Run(true);
+    for (const QString& text : {u"Первый"_qs, u"\x07\x1b[0m второй \x00 текст"_qs, QString(2000, u'а')})
+        speech.SendText(1, text);
+    rig_.Wait(200);
+    rig_.Run(false);
+    rig_.Run(true);
+    speech.SendText(1, u"Снова"_qs);
+    rig_.Wait(100);
+    rig::Instance& second = rig_.Make(u"JOV.TextToSpeech.1");
+    rig_.Run(true);
+    second.SendText(1, QString(500, u'я'));
+    rig_.Wait(60);
+    rig_.Destroy(&second);
+    rig_.Destroy(&speech);
+    rig_.Wait(10);
+}
+
+}  // namespace
+}  // namespace services_test
