@@ -3,14 +3,12 @@
 #include "base/component.h"
 #include "components/channels/JOVListener/sound_output.h"
 #include "components/services/JOVTextToSpeech/speech_engine.h"
+#include "components/services/JOVTextToSpeech/speech_queue.h"
 #include "platform/window/questions.h"
 #include "platform/window/worker.h"
 
 #include <QCursor>
 #include <QMediaDevices>
-
-#include <deque>
-#include <mutex>
 
 namespace jov::services {
 
@@ -39,7 +37,7 @@ public:
 private:
     enum Pin { kInput = 1 };
     static constexpr int kFirstVoiceCommand = 1000, kLastVoiceCommand = 1300;
-    static constexpr std::chrono::milliseconds kQueuePause{50}, kRoomPause{10};
+    static constexpr std::chrono::milliseconds kRoomPause{10};
     static constexpr std::int32_t kBlockSamples = 2048;
 
     void OnCreate() override {
@@ -70,8 +68,7 @@ private:
         const QString* text = in.value != nullptr && in.value->kind == kind::kText ? in.value->Text() : nullptr;
         if (in.pin == kInput && text != nullptr) {
             text_ = *text;
-            std::lock_guard guard(queueLock_);
-            queue_.push_back(*text);
+            queue_.Append(*text);
         }
         CJovBasicOle::RefreshDataU(in);
     }
@@ -119,40 +116,27 @@ private:
     // The stop ends the text being spoken and joins the worker before the queue is emptied.
     void StopSpeaking() {
         worker_.Stop();
-        std::lock_guard guard(queueLock_);
-        queue_.clear();
+        queue_.Clear();
     }
 
-    std::optional<QString> FirstQueued() {
-        std::lock_guard guard(queueLock_);
-        if (queue_.empty()) return std::nullopt;
-        return queue_.front();
-    }
-
-    // The worker: each queued text spoken to its end before it leaves the queue, then a pause.
+    // The worker: the queue's loop, each text synthesised piece by piece into the sound output as it takes them.
     void Speak(std::stop_token stop, const QString& voice, const QAudioDevice& device) {
         channels::listener::SoundOutput out(device);
         const int rate = EngineRate();
-        while (!stop.stop_requested()) {
-            while (const std::optional<QString> text = FirstQueued()) {
-                if (rate > 0 && !out.IsOpen()) out.Open(rate, kBlockSamples);
-                Synthesize(*text, voice, stop, [&](std::span<const std::int16_t> samples) {
-                    while (!samples.empty()) {
-                        while (!out.HasRoom())
-                            if (!tv::Worker::Wait(stop, kRoomPause)) return false;
-                        const auto block = samples.first(std::min<std::size_t>(samples.size(), kBlockSamples));
-                        out.Write(block);
-                        out.Serve();
-                        samples = samples.subspan(block.size());
-                    }
-                    return !stop.stop_requested();
-                });
-                if (stop.stop_requested()) return;
-                std::lock_guard guard(queueLock_);
-                if (!queue_.empty()) queue_.pop_front();
-            }
-            tv::Worker::Wait(stop, kQueuePause);
-        }
+        queue_.Run(stop, [&](const QString& text, std::stop_token stop) {
+            if (rate > 0 && !out.IsOpen()) out.Open(rate, kBlockSamples);
+            Synthesize(text, voice, stop, [&](std::span<const std::int16_t> samples) {
+                while (!samples.empty()) {
+                    while (!out.HasRoom())
+                        if (!tv::Worker::Wait(stop, kRoomPause)) return false;
+                    const auto block = samples.first(std::min<std::size_t>(samples.size(), kBlockSamples));
+                    out.Write(block);
+                    out.Serve();
+                    samples = samples.subspan(block.size());
+                }
+                return !stop.stop_requested();
+            });
+        });
     }
 
     void OnClose() override {
@@ -164,8 +148,7 @@ private:
     QString voiceName_;
     int voiceIndex_ = 0;  // the first voice of the list until one is chosen; -1 when the name matches none
     std::vector<Voice> voices_;
-    std::mutex queueLock_;  // the queue, which the GUI thread fills and empties and the worker takes from
-    std::deque<QString> queue_;
+    SpeechQueue queue_;
     tv::Worker worker_;  // last: stopped and joined before what it speaks from goes
 };
 

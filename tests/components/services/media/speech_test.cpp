@@ -1,12 +1,15 @@
 // The speech engine alone (its voices, a Russian phrase into memory, a stop within a text), then the text-to-speech
 // component: its voice menu, its settings, and runs that stop while it speaks.
 #include "components/services/JOVTextToSpeech/speech_engine.h"
+#include "components/services/JOVTextToSpeech/speech_queue.h"
 #include "platform/window/questions.h"
+#include "platform/window/worker.h"
 #include "tests/support/rig.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <mutex>
 
 namespace services_test {
 namespace {
@@ -68,6 +71,72 @@ TEST(SpeechEngineTest, AStopEndsTheTextBeingSpoken) {
     const std::size_t stopped = Speak(text, {}, &stop).size();
     EXPECT_GT(stopped, 0u);
     EXPECT_LT(stopped * 4, whole);
+}
+
+// The queue's worker with a speaker that notes what it was given; a text "long" lasts an hour unless a stop comes.
+class SpeechQueueTest : public ::testing::Test {
+protected:
+    void Start() {
+        worker_.Start([this](std::stop_token stop) {
+            queue_.Run(stop, [this](const QString& text, std::stop_token stop) {
+                const bool whole = text != u"long"_qs || tv::Worker::Wait(stop, std::chrono::hours(1));
+                std::lock_guard guard(lock_);
+                spoken_.push_back(whole ? text : text + u" (cut)"_qs);
+            });
+        });
+    }
+    QStringList Spoken() {
+        std::lock_guard guard(lock_);
+        return std::exchange(spoken_, {});
+    }
+    // As the component stops: the worker joined, then the queue emptied.
+    void Stop() {
+        worker_.Stop();
+        queue_.Clear();
+    }
+
+    rig::Rig rig_;  // the clock in manual mode
+    std::mutex lock_;
+    QStringList spoken_;
+    jov::services::SpeechQueue queue_;
+    tv::Worker worker_;
+};
+
+TEST_F(SpeechQueueTest, ABurstIsSpokenInArrivalOrderAndTextsWaitForTheStart) {
+    queue_.Append(u"ждёт запуска"_qs);
+    rig_.Wait(100);
+    EXPECT_TRUE(Spoken().isEmpty());
+    Start();
+    rig_.Wait(60);
+    EXPECT_EQ(Spoken(), QStringList{u"ждёт запуска"_qs});
+    for (const char16_t* text : {u"один", u"два", u"три"})
+        queue_.Append(QString::fromUtf16(text));
+    rig_.Wait(60);
+    EXPECT_EQ(Spoken(), (QStringList{u"один"_qs, u"два"_qs, u"три"_qs}));
+    EXPECT_EQ(queue_.Size(), 0u);
+    Stop();
+    // A text that arrives while stopped is dropped by a stop that comes first.
+    queue_.Append(u"лишний"_qs);
+    Stop();
+    Start();
+    rig_.Wait(60);
+    EXPECT_TRUE(Spoken().isEmpty());
+    Stop();
+}
+
+TEST_F(SpeechQueueTest, AStopCutsTheTextBeingSpokenAndDropsTheRest) {
+    queue_.Append(u"long"_qs);
+    queue_.Append(u"after"_qs);
+    Start();
+    rig_.Wait(1000);
+    EXPECT_TRUE(Spoken().isEmpty());  // still speaking the first
+    Stop();
+    EXPECT_EQ(Spoken(), QStringList{u"long (cut)"_qs});
+    EXPECT_EQ(queue_.Size(), 0u);
+    Start();
+    rig_.Wait(60);
+    EXPECT_TRUE(Spoken().isEmpty());
+    Stop();
 }
 
 class MenuAnswer final : public tv::UnattendedQuestions {
