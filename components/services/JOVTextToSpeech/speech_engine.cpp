@@ -1,6 +1,8 @@
 // The speech engine over espeak-ng, started once in synchronous mode; its state is global, so one lock guards it.
 #include "components/services/JOVTextToSpeech/speech_engine.h"
 
+#include "platform/window/worker.h"
+
 #include <espeak-ng/speak_lib.h>
 
 #include <mutex>
@@ -8,12 +10,14 @@
 namespace jov::services {
 namespace {
 
+constexpr std::chrono::milliseconds kTurnPause{10};
+
 std::mutex& EngineLock() {
     static std::mutex lock;
     return lock;
 }
 
-// The sample rate, 0 when the engine could not start; under the engine lock.
+// The sample rate, 0 when the engine could not start. Started once, before anything else reaches the engine.
 int StartedEngine() {
     static const int rate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, espeakINITIALIZE_DONT_EXIT);
     return rate > 0 ? rate : 0;
@@ -40,30 +44,39 @@ QString FirstLanguage(const char* languages) {
 
 }  // namespace
 
+// Read once, by the first component as it is made, before any of them speaks: so a component made while another
+// speaks never waits for the engine on the GUI thread.
 std::vector<Voice> EngineVoices() {
-    std::lock_guard guard(EngineLock());
-    std::vector<Voice> own, others;
-    if (StartedEngine() == 0) return own;
-    const espeak_VOICE** voices = espeak_ListVoices(nullptr);
-    for (; voices != nullptr && *voices != nullptr; ++voices) {
-        const espeak_VOICE& v = **voices;
-        Voice voice{QString::fromUtf8(v.identifier), QString::fromUtf8(v.name), FirstLanguage(v.languages)};
-        (voice.language == QLatin1String(kDefaultLanguage) ? own : others).push_back(std::move(voice));
-    }
-    own.insert(own.end(), others.begin(), others.end());
-    return own;
+    static const std::vector<Voice> list = [] {
+        std::lock_guard guard(EngineLock());
+        std::vector<Voice> own, others;
+        if (StartedEngine() == 0) return own;
+        const espeak_VOICE** voices = espeak_ListVoices(nullptr);
+        for (; voices != nullptr && *voices != nullptr; ++voices) {
+            const espeak_VOICE& v = **voices;
+            Voice voice{QString::fromUtf8(v.identifier), QString::fromUtf8(v.name), FirstLanguage(v.languages)};
+            (voice.language == QLatin1String(kDefaultLanguage) ? own : others).push_back(std::move(voice));
+        }
+        own.insert(own.end(), others.begin(), others.end());
+        return own;
+    }();
+    return list;
 }
 
 int EngineRate() {
-    std::lock_guard guard(EngineLock());
     return StartedEngine();
 }
 
 int Synthesize(const QString& text, const QString& voiceIdentifier, std::stop_token stop,
                const std::function<bool(std::span<const std::int16_t>)>& sink) {
-    std::lock_guard guard(EngineLock());
     const int rate = StartedEngine();
     if (rate == 0) return 0;
+    // While another component speaks, this one waits its turn on the clock, so that a stop ends the wait.
+    std::unique_lock guard(EngineLock(), std::try_to_lock);
+    while (!guard.owns_lock()) {
+        if (!tv::Worker::Wait(stop, kTurnPause)) return 0;
+        guard.try_lock();
+    }
     const QByteArray voice = voiceIdentifier.toUtf8();
     if ((voice.isEmpty() || espeak_SetVoiceByName(voice.constData()) != EE_OK) &&
         espeak_SetVoiceByName(kDefaultLanguage) != EE_OK)

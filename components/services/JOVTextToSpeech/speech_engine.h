@@ -18,7 +18,8 @@ struct Voice {
     QString language;    // its first language, "ru" say
 };
 
-// The installed voices; those of Russian first, then the rest in the engine's order. Empty without the engine.
+// The installed voices, read once a process: those of Russian first, then the rest in the engine's order. Empty
+// without the engine.
 std::vector<Voice> EngineVoices();
 
 // The language whose voice speaks when none is chosen or the chosen one is not installed.
@@ -29,7 +30,8 @@ int EngineRate();
 
 // Speaks `text` with the voice of that identifier (the default language's when empty or unknown), handing each
 // piece of samples to `sink`, which answers false to end early; a stop ends it as well. Answers the sample rate, 0
-// when the engine cannot be used.
+// when the engine cannot be used or the stop came first. While another text is being spoken it waits its turn on the
+// clock, as workers wait.
 int Synthesize(const QString& text, const QString& voiceIdentifier, std::stop_token stop,
                const std::function<bool(std::span<const std::int16_t>)>& sink);
 
