@@ -83,7 +83,11 @@ int Synthesize(const QString& text, const QString& voiceIdentifier, std::stop_to
         return 0;
     espeak_SetSynthCallback(OnSamples);
     SynthesisContext context{stop, &sink};
-    const QByteArray utf8 = text.toUtf8();
+    // Control characters are read as blanks: a NUL would end the text early, and the others are nothing to say.
+    QString plain = text;
+    for (QChar& c : plain)
+        if (c.category() == QChar::Other_Control) c = u' ';
+    const QByteArray utf8 = plain.toUtf8();
     const espeak_ERROR result = espeak_Synth(utf8.constData(), static_cast<std::size_t>(utf8.size()) + 1, 0,
                                              POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, &context);
     return result == EE_OK ? rate : 0;

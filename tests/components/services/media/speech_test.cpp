@@ -64,6 +64,17 @@ TEST(SpeechEngineTest, ARussianPhraseIsSpokenIntoMemory) {
     EXPECT_GT(std::abs(static_cast<double>(Speak(phrase, u"en"_qs).size()) / russian - 1.0), 0.3);
 }
 
+// A NUL or another control character in a text does not end it: what follows is spoken too.
+TEST(SpeechEngineTest, ControlCharactersDoNotEndTheText) {
+    const QString words = u"Насос номер два остановлен по команде оператора"_qs;
+    const double plain = static_cast<double>(Speak(u"Внимание. "_qs + words, u"ru"_qs).size());
+    QString controlled = u"Внимание."_qs;
+    for (char16_t c = 0; c < 0x20; ++c)
+        controlled += QChar(c);
+    const double spoken = static_cast<double>(Speak(controlled + words, u"ru"_qs).size());
+    EXPECT_NEAR(spoken / plain, 1.0, 0.1);
+}
+
 TEST(SpeechEngineTest, AStopEndsTheTextBeingSpoken) {
     const QString text = u"Первая строка. Вторая строка. Третья строка. Четвёртая строка. Пятая строка."_qs;
     const std::size_t whole = Speak(text, {}).size();
@@ -195,6 +206,11 @@ TEST_F(SpeechTest, TheTextAndTheVoiceAreKept) {
     rig::Instance& opened = rig_.SaveAndOpen(speech);
     EXPECT_EQ(opened.Get(u"SpeechText")->ToText(), u"Насос\tвключён\r\n"_qs);
     EXPECT_EQ(opened.Get(u"SpeechEngine")->ToText(), voices[1].name);
+    MenuAnswer menu;
+    opened.Scheme().SendMessage(jov::message::kOpenSettings, 0, 0);
+    ASSERT_GT(menu.shown.size(), 1u);
+    EXPECT_TRUE(menu.shown[1].checked);  // the opened component speaks with the voice it was saved with
+    EXPECT_FALSE(menu.shown[0].checked);
     ASSERT_EQ(opened.Pins().size(), 2u);
     EXPECT_EQ(opened.Pins()[0].type, jov::PinType::IN_STRING);
     EXPECT_EQ(opened.Pins()[1].type, jov::PinType::IN_MANAGE);
