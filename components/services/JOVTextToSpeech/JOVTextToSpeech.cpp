@@ -1,7 +1,7 @@
 // Text-to-speech: every text on the input joins a queue, and while the project runs a worker speaks the queued
 // texts in order with the chosen voice. A stop cancels the text being spoken and empties the queue.
 #include "base/component.h"
-#include "components/channels/JOVListener/sound_output.h"
+#include "components/channels/common/sound_output.h"
 #include "components/services/JOVTextToSpeech/speech_engine.h"
 #include "components/services/JOVTextToSpeech/speech_queue.h"
 #include "platform/window/questions.h"
@@ -121,7 +121,7 @@ private:
 
     // The worker: the queue's loop, each text synthesised piece by piece into the sound output as it takes them.
     void Speak(std::stop_token stop, const QString& voice, const QAudioDevice& device) {
-        channels::listener::SoundOutput out(device);
+        channels::SoundOutput out(device);
         const int rate = EngineRate();
         queue_.Run(stop, [&](const QString& text, std::stop_token stop) {
             if (rate > 0 && !out.IsOpen()) out.Open(rate, kBlockSamples);
