@@ -166,6 +166,12 @@ std::optional<QString> QtQuestions::InputText(WindowHandle, const QString& promp
     return text;
 }
 
+std::optional<QString> QtQuestions::ChooseFolder(WindowHandle, const QString& title, const QString& start) {
+    const QString folder = QFileDialog::getExistingDirectory(Owner(), title, start);
+    if (folder.isEmpty()) return std::nullopt;
+    return folder;
+}
+
 int QtQuestions::PopupMenu(WindowHandle, const std::vector<MenuItem>& items, int x, int y) {
     QMenu menu(Owner());
     menu.setObjectName(QStringLiteral("popupMenu"));

@@ -22,6 +22,7 @@ public:
     int PopupMenu(WindowHandle owner, const std::vector<MenuItem>& items, int x, int y) override;
     std::optional<QString> InputText(WindowHandle owner, const QString& prompt, const QString& title,
                                      const QString& initial) override;
+    std::optional<QString> ChooseFolder(WindowHandle owner, const QString& title, const QString& start) override;
 
     // Makes a window the owner of the questions asked while the scope lives, so that they show in front of it.
     class OwnerScope {

@@ -43,6 +43,10 @@ std::optional<QString> Questions::InputText(WindowHandle, const QString&, const 
     return std::nullopt;
 }
 
+std::optional<QString> Questions::ChooseFolder(WindowHandle, const QString&, const QString&) {
+    return std::nullopt;
+}
+
 Questions& Questions::Current() {
     static UnattendedQuestions unattended;
     Questions* q = installed.load();

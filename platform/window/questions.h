@@ -57,6 +57,9 @@ public:
     // it is not shown and gets the safe answer for its buttons.
     virtual Answer ShowBox(WindowHandle owner, const QString& title, Buttons buttons,
                            const std::function<Answer()>& show);
+    // An existing folder picked by the user, the dialog starting at `start`; null when the user cancels.
+    // Unattended, the question is cancelled.
+    virtual std::optional<QString> ChooseFolder(WindowHandle owner, const QString& title, const QString& start);
 
     // The service in use. Until one is installed, questions get the unattended answer: the safe choice (Cancel, No),
     // or Ok where that is the only button, and the text is written to standard error.

@@ -310,6 +310,7 @@ QSize GallerySize(const QString& progId, QSize own) {
         {QStringLiteral("JOV.JovComboBox.1"), QSize(180, 26)},
         {QStringLiteral("JOV.LineSelector.1"), QSize(160, 200)},
         {QStringLiteral("JOV.Knob.1"), QSize(150, 150)},
+        {QStringLiteral("JOV.DataBase.1"), QSize(660, 220)},
     };
     const auto size = sizes.find(progId);
     return size == sizes.end() ? own : own.expandedTo(size->second);
@@ -344,6 +345,7 @@ std::vector<Showing> GalleryShowings() {
         {"JOV.JovComboBox.1", u"Data", lines},
         {"JOV.TextField.1", u"Text", QStringLiteral("Текст поля")},
         {"JOV.BlockCtrl.1", u"Text", QStringLiteral("Надпись группы")},
+        {"JOV.DataBase.1", u"PanelVisible", Variant(VBool(true))},
     };
 }
 

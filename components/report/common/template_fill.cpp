@@ -1,7 +1,13 @@
 // Placeholders, their filling and the naming of report files.
 #include "components/report/common/template_fill.h"
 
+#include "platform/files/paths.h"
+
+#include <QDir>
 #include <QFileInfo>
+#include <QHash>
+
+#include <algorithm>
 
 namespace jov::report {
 namespace {
@@ -42,9 +48,58 @@ bool FillFirst(QString& text, const QString& placeholder, const QString& value) 
     return true;
 }
 
+namespace {
+
+// The walk behind FillTemplate. An occurrence of entry k's placeholder becomes k's value, in which only the
+// placeholders of later entries are filled in turn: just what filling entry after entry from the start gives.
+class TemplateFiller {
+public:
+    TemplateFiller(const std::vector<NamedValue>& store, const PlaceholderForm& form) : store_(store), form_(form) {
+        for (int i = 0; i < int(store.size()); ++i)
+            index_.insert(store[i].name, i);
+    }
+
+    QString Expand(QStringView source, int after) const {
+        QString out;
+        qsizetype copied = 0;
+        for (qsizetype p = source.indexOf(form_.open); p >= 0;) {
+            const qsizetype nameStart = p + form_.open.size();
+            const qsizetype close = source.indexOf(form_.close, nameStart);
+            if (close < 0) break;
+            const auto found = index_.constFind(source.sliced(nameStart, close - nameStart).toString());
+            if (found == index_.cend() || *found <= after) {
+                p = source.indexOf(form_.open, p + 1);
+                continue;
+            }
+            out += source.sliced(copied, p - copied);
+            out += Expand(store_[*found].value, *found);
+            copied = close + form_.close.size();
+            p = source.indexOf(form_.open, copied);
+        }
+        if (copied == 0) return source.toString();
+        out += source.sliced(copied);
+        return out;
+    }
+
+private:
+    const std::vector<NamedValue>& store_;
+    const PlaceholderForm& form_;
+    QHash<QString, int> index_;
+};
+
+}  // namespace
+
 void FillTemplate(QString& text, const std::vector<NamedValue>& store, const PlaceholderForm& form) {
-    for (const NamedValue& entry : store)
-        FillAll(text, Placeholder(entry.name, form), entry.value);
+    // A name holding the close marker cannot be read off the text; such a store is filled entry by entry.
+    const bool walkable = std::none_of(store.begin(), store.end(), [&](const NamedValue& entry) {
+        return entry.name.contains(form.close) || entry.name.isEmpty();
+    });
+    if (!walkable) {
+        for (const NamedValue& entry : store)
+            FillAll(text, Placeholder(entry.name, form), entry.value);
+        return;
+    }
+    text = TemplateFiller(store, form).Expand(text, -1);
 }
 
 void ReplaceLeftovers(QString& text, const PlaceholderForm& form, const QString& replacement) {
@@ -65,6 +120,40 @@ void ReplaceLeftovers(QString& text, const PlaceholderForm& form, const QString&
         text.replace(start, end + form.close.size() - start, replacement);
         from = start + replacement.size();
     }
+}
+
+QString EscapeXml(const QString& value) {
+    QString out;
+    out.reserve(value.size());
+    for (const QChar c : value) {
+        if (c == u'&')
+            out += QStringLiteral("&amp;");
+        else if (c == u'<')
+            out += QStringLiteral("&lt;");
+        else if (c == u'>')
+            out += QStringLiteral("&gt;");
+        else
+            out += c;
+    }
+    return out;
+}
+
+QString ReportPathFromName(const QString& folder, const QString& name) {
+    if (name.isEmpty() || name.startsWith(u'.')) return {};
+    int depth = 0;
+    const QStringList steps = QString(name).replace(u'\\', u'/').split(u'/', Qt::SkipEmptyParts);
+    if (steps.isEmpty() || name.endsWith(u'/') || name.endsWith(u'\\')) return {};
+    for (const QString& step : steps) {
+        if (step == u"..")
+            --depth;
+        else if (step != u".")
+            ++depth;
+        if (depth < 0) return {};
+    }
+    if (depth == 0 || tv::IsAbsolutePath(name)) return {};
+    QString base = folder.isEmpty() ? tv::CurrentFolder() : tv::MakeFullPath(folder);
+    if (!tv::IsAbsolutePath(base)) base = tv::JoinPath(tv::CurrentFolder(), base);
+    return QDir::cleanPath(tv::NativePath(tv::JoinPath(base, name)));
 }
 
 QString WithDefaultExtension(const QString& path, const QString& extension) {

@@ -34,11 +34,19 @@ int FillAll(QString& text, const QString& placeholder, const QString& value);
 // Replaces the first occurrence only; false when there is none.
 bool FillFirst(QString& text, const QString& placeholder, const QString& value);
 // Fills every entry's placeholder, in store order, each from the start of the text: an earlier value may carry
-// a placeholder that a later entry fills.
+// a placeholder that a later entry fills. One walk of the text does it, so that large templates fill fast.
 void FillTemplate(QString& text, const std::vector<NamedValue>& store, const PlaceholderForm& form = TextForm());
 // Turns every placeholder left in the text into the replacement: each close marker pairs with the last open
 // marker before it, with no barrier between them; an open marker that no close follows stays.
 void ReplaceLeftovers(QString& text, const PlaceholderForm& form = TextForm(), const QString& replacement = "-");
+
+// A value text as it goes into an XML part: "&", "<" and ">" as entity references.
+QString EscapeXml(const QString& value);
+
+// The report path that a name received for automatic naming gives within the folder, or an empty text when the
+// name is refused: an empty name, one beginning with ".", or one whose ".." steps would leave the folder. A
+// relative folder lies in the current folder.
+QString ReportPathFromName(const QString& folder, const QString& name);
 
 // The path with the extension appended when its file name has no "." ("/r/day" gets it, "/r.old/day" too).
 QString WithDefaultExtension(const QString& path, const QString& extension);

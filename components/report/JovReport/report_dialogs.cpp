@@ -1,0 +1,79 @@
+// The file-exists dialog and the current-values dialog.
+#include "components/report/JovReport/report_dialogs.h"
+
+#include "components/array/common/flex_grid.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace jov::report {
+
+ExistingReport AskExistingReport(const QString& path) {
+    QDialog dialog(QApplication::activeWindow());
+    dialog.setWindowTitle(QStringLiteral("Создание файла отчета"));
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* text = new QLabel(
+        QStringLiteral("Файл отчета с именем %1 уже существует.\nВыберите ваши действия:").arg(path), &dialog);
+    text->setWordWrap(true);
+    layout->addWidget(text);
+    auto* group = new QButtonGroup(&dialog);
+    const QString choices[] = {QStringLiteral("Заменить файл отчета"),
+                               QStringLiteral("Оставить существующий файл отчета"),
+                               QStringLiteral("Оставить существующий файл отчета и создать новый")};
+    for (int i = 0; i < 3; ++i) {
+        auto* radio = new QRadioButton(choices[i], &dialog);
+        radio->setChecked(i == 0);
+        group->addButton(radio, i);
+        layout->addWidget(radio);
+    }
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    auto* ok = new QPushButton(QStringLiteral("OK"), &dialog);
+    ok->setDefault(true);
+    QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+    row->addWidget(ok);
+    layout->addLayout(row);
+    if (dialog.exec() != QDialog::Accepted) return ExistingReport::Keep;
+    return static_cast<ExistingReport>(group->checkedId());
+}
+
+void ShowCurrentValues(const std::vector<NamedValue>& values) {
+    QDialog dialog(QApplication::activeWindow());
+    dialog.setWindowTitle(QStringLiteral("Текущие значения"));
+    auto* layout = new QVBoxLayout(&dialog);
+    array::CMSFlexGrid grid;
+    grid.SetCols(2);
+    grid.SetRows(values.empty() ? 0 : int(values.size()) + 1);
+    QWidget* view = grid.Create(&dialog);
+    view->setObjectName(QStringLiteral("grid"));
+    view->setMinimumSize(200, 280);
+    for (int col = 0; col < 2; ++col) {
+        grid.SetColAlignment(col, Qt::AlignLeft | Qt::AlignVCenter);
+        grid.SetColWidth(col, int(grid.ColWidth(col) * 1.2));
+    }
+    if (!values.empty()) {
+        grid.SetTextMatrix(0, 0, QStringLiteral("Переменная"));
+        grid.SetTextMatrix(0, 1, QStringLiteral("Значение"));
+        for (int i = 0; i < int(values.size()); ++i) {
+            grid.SetTextMatrix(i + 1, 0, values[i].name);
+            grid.SetTextMatrix(i + 1, 1, values[i].value);
+        }
+    }
+    layout->addWidget(view, 1);
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    auto* ok = new QPushButton(QStringLiteral("OK"), &dialog);
+    ok->setDefault(true);
+    QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+    row->addWidget(ok);
+    layout->addLayout(row);
+    dialog.exec();
+}
+
+}  // namespace jov::report

@@ -1,0 +1,63 @@
+// The docx and xlsx writers over the Office Open XML layer.
+#include "components/report/common/office_reports.h"
+
+#include "components/report/ooxml/office_document.h"
+#include "platform/files/text_files.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace jov::report {
+namespace {
+
+std::vector<NamedValue> Escaped(const std::vector<NamedValue>& values) {
+    std::vector<NamedValue> escaped;
+    escaped.reserve(values.size());
+    for (const NamedValue& entry : values)
+        escaped.push_back({entry.name, EscapeXml(entry.value)});
+    return escaped;
+}
+
+QString Save(COfficeBase& package, const QString& target) {
+    if (!EnsureFileFolder(target)) return tv::FileNotWrittenText(target, QStringLiteral("нет папки"));
+    if (package.SaveAs(target) != 0) return tv::FileNotWrittenText(target, package.LastError());
+    return {};
+}
+
+}  // namespace
+
+QString TemplateUnreadableText(const QString& path) {
+    return QStringLiteral("Шаблон отчета не читается: %1").arg(path);
+}
+
+bool EnsureFileFolder(const QString& path) {
+    const QFileInfo info(path);
+    if (info.isFile()) return true;
+    return QDir().mkpath(info.absolutePath()) && info.absoluteDir().exists();
+}
+
+QString WriteDocxReport(const OfficeReportJob& job) {
+    CWordDocx document;
+    if (document.Open(job.templatePath) != 0) return TemplateUnreadableText(job.templatePath);
+    QString body = QString::fromUtf8(document.Part());
+    for (const NamedValue& entry : job.values)
+        FillFirst(body, Placeholder(entry.name, XmlForm()), EscapeXml(entry.value));
+    if (job.fillLeftovers) ReplaceLeftovers(body, XmlForm());
+    document.SetData("word/document.xml", body.toUtf8());
+    return Save(document, job.outputPath);
+}
+
+QString WriteXlsxReport(const OfficeReportJob& job) {
+    CExcelXlsx workbook;
+    if (workbook.Open(job.templatePath) != 0) return TemplateUnreadableText(job.templatePath);
+    QString strings = QString::fromUtf8(workbook.Part());
+    FillTemplate(strings, Escaped(job.values), XmlForm());
+    if (job.fillLeftovers) ReplaceLeftovers(strings, XmlForm());
+    workbook.SetData("xl/sharedStrings.xml", strings.toUtf8());
+    // A picture that cannot be put in leaves the template's own; the report is made all the same.
+    if (!job.picturePath.isEmpty()) (void)workbook.ReplaceImage(job.picturePath);
+    workbook.ConvertNumericStrings();
+    return Save(workbook, job.outputPath);
+}
+
+}  // namespace jov::report

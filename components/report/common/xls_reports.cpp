@@ -1,0 +1,46 @@
+// The xls writer over the workbook document.
+#include "components/report/common/xls_reports.h"
+
+#include "components/report/biff/xls_document.h"
+#include "platform/files/text_files.h"
+
+namespace jov::report {
+
+void ReplaceCellLeftovers(QString& text) {
+    // Two ampersands in a row are no placeholder's start; such a cell keeps its text, as it always has.
+    if (text.contains(QStringLiteral("&&"))) return;
+    ReplaceLeftovers(text);
+}
+
+void FillXlsDocument(XlsDocument& document, const std::vector<NamedValue>& values, bool fillLeftovers) {
+    for (int s = 0; s < document.SheetCount(); ++s) {
+        XlsSheet& sheet = *document.Sheet(s);
+        for (int column = 0; column < sheet.ColumnCount(); ++column) {
+            for (int row = 0; row < sheet.RowCount(); ++row) {
+                XlsCell* cell = sheet.CellAt(row, column);
+                if (cell == nullptr || (cell->type != XlsCell::kText8 && cell->type != XlsCell::kTextW)) continue;
+                const QString before = cell->Text().value_or(QString());
+                QString text = before;
+                FillTemplate(text, values);
+                if (fillLeftovers) ReplaceCellLeftovers(text);
+                // A cell left as it was keeps its 8-bit text.
+                if (text != before) cell->SetTextW(text);
+            }
+        }
+    }
+}
+
+XlsOutcome WriteXlsReport(const OfficeReportJob& job, QString* error) {
+    XlsDocument document;
+    if (!document.Load(job.templatePath)) return XlsOutcome::NoWorkbook;
+    FillXlsDocument(document, job.values, job.fillLeftovers);
+    QString reason;
+    if (!EnsureFileFolder(job.outputPath)) reason = QStringLiteral("нет папки");
+    const bool saved = reason.isEmpty() && document.SaveAs(job.outputPath, &reason);
+    document.Close();
+    if (saved) return XlsOutcome::Written;
+    if (error != nullptr) *error = tv::FileNotWrittenText(job.outputPath, reason);
+    return XlsOutcome::Failed;
+}
+
+}  // namespace jov::report

@@ -1,0 +1,88 @@
+// Damaged docx and xlsx templates, seeded as the other file rounds are: a writer may refuse a template or fill what
+// it reads, but it never crashes or loops, and a refusal is told and leaves the older report whole.
+#include "components/report/common/office_reports.h"
+#include "components/report/zip/zip_file.h"
+#include "tests/components/report/report_files.h"
+#include "tests/files/mutation.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace report_test {
+namespace {
+
+std::uint32_t Le(const QByteArray& b, qsizetype at, int width) {
+    std::uint32_t v = 0;
+    for (int i = width - 1; i >= 0; --i)
+        v = (v << 8) | static_cast<std::uint8_t>(b[at + i]);
+    return v;
+}
+
+// Each local header with its data is a piece; its sizes and name length, and those of the central headers, are
+// numbers.
+files::Layout ZipLayout(const QByteArray& b) {
+    files::Layout layout;
+    for (qsizetype p = b.indexOf("PK\x03\x04"); p >= 0 && p + 30 <= b.size(); p = b.indexOf("PK\x03\x04", p + 4)) {
+        for (const auto& [offset, width] : {std::pair{14, 4}, {18, 4}, {22, 4}, {26, 2}})
+            layout.numbers.push_back({std::size_t(p + offset), std::size_t(width)});
+        const qsizetype end = p + 30 + Le(b, p + 26, 2) + Le(b, p + 28, 2) + Le(b, p + 18, 4);
+        if (end <= b.size()) layout.pieces.push_back({std::size_t(p), std::size_t(end)});
+    }
+    for (qsizetype p = b.indexOf("PK\x01\x02"); p >= 0 && p + 46 <= b.size(); p = b.indexOf("PK\x01\x02", p + 4))
+        for (const auto& [offset, width] : {std::pair{20, 4}, {24, 4}, {28, 2}, {42, 4}})
+            layout.numbers.push_back({std::size_t(p + offset), std::size_t(width)});
+    return layout;
+}
+
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST(DamagedTemplates, AreRefusedOrFilledNeverHalfWritten) {
+    QTemporaryDir dir;
+    const QString docx = dir.filePath(QStringLiteral("t.docx")), xlsx = dir.filePath(QStringLiteral("t.xlsx"));
+    bool skipped = false;
+    Python({QStringLiteral("make-docx"), docx, QStringLiteral("Имя &a/&"), QStringLiteral("&b/& и &a/&")}, &skipped);
+    if (skipped) GTEST_SKIP() << "no python-docx";
+    Python({QStringLiteral("make-xlsx"), xlsx, QStringLiteral(R"({"S": [["&a/&", "&b/&"], ["1,5", "x"]]})")});
+    const std::vector<files::Sample> samples = {{"docx", ReadAll(docx), ZipLayout}, {"xlsx", ReadAll(xlsx), ZipLayout}};
+    ASSERT_FALSE(samples[0].bytes.isEmpty());
+    ASSERT_FALSE(samples[1].bytes.isEmpty());
+
+    const QByteArray older = "the older report";
+    const files::RoundResult round = files::RunRound(
+        "report templates", samples,
+        [&](const files::Sample& sample, const QByteArray& damaged, std::mt19937_64&) -> std::optional<std::string> {
+            jov::report::OfficeReportJob job;
+            job.templatePath = dir.filePath(QStringLiteral("damaged"));
+            job.outputPath = dir.filePath(QStringLiteral("report"));
+            job.fillLeftovers = true;
+            job.values = {{QStringLiteral("a"), QStringLiteral("1")}, {QStringLiteral("b"), QStringLiteral("&a/&")}};
+            QFile::remove(job.templatePath);
+            QFile in(job.templatePath), out(job.outputPath);
+            if (!in.open(QIODevice::WriteOnly) || in.write(damaged) != damaged.size()) return "template not written";
+            in.close();
+            if (!out.open(QIODevice::WriteOnly) || out.write(older) != older.size()) return "older report not written";
+            out.close();
+            const QString error =
+                sample.name == "docx" ? jov::report::WriteDocxReport(job) : jov::report::WriteXlsxReport(job);
+            const QByteArray written = ReadAll(job.outputPath);
+            if (!error.isEmpty()) {
+                if (written != older) return "a refused template changed the older report";
+                return std::nullopt;
+            }
+            // What was written is a whole package again.
+            jov::report::CZipFile check;
+            if (check.LoadBytes(written) != 0 || check.LocalEntries().empty())
+                return "the report written is no whole package";
+            return std::nullopt;
+        });
+    files::ExpectNoFailures(round);
+    EXPECT_GT(round.cases, 0);
+}
+
+}  // namespace
+}  // namespace report_test

@@ -1,0 +1,550 @@
+// The report component on the rig: its properties and settings, the values its pins collect, and the reports it
+// writes, the Office ones read back by independent readers.
+#include "platform/window/questions.h"
+#include "tests/components/report/opened_files.h"
+#include "tests/components/report/report_files.h"
+#include "tests/support/dialogs.h"
+#include "tests/support/rig.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLabel>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace report_test {
+namespace {
+
+enum Pin { kValue = 1, kName, kMake, kShowLast, kShowValues, kDone };
+enum Type { kText, kWord, kDocx, kXls, kXlsx, kResultFile, kHtml };
+
+const char16_t* const kTypeNames[] = {u"Блокнот (.txt)",         u"Microsoft Word (.doc)",   u"Microsoft Word (.docx)",
+                                      u"Microsoft Excel (.xls)", u"Microsoft Excel (.xlsx)", u"Файл результатов (.dtu)",
+                                      u"HTML-файл (.html)"};
+
+// Message boxes kept, save dialogs answered with a set path.
+class Answers final : public tv::UnattendedQuestions {
+public:
+    Answers() { tv::Questions::Install(this); }
+    ~Answers() override { tv::Questions::Install(nullptr); }
+    tv::Answer Message(tv::WindowHandle, const QString& text, const QString&, tv::Buttons, tv::Icon) override {
+        messages.append(text);
+        return tv::Answer::Ok;
+    }
+    std::optional<QString> SaveFile(tv::WindowHandle, const tv::FileQuestion& question) override {
+        saveQuestions.push_back(question);
+        return savePath;
+    }
+    QStringList messages;
+    std::vector<tv::FileQuestion> saveQuestions;
+    std::optional<QString> savePath;
+};
+
+QByteArray ReadBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// A text report as written: UTF-8 with its mark, line ends CR LF.
+QString ReportText(const QString& path) {
+    QByteArray bytes = ReadBytes(path);
+    if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
+    return QString::fromUtf8(bytes).replace(u"\r\n"_qs, u"\n"_qs);
+}
+
+class ReportTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
+
+    QString Path(const QString& name) const { return dir_.filePath(name); }
+
+    // A report made at an impulse, named by pin 2 into the test's folder.
+    rig::Instance& AutoNamed(Type type, const QString& templatePath) {
+        rig::Instance& c = rig_.Make(u"JOV.Report.1");
+        c.Set(u"ReportType", QString::fromUtf16(kTypeNames[type]));
+        c.Set(u"FileTemplateName", templatePath);
+        c.Set(u"AutoName", tv::VBool(true));
+        c.Set(u"FolderName", dir_.path());
+        c.SendText(kName, u"day"_qs);
+        return c;
+    }
+
+    static void Store(rig::Instance& c, const QString& name, const QString& value) { c.SendText(kValue, value, name); }
+
+    static std::size_t Pulses(rig::Instance& c) { return c.SentOn(kDone).size(); }
+
+    QTemporaryDir dir_;
+    rig::Rig rig_;
+    Answers answers_;
+    OpenedFiles opened_;
+};
+
+TEST_F(ReportTest, PinsAndPropertiesAsTheUserSeesThem) {
+    rig::Instance& c = rig_.Make(u"JOV.Report.1");
+    const auto& pins = c.Pins();
+    ASSERT_GE(pins.size(), 6u);
+    const jov::PinType types[] = {jov::PinType::IN_ALL,  jov::PinType::IN_STRING, jov::PinType::IN_BOOL,
+                                  jov::PinType::IN_BOOL, jov::PinType::IN_BOOL,   jov::PinType::OUT_BOOL};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(pins[i].number, i + 1);
+        EXPECT_EQ(pins[i].type, types[i]) << i;
+        EXPECT_EQ(pins[i].side, i < 5 ? jov::PinSide::Left : jov::PinSide::Right) << i;
+    }
+    EXPECT_EQ(c.Get(u"ReportType")->ToText(), QString::fromUtf16(kTypeNames[kText]));
+
+    // Each property answers by both of its names.
+    c.Set(u"Точность записи значений в отчет", std::int32_t{9});
+    EXPECT_EQ(c.Get(u"Precision")->ToInt32(), 6);
+    c.Set(u"Precision", std::int32_t{-1});
+    EXPECT_EQ(c.Get(u"Precision")->ToInt32(), 0);
+
+    c.Set(u"ReportType", u"HTML-файл (.html)"_qs);
+    EXPECT_EQ(c.Get(u"Тип отчета")->ToText(), u"HTML-файл (.html)"_qs);
+    c.Set(u"ReportType", u"Excel"_qs);
+    EXPECT_EQ(c.Get(u"ReportType")->ToText(), u"HTML-файл (.html)"_qs);
+
+    c.Set(u"Delimeter", u"Запятая"_qs);
+    EXPECT_EQ(c.Get(u"Delimeter")->ToText(), u"Запятая"_qs);
+    c.Set(u"Delimeter", u"запятая"_qs);
+    EXPECT_EQ(c.Get(u"Delimeter")->ToText(), u"Точка"_qs);
+}
+
+TEST_F(ReportTest, SettingsSurviveAProject) {
+    rig::Instance& c = rig_.Make(u"JOV.Report.1");
+    c.Set(u"FileTemplateName", u"/t/form.txt"_qs);
+    c.Set(u"Show", tv::VBool(true));
+    c.Set(u"Replace", tv::VBool(true));
+    c.Set(u"Reset", tv::VBool(true));
+    c.Set(u"Precision", std::int32_t{3});
+    c.Set(u"AutoName", tv::VBool(true));
+    c.Set(u"FolderName", u"/r"_qs);
+    c.Set(u"ReportType", QString::fromUtf16(kTypeNames[kXlsx]));
+    c.Set(u"BufferVar", u"chart"_qs);
+    c.Set(u"Delimeter", u"Точка"_qs);
+    rig::Instance& opened = rig_.SaveAndOpen(c);
+    EXPECT_EQ(opened.Get(u"FileTemplateName")->ToText(), u"/t/form.txt"_qs);
+    EXPECT_TRUE(opened.Get(u"Show")->ToBool());
+    EXPECT_TRUE(opened.Get(u"Replace")->ToBool());
+    EXPECT_TRUE(opened.Get(u"Reset")->ToBool());
+    EXPECT_EQ(opened.Get(u"Precision")->ToInt32(), 3);
+    EXPECT_TRUE(opened.Get(u"AutoName")->ToBool());
+    EXPECT_EQ(opened.Get(u"FolderName")->ToText(), u"/r"_qs);
+    EXPECT_EQ(opened.Get(u"ReportType")->ToText(), QString::fromUtf16(kTypeNames[kXlsx]));
+    EXPECT_EQ(opened.Get(u"BufferVar")->ToText(), u"chart"_qs);
+    EXPECT_EQ(opened.Get(u"Delimeter")->ToText(), u"Точка"_qs);
+}
+
+TEST_F(ReportTest, AStoredPrecisionIsHeldToItsRange) {
+    tv::PropertyStream stream;
+    rig_.Make(u"JOV.Report.1").Scheme().Save(stream);
+    for (tv::PropertyStream::Entry& entry : stream.entries)
+        if (entry.name == u"Точность") entry.value = tv::Variant(std::int32_t{9});
+    rig::Instance& loaded = rig_.MakeFromExchange(u"JOV.Report.1", stream);
+    EXPECT_EQ(loaded.Get(u"Precision")->ToInt32(), 6);
+}
+
+TEST_F(ReportTest, OnlyTheIntegerOneMakesAReport) {
+    WriteBytes(Path(u"t.txt"_qs), "A=&a/&");
+    rig::Instance& c = AutoNamed(kText, Path(u"t.txt"_qs));
+    c.SendInt(kMake, 2);
+    c.SendBits(kMake, 0x3F800000, 1);  // the float 1.0
+    EXPECT_EQ(Pulses(c), 0u);
+    EXPECT_FALSE(QFile::exists(Path(u"day.txt"_qs)));
+    c.SendInt(kMake, 1);
+    ASSERT_EQ(Pulses(c), 1u);
+    EXPECT_EQ(c.SentOn(kDone)[0].AsInt(), 1);
+    ASSERT_FALSE(c.SentOn(kMake).empty());
+    EXPECT_EQ(c.SentOn(kMake).back().label, u"setStatus"_qs);
+    EXPECT_EQ(c.SentOn(kMake).back().AsInt(), 0);
+    EXPECT_TRUE(QFile::exists(Path(u"day.txt"_qs)));
+}
+
+TEST_F(ReportTest, ATextReportFillsEveryOccurrenceAndTurnsLeftoversIntoDashes) {
+    WriteBytes(Path(u"t.txt"_qs), "A=&a/& B=&b/& A=&a/&\nTom & Jerry &zz/&\nR&D 5\n");
+    rig::Instance& c = AutoNamed(kText, Path(u"t.txt"_qs));
+    c.Set(u"Precision", std::int32_t{1});
+    c.SendInt(kValue, 1, 0, u"a"_qs);
+    c.SendBits(kValue, 0x40000000, 1, u"b"_qs);  // 2.0
+    c.SendInt(kMake, 1);
+    EXPECT_EQ(ReportText(Path(u"day.txt"_qs)), u"A=1 B=2,0 A=1\nTom & Jerry &zz/&\nR&D 5\n"_qs);
+
+    c.Set(u"Replace", tv::VBool(true));
+    c.Set(u"Delimeter", u"Точка"_qs);
+    c.SendBits(kValue, 0x40000000, 1, u"b"_qs);
+    QFile::remove(Path(u"day.txt"_qs));
+    c.SendInt(kMake, 1);
+    // A stray "&" before a placeholder is text: only the placeholder goes.
+    EXPECT_EQ(ReportText(Path(u"day.txt"_qs)), u"A=1 B=2.0 A=1\nTom & Jerry -\nR&D 5\n"_qs);
+}
+
+TEST_F(ReportTest, HtmlTakesValuesAsTheyAreAndAValueHoldingItsPlaceholderEnds) {
+    WriteBytes(Path(u"t.html"_qs), "<p>&v/&</p><p>&self/&</p>");
+    rig::Instance& c = AutoNamed(kHtml, Path(u"t.html"_qs));
+    Store(c, u"v"_qs, u"<b>5</b>"_qs);
+    Store(c, u"self"_qs, u"[&self/&]"_qs);
+    c.SendInt(kMake, 1);
+    EXPECT_EQ(ReportText(Path(u"day.html"_qs)), u"<p><b>5</b></p><p>[&self/&]</p>"_qs);
+}
+
+TEST_F(ReportTest, ArraysReplaceTheirNumberedEntriesAndTextsStayWhole) {
+    WriteBytes(Path(u"t.txt"_qs), "&1_T/& &2_T/& &3_T/& &T/& &A_T/& | &1_S/& &S/&");
+    rig::Instance& c = AutoNamed(kText, Path(u"t.txt"_qs));
+    c.Set(u"Precision", std::int32_t{1});
+    c.Set(u"Replace", tv::VBool(true));
+    Store(c, u"A_T"_qs, u"kept"_qs);
+    c.SendFloats(kValue, {1, 2, 3}, u"T"_qs);
+    c.SendFloats(kValue, {4, 5}, u"T"_qs);
+    c.SendTexts(kValue, {u"R&D"_qs}, u"S"_qs);
+    c.SendInt(kMake, 1);
+    EXPECT_EQ(ReportText(Path(u"day.txt"_qs)), u"4,0 5,0 - 5,0 kept | R&D R&D"_qs);
+}
+
+TEST_F(ReportTest, RunModeChangesAndResetEmptyTheStore) {
+    WriteBytes(Path(u"t.txt"_qs), "[&a/&]");
+    rig::Instance& c = AutoNamed(kText, Path(u"t.txt"_qs));
+    c.Set(u"Replace", tv::VBool(true));
+    Store(c, u"a"_qs, u"1"_qs);
+    rig_.Run(true);
+    c.SendInt(kMake, 1);
+    EXPECT_EQ(ReportText(Path(u"day.txt"_qs)), u"[-]"_qs);
+
+    c.Set(u"Reset", tv::VBool(true));
+    Store(c, u"a"_qs, u"1"_qs);
+    // No name yet, no report: the values stay for the next one.
+    c.SendText(kName, u".hidden"_qs);
+    c.SendInt(kMake, 1);
+    c.SendText(kName, u"second"_qs);
+    c.SendInt(kMake, 1);
+    EXPECT_EQ(ReportText(Path(u"second.txt"_qs)), u"[1]"_qs);
+    c.SendText(kName, u"third"_qs);
+    c.SendInt(kMake, 1);
+    EXPECT_EQ(ReportText(Path(u"third.txt"_qs)), u"[-]"_qs);
+    EXPECT_EQ(Pulses(c), 4u);
+    rig_.Run(false);
+}
+
+TEST_F(ReportTest, NamesThatLeaveTheFolderAreRefused) {
+    WriteBytes(Path(u"t.txt"_qs), "x");
+    QDir(dir_.path()).mkdir(u"inner"_qs);
+    rig::Instance& c = rig_.Make(u"JOV.Report.1");
+    c.Set(u"FileTemplateName", Path(u"t.txt"_qs));
+    c.Set(u"FolderName", Path(u"inner"_qs));
+    // A name while automatic naming is off is no name.
+    c.SendText(kName, u"early"_qs);
+    c.Set(u"AutoName", std::int32_t{1});  // any nonzero value switches it on
+    c.SendInt(kMake, 1);
+    EXPECT_FALSE(QFile::exists(Path(u"inner/early.txt"_qs)));
+    for (const QString& name : {u"../out"_qs, u"a/../../out"_qs, u"..\\out"_qs, u".x"_qs, u"/tmp/out"_qs}) {
+        c.SendText(kName, name);
+        c.SendInt(kMake, 1);
+    }
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), QStringList{u"t.txt"_qs});
+    EXPECT_TRUE(QDir(Path(u"inner"_qs)).isEmpty());
+    c.SendText(kName, u"sub/../day"_qs);
+    c.SendInt(kMake, 1);
+    EXPECT_TRUE(QFile::exists(Path(u"inner/day.txt"_qs)));
+    // A dot in a folder name is no extension.
+    c.Set(u"FolderName", Path(u"r.old"_qs));
+    c.SendText(kName, u"day"_qs);
+    c.SendInt(kMake, 1);
+    EXPECT_TRUE(QFile::exists(Path(u"r.old/day.txt"_qs)));
+    EXPECT_EQ(Pulses(c), 8u);
+}
+
+TEST_F(ReportTest, AnExistingReportIsReplacedKeptOrJoinedByANewOne) {
+    WriteBytes(Path(u"t.txt"_qs), "new");
+    WriteBytes(Path(u"day.txt"_qs), "old");
+    WriteBytes(Path(u"day(2).txt"_qs), "older");
+    rig::Instance& c = AutoNamed(kText, Path(u"t.txt"_qs));
+    c.Set(u"Show", tv::VBool(true));
+
+    QString asked;
+    rig::OnNextDialog([&](QDialog& d) {
+        asked = d.findChild<QLabel*>()->text();
+        d.findChildren<QRadioButton*>()[2]->setChecked(true);
+        rig::ButtonText(d, u"OK"_qs)->click();
+    });
+    c.SendInt(kMake, 1);
+    EXPECT_TRUE(asked.contains(Path(u"day.txt"_qs)));
+    EXPECT_EQ(ReportText(Path(u"day(3).txt"_qs)), u"new"_qs);
+    EXPECT_EQ(ReadBytes(Path(u"day.txt"_qs)), "old");
+    // The file just written is the one shown, now and later.
+    c.Call(u"ShowReport");
+    EXPECT_EQ(opened_.paths, (QStringList{Path(u"day(3).txt"_qs), Path(u"day(3).txt"_qs)}));
+
+    // Closing the dialog without OK keeps the file and makes no report.
+    rig::OnNextDialog([](QDialog& d) {
+        d.findChildren<QRadioButton*>()[0]->setChecked(true);
+        d.reject();
+    });
+    c.SendInt(kMake, 1);
+    EXPECT_EQ(ReadBytes(Path(u"day.txt"_qs)), "old");
+    EXPECT_FALSE(QFile::exists(Path(u"day(4).txt"_qs)));
+
+    rig::OnNextDialog([](QDialog& d) { rig::ButtonText(d, u"OK"_qs)->click(); });
+    c.SendInt(kMake, 1);
+    EXPECT_EQ(ReportText(Path(u"day.txt"_qs)), u"new"_qs);
+    EXPECT_EQ(Pulses(c), 3u);
+}
+
+TEST_F(ReportTest, AFailedReadOrWriteLeavesTheOlderReportAndIsTold) {
+    WriteBytes(Path(u"day.txt"_qs), "old");
+    rig::Instance& c = AutoNamed(kText, Path(u"missing.txt"_qs));
+    rig::OnNextDialog([](QDialog& d) { rig::ButtonText(d, u"OK"_qs)->click(); });
+    c.SendInt(kMake, 1);
+    EXPECT_EQ(ReadBytes(Path(u"day.txt"_qs)), "old");
+    ASSERT_EQ(answers_.messages.size(), 1);
+    EXPECT_TRUE(answers_.messages[0].contains(Path(u"missing.txt"_qs)));
+
+    // A folder that cannot be made: a file stands in its place.
+    WriteBytes(Path(u"t.txt"_qs), "x");
+    WriteBytes(Path(u"block"_qs), "");
+    c.Set(u"FileTemplateName", Path(u"t.txt"_qs));
+    c.Set(u"FolderName", Path(u"block/r"_qs));
+    c.SendText(kName, u"day"_qs);
+    c.SendInt(kMake, 1);
+    ASSERT_EQ(answers_.messages.size(), 2);
+    EXPECT_TRUE(answers_.messages[1].contains(u"day.txt"_qs));
+}
+
+TEST_F(ReportTest, WithoutAutomaticNamesTheUserChoosesTheFile) {
+    WriteBytes(Path(u"t.txt"_qs), "&a/&");
+    rig::Instance& c = rig_.Make(u"JOV.Report.1");
+    c.Set(u"FileTemplateName", Path(u"t.txt"_qs));
+    c.Set(u"ReportType", QString::fromUtf16(kTypeNames[kResultFile]));
+    Store(c, u"a"_qs, u"5"_qs);
+    answers_.savePath = Path(u"chosen"_qs);
+    c.SendInt(kMake, 1);
+    ASSERT_EQ(answers_.saveQuestions.size(), 1u);
+    EXPECT_EQ(answers_.saveQuestions[0].fileName, u"Отчет"_qs);
+    EXPECT_TRUE(answers_.saveQuestions[0].filter.contains(u"*.dtu"_qs));
+    EXPECT_EQ(ReportText(Path(u"chosen.dtu"_qs)), u"5"_qs);
+    answers_.savePath.reset();
+    c.SendInt(kMake, 1);
+    EXPECT_EQ(Pulses(c), 2u);
+    // A cancelled dialog leaves no report path to show.
+    c.Call(u"ShowReport");
+    EXPECT_TRUE(opened_.paths.isEmpty());
+}
+
+TEST_F(ReportTest, PastesFillTheReportFromTheClipboard) {
+    WriteBytes(Path(u"t.txt"_qs), "&c/& &c/&");
+    for (const Type type : {kText, kResultFile}) {
+        rig::Instance& c = AutoNamed(type, Path(u"t.txt"_qs));
+        c.SendText(kName, type == kText ? u"p"_qs : u"p.dtu"_qs);
+        c.SendInt(kMake, 1);
+        QGuiApplication::clipboard()->setText(u"clip"_qs);
+        c.Call(u"PasteFromBuffer", {u"c"_qs});
+        const QString file = Path(type == kText ? u"p.txt"_qs : u"p.dtu"_qs);
+        EXPECT_EQ(ReportText(file), type == kText ? u"clip clip"_qs : u"clip &c/&"_qs) << type;
+        // A report that cannot be read is not written over.
+        QFile::remove(file);
+        c.Call(u"PasteFromBuffer", {u"c"_qs});
+        EXPECT_FALSE(QFile::exists(file));
+        rig_.Destroy(&c);
+    }
+}
+
+TEST_F(ReportTest, PastesIntoOfficeReportsTellWhatTheirScriptCouldNotDo) {
+    // No word processor is here, and the workbook model has no clipboard to paste from: each script's failure is
+    // told in its box, and the report stays as it was.
+    WriteBytes(Path(u"t.xls"_qs), "x");
+    for (const Type type : {kWord, kXls}) {
+        rig::Instance& c = AutoNamed(type, Path(u"t.xls"_qs));
+        c.SendText(kName, u"old.xls"_qs);
+        WriteBytes(Path(u"old.xls"_qs), "kept");
+        answers_.messages.clear();
+        c.Call(u"PasteFromBuffer", {u"c"_qs});
+        ASSERT_EQ(answers_.messages.size(), 1) << type;
+        EXPECT_TRUE(answers_.messages[0].startsWith(u"Error ("_qs)) << answers_.messages[0].toStdString();
+        EXPECT_EQ(ReadBytes(Path(u"old.xls"_qs)), "kept");
+        rig_.Destroy(&c);
+    }
+}
+
+TEST_F(ReportTest, WordReportsTellThatWordIsMissing) {
+    WriteBytes(Path(u"t.doc"_qs), "x");
+    rig::Instance& c = AutoNamed(kWord, Path(u"t.doc"_qs));
+    c.SendInt(kMake, 1);
+    EXPECT_EQ(answers_.messages, QStringList{u"Невозможно сохранить отчет в выбранном формате!"_qs});
+    EXPECT_EQ(Pulses(c), 1u);
+    EXPECT_TRUE(QDir(dir_.path()).entryList(QDir::Files) == QStringList{u"t.doc"_qs});
+}
+
+TEST_F(ReportTest, CurrentValuesShowInAGridUnderAHeading) {
+    rig::Instance& c = rig_.Make(u"JOV.Report.1");
+    for (const int count : {0, 3}) {
+        for (int i = 1; i <= count; ++i)
+            c.SendInt(kValue, i * 10, 0, QStringLiteral("v%1").arg(i));
+        std::vector<QStringList> rows;
+        rig::OnNextDialog([&](QDialog& d) {
+            const QAbstractItemModel* model = d.findChild<QTableView*>()->model();
+            for (int r = 0; r < model->rowCount(); ++r)
+                rows.push_back({model->index(r, 0).data().toString(), model->index(r, 1).data().toString()});
+            rig::ButtonText(d, u"OK"_qs)->click();
+        });
+        c.SendInt(kShowValues, 1);
+        ASSERT_EQ(rows.size(), count == 0 ? 0u : 4u);
+        if (count == 0) continue;
+        EXPECT_EQ(rows[0], (QStringList{u"Переменная"_qs, u"Значение"_qs}));
+        EXPECT_EQ(rows[3], (QStringList{u"v3"_qs, u"30"_qs}));
+    }
+}
+
+TEST_F(ReportTest, ADocxReportIsReadByAnotherProgram) {
+    bool skipped = false;
+    Python({u"make-docx"_qs, Path(u"t.docx"_qs), u"Оператор: &Name/&"_qs, u"Дата: &Date/& и &Date/&"_qs,
+            u"Отдел &Dept/&"_qs, u"Остаток &none/& и всё"_qs},
+           &skipped);
+    if (skipped) GTEST_SKIP() << "no python-docx";
+    rig::Instance& c = AutoNamed(kDocx, Path(u"t.docx"_qs));
+    c.Set(u"Replace", tv::VBool(true));
+    c.Set(u"FolderName", Path(u"new/folder"_qs));
+    c.SendText(kName, u"day"_qs);
+    Store(c, u"Name"_qs, u"Иванов"_qs);
+    Store(c, u"Date"_qs, u"29.12.2026"_qs);
+    c.SendText(kValue, u"<R&D>"_qs, u"Dept"_qs);
+    c.SendInt(kMake, 1);
+    const QJsonDocument read = Python({u"read-docx"_qs, Path(u"new/folder/day.docx"_qs)});
+    ASSERT_TRUE(read.isArray());
+    const QJsonArray texts = read.array();
+    ASSERT_GE(texts.size(), 4);
+    EXPECT_EQ(texts[0].toString(), u"Оператор: Иванов"_qs);
+    // Only the first occurrence, as Word reports always had it; the second is left over and goes.
+    EXPECT_EQ(texts[1].toString(), u"Дата: 29.12.2026 и -"_qs);
+    EXPECT_EQ(texts[2].toString(), u"Отдел <R&D>"_qs);
+    EXPECT_EQ(texts[3].toString(), u"Остаток - и всё"_qs);
+    c.Call(u"ShowReport");
+    EXPECT_TRUE(opened_.paths.isEmpty());
+}
+
+TEST_F(ReportTest, XlsxReportsAreWrittenOffTheCallerInTheOrderAskedFor) {
+    bool skipped = false;
+    Python({u"make-xlsx"_qs, Path(u"t.xlsx"_qs),
+            uR"({"Итоги": [["&T/&", "&T/&", "&N/&"], ["&Label/&", "&gone/&"]], "Второй": [["&T/&"]]})"_qs},
+           &skipped);
+    if (skipped) GTEST_SKIP() << "no openpyxl";
+    rig::Instance& c = AutoNamed(kXlsx, Path(u"t.xlsx"_qs));
+    c.Set(u"Replace", tv::VBool(true));
+    c.Set(u"Reset", tv::VBool(true));
+    c.Set(u"Delimeter", u"Точка"_qs);
+    c.Set(u"Precision", std::int32_t{1});
+    c.SendBits(kValue, 0x40200000, 1, u"T"_qs);  // 2.5
+    c.SendInt(kValue, 7, 0, u"N"_qs);
+    Store(c, u"Label"_qs, u"R&D"_qs);
+    c.SendInt(kMake, 1);
+    // The pulse goes out before the workbook is written; a second report waits for the first, with the values
+    // it had: none, since the first emptied them.
+    EXPECT_EQ(Pulses(c), 1u);
+    c.SendText(kName, u"next"_qs);
+    c.SendInt(kMake, 1);
+    EXPECT_EQ(Pulses(c), 2u);
+    rig_.Wait(1);
+    EXPECT_TRUE(answers_.messages.isEmpty()) << answers_.messages.join(u'\n').toStdString();
+    const QJsonDocument first = Python({u"read-xlsx"_qs, Path(u"day.xlsx"_qs)});
+    ASSERT_TRUE(first.isObject());
+    const QJsonArray rows = first[u"Итоги"_qs].toArray();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].toArray()[0].toDouble(), 2.5);
+    EXPECT_EQ(rows[0].toArray()[1].toDouble(), 2.5);
+    EXPECT_EQ(rows[0].toArray()[2].toDouble(), 7);
+    EXPECT_EQ(rows[1].toArray()[0].toString(), u"R&D"_qs);
+    EXPECT_EQ(rows[1].toArray()[1].toString(), u"-"_qs);
+    EXPECT_EQ(first[u"Второй"_qs].toArray()[0].toArray()[0].toDouble(), 2.5);
+    const QJsonDocument second = Python({u"read-xlsx"_qs, Path(u"next.xlsx"_qs)});
+    ASSERT_TRUE(second.isObject());
+    EXPECT_EQ(second[u"Итоги"_qs].toArray()[0].toArray()[0].toString(), u"-"_qs);
+    c.Call(u"ShowReport");
+    EXPECT_EQ(opened_.paths, QStringList{Path(u"next.xlsx"_qs)});
+}
+
+TEST_F(ReportTest, AWorkbookAskedForIsWrittenEvenWhenTheReportCloses) {
+    bool skipped = false;
+    Python({u"make-xlsx"_qs, Path(u"t.xlsx"_qs), uR"({"S": [["&a/&"]]})"_qs}, &skipped);
+    if (skipped) GTEST_SKIP() << "no openpyxl";
+    rig::Instance& c = AutoNamed(kXlsx, Path(u"t.xlsx"_qs));
+    Store(c, u"a"_qs, u"closing"_qs);
+    c.SendInt(kMake, 1);
+    rig_.Destroy(&c);
+    const QJsonDocument read = Python({u"read-xlsx"_qs, Path(u"day.xlsx"_qs)});
+    ASSERT_TRUE(read.isObject());
+    EXPECT_EQ(read[u"S"_qs].toArray()[0].toArray()[0].toString(), u"closing"_qs);
+}
+
+TEST_F(ReportTest, ADamagedWorkbookIsToldAndWritesNothing) {
+    WriteBytes(Path(u"t.xlsx"_qs), "PK\x03\x04 not a package");
+    rig::Instance& c = AutoNamed(kXlsx, Path(u"t.xlsx"_qs));
+    c.SendInt(kMake, 1);
+    rig_.Wait(1);
+    EXPECT_FALSE(QFile::exists(Path(u"day.xlsx"_qs)));
+    ASSERT_EQ(answers_.messages.size(), 1);
+    EXPECT_TRUE(answers_.messages[0].contains(Path(u"t.xlsx"_qs)));
+}
+
+TEST_F(ReportTest, AnXlsReportFillsEveryTextCellAndIsReadByAnotherProgram) {
+    bool skipped = false;
+    Python({u"make-xls"_qs, Path(u"t.xls"_qs),
+            uR"({"Итоги": [["&T/&", "a &x/& b", "x && y"], ["Счёт: &N/&", 3.5]], "Второй": [["&T/& и &T/&"]]})"_qs},
+           &skipped);
+    if (skipped) GTEST_SKIP() << "no xlwt";
+    rig::Instance& c = AutoNamed(kXls, Path(u"t.xls"_qs));
+    c.Set(u"Replace", tv::VBool(true));
+    c.Set(u"Show", tv::VBool(true));
+    c.SendText(kValue, u"25,5"_qs, u"T"_qs);
+    c.SendInt(kValue, 4, 0, u"N"_qs);
+    c.SendInt(kMake, 1);
+    const QJsonDocument read = Python({u"read-xls"_qs, Path(u"day.xls"_qs)});
+    ASSERT_TRUE(read.isObject()) << answers_.messages.join(u'|').toStdString();
+    const QJsonArray rows = read[u"Итоги"_qs].toArray();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].toArray()[0].toString(), u"25,5"_qs);
+    EXPECT_EQ(rows[0].toArray()[1].toString(), u"a - b"_qs);
+    EXPECT_EQ(rows[0].toArray()[2].toString(), u"x && y"_qs);
+    EXPECT_EQ(rows[1].toArray()[0].toString(), u"Счёт: 4"_qs);
+    EXPECT_EQ(rows[1].toArray()[1].toDouble(), 3.5);
+    EXPECT_EQ(read[u"Второй"_qs].toArray()[0].toArray()[0].toString(), u"25,5 и 25,5"_qs);
+    EXPECT_EQ(opened_.paths, QStringList{Path(u"day.xls"_qs)});
+    c.Call(u"ShowReport");
+    EXPECT_EQ(opened_.paths.size(), 2);
+}
+
+TEST_F(ReportTest, AnXlsReportOfAnUnreadableTemplateIsTold) {
+    WriteBytes(Path(u"t.xls"_qs), "no compound file");
+    rig::Instance& c = AutoNamed(kXls, Path(u"t.xls"_qs));
+    c.SendInt(kMake, 1);
+    ASSERT_EQ(answers_.messages.size(), 1);
+    EXPECT_TRUE(answers_.messages[0].contains(Path(u"t.xls"_qs)));
+    EXPECT_FALSE(QFile::exists(Path(u"day.xls"_qs)));
+    EXPECT_EQ(Pulses(c), 1u);
+}
+
+TEST_F(ReportTest, AnXlsxTemplateOfAnXlsReportGoesThroughTheWorkbookModel) {
+    bool skipped = false;
+    Python({u"make-xlsx"_qs, Path(u"t.xlsx"_qs), uR"({"S": [["&T/&", "&gone/&"]]})"_qs}, &skipped);
+    if (skipped) GTEST_SKIP() << "no openpyxl";
+    rig::Instance& c = AutoNamed(kXls, Path(u"t.xlsx"_qs));
+    c.Set(u"Replace", tv::VBool(true));
+    c.SendText(kValue, u"full"_qs, u"T"_qs);
+    c.SendInt(kMake, 1);
+    // The name ends in ".xlsx" as the template's does, and the workbook is saved in that format.
+    const QJsonDocument read = Python({u"read-xlsx"_qs, Path(u"day.xlsx"_qs)});
+    ASSERT_TRUE(read.isObject()) << answers_.messages.join(u'|').toStdString();
+    EXPECT_EQ(read[u"S"_qs].toArray()[0].toArray()[0].toString(), u"full"_qs);
+    EXPECT_EQ(read[u"S"_qs].toArray()[0].toArray()[1].toString(), u"-"_qs);
+}
+
+}  // namespace
+}  // namespace report_test
