@@ -10,6 +10,8 @@
 #include <QCursor>
 #include <QMediaDevices>
 
+#include <algorithm>
+
 namespace jov::services {
 
 class CJOVTextToSpeechCtrl final : public CJovBasicOle {
