@@ -5,8 +5,8 @@
 // goes. Without a sound device the worker goes on reading and scaling, and nothing is heard.
 #include "base/component.h"
 #include "components/channels/JOVListener/sound_block.h"
-#include "components/channels/JOVListener/sound_output.h"
 #include "components/channels/common/server_client.h"
+#include "components/channels/common/sound_output.h"
 #include "platform/window/worker.h"
 
 #include <QMediaDevices>
@@ -132,7 +132,7 @@ private:
     }
 
     Playback& p_;
-    ls::SoundOutput out_;
+    ch::SoundOutput out_;
     std::int32_t index_ = kNoChannel;
     std::array<float, kListedFrequencies> frequencies_{};
     double maxLevel_ = 0;

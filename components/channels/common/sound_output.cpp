@@ -1,11 +1,11 @@
-// The listener's sound output over QAudioSink in push mode.
-#include "components/channels/JOVListener/sound_output.h"
+// The sound output over QAudioSink in push mode.
+#include "components/channels/common/sound_output.h"
 
 #include <QAudioFormat>
 #include <QAudioSink>
 #include <QCoreApplication>
 
-namespace jov::channels::listener {
+namespace jov::channels {
 
 SoundOutput::SoundOutput(QAudioDevice device) : device_(std::move(device)) {}
 
@@ -53,4 +53,4 @@ void SoundOutput::Close() {
     io_ = nullptr;
 }
 
-}  // namespace jov::channels::listener
+}  // namespace jov::channels

@@ -1,5 +1,6 @@
-// The sound output of the listener: 16-bit mono PCM through Qt's audio sink, pushed one block at a time with room
-// for two blocks, so that one plays while the next is filled. Made, used and closed on the playback thread. Without a
+// A sound output for a player on a thread of its own (the listener, the speech): 16-bit mono PCM through Qt's audio
+// sink, pushed one block at a time with room for two blocks, so that one plays while the next is filled. Made, used
+// and closed on the playback thread. Without a
 // sound device it stays closed, and writing to it does nothing.
 #pragma once
 
@@ -12,7 +13,7 @@
 class QAudioSink;
 class QIODevice;
 
-namespace jov::channels::listener {
+namespace jov::channels {
 
 class SoundOutput {
 public:
@@ -40,4 +41,4 @@ private:
     std::int64_t blockBytes_ = 0;
 };
 
-}  // namespace jov::channels::listener
+}  // namespace jov::channels
