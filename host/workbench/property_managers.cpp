@@ -38,8 +38,10 @@ void Workbench::OnPropertyManager(DispId id, std::span<Variant> args) {
     if (control == nullptr) return;
     // A failed set is the manager's to ignore: nothing is answered.
     if (!Succeeded(GuardedPut(*control, Int(args, 1), std::move(value)))) return;
-    // A manager driven by a fast signal sets many times between two paints: the grid reads its values once after.
-    if (gridReloadPending_) return;
+    // A manager driven by a fast signal sets many times between two paints: the grid reads its values once after,
+    // when it shows the instance or its twin.
+    const int shown = properties_->ShownComponent();
+    if (gridReloadPending_ || shown < 0 || (shown != index && shown != model_.FindTwin(index))) return;
     gridReloadPending_ = true;
     QTimer::singleShot(0, properties_, [this] {
         gridReloadPending_ = false;
