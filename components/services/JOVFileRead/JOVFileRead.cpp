@@ -5,6 +5,7 @@
 #include "platform/files/text_files.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <optional>
 
@@ -59,7 +60,8 @@ private:
 
     void ReadAndSend() {
         const QString path = tv::MakeFullPath(fileName_);
-        if (!tv::FileExists(path)) return;
+        // Only a plain file: a pipe or a device would hold the GUI thread until someone writes to it.
+        if (!tv::FileExists(path) || !QFileInfo(path).isFile()) return;
         if (codeName_ == u"UTF-8") {
             std::optional<QString> text = tv::ReadTextFileUtf8(path);
             if (!text) return;

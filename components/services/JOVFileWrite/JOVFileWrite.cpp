@@ -8,11 +8,17 @@
 
 #include <QFile>
 
+#include <sys/stat.h>
+
 namespace jov::services {
 
 // Adds the text to the end of the file; a file that is new or empty begins with the byte-order mark. A write,
 // flush or close that fails cuts the file back to its old length, so nothing is left half added.
 bool AppendTextFile(const QString& path, const QString& text) {
+    // A pipe without a reader would hold the GUI thread at the open.
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) == 0 && (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)))
+        return false;
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) return false;
     const qint64 before = file.size();

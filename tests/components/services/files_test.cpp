@@ -9,6 +9,7 @@
 
 #include <QFile>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace services_test {
@@ -70,7 +71,8 @@ TEST_F(FilesTest, ReadSendsNothingForFilesThatCannotBeReadAndKeepsThePreviousCon
     read.SendInt(1, 1);
     ASSERT_EQ(LastText(read, 2), u"A"_qs);
 
-    for (const char* name : {"missing.txt", "folder", "\"a.txt\"", ""}) {
+    ASSERT_EQ(mkfifo(QFile::encodeName(At("pipe")).constData(), 0600), 0);
+    for (const char* name : {"missing.txt", "folder", "\"a.txt\"", "", "pipe", "/dev/zero"}) {
         read.Set(u"fileName", QString::fromUtf8(name));
         read.SendInt(1, 1);
         EXPECT_EQ(read.SentOn(2).size(), 1u) << name;
@@ -162,7 +164,9 @@ TEST_F(FilesTest, WriteTellsZeroWhenTheFileIsNotWrittenAndLeavesTheOldOne) {
         {"folder", "Перезаписывать"},
         {"plain\\x.txt", "Перезаписывать"},
         {"/dev/full", "Добавлять в конец"},
+        {"pipe", "Добавлять в конец"},
     };
+    ASSERT_EQ(mkfifo(QFile::encodeName(At("pipe")).constData(), 0600), 0);
     for (const auto& c : cases) {
         write.Set(u"fileName", QString::fromUtf8(c.name));
         write.Set(u"writeMode", QString::fromUtf8(c.mode));
