@@ -1,8 +1,14 @@
-// Property managers in the real main frame: constants drive a gauge's reading and a slider's value and place through
-// a property manager and a standard property manager while the project runs; the host sets each property on the
-// managed instance and its operator twin, and the property grid shows the value set.
+// Service components in the real main frame. Constants drive a gauge's reading and a slider's place through a
+// property manager and a standard property manager while the project runs; the host sets each property on the
+// managed instance and its operator twin, and the property grid shows the value set. A list of found files is
+// written into a file by one component, read back by another and written again by a third.
 #include "base/contract.h"
 #include "tests/host/e2e/program_fixture.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <set>
 
 namespace tv::workbench::e2e {
 namespace {
@@ -95,6 +101,51 @@ TEST_F(ManagerProgram, ManagersDriveAGaugeAndASliderOnBothTheirInstances) {
     Put(model_, place, u"Value", 10.0f);
     Settle();
     EXPECT_EQ(*Property(slider, u"Left").ToInt32(), 120);
+    EXPECT_TRUE(questions_.messages.isEmpty()) << questions_.messages.join(u'|').toStdString();
+}
+
+TEST_F(ManagerProgram, AFileWrittenByOneComponentIsReadByAnother) {
+    const QTemporaryDir dir;
+    for (const char* name : {"b.txt", "a.txt", "c.log"}) {
+        QFile file(dir.filePath(QString::fromUtf8(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    DragFromPalette(QStringLiteral("JOV.FindDirFilesCtrl.1"), design_, {80, 120});
+    const int find = LastScheme();
+    DragFromPalette(QStringLiteral("JOV.FileWrite.1"), design_, {320, 120});
+    const int write = LastScheme();
+    DragFromPalette(QStringLiteral("JOV.JOVFileRead.1"), design_, {80, 360});
+    const int read = LastScheme();
+    DragFromPalette(QStringLiteral("JOV.FileWrite.1"), design_, {320, 360});
+    const int copy = LastScheme();
+    for (int i : {find, write, read, copy})
+        ASSERT_TRUE(model_.HasWindow(i)) << i;
+    ASSERT_EQ(std::set<int>({find, write, read, copy}).size(), 4u);
+    const QString list = dir.filePath(QStringLiteral("список файлов.lst"));
+    const QString copied = dir.filePath(QStringLiteral("копия/список.lst"));  // its folder is made
+    Put(model_, find, u"AddFolderName", VBool(false));
+    Put(model_, write, u"fileName", list);
+    Put(model_, read, u"fileName", list);
+    Put(model_, copy, u"fileName", copied);
+    Link(find, 3, write, 1);
+    Link(write, 3, read, 1);
+    Link(read, 2, copy, 1);
+    ASSERT_EQ(model_.LinkCount(), 3);
+
+    ASSERT_TRUE(frame_->Commands().Execute(shell::kRunProject));
+    Settle();
+    ASSERT_TRUE(model_.running);
+    Put(model_, find, u"DirecrionName", dir.path() + u'/');
+    Settle();
+    const QByteArray expected =
+        "\xEF\xBB\xBF"
+        "a.txt;b.txt;";
+    for (const QString& path : {list, copied}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        EXPECT_EQ(file.readAll(), expected) << path.toStdString();
+    }
+    ASSERT_TRUE(frame_->Commands().Execute(shell::kRunProject));
     EXPECT_TRUE(questions_.messages.isEmpty()) << questions_.messages.join(u'|').toStdString();
 }
 
