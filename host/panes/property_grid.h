@@ -40,6 +40,12 @@ public:
     // geometry is the host's and shows its block's place only.
     void Build(ComponentPropertySet& set, const QString& displayName, const QString& firstProgId, bool schemeInstance,
                const PropertyChoices& choices);
+    // Shows the set's descriptors again, as the last Build was given them.
+    void Refresh() {
+        if (set_ != nullptr) Rebuild();
+    }
+    // A cell's editor is open.
+    bool IsEditing() const { return state() == EditingState; }
     // The value cell of a descriptor; null when the descriptor is not shown.
     QStandardItem* ValueItem(int descriptor) const;
     // The value of a descriptor's cell as the property set takes it; null when the descriptor is not shown.

@@ -283,11 +283,18 @@ void PropertyPane::Align(AlignCommand command) {
     model_.SetModified(true);
 }
 
+int PropertyPane::ShownComponent() const {
+    if (set_.ComponentWindow() == 0 || set_.ProgId().isEmpty() || set_.Properties().empty()) return -1;
+    return set_.Properties().front().componentIndex;
+}
+
 void PropertyPane::ReloadProperties() {
-    if (set_.ComponentWindow() == 0 || set_.ProgId().isEmpty() || set_.Properties().empty()) return;
-    const int index = set_.Properties().front().componentIndex;
-    if (index < 0) return;
+    const int index = ShownComponent();
+    if (index < 0 || grid_->IsEditing()) return;
     set_.ReadFromComponent(index, set_.ComponentWindow(), set_.ProgId(), PropertyScope::BySelection);
+    // What the grid shows now is what an edit is compared with.
+    set_.snapshot = set_.Properties();
+    grid_->Refresh();
 }
 
 void PropertyPane::ShowDescription(const QModelIndex& index) {

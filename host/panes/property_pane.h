@@ -41,6 +41,8 @@ public:
     // shows a page and another page becomes active, the grid shows that page instead, so that an edit never carries
     // one page's values into another.
     void SetActivePage(int page, bool operatorView);
+    // The record whose properties the grid shows, or -1.
+    int ShownComponent() const;
 
 public slots:
     // Fills the grid with the first selected component's properties (or a group element's).
@@ -52,7 +54,7 @@ public slots:
     // After an edit (command 0) or for an alignment command: writes the grid into the selected components of the
     // shown type, or into the page or the group element.
     void OnPropertyEdited(int command = 0);
-    // Reads the shown component's values again, without rebuilding the grid.
+    // Reads the shown component's values again and shows them, unless a cell is being edited.
     void ReloadProperties();
     void ExpandAll();
 

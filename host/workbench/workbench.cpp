@@ -59,6 +59,9 @@ public:
             if (RunPageView* run = RunOf(*page)) run->EndBlink();
     }
     void OnValueReported(int index) override { owner_.watch_->ScheduleUpdate(index); }
+    void OnPropertyManager(CBasic&, Control&, DispId id, std::span<Variant> args) override {
+        owner_.OnPropertyManager(id, args);
+    }
     void OnUnitService(CBasic&, Control&, DispId id, std::span<Variant> args) override {
         owner_.frame_.OnUnitServiceEvent(id, args);
     }

@@ -109,6 +109,8 @@ private:
     shell::CChildFrame* PageOfView(const CBasic& view) const;
     // Events 114 to 117 and 157 of a component on `view`.
     void OnPageRequest(CBasic& view, DispId id, std::span<Variant> args);
+    // The set requests of a property manager (125 to 128): target window, dispatch id, value.
+    void OnPropertyManager(DispId id, std::span<Variant> args);
     // Both views of the page take the background (or grid) colour and are redrawn; a new background goes to the
     // page's components too.
     void SetPageColour(shell::CChildFrame& page, bool background, ColorRef colour);
@@ -141,6 +143,7 @@ private:
     shell::CMainFrame& frame_;
     CCommon& model_;
     std::unique_ptr<Hooks> hooks_;
+    bool gridReloadPending_ = false;
     PalettePane* palette_ = nullptr;
     PropertyPane* properties_ = nullptr;
     ProjectTreePane* tree_ = nullptr;

@@ -25,13 +25,10 @@ QString KeepLevels(const QString& folder, qsizetype levels) {
     return {};
 }
 
-// A result file's path: a name that starts with a backslash goes into the current folder, as a bare name does
-// (a leading slash is this system's absolute path); then the extension is appended unless the path holds it anywhere,
+// A result file's path as MakeFullPath resolves it; then the extension is appended unless the path holds it anywhere,
 // folders included (a case-sensitive search, not a test of the ending).
 QString ResultPath(const QString& name, QStringView extension) {
-    QString path = !name.isEmpty() && name.front() == u'\\' && !CurrentFolder().isEmpty()
-                       ? JoinPath(CurrentFolder(), name.mid(1))
-                       : MakeFullPath(name);
+    QString path = MakeFullPath(name);
     if (!path.isEmpty() && !path.contains(extension)) path += extension;
     return path;
 }
@@ -76,9 +73,14 @@ bool FileExists(const QString& path) {
 
 QString MakeFullPath(const QString& name) {
     QString path = NativePath(name);
-    if (path.isEmpty() || IsAbsolutePath(name)) return path;
+    if (path.isEmpty() || IsDriveForm(name)) return path;
+    // A network name keeps its two leading separators and stays absolute.
+    if (name.size() >= 2 && IsSeparator(name[0]) && IsSeparator(name[1])) return u'/' + path;
+    // A slash starts at the root, while one leading backslash means the current folder, as stored projects use it.
+    if (name.front() == u'/') return path;
     const QString folder = CurrentFolder();
     if (folder.isEmpty()) return path;
+    if (name.front() == u'\\') return JoinPath(folder, path.mid(1));
     if (!path.contains(u'/')) return JoinPath(folder, path);
 
     qsizetype climbs = 0;

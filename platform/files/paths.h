@@ -21,12 +21,13 @@ QString CurrentFolder();
 // True when the path names something that exists and is not a folder.
 bool FileExists(const QString& path);
 
-// Resolves a name typed into a file-name property against the current folder: an absolute name stays, a bare name
-// goes into the current folder, each leading "..\" climbs one folder (never above the root), and a name with a
-// folder inside but no leading "..\" stays relative. An empty name stays empty.
+// Resolves a name typed into a file-name property against the current folder: a name from the root ("/...", a drive
+// form) stays, and so does a network name (\\server\share, kept with its two leading separators); a bare name and
+// one that begins with a single backslash go into the current folder, each leading "..\" climbs one folder (never
+// above the root), and a name with a folder inside but no leading "..\" stays relative. An empty name stays empty.
 QString MakeFullPath(const QString& name);
 
-// MakeFullPath (a name starting with a backslash goes into the current folder), then ".dtu" appended unless the
+// MakeFullPath, then ".dtu" appended unless the
 // resolved path already holds ".dtu" somewhere, folders included (case-sensitive).
 QString MakeResultFilePath(const QString& name);
 
