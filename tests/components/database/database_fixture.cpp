@@ -109,18 +109,27 @@ MariaDbServer* MariaDbServer::Shared() {
         std::unique_ptr<MariaDbServer> made(new MariaDbServer);
         made->folder_ = SandboxFolder().path() + QStringLiteral("/mariadb");
         made->socket_ = made->folder_ + QStringLiteral("/server.sock");
-        made->port_ = FreePort();
-        QDir().mkpath(made->folder_);
+        // Temporary tables go into the server's own folder: in the shared one, two test programs' servers can
+        // take the same names and remove each other's files.
+        QDir().mkpath(made->folder_ + QStringLiteral("/tmp"));
         const QStringList install{
             QStringLiteral("/usr/bin/mariadb-install-db"),
             QStringLiteral("--no-defaults"),
             QStringLiteral("--datadir=") + made->folder_ + QStringLiteral("/data"),
             QStringLiteral("--user=") + QString::fromUtf8(getenv("USER") ? getenv("USER") : "root"),
             QStringLiteral("--auth-root-authentication-method=socket"),
-            QStringLiteral("--skip-test-db")};
-        if (RunProgram(install, made->folder_ + QStringLiteral("/install.log")) != 0 || !made->Start())
+            QStringLiteral("--skip-test-db"),
+            QStringLiteral("--tmpdir=") + made->folder_ + QStringLiteral("/tmp")};
+        if (RunProgram(install, made->folder_ + QStringLiteral("/install.log")) != 0)
             return std::unique_ptr<MariaDbServer>(new MariaDbServer);  // installed but broken: port 0
-        return made;
+        // A port found free can be taken by another test program's server before ours binds it; then ours ends at
+        // once, and another port is tried.
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            made->port_ = FreePort();
+            if (made->Start()) return made;
+            made->Stop();
+        }
+        return std::unique_ptr<MariaDbServer>(new MariaDbServer);
     }();
     return server.get();
 }
@@ -138,7 +147,8 @@ bool MariaDbServer::Start() {
                                 QStringLiteral("--user=root"),
                                 QStringLiteral("--skip-log-bin"),
                                 QStringLiteral("--innodb-buffer-pool-size=16M"),
-                                QStringLiteral("--pid-file=") + folder_ + QStringLiteral("/server.pid")};
+                                QStringLiteral("--pid-file=") + folder_ + QStringLiteral("/server.pid"),
+                                QStringLiteral("--tmpdir=") + folder_ + QStringLiteral("/tmp")};
     Argv argv(arguments);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
