@@ -4,6 +4,7 @@
 #include "tests/support/rig.h"
 
 #include "components/services/common/log_table.h"
+#include "suite/log/log_store.h"
 
 #include <gtest/gtest.h>
 
@@ -149,6 +150,10 @@ TEST_F(EventLog, FilesThatVanishOrCannotBeWritten) {
     c.Call(u"ReWriteFile");
     EXPECT_EQ(Cell(c, 2, 0), u"third");
     EXPECT_TRUE(QFileInfo(blocked).isDir());
+    int said = 0;
+    for (const tv::LogRecord& r : tv::LogStore(tv::LogStore::DefaultPath()).Records())
+        said += r.text.contains(QStringLiteral(": Файл не записан: ") + blocked);
+    EXPECT_EQ(said, 2) << "the message and the rewrite each say so";
 
     // A damaged file (no UTF-8, no line end) still gives its rows.
     const QString damaged = dir_.filePath(QStringLiteral("damaged"));
