@@ -1,0 +1,184 @@
+// The event log on the rig, its operator instance with the list: the columns of its header and width texts, each
+// message a row and a line of its journal file, the list filled from the file at a run start, clearing, deleting,
+// sorting and rewriting without losing a field, files that vanish or cannot be written, and its settings.
+#include "tests/support/rig.h"
+
+#include "components/services/common/log_table.h"
+#include "suite/log/log_store.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+const QByteArray kBom = QByteArrayLiteral("\xEF\xBB\xBF");
+
+QByteArray Bytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArrayLiteral("<missing>");
+}
+void Put(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+class EventLog : public ::testing::Test {
+protected:
+    rig::Instance& Make() {
+        rig::Instance& c = rig_.Make(u"JOV.TextLogCtrl.1", true);
+        c.Set(u"m_sFileName", path_);
+        return c;
+    }
+    static QString Cell(rig::Instance& c, int row, int column) {
+        return c.Call(u"GetColumnText", {row, column})->ToText().value();
+    }
+    static QStringList Column(rig::Instance& c, int column, int rows) {
+        QStringList cells;
+        for (int row = 0; row < rows; ++row)
+            cells << Cell(c, row, column);
+        return cells;
+    }
+
+    QTemporaryDir dir_;
+    QString path_ = dir_.filePath(QStringLiteral("journal.txt"));
+    rig::Rig rig_;
+};
+
+TEST_F(EventLog, ColumnsOfTheHeaderAndWidthTexts) {
+    rig::Instance& c = Make();
+    EXPECT_EQ(c.Get(u"CollumnWidth")->ToText().value(), u"20\t100\t150\t");
+    for (auto [headers, widths, shown] : {std::tuple{u"A;B", u"20\t100\t150\t", u"20\t"},
+                                          {u"A;;B;", u"20\t100\t150\t", u"20\t100\t150\t"},
+                                          {u"#;Событие;Время;", u"50", u"100\t100\t100\t"},
+                                          {u"a;b;", u"7\tx\t", u"7\t100\t"},
+                                          {u"", u"", u""}}) {
+        c.Set(u"CollumnWidth", QStringView(widths).toString());
+        c.Set(u"CollumnHeaders", QStringView(headers).toString());
+        EXPECT_EQ(c.Get(u"CollumnWidth")->ToText().value(), QStringView(shown).toString())
+            << QStringView(headers).toString().toStdString();
+    }
+}
+
+TEST_F(EventLog, EachMessageIsARowAndALineOfTheFile) {
+    rig::Instance& c = Make();
+    c.SendText(1, QStringLiteral("1\t\tx"));
+    c.SendText(1, QStringLiteral("a\tb\tc\tsurplus"));
+    EXPECT_EQ(Column(c, 0, 2), (QStringList{u"1"_qs, u"a"_qs}));
+    EXPECT_EQ(Column(c, 1, 2), (QStringList{u"x"_qs, u"b"_qs})) << "the empty field is dropped";
+    EXPECT_EQ(Cell(c, 1, 3), QString()) << "no fourth column";
+    EXPECT_EQ(Cell(c, 5, 0), QString());
+    EXPECT_FALSE(c.Shot().isNull()) << "the list shows the rows";
+    EXPECT_EQ(Bytes(path_), kBom + "1\t\tx\r\na\tb\tc\tsurplus\r\n") << "written while stopped too";
+    // Control characters reach the file as they came.
+    c.SendText(1, QString::fromUtf16(u"\x01\x1b\r"));
+    EXPECT_TRUE(Bytes(path_).endsWith("\x01\x1b\r\n"));
+
+    // A run start fills the list from the file again: a line with an empty cell comes back shifted left.
+    c.SendInt(2, 0);
+    EXPECT_EQ(Cell(c, 0, 0), u"1") << "0 clears nothing";
+    c.SendInt(2, -1);
+    EXPECT_EQ(Cell(c, 0, 0), QString());
+    EXPECT_EQ(Bytes(path_).count('\n'), 3) << "clearing keeps the file";
+    rig_.Run(true);
+    EXPECT_EQ(Column(c, 1, 2), (QStringList{u"x"_qs, u"b"_qs}));
+}
+
+TEST_F(EventLog, DeletingAndRewritingKeepEveryField) {
+    rig::Instance& c = Make();
+    Put(path_, kBom + "a\tb\tc\tsurplus\r\nz\r\nm\tn\r\n");
+    const QByteArray stored = Bytes(path_);
+    c.Call(u"DeleteLine", {0});
+    EXPECT_EQ(Bytes(path_), stored) << "no such row while the list is empty: the journal stays";
+
+    rig_.Run(true);
+    c.Call(u"DeleteLine", {7});
+    EXPECT_EQ(Bytes(path_), stored);
+    c.Call(u"DeleteLine", {1});
+    EXPECT_EQ(Bytes(path_), kBom + "a\tb\tc\tsurplus\t\r\nm\tn\t\t\r\n");
+    EXPECT_TRUE(QDir(dir_.path()).entryList(QDir::Files) == QStringList{u"journal.txt"_qs}) << "nothing left aside";
+
+    c.Set(u"CollumnHeaders", QStringLiteral("x;"));  // one column: the rows keep their cells
+    c.Call(u"ReWriteFile");
+    EXPECT_EQ(Bytes(path_), kBom + "a\tb\tc\tsurplus\t\r\nm\tn\t\r\n");
+    c.Set(u"CollumnHeaders", QStringLiteral("x;y;"));
+    EXPECT_EQ(Cell(c, 1, 1), u"n");
+}
+
+TEST_F(EventLog, SortingComparesCodeUnits) {
+    rig::Instance& c = Make();
+    for (const char* text : {"9", "b", "10", "B", "9"})
+        c.SendText(1, QString::fromUtf8(text) + u"\tkept"_qs);
+    c.Call(u"SortItems", {0});
+    EXPECT_EQ(Column(c, 0, 5), (QStringList{u"10"_qs, u"9"_qs, u"9"_qs, u"B"_qs, u"b"_qs}));
+    EXPECT_EQ(Column(c, 1, 5), QStringList(5, u"kept"_qs));
+    EXPECT_EQ(c.Call(u"GetSelectedItem")->ToInt32().value(), -1);
+    EXPECT_FLOAT_EQ(c.Call(u"CaclMeanBySelected", {0})->ToFloat().value(), 0.0f);
+}
+
+TEST_F(EventLog, MeanOverTheSelectedRows) {
+    jov::services::LogTable table;
+    table.SetColumns({{u"v"_qs, 50}, {u"w"_qs, 50}});
+    for (const char* cell : {"1", "5", "2", "x", "2.5e1abc"})
+        table.Append({QString::fromUtf8(cell)});
+    table.SetSelected({3, 0, 2, 9});
+    EXPECT_FLOAT_EQ(table.MeanOfSelected(0), 1.0f) << "1, 2 and x";
+    table.SetSelected({4, 1});
+    EXPECT_FLOAT_EQ(table.MeanOfSelected(0), 15.0f);
+    EXPECT_FLOAT_EQ(table.MeanOfSelected(1), 0.0f);
+    table.Remove(1);
+    EXPECT_EQ(table.Selected(), (std::vector<int>{3}));
+}
+
+TEST_F(EventLog, FilesThatVanishOrCannotBeWritten) {
+    rig::Instance& c = Make();
+    rig_.Run(true);
+    c.SendText(1, QStringLiteral("first"));
+    ASSERT_TRUE(QFile::remove(path_));
+    c.SendText(1, QStringLiteral("second"));
+    EXPECT_EQ(Bytes(path_), kBom + "second\r\n") << "a new file, with its mark";
+    EXPECT_EQ(Cell(c, 0, 0), u"first");
+
+    // A folder where the file should be: nothing is written, the rows stay, the list is not emptied.
+    const QString blocked = dir_.filePath(QStringLiteral("blocked.txt"));
+    ASSERT_TRUE(QDir().mkpath(blocked));
+    c.Set(u"m_sFileName", blocked);
+    c.SendText(1, QStringLiteral("third"));
+    c.Call(u"ReWriteFile");
+    EXPECT_EQ(Cell(c, 2, 0), u"third");
+    EXPECT_TRUE(QFileInfo(blocked).isDir());
+    int said = 0;
+    for (const tv::LogRecord& r : tv::LogStore(tv::LogStore::DefaultPath()).Records())
+        said += r.text.contains(QStringLiteral(": Файл не записан: ") + blocked);
+    EXPECT_EQ(said, 2) << "the message and the rewrite each say so";
+
+    // A damaged file (no UTF-8, no line end) still gives its rows.
+    const QString damaged = dir_.filePath(QStringLiteral("damaged"));
+    Put(damaged + u".txt"_qs, QByteArrayLiteral("\xC3\x28\x80 ok\tfield"));
+    c.Set(u"m_sFileName", damaged);
+    EXPECT_EQ(Cell(c, 0, 1), u"field");
+
+    // A name in a folder that does not exist yet: the folder is made at the reload.
+    c.Set(u"m_sFileName", dir_.filePath(QStringLiteral("logs/day")));
+    EXPECT_TRUE(QFileInfo(dir_.filePath(QStringLiteral("logs"))).isDir());
+    c.SendText(1, QStringLiteral("x"));
+    EXPECT_EQ(Bytes(dir_.filePath(QStringLiteral("logs/day.txt"))), kBom + "x\r\n");
+    c.Set(u"m_sFileName", dir_.filePath(QStringLiteral("a.TXT")));
+    c.SendText(1, QStringLiteral("y"));
+    EXPECT_TRUE(QFile::exists(dir_.filePath(QStringLiteral("a.TXT.txt")))) << "the search for .txt minds the case";
+}
+
+TEST_F(EventLog, SettingsSurviveAProject) {
+    rig::Instance& c = Make();
+    c.Set(u"CollumnHeaders", QStringLiteral("Время;Текст;"));
+    c.Set(u"CollumnWidth", QStringLiteral("80\t200\t"));
+    rig::Instance& opened = rig_.SaveAndOpen(c);
+    EXPECT_EQ(opened.Get(u"m_sFileName")->ToText().value(), path_);
+    EXPECT_EQ(opened.Get(u"CollumnHeaders")->ToText().value(), u"Время;Текст;");
+    EXPECT_EQ(opened.Get(u"CollumnWidth")->ToText().value(), u"80\t200\t");
+}
+
+}  // namespace
