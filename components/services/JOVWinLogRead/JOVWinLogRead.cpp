@@ -13,17 +13,20 @@
 #include <vector>
 
 namespace jov::services {
+namespace {
 
 // The store file of a log by its name: "Application" is the user's event log, into which the log control and the
 // components write; any other log is a file of that name beside it. A name that could reach beyond the log folder
 // names no log.
-inline std::optional<QString> LogStorePath(const QString& name) {
+std::optional<QString> LogStorePath(const QString& name) {
     if (name == QStringLiteral("Application")) return tv::LogStore::DefaultPath();
     static const QRegularExpression plain(QStringLiteral("^[\\w][\\w \\-]*$"),
                                           QRegularExpression::UseUnicodePropertiesOption);
     if (!plain.match(name).hasMatch()) return std::nullopt;
     return QFileInfo(tv::LogStore::DefaultPath()).path() + u'/' + name + QStringLiteral(".log");
 }
+
+}  // namespace
 
 class CJOVWinLogReadCtrl final : public CJovBasicOle {
 public:

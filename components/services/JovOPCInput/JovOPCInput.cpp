@@ -7,6 +7,7 @@
 #include <QString>
 
 namespace jov::services {
+namespace {
 
 namespace opc_quality {
 inline constexpr std::uint8_t kBad = 0;
@@ -23,7 +24,7 @@ struct Published {
 };
 
 // Converts by the whole type word, so a value held by reference or an array has no row of its own.
-inline Published PublishedOf(const tv::Variant& value) {
+Published PublishedOf(const tv::Variant& value) {
     Published p;
     const auto bitsOf = [](std::int32_t v) { return static_cast<std::uint32_t>(v); };
     switch (value.Type()) {
@@ -68,6 +69,8 @@ inline Published PublishedOf(const tv::Variant& value) {
     }
     return p;
 }
+
+}  // namespace
 
 class CJovOPCInputCtrl final : public CJovBasicOle {
 public:

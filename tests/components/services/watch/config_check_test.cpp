@@ -1,10 +1,10 @@
 // The configuration check on the rig with the suite's unit program behind it: the file's devices, channels and
 // programs against the server and the unit registry, the channels' samples, and the requests that only a 1 makes.
 // The configuration's reading and the verdict on samples are tested alone as well.
-#include "suite/units/frame/unit_program.h"
 #include "suite/units/programs/config_check.h"
 #include "suite/server/server.h"
 #include "suite/server/source.h"
+#include "suite/units/frame/unit_program.h"
 #include "tests/support/rig.h"
 
 #include <gtest/gtest.h>
