@@ -3,30 +3,13 @@
 // watches the log that components write their failures to, under the source "JOV".
 #include "base/component.h"
 #include "platform/window/work_queue.h"
-#include "suite/log/log_store.h"
-
-#include <QFileInfo>
-#include <QRegularExpression>
+#include "suite/clients/windowslog.h"
 
 #include <algorithm>
 #include <optional>
 #include <vector>
 
 namespace jov::services {
-namespace {
-
-// The store file of a log by its name: "Application" is the user's event log, into which the log control and the
-// components write; any other log is a file of that name beside it. A name that could reach beyond the log folder
-// names no log.
-std::optional<QString> LogStorePath(const QString& name) {
-    if (name == QStringLiteral("Application")) return tv::LogStore::DefaultPath();
-    static const QRegularExpression plain(QStringLiteral("^[\\w][\\w \\-]*$"),
-                                          QRegularExpression::UseUnicodePropertiesOption);
-    if (!plain.match(name).hasMatch()) return std::nullopt;
-    return QFileInfo(tv::LogStore::DefaultPath()).path() + u'/' + name + QStringLiteral(".log");
-}
-
-}  // namespace
 
 class CJOVWinLogReadCtrl final : public CJovBasicOle {
 public:
@@ -52,10 +35,11 @@ private:
     enum Pin { kTime = 1, kText, kEventId };
     static constexpr std::uint32_t kPollTimer = 1;
     static constexpr tv::Clock::Ms kPollPeriod = 1000;
+    static constexpr int kLogControlId = 1001;
 
-    // What a poll found in the store: its records past the mark, and the newest number it holds.
+    // What a poll found in the log: its records past the mark, and the newest number it holds.
     struct Found {
-        std::vector<tv::LogRecord> records;
+        std::vector<tv::CDWindowslog::Entry> records;
         std::uint64_t newest = 0;
         bool exists = false;
     };
@@ -68,11 +52,14 @@ private:
         AddPropertyManagerPin();
         timeRecord_.kind = kind::kText;
         textRecord_.kind = kind::kText;
+        // Without the log control nothing is read.
+        log_.Create(this, this, kLogControlId, {}, false);
     }
 
     void OnClose() override {
         KillTimer(kPollTimer);
         reads_.Stop();
+        log_.Destroy();
         CJovBasicOle::OnClose();
     }
 
@@ -90,9 +77,10 @@ private:
         reads_.Stop();
         mark_ = 0;
         if (!run) return KillTimer(kPollTimer);
-        if (const std::optional<QString> path = LogStorePath(path_))
-            for (const tv::LogRecord& record : tv::LogStore(*path).Records())
-                mark_ = std::max(mark_, record.number);
+        // A read after a number above every record's answers the newest number alone.
+        constexpr std::uint64_t kAboveAll = std::uint64_t{1} << 52;
+        std::vector<tv::CDWindowslog::Entry> none;
+        if (!log_.Read(path_, kAboveAll, none, mark_)) mark_ = 0;
         SetTimer(kPollTimer, kPollPeriod);
     }
 
@@ -101,23 +89,16 @@ private:
         CJovBasicOle::OnTimer(id);
     }
 
-    // The file is read on the queue; one read at a time, a tick that finds one still running passes.
+    // The log is read on the queue, one read at a time: a tick that finds one still running passes. A log that
+    // does not exist gives nothing, and no error.
     void Poll() {
         if (reads_.Busy()) return;
-        const std::optional<QString> path = LogStorePath(path_);
-        if (!path) return;  // no such log: nothing, and no error
-        const std::uint64_t after = mark_;
         const std::uint64_t generation = generation_;
         reads_.Post(
             Handle(),
-            [file = *path, after](std::stop_token) {
+            [this, log = path_, after = mark_](std::stop_token) {
                 Found found;
-                found.exists = QFileInfo::exists(file);
-                if (!found.exists) return found;
-                for (tv::LogRecord& record : tv::LogStore(file).Records()) {
-                    found.newest = std::max(found.newest, record.number);
-                    if (record.number > after) found.records.push_back(std::move(record));
-                }
+                found.exists = log_.Read(log, after, found.records, found.newest);
                 return found;
             },
             [this, generation](Found found) {
@@ -126,18 +107,18 @@ private:
     }
 
     void Deliver(Found found) {
-        // A store that holds only older numbers than the mark was begun again: all it holds is new.
-        if (found.exists && found.newest < mark_) {
+        if (!found.exists) return;
+        // A log that holds only older numbers than the mark was begun again: all it holds is new.
+        if (found.newest < mark_) {
             mark_ = 0;
             return Poll();
         }
         std::sort(found.records.begin(), found.records.end(),
-                  [](const tv::LogRecord& a, const tv::LogRecord& b) { return a.number < b.number; });
-        for (const tv::LogRecord& record : found.records) {
+                  [](const auto& a, const auto& b) { return a.number < b.number; });
+        for (const tv::CDWindowslog::Entry& record : found.records) {
             mark_ = std::max(mark_, record.number);
             if (!source_.isEmpty() && record.source != source_) continue;
-            const QString time = record.time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-            timeRecord_.payload = time;
+            timeRecord_.payload = record.time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
             SendTypedValue(kTime, HelpString(), &timeRecord_);
             textRecord_.payload = record.text;
             SendTypedValue(kText, HelpString(), &textRecord_);
@@ -151,7 +132,8 @@ private:
     std::uint64_t mark_ = 0;        // the number of the newest record looked at in this run
     std::uint64_t generation_ = 0;  // a read of an earlier run delivers nothing
     tv::TypedValue timeRecord_, textRecord_;
-    tv::WorkQueue reads_;  // last, so that it is joined before what its jobs touch
+    tv::CDWindowslog log_;
+    tv::WorkQueue reads_;  // last, so that it is joined before the log client that its jobs use
 };
 
 }  // namespace jov::services
