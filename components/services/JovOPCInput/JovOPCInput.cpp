@@ -15,7 +15,7 @@ inline constexpr std::uint8_t kUncertain = 64;
 inline constexpr std::uint8_t kGood = 192;
 }  // namespace opc_quality
 
-// What a held value goes out as: the 32 bits or the double, the value kind, and the text when it is one.
+// What a held value goes out as: its 32 bits or its double, and the value kind (kind 4 for a text).
 struct Published {
     std::uint32_t bits = 0;
     double number = 0;
