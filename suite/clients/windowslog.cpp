@@ -1,10 +1,13 @@
-// The log control's one method.
+// The log control's methods: records are written as their fields and read back as lines of the log file.
 #include "suite/clients/windowslog.h"
+
+#include "suite/log/log_record.h"
 
 namespace tv {
 namespace {
 
 constexpr DispId kWrite = 1;
+constexpr DispId kRead = 2;
 
 }  // namespace
 
@@ -13,6 +16,27 @@ const QUuid CDWindowslog::kClassId{"{D1394A2C-0FEB-46AC-8058-B7B2BCD1AC5E}"};
 void CDWindowslog::Write(std::int32_t type, std::uint32_t flags, const QString& text) {
     // The flag word travels as a signed 32-bit value with the same bits.
     CallVoid(kWrite, {Variant(type), Variant(static_cast<std::int32_t>(flags)), Variant(text)});
+}
+
+}  // namespace tv
+
+namespace tv {
+
+bool CDWindowslog::Read(const QString& log, std::uint64_t after, std::vector<Entry>& entries, std::uint64_t& newest) {
+    Variant lines{QString()}, last{0.0};
+    constexpr std::int32_t kNoAnswer = -101;
+    if (Call<std::int32_t>(
+            kRead, kNoAnswer,
+            {Variant(log), Variant(static_cast<double>(after)), Variant::Ref(lines), Variant::Ref(last)}) != 0)
+        return false;
+    const QByteArray bytes = lines.ToText().value_or(QString()).toUtf8();
+    entries.clear();
+    for (const QByteArray& line : bytes.split('\n'))
+        if (auto record = ParseLogLine(line))
+            entries.push_back({record->number, record->time, record->type, record->flags, std::move(record->source),
+                               std::move(record->text)});
+    newest = static_cast<std::uint64_t>(last.ToDouble().value_or(0));
+    return true;
 }
 
 }  // namespace tv

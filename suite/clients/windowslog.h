@@ -1,10 +1,13 @@
 // The client of the suite's log control, and the record types and flag words that the program writes with.
-// Without the control nothing is written.
+// Without the control nothing is written, and nothing is read.
 #pragma once
 
 #include "suite/clients/control_client.h"
 
+#include <QDateTime>
+
 #include <cstdint>
+#include <vector>
 
 namespace tv {
 
@@ -26,6 +29,18 @@ public:
     CDWindowslog() : ControlClient(kClassId) {}
 
     void Write(std::int32_t type, std::uint32_t flags, const QString& text);
+
+    // One record of a log as a reader sees it.
+    struct Entry {
+        std::uint64_t number = 0;  // rises by one for every record of a log, never reused
+        QDateTime time;            // UTC, to the millisecond
+        std::int32_t type = 0;
+        std::uint32_t flags = 0;
+        QString source, text;
+    };
+    // The records of the log named `log` numbered above `after`, oldest first, and the newest number it holds;
+    // false without the control or when there is no such log. May be called from a worker.
+    bool Read(const QString& log, std::uint64_t after, std::vector<Entry>& entries, std::uint64_t& newest);
 };
 
 }  // namespace tv

@@ -1,8 +1,13 @@
 // The log control: the program writes its notices here (record type, flag word, text), and each becomes one record
-// of the user's event log, under the source through which the suite's programs report.
+// of the user's event log, under the source through which the suite's programs report. Readers ask a log by its
+// name for the records after a number.
 #include "suite/log/log_store.h"
 
 #include "platform/automation/library.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
 
 namespace {
 
@@ -10,6 +15,8 @@ class LogControl final : public tv::Control {
 public:
     static void Describe(tv::Members<LogControl>& members) {
         members.Method(1, "Write", "Записать в журнал событий: тип записи, слово флагов, текст", &LogControl::Write);
+        members.Method(2, "Read", "Записи журнала после номера: имя журнала, номер, строки записей, последний номер",
+                       &LogControl::Read);
     }
 
 private:
@@ -18,6 +25,23 @@ private:
         store_.Append(type, static_cast<std::uint32_t>(flags), QStringLiteral("JOV"), text);
     }
 
+    // The records numbered above `after`, as lines of the log file, and the newest number the log holds: 0, or -1
+    // when there is no such log. Record numbers stay far below 2^53, so a double carries them.
+    std::int32_t Read(const QString& log, double after, QString& lines, double& newest) {
+        const std::optional<QString> path = tv::LogStore::PathOfLog(log);
+        if (!path || !QFileInfo::exists(*path)) return kNoSuchLog;
+        QByteArray bytes;
+        std::uint64_t last = 0;
+        for (const tv::LogRecord& record : tv::LogStore(*path).Records()) {
+            last = std::max(last, record.number);
+            if (static_cast<double>(record.number) > after) bytes += tv::FormatLogLine(record);
+        }
+        lines = QString::fromUtf8(bytes);
+        newest = static_cast<double>(last);
+        return 0;
+    }
+
+    static constexpr std::int32_t kNoSuchLog = -1;
     tv::LogStore store_{tv::LogStore::DefaultPath()};
 };
 

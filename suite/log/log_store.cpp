@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <map>
@@ -80,6 +81,14 @@ LogStore::LogStore(QString path, qint64 bound)
 
 QString LogStore::DefaultPath() {
     return UserDataFolder() + QStringLiteral("/log/events.log");
+}
+
+std::optional<QString> LogStore::PathOfLog(const QString& name) {
+    if (name == QStringLiteral("Application")) return DefaultPath();
+    static const QRegularExpression plain(QStringLiteral("^\\w[\\w \\-]*$"),
+                                          QRegularExpression::UseUnicodePropertiesOption);
+    if (!plain.match(name).hasMatch()) return std::nullopt;
+    return QFileInfo(DefaultPath()).path() + u'/' + name + QStringLiteral(".log");
 }
 
 std::optional<std::uint64_t> LogStore::Append(std::int32_t type, std::uint32_t flags, const QString& source,

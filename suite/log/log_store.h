@@ -24,6 +24,10 @@ public:
 
     // The user's event log, in the user's data folder.
     static QString DefaultPath();
+    // The store of a log by its name: "Application" is the user's event log, into which the log control and the
+    // components write; any other log is a file of that name beside it. A name that could reach beyond the log
+    // folder names no log.
+    static std::optional<QString> PathOfLog(const QString& name);
 
     // Appends a record stamped with the clock's wall time. A text too long for half the bound is cut and ends in
     // "…". Answers the record's number, or nothing when the file could not be written.

@@ -16,6 +16,8 @@
 
 #include <QApplication>
 
+#include <algorithm>
+
 QString tv::ThisLibraryName() {
     return QStringLiteral("OpcProgramTest");
 }
@@ -62,14 +64,24 @@ protected:
         ASSERT_TRUE(frame->OnCreate());
         bench = new workbench::Workbench(*frame);
         frame->Pages().NewPage();
-        // The catalogue of this build has no OPC input; the test's own takes its place.
-        PaletteEntry entry;
-        entry.index = static_cast<int>(model.catalogue.palette.size());
-        entry.name = QStringLiteral("Вход (OPC)");
-        entry.progId = QString::fromLatin1(kOpcInputProgId);
-        entry.classId = classes::ClassIdFromProgId(entry.progId).value_or(QUuid());
-        entry.inDesign = true;
-        model.catalogue.palette.push_back(entry);
+        // The test's own OPC input takes the place of the catalogue's (its in-process factory answers the ProgID
+        // first), so the browser's commands make the test's class.
+        const QString progId = QString::fromLatin1(kOpcInputProgId);
+        const QUuid own = classes::ClassIdFromProgId(progId).value_or(QUuid());
+        std::vector<PaletteEntry>& palette = model.catalogue.palette;
+        const auto catalogued =
+            std::find_if(palette.begin(), palette.end(), [&](const PaletteEntry& e) { return e.progId == progId; });
+        if (catalogued != palette.end()) {
+            catalogued->classId = own;
+        } else {
+            PaletteEntry entry;
+            entry.index = static_cast<int>(palette.size());
+            entry.name = QStringLiteral("Вход (OPC)");
+            entry.progId = progId;
+            entry.classId = own;
+            entry.inDesign = true;
+            palette.push_back(entry);
+        }
     }
     void TearDown() override {
         frame.reset();
