@@ -31,9 +31,6 @@ namespace {
 using namespace jov::database;
 
 const QString kCaption = QStringLiteral("База данных");
-const QString kMySql = QStringLiteral("MySQL/MariaDB");
-const QString kFirebird = QStringLiteral("Firebird/Interbase");
-const QString kSqlite = QStringLiteral("SQLite");
 const QString kReportName = QStringLiteral("jovdatabase_temp.html");
 
 constexpr std::uint32_t kVersion = 0x30007;
@@ -169,21 +166,9 @@ public:
         PushSettings();
         if (changed) LayoutPanel();
     }
-    QString GetServerType() const {
-        switch (kind_) {
-            case ServerKind::MySql:
-                return kMySql;
-            case ServerKind::Firebird:
-                return kFirebird;
-            case ServerKind::Sqlite:
-                return kSqlite;
-        }
-        return {};
-    }
+    QString GetServerType() const { return ServerKindText(kind_); }
     void SetServerType(QString v) {
-        const ServerKind kind = v == kFirebird ? ServerKind::Firebird
-                                : v == kSqlite ? ServerKind::Sqlite
-                                               : ServerKind::MySql;
+        const ServerKind kind = ServerKindFromText(v, true);
         if (kind == kind_) return;
         kind_ = kind;
         SetModifiedFlag();

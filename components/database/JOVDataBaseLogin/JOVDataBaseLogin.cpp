@@ -18,12 +18,12 @@ namespace {
 
 using namespace jov::access;
 using jov::database::ServerKind;
+using jov::database::ServerKindFromText;
+using jov::database::ServerKindText;
 
 const QString kCaption = QStringLiteral("Точка доступа");
 const QString kLogoutCaption = QStringLiteral("Выход");
 const QString kLoginCaption = QStringLiteral("Вход");
-const QString kMySql = QStringLiteral("MySQL/MariaDB");
-const QString kSqlite = QStringLiteral("SQLite");
 const QString kInGroup = QStringLiteral(", группа ");
 
 CAccessData& Data() {
@@ -124,9 +124,9 @@ public:
         }
         SetModifiedFlag();
     }
-    QString GetServerType() const { return Data().kind == ServerKind::Sqlite ? kSqlite : kMySql; }
+    QString GetServerType() const { return ServerKindText(Data().kind); }
     void SetServerType(QString v) {
-        Data().kind = v == kSqlite ? ServerKind::Sqlite : ServerKind::MySql;
+        Data().kind = ServerKindFromText(v, false);
         SetModifiedFlag();
     }
 

@@ -237,9 +237,9 @@ CGroupDlg::CGroupDlg(tv::WindowHandle control, QWidget* parent) : QDialog(parent
     FillGroupList();
 }
 
-CGroupDlg::~CGroupDlg() {
-    CAccessData::Instance().Queue().Drain();  // the changes asked for are written
-}
+// The changes asked for are written by the library's queue, which outlives the dialog: closing never waits for
+// the database.
+CGroupDlg::~CGroupDlg() = default;
 
 void CGroupDlg::FillGroupList() {
     ReadThen(control_, this, [this](bool) { ShowGroups(); });
@@ -382,9 +382,7 @@ CLoginDlg::CLoginDlg(tv::WindowHandle control, QWidget* parent) : QDialog(parent
     FillUserList();
 }
 
-CLoginDlg::~CLoginDlg() {
-    CAccessData::Instance().Queue().Drain();  // the changes asked for are written
-}
+CLoginDlg::~CLoginDlg() = default;
 
 void CLoginDlg::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);

@@ -72,11 +72,9 @@ public:
         Invalidate();
         SetModifiedFlag();
     }
-    QString GetServerType() const {
-        return kind_ == ServerKind::Sqlite ? QStringLiteral("SQLite") : QStringLiteral("MySQL/MariaDB");
-    }
+    QString GetServerType() const { return ServerKindText(kind_); }
     void SetServerType(QString v) {
-        const ServerKind kind = v == QStringLiteral("SQLite") ? ServerKind::Sqlite : ServerKind::MySql;
+        const ServerKind kind = ServerKindFromText(v, false);
         if (kind != kind_) Reconnect(kind_, kind);
     }
 

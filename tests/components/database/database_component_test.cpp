@@ -393,6 +393,41 @@ TEST_P(Logger, ExportsTheShownRowsToANewWorkbookWithTextsKeptLiteral) {
         << reader.readAllStandardError().toStdString();
 }
 
+// The search that a table change starts is built with the old table's columns and fails on the new one (no
+// "Дата и время" to order by, or no table yet); the rows for the new table are still written with its own columns,
+// and rows for a table that cannot be read wait for it.
+TEST_P(Logger, RowsForATableWhoseFirstSearchFailedGetItsOwnColumns) {
+    struct Case {
+        const char* table;
+        bool madeLater;
+    };
+    for (const Case& c : {Case{"plain", false}, Case{"later", true}}) {
+        SCOPED_TRACE(c.table);
+        const QString dated = QStringLiteral("dated_") + c.table;
+        ASSERT_TRUE(backend_->MakeTable(dated, {"A"}, true));
+        if (!c.madeLater) {
+            ASSERT_TRUE(backend_->MakeTable(c.table, {"B"}));
+        }
+        rig::Instance& logger = MakeLogger(dated);
+        rig_.Run(true);
+        logger.SendInt(kConnect, 1);
+        Passes(2);
+        logger.SendText(kTable, c.table);
+        logger.SendText(kInsert, "first");
+        Passes(3);
+        if (c.madeLater) {
+            ASSERT_TRUE(backend_->MakeTable(c.table, {"B"}));
+            Passes(3);
+        }
+        logger.SendText(kInsert, "second");
+        Passes(3);
+        EXPECT_EQ(Rows(QStringLiteral("SELECT B FROM %1 ORDER BY 1").arg(c.table)),
+                  (std::vector<QStringList>{{"first"}, {"second"}}));
+        rig_.Run(false);
+        rig_.Destroy(&logger);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, Logger, ::testing::ValuesIn(Backend::Names()),
                          [](const auto& info) { return info.param; });
 
