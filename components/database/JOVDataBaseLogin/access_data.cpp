@@ -67,12 +67,16 @@ private:
 
 // The rows of a query, or nothing when it fails.
 std::optional<std::vector<QStringList>> Query(COdbcConnection& connection, const Statement& statement) {
-    if (!connection.OpenQuery(statement)) return std::nullopt;
     QStringList columns;
     std::vector<QStringList> rows;
-    connection.FetchAll(columns, rows);
-    connection.CloseQuery();
+    if (!connection.Query(statement, columns, rows)) return std::nullopt;
     return rows;
+}
+
+// Whether a write changed a row: a record that another client removed meanwhile leaves the statement done with
+// nothing written, and tells no event.
+bool Wrote(COdbcConnection& connection, const Statement& statement) {
+    return connection.ExecuteStatement(statement) == Outcome::Done && connection.AffectedRows() > 0;
 }
 
 // The largest "#" of a table, 0 when it is empty or the query fails.
@@ -296,8 +300,8 @@ AccessEvents CAccessData::WriteUsers(const AccessSettings& settings, const std::
     for (const AccessWrite& w : writes) {
         switch (w.kind) {
             case AccessWrite::Delete:
-                if (c.ExecuteStatement({QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(*qualified, key),
-                                        {QString::number(w.id)}}) == Outcome::Done)
+                if (Wrote(c, {QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(*qualified, key),
+                              {QString::number(w.id)}}))
                     events.emplace_back(kUserDeleted, w.index);
                 break;
             case AccessWrite::Insert: {
@@ -307,7 +311,7 @@ AccessEvents CAccessData::WriteUsers(const AccessSettings& settings, const std::
                 const Statement insert{QStringLiteral("INSERT INTO %1 (%2, %3, %4, %5) VALUES (?, ?, ?, ?)")
                                            .arg(*table, key, name, group, digest),
                                        {QString::number(id), w.name, QString::number(*groupId), w.digest}};
-                if (c.ExecuteStatement(insert) == Outcome::Done) events.emplace_back(kUserAdded, w.index);
+                if (Wrote(c, insert)) events.emplace_back(kUserAdded, w.index);
                 break;
             }
             case AccessWrite::Update: {
@@ -331,7 +335,7 @@ AccessEvents CAccessData::WriteUsers(const AccessSettings& settings, const std::
                     values << w.digest;
                     codes.push_back(kUserPassword);
                 }
-                if (c.ExecuteStatement(Update(*table, key, assignments, values, w.id)) != Outcome::Done) break;
+                if (!Wrote(c, Update(*table, key, assignments, values, w.id))) break;
                 for (std::int32_t code : codes)
                     events.emplace_back(code, w.index);
                 break;
@@ -385,8 +389,8 @@ AccessEvents CAccessData::WriteGroups(const AccessSettings& settings, const std:
     for (const AccessWrite& w : writes) {
         switch (w.kind) {
             case AccessWrite::Delete:
-                if (c.ExecuteStatement({QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(*qualified, key),
-                                        {QString::number(w.id)}}) == Outcome::Done)
+                if (Wrote(c, {QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(*qualified, key),
+                              {QString::number(w.id)}}))
                     events.emplace_back(kGroupDeleted, w.index);
                 break;
             case AccessWrite::Insert: {
@@ -394,7 +398,7 @@ AccessEvents CAccessData::WriteGroups(const AccessSettings& settings, const std:
                 const Statement insert{
                     QStringLiteral("INSERT INTO %1 (%2, %3, %4) VALUES (?, ?, ?)").arg(*table, key, name, rights),
                     {QString::number(id), w.name, QString::number(w.rights)}};
-                if (c.ExecuteStatement(insert) == Outcome::Done) events.emplace_back(kGroupAdded, w.index);
+                if (Wrote(c, insert)) events.emplace_back(kGroupAdded, w.index);
                 break;
             }
             case AccessWrite::Update: {
@@ -410,7 +414,7 @@ AccessEvents CAccessData::WriteGroups(const AccessSettings& settings, const std:
                     values << QString::number(w.rights);
                     codes.push_back(kGroupRights);
                 }
-                if (c.ExecuteStatement(Update(*table, key, assignments, values, w.id)) != Outcome::Done) break;
+                if (!Wrote(c, Update(*table, key, assignments, values, w.id))) break;
                 for (std::int32_t code : codes)
                     events.emplace_back(code, w.index);
                 break;

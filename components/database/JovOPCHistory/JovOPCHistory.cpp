@@ -191,13 +191,7 @@ private:
 
     // A failing query leaves the columns as they were.
     static void ReadColumns(HistoryLink& link, const QString& table) {
-        const auto first = link.connection.SqlDialect().FirstRow(table);
-        if (!first || !link.connection.OpenQuery({*first, {}})) return;
-        QStringList columns;
-        std::vector<QStringList> rows;
-        link.connection.FetchAll(columns, rows);
-        link.connection.CloseQuery();
-        link.columns = columns;
+        if (auto columns = link.connection.TableColumns(table)) link.columns = std::move(*columns);
     }
 
     void WriteHistoryRow(float value, std::int32_t quality) {
