@@ -113,6 +113,47 @@ TEST_P(History, WithoutAConnectionValuesAreDroppedAndAHostileTableStoresNothing)
     EXPECT_TRUE(Rows("history").empty());
 }
 
+// A value accepted when the server goes away is written once it is back; those that arrive while the writer knows
+// it has no server are dropped, and a connection is tried again a second later.
+TEST(HistoryServer, AValueAcceptedWhenTheServerWentAwayIsWrittenWhenItIsBack) {
+    testing::OdbcSandbox();
+    auto backend = Backend::Make("MariaDB");
+    if (!backend) GTEST_SKIP() << "no MariaDB server installed";
+    ASSERT_TRUE(backend->MakeTable("history", {"Время", "Значение", "Качество"}));
+    rig::Rig rig;
+    rig::Instance& writer = rig.Make(u"JOV.OPCHistory.1");
+    const ConnectionSettings s = backend->Settings();
+    for (const auto& [name, value] : {std::pair{u"IP", s.server},
+                                      {u"DSN", s.dataSource},
+                                      {u"Database", s.database},
+                                      {u"User", s.user},
+                                      {u"Password", s.password}})
+        writer.Set(name, value);
+    writer.Set(u"Table", QStringLiteral("history"));
+    rig.Run(true);
+    writer.Send(kQuality, 1);
+    writer.Send(kValue, 1.0f);
+    rig.Wait(1);
+    backend->Server()->Stop();
+    writer.Send(kValue, 2.0f);  // accepted: the writer does not know yet
+    rig.Wait(1);
+    writer.Send(kValue, 3.0f);  // dropped: it knows now
+    for (int i = 0; i < 3; ++i)
+        rig.Wait(1000);
+    ASSERT_TRUE(backend->Server()->Start());
+    for (int i = 0; i < 3; ++i)
+        rig.Wait(1000);
+    writer.Send(kValue, 4.0f);
+    rig.Wait(1);
+    COdbcConnection connection;
+    ASSERT_TRUE(connection.ConnectOdbc(s));
+    QStringList columns;
+    std::vector<QStringList> rows;
+    ASSERT_TRUE(connection.OpenQuery({"SELECT `Значение` FROM history ORDER BY `#`", {}}));
+    connection.FetchAll(columns, rows);
+    EXPECT_EQ(rows, (std::vector<QStringList>{{"1.000000"}, {"2.000000"}, {"4.000000"}}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, History, ::testing::ValuesIn(Backend::Names()),
                          [](const auto& info) { return info.param; });
 
