@@ -129,7 +129,7 @@ void RequestWorker::Pass(COdbcConnection& connection) {
     }
 
     if (!connection.IsConnected() && needConnect_) {
-        if (connection.ConnectOdbc(copy_.connection)) {
+        if (copy_.refusal.isEmpty() && connection.ConnectOdbc(copy_.connection)) {
             needConnect_ = false;
             reported_.clear();
             DefaultSearch();
@@ -137,7 +137,8 @@ void RequestWorker::Pass(COdbcConnection& connection) {
             Status(QStringLiteral("Нет подключения"));
             // Told once for each new reason, not at every try.
             const QString reason = QStringLiteral("нет подключения к базе данных: ") +
-                                   (connection.LastError().isEmpty()
+                                   (!copy_.refusal.isEmpty() ? copy_.refusal
+                                    : connection.LastError().isEmpty()
                                         ? QStringLiteral("не заданы источник данных, база данных или пользователь")
                                         : connection.LastError());
             if (reason != reported_) {

@@ -25,6 +25,7 @@ struct LoggerSettings {
     QString firstKey;   // orders the default search when the table has no date-time column
     uint32_t limit = 100;
     bool autoUpdate = false;  // automatic update and the project runs
+    QString refusal;          // why no connection is to be tried (a password that does not open); empty when none
 };
 
 // One completed search.

@@ -126,9 +126,11 @@ UserRecord PseudoUser() {
 bool AccessSettings::Connect(COdbcConnection& connection) const {
     // The file database needs no user; a server does.
     if (dataSource.isEmpty() || database.isEmpty() || (user.isEmpty() && kind != ServerKind::Sqlite)) return false;
-    const QString clear = tv::secret::Reveal(password).value_or(QString());
+    // Never an empty password in place of one that does not open (the control reports that).
+    const auto clear = tv::secret::Reveal(password);
+    if (!clear) return false;
     return connection.ConnectOdbc(server.isEmpty() ? QStringLiteral("127.0.0.1") : server, dataSource, database, user,
-                                  clear, std::int32_t(kind));
+                                  *clear, std::int32_t(kind));
 }
 
 QString AccessSettings::GroupsTable() const {
@@ -169,6 +171,14 @@ void CAccessData::SetLoggedIn(std::int32_t index, tv::WindowHandle control) {
 UserRecord CAccessData::LoggedInUser(std::int32_t index) const {
     if (loggedInUser_.id > 0) return loggedInUser_;
     return index >= 0 && std::size_t(index) < users.size() ? users[std::size_t(index)] : PseudoUser();
+}
+
+std::int64_t CAccessData::LoginIndex(std::int64_t index) {
+    const std::int32_t id = std::exchange(expectedLogin_, 0);
+    if (id <= 0 || index <= 0) return index;
+    for (std::size_t i = 1; i < users.size(); ++i)
+        if (users[i].id == id) return std::int64_t(i);
+    return -1;
 }
 
 void CAccessData::PostLogout(tv::WindowHandle control, std::int32_t index) {

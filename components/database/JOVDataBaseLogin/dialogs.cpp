@@ -198,6 +198,7 @@ void CSingleLogin::OnLoginClicked() {
             const UserRecord& user = data.users[i];
             if (user.name != name) continue;
             if (PasswordMatches(password, user.digest)) {
+                CAccessData::Instance().ExpectLogin(user.id);
                 Post(owner_, kLogin, std::int32_t(i));
                 hide();
                 return;

@@ -88,7 +88,7 @@ public:
     void SetUser(QString v) { Reconnect(user_, std::move(v)); }
     // The protected form only; a clear text given (an older project's) is protected as it is kept.
     QString GetPassword() const { return password_; }
-    void SetPassword(QString v) { Reconnect(password_, tv::secret::Keep(v)); }
+    void SetPassword(QString v) { Reconnect(password_, KeptPassword(v)); }
     QString GetTable() const { return table_; }
     void SetTable(QString v) {
         table_ = std::move(v);
@@ -137,7 +137,7 @@ private:
         px.Exchange(QStringLiteral("База данных"), database_, QString());
         px.Exchange(QStringLiteral("Имя пользователя"), user_, QString());
         px.Exchange(QStringLiteral("Пароль пользователя"), password_, QString());
-        if (px.IsLoading()) password_ = tv::secret::Keep(password_);
+        if (px.IsLoading()) password_ = KeptPassword(password_);
         px.Exchange(QStringLiteral("Таблица"), table_, QString());
         if (SyncExists()) px.Exchange(QStringLiteral("Тип синхронизации"), sync_, std::uint32_t(0));
         ClearExchangeBaseFlag();
@@ -194,17 +194,30 @@ private:
         Connect(false);
     }
 
-    ConnectionSettings Settings() const {
-        return {server_.isEmpty() ? kDefaultServer : server_,      dataSource_, database_, user_,
-                tv::secret::Reveal(password_).value_or(QString()), kind_};
+    // The protected form of a password given; empty, and reported, when the user's key is not to be had.
+    QString KeptPassword(const QString& given) {
+        const auto kept = tv::secret::Keep(given);
+        if (!kept) ReportFailure(PasswordNotKept());
+        return kept.value_or(QString());
+    }
+
+    ConnectionSettings Settings(const QString& password) const {
+        return {server_.isEmpty() ? kDefaultServer : server_, dataSource_, database_, user_, password, kind_};
     }
 
     void Connect(bool readColumns) {
         StopRetry();
+        const auto password = tv::secret::Reveal(password_);
+        if (!password) {
+            // Never an empty password in its place; a new one is needed, so no try again either.
+            connecting_ = false;
+            if (reported_ != PasswordDoesNotOpen()) ReportFailure(reported_ = PasswordDoesNotOpen());
+            return;
+        }
         connecting_ = true;
         queue_->Post(
             Handle(),
-            [link = link_, settings = Settings(), table = table_, readColumns](std::stop_token) {
+            [link = link_, settings = Settings(*password), table = table_, readColumns](std::stop_token) {
                 Connected result;
                 if (link->connection.ConnectOdbc(settings)) {
                     if (readColumns) ReadColumns(*link, table);
@@ -299,8 +312,8 @@ private:
     QString reported_;  // the last reason a connection failed that was reported
     tv::Clock::TimerId retry_ = 0;
     std::shared_ptr<HistoryLink> link_ = std::make_shared<HistoryLink>();
-    std::unique_ptr<tv::WorkQueue> queue_ = std::make_unique<tv::WorkQueue>();  // last: joined before what its jobs
-                                                                                // touch goes
+    // Last: joined before what its jobs touch goes.
+    std::unique_ptr<tv::WorkQueue> queue_ = std::make_unique<tv::WorkQueue>();
 };
 
 JOV_COMPONENT(CJovOPCHistoryCtrl,

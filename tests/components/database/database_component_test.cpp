@@ -297,6 +297,11 @@ TEST_P(Logger, PrintsTheShownRowsThroughThePrintDialog) {
     rig_.Run(true);
     logger.SendInt(kConnect, 1);
     Passes(2);
+    // A cancelled dialog sends nothing, and the status says what it said before.
+    const QString before = Part<QLabel>(logger, "status")->text();
+    rig::OnNextDialog([](QDialog& dialog) { dialog.reject(); });
+    Part<QPushButton>(logger, "print")->click();
+    EXPECT_EQ(Part<QLabel>(logger, "status")->text(), before);
     QTemporaryDir folder;
     const QString pdf = folder.filePath("report.pdf");
     rig::OnNextDialog([pdf](QDialog& dialog) {

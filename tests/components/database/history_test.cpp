@@ -111,6 +111,17 @@ TEST_P(History, WithoutAConnectionValuesAreDroppedAndAHostileTableStoresNothing)
     writer.Set(u"Table", QStringLiteral("history"));
     writer.Send(kValue, 2.0f);
     EXPECT_TRUE(Rows("history").empty());
+    // A stored password that does not open is never replaced by an empty one, not even for the file database.
+    QString sealed = *tv::secret::Protect(QStringLiteral("x"));
+    const qsizetype middle = sealed.size() / 2;
+    sealed[middle] = sealed[middle] == u'A' ? u'B' : u'A';
+    writer.Set(u"Password", sealed);
+    EXPECT_EQ(writer.Get(u"Password")->ToText(), sealed);
+    writer.Set(u"DSN", backend_->Settings().dataSource);
+    rig_.Run(false);
+    rig_.Run(true);
+    writer.Send(kValue, 3.0f);
+    EXPECT_TRUE(Rows("history").empty());
 }
 
 // A value accepted when the server goes away is written once it is back; those that arrive while the writer knows
