@@ -18,6 +18,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -389,6 +390,26 @@ TEST_P(Access, DeletingTheLoggedInUserLogsThemOutAndClosesTheDialog) {
     // The button offers login again, and may be used although logout may not.
     EXPECT_EQ(Button(access, "login")->text(), QStringLiteral("Вход"));
     EXPECT_TRUE(Button(access, "login")->isEnabled());
+}
+
+// The host may close the control while its management dialog runs: the dialog ends, and nothing of the closed
+// control is touched afterwards.
+TEST_P(Access, ClosingTheControlWhileItsManagementDialogRunsEndsTheDialog) {
+    rig::Instance& access = MakeAccess();
+    Start(access);
+    ASSERT_TRUE(LogIn(access, "ivan", "Secret12"));
+    bool ended = false;
+    rig::OnNextDialog([&](QDialog& dialog) {
+        Settle();
+        QPointer<QDialog> watched(&dialog);
+        rig_.Destroy(&access);
+        Settle();
+        ended = !watched || !watched->isVisible();
+        if (watched && watched->isVisible()) watched->reject();
+    });
+    Button(access, "manage")->click();
+    Settle();
+    EXPECT_TRUE(ended);
 }
 
 TEST_P(Access, AUserWithoutAdministrationChangesOnlyTheirOwnPassword) {

@@ -76,6 +76,17 @@ TEST_P(History, EveryValueIsARowWithTheServersTimeAndTheLastQuality) {
     }
 }
 
+TEST_P(History, ValuesAcceptedBeforeTheWriterClosesAreStillWritten) {
+    rig::Instance& writer = MakeWriter("history");
+    rig_.Run(true);
+    for (float value : {1.0f, 2.0f, 3.0f})
+        writer.Send(kValue, value);
+    rig_.Destroy(&writer);
+    const auto rows = Rows("history");
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[2][2], QStringLiteral("3.000000"));
+}
+
 TEST_P(History, ManualSyncWritesTheLastValueOnEachNonZeroPulse) {
     rig::Instance& writer = MakeWriter("history");
     writer.Set(u"Type", QStringLiteral("Вручную"));
