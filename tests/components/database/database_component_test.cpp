@@ -473,6 +473,44 @@ TEST(LoggerServer, RowsAcceptedWhileTheServerIsDownAreWrittenWhenItIsBack) {
     EXPECT_EQ(rows, (std::vector<QStringList>{{"before"}, {"while down 1"}, {"while down 2"}}));
 }
 
+// Another client holds the table locked, so the server answers the logger's writes only after a long while (or
+// not before they time out); once it lets go, every row is there, in order.
+TEST(LoggerServer, RowsWrittenWhileTheServerAnswersSlowlyAreAllWritten) {
+    testing::OdbcSandbox();
+    auto backend = Backend::Make("MariaDB");
+    if (!backend) GTEST_SKIP() << "no MariaDB server installed";
+    ASSERT_TRUE(backend->MakeTable("log", {"A"}));
+    rig::Rig rig;
+    rig::Instance& logger = rig.Make(u"JOV.DataBase.1", true);
+    const ConnectionSettings s = backend->Settings();
+    for (const auto& [name, value] : {std::pair{u"IP", s.server},
+                                      {u"DSN", s.dataSource},
+                                      {u"Database", s.database},
+                                      {u"User", s.user},
+                                      {u"Password", s.password}})
+        logger.Set(name, value);
+    logger.Set(u"Table", QStringLiteral("log"));
+    rig.Run(true);
+    logger.SendText(kInsert, "first");
+    for (int i = 0; i < 2; ++i)
+        rig.Wait(1000);
+    COdbcConnection holder;
+    ASSERT_TRUE(holder.ConnectOdbc(s));
+    ASSERT_EQ(holder.ExecuteStatement({"LOCK TABLES log WRITE", {}}), Outcome::Done);
+    logger.SendText(kInsert, "slow 1");
+    logger.SendText(kInsert, "slow 2");
+    for (int i = 0; i < 2; ++i)
+        rig.Wait(1000);
+    ASSERT_EQ(holder.ExecuteStatement({"UNLOCK TABLES", {}}), Outcome::Done);
+    logger.SendText(kInsert, "after");
+    for (int i = 0; i < 4; ++i)
+        rig.Wait(1000);
+    QStringList columns;
+    std::vector<QStringList> rows;
+    ASSERT_TRUE(holder.Query({"SELECT A FROM log ORDER BY `#`", {}}, columns, rows));
+    EXPECT_EQ(rows, (std::vector<QStringList>{{"first"}, {"slow 1"}, {"slow 2"}, {"after"}}));
+}
+
 // --- settings ---
 
 class RecordedMessages final : public tv::UnattendedQuestions {
