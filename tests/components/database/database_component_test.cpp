@@ -511,6 +511,49 @@ TEST(LoggerServer, RowsWrittenWhileTheServerAnswersSlowlyAreAllWritten) {
     EXPECT_EQ(rows, (std::vector<QStringList>{{"first"}, {"slow 1"}, {"slow 2"}, {"after"}}));
 }
 
+// The server goes away while a batch is being written (its writes wait for a locked table): nothing of the batch
+// was committed, so all of it is written, once, when the server is back.
+TEST(LoggerServer, ABatchWhoseServerWentAwayMidwayIsWrittenWholeOnceItIsBack) {
+    testing::OdbcSandbox();
+    auto backend = Backend::Make("MariaDB");
+    if (!backend) GTEST_SKIP() << "no MariaDB server installed";
+    ASSERT_TRUE(backend->MakeTable("log", {"A"}));
+    rig::Rig rig;
+    rig::Instance& logger = rig.Make(u"JOV.DataBase.1", true);
+    const ConnectionSettings s = backend->Settings();
+    for (const auto& [name, value] : {std::pair{u"IP", s.server},
+                                      {u"DSN", s.dataSource},
+                                      {u"Database", s.database},
+                                      {u"User", s.user},
+                                      {u"Password", s.password}})
+        logger.Set(name, value);
+    logger.Set(u"Table", QStringLiteral("log"));
+    rig.Run(true);
+    logger.SendText(kInsert, "first");
+    for (int i = 0; i < 2; ++i)
+        rig.Wait(1000);
+    {
+        COdbcConnection holder;
+        ASSERT_TRUE(holder.ConnectOdbc(s));
+        ASSERT_EQ(holder.ExecuteStatement({"LOCK TABLES log WRITE", {}}), Outcome::Done);
+        for (const char* text : {"batch 1", "batch 2", "batch 3"})
+            logger.SendText(kInsert, text);
+        rig.Wait(1000);
+        backend->Server()->Stop();
+    }
+    for (int i = 0; i < 2; ++i)
+        rig.Wait(1000);
+    ASSERT_TRUE(backend->Server()->Start());
+    for (int i = 0; i < 4; ++i)
+        rig.Wait(1000);
+    COdbcConnection connection;
+    ASSERT_TRUE(connection.ConnectOdbc(s));
+    QStringList columns;
+    std::vector<QStringList> rows;
+    ASSERT_TRUE(connection.Query({"SELECT A FROM log ORDER BY `#`", {}}, columns, rows));
+    EXPECT_EQ(rows, (std::vector<QStringList>{{"first"}, {"batch 1"}, {"batch 2"}, {"batch 3"}}));
+}
+
 // --- settings ---
 
 class RecordedMessages final : public tv::UnattendedQuestions {
