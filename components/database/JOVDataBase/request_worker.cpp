@@ -93,10 +93,14 @@ void RequestWorker::Pass(COdbcConnection& connection) {
     }
 
     // Rows first, so that a search sees them; what could not be written waits, in order, for the next pass. A pass
-    // that writes rows looks for no new ones.
-    const bool writes = !batch.empty();
-    if (writes) {
-        if (!WriteInserts(connection, batch)) needConnect_ = true;
+    // that wrote rows looks for no new ones.
+    bool wrote = false;
+    if (!batch.empty()) {
+        const std::size_t queued = batch.size();
+        if (WriteInserts(connection, batch))
+            wrote = batch.size() < queued;
+        else
+            needConnect_ = true;
         std::lock_guard lock(mutex_);
         inserts_.insert(inserts_.begin(), batch.begin(), batch.end());
     }
@@ -116,7 +120,7 @@ void RequestWorker::Pass(COdbcConnection& connection) {
         std::lock_guard lock(mutex_);
         searchPending = search_.has_value();
     }
-    if (copy_.autoUpdate && !searchPending && !search && !writes) {
+    if (copy_.autoUpdate && !searchPending && !search && !wrote) {
         if (connection.IsConnected()) {
             const int32_t count = connection.CountRows(copy_.table);
             if (count != lastCount_) {

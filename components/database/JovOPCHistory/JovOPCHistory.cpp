@@ -205,7 +205,9 @@ private:
         return {server_.isEmpty() ? kDefaultServer : server_, dataSource_, database_, user_, password, kind_};
     }
 
-    void Connect(bool readColumns) {
+    // A connection asked for by a run start or a setting accepts the values that arrive meanwhile; a later try does
+    // not, as the writer knows it has no server.
+    void Connect(bool readColumns, bool retry = false) {
         StopRetry();
         const auto password = tv::secret::Reveal(password_);
         if (!password) {
@@ -214,7 +216,8 @@ private:
             if (reported_ != PasswordDoesNotOpen()) ReportFailure(reported_ = PasswordDoesNotOpen());
             return;
         }
-        connecting_ = true;
+        connecting_ = !retry;
+        retrying_ = retry;
         queue_->Post(
             Handle(),
             [link = link_, settings = Settings(*password), table = table_, readColumns](std::stop_token) {
@@ -233,7 +236,7 @@ private:
             },
             [this](const Connected& result) {
                 connected_ = result.connected;
-                connecting_ = false;
+                connecting_ = retrying_ = false;
                 if (connected_) {
                     reported_.clear();
                     return;
@@ -257,7 +260,7 @@ private:
         if (retry_ != 0) return;
         retry_ = tv::Clock::Start(kRetry, false, [this] {
             retry_ = 0;
-            if (RunFlag() && !connected_ && !connecting_) Connect(true);
+            if (RunFlag() && !connected_ && !connecting_ && !retrying_) Connect(true, true);
         });
     }
     void StopRetry() {
@@ -309,6 +312,7 @@ private:
     std::int32_t lastQuality_ = 0;
     bool connected_ = false;
     bool connecting_ = false;
+    bool retrying_ = false;
     QString reported_;  // the last reason a connection failed that was reported
     tv::Clock::TimerId retry_ = 0;
     std::shared_ptr<HistoryLink> link_ = std::make_shared<HistoryLink>();

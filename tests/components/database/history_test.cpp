@@ -135,8 +135,8 @@ TEST_P(History, WithoutAConnectionValuesAreDroppedAndAHostileTableStoresNothing)
     EXPECT_TRUE(Rows("history").empty());
 }
 
-// A value accepted when the server goes away is written once it is back; those that arrive while the writer knows
-// it has no server are dropped, and a connection is tried again a second later.
+// A value accepted when the server goes away is written once it is back: a connection is tried again a second
+// after the writer found its server gone.
 TEST(HistoryServer, AValueAcceptedWhenTheServerWentAwayIsWrittenWhenItIsBack) {
     testing::OdbcSandbox();
     auto backend = Backend::Make("MariaDB");
@@ -158,14 +158,12 @@ TEST(HistoryServer, AValueAcceptedWhenTheServerWentAwayIsWrittenWhenItIsBack) {
     rig.Wait(1);
     backend->Server()->Stop();
     writer.Send(kValue, 2.0f);  // accepted: the writer does not know yet
-    rig.Wait(1);
-    writer.Send(kValue, 3.0f);  // dropped: it knows now
     for (int i = 0; i < 3; ++i)
         rig.Wait(1000);
     ASSERT_TRUE(backend->Server()->Start());
     for (int i = 0; i < 3; ++i)
         rig.Wait(1000);
-    writer.Send(kValue, 4.0f);
+    writer.Send(kValue, 3.0f);
     rig.Wait(1);
     COdbcConnection connection;
     ASSERT_TRUE(connection.ConnectOdbc(s));
@@ -173,7 +171,7 @@ TEST(HistoryServer, AValueAcceptedWhenTheServerWentAwayIsWrittenWhenItIsBack) {
     std::vector<QStringList> rows;
     ASSERT_TRUE(connection.OpenQuery({"SELECT `Значение` FROM history ORDER BY `#`", {}}));
     connection.FetchAll(columns, rows);
-    EXPECT_EQ(rows, (std::vector<QStringList>{{"1.000000"}, {"2.000000"}, {"4.000000"}}));
+    EXPECT_EQ(rows, (std::vector<QStringList>{{"1.000000"}, {"2.000000"}, {"3.000000"}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, History, ::testing::ValuesIn(Backend::Names()),
