@@ -93,6 +93,22 @@ std::optional<Key> UserKey() {
     return key;
 }
 
+constexpr qsizetype kOverhead = crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES;
+
+// The sealed bytes of a protected form; empty when the text after the marker is no sealed message.
+QByteArray SealedBytes(const QString& text) {
+    const QByteArray sealed =
+        QByteArray::fromBase64(text.mid(kMarker.size()).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    return sealed.size() > kOverhead && sealed.toBase64() == text.mid(kMarker.size()).toLatin1() ? sealed
+                                                                                                 : QByteArray();
+}
+
+// Whether a text has the whole shape of what Protect makes: the marker and a nonce, a tag and a message in the
+// base64 form that Protect writes.
+bool Sealed(const QString& text) {
+    return IsProtected(text) && !SealedBytes(text).isEmpty();
+}
+
 }  // namespace
 
 QString KeyPath() {
@@ -117,17 +133,15 @@ std::optional<QString> Protect(const QString& clear) {
     return kMarker.toString() + QString::fromLatin1(sealed.toBase64());
 }
 
-QString Keep(const QString& given) {
-    if (IsProtected(given)) return given;
-    return Protect(given).value_or(QString());
+std::optional<QString> Keep(const QString& given) {
+    if (IsProtected(given) && (Sealed(given) || Reveal(given))) return given;
+    return Protect(given);
 }
 
 std::optional<QString> Reveal(const QString& text) {
     if (!IsProtected(text)) return text;
-    const QByteArray sealed =
-        QByteArray::fromBase64(text.mid(kMarker.size()).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    constexpr qsizetype kOverhead = crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES;
-    if (sealed.size() < kOverhead) return std::nullopt;
+    const QByteArray sealed = SealedBytes(text);
+    if (sealed.isEmpty()) return std::nullopt;
     const std::optional<Key> key = UserKey();
     if (!key) return std::nullopt;
     const auto* nonce = reinterpret_cast<const unsigned char*>(sealed.constData());

@@ -31,9 +31,6 @@ namespace {
 using namespace jov::database;
 
 const QString kCaption = QStringLiteral("База данных");
-const QString kMySql = QStringLiteral("MySQL/MariaDB");
-const QString kFirebird = QStringLiteral("Firebird/Interbase");
-const QString kSqlite = QStringLiteral("SQLite");
 const QString kReportName = QStringLiteral("jovdatabase_temp.html");
 
 constexpr std::uint32_t kVersion = 0x30007;
@@ -89,7 +86,7 @@ public:
     void SetUser(QString v) { Store(user_, std::move(v)); }
     // The protected form only; a clear text given (an older project's) is protected as it is kept.
     QString GetPassword() const { return password_; }
-    void SetPassword(QString v) { Store(password_, tv::secret::Keep(v)); }
+    void SetPassword(QString v) { Store(password_, KeptPassword(v)); }
     QString GetTable() const { return table_; }
     void SetTable(QString v) { Store(table_, std::move(v)); }
     QString GetDelimiter() const { return delimiter_; }
@@ -169,21 +166,9 @@ public:
         PushSettings();
         if (changed) LayoutPanel();
     }
-    QString GetServerType() const {
-        switch (kind_) {
-            case ServerKind::MySql:
-                return kMySql;
-            case ServerKind::Firebird:
-                return kFirebird;
-            case ServerKind::Sqlite:
-                return kSqlite;
-        }
-        return {};
-    }
+    QString GetServerType() const { return ServerKindText(kind_); }
     void SetServerType(QString v) {
-        const ServerKind kind = v == kFirebird ? ServerKind::Firebird
-                                : v == kSqlite ? ServerKind::Sqlite
-                                               : ServerKind::MySql;
+        const ServerKind kind = ServerKindFromText(v, true);
         if (kind == kind_) return;
         kind_ = kind;
         SetModifiedFlag();
@@ -285,7 +270,7 @@ private:
         if (version >= 0x10005) px.Exchange(QStringLiteral("База данных"), database_, QString());
         px.Exchange(QStringLiteral("Имя пользователя"), user_, QString());
         px.Exchange(QStringLiteral("Пароль пользователя"), password_, QString());
-        if (px.IsLoading()) password_ = tv::secret::Keep(password_);
+        if (px.IsLoading()) password_ = KeptPassword(password_);
         px.Exchange(QStringLiteral("Таблица"), table_, QString());
         px.Exchange(QStringLiteral("Разделитель столбца"), delimiter_, QStringLiteral("|"));
         if (version >= 0x10008)
@@ -483,6 +468,7 @@ private:
     // --- printing ---
 
     void OnPrintButton() {
+        const QString before = status_;
         SetStatus(QStringLiteral("Данные отправляются на печать ..."));
         if (!reportFolder_) reportFolder_ = std::make_unique<QTemporaryDir>();
         const QString path = reportFolder_->isValid() ? reportFolder_->filePath(kReportName) : QString();
@@ -501,7 +487,11 @@ private:
         document.setHtml(*written);
         QPrinter printer(QPrinter::HighResolution);
         QPrintDialog dialog(&printer, panel_);
-        if (dialog.exec() == QDialog::Accepted) document.print(&printer);
+        if (dialog.exec() != QDialog::Accepted) {
+            SetStatus(before);  // nothing was sent
+            return;
+        }
+        document.print(&printer);
         SetStatus(QStringLiteral("Данные на печать отправлены"));
     }
 
@@ -529,11 +519,19 @@ private:
         PushSettings();
     }
 
+    // The protected form of a password given; empty, and reported, when the user's key is not to be had.
+    QString KeptPassword(const QString& given) {
+        const auto kept = tv::secret::Keep(given);
+        if (!kept) ReportFailure(PasswordNotKept());
+        return kept.value_or(QString());
+    }
+
     void PushSettings() {
         if (!worker_) return;
         LoggerSettings settings;
-        settings.connection = {
-            server_, dataSource_, database_, user_, tv::secret::Reveal(password_).value_or(QString()), kind_};
+        const auto password = tv::secret::Reveal(password_);
+        settings.connection = {server_, dataSource_, database_, user_, password.value_or(QString()), kind_};
+        if (!password) settings.refusal = PasswordDoesNotOpen();
         settings.table = table_;
         settings.column = column_;
         settings.delimiter = delimiter_;

@@ -55,11 +55,6 @@ void RequestWorker::RequestReconnect() {
     reconnect_ = true;
 }
 
-std::size_t RequestWorker::QueuedInserts() const {
-    std::lock_guard lock(mutex_);
-    return inserts_.size();
-}
-
 void RequestWorker::Post(std::function<void()> task) const {
     tv::PostTask(window_, std::move(task));
 }
@@ -97,9 +92,15 @@ void RequestWorker::Pass(COdbcConnection& connection) {
         Status(QStringLiteral("Подключение ..."));
     }
 
-    // Rows first, so that a search sees them; what could not be written waits, in order, for the next pass.
-    if (!batch.empty() && !WriteInserts(connection, batch)) {
-        needConnect_ = true;
+    // Rows first, so that a search sees them; what could not be written waits, in order, for the next pass. A pass
+    // that wrote rows looks for no new ones.
+    bool wrote = false;
+    if (!batch.empty()) {
+        const std::size_t queued = batch.size();
+        if (WriteInserts(connection, batch))
+            wrote = batch.size() < queued;
+        else
+            needConnect_ = true;
         std::lock_guard lock(mutex_);
         inserts_.insert(inserts_.begin(), batch.begin(), batch.end());
     }
@@ -119,7 +120,7 @@ void RequestWorker::Pass(COdbcConnection& connection) {
         std::lock_guard lock(mutex_);
         searchPending = search_.has_value();
     }
-    if (copy_.autoUpdate && !searchPending && !search) {
+    if (copy_.autoUpdate && !searchPending && !search && !wrote) {
         if (connection.IsConnected()) {
             const int32_t count = connection.CountRows(copy_.table);
             if (count != lastCount_) {
@@ -132,7 +133,7 @@ void RequestWorker::Pass(COdbcConnection& connection) {
     }
 
     if (!connection.IsConnected() && needConnect_) {
-        if (connection.ConnectOdbc(copy_.connection)) {
+        if (copy_.refusal.isEmpty() && connection.ConnectOdbc(copy_.connection)) {
             needConnect_ = false;
             reported_.clear();
             DefaultSearch();
@@ -140,7 +141,8 @@ void RequestWorker::Pass(COdbcConnection& connection) {
             Status(QStringLiteral("Нет подключения"));
             // Told once for each new reason, not at every try.
             const QString reason = QStringLiteral("нет подключения к базе данных: ") +
-                                   (connection.LastError().isEmpty()
+                                   (!copy_.refusal.isEmpty() ? copy_.refusal
+                                    : connection.LastError().isEmpty()
                                         ? QStringLiteral("не заданы источник данных, база данных или пользователь")
                                         : connection.LastError());
             if (reason != reported_) {
@@ -154,25 +156,29 @@ void RequestWorker::Pass(COdbcConnection& connection) {
 
 bool RequestWorker::Columns(COdbcConnection& connection, const QString& table, QStringList& refused) {
     if (table == lastTable_ && !lastColumns_.isEmpty()) return true;
-    const auto first = connection.SqlDialect().FirstRow(table);
-    QStringList columns;
-    std::vector<Row> rows;
-    if (first && connection.OpenQuery({*first, {}})) {
-        connection.FetchAll(columns, rows);
-        connection.CloseQuery();
+    if (auto columns = connection.TableColumns(table)) {
         lastTable_ = table;
-        lastColumns_ = columns;
+        lastColumns_ = std::move(*columns);
+        unreadable_.remove(table);
         return true;
     }
-    if (connection.IsConnected())
+    if (connection.IsConnected() && !unreadable_.contains(table)) {
+        unreadable_.insert(table);
         refused << QStringLiteral("таблица \"%1\" недоступна: %2").arg(table, connection.LastError());
+    }
     return false;
 }
 
 bool RequestWorker::WriteInserts(COdbcConnection& connection, std::deque<Insert>& batch) {
-    if (!connection.IsConnected() || !connection.BeginTransaction()) return false;
-    // A refused row is undone alone and the others go on; a lost connection keeps the whole batch.
+    if (!connection.IsConnected()) return false;
+    if (!connection.BeginTransaction()) {
+        connection.CloseConnection();  // a server gone away refuses even this: connect again
+        return false;
+    }
+    // A refused row is undone alone and the others go on; a lost connection keeps the whole batch, and the rows of a
+    // table that cannot be read now stay in it for a later pass.
     connection.SetCloseOnError(false);
+    std::deque<Insert> kept;
     QStringList refused;
     const Statement savepoint{QStringLiteral("SAVEPOINT logged_rows"), {}};
     const Statement undo{QStringLiteral("ROLLBACK TO SAVEPOINT logged_rows"), {}};
@@ -185,6 +191,7 @@ bool RequestWorker::WriteInserts(COdbcConnection& connection, std::deque<Insert>
             ++end;
         if (!Columns(connection, first.table, refused)) {
             lost = !connection.IsConnected();
+            kept.insert(kept.end(), batch.begin() + std::ptrdiff_t(i), batch.begin() + std::ptrdiff_t(end));
             i = end;
             continue;
         }
@@ -223,7 +230,7 @@ bool RequestWorker::WriteInserts(COdbcConnection& connection, std::deque<Insert>
         connection.CloseConnection();
         return false;  // nothing of the batch was written: all of it again
     }
-    batch.clear();
+    batch = std::move(kept);
     for (const QString& text : refused)
         Post([hook = hooks_.failure, text] { hook(text); });
     return true;
@@ -233,15 +240,15 @@ void RequestWorker::RunSearch(COdbcConnection& connection, const SearchRequest& 
     Status(QStringLiteral("Отправлен запрос ..."));
     Fetch fetch;
     const auto statement = BuildSearch(connection.SqlDialect(), search);
-    if (statement && connection.OpenQuery(*statement)) {
-        connection.FetchAll(fetch.columns, fetch.rows);
-        connection.CloseQuery();
+    if (statement && connection.Query(*statement, fetch.columns, fetch.rows)) {
+        // Only a search that opened tells the columns, and they are its own table's: a failed one may have been
+        // built with another table's names.
+        lastTable_ = search.table;
+        lastColumns_ = fetch.columns;
     } else {
         fetch.failed = true;
         fetch.columns = search.columns;
     }
-    lastTable_ = copy_.table;
-    lastColumns_ = fetch.columns;
     if (connection.IsConnected()) lastCount_ = connection.CountRows(copy_.table);
     fetch.newRows = NewRowTexts(fetch.rows, newCount_, copy_.delimiter);
     // The new rows go out once: a later search is no update.

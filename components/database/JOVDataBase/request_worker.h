@@ -8,6 +8,7 @@
 #include "platform/window/handle.h"
 #include "platform/window/worker.h"
 
+#include <QSet>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -24,6 +25,7 @@ struct LoggerSettings {
     QString firstKey;   // orders the default search when the table has no date-time column
     uint32_t limit = 100;
     bool autoUpdate = false;  // automatic update and the project runs
+    QString refusal;          // why no connection is to be tried (a password that does not open); empty when none
 };
 
 // One completed search.
@@ -57,7 +59,6 @@ public:
     void RequestSearch(const SearchRequest& search);
     void QueueInsert(const QString& table, const QStringList& values);
     void RequestReconnect();
-    std::size_t QueuedInserts() const;
 
 private:
     struct Insert {
@@ -68,7 +69,7 @@ private:
     void Pass(class COdbcConnection& connection);
     void Flush(class COdbcConnection& connection);
     bool WriteInserts(class COdbcConnection& connection, std::deque<Insert>& batch);
-    // The columns of a table into the last columns; false (with the reason) when it cannot be read.
+    // The columns of a table into the last columns; false when it cannot be read, with the reason the first time.
     bool Columns(class COdbcConnection& connection, const QString& table, QStringList& refused);
     void RunSearch(class COdbcConnection& connection, const SearchRequest& search);
     void DefaultSearch();
@@ -91,7 +92,8 @@ private:
     bool needConnect_ = false;
     int32_t lastCount_ = 0;
     int32_t newCount_ = 0;
-    QString reported_;  // the last reason a connection failed that was reported
+    QString reported_;          // the last reason a connection failed that was reported
+    QSet<QString> unreadable_;  // tables whose columns could not be read, reported once each
 
     tv::Worker worker_;  // last: joined before everything it uses goes
 };

@@ -18,12 +18,12 @@ namespace {
 
 using namespace jov::access;
 using jov::database::ServerKind;
+using jov::database::ServerKindFromText;
+using jov::database::ServerKindText;
 
 const QString kCaption = QStringLiteral("Точка доступа");
 const QString kLogoutCaption = QStringLiteral("Выход");
 const QString kLoginCaption = QStringLiteral("Вход");
-const QString kMySql = QStringLiteral("MySQL/MariaDB");
-const QString kSqlite = QStringLiteral("SQLite");
 const QString kInGroup = QStringLiteral(", группа ");
 
 CAccessData& Data() {
@@ -102,7 +102,11 @@ public:
     }
     // The protected form only; a clear text given (an older project's) is protected as it is kept.
     QString GetPassword() const { return Data().password; }
-    void SetPassword(QString v) { SetText<&CAccessData::password>(tv::secret::Keep(v)); }
+    void SetPassword(QString v) {
+        const auto kept = tv::secret::Keep(v);
+        if (!kept) ReportFailure(jov::database::PasswordNotKept());
+        SetText<&CAccessData::password>(kept.value_or(QString()));
+    }
     tv::VBool GetNeedLogin() const { return tv::VBool::FromRaw(needLogin_ ? 1 : 0); }
     void SetNeedLogin(tv::VBool v) {
         needLogin_ = bool(v);
@@ -124,9 +128,9 @@ public:
         }
         SetModifiedFlag();
     }
-    QString GetServerType() const { return Data().kind == ServerKind::Sqlite ? kSqlite : kMySql; }
+    QString GetServerType() const { return ServerKindText(Data().kind); }
     void SetServerType(QString v) {
-        Data().kind = v == kSqlite ? ServerKind::Sqlite : ServerKind::MySql;
+        Data().kind = ServerKindFromText(v, false);
         SetModifiedFlag();
     }
 
@@ -200,7 +204,11 @@ private:
     }
 
     void OnClose() override {
-        manage_.reset();
+        // A management dialog still running ends; the call that runs it deletes it.
+        if (manage_) {
+            if (CGroupDlg* groups = manage_->Groups()) groups->reject();
+            manage_->reject();
+        }
         login_.reset();
         CJovBasicOle::OnClose();
     }
@@ -217,15 +225,20 @@ private:
     void SetRunMode(bool run) override {
         SetRunFlag(run);
         if (!run || !IsOperatorInstance()) return;
+        // Nothing connects with a password that does not open; say why once a run.
+        if (!tv::secret::Reveal(Data().password)) ReportFailure(jov::database::PasswordDoesNotOpen());
         tv::PostMessage(Handle(), kAccessEvent, kLogin, 0);
         if (needLogin_ && login_) login_->ShowLogin();
     }
 
     void OnManageClicked() {
-        manage_ = std::make_unique<CLoginDlg>(Handle());
-        manage_->exec();
-        manage_.reset();
-        Redraw();
+        const QPointer<CLoginDlg> dialog = new CLoginDlg(Handle());
+        manage_ = dialog;
+        const QPointer<QObject> alive = guard_.get();
+        dialog->exec();
+        delete dialog.data();
+        // The control may have been closed while the dialog ran.
+        if (alive) Redraw();
     }
 
     void OnLoginLogoutClicked() {
@@ -269,6 +282,8 @@ private:
 
     void OnAccessEvent(std::int32_t code, std::int64_t index) {
         CAccessData& data = Data();
+        // A login is of the user the dialog matched, wherever a reading since has put them.
+        if (code == kLogin) index = data.LoginIndex(index);
         if (!IsAccessCode(code) || index < 0) return;
         const bool userCode = code <= 255;
         if (std::uint64_t(index) >= (userCode ? data.users.size() : data.groups.size())) return;
@@ -346,7 +361,9 @@ private:
     bool loginEnabled_ = true;
     bool manageEnabled_ = true;
     QPointer<AccessButtons> buttons_;
-    std::unique_ptr<CLoginDlg> manage_;
+    QPointer<CLoginDlg> manage_;  // while it runs; OnManageClicked owns it
+    // Tells OnManageClicked that the control outlived the dialog.
+    std::unique_ptr<QObject> guard_ = std::make_unique<QObject>();
     std::unique_ptr<CSingleLogin> login_;
 };
 

@@ -67,12 +67,16 @@ private:
 
 // The rows of a query, or nothing when it fails.
 std::optional<std::vector<QStringList>> Query(COdbcConnection& connection, const Statement& statement) {
-    if (!connection.OpenQuery(statement)) return std::nullopt;
     QStringList columns;
     std::vector<QStringList> rows;
-    connection.FetchAll(columns, rows);
-    connection.CloseQuery();
+    if (!connection.Query(statement, columns, rows)) return std::nullopt;
     return rows;
+}
+
+// Whether a write changed a row: a record that another client removed meanwhile leaves the statement done with
+// nothing written, and tells no event.
+bool Wrote(COdbcConnection& connection, const Statement& statement) {
+    return connection.ExecuteStatement(statement) == Outcome::Done && connection.AffectedRows() > 0;
 }
 
 // The largest "#" of a table, 0 when it is empty or the query fails.
@@ -122,9 +126,11 @@ UserRecord PseudoUser() {
 bool AccessSettings::Connect(COdbcConnection& connection) const {
     // The file database needs no user; a server does.
     if (dataSource.isEmpty() || database.isEmpty() || (user.isEmpty() && kind != ServerKind::Sqlite)) return false;
-    const QString clear = tv::secret::Reveal(password).value_or(QString());
+    // Never an empty password in place of one that does not open (the control reports that).
+    const auto clear = tv::secret::Reveal(password);
+    if (!clear) return false;
     return connection.ConnectOdbc(server.isEmpty() ? QStringLiteral("127.0.0.1") : server, dataSource, database, user,
-                                  clear, std::int32_t(kind));
+                                  *clear, std::int32_t(kind));
 }
 
 QString AccessSettings::GroupsTable() const {
@@ -165,6 +171,14 @@ void CAccessData::SetLoggedIn(std::int32_t index, tv::WindowHandle control) {
 UserRecord CAccessData::LoggedInUser(std::int32_t index) const {
     if (loggedInUser_.id > 0) return loggedInUser_;
     return index >= 0 && std::size_t(index) < users.size() ? users[std::size_t(index)] : PseudoUser();
+}
+
+std::int64_t CAccessData::LoginIndex(std::int64_t index) {
+    const std::int32_t id = std::exchange(expectedLogin_, 0);
+    if (id <= 0 || index <= 0) return index;
+    for (std::size_t i = 1; i < users.size(); ++i)
+        if (users[i].id == id) return std::int64_t(i);
+    return -1;
 }
 
 void CAccessData::PostLogout(tv::WindowHandle control, std::int32_t index) {
@@ -296,8 +310,8 @@ AccessEvents CAccessData::WriteUsers(const AccessSettings& settings, const std::
     for (const AccessWrite& w : writes) {
         switch (w.kind) {
             case AccessWrite::Delete:
-                if (c.ExecuteStatement({QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(*qualified, key),
-                                        {QString::number(w.id)}}) == Outcome::Done)
+                if (Wrote(c, {QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(*qualified, key),
+                              {QString::number(w.id)}}))
                     events.emplace_back(kUserDeleted, w.index);
                 break;
             case AccessWrite::Insert: {
@@ -307,7 +321,7 @@ AccessEvents CAccessData::WriteUsers(const AccessSettings& settings, const std::
                 const Statement insert{QStringLiteral("INSERT INTO %1 (%2, %3, %4, %5) VALUES (?, ?, ?, ?)")
                                            .arg(*table, key, name, group, digest),
                                        {QString::number(id), w.name, QString::number(*groupId), w.digest}};
-                if (c.ExecuteStatement(insert) == Outcome::Done) events.emplace_back(kUserAdded, w.index);
+                if (Wrote(c, insert)) events.emplace_back(kUserAdded, w.index);
                 break;
             }
             case AccessWrite::Update: {
@@ -331,7 +345,7 @@ AccessEvents CAccessData::WriteUsers(const AccessSettings& settings, const std::
                     values << w.digest;
                     codes.push_back(kUserPassword);
                 }
-                if (c.ExecuteStatement(Update(*table, key, assignments, values, w.id)) != Outcome::Done) break;
+                if (!Wrote(c, Update(*table, key, assignments, values, w.id))) break;
                 for (std::int32_t code : codes)
                     events.emplace_back(code, w.index);
                 break;
@@ -385,8 +399,8 @@ AccessEvents CAccessData::WriteGroups(const AccessSettings& settings, const std:
     for (const AccessWrite& w : writes) {
         switch (w.kind) {
             case AccessWrite::Delete:
-                if (c.ExecuteStatement({QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(*qualified, key),
-                                        {QString::number(w.id)}}) == Outcome::Done)
+                if (Wrote(c, {QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(*qualified, key),
+                              {QString::number(w.id)}}))
                     events.emplace_back(kGroupDeleted, w.index);
                 break;
             case AccessWrite::Insert: {
@@ -394,7 +408,7 @@ AccessEvents CAccessData::WriteGroups(const AccessSettings& settings, const std:
                 const Statement insert{
                     QStringLiteral("INSERT INTO %1 (%2, %3, %4) VALUES (?, ?, ?)").arg(*table, key, name, rights),
                     {QString::number(id), w.name, QString::number(w.rights)}};
-                if (c.ExecuteStatement(insert) == Outcome::Done) events.emplace_back(kGroupAdded, w.index);
+                if (Wrote(c, insert)) events.emplace_back(kGroupAdded, w.index);
                 break;
             }
             case AccessWrite::Update: {
@@ -410,7 +424,7 @@ AccessEvents CAccessData::WriteGroups(const AccessSettings& settings, const std:
                     values << QString::number(w.rights);
                     codes.push_back(kGroupRights);
                 }
-                if (c.ExecuteStatement(Update(*table, key, assignments, values, w.id)) != Outcome::Done) break;
+                if (!Wrote(c, Update(*table, key, assignments, values, w.id))) break;
                 for (std::int32_t code : codes)
                     events.emplace_back(code, w.index);
                 break;

@@ -113,6 +113,11 @@ public:
     void SetLoggedIn(std::int32_t index, tv::WindowHandle control);
     // The user logged in as the control saw them at login, or the record at `index` when nobody real is.
     UserRecord LoggedInUser(std::int32_t index) const;
+    // The user a login dialog matched, by id: the lists may be read again before the control takes the login.
+    void ExpectLogin(std::int32_t id) { expectedLogin_ = id; }
+    // Where the user of a login message stands now: the expected user's position (-1 when they have gone), or
+    // `index` when no login is expected.
+    std::int64_t LoginIndex(std::int64_t index);
     // Posts the logout of the logged-in user to the control, once.
     void PostLogout(tv::WindowHandle control, std::int32_t index);
 
@@ -148,6 +153,7 @@ private:
     UserRecord loggedInUser_;
     tv::WindowHandle loggedInControl_ = 0;
     bool logoutPending_ = false;
+    std::int32_t expectedLogin_ = 0;
     tv::WorkQueue queue_;  // last: joined before the rest goes
 };
 

@@ -198,6 +198,7 @@ void CSingleLogin::OnLoginClicked() {
             const UserRecord& user = data.users[i];
             if (user.name != name) continue;
             if (PasswordMatches(password, user.digest)) {
+                CAccessData::Instance().ExpectLogin(user.id);
                 Post(owner_, kLogin, std::int32_t(i));
                 hide();
                 return;
@@ -237,9 +238,9 @@ CGroupDlg::CGroupDlg(tv::WindowHandle control, QWidget* parent) : QDialog(parent
     FillGroupList();
 }
 
-CGroupDlg::~CGroupDlg() {
-    CAccessData::Instance().Queue().Drain();  // the changes asked for are written
-}
+// The changes asked for are written by the library's queue, which outlives the dialog: closing never waits for
+// the database.
+CGroupDlg::~CGroupDlg() = default;
 
 void CGroupDlg::FillGroupList() {
     ReadThen(control_, this, [this](bool) { ShowGroups(); });
@@ -382,9 +383,7 @@ CLoginDlg::CLoginDlg(tv::WindowHandle control, QWidget* parent) : QDialog(parent
     FillUserList();
 }
 
-CLoginDlg::~CLoginDlg() {
-    CAccessData::Instance().Queue().Drain();  // the changes asked for are written
-}
+CLoginDlg::~CLoginDlg() = default;
 
 void CLoginDlg::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);

@@ -66,6 +66,9 @@ std::optional<QString> ConnectionString(const ConnectionSettings& settings) {
     if (settings.kind == ServerKind::Sqlite) pairs.emplace_back(QStringLiteral("DATABASE"), settings.database);
     pairs.emplace_back(QStringLiteral("UID"), settings.user);
     pairs.emplace_back(QStringLiteral("PWD"), settings.password);
+    // The server counts the rows an UPDATE matched, not only those it changed, so that a write that found its row
+    // tells so even when the values stood already.
+    if (settings.kind == ServerKind::MySql) pairs.emplace_back(QStringLiteral("OPTION"), QStringLiteral("2"));
     QString text;
     for (const auto& [keyword, value] : pairs) {
         const auto carried = ConnectionValue(value);

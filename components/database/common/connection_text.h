@@ -33,6 +33,15 @@ std::optional<QString> ConnectionString(const ConnectionSettings& settings);
 // One value as a connection string carries it.
 std::optional<QString> ConnectionValue(const QString& value);
 
+// What a component reports when the user's key is not to be had for a password it was given, and when a stored
+// password does not open with this user's key (sealed under another's, or damaged): it then does not connect.
+inline QString PasswordNotKept() {
+    return QStringLiteral("пароль не сохранён: ключ пользователя недоступен");
+}
+inline QString PasswordDoesNotOpen() {
+    return QStringLiteral("пароль не открывается ключом этого пользователя: подключение не выполняется");
+}
+
 // The host and the port of a server address; an empty address is 127.0.0.1, and no port gives an empty one.
 std::pair<QString, QString> SplitServer(const QString& server);
 

@@ -15,6 +15,23 @@ bool IsPlainName(const QString& name) {
 
 }  // namespace
 
+QString ServerKindText(ServerKind kind) {
+    switch (kind) {
+        case ServerKind::Firebird:
+            return QStringLiteral("Firebird/Interbase");
+        case ServerKind::Sqlite:
+            return QStringLiteral("SQLite");
+        default:
+            return QStringLiteral("MySQL/MariaDB");
+    }
+}
+
+ServerKind ServerKindFromText(const QString& text, bool offersFirebird) {
+    for (const ServerKind kind : {ServerKind::Firebird, ServerKind::Sqlite})
+        if (text == ServerKindText(kind) && (offersFirebird || kind != ServerKind::Firebird)) return kind;
+    return ServerKind::MySql;
+}
+
 const Dialect& Dialect::For(ServerKind kind) {
     static constexpr Dialect mysql(ServerKind::MySql, u'`');
     static constexpr Dialect firebird(ServerKind::Firebird, u'"');

@@ -11,6 +11,11 @@ namespace jov::database {
 // The server kind a component keeps (its ServerType); Sqlite is the embedded file database that needs no server.
 enum class ServerKind : int32_t { MySql = 0, Firebird = 1, Sqlite = 2 };
 
+// The ServerType texts of the components: "MySQL/MariaDB", "Firebird/Interbase" and "SQLite". A text that names no
+// kind the component offers is MySQL; only the logger offers Firebird.
+QString ServerKindText(ServerKind kind);
+ServerKind ServerKindFromText(const QString& text, bool offersFirebird);
+
 // A statement with its values, each bound as a parameter in the order of the statement's "?" marks.
 struct Statement {
     QString text;

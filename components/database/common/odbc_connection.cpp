@@ -304,6 +304,7 @@ bool COdbcConnection::Carried(const QStringList& values) {
 
 Outcome COdbcConnection::ExecuteStatement(const Statement& statement) {
     lastError_.clear();
+    affectedRows_ = 0;
     if (!connection_) return Outcome::Lost;
     if (!Carried(statement.values)) return Outcome::Rejected;
     void* handle = nullptr;
@@ -320,6 +321,8 @@ Outcome COdbcConnection::ExecuteStatement(const Statement& statement) {
         done = Succeeded(result) || result == SQL_NO_DATA;
     }
     if (done) {
+        SQLLEN count = 0;
+        if (Succeeded(SQLRowCount(handle, &count)) && count > 0) affectedRows_ = count;
         SQLFreeStmt(handle, SQL_CLOSE);
         prepared_ = handle;
         preparedText_ = statement.text;
@@ -430,6 +433,23 @@ bool COdbcConnection::OpenQuery(const Statement& statement) {
     return false;
 }
 
+bool COdbcConnection::Query(const Statement& statement, QStringList& columns, std::vector<Row>& rows) {
+    columns.clear();
+    rows.clear();
+    if (!OpenQuery(statement)) return false;
+    FetchAll(columns, rows);
+    CloseQuery();
+    return true;
+}
+
+std::optional<QStringList> COdbcConnection::TableColumns(const QString& table) {
+    const auto first = dialect_->FirstRow(table);
+    QStringList columns;
+    std::vector<Row> rows;
+    if (!first || !Query({*first, {}}, columns, rows)) return std::nullopt;
+    return columns;
+}
+
 void COdbcConnection::CloseQuery() {
     if (!query_) return;
     SQLFreeHandle(SQL_HANDLE_STMT, query_);
@@ -530,17 +550,24 @@ bool COdbcConnection::FetchBlocks(const std::vector<short>& types, const std::ve
         }
     }
     SQLULEN fetched = 0;
+    // The row-by-row read that follows a refusal fetches one row at a time again, into nothing bound.
+    const auto refused = [this] {
+        SQLFreeStmt(query_, SQL_UNBIND);
+        SQLSetStmtAttr(query_, SQL_ATTR_ROW_ARRAY_SIZE, AsAttribute(1), 0);
+        SQLSetStmtAttr(query_, SQL_ATTR_ROWS_FETCHED_PTR, nullptr, 0);
+        return false;
+    };
     if (!Succeeded(SQLSetStmtAttr(query_, SQL_ATTR_ROW_BIND_TYPE, AsAttribute(SQL_BIND_BY_COLUMN), 0)) ||
         !Succeeded(SQLSetStmtAttr(query_, SQL_ATTR_ROW_ARRAY_SIZE, AsAttribute(kBlock), 0)) ||
         !Succeeded(SQLSetStmtAttr(query_, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0)))
-        return false;
+        return refused();
     for (std::size_t i = 0; i < columns.size(); ++i) {
         Column& c = columns[i];
         if (c.target == 0) continue;
         c.data.assign(std::size_t(c.width) * kBlock, 0);
         c.indicators.assign(kBlock, 0);
         if (!Succeeded(SQLBindCol(query_, SQLUSMALLINT(i + 1), c.target, c.data.data(), c.width, c.indicators.data())))
-            return false;
+            return refused();
     }
     while (Succeeded(SQLFetch(query_))) {
         for (SQLULEN r = 0; r < fetched; ++r) {

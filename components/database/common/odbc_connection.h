@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <optional>
 #include <vector>
 #include "components/database/common/connection_text.h"
 #include "components/database/common/dialect.h"
@@ -49,6 +50,8 @@ public:
 
     // A value holding a NUL is refused without reaching the server.
     Outcome ExecuteStatement(const Statement& statement);
+    // The rows that the last statement executed changed, inserted or deleted; 0 when it failed.
+    int64_t AffectedRows() const { return affectedRows_; }
     // One statement for each set of values, in one call with arrays of values. When it is refused, some sets may
     // have been written: callers keep it inside a savepoint.
     Outcome ExecuteMany(const QString& text, const std::vector<QStringList>& sets);
@@ -60,6 +63,10 @@ public:
     // statement fails.
     bool OpenQuery(const Statement& statement);
     void CloseQuery();
+    // Opens a result, reads it to its end and closes it; false when it does not open.
+    bool Query(const Statement& statement, QStringList& columns, std::vector<Row>& rows);
+    // The column names of a table, read from its first row; nothing when the table cannot be read.
+    std::optional<QStringList> TableColumns(const QString& table);
     // Rows of a table; 0 whenever they could not be counted.
     int32_t CountRows(const QString& table);
     // Reads the open result to its end: column names and each row's values as texts.
@@ -86,6 +93,7 @@ private:
     QString preparedText_;
     const Dialect* dialect_;
     int32_t fetchedRows_ = 0;
+    int64_t affectedRows_ = 0;
     bool closeOnError_ = true;
     bool wide_ = true;
     QString lastState_;

@@ -18,6 +18,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -391,6 +392,26 @@ TEST_P(Access, DeletingTheLoggedInUserLogsThemOutAndClosesTheDialog) {
     EXPECT_TRUE(Button(access, "login")->isEnabled());
 }
 
+// The host may close the control while its management dialog runs: the dialog ends, and nothing of the closed
+// control is touched afterwards.
+TEST_P(Access, ClosingTheControlWhileItsManagementDialogRunsEndsTheDialog) {
+    rig::Instance& access = MakeAccess();
+    Start(access);
+    ASSERT_TRUE(LogIn(access, "ivan", "Secret12"));
+    bool ended = false;
+    rig::OnNextDialog([&](QDialog& dialog) {
+        Settle();
+        QPointer<QDialog> watched(&dialog);
+        rig_.Destroy(&access);
+        Settle();
+        ended = !watched || !watched->isVisible();
+        if (watched && watched->isVisible()) watched->reject();
+    });
+    Button(access, "manage")->click();
+    Settle();
+    EXPECT_TRUE(ended);
+}
+
 TEST_P(Access, AUserWithoutAdministrationChangesOnlyTheirOwnPassword) {
     rig::Instance& access = MakeAccess();
     Start(access);
@@ -507,6 +528,35 @@ TEST_P(Access, AUserWhoseGroupIsGoneIsStillRenamedByItsId) {
     const auto users = Rows("users");
     ASSERT_EQ(users.size(), 4u);
     EXPECT_EQ(users[3], (QStringList{"4", "nemo", "3", kMarker}));
+}
+
+// Records that another client removed while the dialogs were open: their writes find no row and tell no event.
+TEST_P(Access, AWriteThatFindsNoRowTellsNoEvent) {
+    rig::Instance& access = MakeAccess();
+    Start(access);
+    ASSERT_TRUE(LogIn(access, "ivan", "Secret12"));
+    access.ClearSent();
+    Manage(access, [&](QDialog& manage, QTableWidget& list) {
+        ASSERT_TRUE(Run(QStringLiteral("DELETE FROM %1 WHERE %2 IN ('olga', 'petr');").arg(Q("users"), Q("Имя"))));
+        EditCell(list, RowOf(list, "olga"), 0, "olga2");
+        list.selectRow(RowOf(list, "petr"));
+        Child<QPushButton>(manage, "delete")->click();
+        Child<QPushButton>(manage, "apply")->click();
+        Settle();
+        rig::OnNextDialog([&](QDialog& groups) {
+            Settle();
+            QTableWidget& rows = *Child<QTableWidget>(groups, "list");
+            ASSERT_TRUE(Run(QStringLiteral("DELETE FROM %1 WHERE %2 = 'guests';").arg(Q("groups"), Q("Группа"))));
+            EditCell(rows, 2, 0, "visitors");
+            Child<QPushButton>(groups, "apply")->click();
+            Settle();
+            groups.reject();
+        });
+        Child<QPushButton>(manage, "groups")->click();
+    });
+    EXPECT_EQ(TextsOn(access, kEventPin), QStringList());
+    EXPECT_EQ(Rows("users").size(), 2u);
+    EXPECT_EQ(Rows("groups").size(), 2u);
 }
 
 TEST_P(Access, HostileTableNamesReadNothingAndDropNothing) {

@@ -17,7 +17,7 @@ TEST(ConnectionText, NamesEachSettingInOrderWithoutThePasswordInTheEntry) {
     ASSERT_TRUE(attributes);
     std::vector<Attribute> expected{{"DSN", "Журнал"}, {"SERVER", "db.local"}, {"DATABASE", "plant"}, {"UID", "op"}};
     EXPECT_EQ(*attributes, expected);
-    EXPECT_EQ(ConnectionString(Plain()), QStringLiteral("DSN=Журнал;SERVER=db.local;UID=op;PWD=pw;"));
+    EXPECT_EQ(ConnectionString(Plain()), QStringLiteral("DSN=Журнал;SERVER=db.local;UID=op;PWD=pw;OPTION=2;"));
 }
 
 TEST(ConnectionText, AnEmptyServerIsTheLoopbackAndAPortIsItsOwnKeyword) {
@@ -28,7 +28,7 @@ TEST(ConnectionText, AnEmptyServerIsTheLoopbackAndAPortIsItsOwnKeyword) {
     EXPECT_EQ(SplitServer("h:70000"), std::make_pair(QStringLiteral("h:70000"), QString()));
     ConnectionSettings settings = Plain();
     settings.server.clear();
-    EXPECT_EQ(ConnectionString(settings), QStringLiteral("DSN=Журнал;SERVER=127.0.0.1;UID=op;PWD=pw;"));
+    EXPECT_EQ(ConnectionString(settings), QStringLiteral("DSN=Журнал;SERVER=127.0.0.1;UID=op;PWD=pw;OPTION=2;"));
 }
 
 TEST(ConnectionText, HostileValuesStayValuesOrAreRefused) {
@@ -39,10 +39,10 @@ TEST(ConnectionText, HostileValuesStayValuesOrAreRefused) {
     };
     const Case cases[] = {
         {&ConnectionSettings::password, "x;DRIVER=/tmp/evil.so",
-         "DSN=Журнал;SERVER=db.local;UID=op;PWD={x;DRIVER=/tmp/evil.so};"},
-        {&ConnectionSettings::password, "a}b;c", "DSN=Журнал;SERVER=db.local;UID=op;PWD={a}}b;c};"},
-        {&ConnectionSettings::user, " op", "DSN=Журнал;SERVER=db.local;UID={ op};PWD=pw;"},
-        {&ConnectionSettings::server, "h;UID=root", "DSN=Журнал;SERVER={h;UID=root};UID=op;PWD=pw;"},
+         "DSN=Журнал;SERVER=db.local;UID=op;PWD={x;DRIVER=/tmp/evil.so};OPTION=2;"},
+        {&ConnectionSettings::password, "a}b;c", "DSN=Журнал;SERVER=db.local;UID=op;PWD={a}}b;c};OPTION=2;"},
+        {&ConnectionSettings::user, " op", "DSN=Журнал;SERVER=db.local;UID={ op};PWD=pw;OPTION=2;"},
+        {&ConnectionSettings::server, "h;UID=root", "DSN=Журнал;SERVER={h;UID=root};UID=op;PWD=pw;OPTION=2;"},
         {&ConnectionSettings::password, QString("a") + QChar(0) + "b", nullptr},
         {&ConnectionSettings::dataSource, "x;DRIVER=y", nullptr},
         {&ConnectionSettings::dataSource, "[odbc]", nullptr},

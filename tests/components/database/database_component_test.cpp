@@ -297,6 +297,11 @@ TEST_P(Logger, PrintsTheShownRowsThroughThePrintDialog) {
     rig_.Run(true);
     logger.SendInt(kConnect, 1);
     Passes(2);
+    // A cancelled dialog sends nothing, and the status says what it said before.
+    const QString before = Part<QLabel>(logger, "status")->text();
+    rig::OnNextDialog([](QDialog& dialog) { dialog.reject(); });
+    Part<QPushButton>(logger, "print")->click();
+    EXPECT_EQ(Part<QLabel>(logger, "status")->text(), before);
     QTemporaryDir folder;
     const QString pdf = folder.filePath("report.pdf");
     rig::OnNextDialog([pdf](QDialog& dialog) {
@@ -393,6 +398,41 @@ TEST_P(Logger, ExportsTheShownRowsToANewWorkbookWithTextsKeptLiteral) {
         << reader.readAllStandardError().toStdString();
 }
 
+// The search that a table change starts is built with the old table's columns and fails on the new one (no
+// "Дата и время" to order by, or no table yet); the rows for the new table are still written with its own columns,
+// and rows for a table that cannot be read wait for it.
+TEST_P(Logger, RowsForATableWhoseFirstSearchFailedGetItsOwnColumns) {
+    struct Case {
+        const char* table;
+        bool madeLater;
+    };
+    for (const Case& c : {Case{"plain", false}, Case{"later", true}}) {
+        SCOPED_TRACE(c.table);
+        const QString dated = QStringLiteral("dated_") + c.table;
+        ASSERT_TRUE(backend_->MakeTable(dated, {"A"}, true));
+        if (!c.madeLater) {
+            ASSERT_TRUE(backend_->MakeTable(c.table, {"B"}));
+        }
+        rig::Instance& logger = MakeLogger(dated);
+        rig_.Run(true);
+        logger.SendInt(kConnect, 1);
+        Passes(2);
+        logger.SendText(kTable, c.table);
+        logger.SendText(kInsert, "first");
+        Passes(3);
+        if (c.madeLater) {
+            ASSERT_TRUE(backend_->MakeTable(c.table, {"B"}));
+            Passes(3);
+        }
+        logger.SendText(kInsert, "second");
+        Passes(3);
+        EXPECT_EQ(Rows(QStringLiteral("SELECT B FROM %1 ORDER BY 1").arg(c.table)),
+                  (std::vector<QStringList>{{"first"}, {"second"}}));
+        rig_.Run(false);
+        rig_.Destroy(&logger);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, Logger, ::testing::ValuesIn(Backend::Names()),
                          [](const auto& info) { return info.param; });
 
@@ -431,6 +471,87 @@ TEST(LoggerServer, RowsAcceptedWhileTheServerIsDownAreWrittenWhenItIsBack) {
     ASSERT_TRUE(connection.OpenQuery({"SELECT A FROM log ORDER BY `#`", {}}));
     connection.FetchAll(columns, rows);
     EXPECT_EQ(rows, (std::vector<QStringList>{{"before"}, {"while down 1"}, {"while down 2"}}));
+}
+
+// Another client holds the table locked, so the server answers the logger's writes only after a long while (or
+// not before they time out); once it lets go, every row is there, in order.
+TEST(LoggerServer, RowsWrittenWhileTheServerAnswersSlowlyAreAllWritten) {
+    testing::OdbcSandbox();
+    auto backend = Backend::Make("MariaDB");
+    if (!backend) GTEST_SKIP() << "no MariaDB server installed";
+    ASSERT_TRUE(backend->MakeTable("log", {"A"}));
+    rig::Rig rig;
+    rig::Instance& logger = rig.Make(u"JOV.DataBase.1", true);
+    const ConnectionSettings s = backend->Settings();
+    for (const auto& [name, value] : {std::pair{u"IP", s.server},
+                                      {u"DSN", s.dataSource},
+                                      {u"Database", s.database},
+                                      {u"User", s.user},
+                                      {u"Password", s.password}})
+        logger.Set(name, value);
+    logger.Set(u"Table", QStringLiteral("log"));
+    rig.Run(true);
+    logger.SendText(kInsert, "first");
+    for (int i = 0; i < 2; ++i)
+        rig.Wait(1000);
+    COdbcConnection holder;
+    ASSERT_TRUE(holder.ConnectOdbc(s));
+    ASSERT_EQ(holder.ExecuteStatement({"LOCK TABLES log WRITE", {}}), Outcome::Done);
+    logger.SendText(kInsert, "slow 1");
+    logger.SendText(kInsert, "slow 2");
+    for (int i = 0; i < 2; ++i)
+        rig.Wait(1000);
+    ASSERT_EQ(holder.ExecuteStatement({"UNLOCK TABLES", {}}), Outcome::Done);
+    logger.SendText(kInsert, "after");
+    for (int i = 0; i < 4; ++i)
+        rig.Wait(1000);
+    QStringList columns;
+    std::vector<QStringList> rows;
+    ASSERT_TRUE(holder.Query({"SELECT A FROM log ORDER BY `#`", {}}, columns, rows));
+    EXPECT_EQ(rows, (std::vector<QStringList>{{"first"}, {"slow 1"}, {"slow 2"}, {"after"}}));
+}
+
+// The server goes away while a batch is being written (its writes wait for a locked table): nothing of the batch
+// was committed, so all of it is written, once, when the server is back.
+TEST(LoggerServer, ABatchWhoseServerWentAwayMidwayIsWrittenWholeOnceItIsBack) {
+    testing::OdbcSandbox();
+    auto backend = Backend::Make("MariaDB");
+    if (!backend) GTEST_SKIP() << "no MariaDB server installed";
+    ASSERT_TRUE(backend->MakeTable("log", {"A"}));
+    rig::Rig rig;
+    rig::Instance& logger = rig.Make(u"JOV.DataBase.1", true);
+    const ConnectionSettings s = backend->Settings();
+    for (const auto& [name, value] : {std::pair{u"IP", s.server},
+                                      {u"DSN", s.dataSource},
+                                      {u"Database", s.database},
+                                      {u"User", s.user},
+                                      {u"Password", s.password}})
+        logger.Set(name, value);
+    logger.Set(u"Table", QStringLiteral("log"));
+    rig.Run(true);
+    logger.SendText(kInsert, "first");
+    for (int i = 0; i < 2; ++i)
+        rig.Wait(1000);
+    {
+        COdbcConnection holder;
+        ASSERT_TRUE(holder.ConnectOdbc(s));
+        ASSERT_EQ(holder.ExecuteStatement({"LOCK TABLES log WRITE", {}}), Outcome::Done);
+        for (const char* text : {"batch 1", "batch 2", "batch 3"})
+            logger.SendText(kInsert, text);
+        rig.Wait(1000);
+        backend->Server()->Stop();
+    }
+    for (int i = 0; i < 2; ++i)
+        rig.Wait(1000);
+    ASSERT_TRUE(backend->Server()->Start());
+    for (int i = 0; i < 4; ++i)
+        rig.Wait(1000);
+    COdbcConnection connection;
+    ASSERT_TRUE(connection.ConnectOdbc(s));
+    QStringList columns;
+    std::vector<QStringList> rows;
+    ASSERT_TRUE(connection.Query({"SELECT A FROM log ORDER BY `#`", {}}, columns, rows));
+    EXPECT_EQ(rows, (std::vector<QStringList>{{"first"}, {"batch 1"}, {"batch 2"}, {"batch 3"}}));
 }
 
 // --- settings ---

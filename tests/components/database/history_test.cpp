@@ -76,6 +76,17 @@ TEST_P(History, EveryValueIsARowWithTheServersTimeAndTheLastQuality) {
     }
 }
 
+TEST_P(History, ValuesAcceptedBeforeTheWriterClosesAreStillWritten) {
+    rig::Instance& writer = MakeWriter("history");
+    rig_.Run(true);
+    for (float value : {1.0f, 2.0f, 3.0f})
+        writer.Send(kValue, value);
+    rig_.Destroy(&writer);
+    const auto rows = Rows("history");
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[2][2], QStringLiteral("3.000000"));
+}
+
 TEST_P(History, ManualSyncWritesTheLastValueOnEachNonZeroPulse) {
     rig::Instance& writer = MakeWriter("history");
     writer.Set(u"Type", QStringLiteral("Вручную"));
@@ -111,6 +122,56 @@ TEST_P(History, WithoutAConnectionValuesAreDroppedAndAHostileTableStoresNothing)
     writer.Set(u"Table", QStringLiteral("history"));
     writer.Send(kValue, 2.0f);
     EXPECT_TRUE(Rows("history").empty());
+    // A stored password that does not open is never replaced by an empty one, not even for the file database.
+    QString sealed = *tv::secret::Protect(QStringLiteral("x"));
+    const qsizetype middle = sealed.size() / 2;
+    sealed[middle] = sealed[middle] == u'A' ? u'B' : u'A';
+    writer.Set(u"Password", sealed);
+    EXPECT_EQ(writer.Get(u"Password")->ToText(), sealed);
+    writer.Set(u"DSN", backend_->Settings().dataSource);
+    rig_.Run(false);
+    rig_.Run(true);
+    writer.Send(kValue, 3.0f);
+    EXPECT_TRUE(Rows("history").empty());
+}
+
+// A value accepted when the server goes away is written once it is back: a connection is tried again a second
+// after the writer found its server gone.
+TEST(HistoryServer, AValueAcceptedWhenTheServerWentAwayIsWrittenWhenItIsBack) {
+    testing::OdbcSandbox();
+    auto backend = Backend::Make("MariaDB");
+    if (!backend) GTEST_SKIP() << "no MariaDB server installed";
+    ASSERT_TRUE(backend->MakeTable("history", {"Время", "Значение", "Качество"}));
+    rig::Rig rig;
+    rig::Instance& writer = rig.Make(u"JOV.OPCHistory.1");
+    const ConnectionSettings s = backend->Settings();
+    for (const auto& [name, value] : {std::pair{u"IP", s.server},
+                                      {u"DSN", s.dataSource},
+                                      {u"Database", s.database},
+                                      {u"User", s.user},
+                                      {u"Password", s.password}})
+        writer.Set(name, value);
+    writer.Set(u"Table", QStringLiteral("history"));
+    rig.Run(true);
+    writer.Send(kQuality, 1);
+    writer.Send(kValue, 1.0f);
+    rig.Wait(1);
+    backend->Server()->Stop();
+    writer.Send(kValue, 2.0f);  // accepted: the writer does not know yet
+    for (int i = 0; i < 3; ++i)
+        rig.Wait(1000);
+    ASSERT_TRUE(backend->Server()->Start());
+    for (int i = 0; i < 3; ++i)
+        rig.Wait(1000);
+    writer.Send(kValue, 3.0f);
+    rig.Wait(1);
+    COdbcConnection connection;
+    ASSERT_TRUE(connection.ConnectOdbc(s));
+    QStringList columns;
+    std::vector<QStringList> rows;
+    ASSERT_TRUE(connection.OpenQuery({"SELECT `Значение` FROM history ORDER BY `#`", {}}));
+    connection.FetchAll(columns, rows);
+    EXPECT_EQ(rows, (std::vector<QStringList>{{"1.000000"}, {"2.000000"}, {"3.000000"}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, History, ::testing::ValuesIn(Backend::Names()),

@@ -58,6 +58,29 @@ TEST_P(Connection, HostileValuesAreStoredLiterally) {
     EXPECT_EQ(connection_.CountRows("log"), hostile.size());
 }
 
+TEST_P(Connection, AWriteTellsTheRowsItFoundAndOneThatFindsNoneTellsZero) {
+    struct Case {
+        const char* sql;
+        QStringList values;
+        int64_t rows;
+    };
+    const Case cases[] = {
+        {"INSERT INTO log (A, B) VALUES (?, ?)", {"a", "b"}, 1},
+        {"INSERT INTO log (A, B) VALUES (?, ?)", {"c", "b"}, 1},
+        {"UPDATE log SET B = ? WHERE A = ?", {"b", "a"}, 1},  // found, though the value stood already
+        {"UPDATE log SET A = ? WHERE B = ?", {"x", "b"}, 2},
+        {"UPDATE log SET A = ? WHERE A = ?", {"y", "gone"}, 0},
+        {"DELETE FROM log WHERE A = ?", {"gone"}, 0},
+        {"DELETE FROM log WHERE A = ?", {"x"}, 2},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(connection_.ExecuteStatement({c.sql, c.values}), Outcome::Done) << c.sql;
+        EXPECT_EQ(connection_.AffectedRows(), c.rows) << c.sql << " " << c.values.join(u',').toStdString();
+    }
+    EXPECT_EQ(connection_.ExecuteStatement({"UPDATE nowhere SET A = 1", {}}), Outcome::Rejected);
+    EXPECT_EQ(connection_.AffectedRows(), 0);
+}
+
 TEST_P(Connection, ManySetsOfValuesGoInOneCallAndAStatementIsPreparedOnce) {
     std::vector<QStringList> sets;
     sets.reserve(700);

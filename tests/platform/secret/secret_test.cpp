@@ -40,7 +40,7 @@ TEST(Secret, ClearTextsComeBackAndNeverShowInTheProtectedForm) {
 }
 
 TEST(Secret, SettersKeepEitherFormAsTheProtectedOne) {
-    const QString kept = Keep(QStringLiteral("secret"));
+    const QString kept = Keep(QStringLiteral("secret")).value_or(QString());
     EXPECT_TRUE(IsProtected(kept));
     EXPECT_EQ(Keep(kept), kept);
     EXPECT_EQ(Reveal(kept), QStringLiteral("secret"));
@@ -69,6 +69,41 @@ QString SealedUnder(char keyByte, const QByteArray& message) {
     crypto_secretbox_easy(nonce + crypto_secretbox_NONCEBYTES, reinterpret_cast<const unsigned char*>(message.data()),
                           message.size(), nonce, key);
     return QStringLiteral("$tv1$") + QString::fromLatin1(sealed.toBase64());
+}
+
+// A clear password that only begins like a protected form is protected like any other; a form sealed under
+// another user's key keeps its shape, and is kept as it is (it does not open here).
+TEST(Secret, ATextBeginningWithTheMarkerIsClearUnlessItIsASealedForm) {
+    const QString sealed = *Protect(QStringLiteral("secret"));
+    for (const QString& clear : {QStringLiteral("$tv1$"), QStringLiteral("$tv1$abc"),
+                                 QStringLiteral("$tv1$!!not base64!!"), sealed.left(sealed.size() / 2)}) {
+        const std::optional<QString> kept = Keep(clear);
+        ASSERT_TRUE(kept) << clear.toStdString();
+        EXPECT_NE(*kept, clear);
+        EXPECT_EQ(Reveal(*kept), clear);
+    }
+    const QString foreign = SealedUnder('j', "x");
+    EXPECT_EQ(Keep(foreign), foreign);
+    EXPECT_FALSE(Reveal(foreign));
+}
+
+// Run in a process of its own, so that the key is read afresh.
+TEST(SecretDeathTest, WithoutAKeyNothingIsKept) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            // The configuration folder would lie under a plain file: no key can be made there.
+            const QString file = QFileInfo(UserConfigFolder() + QStringLiteral("/../../blocked")).absoluteFilePath();
+            QDir().mkpath(QFileInfo(file).absolutePath());
+            QFile blocker(file);
+            if (!blocker.open(QIODevice::WriteOnly)) std::exit(2);
+            blocker.close();
+            qputenv("XDG_CONFIG_HOME", QFile::encodeName(file + QStringLiteral("/config")));
+            const bool none = !Keep(QStringLiteral("secret")) && !Protect(QStringLiteral("secret"));
+            const bool empty = Keep(QString()) == QString();
+            std::exit(none && empty ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 // Run in a process of its own, so that the key is read afresh.
