@@ -58,12 +58,12 @@ public:
     // The protected forms only; a clear text given (an older project's) is protected as it is kept.
     QString GetPasswordRead() const { return passwordRead_; }
     void SetPasswordRead(QString v) {
-        passwordRead_ = tv::secret::Keep(v);
+        passwordRead_ = Kept(v);
         SetModifiedFlag();
     }
     QString GetPasswordWrite() const { return passwordWrite_; }
     void SetPasswordWrite(QString v) {
-        passwordWrite_ = tv::secret::Keep(v);
+        passwordWrite_ = Kept(v);
         SetModifiedFlag();
     }
 
@@ -267,6 +267,12 @@ private:
 
     // A password as the application takes it; one that no longer opens (another user's key) is none.
     static QString Revealed(const QString& kept) { return tv::secret::Reveal(kept).value_or(QString()); }
+    // The protected form of a password given; empty, and reported, when the user's key is not to be had.
+    QString Kept(const QString& given) {
+        const auto kept = tv::secret::Keep(given);
+        if (!kept) ReportFailure(QStringLiteral("пароль не сохранён: ключ пользователя недоступен"));
+        return kept.value_or(QString());
+    }
 
     QString docName_, passwordRead_, passwordWrite_;
     bool visible_ = false;
