@@ -144,7 +144,7 @@ int StationEventStore::EnabledSensors(double date) const {
     return enabled;
 }
 
-bool StationEventStore::DecideStationEvent(double date, std::span<std::uint8_t> out) const {
+bool StationEventStore::DecideStationEvent(double date, std::span<std::uint8_t> out, int* coinciding) const {
     int count = 0;
     int enabled = 0;
     std::vector<double> times, differences;
@@ -172,6 +172,7 @@ bool StationEventStore::DecideStationEvent(double date, std::span<std::uint8_t> 
             }
         }
     }
+    if (coinciding != nullptr) *coinciding = count;
     if (count == 0) return false;
     try {
         std::array<std::uint8_t, kEventParamSize> combined{};

@@ -41,8 +41,8 @@ public:
     // The sensors whose latest fault record before `date` reports no fault.
     int EnabledSensors(double date) const;
     // Whether enough healthy sensors reported an event within 10 s of `date`; on success `out` (an opened event
-    // structure) holds the combined record.
-    bool DecideStationEvent(double date, std::span<std::uint8_t> out) const;
+    // structure) holds the combined record. `count`, when given, receives the number of coinciding records.
+    bool DecideStationEvent(double date, std::span<std::uint8_t> out, int* count = nullptr) const;
 
     std::int32_t criterion = kUnanimous;
 
