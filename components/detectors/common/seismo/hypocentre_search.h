@@ -71,6 +71,7 @@ public:
     std::span<const std::uint8_t> ResultStructure() const { return result_; }
     CheckConfiguration& Configuration() { return configuration_; }
     AlgorithmParameter& Parameter(std::size_t i) { return configuration_.parameters.at(i); }
+    const AlgorithmParameter& Parameter(std::size_t i) const { return configuration_.parameters.at(i); }
     float ConfiguredValue(std::size_t i) const;
 
     // Written by the GUI thread while a run may read it.

@@ -151,6 +151,7 @@ template float ReadField<float>(std::span<const std::uint8_t>, std::size_t);
 template double ReadField<double>(std::span<const std::uint8_t>, std::size_t);
 template std::uint32_t ReadField<std::uint32_t>(std::span<const std::uint8_t>, std::size_t);
 template std::int32_t ReadField<std::int32_t>(std::span<const std::uint8_t>, std::size_t);
+template std::int64_t ReadField<std::int64_t>(std::span<const std::uint8_t>, std::size_t);
 template void WriteField<float>(std::span<std::uint8_t>, std::size_t, float);
 template void WriteField<double>(std::span<std::uint8_t>, std::size_t, double);
 template void WriteField<std::uint32_t>(std::span<std::uint8_t>, std::size_t, std::uint32_t);
