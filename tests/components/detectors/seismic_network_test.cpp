@@ -5,6 +5,7 @@
 #include "components/detectors/common/seismo/false_event.h"
 #include "components/detectors/common/seismo/hypocentre_search.h"
 #include "components/detectors/common/seismo/network_structures.h"
+#include "components/detectors/common/seismo/region_config.h"
 #include "components/detectors/common/seismo/station_decision.h"
 
 #include "components/detectors/common/seismo/detector_schemas.h"
@@ -416,6 +417,64 @@ TEST(HypocentreSearch, ConfigurationRoundTripsThroughItsStructure) {
     EXPECT_EQ(loaded.LoadConfiguration(other), kWrongConfiguration);
     other[50] ^= 1;
     EXPECT_EQ(loaded.LoadConfiguration(other), kNoSamples);
+}
+
+TEST(RegionConfiguration, TheDefaultStructureAndTheLimits) {
+    RegionConfiguration c;
+    std::array<std::uint8_t, kRegionConfigSize> s{};
+    c.Build(s);
+    namespace f = region_config;
+    EXPECT_TRUE(schema::IsStructureValid(s));
+    EXPECT_EQ(ReadField<std::uint32_t>(s, 0), kRegionConfigSize);
+    EXPECT_EQ(ReadField<std::uint32_t>(s, 4), 0x1003Du);
+    EXPECT_EQ(ReadShortName(s, f::kShortName), "Region MSK");
+    EXPECT_EQ(s[f::kShortName + 10], 0);
+    EXPECT_EQ(ReadField<double>(s, 72), 50.0);
+    EXPECT_EQ(ReadField<double>(s, 80), 60.0);
+    EXPECT_EQ(ReadField<double>(s, 88), 32.0);
+    EXPECT_EQ(ReadField<double>(s, 96), 42.0);
+    EXPECT_EQ(ReadField<std::uint32_t>(s, 104), 300u);
+    EXPECT_EQ(ReadField<std::uint32_t>(s, 108), 0u);
+    for (std::size_t i = 16; i < 24; ++i)
+        EXPECT_EQ(s[i], 0xFF) << i;
+
+    EXPECT_FALSE(c.SetShortName(std::string(32, 'x')));
+    EXPECT_EQ(c.shortName, "Region MSK");
+    EXPECT_TRUE(c.SetShortName(std::string(31, 'y')));
+    c.Build(s);
+    EXPECT_EQ(ReadShortName(s, f::kShortName), std::string(31, 'y'));
+    EXPECT_EQ(s[f::kShortName + 31], 0);
+
+    c.minLatitude.Set(-91);
+    EXPECT_EQ(c.minLatitude.value, -90);
+    c.minLatitude.Set(std::numeric_limits<double>::quiet_NaN());
+    EXPECT_EQ(c.minLatitude.value, 50) << "NaN restores the default";
+    c.eventTimeWindow.Set(static_cast<std::uint32_t>(-1));
+    EXPECT_EQ(c.eventTimeWindow.value, 500u) << "unsigned: -1 is the largest";
+    c.eventTimeWindow.Set(7);
+    EXPECT_EQ(c.eventTimeWindow.value, 10u);
+    EXPECT_THROW(LimitedParameter<double>("", 0, 2, 1), std::invalid_argument);
+}
+
+TEST(RegionStore, EachStationGivesItsNearestResultWithinTheWindow) {
+    RegionStationStore store;
+    const auto at = [](const char* name, double second, std::uint32_t mode = 0) {
+        auto s = StationAt(55, 37, 100, second, 30, 6.8f, name);
+        WriteField(std::span(s), station_result::kOperationCode, mode);
+        schema::CloseStructure(s);
+        return s;
+    };
+    EXPECT_EQ(store.Gather(at("B", 1000 - 250), 300).size(), 1u);
+    EXPECT_EQ(store.Gather(at("B", 1000 - 20), 300).size(), 1u);
+    EXPECT_EQ(store.Gather(at("C", 1000 - 300), 300).size(), 2u) << "B's earlier result is 50 s away";
+    const auto set = store.Gather(at("A", 1000), 300);
+    ASSERT_EQ(set.size(), 2u) << "C is exactly 300 s away";
+    EXPECT_EQ(ReadShortName(set[0], station_result::kShortName), "A");
+    EXPECT_EQ(ReadShortName(set[1], station_result::kShortName), "B");
+    EXPECT_EQ(OriginSeconds(set[1]), 980) << "the nearer of B's two";
+    EXPECT_EQ(store.Gather(at("D", 1000, 1), 300).size(), 1u) << "modes never mix";
+    store.Clear();
+    EXPECT_EQ(store.Gather(at("A", 1000), 300).size(), 1u);
 }
 
 }  // namespace
