@@ -185,7 +185,10 @@ private:
         SetModifiedFlag();
     }
     bool GetNeedDebug() const { return debug_; }
-    void SetNeedDebug(bool on) { debug_ = on; }
+    void SetNeedDebug(bool on) {
+        debug_ = on;
+        SetModifiedFlag();
+    }
 
     // The name (at most 31 bytes of it, terminated), the place and the mileage in the station event result.
     void WriteIdentity() {
