@@ -9,9 +9,21 @@
 #include <QDateTime>
 #include <QLocale>
 
+#include <ctime>
+
 namespace jov::database {
 
 namespace {
+
+// The current local time as the C library writes it in the user's locale ("%c").
+QString LocalTimeText() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[128];
+    const std::size_t length = std::strftime(text, sizeof text, "%c", &local);
+    return QString::fromLocal8Bit(text, static_cast<qsizetype>(length));
+}
 
 namespace id = tv::excel::id;
 
@@ -96,7 +108,7 @@ bool ExcelExport::FillSheet(const tv::ExcelObject& application, const tv::ExcelO
               Ok(application.Put(id::kCalculation, tv::excel::kCalculationManual));
     const tv::ExcelObject cells = worksheet.Object(id::kCells);
     auto cell = [&](std::int32_t row, std::int32_t column) { return cells.Object(id::kItem, {row, column}); };
-    const QString now = QLocale::system().toString(QDateTime::currentDateTime(), QLocale::LongFormat);
+    const QString now = LocalTimeText();
     ok = ok && Ok(cell(1, 1).Put(id::kValue2, Literal(QStringLiteral("Дата и время составления отчета")))) &&
          Ok(cell(1, 2).Put(id::kValue2, Literal(now)));
     const tv::ExcelObject page = worksheet.Object(id::kPageSetup);
