@@ -122,6 +122,15 @@ void ReplaceLeftovers(QString& text, const PlaceholderForm& form, const QString&
     }
 }
 
+namespace {
+
+// A control character that XML 1.0 cannot carry, not even as a character reference.
+bool IsXmlControl(QChar c) {
+    return c.unicode() < 0x20 && c != u'\t' && c != u'\n' && c != u'\r';
+}
+
+}  // namespace
+
 QString EscapeXml(const QString& value) {
     QString out;
     out.reserve(value.size());
@@ -132,7 +141,7 @@ QString EscapeXml(const QString& value) {
             out += QStringLiteral("&lt;");
         else if (c == u'>')
             out += QStringLiteral("&gt;");
-        else
+        else if (!IsXmlControl(c))
             out += c;
     }
     return out;
@@ -160,14 +169,14 @@ QString WithDefaultExtension(const QString& path, const QString& extension) {
     return path.indexOf(u'.', FileNameStart(path)) >= 0 ? path : path + extension;
 }
 
-QString MakeUniqueReportName(const QString& path) {
+QString MakeUniqueReportName(const QString& path, const QStringList& reserved) {
     const qsizetype dot = path.lastIndexOf(u'.');
     const qsizetype split = dot >= FileNameStart(path) ? dot : path.size();
     const QString stem = path.left(split), tail = path.mid(split);
     for (int n = 2;; ++n) {
         const QString candidate = stem + QStringLiteral("(%1)").arg(n) + tail;
         const QFileInfo info(candidate);
-        if (!info.exists() || info.isDir()) return candidate;
+        if ((!info.exists() || info.isDir()) && !reserved.contains(candidate)) return candidate;
     }
 }
 

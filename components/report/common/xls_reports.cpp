@@ -1,8 +1,9 @@
 // The xls writer over the workbook document.
 #include "components/report/common/xls_reports.h"
 
-#include "components/report/biff/xls_document.h"
+#include "platform/files/folders.h"
 #include "platform/files/text_files.h"
+#include "platform/office/xls_document.h"
 
 namespace jov::report {
 
@@ -35,7 +36,7 @@ XlsOutcome WriteXlsReport(const OfficeReportJob& job, QString* error) {
     if (!document.Load(job.templatePath)) return XlsOutcome::NoWorkbook;
     FillXlsDocument(document, job.values, job.fillLeftovers);
     QString reason;
-    if (!EnsureFileFolder(job.outputPath)) reason = QStringLiteral("нет папки");
+    if (!tv::EnsureFileFolder(job.outputPath)) reason = QStringLiteral("нет папки");
     const bool saved = reason.isEmpty() && document.SaveAs(job.outputPath, &reason);
     document.Close();
     if (saved) return XlsOutcome::Written;

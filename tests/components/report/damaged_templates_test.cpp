@@ -1,7 +1,7 @@
 // Damaged docx and xlsx templates, seeded as the other file rounds are: a writer may refuse a template or fill what
 // it reads, but it never crashes or loops, and a refusal is told and leaves the older report whole.
 #include "components/report/common/office_reports.h"
-#include "components/report/zip/zip_file.h"
+#include "platform/office/zip_file.h"
 #include "tests/components/report/report_files.h"
 #include "tests/files/mutation.h"
 
