@@ -1,11 +1,12 @@
 // Damaged docx and xlsx templates, seeded as the other file rounds are: a writer may refuse a template or fill what
 // it reads, but it never crashes or loops, and a refusal is told and leaves the older report whole.
 #include "components/report/common/office_reports.h"
-#include "platform/office/zip_file.h"
 #include "tests/components/report/report_files.h"
 #include "tests/files/mutation.h"
 
+#include <QDir>
 #include <QFile>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -53,6 +54,9 @@ TEST(DamagedTemplates, AreRefusedOrFilledNeverHalfWritten) {
     ASSERT_FALSE(samples[1].bytes.isEmpty());
 
     const QByteArray older = "the older report";
+    const QString writtenDir = dir.filePath(QStringLiteral("written"));
+    ASSERT_TRUE(QDir().mkpath(writtenDir));
+    int writtenCount = 0;
     const files::RoundResult round = files::RunRound(
         "report templates", samples,
         [&](const files::Sample& sample, const QByteArray& damaged, std::mt19937_64&) -> std::optional<std::string> {
@@ -74,14 +78,22 @@ TEST(DamagedTemplates, AreRefusedOrFilledNeverHalfWritten) {
                 if (written != older) return "a refused template changed the older report";
                 return std::nullopt;
             }
-            // What was written is a whole package again.
-            jov::report::CZipFile check;
-            if (check.LoadBytes(written) != 0 || check.LocalEntries().empty())
-                return "the report written is no whole package";
+            // What was written is kept for an independent reader, which reads them all at the end.
+            QFile kept(
+                QDir(writtenDir)
+                    .filePath(QStringLiteral("%1-%2").arg(QString::fromStdString(sample.name)).arg(++writtenCount)));
+            if (!kept.open(QIODevice::WriteOnly) || kept.write(written) != written.size()) return "report not kept";
             return std::nullopt;
         });
     files::ExpectNoFailures(round);
     EXPECT_GT(round.cases, 0);
+    EXPECT_GT(writtenCount, 0);
+    // Every report written is a whole package to Python's zipfile: its CRCs, every local entry in the directory.
+    const QJsonDocument faults = Python({QStringLiteral("check-zips"), writtenDir});
+    ASSERT_TRUE(faults.isObject());
+    const QJsonObject found = faults.object();
+    for (auto it = found.begin(); it != found.end(); ++it)
+        ADD_FAILURE() << it.key().toStdString() << ": " << it.value().toString().toStdString();
 }
 
 }  // namespace
