@@ -14,6 +14,7 @@ void ReplaceCellLeftovers(QString& text) {
 }
 
 void FillXlsDocument(XlsDocument& document, const std::vector<NamedValue>& values, bool fillLeftovers) {
+    const PreparedFill fill(values);
     for (int s = 0; s < document.SheetCount(); ++s) {
         XlsSheet& sheet = *document.Sheet(s);
         for (int column = 0; column < sheet.ColumnCount(); ++column) {
@@ -22,7 +23,7 @@ void FillXlsDocument(XlsDocument& document, const std::vector<NamedValue>& value
                 if (cell == nullptr || (cell->type != XlsCell::kText8 && cell->type != XlsCell::kTextW)) continue;
                 const QString before = cell->Text().value_or(QString());
                 QString text = before;
-                FillTemplate(text, values);
+                fill.Fill(text);
                 if (fillLeftovers) ReplaceCellLeftovers(text);
                 // A cell left as it was keeps its 8-bit text.
                 if (text != before) cell->SetTextW(text);
