@@ -453,7 +453,12 @@ HResult Range::AutoFit(const MemberCall& call) {
 HResult Range::FormulaR1C1(const MemberCall& call) {
     // A formula is kept as its text, so its references are neither read nor turned into another notation: it is put
     // and read as the value is, a cell's formula text in place of its value.
-    if (call.IsPut()) return Value(call);
+    if (call.IsPut()) {
+        if (call.IndexCount() != 0) return HResult::BadParamCount;
+        // No formula at all is an empty cell.
+        const QString* text = call.PutValue().Get<QString>();
+        return Put(text != nullptr && text->isEmpty() ? Variant() : call.PutValue());
+    }
     if (call.IndexCount() != 0) return HResult::BadParamCount;
     if (top_ != bottom_ || left_ != right_) return Value(call);
     const std::optional<CellValue> cell = sheet_.Cells().Cell(sheet_.Index() - 1, top_, left_);
