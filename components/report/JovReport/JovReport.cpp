@@ -8,7 +8,6 @@
 #include "components/report/common/office_reports.h"
 #include "components/report/common/template_fill.h"
 #include "components/report/common/xls_reports.h"
-#include "platform/automation/registry.h"
 #include "platform/files/folders.h"
 #include "platform/files/paths.h"
 #include "platform/files/text_files.h"
