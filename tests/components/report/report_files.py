@@ -11,6 +11,8 @@
   report_files.py check-zips FOLDER               reads every file of the folder with zipfile, its CRCs too, and
                                                   walks its local entries: each must have its central entry;
                                                   prints {"file": "what is wrong", ...} as JSON
+  report_files.py check-xls FOLDER                the same for workbooks, each read whole by xlrd, a report
+                                                  counting only when xlrd reads its NAME.template
 
 Exits 77 when a library is missing.
 """
@@ -98,6 +100,28 @@ def main(command, path, *rest):
         import os
         faults = {name: zip_fault(os.path.join(path, name)) for name in sorted(os.listdir(path))}
         print(json.dumps({name: fault for name, fault in faults.items() if fault}, ensure_ascii=False))
+    elif command == "check-xls":
+        import os
+        import xlrd
+
+        def fault(file):
+            try:
+                with open(os.devnull, "w") as quiet:
+                    book = xlrd.open_workbook(file, logfile=quiet)
+                for sheet in book.sheets():
+                    for r in range(sheet.nrows):
+                        sheet.row_values(r)
+            except Exception as error:  # noqa: BLE001 - any failure of the reader is the finding
+                return f"xlrd: {error!r}"
+            return None
+
+        # A report that xlrd refuses is a fault of ours only when xlrd takes its damaged template.
+        faults = {}
+        for name in sorted(n for n in os.listdir(path) if not n.endswith(".template")):
+            found = fault(os.path.join(path, name))
+            if found and not fault(os.path.join(path, name + ".template")):
+                faults[name] = found
+        print(json.dumps(faults, ensure_ascii=False))
     elif command == "read-docx":
         print(json.dumps([p.text for p in docx.Document(path).paragraphs], ensure_ascii=False))
     elif command == "read-xlsx":
