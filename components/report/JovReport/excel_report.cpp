@@ -84,7 +84,8 @@ QString WriteThroughApplication(const ExcelObject& application, const OfficeRepo
         }
     }
     QString error;
-    if (!tv::EnsureFileFolder(job.outputPath)) error = tv::FileNotWrittenText(job.outputPath, QStringLiteral("нет папки"));
+    if (!tv::EnsureFileFolder(job.outputPath))
+        error = tv::FileNotWrittenText(job.outputPath, QStringLiteral("нет папки"));
     const std::int32_t format =
         job.outputPath.endsWith(QStringLiteral(".xls"), Qt::CaseInsensitive) ? xl::kXlsFormat : xl::kXlsxFormat;
     if (error.isEmpty() &&
