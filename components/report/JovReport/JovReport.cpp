@@ -394,6 +394,10 @@ private:
 
     void Fail(const QString& text) {
         ReportFailure(text);
+        Tell(text);
+    }
+
+    void Tell(const QString& text) {
         tv::Questions::Current().Message(Handle(), text, kFailureCaption, tv::Buttons::Ok, tv::Icon::Warning);
     }
 
@@ -478,12 +482,19 @@ private:
         }
         const QString output = *file;
         pendingWorkbooks_.append(output);
+        // The job records its own failure, so that one that ends while the report closes (whose result reaches no
+        // window) is still in the log; the result tells the user.
         workbooks_.Post(
-            Handle(), [job = JobFor(templatePath, output)](std::stop_token) { return report::WriteXlsxReport(job); },
+            Handle(),
+            [this, job = JobFor(templatePath, output)](std::stop_token) {
+                QString error = report::WriteXlsxReport(job);
+                if (!error.isEmpty()) PostFailure(error);
+                return error;
+            },
             [this, output](const QString& error) {
                 pendingWorkbooks_.removeOne(output);
                 if (!error.isEmpty()) {
-                    Fail(error);
+                    Tell(error);
                     return;
                 }
                 lastXlsxPath_ = output;

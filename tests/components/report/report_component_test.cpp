@@ -1,6 +1,7 @@
 // The report component on the rig: its properties and settings, the values its pins collect, and the reports it
 // writes, the Office ones read back by independent readers.
 #include "platform/window/questions.h"
+#include "suite/log/log_store.h"
 #include "tests/components/report/opened_files.h"
 #include "tests/components/report/report_files.h"
 #include "tests/support/dialogs.h"
@@ -16,6 +17,7 @@
 #include <QRadioButton>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -506,6 +508,24 @@ TEST_F(ReportTest, AWorkbookAskedForIsWrittenEvenWhenTheReportCloses) {
     const QJsonDocument read = Python({u"read-xlsx"_qs, Path(u"day.xlsx"_qs)});
     ASSERT_TRUE(read.isObject());
     EXPECT_EQ(read[u"S"_qs].toArray()[0].toArray()[0].toString(), u"closing"_qs);
+}
+
+TEST_F(ReportTest, AWorkbookThatFailsAsTheReportClosesIsInTheLog) {
+    bool skipped = false;
+    Python({u"make-xlsx"_qs, Path(u"t.xlsx"_qs), uR"({"S": [["&a/&"]]})"_qs}, &skipped);
+    if (skipped) GTEST_SKIP() << "no openpyxl";
+    // A file stands where the report's folder would be made.
+    WriteBytes(Path(u"block"_qs), "");
+    rig::Instance& c = AutoNamed(kXlsx, Path(u"t.xlsx"_qs));
+    const QString folder = Path(u"block/"_qs) + QUuid::createUuid().toString(QUuid::Id128);
+    c.Set(u"FolderName", folder);
+    c.SendText(kName, u"day"_qs);
+    c.SendInt(kMake, 1);
+    rig_.Destroy(&c);
+    int found = 0;
+    for (const tv::LogRecord& r : tv::LogStore(tv::LogStore::DefaultPath()).Records())
+        found += r.type == 1 && r.text.contains(folder + u"/day.xlsx"_qs);
+    EXPECT_EQ(found, 1);
 }
 
 TEST_F(ReportTest, ADamagedWorkbookIsToldAndWritesNothing) {
