@@ -1,5 +1,6 @@
 // An xlsx report of 10 sheets holding 10,000 placeholders, filled and written on a work queue as the report
 // component does it, off the calling thread. The template is laid out by openpyxl, as an office program lays it out.
+#include "bench/report_goal.h"
 #include "components/report/common/office_reports.h"
 #include "platform/window/work_queue.h"
 
@@ -58,11 +59,15 @@ void Xlsx(benchmark::State& state) {
                               n % 3 == 0 ? QStringLiteral("%1,5").arg(n) : QStringLiteral("текст %1 & <b>").arg(n)});
     tv::WorkQueue queue;
     QString error;
+    bench_report::GoalTimer timer;
     for (auto _ : state) {
+        timer.Start();
         queue.Post([&](std::stop_token) { error = jov::report::WriteXlsxReport(job); });
         queue.Drain();
+        timer.Stop();
     }
     if (!error.isEmpty()) state.SkipWithError(qUtf8Printable(error));
+    timer.Flag(state);
 }
 BENCHMARK(Xlsx)->Name("Report/Xlsx")->Unit(benchmark::kMillisecond)->UseRealTime();
 

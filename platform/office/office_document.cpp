@@ -51,6 +51,34 @@ void ForEachStringCell(const QByteArray& sheet, Visit&& visit) {
     }
 }
 
+// The registered media type of a picture file by its extension, in any case; "image/" and the extension in lower
+// case for one the table lacks.
+QByteArray PictureContentType(const QByteArray& extension) {
+    static const std::pair<const char*, const char*> kTypes[] = {
+        {"jpg", "image/jpeg"},  {"jpeg", "image/jpeg"}, {"jpe", "image/jpeg"},    {"png", "image/png"},
+        {"gif", "image/gif"},   {"bmp", "image/bmp"},   {"tif", "image/tiff"},    {"tiff", "image/tiff"},
+        {"emf", "image/x-emf"}, {"wmf", "image/x-wmf"}, {"svg", "image/svg+xml"},
+    };
+    const QByteArray lower = extension.toLower();
+    for (const auto& [ext, type] : kTypes)
+        if (lower == ext) return type;
+    return "image/" + lower;
+}
+
+// Whether the content types declare a default for the extension; extensions compare without case.
+bool HasDefaultType(const QByteArray& types, const QByteArray& extension) {
+    const QByteArray lower = extension.toLower();
+    qsizetype p = 0;
+    while ((p = types.indexOf("Extension=\"", p)) >= 0) {
+        p += 11;
+        const qsizetype end = types.indexOf('"', p);
+        if (end < 0) return false;
+        if (types.mid(p, end - p).toLower() == lower) return true;
+        p = end;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool IsFiniteDecimal(const QByteArray& text) {
@@ -190,34 +218,28 @@ int CExcelXlsx::ReplaceImage(const QString& path) {
     if (!file.open(QIODevice::ReadOnly)) return kImageUnreadable;
     const QByteArray picture = file.readAll();
 
-    SelectPart(typesName);
-    const QByteArray types = Part();
-    QByteArray oldType;
-    QByteArray newType;
-    if (const qsizetype named = types.indexOf(partName); named >= 0) {
-        const qsizetype typeAt = types.indexOf("ContentType=", named);
-        const qsizetype typeEnd = typeAt < 0 ? -1 : types.indexOf("\"/", typeAt + 13);
-        if (typeEnd > typeAt + 13) {
-            oldType = types.mid(typeAt + 13, typeEnd - (typeAt + 13));
-            const qsizetype typeSlash = oldType.indexOf('/');
-            newType = (typeSlash < 0 ? oldType : oldType.left(typeSlash + 1)) + extension;
-        }
-    }
-
     SetData(partName, picture);
     Rename(partName, newName);
     SelectPart(relsName);
     ReplaceBytes(partName.mid(2), newName.mid(2));
     SelectPart(typesName);
-    ReplaceBytes(partName, newName);
-    if (!oldType.isEmpty() && !extension.isEmpty()) ReplaceBytes(oldType, newType);
-    // A picture part that is named nowhere still needs its type declared by its extension.
-    if (!extension.isEmpty() && !Part().contains(newName) && !Part().contains("Extension=\"" + extension + "\"") &&
-        !Part().contains("Extension=\"" + extension.toLower() + "\"")) {
-        const int close = FindBytes("</Types>");
-        if (close >= 0)
-            Splice(close, 0,
-                   "<Default Extension=\"" + extension + "\" ContentType=\"image/" + extension.toLower() + "\"/>");
+    ReplaceBytes("/" + partName + "\"", "/" + newName + "\"");
+    if (!extension.isEmpty()) {
+        const QByteArray type = PictureContentType(extension);
+        // The picture's own Override, when it has one, gets the type of the new file; no other part's type changes.
+        const QByteArray types = Part();
+        const qsizetype named = types.indexOf("\"/" + newName + "\"");
+        const qsizetype elementStart = named < 0 ? -1 : types.lastIndexOf('<', named);
+        const qsizetype elementEnd = named < 0 ? -1 : types.indexOf('>', named);
+        const qsizetype typeAt = elementStart < 0 ? -1 : types.indexOf("ContentType=\"", elementStart);
+        const qsizetype typeEnd = typeAt < 0 ? -1 : types.indexOf('"', typeAt + 13);
+        if (typeAt >= 0 && typeEnd >= 0 && typeEnd < elementEnd) {
+            Splice(int(typeAt + 13), int(typeEnd - (typeAt + 13)), type);
+        } else if (!HasDefaultType(types, extension)) {
+            // A picture part that is named nowhere still needs its type declared by its extension.
+            const int close = FindBytes("</Types>");
+            if (close >= 0) Splice(close, 0, "<Default Extension=\"" + extension + "\" ContentType=\"" + type + "\"/>");
+        }
     }
     SelectMainPart();
     return kImageReplaced;

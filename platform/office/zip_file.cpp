@@ -20,7 +20,10 @@ constexpr qsizetype kLocalHeaderSize = 30;
 constexpr qsizetype kCentralHeaderSize = 46;
 constexpr qsizetype kEndRecordSize = 22;
 constexpr qsizetype kDescriptorSize = 16;
+constexpr uint16_t kFlagEncrypted = 0x0001;
 constexpr uint16_t kFlagDescriptor = 0x0008;
+constexpr uint16_t kFlagPatched = 0x0020;
+constexpr uint16_t kFlagStrongEncryption = 0x0040;
 // Deflate never shrinks data by more than about 1032 to 1; a size beyond that is damage, not data.
 constexpr uint64_t kMaxInflateRatio = 1032;
 
@@ -48,6 +51,26 @@ void Put32(QByteArray& out, uint32_t v) {
 
 uint32_t Crc(const QByteArray& data) {
     return uint32_t(crc32(0L, reinterpret_cast<const Bytef*>(data.constData()), uInt(data.size())));
+}
+
+// The length of the raw deflate stream that starts at `at`, or -1 when it does not end within the bytes.
+qsizetype DeflatedLength(const QByteArray& raw, qsizetype at) {
+    z_stream z{};
+    if (inflateInit2(&z, -15) != Z_OK) return -1;
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(raw.constData() + at));
+    z.avail_in = uInt(std::min<qsizetype>(raw.size() - at, std::numeric_limits<uInt>::max()));
+    char scratch[65536];
+    int status = Z_OK;
+    while (status == Z_OK) {
+        z.next_out = reinterpret_cast<Bytef*>(scratch);
+        z.avail_out = sizeof scratch;
+        status = inflate(&z, Z_NO_FLUSH);
+        if (status == Z_BUF_ERROR && z.avail_in == 0) break;
+        if (status == Z_BUF_ERROR) status = Z_OK;
+    }
+    const qsizetype length = status == Z_STREAM_END ? qsizetype(z.total_in) : -1;
+    inflateEnd(&z);
+    return length;
 }
 
 // An extra field is a run of blocks, each an id, a length and that many bytes; one that is not is damage, and as
@@ -79,13 +102,35 @@ int CZipFile::Load() {
 
 int CZipFile::LoadBytes(const QByteArray& bytes) {
     Clear();
-    Parse(bytes);
-    const int result = InflateAll();
+    int result = Parse(bytes);
+    if (result == kOk) {
+        DescribeOrphans();
+        result = InflateAll();
+    }
     if (result != kOk) Clear();
     return result;
 }
 
+void CZipFile::DescribeOrphans() {
+    // A part whose central entry was lost is still a part of the package: it gets an entry of its own, so that the
+    // package written names it and every reader finds it.
+    for (const ZipLocalEntry& e : local_) {
+        const bool described = std::any_of(central_.begin(), central_.end(),
+                                           [&](const ZipCentralEntry& c) { return c.localOffset == e.loadedOffset; });
+        if (described) continue;
+        ZipCentralEntry central;
+        central.versionMadeBy = 20;
+        central.versionNeeded = e.versionNeeded;
+        central.time = e.time;
+        central.date = e.date;
+        central.localOffset = e.loadedOffset;
+        central.name = e.name;
+        central_.push_back(std::move(central));
+    }
+}
+
 int CZipFile::Parse(const QByteArray& raw) {
+    bool ended = false;
     qsizetype p = 0;
     const qsizetype n = raw.size();
     while (p + 4 <= n) {
@@ -95,9 +140,14 @@ int CZipFile::Parse(const QByteArray& raw) {
             result = ParseLocalEntry(raw, p);
         else if (signature == ZipCentralEntry::kSignature)
             result = ParseCentralEntry(raw, p);
-        else if (signature == ZipEndRecord::kSignature)
-            result = ParseEndRecord(raw, p);
+        else if (signature == ZipEndRecord::kSignature && (result = ParseEndRecord(raw, p)) == kOk)
+            ended = true;
         if (result != kOk) ++p;
+    }
+    // A package without its end record is cut short or no package at all.
+    if (!ended) {
+        lastError_ = QStringLiteral("the package has no end record");
+        return kBadEndRecord;
     }
     return kOk;
 }
@@ -128,6 +178,7 @@ int CZipFile::ParseLocalEntry(const QByteArray& raw, qsizetype& p) {
                U32(raw, q + 8) == uint64_t(q - d);
     };
     qsizetype descriptor = -1;
+    qsizetype descriptorSize = kDescriptorSize;
     const uint32_t c = e.headerCompressedSize;
     if (c != 0 && Fits(d, c, n) && descriptorAt(d + c)) {
         descriptor = d + c;
@@ -137,6 +188,16 @@ int CZipFile::ParseLocalEntry(const QByteArray& raw, qsizetype& p) {
             if (descriptorAt(q)) {
                 descriptor = q;
                 break;
+            }
+        }
+        // The descriptor's signature is optional: without it, a deflated part ends where its stream does, and the
+        // descriptor that follows must give that length.
+        if (descriptor < 0 && e.method == 8) {
+            const qsizetype length = DeflatedLength(raw, d);
+            if (length >= 0 && Fits(d + length, kDescriptorSize - 4, n) &&
+                U32(raw, d + length + 4) == uint64_t(length)) {
+                descriptor = d + length - 4;  // where its signature would have begun
+                descriptorSize = kDescriptorSize - 4;
             }
         }
         if (descriptor < 0) return kBadLocalEntry;
@@ -155,7 +216,7 @@ int CZipFile::ParseLocalEntry(const QByteArray& raw, qsizetype& p) {
     e.compressed = raw.mid(d, e.compressedSize);
     e.loadedOffset = uint32_t(p);
     local_.push_back(std::move(e));
-    p = d + qsizetype(local_.back().compressedSize) + (descriptor >= 0 ? kDescriptorSize : 0);
+    p = d + qsizetype(local_.back().compressedSize) + (descriptor >= 0 ? descriptorSize : 0);
     return kOk;
 }
 
@@ -208,6 +269,11 @@ int CZipFile::ParseEndRecord(const QByteArray& raw, qsizetype& p) {
 
 int CZipFile::InflateAll() {
     for (ZipLocalEntry& e : local_) {
+        // Encrypted and patched parts are beyond this package, and no reader would take them as they are.
+        if (e.flags & (kFlagEncrypted | kFlagPatched | kFlagStrongEncryption)) {
+            lastError_ = QString::fromUtf8("part %1 is encrypted or patched").arg(QString::fromUtf8(e.name));
+            return kInflateFailed;
+        }
         if (e.method == 0) {
             if (e.uncompressedSize != e.compressedSize) {
                 lastError_ = QString::fromUtf8("stored part %1 has inconsistent sizes").arg(QString::fromUtf8(e.name));
@@ -344,12 +410,12 @@ QByteArray CZipFile::Serialize() const {
         ++written;
     }
     const uint32_t centralSize = uint32_t(out.size()) - centralOffset;
-    const bool allWritten = written == central_.size();
+    // The counts are those of the directory written, which a reader may trust over the directory's size.
     Put32(out, ZipEndRecord::kSignature);
     Put16(out, end_.diskNumber);
     Put16(out, end_.centralDisk);
-    Put16(out, allWritten ? end_.entriesOnDisk : written);
-    Put16(out, allWritten ? end_.totalEntries : written);
+    Put16(out, written);
+    Put16(out, written);
     Put32(out, centralSize);
     Put32(out, centralOffset);
     Put16(out, uint16_t(end_.comment.size()));

@@ -125,6 +125,7 @@ private:
     int ParseCentralEntry(const QByteArray& raw, qsizetype& p);
     int ParseEndRecord(const QByteArray& raw, qsizetype& p);
     int InflateAll();
+    void DescribeOrphans();
     int DeflateAll();
     QByteArray Serialize() const;
 

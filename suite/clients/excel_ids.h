@@ -16,6 +16,8 @@ inline constexpr std::int32_t kCalculation = 0x13C;
 inline constexpr std::int32_t kHwnd = 0x7C5;
 inline constexpr std::int32_t kQuit = 0x12E;
 inline constexpr std::int32_t kActiveWorkbook = 0x134;
+inline constexpr std::int32_t kActiveSheet = 0x133;
+inline constexpr std::int32_t kActiveCell = 0x131;
 // Workbooks and Worksheets
 inline constexpr std::int32_t kAdd = 0xB5;
 inline constexpr std::int32_t kOpen = 0x783;
@@ -33,6 +35,7 @@ inline constexpr std::int32_t kColumns = 0xF1;
 inline constexpr std::int32_t kRows = 0x102;
 inline constexpr std::int32_t kPageSetup = 0x3E6;
 inline constexpr std::int32_t kPrintOut = 0x939;
+inline constexpr std::int32_t kPaste = 0xD3;
 // Range
 inline constexpr std::int32_t kValue = 0x6;
 inline constexpr std::int32_t kValue2 = 0x56C;
@@ -42,6 +45,10 @@ inline constexpr std::int32_t kFind = 0x18E;
 inline constexpr std::int32_t kBorders = 0x1B3;
 inline constexpr std::int32_t kInterior = 0x81;
 inline constexpr std::int32_t kAutoFit = 0xED;
+inline constexpr std::int32_t kFormulaR1C1 = 0x108;
+// Range and Worksheet
+inline constexpr std::int32_t kActivate = 0x130;
+inline constexpr std::int32_t kSelect = 0xEB;
 // Borders and Interior
 inline constexpr std::int32_t kBordersValue = 0x6;
 inline constexpr std::int32_t kLineStyle = 0x77;

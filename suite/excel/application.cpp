@@ -23,6 +23,11 @@ public:
         members.Method(id::kQuit, "Quit", "Закрыть книги без сохранения и завершить приложение", &Application::Quit);
         members.Property(id::kActiveWorkbook, "ActiveWorkbook", "Текущая книга", &Application::GetActiveWorkbook,
                          nullptr);
+        members.Property(id::kActiveSheet, "ActiveSheet", "Текущий лист текущей книги", &Application::GetActiveSheet,
+                         nullptr);
+        members.Property(id::kActiveCell, "ActiveCell", "Текущая ячейка текущего листа", &Application::GetActiveCell,
+                         nullptr);
+        members.Property(id::kRange, "Range", "Ячейки текущего листа", &Application::GetCells, nullptr);
     }
 
     ~Application() override { session_->Detach(); }
@@ -33,6 +38,12 @@ public:
         // Workbooks(i) is the collection's member i, as a late-bound caller writes it.
         if (id == id::kWorkbooks && !args.empty() && kind != InvokeKind::PropertyPut)
             return session_->Books().Invoke(id::kItem, InvokeKind::PropertyGet, args, result);
+        // Range(...) is the active sheet's.
+        if (id == id::kRange && !args.empty() && kind != InvokeKind::PropertyPut) {
+            Worksheet* sheet = ActiveSheet();
+            if (sheet == nullptr) return Failed();
+            return sheet->Invoke(id::kRange, InvokeKind::PropertyGet, args, result);
+        }
         return Control::Invoke(id, kind, args, result);
     }
 
@@ -62,6 +73,26 @@ private:
     DispatchRef GetActiveWorkbook() {
         Workbook* book = session_->Active();
         return book != nullptr ? book->Ref() : DispatchRef{};
+    }
+
+    Worksheet* ActiveSheet() const {
+        Workbook* book = session_->Active();
+        return book != nullptr ? book->ActiveSheet() : nullptr;
+    }
+    DispatchRef GetActiveSheet() {
+        Worksheet* sheet = ActiveSheet();
+        return sheet != nullptr ? sheet->Ref() : DispatchRef{};
+    }
+    DispatchRef GetActiveCell() {
+        Worksheet* sheet = ActiveSheet();
+        Range* cell = sheet != nullptr ? sheet->ActiveCell() : nullptr;
+        return cell != nullptr ? cell->Ref() : DispatchRef{};
+    }
+    // Range without arguments, as a bare name reads it: every cell of the active sheet.
+    DispatchRef GetCells() {
+        Worksheet* sheet = ActiveSheet();
+        Range* all = sheet != nullptr ? sheet->RangeOf(1, 1, office::kMaxRows, office::kMaxColumns) : nullptr;
+        return all != nullptr ? all->Ref() : DispatchRef{};
     }
 
     VBool visible_{false};

@@ -5,7 +5,9 @@
 #include "platform/files/paths.h"
 #include "suite/excel/printer.h"
 
+#include <QClipboard>
 #include <QFileInfo>
+#include <QGuiApplication>
 
 #include <algorithm>
 #include <array>
@@ -206,6 +208,9 @@ const DispatchTable& Range::Table() const {
         {id::kRows, "Rows", Shape::Property, &Range::RowsMember},
         {id::kColumns, "Columns", Shape::Property, &Range::ColumnsMember},
         {id::kAutoFit, "AutoFit", Shape::Method, &Range::AutoFit},
+        {id::kFormulaR1C1, "FormulaR1C1", Shape::Property, &Range::FormulaR1C1},
+        {id::kActivate, "Activate", Shape::Method, &Range::Activate},
+        {id::kSelect, "Select", Shape::Method, &Range::Activate},
     });
     return table;
 }
@@ -445,6 +450,28 @@ HResult Range::AutoFit(const MemberCall& call) {
     return mode_ == Mode::Cells ? Failed() : HResult::Ok;
 }
 
+HResult Range::FormulaR1C1(const MemberCall& call) {
+    // A formula is kept as its text, so its references are neither read nor turned into another notation: it is put
+    // and read as the value is, a cell's formula text in place of its value.
+    if (call.IsPut()) {
+        if (call.IndexCount() != 0) return HResult::BadParamCount;
+        // No formula at all is an empty cell.
+        const QString* text = call.PutValue().Get<QString>();
+        return Put(text != nullptr && text->isEmpty() ? Variant() : call.PutValue());
+    }
+    if (call.IndexCount() != 0) return HResult::BadParamCount;
+    if (top_ != bottom_ || left_ != right_) return Value(call);
+    const std::optional<CellValue> cell = sheet_.Cells().Cell(sheet_.Index() - 1, top_, left_);
+    return call.Answer(Variant(TextOf(cell ? &*cell : nullptr, true)));
+}
+
+HResult Range::Activate(const MemberCall& call) {
+    if (call.IsPut()) return HResult::MemberNotFound;
+    if (call.IndexCount() != 0) return HResult::BadParamCount;
+    sheet_.SetActiveCell(top_, left_);
+    return HResult::Ok;
+}
+
 // --- Worksheet ----------------------------------------------------------------------------------------------------
 
 Worksheet::Worksheet(Session& session, Workbook& book, int index) : Node(session, &book), book_(book), index_(index) {}
@@ -457,6 +484,9 @@ const DispatchTable& Worksheet::Table() const {
         {id::kRows, "Rows", Shape::Property, &Worksheet::RowsMember},
         {id::kPageSetup, "PageSetup", Shape::Property, &Worksheet::PageSetupMember},
         {id::kPrintOut, "PrintOut", Shape::Method, &Worksheet::PrintOut},
+        {id::kPaste, "Paste", Shape::Method, &Worksheet::Paste},
+        {id::kActivate, "Activate", Shape::Method, &Worksheet::Activate},
+        {id::kSelect, "Select", Shape::Method, &Worksheet::Activate},
     });
     return table;
 }
@@ -555,6 +585,66 @@ HResult Worksheet::PrintOut(const MemberCall& call) {
     if (copies < 1) return HResult::InvalidArg;
     Print({book_.Name(), Name(), copies});
     return HResult::Ok;
+}
+
+void Worksheet::SetActiveCell(int row, int column) {
+    activeRow_ = row;
+    activeColumn_ = column;
+    book_.SetActiveSheet(index_);
+    session_.SetActive(book_);
+}
+
+HResult Worksheet::Activate(const MemberCall& call) {
+    if (call.IsPut()) return HResult::MemberNotFound;
+    if (call.IndexCount() != 0) return HResult::BadParamCount;
+    SetActiveCell(activeRow_, activeColumn_);
+    return HResult::Ok;
+}
+
+namespace {
+
+// The clipboard's text, as the desktop holds it; none in a process without a desktop session.
+std::optional<QString> ClipboardText() {
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) return std::nullopt;
+    const QString text = QGuiApplication::clipboard()->text();
+    if (text.isEmpty()) return std::nullopt;
+    return text;
+}
+
+}  // namespace
+
+HResult Worksheet::Paste(const MemberCall& call) {
+    if (call.IsPut()) return HResult::MemberNotFound;
+    int top = activeRow_, left = activeColumn_;
+    if (call.Given(0)) {
+        const DispatchRef* ref = call.Arg(0).Get<DispatchRef>();
+        auto* range = ref != nullptr ? dynamic_cast<Range*>(ref->Get()) : nullptr;
+        if (range == nullptr || &range->Sheet() != this) return Failed();
+        top = range->Top(), left = range->Left();
+    }
+    // Nothing to paste is refused, as the application refuses it.
+    const std::optional<QString> text = ClipboardText();
+    if (!text) return Failed();
+    QStringList lines = text->split(QLatin1Char('\n'));
+    if (lines.size() > 1 && lines.back().isEmpty()) lines.removeLast();
+    const int sheet = index_ - 1;
+    bool written = true;
+    int right = left;
+    for (int r = 0; r < int(lines.size()); ++r) {
+        QString line = lines[r];
+        if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
+        const QStringList pieces = line.split(QLatin1Char('\t'));
+        for (int c = 0; c < int(pieces.size()); ++c) {
+            // Each piece goes in as a text put into the cell would: a text, or a formula kept as its text.
+            const std::optional<CellValue> cell = CellOf(Variant(pieces[c]));
+            written = cell && Cells().SetCell(sheet, top + r, left + c, *cell) && written;
+        }
+        right = std::max(right, left + int(pieces.size()) - 1);
+    }
+    if (Range* pasted = RangeOf(top, left, std::min(top + int(lines.size()) - 1, office::kMaxRows),
+                                std::min(right, office::kMaxColumns)))
+        Changed(*pasted);
+    return written ? HResult::Ok : Failed();
 }
 
 // --- Sheets -------------------------------------------------------------------------------------------------------
@@ -688,6 +778,7 @@ const DispatchTable& Workbooks::Table() const {
         {id::kOpen, "Open", Shape::Method, &Workbooks::Open},
         {id::kCount, "Count", Shape::Property, &Workbooks::Count},
         {id::kItem, "Item", Shape::IndexedProperty, &Workbooks::Item},
+        {id::kClose, "Close", Shape::Method, &Workbooks::Close},
     });
     return table;
 }
@@ -737,6 +828,13 @@ HResult Workbooks::Item(const MemberCall& call) {
     return call.Answer(session_.Open()[std::size_t(*index - 1)]->Ref());
 }
 
+HResult Workbooks::Close(const MemberCall& call) {
+    if (call.IsPut()) return HResult::MemberNotFound;
+    if (call.IndexCount() != 0) return HResult::BadParamCount;
+    session_.CloseAll();
+    return HResult::Ok;
+}
+
 // --- Session ------------------------------------------------------------------------------------------------------
 
 Session::Session(std::function<void(DispId, std::span<Variant>)> fire, std::function<bool(std::function<void()>)> post)
@@ -775,12 +873,16 @@ void Session::Remove(Workbook& book) {
     if (active_ == &book) active_ = open_.empty() ? nullptr : open_.back().get();
 }
 
+bool Session::CloseAll() {
+    for (std::size_t i = open_.size(); i-- > 0;)
+        if (i < open_.size() && BeforeClose(*open_[i])) Remove(*open_[i]);
+    return open_.empty();
+}
+
 void Session::Quit() {
     if (quit_) return;
     // Every workbook is closed as by Close without saving; a site may keep one open by cancelling, as with Close.
-    for (std::size_t i = open_.size(); i-- > 0;)
-        if (i < open_.size() && BeforeClose(*open_[i])) Remove(*open_[i]);
-    if (!open_.empty()) return;
+    if (!CloseAll()) return;
     quit_ = true;
     books_->Retire();
 }

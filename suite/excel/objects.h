@@ -140,6 +140,10 @@ public:
     HResult RowsMember(const MemberCall& call);
     HResult ColumnsMember(const MemberCall& call);
     HResult AutoFit(const MemberCall& call);
+    HResult FormulaR1C1(const MemberCall& call);
+    // Makes the range's sheet the active one of its workbook, and the workbook the active one, with the range's
+    // first cell as the active cell; Select does the same, as the stand-in keeps no selection beyond that cell.
+    HResult Activate(const MemberCall& call);
 
 protected:
     const DispatchTable& Table() const override;
@@ -177,6 +181,14 @@ public:
     HResult RowsMember(const MemberCall& call);
     HResult PageSetupMember(const MemberCall& call);
     HResult PrintOut(const MemberCall& call);
+    // Destination, Link: the clipboard's text goes to the destination's first cell, by default the sheet's active
+    // cell; tabs part its columns and line ends its rows.
+    HResult Paste(const MemberCall& call);
+    HResult Activate(const MemberCall& call);
+
+    // The cell that is active while the sheet is, A1 until a cell of it is activated or selected.
+    Range* ActiveCell() { return RangeOf(activeRow_, activeColumn_, activeRow_, activeColumn_); }
+    void SetActiveCell(int row, int column);
 
 protected:
     const DispatchTable& Table() const override;
@@ -185,6 +197,8 @@ protected:
 private:
     Workbook& book_;
     int index_;
+    int activeRow_ = 1;
+    int activeColumn_ = 1;
     std::map<std::tuple<int, int, int, int, Range::Mode>, std::unique_ptr<Range>> ranges_;
     std::unique_ptr<Format> pageSetup_;
 };
@@ -214,6 +228,9 @@ public:
     const QString& Name() const { return name_; }
     Worksheet* SheetAt(int index);  // 1-based; null outside
     int SheetCount() const { return int(sheets_.size()); }
+    // The sheet that is active in the workbook: the first until another is activated.
+    Worksheet* ActiveSheet() { return SheetAt(activeSheet_); }
+    void SetActiveSheet(int index) { activeSheet_ = index; }
     // The workbook's file, written in the format asked for; on failure the answer says why.
     HResult WriteTo(const QString& path, std::int32_t format);
 
@@ -232,6 +249,7 @@ private:
     QString path_;
     std::unique_ptr<Sheets> collection_;
     std::vector<std::unique_ptr<Worksheet>> sheets_;
+    int activeSheet_ = 1;
 };
 
 class Workbooks final : public Node {
@@ -241,6 +259,8 @@ public:
     HResult Open(const MemberCall& call);
     HResult Count(const MemberCall& call);
     HResult Item(const MemberCall& call);
+    // Closes every workbook without saving; a site may keep one open by cancelling, as with a workbook's Close.
+    HResult Close(const MemberCall& call);
 
 protected:
     const DispatchTable& Table() const override;
@@ -268,6 +288,10 @@ public:
     Workbooks& Books() { return *books_; }
     const std::vector<std::unique_ptr<Workbook>>& Open() const { return open_; }
     Workbook* Active() const { return active_; }
+    void SetActive(Workbook& book) { active_ = &book; }
+    // Closes every open workbook that the site lets go, newest first, as by Close without saving; false when the
+    // site kept one open.
+    bool CloseAll();
     Workbook& Adopt(std::unique_ptr<Workbook> book);
     // Asks the site whether the workbook may close; true when it may.
     bool BeforeClose(Workbook& book);

@@ -8,7 +8,7 @@
 #include "components/report/common/office_reports.h"
 #include "components/report/common/template_fill.h"
 #include "components/report/common/xls_reports.h"
-#include "platform/automation/registry.h"
+#include "platform/files/folders.h"
 #include "platform/files/paths.h"
 #include "platform/files/text_files.h"
 #include "platform/window/questions.h"
@@ -60,6 +60,7 @@ FileChoice ChoiceFor(std::int32_t type, const QString& templatePath) {
 }
 
 const QString kNoFormatText = QStringLiteral("Невозможно сохранить отчет в выбранном формате!");
+const QString kRefusedNameText = QStringLiteral("Недопустимое имя отчета: %1");
 const QString kFailureCaption = QStringLiteral("Отчет");
 const QUuid kVariableListClass(QStringLiteral("{0D54C0F7-9BF5-470B-A193-85DDCD5547FE}"));
 
@@ -278,7 +279,7 @@ private:
             SendValue(kShowLast, QStringLiteral("setStatus"), 0, kind::kInteger);
         } else if (in.pin == kShowValues && in.AsInt() == 1) {
             SendValue(kShowValues, QStringLiteral("setStatus"), 0, kind::kInteger);
-            ShowCurrentValues(store_.Entries());
+            ShowCurrentValues(Handle(), store_.Entries());
         }
         CJovBasicOle::RefreshData(in);
     }
@@ -294,6 +295,7 @@ private:
             });
         } else if (text != nullptr && in.pin == kName && autoName_ != 0) {
             reportPath_ = ReportPathFromName(folder_, *text);
+            refusedName_ = reportPath_.isEmpty() ? *text : QString();
             writtenPath_.clear();
         }
         CJovBasicOle::RefreshDataU(in);
@@ -368,9 +370,15 @@ private:
         const FileChoice choice = ChoiceFor(type_, templatePath);
         ExistingReport existing = ExistingReport::Replace;
         if (autoName_ != 0) {
-            if (reportPath_.isEmpty()) return std::nullopt;
+            if (reportPath_.isEmpty()) {
+                // A name that would leave the folder, or none at all, makes no report; a refused one is told.
+                if (!refusedName_.isEmpty()) Fail(kRefusedNameText.arg(refusedName_));
+                return std::nullopt;
+            }
             reportPath_ = WithDefaultExtension(reportPath_, choice.extension);
-            if (tv::FileExists(reportPath_)) existing = AskExistingReport(reportPath_);
+            // A workbook asked for and still waiting for the queue holds its name as a file would.
+            if (tv::FileExists(reportPath_) || pendingWorkbooks_.contains(reportPath_))
+                existing = AskExistingReport(Handle(), reportPath_);
         } else {
             tv::FileQuestion question;
             question.fileName = QStringLiteral("Отчет");
@@ -380,11 +388,16 @@ private:
         }
         writtenPath_.clear();
         if (templatePath.isEmpty() || reportPath_.isEmpty() || existing == ExistingReport::Keep) return std::nullopt;
-        return existing == ExistingReport::KeepAndWriteNew ? MakeUniqueReportName(reportPath_) : reportPath_;
+        return existing == ExistingReport::KeepAndWriteNew ? MakeUniqueReportName(reportPath_, pendingWorkbooks_)
+                                                           : reportPath_;
     }
 
     void Fail(const QString& text) {
         ReportFailure(text);
+        Tell(text);
+    }
+
+    void Tell(const QString& text) {
         tv::Questions::Current().Message(Handle(), text, kFailureCaption, tv::Buttons::Ok, tv::Icon::Warning);
     }
 
@@ -411,7 +424,7 @@ private:
 
     bool WriteText(const QString& file, const QString& text) {
         QString error;
-        if (!EnsureFileFolder(file)) error = QStringLiteral("нет папки");
+        if (!tv::EnsureFileFolder(file)) error = QStringLiteral("нет папки");
         if (error.isEmpty() && tv::WriteTextFile(file, text, tv::TextEncoding::Utf8WithBom, tv::LineEnds::CrLf, &error))
             return true;
         Fail(tv::FileNotWrittenText(file, error));
@@ -434,13 +447,11 @@ private:
         (void)WriteText(file, *text);
     }
 
-    // Word documents are made by Word, which this system does not have: the report tells so, as it always has
-    // where Word is missing.
+    // Word documents are made by filling Word's own rich text copy of the template, for which this system has no
+    // reader; so whether or not a class answers to Word's name, the report tells what it always told where Word was
+    // missing, and makes nothing.
     bool WriteWordReport(const QString&) {
-        if (!tv::classes::ClassIdFromProgId(u"Word.Application")) {
-            tv::Questions::Current().Message(Handle(), kNoFormatText, QString(), tv::Buttons::Ok, tv::Icon::None);
-            return false;
-        }
+        tv::Questions::Current().Message(Handle(), kNoFormatText, QString(), tv::Buttons::Ok, tv::Icon::None);
         return false;
     }
 
@@ -470,11 +481,20 @@ private:
             return false;
         }
         const QString output = *file;
+        pendingWorkbooks_.append(output);
+        // The job records its own failure, so that one that ends while the report closes (whose result reaches no
+        // window) is still in the log; the result tells the user.
         workbooks_.Post(
-            Handle(), [job = JobFor(templatePath, output)](std::stop_token) { return report::WriteXlsxReport(job); },
+            Handle(),
+            [this, job = JobFor(templatePath, output)](std::stop_token) {
+                QString error = report::WriteXlsxReport(job);
+                if (!error.isEmpty()) PostFailure(error);
+                return error;
+            },
             [this, output](const QString& error) {
+                pendingWorkbooks_.removeOne(output);
                 if (!error.isEmpty()) {
-                    Fail(error);
+                    Tell(error);
                     return;
                 }
                 lastXlsxPath_ = output;
@@ -538,7 +558,9 @@ private:
 
     NamedValueStore store_;
     QString reportPath_;
+    QString refusedName_;  // the last name from pin 2 that was refused
     QString writtenPath_;
+    QStringList pendingWorkbooks_;  // workbooks queued and not yet written, whose names are taken
     QString lastOfficePath_;
     QString lastXlsxPath_;
     bool busy_ = false;

@@ -2,6 +2,7 @@
 #include "components/report/JovReport/excel_report.h"
 
 #include "components/report/common/xls_reports.h"
+#include "platform/files/folders.h"
 #include "platform/files/text_files.h"
 #include "suite/clients/excel.h"
 
@@ -83,7 +84,8 @@ QString WriteThroughApplication(const ExcelObject& application, const OfficeRepo
         }
     }
     QString error;
-    if (!EnsureFileFolder(job.outputPath)) error = tv::FileNotWrittenText(job.outputPath, QStringLiteral("нет папки"));
+    if (!tv::EnsureFileFolder(job.outputPath))
+        error = tv::FileNotWrittenText(job.outputPath, QStringLiteral("нет папки"));
     const std::int32_t format =
         job.outputPath.endsWith(QStringLiteral(".xls"), Qt::CaseInsensitive) ? xl::kXlsFormat : xl::kXlsxFormat;
     if (error.isEmpty() &&

@@ -2,6 +2,7 @@
 #include "components/report/JovReport/report_dialogs.h"
 
 #include "components/array/common/flex_grid.h"
+#include "platform/window/questions.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -14,7 +15,9 @@
 
 namespace jov::report {
 
-ExistingReport AskExistingReport(const QString& path) {
+namespace {
+
+ExistingReport RunExistingReportDialog(const QString& path) {
     QDialog dialog(QApplication::activeWindow());
     dialog.setWindowTitle(QStringLiteral("Создание файла отчета"));
     auto* layout = new QVBoxLayout(&dialog);
@@ -43,7 +46,7 @@ ExistingReport AskExistingReport(const QString& path) {
     return static_cast<ExistingReport>(group->checkedId());
 }
 
-void ShowCurrentValues(const std::vector<NamedValue>& values) {
+void RunCurrentValuesDialog(const std::vector<NamedValue>& values) {
     QDialog dialog(QApplication::activeWindow());
     dialog.setWindowTitle(QStringLiteral("Текущие значения"));
     auto* layout = new QVBoxLayout(&dialog);
@@ -74,6 +77,26 @@ void ShowCurrentValues(const std::vector<NamedValue>& values) {
     row->addWidget(ok);
     layout->addLayout(row);
     dialog.exec();
+}
+
+}  // namespace
+
+ExistingReport AskExistingReport(tv::WindowHandle owner, const QString& path) {
+    // Unattended, the box is not shown and its safe answer keeps the file.
+    ExistingReport choice = ExistingReport::Keep;
+    const tv::Answer answer =
+        tv::Questions::Current().ShowBox(owner, QStringLiteral("Создание файла отчета"), tv::Buttons::OkCancel, [&] {
+            choice = RunExistingReportDialog(path);
+            return tv::Answer::Ok;
+        });
+    return answer == tv::Answer::Ok ? choice : ExistingReport::Keep;
+}
+
+void ShowCurrentValues(tv::WindowHandle owner, const std::vector<NamedValue>& values) {
+    tv::Questions::Current().ShowBox(owner, QStringLiteral("Текущие значения"), tv::Buttons::Ok, [&] {
+        RunCurrentValuesDialog(values);
+        return tv::Answer::Ok;
+    });
 }
 
 }  // namespace jov::report

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "components/report/common/template_fill.h"
+#include "platform/window/handle.h"
 
 #include <QString>
 
@@ -12,10 +13,11 @@ namespace jov::report {
 // The answers of the file-exists dialog.
 enum class ExistingReport { Replace = 0, Keep = 1, KeepAndWriteNew = 2 };
 
+// Both go through the questions service, as boxes of the owner's.
 // Asks modally; closing the dialog without OK (Esc, the close box) keeps the file and makes no report.
-ExistingReport AskExistingReport(const QString& path);
+ExistingReport AskExistingReport(tv::WindowHandle owner, const QString& path);
 
 // Shows the store in a grid of two columns under a heading row, modally; nothing is written back.
-void ShowCurrentValues(const std::vector<NamedValue>& values);
+void ShowCurrentValues(tv::WindowHandle owner, const std::vector<NamedValue>& values);
 
 }  // namespace jov::report

@@ -59,9 +59,18 @@ tv::script::Value Text(const QString& text) {
 
 }  // namespace
 
-ReportScripts::ReportScripts(tv::WindowHandle owner) : owner_(owner), engine_(std::make_unique<tv::script::Engine>()) {}
+struct ReportScripts::State {
+    tv::script::Engine engine;
+    bool alive = true;
+    bool busy = false;
+};
 
-ReportScripts::~ReportScripts() = default;
+ReportScripts::ReportScripts(tv::WindowHandle owner) : owner_(owner), state_(std::make_shared<State>()) {}
+
+ReportScripts::~ReportScripts() {
+    state_->alive = false;
+    if (state_->busy) state_->engine.Interrupt();
+}
 
 bool ReportScripts::PasteIntoWord(const QString& path, const QString& placeholder, bool show) {
     return Run(kWordPaste, QStringLiteral("PasteFromBufferWord"),
@@ -74,27 +83,43 @@ bool ReportScripts::PasteIntoExcel(const QString& path, const QString& placehold
 }
 
 bool ReportScripts::Run(const QString& code, const QString& function, std::vector<tv::script::Value> args) {
+    // Only the state and copies are used from here on, as the scripts may go during the run.
+    const std::shared_ptr<State> state = state_;
+    const tv::WindowHandle owner = owner_;
     // A script's own question runs a modal loop, in which another paste may be asked for; it waits for none.
-    if (busy_) return false;
-    busy_ = true;
-    bool ran = false;
+    if (state->busy) return false;
+    struct BusyScope {
+        State& state;
+        explicit BusyScope(State& s) : state(s) { state.busy = true; }
+        ~BusyScope() { state.busy = false; }
+        BusyScope(const BusyScope&) = delete;
+        BusyScope& operator=(const BusyScope&) = delete;
+    } busy(*state);
+    tv::script::ScriptError error;
     try {
-        engine_->Reset();
-        engine_->SetLanguage(QStringLiteral("VBScript"));
-        engine_->SetOwnerWindow(owner_);
-        engine_->AddCode(code);
-        engine_->Run(function, std::move(args));
-        ran = true;
+        tv::script::Engine& engine = state->engine;
+        engine.Reset();
+        engine.SetLanguage(QStringLiteral("VBScript"));
+        engine.SetOwnerWindow(owner);
+        engine.AddCode(code);
+        engine.Run(function, std::move(args));
+        return true;
     } catch (const tv::script::ScriptError& e) {
-        const QString message = e.source.isEmpty() ? QStringLiteral("Ошибка выполнения сценария: ") + function
-                                                   : QStringLiteral("Error (%1)\t%2\t Строка %3")
-                                                         .arg(QStringLiteral("%1").arg(e.hresult, 8, 16, QChar(u'0')),
-                                                              e.description, QString::number(e.line));
-        tv::Questions::Current().Message(owner_, message, QStringLiteral("Jov.Assistant"), tv::Buttons::Ok,
-                                         tv::Icon::None);
+        error = e;
     }
-    busy_ = false;
-    return ran;
+    if (!state->alive) return false;
+    // The texts of the program's script runner, so that a failed paste reads as any failed script does.
+    const QString message =
+        error.source.isEmpty()
+            ? QStringLiteral(
+                  "Ошибка выполнения сценария:\nВозможно, что при вызове неправильно указано название "
+                  "функции.\nВы пытаетесь вызвать функцию- ") +
+                  function
+            : QStringLiteral("Error (%1)\t%2\t Строка %3")
+                  .arg(QStringLiteral("%1").arg(error.hresult, 8, 16, QChar(u'0')), error.description,
+                       QString::number(error.line));
+    tv::Questions::Current().Message(owner, message, QStringLiteral("Jov.Assistant"), tv::Buttons::Ok, tv::Icon::None);
+    return false;
 }
 
 }  // namespace jov::report

@@ -29,11 +29,14 @@ public:
     bool PasteIntoExcel(const QString& path, const QString& placeholder, bool show);
 
 private:
+    struct State;
+
     bool Run(const QString& code, const QString& function, std::vector<tv::script::Value> args);
 
     tv::WindowHandle owner_;
-    std::unique_ptr<tv::script::Engine> engine_;
-    bool busy_ = false;
+    // What a run needs beyond the scripts' own life: a script's question runs a modal loop in which the project may
+    // close and destroy the report; the run then unwinds into this state alone and tells nobody.
+    std::shared_ptr<State> state_;
 };
 
 }  // namespace jov::report

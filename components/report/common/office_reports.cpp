@@ -1,11 +1,9 @@
 // The docx and xlsx writers over the Office Open XML layer.
 #include "components/report/common/office_reports.h"
 
-#include "components/report/ooxml/office_document.h"
+#include "platform/files/folders.h"
 #include "platform/files/text_files.h"
-
-#include <QDir>
-#include <QFileInfo>
+#include "platform/office/office_document.h"
 
 namespace jov::report {
 namespace {
@@ -19,7 +17,7 @@ std::vector<NamedValue> Escaped(const std::vector<NamedValue>& values) {
 }
 
 QString Save(COfficeBase& package, const QString& target) {
-    if (!EnsureFileFolder(target)) return tv::FileNotWrittenText(target, QStringLiteral("нет папки"));
+    if (!tv::EnsureFileFolder(target)) return tv::FileNotWrittenText(target, QStringLiteral("нет папки"));
     if (package.SaveAs(target) != 0) return tv::FileNotWrittenText(target, package.LastError());
     return {};
 }
@@ -28,12 +26,6 @@ QString Save(COfficeBase& package, const QString& target) {
 
 QString TemplateUnreadableText(const QString& path) {
     return QStringLiteral("Шаблон отчета не читается: %1").arg(path);
-}
-
-bool EnsureFileFolder(const QString& path) {
-    const QFileInfo info(path);
-    if (info.isFile()) return true;
-    return QDir().mkpath(info.absolutePath()) && info.absoluteDir().exists();
 }
 
 QString WriteDocxReport(const OfficeReportJob& job) {

@@ -29,7 +29,5 @@ QString WriteXlsxReport(const OfficeReportJob& job);
 
 // The texts of the failures, shared with the other writers.
 QString TemplateUnreadableText(const QString& path);
-// Creates the folder of a file; false when it does not exist afterwards.
-bool EnsureFileFolder(const QString& path);
 
 }  // namespace jov::report

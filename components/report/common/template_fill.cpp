@@ -48,58 +48,52 @@ bool FillFirst(QString& text, const QString& placeholder, const QString& value) 
     return true;
 }
 
-namespace {
-
-// The walk behind FillTemplate. An occurrence of entry k's placeholder becomes k's value, in which only the
+// The walk of a prepared fill. An occurrence of entry k's placeholder becomes k's value, in which only the
 // placeholders of later entries are filled in turn: just what filling entry after entry from the start gives.
-class TemplateFiller {
-public:
-    TemplateFiller(const std::vector<NamedValue>& store, const PlaceholderForm& form) : store_(store), form_(form) {
-        for (int i = 0; i < int(store.size()); ++i)
-            index_.insert(store[i].name, i);
-    }
-
-    QString Expand(QStringView source, int after) const {
-        QString out;
-        qsizetype copied = 0;
-        for (qsizetype p = source.indexOf(form_.open); p >= 0;) {
-            const qsizetype nameStart = p + form_.open.size();
-            const qsizetype close = source.indexOf(form_.close, nameStart);
-            if (close < 0) break;
-            const auto found = index_.constFind(source.sliced(nameStart, close - nameStart).toString());
-            if (found == index_.cend() || *found <= after) {
-                p = source.indexOf(form_.open, p + 1);
-                continue;
-            }
-            out += source.sliced(copied, p - copied);
-            out += Expand(store_[*found].value, *found);
-            copied = close + form_.close.size();
-            p = source.indexOf(form_.open, copied);
-        }
-        if (copied == 0) return source.toString();
-        out += source.sliced(copied);
-        return out;
-    }
-
-private:
-    const std::vector<NamedValue>& store_;
-    const PlaceholderForm& form_;
-    QHash<QString, int> index_;
-};
-
-}  // namespace
-
-void FillTemplate(QString& text, const std::vector<NamedValue>& store, const PlaceholderForm& form) {
+PreparedFill::PreparedFill(const std::vector<NamedValue>& store, PlaceholderForm form)
+    : store_(store), form_(std::move(form)) {
     // A name holding the close marker cannot be read off the text; such a store is filled entry by entry.
-    const bool walkable = std::none_of(store.begin(), store.end(), [&](const NamedValue& entry) {
-        return entry.name.contains(form.close) || entry.name.isEmpty();
+    walkable_ = std::none_of(store.begin(), store.end(), [&](const NamedValue& entry) {
+        return entry.name.contains(form_.close) || entry.name.isEmpty();
     });
-    if (!walkable) {
-        for (const NamedValue& entry : store)
-            FillAll(text, Placeholder(entry.name, form), entry.value);
+    if (!walkable_) return;
+    for (int i = 0; i < int(store.size()); ++i)
+        index_.insert(store[i].name, i);
+}
+
+void PreparedFill::Fill(QString& text) const {
+    if (!walkable_) {
+        for (const NamedValue& entry : store_)
+            FillAll(text, Placeholder(entry.name, form_), entry.value);
         return;
     }
-    text = TemplateFiller(store, form).Expand(text, -1);
+    if (text.contains(form_.open)) text = Expand(text, -1);
+}
+
+QString PreparedFill::Expand(QStringView source, int after) const {
+    QString out;
+    qsizetype copied = 0;
+    for (qsizetype p = source.indexOf(form_.open); p >= 0;) {
+        const qsizetype nameStart = p + form_.open.size();
+        const qsizetype close = source.indexOf(form_.close, nameStart);
+        if (close < 0) break;
+        const auto found = index_.constFind(source.sliced(nameStart, close - nameStart).toString());
+        if (found == index_.cend() || *found <= after) {
+            p = source.indexOf(form_.open, p + 1);
+            continue;
+        }
+        out += source.sliced(copied, p - copied);
+        out += Expand(store_[*found].value, *found);
+        copied = close + form_.close.size();
+        p = source.indexOf(form_.open, copied);
+    }
+    if (copied == 0) return source.toString();
+    out += source.sliced(copied);
+    return out;
+}
+
+void FillTemplate(QString& text, const std::vector<NamedValue>& store, const PlaceholderForm& form) {
+    PreparedFill(store, form).Fill(text);
 }
 
 void ReplaceLeftovers(QString& text, const PlaceholderForm& form, const QString& replacement) {
@@ -122,6 +116,15 @@ void ReplaceLeftovers(QString& text, const PlaceholderForm& form, const QString&
     }
 }
 
+namespace {
+
+// A control character that XML 1.0 cannot carry, not even as a character reference.
+bool IsXmlControl(QChar c) {
+    return c.unicode() < 0x20 && c != u'\t' && c != u'\n' && c != u'\r';
+}
+
+}  // namespace
+
 QString EscapeXml(const QString& value) {
     QString out;
     out.reserve(value.size());
@@ -132,7 +135,7 @@ QString EscapeXml(const QString& value) {
             out += QStringLiteral("&lt;");
         else if (c == u'>')
             out += QStringLiteral("&gt;");
-        else
+        else if (!IsXmlControl(c))
             out += c;
     }
     return out;
@@ -160,14 +163,14 @@ QString WithDefaultExtension(const QString& path, const QString& extension) {
     return path.indexOf(u'.', FileNameStart(path)) >= 0 ? path : path + extension;
 }
 
-QString MakeUniqueReportName(const QString& path) {
+QString MakeUniqueReportName(const QString& path, const QStringList& reserved) {
     const qsizetype dot = path.lastIndexOf(u'.');
     const qsizetype split = dot >= FileNameStart(path) ? dot : path.size();
     const QString stem = path.left(split), tail = path.mid(split);
     for (int n = 2;; ++n) {
         const QString candidate = stem + QStringLiteral("(%1)").arg(n) + tail;
         const QFileInfo info(candidate);
-        if (!info.exists() || info.isDir()) return candidate;
+        if ((!info.exists() || info.isDir()) && !reserved.contains(candidate)) return candidate;
     }
 }
 

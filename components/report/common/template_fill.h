@@ -2,6 +2,7 @@
 // and naming the report file.
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -36,11 +37,28 @@ bool FillFirst(QString& text, const QString& placeholder, const QString& value);
 // Fills every entry's placeholder, in store order, each from the start of the text: an earlier value may carry
 // a placeholder that a later entry fills. One walk of the text does it, so that large templates fill fast.
 void FillTemplate(QString& text, const std::vector<NamedValue>& store, const PlaceholderForm& form = TextForm());
+
+// A store made ready once for filling many texts (the cells of a workbook), each as FillTemplate fills it. The
+// store must outlive it.
+class PreparedFill {
+public:
+    explicit PreparedFill(const std::vector<NamedValue>& store, PlaceholderForm form = TextForm());
+    void Fill(QString& text) const;
+
+private:
+    QString Expand(QStringView source, int after) const;
+
+    const std::vector<NamedValue>& store_;
+    PlaceholderForm form_;
+    bool walkable_ = true;
+    QHash<QString, int> index_;
+};
 // Turns every placeholder left in the text into the replacement: each close marker pairs with the last open
 // marker before it, with no barrier between them; an open marker that no close follows stays.
 void ReplaceLeftovers(QString& text, const PlaceholderForm& form = TextForm(), const QString& replacement = "-");
 
-// A value text as it goes into an XML part: "&", "<" and ">" as entity references.
+// A value text as it goes into an XML part: "&", "<" and ">" as entity references; the control characters that XML
+// cannot carry (all below U+0020 but tab, line feed and carriage return) are left out, so the part stays readable.
 QString EscapeXml(const QString& value);
 
 // The report path that a name received for automatic naming gives within the folder, or an empty text when the
@@ -50,7 +68,8 @@ QString ReportPathFromName(const QString& folder, const QString& name);
 
 // The path with the extension appended when its file name has no "." ("/r/day" gets it, "/r.old/day" too).
 QString WithDefaultExtension(const QString& path, const QString& extension);
-// stem + "(n)" + extension for the first n = 2, 3, ... naming no file, the extension taken from the file name only.
-QString MakeUniqueReportName(const QString& path);
+// stem + "(n)" + extension for the first n = 2, 3, ... naming no file and none of the reserved names (reports
+// asked for and not yet written), the extension taken from the file name only.
+QString MakeUniqueReportName(const QString& path, const QStringList& reserved = {});
 
 }  // namespace jov::report

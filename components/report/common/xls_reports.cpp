@@ -1,8 +1,9 @@
 // The xls writer over the workbook document.
 #include "components/report/common/xls_reports.h"
 
-#include "components/report/biff/xls_document.h"
+#include "platform/files/folders.h"
 #include "platform/files/text_files.h"
+#include "platform/office/xls_document.h"
 
 namespace jov::report {
 
@@ -13,6 +14,7 @@ void ReplaceCellLeftovers(QString& text) {
 }
 
 void FillXlsDocument(XlsDocument& document, const std::vector<NamedValue>& values, bool fillLeftovers) {
+    const PreparedFill fill(values);
     for (int s = 0; s < document.SheetCount(); ++s) {
         XlsSheet& sheet = *document.Sheet(s);
         for (int column = 0; column < sheet.ColumnCount(); ++column) {
@@ -21,7 +23,7 @@ void FillXlsDocument(XlsDocument& document, const std::vector<NamedValue>& value
                 if (cell == nullptr || (cell->type != XlsCell::kText8 && cell->type != XlsCell::kTextW)) continue;
                 const QString before = cell->Text().value_or(QString());
                 QString text = before;
-                FillTemplate(text, values);
+                fill.Fill(text);
                 if (fillLeftovers) ReplaceCellLeftovers(text);
                 // A cell left as it was keeps its 8-bit text.
                 if (text != before) cell->SetTextW(text);
@@ -35,7 +37,7 @@ XlsOutcome WriteXlsReport(const OfficeReportJob& job, QString* error) {
     if (!document.Load(job.templatePath)) return XlsOutcome::NoWorkbook;
     FillXlsDocument(document, job.values, job.fillLeftovers);
     QString reason;
-    if (!EnsureFileFolder(job.outputPath)) reason = QStringLiteral("нет папки");
+    if (!tv::EnsureFileFolder(job.outputPath)) reason = QStringLiteral("нет папки");
     const bool saved = reason.isEmpty() && document.SaveAs(job.outputPath, &reason);
     document.Close();
     if (saved) return XlsOutcome::Written;

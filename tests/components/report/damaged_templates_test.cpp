@@ -1,11 +1,13 @@
-// Damaged docx and xlsx templates, seeded as the other file rounds are: a writer may refuse a template or fill what
-// it reads, but it never crashes or loops, and a refusal is told and leaves the older report whole.
+// Damaged docx, xlsx and xls templates, seeded as the other file rounds are: a writer may refuse a template or fill
+// what it reads, but it never crashes or loops, and a refusal is told and leaves the older report whole.
 #include "components/report/common/office_reports.h"
-#include "components/report/zip/zip_file.h"
+#include "components/report/common/xls_reports.h"
 #include "tests/components/report/report_files.h"
 #include "tests/files/mutation.h"
 
+#include <QDir>
 #include <QFile>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -36,6 +38,21 @@ files::Layout ZipLayout(const QByteArray& b) {
     return layout;
 }
 
+// The records of the workbook stream are the pieces, their lengths the numbers; the stream is found by its first
+// BIFF8 BOF record and walked as long as records follow one another.
+files::Layout XlsLayout(const QByteArray& b) {
+    files::Layout layout;
+    qsizetype p = b.indexOf(QByteArray("\x09\x08\x10\x00", 4));
+    while (p >= 0 && p + 4 <= b.size()) {
+        const qsizetype end = p + 4 + Le(b, p + 2, 2);
+        if (Le(b, p, 2) == 0 || end > b.size()) break;
+        layout.pieces.push_back({std::size_t(p), std::size_t(end)});
+        layout.numbers.push_back({std::size_t(p + 2), 2});
+        p = end;
+    }
+    return layout;
+}
+
 QByteArray ReadAll(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -53,6 +70,9 @@ TEST(DamagedTemplates, AreRefusedOrFilledNeverHalfWritten) {
     ASSERT_FALSE(samples[1].bytes.isEmpty());
 
     const QByteArray older = "the older report";
+    const QString writtenDir = dir.filePath(QStringLiteral("written"));
+    ASSERT_TRUE(QDir().mkpath(writtenDir));
+    int writtenCount = 0;
     const files::RoundResult round = files::RunRound(
         "report templates", samples,
         [&](const files::Sample& sample, const QByteArray& damaged, std::mt19937_64&) -> std::optional<std::string> {
@@ -74,14 +94,75 @@ TEST(DamagedTemplates, AreRefusedOrFilledNeverHalfWritten) {
                 if (written != older) return "a refused template changed the older report";
                 return std::nullopt;
             }
-            // What was written is a whole package again.
-            jov::report::CZipFile check;
-            if (check.LoadBytes(written) != 0 || check.LocalEntries().empty())
-                return "the report written is no whole package";
+            // What was written is kept for an independent reader, which reads them all at the end.
+            QFile kept(
+                QDir(writtenDir)
+                    .filePath(QStringLiteral("%1-%2").arg(QString::fromStdString(sample.name)).arg(++writtenCount)));
+            if (!kept.open(QIODevice::WriteOnly) || kept.write(written) != written.size()) return "report not kept";
             return std::nullopt;
         });
     files::ExpectNoFailures(round);
     EXPECT_GT(round.cases, 0);
+    EXPECT_GT(writtenCount, 0);
+    // Every report written is a whole package to Python's zipfile: its CRCs, every local entry in the directory.
+    const QJsonDocument faults = Python({QStringLiteral("check-zips"), writtenDir});
+    ASSERT_TRUE(faults.isObject());
+    const QJsonObject found = faults.object();
+    for (auto it = found.begin(); it != found.end(); ++it)
+        ADD_FAILURE() << it.key().toStdString() << ": " << it.value().toString().toStdString();
+}
+
+TEST(DamagedTemplates, XlsAreRefusedOrFilledNeverHalfWritten) {
+    QTemporaryDir dir;
+    const QString xls = dir.filePath(QStringLiteral("t.xls"));
+    bool skipped = false;
+    Python(
+        {QStringLiteral("make-xls"), xls, QStringLiteral(R"({"S": [["&a/&", "&b/&"], [1.5, "x"]], "T": [["&a/&"]]})")},
+        &skipped);
+    if (skipped) GTEST_SKIP() << "no xlwt";
+    const std::vector<files::Sample> samples = {{"xls", ReadAll(xls), XlsLayout}};
+    ASSERT_FALSE(samples[0].bytes.isEmpty());
+    ASSERT_FALSE(XlsLayout(samples[0].bytes).pieces.empty());
+
+    const QByteArray older = "the older report";
+    const QString writtenDir = dir.filePath(QStringLiteral("written"));
+    ASSERT_TRUE(QDir().mkpath(writtenDir));
+    int writtenCount = 0;
+    const files::RoundResult round = files::RunRound(
+        "xls report templates", samples,
+        [&](const files::Sample&, const QByteArray& damaged, std::mt19937_64&) -> std::optional<std::string> {
+            jov::report::OfficeReportJob job;
+            job.templatePath = dir.filePath(QStringLiteral("damaged.xls"));
+            job.outputPath = dir.filePath(QStringLiteral("report.xls"));
+            job.fillLeftovers = true;
+            job.values = {{QStringLiteral("a"), QStringLiteral("1")}, {QStringLiteral("b"), QStringLiteral("&a/&")}};
+            QFile in(job.templatePath), out(job.outputPath);
+            if (!in.open(QIODevice::WriteOnly) || in.write(damaged) != damaged.size()) return "template not written";
+            in.close();
+            if (!out.open(QIODevice::WriteOnly) || out.write(older) != older.size()) return "older report not written";
+            out.close();
+            QString error;
+            const jov::report::XlsOutcome outcome = jov::report::WriteXlsReport(job, &error);
+            const QByteArray written = ReadAll(job.outputPath);
+            if (outcome != jov::report::XlsOutcome::Written) {
+                if (written != older) return "a refused template changed the older report";
+                return std::nullopt;
+            }
+            const QString keptName = QDir(writtenDir).filePath(QStringLiteral("xls-%1").arg(++writtenCount));
+            QFile kept(keptName), keptTemplate(keptName + QStringLiteral(".template"));
+            if (!kept.open(QIODevice::WriteOnly) || kept.write(written) != written.size() ||
+                !keptTemplate.open(QIODevice::WriteOnly) || keptTemplate.write(damaged) != damaged.size())
+                return "report not kept";
+            return std::nullopt;
+        });
+    files::ExpectNoFailures(round);
+    EXPECT_GT(writtenCount, 0);
+    // Every workbook written opens in xlrd, each of its sheets read whole, where xlrd takes its template.
+    const QJsonDocument faults = Python({QStringLiteral("check-xls"), writtenDir});
+    ASSERT_TRUE(faults.isObject());
+    const QJsonObject found = faults.object();
+    for (auto it = found.begin(); it != found.end(); ++it)
+        ADD_FAILURE() << it.key().toStdString() << ": " << it.value().toString().toStdString();
 }
 
 }  // namespace

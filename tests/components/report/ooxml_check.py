@@ -51,7 +51,7 @@ def word(tmp):
     split.add_run("it/&")
     d.add_table(rows=1, cols=1).cell(0, 0).text = "Ячейка &Cell/&"
     d.save(source)
-    run("docx", source, target, "Name=Иванов И.И.", "Date=29.12.2026", "Cell=x &amp;Cell/&amp; y", "Split=no")
+    run("docx", source, target, "Name=Иванов И.И.", "Date=29.12.2026", "Cell=x &Cell/& y", "Split=no")
     r = docx.Document(target)
     texts = [p.text for p in r.paragraphs]
     check(texts[0] == "Оператор: Иванов И.И.", f"docx: {texts[0]!r}")
@@ -87,13 +87,12 @@ def excel(tmp):
     s2 = wb.create_sheet("Второй")
     s2["A1"], s2["B1"], s2["C1"] = "текст", "&N/&", "&Z/&"
     s3 = wb.create_sheet("Третий")
-    s3["A1"], s3["A2"], s3["A3"] = "&L/&", "&N/&", "&Inf/&"
+    s3["A1"], s3["A2"], s3["A3"], s3["A4"] = "&L/&", "&N/&", "&Inf/&", "&Ctl/&"
     wb.save(source)
     share_strings(source)
     move_sheet(source, "sheet3.xml", "sheet7.xml")
-    result = run("xlsx", source, target, "N=3,5", "T=Петров", "Z=-0.25e1", "L=&amp;L/&amp;!", "Inf=inf",
-                 "--image", jpg)
-    check(b"image 0" in result.stdout, f"xlsx: picture not replaced: {result.stdout!r}")
+    run("xlsx", source, target, "N=3,5", "T=Петров", "Z=-0.25e1", "L=&L/&!", "Inf=inf", "Ctl=a\x01b<c>",
+        "--image", jpg)
     r = openpyxl.load_workbook(target)
     a, b, c = r["Первый"], r["Второй"], r["Третий"]
     expect = [
@@ -101,6 +100,8 @@ def excel(tmp):
         (b["A1"].value, "текст"), (b["B1"].value, 3.5), (b["C1"].value, -2.5),
         # a value holding its own placeholder is filled once; "inf" stays a text
         (c["A1"].value, "&L/&!"), (c["A2"].value, 3.5), (c["A3"].value, "inf"),
+        # markup goes in as text, and a control character that XML cannot carry is left out
+        (c["A4"].value, "ab<c>"),
     ]
     for got, want in expect:
         check(got == want and type(got) is type(want), f"xlsx: {got!r} where {want!r} was filled")
@@ -111,10 +112,11 @@ def excel(tmp):
         rels = z.read("xl/drawings/_rels/drawing1.xml.rels").decode()
         check("image1.jpg" in rels and "image1.png" not in rels, f"xlsx: {rels}")
         types = z.read("[Content_Types].xml").decode()
-        check('Extension="jpg"' in types or "image1.jpg" in types, f"xlsx: jpg has no content type: {types}")
+        check('Extension="jpg" ContentType="image/jpeg"' in types or
+              ('image1.jpg" ContentType="image/jpeg"' in types), f"xlsx: jpg has no content type: {types}")
         table = z.read("xl/sharedStrings.xml").decode()
-        # ten string cells of seven strings; four cells of two strings became numbers
-        check('count="6"' in table and 'uniqueCount="5"' in table and table.count("<si>") == 5, f"xlsx: {table}")
+        # eleven string cells of eight strings; four cells of two strings became numbers
+        check('count="7"' in table and 'uniqueCount="6"' in table and table.count("<si>") == 6, f"xlsx: {table}")
         check(z.read("xl/media/image1.jpg") == open(jpg, "rb").read(), "xlsx: picture bytes differ")
     check(len(r["Первый"]._images) == 1, "xlsx: openpyxl finds no picture")
 

@@ -1,6 +1,7 @@
 // The report component on the rig: its properties and settings, the values its pins collect, and the reports it
 // writes, the Office ones read back by independent readers.
 #include "platform/window/questions.h"
+#include "suite/log/log_store.h"
 #include "tests/components/report/opened_files.h"
 #include "tests/components/report/report_files.h"
 #include "tests/support/dialogs.h"
@@ -16,8 +17,13 @@
 #include <QRadioButton>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QUuid>
 
 #include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <csignal>
 
 namespace report_test {
 namespace {
@@ -42,7 +48,15 @@ public:
         saveQuestions.push_back(question);
         return savePath;
     }
+    // The report's own dialogs are shown, for the test's dialog handler to answer, unless an answer is set.
+    tv::Answer ShowBox(tv::WindowHandle, const QString& title, tv::Buttons,
+                       const std::function<tv::Answer()>& show) override {
+        boxes.append(title);
+        return boxAnswer ? *boxAnswer : show();
+    }
     QStringList messages;
+    QStringList boxes;
+    std::optional<tv::Answer> boxAnswer;
     std::vector<tv::FileQuestion> saveQuestions;
     std::optional<QString> savePath;
 };
@@ -244,12 +258,16 @@ TEST_F(ReportTest, NamesThatLeaveTheFolderAreRefused) {
     c.Set(u"FolderName", Path(u"inner"_qs));
     // A name while automatic naming is off is no name.
     c.SendText(kName, u"early"_qs);
-    c.Set(u"AutoName", std::int32_t{1});  // any nonzero value switches it on
+    c.Set(u"AutoName", std::int32_t{-1});  // any nonzero value switches it on, an automation TRUE too
     c.SendInt(kMake, 1);
     EXPECT_FALSE(QFile::exists(Path(u"inner/early.txt"_qs)));
+    EXPECT_TRUE(answers_.messages.isEmpty());
+    // Each refused name is told when a report is asked for under it.
     for (const QString& name : {u"../out"_qs, u"a/../../out"_qs, u"..\\out"_qs, u".x"_qs, u"/tmp/out"_qs}) {
+        answers_.messages.clear();
         c.SendText(kName, name);
         c.SendInt(kMake, 1);
+        EXPECT_EQ(answers_.messages, QStringList{u"Недопустимое имя отчета: "_qs + name}) << name.toStdString();
     }
     EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), QStringList{u"t.txt"_qs});
     EXPECT_TRUE(QDir(Path(u"inner"_qs)).isEmpty());
@@ -278,6 +296,7 @@ TEST_F(ReportTest, AnExistingReportIsReplacedKeptOrJoinedByANewOne) {
         rig::ButtonText(d, u"OK"_qs)->click();
     });
     c.SendInt(kMake, 1);
+    EXPECT_EQ(answers_.boxes, QStringList{u"Создание файла отчета"_qs});
     EXPECT_TRUE(asked.contains(Path(u"day.txt"_qs)));
     EXPECT_EQ(ReportText(Path(u"day(3).txt"_qs)), u"new"_qs);
     EXPECT_EQ(ReadBytes(Path(u"day.txt"_qs)), "old");
@@ -294,10 +313,16 @@ TEST_F(ReportTest, AnExistingReportIsReplacedKeptOrJoinedByANewOne) {
     EXPECT_EQ(ReadBytes(Path(u"day.txt"_qs)), "old");
     EXPECT_FALSE(QFile::exists(Path(u"day(4).txt"_qs)));
 
+    // Unattended, the box goes unseen and its safe answer keeps the file too.
+    answers_.boxAnswer = tv::Answer::Cancel;
+    c.SendInt(kMake, 1);
+    EXPECT_EQ(ReadBytes(Path(u"day.txt"_qs)), "old");
+    answers_.boxAnswer.reset();
+
     rig::OnNextDialog([](QDialog& d) { rig::ButtonText(d, u"OK"_qs)->click(); });
     c.SendInt(kMake, 1);
     EXPECT_EQ(ReportText(Path(u"day.txt"_qs)), u"new"_qs);
-    EXPECT_EQ(Pulses(c), 3u);
+    EXPECT_EQ(Pulses(c), 4u);
 }
 
 TEST_F(ReportTest, AFailedReadOrWriteLeavesTheOlderReportAndIsTold) {
@@ -359,8 +384,8 @@ TEST_F(ReportTest, PastesFillTheReportFromTheClipboard) {
 }
 
 TEST_F(ReportTest, PastesIntoOfficeReportsTellWhatTheirScriptCouldNotDo) {
-    // No word processor is here, and the workbook model has no clipboard to paste from: each script's failure is
-    // told in its box, and the report stays as it was.
+    // No word processor is here, and a report that is no workbook does not open: each script's failure is told in
+    // its box, and the report stays as it was.
     WriteBytes(Path(u"t.xls"_qs), "x");
     for (const Type type : {kWord, kXls}) {
         rig::Instance& c = AutoNamed(type, Path(u"t.xls"_qs));
@@ -397,6 +422,7 @@ TEST_F(ReportTest, CurrentValuesShowInAGridUnderAHeading) {
             rig::ButtonText(d, u"OK"_qs)->click();
         });
         c.SendInt(kShowValues, 1);
+        EXPECT_EQ(answers_.boxes.takeLast(), u"Текущие значения"_qs);
         ASSERT_EQ(rows.size(), count == 0 ? 0u : 4u);
         if (count == 0) continue;
         EXPECT_EQ(rows[0], (QStringList{u"Переменная"_qs, u"Значение"_qs}));
@@ -484,6 +510,24 @@ TEST_F(ReportTest, AWorkbookAskedForIsWrittenEvenWhenTheReportCloses) {
     EXPECT_EQ(read[u"S"_qs].toArray()[0].toArray()[0].toString(), u"closing"_qs);
 }
 
+TEST_F(ReportTest, AWorkbookThatFailsAsTheReportClosesIsInTheLog) {
+    bool skipped = false;
+    Python({u"make-xlsx"_qs, Path(u"t.xlsx"_qs), uR"({"S": [["&a/&"]]})"_qs}, &skipped);
+    if (skipped) GTEST_SKIP() << "no openpyxl";
+    // A file stands where the report's folder would be made.
+    WriteBytes(Path(u"block"_qs), "");
+    rig::Instance& c = AutoNamed(kXlsx, Path(u"t.xlsx"_qs));
+    const QString folder = Path(u"block/"_qs) + QUuid::createUuid().toString(QUuid::Id128);
+    c.Set(u"FolderName", folder);
+    c.SendText(kName, u"day"_qs);
+    c.SendInt(kMake, 1);
+    rig_.Destroy(&c);
+    int found = 0;
+    for (const tv::LogRecord& r : tv::LogStore(tv::LogStore::DefaultPath()).Records())
+        found += r.type == 1 && r.text.contains(folder + u"/day.xlsx"_qs);
+    EXPECT_EQ(found, 1);
+}
+
 TEST_F(ReportTest, ADamagedWorkbookIsToldAndWritesNothing) {
     WriteBytes(Path(u"t.xlsx"_qs), "PK\x03\x04 not a package");
     rig::Instance& c = AutoNamed(kXlsx, Path(u"t.xlsx"_qs));
@@ -544,6 +588,130 @@ TEST_F(ReportTest, AnXlsxTemplateOfAnXlsReportGoesThroughTheWorkbookModel) {
     ASSERT_TRUE(read.isObject()) << answers_.messages.join(u'|').toStdString();
     EXPECT_EQ(read[u"S"_qs].toArray()[0].toArray()[0].toString(), u"full"_qs);
     EXPECT_EQ(read[u"S"_qs].toArray()[0].toArray()[1].toString(), u"-"_qs);
+}
+
+TEST_F(ReportTest, AnXlsReportTakesTheClipboardAtItsPlaceholder) {
+    bool skipped = false;
+    Python({u"make-xls"_qs, Path(u"t.xls"_qs), uR"({"S": [["head", "keep"], ["x", "&c/&"]], "T": [["&c/&"]]})"_qs},
+           &skipped);
+    if (skipped) GTEST_SKIP() << "no xlwt";
+    rig::Instance& c = AutoNamed(kXls, Path(u"t.xls"_qs));
+    c.SendInt(kMake, 1);
+    ASSERT_TRUE(QFile::exists(Path(u"day.xls"_qs))) << answers_.messages.join(u'|').toStdString();
+    // Tabs part the columns and line ends the rows, from the cell where the placeholder was.
+    QGuiApplication::clipboard()->setText(u"clip\t12\r\nnext\n"_qs);
+    c.Call(u"PasteFromBuffer", {u"c"_qs});
+    EXPECT_TRUE(answers_.messages.isEmpty()) << answers_.messages.join(u'|').toStdString();
+    const QJsonDocument read = Python({u"read-xls"_qs, Path(u"day.xls"_qs)});
+    ASSERT_TRUE(read.isObject());
+    const QJsonArray rows = read[u"S"_qs].toArray();
+    ASSERT_EQ(rows.size(), 3);
+    const QStringList expected[] = {
+        {u"head"_qs, u"keep"_qs, {}}, {u"x"_qs, u"clip"_qs, u"12"_qs}, {{}, u"next"_qs, {}}};
+    for (int r = 0; r < 3; ++r)
+        for (int col = 0; col < 3; ++col)
+            EXPECT_EQ(rows[r].toArray()[col].toString(), expected[r][col]) << r << "," << col;
+    // Only the active sheet is searched: the second sheet keeps its placeholder.
+    EXPECT_EQ(read[u"T"_qs].toArray()[0].toArray()[0].toString(), u"&c/&"_qs);
+}
+
+TEST_F(ReportTest, QueuedWorkbooksNeverShareAName) {
+    bool skipped = false;
+    Python({u"make-xlsx"_qs, Path(u"t.xlsx"_qs), uR"({"S": [["&a/&"]]})"_qs}, &skipped);
+    if (skipped) GTEST_SKIP() << "no openpyxl";
+    WriteBytes(Path(u"day.xlsx"_qs), "older");
+    rig::Instance& c = AutoNamed(kXlsx, Path(u"t.xlsx"_qs));
+    // Two reports asked for before either is written, each keeping the file and writing a new one.
+    for (const QString& value : {u"first"_qs, u"second"_qs}) {
+        Store(c, u"a"_qs, value);
+        rig::OnNextDialog([](QDialog& d) {
+            d.findChildren<QRadioButton*>()[2]->setChecked(true);
+            rig::ButtonText(d, u"OK"_qs)->click();
+        });
+        c.SendInt(kMake, 1);
+    }
+    // A name still waiting in the queue is asked about as an existing file would be.
+    c.SendText(kName, u"fresh"_qs);
+    Store(c, u"a"_qs, u"third"_qs);
+    c.SendInt(kMake, 1);
+    rig::OnNextDialog([](QDialog& d) {
+        d.findChildren<QRadioButton*>()[2]->setChecked(true);
+        rig::ButtonText(d, u"OK"_qs)->click();
+    });
+    Store(c, u"a"_qs, u"fourth"_qs);
+    c.SendInt(kMake, 1);
+    EXPECT_EQ(answers_.boxes.size(), 3);
+    rig_.Wait(1);
+    EXPECT_TRUE(answers_.messages.isEmpty()) << answers_.messages.join(u'\n').toStdString();
+    EXPECT_EQ(ReadBytes(Path(u"day.xlsx"_qs)), "older");
+    const std::pair<const char16_t*, const char16_t*> written[] = {{u"day(2).xlsx", u"first"},
+                                                                   {u"day(3).xlsx", u"second"},
+                                                                   {u"fresh.xlsx", u"third"},
+                                                                   {u"fresh(2).xlsx", u"fourth"}};
+    for (const auto& [name, value] : written) {
+        const QJsonDocument read = Python({u"read-xlsx"_qs, Path(QString::fromUtf16(name))});
+        ASSERT_TRUE(read.isObject()) << QString::fromUtf16(name).toStdString();
+        EXPECT_EQ(read[u"S"_qs].toArray()[0].toArray()[0].toString(), QString::fromUtf16(value));
+    }
+}
+
+// Files written by this process are held to a size, as a full disk would hold them; the signal a larger write
+// raises is ignored, so that the write fails instead.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &old_);
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = old_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit old_{};
+    void (*oldHandler_)(int) = nullptr;
+};
+
+TEST_F(ReportTest, AFullDiskLeavesTheOlderReportWholeAndIsTold) {
+    bool skipped = false;
+    WriteBytes(Path(u"t.txt"_qs), "&a/&");
+    Python({u"make-docx"_qs, Path(u"t.docx"_qs), u"&a/&"_qs}, &skipped);
+    if (skipped) GTEST_SKIP() << "no python-docx";
+    Python({u"make-xls"_qs, Path(u"t.xls"_qs), uR"({"S": [["&a/&"]]})"_qs}, &skipped);
+    if (skipped) GTEST_SKIP() << "no xlwt";
+    // A value that no compression brings below the limit.
+    QString value;
+    std::uint32_t seed = 12345;
+    for (int i = 0; i < 30000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        value += QChar(u'a' + (seed >> 16) % 26);
+    }
+    const std::pair<Type, const char16_t*> cases[] = {{kText, u"txt"}, {kDocx, u"docx"}, {kXls, u"xls"}};
+    for (const auto& [type, extension] : cases) {
+        const QString ext = QString::fromUtf16(extension);
+        const QString report = Path(u"day."_qs + ext);
+        WriteBytes(report, "old");
+        rig::Instance& c = AutoNamed(type, Path(u"t."_qs + ext));
+        Store(c, u"a"_qs, value);
+        rig::OnNextDialog([](QDialog& d) { rig::ButtonText(d, u"OK"_qs)->click(); });  // replace the older report
+        answers_.messages.clear();
+        const QStringList before = QDir(dir_.path()).entryList(QDir::Files);
+        {
+            const FileSizeLimit limit(16 * 1024);
+            c.SendInt(kMake, 1);
+        }
+        EXPECT_EQ(ReadBytes(report), "old") << ext.toStdString();
+        ASSERT_EQ(answers_.messages.size(), 1) << ext.toStdString();
+        EXPECT_TRUE(answers_.messages[0].contains(report)) << answers_.messages[0].toStdString();
+        EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), before) << ext.toStdString();
+        rig_.Destroy(&c);
+    }
 }
 
 }  // namespace

@@ -8,6 +8,11 @@
   report_files.py read-xlsx PATH                  prints {"sheet": [[value, ...], ...]} as JSON
   report_files.py make-xls PATH JSON              the same as a BIFF8 workbook, by xlwt
   report_files.py read-xls PATH                   read back by xlrd
+  report_files.py check-zips FOLDER               reads every file of the folder with zipfile, its CRCs too, and
+                                                  walks its local entries: each must have its central entry;
+                                                  prints {"file": "what is wrong", ...} as JSON
+  report_files.py check-xls FOLDER                the same for workbooks, each read whole by xlrd, a report
+                                                  counting only when xlrd reads its NAME.template
 
 Exits 77 when a library is missing.
 """
@@ -22,6 +27,43 @@ except ImportError as error:
     sys.exit(77)
 
 from office_templates import share_strings
+
+
+def zip_fault(path):
+    """What an independent reader finds wrong with a package, or None."""
+    import struct
+    import zipfile
+    try:
+        with zipfile.ZipFile(path) as package:
+            infos = package.infolist()
+            bad = package.testzip()
+            if bad is not None:
+                return f"bad CRC in {bad}"
+            for info in infos:
+                package.read(info)
+    except Exception as error:  # noqa: BLE001 - any failure of the reader is the finding
+        return f"zipfile: {error}"
+    raw = open(path, "rb").read()
+    end = raw.rfind(b"PK\x05\x06")
+    if end < 0 or end + 22 > len(raw):
+        return "no end record"
+    _, _, _, on_disk, total, _, offset = struct.unpack("<IHHHHII", raw[end:end + 20])
+    if on_disk != len(infos) or total != len(infos):
+        return f"end record counts {on_disk}/{total} for {len(infos)} entries"
+    by_offset = {info.header_offset: info for info in infos}
+    p = 0
+    while raw[p:p + 4] == b"PK\x03\x04":
+        info = by_offset.pop(p, None)
+        if info is None:
+            return f"local entry at {p} has no central entry"
+        flags, = struct.unpack("<H", raw[p + 6:p + 8])
+        name_length, extra_length = struct.unpack("<HH", raw[p + 26:p + 30])
+        p += 30 + name_length + extra_length + info.compress_size + (16 if flags & 8 else 0)
+    if p != offset:
+        return f"local entries end at {p}, the directory starts at {offset}"
+    if by_offset:
+        return f"central entries point at no local entry: {sorted(by_offset)}"
+    return None
 
 
 def main(command, path, *rest):
@@ -54,6 +96,32 @@ def main(command, path, *rest):
         book = xlrd.open_workbook(path)
         print(json.dumps({s.name: [s.row_values(r) for r in range(s.nrows)] for s in book.sheets()},
                          ensure_ascii=False))
+    elif command == "check-zips":
+        import os
+        faults = {name: zip_fault(os.path.join(path, name)) for name in sorted(os.listdir(path))}
+        print(json.dumps({name: fault for name, fault in faults.items() if fault}, ensure_ascii=False))
+    elif command == "check-xls":
+        import os
+        import xlrd
+
+        def fault(file):
+            try:
+                with open(os.devnull, "w") as quiet:
+                    book = xlrd.open_workbook(file, logfile=quiet)
+                for sheet in book.sheets():
+                    for r in range(sheet.nrows):
+                        sheet.row_values(r)
+            except Exception as error:  # noqa: BLE001 - any failure of the reader is the finding
+                return f"xlrd: {error!r}"
+            return None
+
+        # A report that xlrd refuses is a fault of ours only when xlrd takes its damaged template.
+        faults = {}
+        for name in sorted(n for n in os.listdir(path) if not n.endswith(".template")):
+            found = fault(os.path.join(path, name))
+            if found and not fault(os.path.join(path, name + ".template")):
+                faults[name] = found
+        print(json.dumps(faults, ensure_ascii=False))
     elif command == "read-docx":
         print(json.dumps([p.text for p in docx.Document(path).paragraphs], ensure_ascii=False))
     elif command == "read-xlsx":

@@ -63,6 +63,13 @@ TEST(TemplateFill, ExtensionsLookAtTheFileNameOnly) {
     QFile(folder + "/day(2).txt").open(QIODevice::WriteOnly);
     EXPECT_EQ(MakeUniqueReportName(folder + "/day.txt"), folder + "/day(3).txt");
     EXPECT_EQ(MakeUniqueReportName(folder + "/day"), folder + "/day(2)");
+    // A name that a report asked for already holds is taken as well.
+    EXPECT_EQ(MakeUniqueReportName(folder + "/day.txt", {folder + "/day(3).txt"}), folder + "/day(4).txt");
+}
+
+TEST(TemplateFill, XmlValuesKeepNoCharacterThatXmlCannotCarry) {
+    EXPECT_EQ(EscapeXml(u"a\u0001b\u001Fc\u000Bd\u0000"_qs), "abcd");
+    EXPECT_EQ(EscapeXml(u"t\tl\nr\r <&>"_qs), "t\tl\nr\r &lt;&amp;&gt;");
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
-// Fills an .xls workbook as the report does, for checks by independent readers:
+// Fills an .xls workbook with the report's own fill, for checks by independent readers:
 //   xls_tool [--stream] IN OUT [NAME=VALUE]...
 // IN is a compound file, or with --stream a bare "Workbook" stream. Every "&NAME/&" placeholder in a text cell of
 // every sheet is filled; a cell whose text changes is stored back as wide text, the others stay as they were. OUT
 // is written as a compound file. Prints "load 1" or "load 0" with the reason; exits 0 when loaded and saved.
-#include "components/report/common/template_fill.h"
+#include "components/report/common/xls_reports.h"
 #include "platform/office/xls_document.h"
 
 #include <QFile>
@@ -35,18 +35,7 @@ int main(int argc, char** argv) {
     }
     std::printf("load %d %s\n", loaded ? 1 : 0, error.toUtf8().constData());
     if (!loaded) return 1;
-    for (int s = 0; s < doc.SheetCount(); ++s) {
-        jov::report::XlsSheet& sheet = *doc.Sheet(s);
-        for (int c = 0; c < sheet.ColumnCount(); ++c)
-            for (int r = 0; r < sheet.RowCount(); ++r) {
-                jov::report::XlsCell& cell = *sheet.CellAt(r, c);
-                if (cell.type != jov::report::XlsCell::kText8 && cell.type != jov::report::XlsCell::kTextW) continue;
-                QString text = *cell.Text();
-                const QString before = text;
-                jov::report::FillTemplate(text, store);
-                if (text != before) cell.SetTextW(text);
-            }
-    }
+    jov::report::FillXlsDocument(doc, store, false);
     const bool saved = doc.SaveAs(out, &error);
     std::printf("save %d %s\n", saved ? 1 : 0, error.toUtf8().constData());
     return saved ? 0 : 1;

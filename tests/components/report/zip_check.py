@@ -14,6 +14,7 @@ import subprocess
 import sys
 import tempfile
 import zipfile
+import zlib
 
 TOOL = sys.argv[1]
 failures = []
@@ -178,6 +179,55 @@ def main():
         result = run(source, older)
         check(result.returncode != 0 and result.returncode > 0, f"damaged: tool answered {result.returncode}")
         check(open(older, "rb").read() == b"older report", "damaged: older report touched")
+
+        # A part whose central entry was lost is kept, and the package written names it.
+        source = os.path.join(tmp, "orphan.zip")
+        make(source, PARTS)
+        raw = open(source, "rb").read()
+        end = raw.rfind(b"PK\x05\x06")
+        count, size, offset = struct.unpack("<HII", raw[end + 10:end + 20])
+        first_length = 46 + sum(struct.unpack("<HHH", raw[offset + 28:offset + 34]))
+        central = raw[offset + first_length:offset + size]
+        record = bytearray(raw[end:])
+        record[8:20] = struct.pack("<HHII", count - 1, count - 1, size - first_length, offset)
+        open(source, "wb").write(raw[:offset] + central + bytes(record))
+        target = os.path.join(tmp, "orphan-out.zip")
+        result = run(source, target)
+        check(result.returncode == 0, f"orphan: tool answered {result.returncode}")
+        if result.returncode == 0:
+            bad, entries = read_back(target)
+            check(bad is None, f"orphan: bad CRC in {bad}")
+            check(sorted(e[0] for e in entries) == sorted(n for n, _, _ in PARTS), "orphan: a part went missing")
+
+        # A data descriptor without its optional signature: the deflated part ends where its stream does.
+        data = ("без подписи " * 50).encode()
+        packer = zlib.compressobj(9, zlib.DEFLATED, -15)
+        deflated = packer.compress(data) + packer.flush()
+        crc = zlib.crc32(data)
+        name = b"word/document.xml"
+        local = struct.pack("<IHHHHHIIIHH", 0x04034B50, 20, 8, 8, 0, 0x21, 0, 0, 0, len(name), 0) + name
+        local += deflated + struct.pack("<III", crc, len(deflated), len(data))
+        directory = struct.pack("<IHHHHHHIIIHHHHHII", 0x02014B50, 20, 20, 8, 8, 0, 0x21, crc, len(deflated),
+                                len(data), len(name), 0, 0, 0, 0, 0, 0) + name
+        package = local + directory + struct.pack("<IHHHHIIH", 0x06054B50, 0, 0, 1, 1, len(directory), len(local), 0)
+        source = os.path.join(tmp, "unsigned.zip")
+        open(source, "wb").write(package)
+        with zipfile.ZipFile(source) as z:
+            check(z.read(name.decode()) == data, "unsigned: the test package itself is unreadable")
+        target = os.path.join(tmp, "unsigned-out.zip")
+        result = run(source, target, "word/document.xml=<changed/>")
+        check(result.returncode == 0, f"unsigned: tool answered {result.returncode} {result.stdout!r}")
+        if result.returncode == 0:
+            bad, entries = read_back(target)
+            check(bad is None, f"unsigned: bad CRC in {bad}")
+            check([(e[0], e[1]) for e in entries] == [(name.decode(), b"<changed/>")], f"unsigned: {entries!r}")
+
+        # Cut before its end record, a package is refused and the older report stays.
+        source = os.path.join(tmp, "cut.zip")
+        open(source, "wb").write(open(os.path.join(tmp, "plain.zip"), "rb").read()[:-22])
+        result = run(source, older)
+        check(result.returncode > 0, f"cut: tool answered {result.returncode}")
+        check(open(older, "rb").read() == b"older report", "cut: older report touched")
 
         # A seeded round of mutations: no crash, and whatever is saved is a sound package.
         rng = random.Random(20240611)

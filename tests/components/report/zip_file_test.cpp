@@ -24,9 +24,16 @@ TEST(ZipFile, NamesAndMissingFiles) {
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
 }
 
+// The end record of an empty package: its signature and eighteen bytes of nothing.
+QByteArray EndRecord() {
+    return QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0');
+}
+
 TEST(ZipFile, BytesThatAreNoPackageLeaveItEmpty) {
     CZipFile zip;
-    EXPECT_EQ(zip.LoadBytes(QByteArray("PK\x03\x04 short", 10)), CZipFile::kOk);
+    // Without its end record a package is cut short, and is refused.
+    EXPECT_EQ(zip.LoadBytes(QByteArray("PK\x03\x04 short", 10)), CZipFile::kBadEndRecord);
+    EXPECT_EQ(zip.LoadBytes(QByteArray("PK\x03\x04 short", 10) + EndRecord()), CZipFile::kOk);
     EXPECT_TRUE(zip.LocalEntries().empty());
     EXPECT_TRUE(zip.CentralEntries().empty());
     EXPECT_EQ(zip.Find("word/document.xml"), nullptr);
@@ -40,7 +47,7 @@ TEST(ZipFile, SizesBeyondTheFileAreRefused) {
     header += QByteArray("\x01\x00\x00\x00", 4);                  // a name of one byte
     header += "a" + QByteArray(10, 'x');
     CZipFile zip;
-    EXPECT_EQ(zip.LoadBytes(header), CZipFile::kOk);
+    EXPECT_EQ(zip.LoadBytes(header + EndRecord()), CZipFile::kOk);
     EXPECT_TRUE(zip.LocalEntries().empty());
 }
 

@@ -372,3 +372,44 @@ TEST_F(Excel, PrintOutReachesTheSimulatedPrinter) {
 }
 
 }  // namespace
+
+TEST_F(Excel, TheActiveCellFollowsWhatIsActivatedAndWorkbooksCloseTogether) {
+    const ExcelObject book = books.Object(id::kAdd);
+    const ExcelObject sheet = Sheet(book);
+    auto active = [&] {
+        const ExcelObject cell = app.Object(id::kActiveCell);
+        if (cell.IsNull()) return QStringLiteral("Nothing");
+        Variant r, c;
+        cell.Get(id::kRow, r);
+        cell.Get(id::kColumn, c);
+        return QStringLiteral("%1,%2").arg(*r.ToInt32()).arg(*c.ToInt32());
+    };
+    EXPECT_EQ(active(), u"1,1"_qs);
+    EXPECT_EQ(CellOf(sheet, 3, 2).Call(id::kActivate), HResult::Ok);
+    EXPECT_EQ(active(), u"3,2"_qs);
+    EXPECT_EQ(app.Object(id::kRange, {Variant("D5")}).Call(id::kSelect), HResult::Ok);
+    EXPECT_EQ(active(), u"5,4"_qs);
+    EXPECT_FALSE(app.Object(id::kActiveSheet).Object(id::kCells).IsNull());
+
+    // A formula is kept as its text; an empty one empties the cell.
+    const ExcelObject cell = app.Object(id::kActiveCell);
+    EXPECT_EQ(cell.Put(id::kFormulaR1C1, Variant("=R1C1+1")), HResult::Ok);
+    EXPECT_EQ(Text(CellOf(sheet, 5, 4), id::kFormulaR1C1), u"=R1C1+1"_qs);
+    EXPECT_EQ(cell.Put(id::kFormulaR1C1, Variant("")), HResult::Ok);
+    Variant emptied;
+    CellOf(sheet, 5, 4).Get(id::kValue, emptied);
+    EXPECT_TRUE(emptied.IsEmpty());
+
+    // Without a desktop session there is no clipboard, and nothing to paste.
+    EXPECT_EQ(sheet.Call(id::kPaste), Code(excel::kFailed));
+
+    books.Object(id::kAdd);
+    EXPECT_EQ(books.Call(id::kClose), HResult::Ok);
+    Variant count;
+    books.Get(id::kCount, count);
+    EXPECT_EQ(count.ToInt32(), 0);
+    EXPECT_EQ(active(), u"Nothing"_qs);
+    HResult range = HResult::Ok;
+    EXPECT_TRUE(app.Object(id::kRange, {Variant("A1")}, &range).IsNull());
+    EXPECT_EQ(range, Code(excel::kFailed));
+}

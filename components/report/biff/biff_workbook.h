@@ -1,5 +1,0 @@
-// The BIFF8 workbook layer now lives in platform/office/, where the suite's workbook object model uses it too;
-// this header keeps the report's includes of the old place building. New code includes platform/office/biff_workbook.h.
-#pragma once
-
-#include "platform/office/biff_workbook.h"
