@@ -111,15 +111,16 @@ TEST_F(SynchroTest, FindsTheKnownDelayToTheSample) {
     rig_.Wait(3000);
     const std::vector<double> a = Times(reference);
     const std::vector<double> b = Times(delayed);
-    // The delayed channel starts below the band, so its first event is the rise at the delay itself.
+    // The delayed channel starts below the band, so its first event is the rise at the delay itself. A crossing at
+    // sample i of a block is timed last + (now - last) * i / size: the time of the sample before it.
     ASSERT_GE(a.size(), 4u);
     ASSERT_GE(b.size(), a.size());
-    EXPECT_NEAR(b[0], kDelay / kRate, 1.01 / kRate);
+    EXPECT_NEAR(b[0], (kDelay - 1) / kRate, 0.5 / kRate);
     EXPECT_EQ(delayed.SentOn(kSynchro)[0].AsInt(), 1);
     for (std::size_t i = 0; i + 1 < b.size(); ++i) {
         EXPECT_NEAR(b[i + 1] - a[i], kDelay / kRate, 0.5 / kRate) << i;
-        // Every half second, to within a sample.
-        EXPECT_NEAR(a[i] - std::round(a[i] * 2) / 2, 0, 1.01 / kRate) << a[i];
+        // Every half second, a sample early.
+        EXPECT_NEAR(a[i] - std::round(a[i] * 2) / 2, -1 / kRate, 0.5 / kRate) << a[i];
     }
     // Falls and rises alternate, each once.
     const auto& pulses = reference.SentOn(kSynchro);
