@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 namespace jov::detectors::seismo {
 namespace {
@@ -149,6 +151,48 @@ TEST(ArrivalLocation, TinyArrayStaysOnTheFirstSensor) {
     EXPECT_TRUE(station.solved);
     EXPECT_EQ(station.pointX, 0.4);
     EXPECT_EQ(station.pointY, 0.3);
+}
+
+// The sound locator over any number of microphones, in single precision, with times of a source at a known point.
+TEST(SoundSourceLocation, SourceAmongMicrophonesIsLocated) {
+    struct Case {
+        std::vector<Point> microphones;
+        Point source;
+        float speed;
+    };
+    const Case cases[] = {
+        {{{0, 0}, {20, 0}, {0, 20}, {20, 20}}, {6, 13}, 340},
+        {{{0, 0}, {20, 0}, {0, 20}, {20, 20}}, {10, 10}, 340},
+        {{{-30, -5}, {25, -20}, {-15, 30}, {28, 24}, {0, 40}, {5, -35}}, {-8, 12}, 1000},
+        {{{0, 0}, {200, 10}, {40, 150}, {190, 170}}, {120, 60}, 1500},
+    };
+    for (const Case& c : cases) {
+        std::vector<float> x, y, t;
+        double size = 0;
+        for (const Point& m : c.microphones) {
+            x.push_back(static_cast<float>(m.x));
+            y.push_back(static_cast<float>(m.y));
+            t.push_back(static_cast<float>(0.5 + std::hypot(m.x - c.source.x, m.y - c.source.y) / c.speed));
+            for (const Point& other : c.microphones)
+                size = std::max(size, std::hypot(m.x - other.x, m.y - other.y));
+        }
+        const SourcePoint found = LocateSoundSource(x, y, t, c.speed);
+        EXPECT_LT(std::hypot(found.x - c.source.x, found.y - c.source.y), 0.01 * size)
+            << c.source.x << ", " << c.source.y << " found " << found.x << ", " << found.y;
+    }
+}
+
+// A mean pair distance of 0.4 or less leaves the source on the microphone that heard it first; equal first times
+// keep the lower one. Fewer than two microphones give the origin.
+TEST(SoundSourceLocation, TinyArrayAndTooFewMicrophones) {
+    const std::vector<float> x{0, 0.3F, 0, 0.3F}, y{0, 0, 0.3F, 0.3F}, t{2, 1, 3, 1};
+    const SourcePoint found = LocateSoundSource(x, y, t, 100);
+    EXPECT_EQ(found.x, 0.3F);
+    EXPECT_EQ(found.y, 0);
+    const std::vector<float> one{5};
+    const SourcePoint none = LocateSoundSource(one, one, one, 100);
+    EXPECT_EQ(none.x, 0);
+    EXPECT_EQ(none.y, 0);
 }
 
 }  // namespace

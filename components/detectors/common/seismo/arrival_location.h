@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 namespace jov::detectors::seismo {
 
@@ -21,11 +22,30 @@ struct SensorArrival {
     double x = 0, y = 0;
 };
 
-// Q(x, y) = A x² + B y² + C x y + D x + E y + F.
-struct PairConic {
-    double a = 0, b = 0, c = 0, d = 0, e = 0, f = 0;
-    double At(double x, double y) const { return a * x * x + b * y * y + c * x * y + d * x + e * y + f; }
+// Q(x, y) = A x² + B y² + C x y + D x + E y + F, zero where the distances to the pair's sensors differ by the pair's
+// distance difference, on either branch. The sound locator keeps its coefficients in single precision.
+template <typename T>
+struct Conic {
+    T a = 0, b = 0, c = 0, d = 0, e = 0, f = 0;
+    double At(double x, double y) const {
+        return double(a) * x * x + double(b) * y * y + double(c) * x * y + double(d) * x + double(e) * y + double(f);
+    }
 };
+using PairConic = Conic<double>;
+
+// The conic of sensors i and j at (xi, yi) and (xj, yj) whose distances differ by f.
+template <typename T>
+Conic<T> MakeConic(T xi, T yi, T xj, T yj, T f) {
+    const T f2 = f * f;
+    const T dx = xi - xj, dy = yi - yj;
+    const T b = xi * xi + yi * yi - xj * xj - yj * yj - f2;
+    return {.a = 4 * dx * dx - 4 * f2,
+            .b = 4 * dy * dy - 4 * f2,
+            .c = 8 * dx * dy,
+            .d = 8 * f2 * xj - 4 * b * dx,
+            .e = 8 * f2 * yj - 4 * b * dy,
+            .f = b * b - 4 * f2 * xj * xj - 4 * f2 * yj * yj};
+}
 
 struct StationRecord {
     std::array<SensorArrival, kArrivalSensors> sensors{};
@@ -52,5 +72,14 @@ double ConicMisfit(const StationRecord& station, double x, double y);
 int FirstArrival(const StationRecord& station);
 // The descent from the first arrival's sensor; writes the point and sets the solved flag.
 void SearchSourcePoint(StationRecord& station);
+
+// The sound source among any number of microphones: the conics of all pairs in single precision, the descent from the
+// first microphone that the sound reached, bounded to 201 passes of at most 201 trials each. The spans hold the same
+// number (at least 2) of elements; t holds the arrival times, speed is in coordinate units per time unit.
+struct SourcePoint {
+    float x = 0, y = 0;
+};
+SourcePoint LocateSoundSource(std::span<const float> x, std::span<const float> y, std::span<const float> t,
+                              float speed);
 
 }  // namespace jov::detectors::seismo
