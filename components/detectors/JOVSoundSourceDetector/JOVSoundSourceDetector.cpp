@@ -74,7 +74,9 @@ private:
         if (in.pin < kX || in.pin > kT) return;
         Kept& kept = inputs_[in.pin - kX];
         kept.array = in.array;
-        kept.count = in.count;
+        // A count beyond the sender's buffer names elements that do not exist; only those that do are used.
+        kept.count =
+            static_cast<std::int32_t>(std::min<std::int64_t>(in.count, static_cast<std::int64_t>(in.array.Count())));
         if (in.pin == kT) Locate();
     }
 
@@ -90,7 +92,6 @@ private:
             n = std::min(n, c.count);
         }
         if (!anyCoordinate) return;
-        // The counts come from the sender; the elements are read bounded, a missing one as 0.
         const auto copy = [n](const Kept& kept) {
             std::vector<float> out(static_cast<std::size_t>(n), 0.0f);
             if (kept.Present())

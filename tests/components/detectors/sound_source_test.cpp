@@ -127,7 +127,7 @@ TEST_F(SoundSourceTest, OnlyYTakesXAsZero) {
 }
 
 // The shortest present array sets the number of microphones: extra coordinates are unused, extra times too (here
-// far outside the largest spread, which would otherwise silence it).
+// far outside the largest spread, which would otherwise silence it), and so is a count beyond the sender's buffer.
 TEST_F(SoundSourceTest, MicrophoneCountFromTheShortestArray) {
     const Array a = Heard(kSquare, 30, 12, 1000);
     const float fx = 30, fy = 12;
@@ -153,6 +153,16 @@ TEST_F(SoundSourceTest, MicrophoneCountFromTheShortestArray) {
         r.SendFloats(kX, a.x);
         r.SendFloats(kY, a.y);
         r.SendFloats(kT, t);
+        ASSERT_EQ(r.SentOn(kSourceX).size(), 1u);
+        EXPECT_LT(std::hypot(r.Last(kSourceX)->AsFloat() - fx, r.Last(kSourceY)->AsFloat() - fy), 0.57);
+        rig_.Destroy(&r);
+    }
+    {
+        // A count beyond what the sender's buffer holds: only the elements that exist are used.
+        rig::Instance& r = rig_.Make(kProgId);
+        r.SendArray(kX, tv::ArrayView::FromFloats(a.x), 2'000'000'000, 101);
+        r.SendArray(kY, tv::ArrayView::FromFloats(a.y), 2'000'000'000, 101);
+        r.SendArray(kT, tv::ArrayView::FromFloats(a.t), 2'000'000'000, 101);
         ASSERT_EQ(r.SentOn(kSourceX).size(), 1u);
         EXPECT_LT(std::hypot(r.Last(kSourceX)->AsFloat() - fx, r.Last(kSourceY)->AsFloat() - fy), 0.57);
     }
