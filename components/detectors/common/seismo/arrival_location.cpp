@@ -1,0 +1,152 @@
+// The arrival-difference geometry of a station of four sensors.
+#include "components/detectors/common/seismo/arrival_location.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace jov::detectors::seismo {
+
+namespace {
+constexpr double kGradientStep = 0.1;  // in the user's units, whatever the array's size
+constexpr double kSmallestStep = 0.1;
+constexpr double kShortestWindow = 2;
+constexpr int kSoundPasses = 201, kSoundTrials = 201;
+
+// The unit direction of the misfit's rise at (x, y) by central differences; zero where it is flat.
+template <typename Misfit>
+std::array<double, 2> Downhill(const Misfit& misfit, double x, double y) {
+    double gx = (misfit(x + kGradientStep, y) - misfit(x - kGradientStep, y)) / (2 * kGradientStep);
+    double gy = (misfit(x, y + kGradientStep) - misfit(x, y - kGradientStep)) / (2 * kGradientStep);
+    const double length = std::hypot(gx, gy);
+    // A flat misfit gives no direction: the trial stays where it is, never better, and the step runs out.
+    if (!(length > 0) || !std::isfinite(length)) return {0, 0};
+    return {gx / length, gy / length};
+}
+}  // namespace
+
+void ComputeStationGeometry(StationRecord& station) {
+    const auto& s = station.sensors;
+    double sum = 0;
+    for (int k = 0; k < kArrivalPairs; ++k) {
+        const auto [i, j] = kArrivalPairOrder[k];
+        station.pairDistances[k] = std::hypot(s[i].x - s[j].x, s[i].y - s[j].y);
+        sum += station.pairDistances[k];
+    }
+    station.centreX = (s[0].x + s[1].x + s[2].x + s[3].x) * 0.25;
+    station.centreY = (s[0].y + s[1].y + s[2].y + s[3].y) * 0.25;
+    station.meanDistance = sum / 6;
+    station.window = 5 * station.meanDistance / station.speed;
+    // A speed of 0 or below gives no meaningful window; the shortest one serves then.
+    if (!(station.window >= kShortestWindow)) station.window = kShortestWindow;
+}
+
+void ComputeTimeDifferences(StationRecord& station) {
+    for (int k = 0; k < kArrivalPairs; ++k) {
+        const auto [i, j] = kArrivalPairOrder[k];
+        station.timeDifferences[k] = station.sensors[i].time - station.sensors[j].time;
+    }
+}
+
+void BuildPairConics(StationRecord& station) {
+    for (int k = 0; k < kArrivalPairs; ++k) {
+        const auto [i, j] = kArrivalPairOrder[k];
+        const SensorArrival& si = station.sensors[i];
+        const SensorArrival& sj = station.sensors[j];
+        const double f = static_cast<double>(station.timeDifferences[k]) * station.speed;
+        station.conics[k] = MakeConic(si.x, si.y, sj.x, sj.y, f);
+    }
+}
+
+double ConicMisfit(const StationRecord& station, double x, double y) {
+    double sum = 0;
+    for (const PairConic& q : station.conics) {
+        const double v = q.At(x, y);
+        sum += v * v;
+    }
+    return sum;
+}
+
+int FirstArrival(const StationRecord& station) {
+    int first = 0;
+    for (int i = 1; i < kArrivalSensors; ++i)
+        if (station.sensors[i].time < station.sensors[first].time) first = i;
+    return first + 1;
+}
+
+void SearchSourcePoint(StationRecord& station) {
+    const SensorArrival& start = station.sensors[FirstArrival(station) - 1];
+    double x = start.x, y = start.y;
+    double step = station.meanDistance * 0.25;
+    double best = ConicMisfit(station, x, y);
+    const auto misfit = [&station](double px, double py) { return ConicMisfit(station, px, py); };
+    while (step > kSmallestStep) {
+        const auto [gx, gy] = Downhill(misfit, x, y);
+        bool moved = false;
+        while (step > kSmallestStep) {
+            const double tx = x - step * gx, ty = y - step * gy;
+            const double trial = misfit(tx, ty);
+            if (trial < best) {
+                x = tx;
+                y = ty;
+                best = trial;
+                moved = true;
+                break;
+            }
+            step *= 0.5;
+        }
+        if (!moved) break;
+    }
+    station.pointX = x;
+    station.pointY = y;
+    station.solved = true;
+}
+
+SourcePoint LocateSoundSource(std::span<const float> x, std::span<const float> y, std::span<const float> t,
+                              float speed) {
+    const std::size_t n = std::min({x.size(), y.size(), t.size()});
+    if (n < 2) return {};
+    std::vector<Conic<float>> conics;
+    conics.reserve(n * (n - 1) / 2);
+    float distances = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t j = i + 1; j < n; ++j) {
+            const float dt = t[i] - t[j];
+            conics.push_back(MakeConic(x[i], y[i], x[j], y[j], dt * speed));
+            const float dx = x[i] - x[j], dy = y[i] - y[j];
+            distances += std::sqrt(dx * dx + dy * dy);
+        }
+    const auto misfit = [&conics](double px, double py) {
+        double sum = 0;
+        for (const Conic<float>& q : conics) {
+            const double v = q.At(px, py);
+            sum += v * v;
+        }
+        return sum;
+    };
+    std::size_t first = 0;
+    for (std::size_t i = 1; i < n; ++i)
+        if (t[i] < t[first]) first = i;
+    double px = x[first], py = y[first];
+    double step = 0.25F * (distances / static_cast<float>(conics.size()));
+    double best = misfit(px, py);
+    if (step > kSmallestStep) {
+        for (int pass = 0; pass < kSoundPasses && step > kSmallestStep; ++pass) {
+            const auto [gx, gy] = Downhill(misfit, px, py);
+            for (int trial = 0; trial < kSoundTrials; ++trial) {
+                const double tx = px - step * gx, ty = py - step * gy;
+                const double value = misfit(tx, ty);
+                if (value < best) {
+                    px = tx;
+                    py = ty;
+                    best = value;
+                    break;
+                }
+                step *= 0.5;
+            }
+        }
+    }
+    return {static_cast<float>(px), static_cast<float>(py)};
+}
+
+}  // namespace jov::detectors::seismo

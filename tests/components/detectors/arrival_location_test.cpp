@@ -1,0 +1,199 @@
+// The arrival-difference geometry: station geometry and windows, conics that vanish where the distance difference
+// matches, the first-arrival rule, and sources placed among four sensors located by the descent.
+#include "components/detectors/common/seismo/arrival_location.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+namespace jov::detectors::seismo {
+namespace {
+
+struct Point {
+    double x, y;
+};
+
+// Four sensors with the times a wave from the source at the given speed brings them, plus an origin time.
+StationRecord Station(const std::array<Point, 4>& sensors, Point source, double speed, double origin = 10) {
+    StationRecord station;
+    station.speed = speed;
+    for (int i = 0; i < 4; ++i) {
+        SensorArrival& s = station.sensors[i];
+        s.x = sensors[i].x;
+        s.y = sensors[i].y;
+        s.hasTime = true;
+        s.time = static_cast<float>(origin + std::hypot(s.x - source.x, s.y - source.y) / speed);
+    }
+    ComputeStationGeometry(station);
+    ComputeTimeDifferences(station);
+    BuildPairConics(station);
+    return station;
+}
+
+const std::array<Point, 4> kSquare{{{0, 0}, {100, 0}, {0, 100}, {100, 100}}};
+
+TEST(ArrivalLocation, StationGeometryOfASquare) {
+    StationRecord station = Station(kSquare, {50, 50}, 10);
+    const double diagonal = 100 * std::sqrt(2.0);
+    const std::array<double, 6> distances{100, 100, diagonal, diagonal, 100, 100};
+    for (int k = 0; k < 6; ++k)
+        EXPECT_DOUBLE_EQ(station.pairDistances[k], distances[k]) << k;
+    EXPECT_DOUBLE_EQ(station.centreX, 50);
+    EXPECT_DOUBLE_EQ(station.centreY, 50);
+    const double mean = (400 + 2 * diagonal) / 6;
+    EXPECT_DOUBLE_EQ(station.meanDistance, mean);
+    EXPECT_DOUBLE_EQ(station.window, 5 * mean / 10);
+
+    // A small array against a fast wave: the window's floor of 2.
+    StationRecord fast = Station({{{0, 0}, {1, 0}, {0, 1}, {1, 1}}}, {0.5, 0.5}, 1000);
+    EXPECT_EQ(fast.window, 2);
+}
+
+TEST(ArrivalLocation, TimeDifferencesFollowThePairOrder) {
+    StationRecord station;
+    const std::array<float, 4> times{1.0F, 2.5F, 4.0F, 8.0F};
+    for (int i = 0; i < 4; ++i)
+        station.sensors[i].time = times[i];
+    ComputeTimeDifferences(station);
+    const std::array<float, 6> expected{-1.5F, -3.0F, -7.0F, -1.5F, -5.5F, -4.0F};
+    for (int k = 0; k < 6; ++k)
+        EXPECT_FLOAT_EQ(station.timeDifferences[k], expected[k]) << k;
+}
+
+// Each conic vanishes on its pair's hyperbola: at the source itself, and at any point whose distances to the pair
+// differ by the same amount, on either branch; elsewhere it does not.
+TEST(ArrivalLocation, ConicsVanishOnTheirHyperbolas) {
+    const Point source{30, 70};
+    StationRecord station = Station(kSquare, source, 2, 0);
+    for (int k = 0; k < 6; ++k) {
+        const PairConic& q = station.conics[k];
+        const double scale = std::abs(q.f) + 1;
+        EXPECT_NEAR(q.At(source.x, source.y) / scale, 0, 1e-6) << k;
+        EXPECT_GT(std::abs(q.At(90, 60)) / scale, 1e-3) << k;
+    }
+    // Pair (1,2) lies on the x axis, foci (0,0) and (100,0); the point mirrored across x = 50 has the opposite
+    // difference, on the other branch, which the squared conic also holds.
+    const PairConic& first = station.conics[0];
+    EXPECT_NEAR(first.At(100 - source.x, source.y) / (std::abs(first.f) + 1), 0, 1e-6);
+    EXPECT_NEAR(ConicMisfit(station, source.x, source.y) / (first.f * first.f + 1), 0, 1e-9);
+}
+
+TEST(ArrivalLocation, EqualTimesMakeBisectorsMeetingAtTheCentre) {
+    StationRecord station = Station(kSquare, {50, 50}, 3);
+    for (const float dt : station.timeDifferences)
+        EXPECT_EQ(dt, 0);
+    // With f = 0 every conic is (2 dx x + 2 dy y - b)²; the misfit is zero at the centre only.
+    for (int k = 0; k < 6; ++k) {
+        const auto [i, j] = kArrivalPairOrder[k];
+        const SensorArrival& si = station.sensors[i];
+        const SensorArrival& sj = station.sensors[j];
+        const double dx = si.x - sj.x, dy = si.y - sj.y;
+        const double b = si.x * si.x + si.y * si.y - sj.x * sj.x - sj.y * sj.y;
+        const double line = 2 * dx * 20 + 2 * dy * 35 - b;
+        EXPECT_DOUBLE_EQ(station.conics[k].At(20, 35), line * line) << k;
+    }
+    EXPECT_EQ(ConicMisfit(station, 50, 50), 0);
+    EXPECT_GT(ConicMisfit(station, 50, 51), 0);
+    SearchSourcePoint(station);
+    EXPECT_NEAR(station.pointX, 50, 1);
+    EXPECT_NEAR(station.pointY, 50, 1);
+}
+
+TEST(ArrivalLocation, FirstArrivalKeepsTheLowerNumberOnEqualTimes) {
+    struct Case {
+        std::array<float, 4> times;
+        int first;
+    };
+    const Case cases[] = {
+        {{3, 2, 4, 5}, 2}, {{1, 1, 4, 5}, 1}, {{5, 4, 3, 3}, 3}, {{5, 4, 3, 2}, 4}, {{7, 7, 7, 7}, 1}};
+    for (const Case& c : cases) {
+        StationRecord station;
+        for (int i = 0; i < 4; ++i)
+            station.sensors[i].time = c.times[i];
+        EXPECT_EQ(FirstArrival(station), c.first);
+    }
+}
+
+// Sources inside and around arrays of different shapes and sizes come back within 1 % of the array's size.
+TEST(ArrivalLocation, SourceAmongFourSensorsIsLocated) {
+    struct Case {
+        std::array<Point, 4> sensors;
+        Point source;
+        double speed;
+    };
+    const Case cases[] = {
+        {kSquare, {30, 40}, 5},
+        {kSquare, {80, 15}, 340},
+        {kSquare, {50, 50}, 5},
+        {{{{0, 0}, {400, 20}, {60, 300}, {380, 340}}}, {150, 210}, 1500},
+        {{{{-200, -50}, {250, -80}, {-150, 220}, {230, 260}}}, {-40, 30}, 6},
+    };
+    for (const Case& c : cases) {
+        StationRecord station = Station(c.sensors, c.source, c.speed);
+        SearchSourcePoint(station);
+        EXPECT_TRUE(station.solved);
+        double size = 0;
+        for (const double d : station.pairDistances)
+            size = std::max(size, d);
+        EXPECT_LT(std::hypot(station.pointX - c.source.x, station.pointY - c.source.y), 0.01 * size)
+            << c.source.x << ", " << c.source.y << " found " << station.pointX << ", " << station.pointY;
+    }
+}
+
+// A mean distance of 0.4 or less gives a first step of 0.1: the search stays on the first-arrival sensor.
+TEST(ArrivalLocation, TinyArrayStaysOnTheFirstSensor) {
+    StationRecord station = Station({{{0, 0}, {0.4, 0}, {0, 0.3}, {0.4, 0.3}}}, {0.35, 0.28}, 1);
+    ASSERT_LE(station.meanDistance, 0.4);
+    SearchSourcePoint(station);
+    EXPECT_TRUE(station.solved);
+    EXPECT_EQ(station.pointX, 0.4);
+    EXPECT_EQ(station.pointY, 0.3);
+}
+
+// The sound locator over any number of microphones, in single precision, with times of a source at a known point.
+TEST(SoundSourceLocation, SourceAmongMicrophonesIsLocated) {
+    struct Case {
+        std::vector<Point> microphones;
+        Point source;
+        float speed;
+    };
+    const Case cases[] = {
+        {{{0, 0}, {20, 0}, {0, 20}, {20, 20}}, {6, 13}, 340},
+        {{{0, 0}, {20, 0}, {0, 20}, {20, 20}}, {10, 10}, 340},
+        {{{-30, -5}, {25, -20}, {-15, 30}, {28, 24}, {0, 40}, {5, -35}}, {-8, 12}, 1000},
+        {{{0, 0}, {200, 10}, {40, 150}, {190, 170}}, {120, 60}, 1500},
+    };
+    for (const Case& c : cases) {
+        std::vector<float> x, y, t;
+        double size = 0;
+        for (const Point& m : c.microphones) {
+            x.push_back(static_cast<float>(m.x));
+            y.push_back(static_cast<float>(m.y));
+            t.push_back(static_cast<float>(0.5 + std::hypot(m.x - c.source.x, m.y - c.source.y) / c.speed));
+            for (const Point& other : c.microphones)
+                size = std::max(size, std::hypot(m.x - other.x, m.y - other.y));
+        }
+        const SourcePoint found = LocateSoundSource(x, y, t, c.speed);
+        EXPECT_LT(std::hypot(found.x - c.source.x, found.y - c.source.y), 0.01 * size)
+            << c.source.x << ", " << c.source.y << " found " << found.x << ", " << found.y;
+    }
+}
+
+// A mean pair distance of 0.4 or less leaves the source on the microphone that heard it first; equal first times
+// keep the lower one. Fewer than two microphones give the origin.
+TEST(SoundSourceLocation, TinyArrayAndTooFewMicrophones) {
+    const std::vector<float> x{0, 0.3F, 0, 0.3F}, y{0, 0, 0.3F, 0.3F}, t{2, 1, 3, 1};
+    const SourcePoint found = LocateSoundSource(x, y, t, 100);
+    EXPECT_EQ(found.x, 0.3F);
+    EXPECT_EQ(found.y, 0);
+    const std::vector<float> one{5};
+    const SourcePoint none = LocateSoundSource(one, one, one, 100);
+    EXPECT_EQ(none.x, 0);
+    EXPECT_EQ(none.y, 0);
+}
+
+}  // namespace
+}  // namespace jov::detectors::seismo
