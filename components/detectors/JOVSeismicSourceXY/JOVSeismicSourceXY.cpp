@@ -41,8 +41,11 @@ public:
     }
 
     std::int32_t GetNumberDetectors() const { return solver_.Stations(); }
+    // Only four stations have pins; a count far beyond any array would build a pair table of billions of entries, so
+    // counts above kMaxStations are refused like those below 3.
+    static constexpr std::int32_t kMaxStations = 256;
     void SetNumberDetectors(std::int32_t v) {
-        if (v > 2 && v != solver_.Stations())
+        if (v > 2 && v <= kMaxStations && v != solver_.Stations())
             solver_.Init(solver_.TimeUncertainty(), solver_.Velocity(), v, solver_.VelocityUncertainty());
         SetModifiedFlag();
     }

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -170,8 +171,10 @@ TEST_F(SeismicSourceXYTest, SettingsKeepTheirLimitsThroughAProject) {
         r.Set(QStringView(c.name), c.set);
         EXPECT_EQ(r.Get(QStringView(c.name))->ToFloat(), c.expected) << QString::fromUtf16(c.name).toStdString();
     }
-    r.Set(u"NumberDetectors", 2);
-    EXPECT_EQ(r.Get(u"NumberDetectors")->ToInt32(), 4);
+    for (const std::int32_t refused : {2, 257, std::numeric_limits<std::int32_t>::max()}) {
+        r.Set(u"NumberDetectors", refused);
+        EXPECT_EQ(r.Get(u"NumberDetectors")->ToInt32(), 4) << refused;
+    }
     rig::Instance& opened = rig_.SaveAndOpen(r);
     for (const char16_t* name : {u"Latitude1", u"Longitude1", u"FreqADC", u"TimeInterval", u"VelocityPropagation",
                                  u"UncertaintyVelocity", u"Latitude4"})

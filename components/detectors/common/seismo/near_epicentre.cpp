@@ -6,6 +6,12 @@
 namespace jov::detectors::seismo {
 
 namespace {
+// Bounds of the stepping line search and of the conjugate-gradient loop.
+constexpr int kMaxLineSteps = 100000;
+constexpr int kMaxIterations = 1000;
+}  // namespace
+
+namespace {
 constexpr float kDegree = 0.017453292f;
 constexpr float kDegreesPerRadian = 57.29578f;
 constexpr float kEarthRadius = 6371.3f;  // km
@@ -74,13 +80,16 @@ CSeismicSource_2D::Plane CSeismicSource_2D::LineSearch(Plane from, Plane directi
     const float dx = step * direction.x / length, dy = step * direction.y / length;
     Plane best = from;
     float value = Objective(from);
-    for (;;) {
+    // Bounded, so that coordinates far beyond any array (hostile settings) cannot keep the search stepping for hours:
+    // a legitimate search ends far sooner.
+    for (int steps = 0; steps < kMaxLineSteps; ++steps) {
         const Plane trial{best.x + dx, best.y + dy};
         const float f = Objective(trial);
         if (!(f < value)) return best;
         best = trial;
         value = f;
     }
+    return best;
 }
 
 int CSeismicSource_2D::Minimise(Plane& result) const {
@@ -92,7 +101,7 @@ int CSeismicSource_2D::Minimise(Plane& result) const {
     Plane h{-g.x, -g.y};
     q = LineSearch(q, h, 10 * tolerance_ * 0.5f);
     int iterations = 0;
-    for (;;) {
+    while (iterations < kMaxIterations) {
         ++iterations;
         const Plane gNew = Gradient(q);
         const float beta = Norm2(gNew.x, gNew.y) / Norm2(g.x, g.y);
