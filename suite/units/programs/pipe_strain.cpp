@@ -161,12 +161,9 @@ void PipeStrainProgram::OnParameter(std::int32_t index) {
             RequestCompute();
             break;
         }
-        case kClear: {
+        case kClear:  // the pipeline control clears after every calculation; the envelope stays
             readings_.clear();
-            const std::lock_guard lock(mutex_);
-            clearEnvelope_ = true;
             break;
-        }
         default:
             break;
     }
@@ -177,11 +174,6 @@ void PipeStrainProgram::Compute(const UnitParameters&, UnitOutput& out, std::sto
     {
         const std::lock_guard lock(mutex_);
         jobs.swap(jobs_);
-        if (clearEnvelope_) {
-            envelope_.clear();
-            envelopeMileage_.clear();
-            clearEnvelope_ = false;
-        }
     }
     for (const Job& job : jobs) {
         if (stop.stop_requested()) return;

@@ -93,11 +93,10 @@ private:
     std::vector<pipe_strain::StationReading> readings_;
     pipe_strain::Hypocentre hypocentre_;
 
-    std::mutex mutex_;  // the job handed to the worker, and the clearing of the envelope
+    std::mutex mutex_;  // the jobs handed to the worker
     std::vector<Job> jobs_;
-    bool clearEnvelope_ = false;
 
-    // Worker only: the largest stress of each section since the last clearing.
+    // Worker only: the largest stress of each section over the calculations on the same sections.
     std::vector<float> envelopeMileage_, envelope_;
 };
 

@@ -40,12 +40,12 @@ enum Pin {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// A station result at a mileage with a peak of 1 m/s² at 1 s on X and Y.
-Bytes Station(double lat, double mileage, const std::string& name) {
+// A station result at a mileage with a peak of `accel` m/s² at 1 s on X and Y.
+Bytes Station(double lat, double mileage, const std::string& name, float accel = 1) {
     Bytes r = nf::StationAt(lat, 37, 0, 10, 20, 6.8f, name);
     namespace f = seismo::station_result;
     for (std::size_t j : {0u, 1u}) {
-        seismo::WriteField(std::span(r), f::kPeakAccel + 4 * j, 1.0f);
+        seismo::WriteField(std::span(r), f::kPeakAccel + 4 * j, accel);
         seismo::WriteField(std::span(r), f::kMainPeriod + 4 * j, 1.0f);
     }
     seismo::WriteField(std::span(r), f::kMileage, mileage);
@@ -83,9 +83,9 @@ protected:
         rig_.Wait(0);
     }
     // Two stations 10 km apart along the pipe, symmetric about the point above the hypocentre, and the region.
-    void Calculate(rig::Instance& c) {
-        Send(c, kSeismo, Station(55.0, 0, "Юг"));
-        Send(c, kSeismo, Station(55.1, 10, "Север"));
+    void Calculate(rig::Instance& c, float accel = 1) {
+        Send(c, kSeismo, Station(55.0, 0, "Юг", accel));
+        Send(c, kSeismo, Station(55.1, 10, "Север", accel));
         Send(c, kEpicentre, Region(55.05, 37, 10));
         Settle();
     }
@@ -133,6 +133,27 @@ TEST_F(PipeControlTest, StationsAndARegionGiveTheSectionsAndTheirLimits) {
     ASSERT_NE(typed.typed->Text(), nullptr);
     EXPECT_EQ(*typed.typed->Text(), QStringLiteral("Расчёт НДС завершён"));
     EXPECT_EQ(c.SentOn(kStatusOut)[2].AsInt(), typed.typed->Text()->size());
+}
+
+// Every calculation brings its own stations (the unit is cleared after each); the envelope keeps each section's
+// largest stress.
+TEST_F(PipeControlTest, EachEventIsCalculatedAfreshAndTheEnvelopeKeepsTheLargest) {
+    rig::Instance& c = rig_.Make(kProgId);
+    rig_.Run(true);
+    Calculate(c, 2);
+    ASSERT_EQ(c.SentOn(kStressOut).size(), 1u);
+    const std::vector<float> strong = c.SentOn(kStressOut).back().Floats();  // the buffer is reused
+    Calculate(c, 1);
+    ASSERT_EQ(c.SentOn(kStressOut).size(), 2u);
+    const std::vector<float> weak = c.SentOn(kStressOut).back().Floats();
+    ASSERT_EQ(weak.size(), 11u);
+    EXPECT_NEAR(weak[0], strong[0] / 2, 1e-5);
+    EXPECT_EQ(c.SentOn(kEnvelopeOut).back().Floats(), strong);
+    Send(c, kEpicentre, Region(55.05, 37, 10));  // no stations since the last calculation
+    Settle();
+    EXPECT_EQ(c.SentOn(kStressOut).size(), 2u);
+    ASSERT_EQ(c.SentOn(kCalcOut).size(), 3u);
+    EXPECT_EQ(c.SentOn(kCalcOut).back().AsInt(), 0);
 }
 
 TEST_F(PipeControlTest, StructuresOfAnotherTypeOrPinAreIgnored) {
