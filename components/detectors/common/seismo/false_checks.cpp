@@ -130,8 +130,12 @@ std::int32_t CFalseEventCorrelation::Calculate(const float* x, const float* y, c
     return kDone;
 }
 
-CEliminateUnipolarClicks_2::CEliminateUnipolarClicks_2()
-    : CCustomFalseEvent({0x51, 56, 0x52, 112}, {{"The threshold value of the ratio", 2, {}, 1.5f, 10}}) {}
+CEliminateUnipolarClicks_2::CEliminateUnipolarClicks_2(ClickVariant variant)
+    : CCustomFalseEvent(
+          {0x51, 56, 0x52, 112},
+          {variant == ClickVariant::kAlone ? AlgorithmParameter{"The threshold value of the ratio", 5, {}, 1, 10}
+                                           : AlgorithmParameter{"The threshold value of the ratio", 2, {}, 1.5f, 10}}),
+      variant_(variant) {}
 
 bool CEliminateUnipolarClicks_2::CalcHistogram(const float* values, int n, Histogram* h) {
     if (n < 0 || values == nullptr || h == nullptr) return false;
@@ -190,7 +194,8 @@ std::int32_t CEliminateUnipolarClicks_2::Calculate(const float* x, const float* 
     if (x == nullptr && y == nullptr && z == nullptr) return kNoInput;
     const float threshold = ConfiguredValue(kThresholdRatio);
     const float* axes[3] = {x, y, z};
-    float best = 0;
+    float best = 0, sum = 0;
+    int counted = 0;
     bool falseVote = false;
     for (std::size_t k = 0; k < 3; ++k) {
         ModeStats s;
@@ -202,7 +207,15 @@ std::int32_t CEliminateUnipolarClicks_2::Calculate(const float* x, const float* 
         SetDiagnostic(base + kValueDown, s.valueDown);
         SetDiagnostic(base + kRatio, s.ratio);
         best = std::max(best, s.ratio);
+        sum += s.ratio;
+        ++counted;
         falseVote = falseVote || s.ratio > threshold;
+    }
+    if (variant_ == ClickVariant::kAlone) {
+        // With no axis counted there is no mean ratio: the value is 0 rather than 0/0.
+        const float mean = counted > 0 ? sum / static_cast<float>(counted) : 0.0f;
+        SetVerdict(mean / threshold * ValueThreshold(), falseVote ? 1 : 0);
+        return kDone;
     }
     // The value is scaled by the threshold times the largest ratio, as stored results have it.
     SetVerdict(threshold * best * ValueThreshold(), falseVote ? 1 : 0);

@@ -58,12 +58,16 @@ struct ModeStats {
     float mean = 0, deltaMean = 0, valueUp = 0, valueDown = 0, ratio = 0;
 };
 
+// Where the check runs: inside the station detector, its value follows the largest ratio of the axes; run alone on
+// three arrays, the mean of the axes' ratios over the threshold, with a wider threshold range and a higher default.
+enum class ClickVariant { kDetector, kAlone };
+
 class CEliminateUnipolarClicks_2 final : public CCustomFalseEvent {
 public:
     enum Param { kThresholdRatio };
     // Per axis five fields, X then Y then Z.
     enum Diag { kMean, kDeltaMean, kValueUp, kValueDown, kRatio, kFieldsPerAxis };
-    CEliminateUnipolarClicks_2();
+    explicit CEliminateUnipolarClicks_2(ClickVariant variant = ClickVariant::kDetector);
     // Any of the three may be missing; the present ones are evaluated.
     std::int32_t Calculate(const float* x, const float* y, const float* z, std::uint32_t n) override;
     using CCustomFalseEvent::Calculate;
@@ -72,6 +76,9 @@ public:
     static bool CalcHistogram(const float* values, int n, Histogram* histogram);
     // False when the histogram fails or has fewer than two bins.
     static bool ModeStatistics(const float* values, int n, ModeStats* stats);
+
+private:
+    ClickVariant variant_;
 };
 
 class CFalseEventPolarization final : public CCustomFalseEvent {
