@@ -9,6 +9,7 @@
 #include <QDateTime>
 
 #include <cstring>
+#include <mutex>
 
 static_assert(sizeof(SQLWCHAR) == sizeof(char16_t));
 static_assert(sizeof(SQLLEN) == sizeof(long));
@@ -16,6 +17,11 @@ static_assert(sizeof(SQLLEN) == sizeof(long));
 namespace jov::database {
 
 namespace {
+
+std::mutex& DataSourceLock() {
+    static std::mutex lock;
+    return lock;
+}
 
 constexpr SQLULEN kLoginSeconds = 2;
 constexpr SQLULEN kQuerySeconds = 5;
@@ -190,6 +196,11 @@ bool COdbcConnection::ConnectOdbc(const ConnectionSettings& settings) {
     // A kind without a driver registers nothing; the connection then opens only over an existing data source.
     const bool known = settings.kind == ServerKind::MySql || settings.kind == ServerKind::Firebird ||
                        settings.kind == ServerKind::Sqlite;
+    // The driver manager keeps its configuration mode for the whole process and rewrites the data source file in
+    // place, while a connection reads it: entering a data source and connecting through it are one step for the
+    // process, so that two threads connecting at once (two components, a component and a tool) never read a half
+    // written entry.
+    std::unique_lock registry(DataSourceLock());
     if (known) AddSystemDsn(DriverName(settings.kind), *attributes);
 
     if (!environment_) {
@@ -207,6 +218,7 @@ bool COdbcConnection::ConnectOdbc(const ConnectionSettings& settings) {
     SQLSMALLINT outLength = 0;
     const SQLRETURN result = SQLDriverConnectW(handle, nullptr, const_cast<SQLWCHAR*>(Wide(*text)), SQL_NTS, out,
                                                SQLSMALLINT(std::size(out)), &outLength, SQL_DRIVER_NOPROMPT);
+    registry.unlock();
     if (!Succeeded(result)) {
         Failed(handle, SQL_HANDLE_DBC);
         SQLFreeHandle(SQL_HANDLE_DBC, handle);
