@@ -1,11 +1,10 @@
 // The quality marker: while the project runs, each text on its input leaves as a journal message with a date and
 // time stamp, a separator and the colour of the last quality marker (normal, event, alarm or recovery).
 #include "base/component.h"
+#include "platform/files/numbers.h"
 #include "platform/window/clock.h"
 
 #include <QDateTime>
-
-#include <cmath>
 
 class CJOVTextLogQualMarkCtrl final : public CJovBasicOle {
 public:
@@ -94,7 +93,7 @@ private:
     }
 
     void RefreshData(const tv::Arrival& in) override {
-        if (in.pin == kMarkerPin) marker_ = static_cast<std::int32_t>(std::trunc(in.AsFloat()));
+        if (in.pin == kMarkerPin) marker_ = tv::TruncateToInt32(in.AsFloat());
         CJovBasicOle::RefreshData(in);
     }
 

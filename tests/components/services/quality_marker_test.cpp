@@ -8,6 +8,8 @@
 
 #include <QDateTime>
 
+#include <limits>
+
 namespace {
 
 class QualityMarker : public ::testing::Test {
@@ -61,7 +63,12 @@ TEST_F(QualityMarker, TheColourOfTheLastMarker) {
                                   {3.0f, 65280},
                                   {-0.5f, 16777215},
                                   {4.0f, 0},
-                                  {-1.0f, 0}}) {
+                                  {-1.0f, 0},
+                                  // Markers no 32-bit integer holds give black, not a wrapped-around colour.
+                                  {4294967296.0f, 0},
+                                  {4294967297.0f * 2, 0},
+                                  {std::numeric_limits<float>::quiet_NaN(), 0},
+                                  {std::numeric_limits<float>::infinity(), 0}}) {
         c.Send(2, marker);
         EXPECT_EQ(Mark(c, u"x"_qs).second, colour) << marker;
     }
