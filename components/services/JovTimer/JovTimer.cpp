@@ -59,10 +59,13 @@ public:
     }
 
 private:
-    // A backlog of several periods is paid out one pulse a pass.
+    // A backlog of several periods is paid out one pulse a pass. Pin 5 takes any period; one that is not positive
+    // and finite stops the pulses until a sound one restarts the count, since it would otherwise pulse at every pass
+    // (and, being below the reference, even without a server).
     void Pass() {
         for (TimerRecord& r : records_) {
             if (r.window == 0 || r.server == nullptr || !r.enabled || !r.running) continue;
+            if (!(r.period > 0) || !std::isfinite(r.period)) continue;
             const double t = r.server->GetServerTime();
             if (!(t > r.reference + r.period)) continue;
             ++r.count;

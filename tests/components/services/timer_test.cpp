@@ -2,11 +2,14 @@
 // the count's time and both dates, restarts of the count, the period in force, shared passes and its settings.
 #include "tests/support/rig.h"
 
+#include "suite/clients/ostrel.h"
 #include "suite/server/server.h"
 
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+
+#include <limits>
 
 namespace {
 
@@ -121,6 +124,43 @@ TEST_F(Timer, TimeFollowsThePeriodInForce) {
     rig_.Run(true);
     rig_.Wait(4100);
     EXPECT_EQ(Times(c), (std::vector<float>{1, 2, 3, 4, 2, 4}));
+}
+
+TEST_F(Timer, PeriodsThatAreNotPositiveAndFiniteStopThePulses) {
+    rig::Instance& c = MakeOn();
+    rig_.Run(true);
+    for (const float period :
+         {0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+        c.ClearSent();
+        c.Send(5, period);
+        rig_.Wait(1000);
+        EXPECT_TRUE(c.SentOn(2).empty()) << period;
+        c.Send(5, 0.5f);  // a sound period starts them again
+        rig_.Wait(600);
+        EXPECT_EQ(Times(c), (std::vector<float>{0.5f})) << period;
+    }
+}
+
+// The server control cannot be created, so the timer has no server window.
+class NoServerFactory final : public tv::ClassFactory {
+public:
+    tv::ClassIdentity Identity() const override { return {tv::CDOstrel::kClassId, QStringLiteral("Ostrel.Absent")}; }
+    std::unique_ptr<tv::Control> CreateInstance() override { return nullptr; }
+};
+
+TEST_F(Timer, NoPulseWithoutAServer) {
+    NoServerFactory absent;
+    tv::classes::RegisterFactory(&absent);
+    rig::Instance& c = MakeOn();
+    rig_.Run(true);
+    rig_.Wait(2500);
+    for (const float period : {0.5f, 0.0f, -1.0f}) {
+        c.Send(5, period);
+        rig_.Wait(1000);
+    }
+    EXPECT_TRUE(c.SentOn(2).empty());
+    rig_.Destroy(&c);
+    tv::classes::UnregisterFactory(&absent);
 }
 
 TEST_F(Timer, TwoTimersShareOnePassAndOutliveEachOther) {
