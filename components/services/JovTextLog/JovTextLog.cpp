@@ -64,6 +64,7 @@ public:
     void SetLogFileName(QString name) {
         if (name != fileName_) {
             fileName_ = std::move(name);
+            listHoldsJournal_ = false;
             ReloadLogFile();
         }
         SetModifiedFlag();
@@ -94,9 +95,15 @@ public:
         if (table_.Remove(line)) ReWriteFile();
     }
     void SortItems(std::int32_t column) { table_.SortBy(column); }
+    // The list replaces the journal only when it holds it: loaded since the run start or the last change of name,
+    // and not cleared since. Otherwise every line the list lacks would be erased, so the file is left whole.
     void ReWriteFile() {
         const QString path = LogFilePath();
         if (path.isEmpty() || !IsOperatorInstance()) return;
+        if (!listHoldsJournal_) {
+            ReportFailure(QStringLiteral("файл журнала не переписан, список не загружен из него: ") + path);
+            return;
+        }
         // Every cell of a row, also those no column shows, so that a rewrite loses nothing.
         QString text;
         const int columns = static_cast<int>(table_.Columns().size());
@@ -161,7 +168,10 @@ private:
     }
 
     void RefreshData(const tv::Arrival& in) override {
-        if (in.pin == kClearPin && in.AsInt() != 0 && IsOperatorInstance()) table_.Clear();
+        if (in.pin == kClearPin && in.AsInt() != 0 && IsOperatorInstance()) {
+            table_.Clear();
+            listHoldsJournal_ = false;
+        }
         CJovBasicOle::RefreshData(in);
     }
 
@@ -204,6 +214,7 @@ private:
         if (!IsOperatorInstance() || !RunFlag()) return;
         const QString path = LogFilePath();
         if (!path.contains(u".txt")) return;
+        listHoldsJournal_ = false;
         if (tv::FileExists(path)) {
             const auto text = tv::ReadTextFileUtf8(path);
             if (!text) {
@@ -216,6 +227,7 @@ private:
         } else {
             tv::EnsureFileFolder(path);
         }
+        listHoldsJournal_ = true;  // without a file no line of it can be lost
     }
 
     // The rows stay, each with all its fields, under the new columns.
@@ -228,6 +240,7 @@ private:
     QString widths_ = QStringLiteral("20\t100\t150\t");
     QString fileName_ = QStringLiteral("C:\\TextLog.txt");
     sv::LogTable table_;
+    bool listHoldsJournal_ = false;
     QPointer<QWidget> view_;
 };
 

@@ -108,6 +108,37 @@ TEST_F(EventLog, DeletingAndRewritingKeepEveryField) {
     EXPECT_EQ(Cell(c, 1, 1), u"n");
 }
 
+TEST_F(EventLog, NoRewriteBeforeTheListIsLoadedOrAfterAClear) {
+    rig::Instance& c = Make();
+    Put(path_, kBom + "old 1\r\nold 2\r\n");
+    c.SendText(1, QStringLiteral("new"));  // before the first run start the list holds this row alone
+    QByteArray stored = kBom + "old 1\r\nold 2\r\nnew\r\n";
+    ASSERT_EQ(Bytes(path_), stored);
+    const auto refusals = [&] {
+        int said = 0;
+        for (const tv::LogRecord& r : tv::LogStore(tv::LogStore::DefaultPath()).Records())
+            said += r.text.contains(QStringLiteral("список не загружен из него: ") + path_);
+        return said;
+    };
+    const int before = refusals();
+    c.Call(u"ReWriteFile");
+    c.Call(u"DeleteLine", {0});
+    EXPECT_EQ(Bytes(path_), stored) << "not loaded yet";
+
+    rig_.Run(true);
+    c.SendInt(2, 1);
+    c.SendText(1, QStringLiteral("after"));
+    stored += "after\r\n";
+    c.Call(u"ReWriteFile");
+    c.Call(u"DeleteLine", {0});
+    EXPECT_EQ(Bytes(path_), stored) << "cleared";
+    EXPECT_EQ(refusals(), before + 4) << "each refusal is said";
+
+    c.Call(u"ReReadFile");  // loaded again: rewrites work
+    c.Call(u"DeleteLine", {2});
+    EXPECT_EQ(Bytes(path_), kBom + "old 1\t\t\t\r\nold 2\t\t\t\r\nafter\t\t\t\r\n");
+}
+
 TEST_F(EventLog, SortingComparesCodeUnits) {
     rig::Instance& c = Make();
     for (const char* text : {"9", "b", "10", "B", "9"})
