@@ -144,9 +144,16 @@ public:
     std::int32_t GetFirstSecond() const { return second_; }
     void SetFirstSecond(std::int32_t v) { Take(second_, v, v >= 0 && v < 60); }
 
+    // The interval is unsigned 32-bit but typed I4 for callers and project files: an I4 carries its bits, as the
+    // getter gives them, and any other number must fit 1 to 2^32-1.
     std::int32_t GetIntervalInSec() const { return static_cast<std::int32_t>(interval_); }
-    void SetIntervalInSec(std::int32_t v) {
-        if (v > 0) interval_ = static_cast<std::uint32_t>(v);
+    void SetIntervalInSec(const tv::Variant& v) {
+        std::optional<std::uint32_t> seconds;
+        if (v.Type() == tv::VarType::I4)
+            seconds = static_cast<std::uint32_t>(*v.Get<std::int32_t>());
+        else if (const auto converted = v.ChangeType(tv::VarType::UI4))
+            seconds = *converted->Get<std::uint32_t>();
+        if (seconds && *seconds > 0) interval_ = *seconds;
         SetModifiedFlag();
     }
     std::int32_t GetDelayInSec() const { return delay_; }

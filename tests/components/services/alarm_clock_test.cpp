@@ -84,8 +84,20 @@ TEST_F(AlarmClock, DefaultsAndRefusedSettings) {
         c.Set(name, bad);
         EXPECT_EQ(c.Get(name)->ToInt32().value(), before) << QStringView(name).toString().toStdString();
     }
-    EXPECT_NE(c.Set(u"IntervalInSec", 1e12), tv::HResult::Ok) << "beyond 32 bits the value does not convert";
-    EXPECT_EQ(c.Get(u"IntervalInSec")->ToInt32().value(), 5);
+    for (const double beyond : {1e12, 4294967296.0, -1.0}) {
+        c.Set(u"IntervalInSec", beyond);
+        EXPECT_EQ(c.Get(u"IntervalInSec")->ToInt32().value(), 5) << beyond << " does not fit 32 unsigned bits";
+    }
+    // Unsigned 32 bits: the upper half is taken too, and its I4 form (as the getter gives it) means the same.
+    c.Set(u"IntervalInSec", 3'000'000'000.0);
+    const std::int32_t bits = c.Get(u"IntervalInSec")->ToInt32().value();
+    EXPECT_EQ(static_cast<std::uint32_t>(bits), 3'000'000'000u);
+    c.Set(u"IntervalInSec", 5);
+    c.Set(u"IntervalInSec", bits);
+    EXPECT_EQ(c.Get(u"IntervalInSec")->ToInt32().value(), bits);
+    EXPECT_EQ(rig_.SaveAndOpen(c).Get(u"IntervalInSec")->ToInt32().value(), bits) << "through a project";
+    c.Set(u"IntervalInSec", 4'294'967'295.0);
+    EXPECT_EQ(c.Get(u"IntervalInSec")->ToInt32().value(), -1);
 }
 
 TEST_F(AlarmClock, EveryIntervalFromAPastFirstMoment) {
