@@ -35,13 +35,10 @@ Published PublishedOf(const tv::Variant& value) {
             p.bits = bitsOf(value.Get<tv::VBool>()->raw);
             break;
         case tv::VarType::I4:
-        case tv::VarType::Int:
             p.bits = bitsOf(value.ToInt32().value_or(0));
             break;
         case tv::VarType::UI4:
-        case tv::VarType::UInt:
-            p.bits = value.Get<std::uint32_t>() != nullptr ? *value.Get<std::uint32_t>()
-                                                           : bitsOf(value.ToInt32().value_or(0));
+            p.bits = *value.Get<std::uint32_t>();
             break;
         case tv::VarType::I1:
             p.bits = bitsOf(static_cast<std::int8_t>(value.ToInt32().value_or(0) & 0xFF));

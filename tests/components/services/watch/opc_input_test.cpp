@@ -129,6 +129,8 @@ TEST_F(OpcInputTest, DeliveredValuesGoOutByTypeWithTheirQuality) {
         {"R8 good", tv::Variant(-2.25), 0xC0, R::Double, 14, 0, -2.25, 1},
         {"I8", tv::Variant(std::int64_t{1} << 40), 192, R::Value, 0, 0, 0, 0},
         {"empty", tv::Variant(), 192, R::Value, 0, 0, 0, 0},
+        {"INT", tv::Variant::Int(7), 192, R::Value, 0, 0, 0, 0},
+        {"UINT", tv::Variant::UInt(7), 192, R::Value, 0, 0, 0, 0},
     };
     rig::Instance& c = Make();
     for (const Case& k : cases) {
