@@ -24,10 +24,8 @@
 #include "platform/window/post.h"
 #include "suite/clients/jov_path.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
-#include <QFileInfo>
 
 #include <algorithm>
 #include <array>
@@ -482,12 +480,7 @@ private:
         QString folder;
         if (paths.Create(this, this, kPathControlId)) folder = paths.GetPath(QStringLiteral("DirSignal"));
         paths.Destroy();
-        const QString program = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
-        std::vector<std::span<const std::uint8_t>> schemas;
-        for (const auto& s : CompiledSchemas())
-            if (!s.empty()) schemas.emplace_back(s);
-        log_ = std::make_unique<jov::logging::QueuedLog>(
-            jov::logging::LogDatabaseName(folder, program).toLocal8Bit().toStdString(), std::move(schemas));
+        log_ = jov::logging::OpenProgramLog(folder, CompiledSchemas());
     }
 
     // Only the common properties are exchanged; the host keeps the component's own by their names.

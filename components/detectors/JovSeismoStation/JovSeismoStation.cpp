@@ -13,9 +13,7 @@
 #include "components/structures/common/structure_tools.h"
 #include "suite/clients/jov_path.h"
 
-#include <QCoreApplication>
 #include <QDebug>
-#include <QFileInfo>
 
 #include <array>
 #include <memory>
@@ -233,12 +231,7 @@ private:
         QString folder;
         if (paths.Create(this, this, kPathControlId)) folder = paths.GetPath(QStringLiteral("DirSignal"));
         paths.Destroy();
-        const QString program = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
-        std::vector<std::span<const std::uint8_t>> schemas;
-        for (const auto& s : compiled)
-            if (!s.empty()) schemas.emplace_back(s);
-        log_ = std::make_unique<jov::logging::QueuedLog>(
-            jov::logging::LogDatabaseName(folder, program).toLocal8Bit().toStdString(), std::move(schemas));
+        log_ = jov::logging::OpenProgramLog(folder, compiled);
     }
 
     void DoPropExchange(tv::PropExchange& px) override {

@@ -8,9 +8,6 @@
 #include "components/detectors/common/seismo/structure_log.h"
 #include "suite/clients/jov_path.h"
 
-#include <QCoreApplication>
-#include <QFileInfo>
-
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -104,13 +101,7 @@ private:
         QString folder;
         if (paths.Create(this, this, kPathControlId)) folder = paths.GetPath(QStringLiteral("DirSignal"));
         paths.Destroy();
-        const QString program = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
-        std::vector<std::span<const std::uint8_t>> schemas;
-        for (const auto& s : Schemas())
-            if (!s.empty()) schemas.emplace_back(s);
-        if (schemas.empty()) return;
-        log_ = std::make_unique<jov::logging::QueuedLog>(
-            jov::logging::LogDatabaseName(folder, program).toLocal8Bit().toStdString(), std::move(schemas));
+        log_ = jov::logging::OpenProgramLog(folder, Schemas());
     }
 
     // Nothing of its own is stored: the threshold and the switch start afresh with every project.

@@ -5,6 +5,9 @@
 #include "components/structures/common/frame.h"
 #include "components/structures/common/structure_tools.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
+
 #include <sqlite3.h>
 
 #include <memory>
@@ -178,6 +181,17 @@ QString LogDatabaseName(const QString& signalFolder, const QString& programName)
         --begin;
     if (signalFolder.mid(begin, end - begin).contains(QLatin1Char('_'))) return signalFolder.left(begin) + programName;
     return signalFolder + programName;
+}
+
+std::unique_ptr<QueuedLog> OpenProgramLog(const QString& signalFolder,
+                                          const std::vector<std::vector<std::uint8_t>>& compiled) {
+    std::vector<std::span<const std::uint8_t>> schemas;
+    for (const auto& schema : compiled)
+        if (!schema.empty()) schemas.emplace_back(schema);
+    if (schemas.empty()) return nullptr;
+    const QString program = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+    return std::make_unique<QueuedLog>(LogDatabaseName(signalFolder, program).toLocal8Bit().toStdString(),
+                                       std::move(schemas));
 }
 
 }  // namespace jov::logging

@@ -84,4 +84,9 @@ private:
 // program's base name.
 QString LogDatabaseName(const QString& signalFolder, const QString& programName);
 
+// The log of the running program in the suite's signal folder, with the compiled schemas that are not empty
+// registered; null when none are. `compiled` must outlive the log.
+std::unique_ptr<QueuedLog> OpenProgramLog(const QString& signalFolder,
+                                          const std::vector<std::vector<std::uint8_t>>& compiled);
+
 }  // namespace jov::logging
