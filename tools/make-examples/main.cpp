@@ -346,6 +346,11 @@ std::vector<Showing> GalleryShowings() {
         {"JOV.TextField.1", u"Text", QStringLiteral("Текст поля")},
         {"JOV.BlockCtrl.1", u"Text", QStringLiteral("Надпись группы")},
         {"JOV.DataBase.1", u"PanelVisible", Variant(VBool(true))},
+        // Its columns are made at the run's start, from these titles.
+        {"JOV.TextLogEx.1", u"Delimiter", QStringLiteral(";")},
+        {"JOV.TextLogEx.1", u"Columns", QStringLiteral("Время;Источник;Сообщение")},
+        // The journal is kept beside the project, in the folder it is started from.
+        {"JOV.TextLogCtrl.1", u"m_sFileName", QStringLiteral("TextLog.txt")},
     };
 }
 
@@ -376,8 +381,6 @@ bool MakeGallery(const QString& path) {
         std::stable_sort(exhibits.begin(), exhibits.end(),
                          [](const Exhibit& a, const Exhibit& b) { return a.size.height() > b.size.height(); });
     const std::vector<Showing> showings = GalleryShowings();
-    // The operator screen's room under a page's title: what a 1600 x 1000 screen shows while running.
-    constexpr int kScreenWidth = 1560, kScreenBottom = 880;
     constexpr int kColumn = 260, kGap = 20, kCaption = 26, kTop = 60;
     const QFontMetrics captionMetrics(QFont(QApplication::font().family(), 9));
     // The scheme has a block for some of them: four columns wide enough for their names.
