@@ -3,6 +3,7 @@
 // worker, one search at a time. The region result and its diagnostic go out on one pin and into the structure log;
 // a set of one or two stations gives a result with a zero hypocentre.
 #include "base/component.h"
+#include "components/detectors/common/date_time_text.h"
 #include "components/detectors/common/seismo/detector_schemas.h"
 #include "components/detectors/common/seismo/false_event.h"
 #include "components/detectors/common/seismo/hypocentre_search.h"
@@ -10,10 +11,10 @@
 #include "components/detectors/common/seismo/region_config.h"
 #include "components/detectors/common/seismo/structure_log.h"
 #include "components/structures/common/structure_tools.h"
+#include "platform/files/cp1251.h"
 #include "platform/window/work_queue.h"
 #include "suite/clients/jov_path.h"
 
-#include <QDateTime>
 #include <QDebug>
 
 #include <array>
@@ -78,11 +79,11 @@ private:
     // --- Properties: while running the active structures, otherwise the settings ------------------------------
 
     QString GetShortName() const {
-        return QString::fromLocal8Bit(RunFlag() ? seismo::ReadShortName(active_, seismo::region_config::kShortName)
-                                                : config_.shortName);
+        if (RunFlag()) return seismo::ReadShortNameText(active_, seismo::region_config::kShortName);
+        return tv::DecodeCp1251(QByteArray::fromStdString(config_.shortName));
     }
     void SetShortName(const QString& name) {
-        config_.SetShortName(name.toLocal8Bit().toStdString());  // a name of 32 bytes or more is refused
+        config_.SetShortName(tv::EncodeCp1251(name).toStdString());  // a name of 32 bytes or more is refused
         SetModifiedFlag();
     }
     template <seismo::LimitedParameter<double> R::*Field, std::size_t Offset>
@@ -222,8 +223,7 @@ private:
             return;
         }
         if (Debugging()) {
-            Debug(QStringLiteral("obtained data from station ") +
-                  QString::fromLocal8Bit(seismo::ReadShortName(s, f::kShortName)));
+            Debug(QStringLiteral("obtained data from station ") + seismo::ReadShortNameText(s, f::kShortName));
             Debug(QString::asprintf("station latitude  = %f", lat));
             Debug(QString::asprintf("station longitude = %f", lon));
             Debug(QString::asprintf("station altitude  = %f", seismo::ReadField<double>(s, f::kAltitude)));
@@ -240,13 +240,7 @@ private:
         SetTimer(kCalcTimer, kTimerPeriod);
     }
 
-    static QString DateText(double date) {
-        const double rounded = std::round(date * 8640000.0) / 8640000.0;  // to 0.01 s
-        const QDateTime t = QDateTime(QDate(1899, 12, 30), QTime(0, 0))
-                                .addMSecs(static_cast<qint64>(std::llround(rounded * 86400000.0)));
-        const double seconds = t.time().second() + t.time().msec() / 1000.0;
-        return t.toString(QStringLiteral("dd.MM.yyyy hh:mm:")) + QString::asprintf("%05.2f", seconds);
-    }
+    static QString DateText(double date) { return jov::detectors::FormatDateTime(date, 0.01); }
 
     // --- Calculations -----------------------------------------------------------------------------------------
 
@@ -273,10 +267,9 @@ private:
         // A search that throws publishes nothing; the next job runs all the same.
         queue_.Post(
             Handle(),
-            [this, set = std::move(set)](std::stop_token) {
+            [this, set = std::move(set)](std::stop_token stop) {
                 try {
-                    search_.Run(set);
-                    return true;
+                    return search_.Run(set, stop) == seismo::kDone;
                 } catch (const std::exception& e) {
                     qDebug().noquote() << QStringLiteral("ULMAR: Region: search failed: ") +
                                               QString::fromUtf8(e.what());

@@ -8,6 +8,7 @@
 #include "components/detectors/common/seismo/false_event.h"
 #include "components/detectors/common/seismo/network_structures.h"
 #include "components/structures/common/structure_tools.h"
+#include "platform/files/numbers.h"
 #include "suite/clients/unit.h"
 
 #include <QDebug>
@@ -66,17 +67,8 @@ int AlgorithmOf(const QString& text) {
 // A copy of an incoming structure in a blank one of the expected type and size, or nothing when it does not fit.
 std::optional<std::vector<std::uint8_t>> CopyAs(const tv::TypedArrival& in, std::uint16_t id, std::uint32_t size) {
     const auto* block = in.value ? std::get_if<tv::Block>(&in.value->payload) : nullptr;
-    if (block == nullptr || !schema::IsStructureValid(block->Bytes())) return std::nullopt;
-    std::vector<std::uint8_t> copy(size);
-    try {
-        schema::OpenStructure(copy, seismo::TypeWord(id), size);
-        schema::CloseStructure(copy);
-        schema::CopyStructure(copy, block->Bytes());
-        if (!schema::IsStructureValid(copy)) return std::nullopt;
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-    return copy;
+    if (block == nullptr) return std::nullopt;
+    return seismo::CopyStructureAs(block->Bytes(), id, size);
 }
 
 }  // namespace
@@ -224,7 +216,7 @@ private:
     void RefreshData(const tv::Arrival& in) override {
         if (unit_ != nullptr) {
             if (in.pin == kWait && in.kind == 1)
-                unit_->SetIntParam(kWaitTime, static_cast<std::int32_t>(in.AsFloat()));
+                unit_->SetIntParam(kWaitTime, tv::TruncateToInt32(in.AsFloat()));
             else if (in.pin == kShow && in.kind == 0 && RunFlag())
                 unit_->ShowUnitWindow(in.AsInt() == 1 ? 1 : 0);
             else if (in.pin == kClear && in.kind == 0 && in.AsInt() == 1)
@@ -247,7 +239,7 @@ private:
         namespace f = seismo::station_result;
         const auto f32 = [&](std::size_t offset) { return seismo::ReadField<float>(r, offset); };
         const auto f64 = [&](std::size_t offset) { return seismo::ReadField<double>(r, offset); };
-        const QString name = QString::fromLocal8Bit(seismo::ReadShortName(r, f::kShortName));
+        const QString name = seismo::ReadShortNameText(r, f::kShortName);
         qDebug().noquote() << QString::asprintf("JovPipeControl   %s   m = %f   d = %f", name.toUtf8().constData(),
                                                 f32(f::kMagnitude), f32(f::kDistance));
         if (unit_ == nullptr) return;

@@ -67,18 +67,8 @@ int IndexOf(const std::array<const char*, N>& names, const QString& text) {
 // A copy of an incoming structure in a blank one of the expected type and size, or nothing when it does not fit.
 std::optional<std::vector<std::uint8_t>> CopyAs(const tv::TypedArrival& in, std::uint16_t id, std::uint32_t size) {
     const auto* block = in.value ? std::get_if<tv::Block>(&in.value->payload) : nullptr;
-    if (block == nullptr || !schema::IsStructureValid(block->Bytes())) return std::nullopt;
-    std::vector<std::uint8_t> copy(size);
-    try {
-        schema::OpenStructure(copy, seismo::TypeWord(id), size);
-        schema::CloseStructure(copy);
-        schema::CopyStructure(copy, block->Bytes());
-        if (!schema::IsStructureValid(copy)) return std::nullopt;
-        seismo::StructureDate(copy);  // a stamp that cannot be a date is no record either
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-    return copy;
+    if (block == nullptr) return std::nullopt;
+    return seismo::CopyStructureAs(block->Bytes(), id, size);
 }
 
 std::uint32_t TypeWordOf(const tv::TypedArrival& in) {
@@ -191,7 +181,7 @@ private:
     // The name (at most 31 bytes of it, terminated), the place and the mileage in the station event result.
     void WriteIdentity() {
         namespace f = seismo::station_result;
-        seismo::WriteShortName(result_, f::kShortName, name_.toLocal8Bit().toStdString());
+        seismo::WriteShortNameText(result_, f::kShortName, name_);
         seismo::WriteField(std::span(result_), f::kLatitude, latitude_);
         seismo::WriteField(std::span(result_), f::kLongitude, longitude_);
         seismo::WriteField(std::span(result_), f::kAltitude, altitude_);

@@ -1,9 +1,15 @@
 // The pipe-strain unit program: the textbook estimate of the axial strain of a buried pipe under a passing wave.
 #include "suite/units/programs/pipe_strain.h"
 
+#include "platform/files/folders.h"
+#include "platform/files/paths.h"
+#include "platform/files/settings.h"
 #include "suite/units/frame/unit_registry.h"
+#include "suite/units/programs/result_file.h"
 
 #include <GeographicLib/Geocentric.hpp>
+
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
@@ -79,6 +85,43 @@ Profile SectionStress(std::span<const StationReading> readings, const Hypocentre
     return p;
 }
 
+bool IsNoHypocentre(const Hypocentre& h) {
+    return h.latitude == 0 && h.longitude == 0 && h.depth == 0 && h.magnitude == 0;
+}
+
+QString ProtocolText(const QDateTime& when, Combination c, const Hypocentre& h,
+                     std::span<const StationReading> readings, const Profile& p, std::span<const float> envelope) {
+    const auto n = [](double v, int digits) { return QString::number(v, 'f', digits); };
+    QString t;
+    const auto line = [&t](const QString& text) { t += text + QStringLiteral("\r\n"); };
+    line(QStringLiteral("Протокол расчёта НДС трубных секций"));
+    line(QStringLiteral("Время расчёта\t") + when.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")));
+    line(QStringLiteral("Алгоритм расчёта\t") +
+         (c == Combination::Vector ? QStringLiteral("Векторный") : QStringLiteral("Амплитудный")));
+    line(QStringLiteral("Гипоцентр\tширота %1\tдолгота %2\tглубина, км %3\tмагнитуда %4")
+             .arg(n(h.latitude, 6), n(h.longitude, 6), n(h.depth, 3), n(h.magnitude, 2)));
+    line(QString());
+    line(
+        QStringLiteral("Сейсмостанция\tШирота\tДолгота\tВысота, м\tКилометраж, км\tУскорение X Y Z, м/с²\t"
+                       "Период X Y Z, с\tСкорость P, км/с"));
+    const auto three = [&n](const std::array<float, 3>& v) {
+        return n(v[0], 4) + QLatin1Char(' ') + n(v[1], 4) + QLatin1Char(' ') + n(v[2], 4);
+    };
+    for (const StationReading& r : readings)
+        line(QStringList{r.name, n(r.latitude, 6), n(r.longitude, 6), n(r.altitude, 1), n(r.mileage, 3),
+                         three(r.peakAccel), three(r.mainPeriod), n(r.velocityP, 3)}
+                 .join(QLatin1Char('\t')));
+    line(QString());
+    line(
+        QStringLiteral("Километраж, км\tНапряжение, МПа\tПредел 1, МПа\tПредел 2, МПа\tПредел 3, МПа\t"
+                       "Огибающая, МПа"));
+    for (std::size_t i = 0; i < p.mileage.size(); ++i)
+        line(QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6")
+                 .arg(n(p.mileage[i], 3), n(p.stress[i], 4), n(p.limit1[i], 1), n(p.limit2[i], 1), n(p.limit3[i], 1),
+                      n(i < envelope.size() ? envelope[i] : 0.0f, 4)));
+    return t;
+}
+
 }  // namespace pipe_strain
 
 namespace {
@@ -100,7 +143,21 @@ UnitResult IntBlock(std::int32_t kind, std::int32_t value) {
     return UnitResult::Raw(BlockType::Value, kind, bytes);
 }
 
+// Where the protocol of a calculation asked for at `when` goes.
+QString ProtocolPath(const QDateTime& when) {
+    return JoinPath(JoinPath(UserDataFolder(), QStringLiteral("PipeStrain")),
+                    when.toString(QStringLiteral("yyyyMMdd-hhmmss-zzz")) + QStringLiteral(".txt"));
+}
+
 }  // namespace
+
+std::vector<StationReading> PipeStrainProgram::Waiting() const {
+    const double wait = Parameters().Value(kWaitTime);
+    std::vector<StationReading> waiting;
+    for (const Held& h : readings_)
+        if (!(wait > 0) || static_cast<double>(Clock::Now() - h.at) <= wait * 1000) waiting.push_back(h.reading);
+    return waiting;
+}
 
 void PipeStrainProgram::OnParameter(std::int32_t index) {
     const UnitParameters& p = Parameters();
@@ -135,11 +192,11 @@ void PipeStrainProgram::OnParameter(std::int32_t index) {
         case kMileage: {  // the last: the reading replaces an older one of the same station
             current_.mileage = p.Value(index);
             const auto same = std::find_if(readings_.begin(), readings_.end(),
-                                           [&](const StationReading& r) { return r.name == current_.name; });
+                                           [&](const Held& h) { return h.reading.name == current_.name; });
             if (same != readings_.end())
-                *same = current_;
+                *same = {current_, Clock::Now()};
             else
-                readings_.push_back(current_);
+                readings_.push_back({current_, Clock::Now()});
             break;
         }
         case kHypoLatitude:
@@ -156,8 +213,9 @@ void PipeStrainProgram::OnParameter(std::int32_t index) {
             break;
         case kCalculate: {
             const std::lock_guard lock(mutex_);
-            jobs_.push_back(
-                {readings_, hypocentre_, p.Value(kAlgorithm) == 1 ? Combination::Vector : Combination::Amplitude});
+            jobs_.push_back({Waiting(), hypocentre_,
+                             p.Value(kAlgorithm) == 1 ? Combination::Vector : Combination::Amplitude, Clock::WallNow(),
+                             p.Value(kSaveProtocol) == 1, p.Value(kShowProtocol) == 1});
             RequestCompute();
             break;
         }
@@ -179,6 +237,11 @@ void PipeStrainProgram::Compute(const UnitParameters&, UnitOutput& out, std::sto
         if (stop.stop_requested()) return;
         out.Post(UnitResult::Text(kStatusKind, QStringLiteral("Расчёт НДС трубных секций")));
         out.Post(FloatBlock(kProgressBlock, kProgressKind, 0));
+        if (IsNoHypocentre(job.hypocentre)) {
+            out.Post(UnitResult::Text(kStatusKind, QStringLiteral("Нет данных об эпицентре для расчёта")));
+            out.Post(IntBlock(kEndKind, 0));
+            continue;
+        }
         const Profile p = SectionStress(job.readings, job.hypocentre, job.combination);
         if (p.mileage.empty()) {
             out.Post(UnitResult::Text(kStatusKind, QStringLiteral("Нет данных сейсмостанций для расчёта")));
@@ -198,6 +261,13 @@ void PipeStrainProgram::Compute(const UnitParameters&, UnitOutput& out, std::sto
         out.Post(UnitResult::Floats(kLimit2Kind, p.limit2));
         out.Post(UnitResult::Floats(kLimit3Kind, p.limit3));
         out.Post(UnitResult::Floats(kEnvelopeKind, envelope_));
+        if (job.save) {
+            const QString path = ProtocolPath(job.asked);
+            CreateFolderTree(JoinPath(UserDataFolder(), QStringLiteral("PipeStrain")));
+            WriteProgramResult(Name(), path,
+                               ProtocolText(job.asked, job.combination, job.hypocentre, job.readings, p, envelope_));
+            if (job.show) out.Post(UnitResult::Text(kStatusKind, QStringLiteral("Протокол расчёта: ") + path));
+        }
         out.Post(FloatBlock(kProgressBlock, kProgressKind, 100));
         out.Post(UnitResult::Text(kStatusKind, QStringLiteral("Расчёт НДС завершён")));
         out.Post(IntBlock(kEndKind, 1));

@@ -3,8 +3,10 @@
 // the buried pipe, and the stress from it, against three limits of the pipe's steel. How: docs/units/pipe-strain.md.
 #pragma once
 
+#include "platform/window/clock.h"
 #include "suite/units/frame/unit_program.h"
 
+#include <QDateTime>
 #include <QString>
 
 #include <array>
@@ -44,6 +46,14 @@ enum class Combination { Amplitude, Vector };  // the largest axis, or the vecto
 struct Profile {
     std::vector<float> mileage, stress, limit1, limit2, limit3;  // km, MPa
 };
+
+// The region's "one or two stations only" result: every figure 0. It names no hypocentre.
+bool IsNoHypocentre(const Hypocentre& h);
+
+// The protocol of one calculation: the hypocentre, the stations and the sections with their stress, limits and
+// envelope, one line each, numbers in the C locale, CR LF line ends.
+QString ProtocolText(const QDateTime& when, Combination c, const Hypocentre& h,
+                     std::span<const StationReading> readings, const Profile& p, std::span<const float> envelope);
 
 // Peak ground velocity of one reading, m/s: a·T/2π per axis, combined by the largest or the vector sum; axes with a
 // period or acceleration that is not a positive number do not count.
@@ -86,11 +96,20 @@ private:
         std::vector<pipe_strain::StationReading> readings;
         pipe_strain::Hypocentre hypocentre;
         pipe_strain::Combination combination = pipe_strain::Combination::Amplitude;
+        QDateTime asked;  // when the calculation was asked for: the protocol's time and name
+        bool save = false, show = false;
     };
+    struct Held {
+        pipe_strain::StationReading reading;
+        Clock::Ms at;  // when it arrived
+    };
+
+    // The readings that are still waiting for their event: all of them with a wait time of 0 or less.
+    std::vector<pipe_strain::StationReading> Waiting() const;
 
     // GUI thread only.
     pipe_strain::StationReading current_;
-    std::vector<pipe_strain::StationReading> readings_;
+    std::vector<Held> readings_;
     pipe_strain::Hypocentre hypocentre_;
 
     std::mutex mutex_;  // the jobs handed to the worker

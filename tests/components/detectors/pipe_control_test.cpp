@@ -8,6 +8,12 @@
 #include "tests/components/detectors/seismic_network_fixture.h"
 #include "tests/support/rig.h"
 
+#include "platform/files/paths.h"
+#include "platform/files/settings.h"
+
+#include <QDir>
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -126,13 +132,112 @@ TEST_F(PipeControlTest, StationsAndARegionGiveTheSectionsAndTheirLimits) {
     EXPECT_FLOAT_EQ(c.SentOn(kProgressOut).back().AsFloat(), 100);
     ASSERT_EQ(c.SentOn(kCalcOut).size(), 1u);
     EXPECT_EQ(c.SentOn(kCalcOut).back().AsInt(), 1);
-    // Each status block is delivered twice: two stages give four.
-    ASSERT_EQ(c.SentOn(kStatusOut).size(), 4u);
+    // Each status block is delivered twice: the start, the saved protocol and the end give six.
+    ASSERT_EQ(c.SentOn(kStatusOut).size(), 6u);
     const rig::Sent& typed = c.SentOn(kStatusOut).back();
     ASSERT_TRUE(typed.typed.has_value());
     ASSERT_NE(typed.typed->Text(), nullptr);
     EXPECT_EQ(*typed.typed->Text(), QStringLiteral("Расчёт НДС завершён"));
-    EXPECT_EQ(c.SentOn(kStatusOut)[2].AsInt(), typed.typed->Text()->size());
+    EXPECT_EQ(c.SentOn(kStatusOut)[4].AsInt(), typed.typed->Text()->size());
+}
+
+// Saving and showing are on by default: the protocol goes to a file, and the status names it.
+TEST_F(PipeControlTest, TheProtocolOfACalculationIsSavedAndNamed) {
+    rig::Instance& c = rig_.Make(kProgId);
+    rig_.Run(true);
+    Calculate(c);
+    const rig::Sent& named = c.SentOn(kStatusOut).at(3);
+    ASSERT_TRUE(named.typed.has_value() && named.typed->Text() != nullptr);
+    const QString prefix = QStringLiteral("Протокол расчёта: ");
+    ASSERT_TRUE(named.typed->Text()->startsWith(prefix)) << named.typed->Text()->toStdString();
+    QFile file(named.typed->Text()->mid(prefix.size()));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Протокол расчёта НДС трубных секций\r\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("\r\nСевер\t55.100000\t37.000000\t")));
+    EXPECT_TRUE(
+        text.contains(QStringLiteral("\r\nГипоцентр\tширота 55.050000\tдолгота 37.000000\tглубина, км 10.000")));
+    // Eleven sections, one line each, with the limits of the steel.
+    EXPECT_EQ(text.count(QStringLiteral("\t360.0\t460.0\t590.0\t")), 11);
+    EXPECT_TRUE(text.contains(QStringLiteral("\r\n10.000\t")));
+}
+
+// Off, nothing is written and the status has only its two stages; showing alone shows nothing.
+TEST_F(PipeControlTest, WithSavingOffNoProtocolIsWritten) {
+    const QDir folder(tv::JoinPath(tv::UserDataFolder(), QStringLiteral("PipeStrain")));
+    const auto protocols = [&folder] { return folder.entryList(QDir::Files).size(); };
+    const auto before = protocols();
+    rig::Instance& c = rig_.Make(kProgId);
+    ASSERT_EQ(c.Set(u"SaveProtocol", tv::VBool(false)), tv::HResult::Ok);
+    rig_.Run(true);
+    Calculate(c);
+    ASSERT_EQ(c.SentOn(kCalcOut).size(), 1u);
+    EXPECT_EQ(c.SentOn(kStatusOut).size(), 4u);
+    EXPECT_EQ(protocols(), before);
+}
+
+// The region's all-zero result ("one or two stations only") names no hypocentre: nothing is calculated.
+TEST_F(PipeControlTest, TheRegionsZeroResultIsNoHypocentre) {
+    rig::Instance& c = rig_.Make(kProgId);
+    rig_.Run(true);
+    Send(c, kSeismo, Station(55.0, 0, "Юг"));
+    Send(c, kSeismo, Station(55.1, 10, "Север"));
+    Bytes zero = Region(0, 0, 0);
+    seismo::WriteField(std::span(zero), seismo::region_result::kMagnitude, 0.0f);
+    schema::CloseStructure(zero);
+    Send(c, kEpicentre, zero);
+    Settle();
+    EXPECT_TRUE(c.SentOn(kStressOut).empty());
+    ASSERT_EQ(c.SentOn(kCalcOut).size(), 1u);
+    EXPECT_EQ(c.SentOn(kCalcOut).back().AsInt(), 0);
+    ASSERT_TRUE(c.SentOn(kStatusOut).back().typed.has_value());
+    EXPECT_EQ(*c.SentOn(kStatusOut).back().typed->Text(), QStringLiteral("Нет данных об эпицентре для расчёта"));
+}
+
+// The wait time goes to the unit truncated toward zero; the unit leaves out readings older than that many seconds.
+// A reading 2.5 s old is kept for 3 s and more, and for no limit (0 or less, or what no integer holds).
+TEST_F(PipeControlTest, TheWaitTimeIsTruncatedAndAgesTheReadings) {
+    const struct {
+        float wait;
+        bool calculated;
+    } cases[] = {{2.9f, false}, {3.0f, true},     {-2.9f, true}, {0, true},
+                 {NAN, true},   {INFINITY, true}, {3e9f, true},  {-3e9f, true}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.wait);
+        rig::Instance& c = rig_.Make(kProgId);
+        ASSERT_EQ(c.Set(u"SaveProtocol", tv::VBool(false)), tv::HResult::Ok);
+        rig_.Run(true);
+        c.Send(kWait, k.wait);
+        Send(c, kSeismo, Station(55.0, 0, "Юг"));
+        Send(c, kSeismo, Station(55.1, 10, "Север"));
+        rig_.Wait(2500);
+        Send(c, kEpicentre, Region(55.05, 37, 10));
+        for (int i = 0; i < 5; ++i) {
+            rig_.Wait(0);
+            tv::units::WaitForIdle();
+        }
+        rig_.Wait(0);
+        ASSERT_EQ(c.SentOn(kCalcOut).size(), 1u);
+        EXPECT_EQ(c.SentOn(kCalcOut).back().AsInt(), k.calculated ? 1 : 0);
+        rig_.Run(false);
+        rig_.Destroy(&c);
+    }
+}
+
+// A block longer than the 500,000 elements of the output buffer is cut to them: 600,001 sections of 1 km.
+TEST_F(PipeControlTest, ALongerBlockIsCutToTheBuffer) {
+    rig::Instance& c = rig_.Make(kProgId);
+    ASSERT_EQ(c.Set(u"SaveProtocol", tv::VBool(false)), tv::HResult::Ok);
+    rig_.Run(true);
+    Send(c, kSeismo, Station(55.0, 0, "Юг"));
+    Send(c, kSeismo, Station(55.1, 600'000, "Север"));
+    Send(c, kEpicentre, Region(55.05, 37, 10));
+    Settle();
+    ASSERT_EQ(c.SentOn(kMileageOut).size(), 1u);
+    EXPECT_EQ(c.SentOn(kMileageOut).back().count, 500'000);
+    EXPECT_FLOAT_EQ(c.SentOn(kMileageOut).back().array.FloatAt(499'999), 499'999);
+    EXPECT_EQ(c.SentOn(kStressOut).back().count, 500'000);
+    EXPECT_EQ(c.SentOn(kEnvelopeOut).back().count, 500'000);
 }
 
 // Every calculation brings its own stations (the unit is cleared after each); the envelope keeps each section's
@@ -169,6 +274,20 @@ TEST_F(PipeControlTest, StructuresOfAnotherTypeOrPinAreIgnored) {
 
 // Equal X and Y make the vector sum √2 times the largest axis; the choice survives saving and opening.
 TEST_F(PipeControlTest, ASavedProjectKeepsTheAlgorithmAndItsNumber) {
+    // The exchange alone, with no setter after it, as a project whose typed properties were not stored.
+    {
+        rig::Instance& saved = rig_.Make(kProgId);
+        ASSERT_EQ(saved.Set(u"Algorithm", QStringLiteral("Векторный")), tv::HResult::Ok);
+        tv::PropertyStream stream;
+        saved.Scheme().Save(stream);
+        rig::Instance& loaded = rig_.MakeFromExchange(kProgId, stream);
+        rig_.Run(true);
+        Calculate(loaded);
+        rig_.Run(false);
+        ASSERT_EQ(loaded.SentOn(kStressOut).size(), 1u);
+        EXPECT_NEAR(loaded.SentOn(kStressOut).back().Floats()[0],
+                    std::sqrt(2.0) * 206000 / (2 * std::numbers::pi) / 6800, 1e-4);
+    }
     rig::Instance& first = rig_.Make(kProgId);
     EXPECT_EQ(first.Get(u"Algorithm")->ToText(), QStringLiteral("Амплитудный"));
     ASSERT_EQ(first.Set(u"Algorithm", QStringLiteral("Векторный")), tv::HResult::Ok);

@@ -35,7 +35,7 @@ inline std::vector<std::uint8_t> StationAt(double lat, double lon, double alt, d
     WriteField(std::span(r), station_result::kMainPeriod + 8, 1.0f);
     WriteField(std::span(r), station_result::kMagnA, 2.0f);
     WriteField(std::span(r), station_result::kMagnB, 2.3f);
-    WriteShortName(r, station_result::kShortName, name);
+    WriteShortNameText(r, station_result::kShortName, QString::fromStdString(name));  // UTF-8 in, code page 1251 out
     const auto whole = static_cast<std::int64_t>(std::floor(arrival));
     TimeStamp(kNetworkEpoch + whole, static_cast<std::uint32_t>(std::lround((arrival - whole) * 1e9)))
         .Write(std::span(r).subspan(kTimeStampOffset, 16));

@@ -12,6 +12,8 @@ constexpr double kGradientStep = 0.1;  // in the user's units, whatever the arra
 constexpr double kSmallestStep = 0.1;
 constexpr double kShortestWindow = 2;
 constexpr int kSoundPasses = 201, kSoundTrials = 201;
+// A bound on the four-sensor descent, far beyond what a finite geometry needs, against a misfit that keeps falling.
+constexpr int kMostDescentPasses = 100000;
 
 // The unit direction of the misfit's rise at (x, y) by central differences; zero where it is flat.
 template <typename Misfit>
@@ -37,7 +39,7 @@ void ComputeStationGeometry(StationRecord& station) {
     station.centreY = (s[0].y + s[1].y + s[2].y + s[3].y) * 0.25;
     station.meanDistance = sum / 6;
     station.window = 5 * station.meanDistance / station.speed;
-    // A speed of 0 or below gives no meaningful window; the shortest one serves then.
+    // A negative speed gives no meaningful window, and the shortest one serves then; a speed of 0 leaves it infinite.
     if (!(station.window >= kShortestWindow)) station.window = kShortestWindow;
 }
 
@@ -79,8 +81,15 @@ void SearchSourcePoint(StationRecord& station) {
     double x = start.x, y = start.y;
     double step = station.meanDistance * 0.25;
     double best = ConicMisfit(station, x, y);
+    station.pointX = x;
+    station.pointY = y;
+    // An infinite step never halves below the smallest one, and a NaN misfit is never bettered.
+    if (!std::isfinite(step) || !std::isfinite(best)) {
+        station.solved = false;
+        return;
+    }
     const auto misfit = [&station](double px, double py) { return ConicMisfit(station, px, py); };
-    while (step > kSmallestStep) {
+    for (int pass = 0; pass < kMostDescentPasses && step > kSmallestStep; ++pass) {
         const auto [gx, gy] = Downhill(misfit, x, y);
         bool moved = false;
         while (step > kSmallestStep) {
@@ -99,12 +108,12 @@ void SearchSourcePoint(StationRecord& station) {
     }
     station.pointX = x;
     station.pointY = y;
-    station.solved = true;
+    station.solved = std::isfinite(x) && std::isfinite(y);
 }
 
 SourcePoint LocateSoundSource(std::span<const float> x, std::span<const float> y, std::span<const float> t,
                               float speed) {
-    const std::size_t n = std::min({x.size(), y.size(), t.size()});
+    const std::size_t n = std::min({x.size(), y.size(), t.size(), kMostMicrophones});
     if (n < 2) return {};
     std::vector<Conic<float>> conics;
     conics.reserve(n * (n - 1) / 2);

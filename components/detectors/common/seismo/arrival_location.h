@@ -70,12 +70,16 @@ void BuildPairConics(StationRecord& station);
 double ConicMisfit(const StationRecord& station, double x, double y);
 // The number (1 to 4) of the sensor with the smallest arrival time; equal times keep the lower number.
 int FirstArrival(const StationRecord& station);
-// The descent from the first arrival's sensor; writes the point and sets the solved flag.
+// The descent from the first arrival's sensor; writes the point and sets the solved flag. A geometry whose mean
+// distance or misfit is no finite number gives the first sensor's place, unsolved.
 void SearchSourcePoint(StationRecord& station);
 
 // The sound source among any number of microphones: the conics of all pairs in single precision, the descent from the
 // first microphone that the sound reached, bounded to 201 passes of at most 201 trials each. The spans hold the same
-// number (at least 2) of elements; t holds the arrival times, speed is in coordinate units per time unit.
+// number (at least 2) of elements; t holds the arrival times, speed is in coordinate units per time unit. Only the
+// first kMostMicrophones take part: the cost grows with the square of their number, and the call runs on the GUI
+// thread.
+inline constexpr std::size_t kMostMicrophones = 64;
 struct SourcePoint {
     float x = 0, y = 0;
 };

@@ -58,7 +58,10 @@ SearchBox StationBox(const SearchStation& s) {
     return box;
 }
 
+// The grid points along an axis; none for an extent that is no finite number (the box is clipped to the globe, so a
+// finite one is small).
 std::int64_t Count(double extent, double step) {
+    if (!(extent >= 0 && std::isfinite(extent))) return 0;
     return 1 + static_cast<std::int64_t>(std::trunc(extent / step));
 }
 
@@ -161,7 +164,7 @@ void CFindHypo::WriteZeroResult(double reference) {
     schema::CloseStructure(diagnostic_);
 }
 
-std::int32_t CFindHypo::Run(const std::vector<StructureBytes>& list) {
+std::int32_t CFindHypo::Run(const std::vector<StructureBytes>& list, std::stop_token stop) {
     const bool verbose = debug.load();
     if (verbose) Debug(QStringLiteral("ULMAR: FindHypo start SIMPLEX"));
     gridSize_ = 0;
@@ -219,6 +222,7 @@ std::int32_t CFindHypo::Run(const std::vector<StructureBytes>& list) {
     bool found = false;
     std::vector<double> distances(stations.size());
     for (std::int64_t i = 0; i < nLat && timeUsable; ++i) {
+        if (stop.stop_requested()) return kStopped;
         const double lat = box.latitude.Minimum() + static_cast<double>(i) * kLatitudeStep;
         for (std::int64_t j = 0; j < nLon; ++j) {
             const double lon = box.longitude.Minimum() + static_cast<double>(j) * kLongitudeStep;

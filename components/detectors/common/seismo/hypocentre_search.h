@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <span>
+#include <stop_token>
 #include <vector>
 
 namespace jov::detectors::seismo {
@@ -63,8 +64,10 @@ public:
     std::int32_t WriteConfiguration();
     // Searches over the station results (full station result structures) and fills the diagnostic and result
     // structures; 0. Throws jov::Exception when a time cannot be converted. Stations without a P velocity take no
-    // part; with fewer than three left, or no accepted grid point, the result is all zero.
-    std::int32_t Run(const std::vector<StructureBytes>& stations);
+    // part; with fewer than three left, or no accepted grid point, the result is all zero. A stop asked for ends the
+    // search between two latitudes with kStopped and the structures as they were.
+    static constexpr std::int32_t kStopped = 1;
+    std::int32_t Run(const std::vector<StructureBytes>& stations, std::stop_token stop = {});
 
     std::span<const std::uint8_t> ConfigStructure() const { return config_; }
     std::span<const std::uint8_t> DiagnosticStructure() const { return diagnostic_; }

@@ -2,6 +2,11 @@
 // and the tools that edit them rely on (their misspellings included).
 #include "components/detectors/common/seismo/network_structures.h"
 
+#include "components/detectors/common/seismo/false_event.h"
+#include "components/detectors/common/seismo/station_decision.h"
+#include "components/structures/common/structure_tools.h"
+#include "platform/files/cp1251.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -168,6 +173,33 @@ std::string ReadShortName(std::span<const std::uint8_t> s, std::size_t offset) {
     if (offset > s.size() || s.size() - offset < kShortNameSize) return {};
     const char* field = reinterpret_cast<const char*>(s.data() + offset);
     return std::string(field, strnlen(field, kShortNameSize));
+}
+
+void WriteShortNameText(std::span<std::uint8_t> s, std::size_t offset, const QString& name) {
+    const QByteArray bytes = tv::EncodeCp1251(name);
+    WriteShortName(s, offset, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+}
+
+QString ReadShortNameText(std::span<const std::uint8_t> s, std::size_t offset) {
+    const std::string bytes = ReadShortName(s, offset);
+    return tv::DecodeCp1251(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+}
+
+std::optional<std::vector<std::uint8_t>> CopyStructureAs(std::span<const std::uint8_t> incoming, std::uint16_t id,
+                                                         std::uint32_t size) {
+    namespace schema = jov::configuration::schema;
+    if (!schema::IsStructureValid(incoming)) return std::nullopt;
+    std::vector<std::uint8_t> copy(size);
+    try {
+        schema::OpenStructure(copy, TypeWord(id), size);
+        schema::CloseStructure(copy);
+        schema::CopyStructure(copy, incoming);
+        if (!schema::IsStructureValid(copy)) return std::nullopt;
+        StructureDate(copy);  // a stamp that cannot be a date is no record either
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    return copy;
 }
 
 }  // namespace jov::detectors::seismo

@@ -3,11 +3,15 @@
 // the schema texts that the structure log registers.
 #pragma once
 
+#include <QString>
+
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace jov::detectors::seismo {
 
@@ -61,5 +65,14 @@ void WriteField(std::span<std::uint8_t> s, std::size_t offset, T value);
 // A text field of 32 bytes: at most 31 bytes of the text, the rest zero.
 void WriteShortName(std::span<std::uint8_t> s, std::size_t offset, std::string_view name);
 std::string ReadShortName(std::span<const std::uint8_t> s, std::size_t offset);
+// The same for a name as the user gives it: 8-bit text in code page 1251, one byte a character, so that the cut at
+// 31 bytes never splits one.
+void WriteShortNameText(std::span<std::uint8_t> s, std::size_t offset, const QString& name);
+QString ReadShortNameText(std::span<const std::uint8_t> s, std::size_t offset);
+
+// A copy of an incoming structure in a blank one of the expected type and size: opened, closed, copied and checked
+// again. Nothing when the incoming one is invalid, does not fit, or bears a time stamp that is no date.
+std::optional<std::vector<std::uint8_t>> CopyStructureAs(std::span<const std::uint8_t> incoming, std::uint16_t id,
+                                                         std::uint32_t size);
 
 }  // namespace jov::detectors::seismo
