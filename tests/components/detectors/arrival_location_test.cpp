@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace jov::detectors::seismo {
@@ -153,6 +154,21 @@ TEST(ArrivalLocation, TinyArrayStaysOnTheFirstSensor) {
     EXPECT_EQ(station.pointY, 0.3);
 }
 
+// A geometry that is no finite number ends the descent at once, on the first sensor, unsolved: an infinite first step
+// never halves below the smallest, and a NaN misfit is never bettered.
+TEST(ArrivalLocation, NonFiniteGeometryEndsUnsolved) {
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+    for (const Point far : {Point{inf, 0}, Point{0, -inf}, Point{nan, 0}, Point{1e300, 1e300}}) {
+        SCOPED_TRACE(far.x);
+        StationRecord station = Station({{{0, 0}, {100, 0}, {0, 100}, far}}, {30, 40}, 1);
+        station.sensors[0].time = 0;  // the first arrival, so the start is a finite place
+        SearchSourcePoint(station);
+        EXPECT_FALSE(station.solved);
+        EXPECT_EQ(station.pointX, 0);
+        EXPECT_EQ(station.pointY, 0);
+    }
+}
+
 // The sound locator over any number of microphones, in single precision, with times of a source at a known point.
 TEST(SoundSourceLocation, SourceAmongMicrophonesIsLocated) {
     struct Case {
@@ -189,6 +205,18 @@ TEST(SoundSourceLocation, TinyArrayAndTooFewMicrophones) {
     const SourcePoint found = LocateSoundSource(x, y, t, 100);
     EXPECT_EQ(found.x, 0.3F);
     EXPECT_EQ(found.y, 0);
+    // Only the first 64 microphones take part: a source among them is found although 100,000 more, far away and
+    // with times that no source explains, follow.
+    std::vector<float> mx, my, mt;
+    for (int i = 0; i < 100'064; ++i) {
+        const float px = i < 64 ? static_cast<float>(10 * (i % 8)) : 1e4f,
+                    py = i < 64 ? static_cast<float>(10 * (i / 8)) : 0;
+        mx.push_back(px);
+        my.push_back(py);
+        mt.push_back(i < 64 ? std::hypot(px - 33.0f, py - 41.0f) / 340 : 0);
+    }
+    const SourcePoint among = LocateSoundSource(mx, my, mt, 340);
+    EXPECT_LT(std::hypot(among.x - 33.0f, among.y - 41.0f), 0.01 * std::hypot(70.0, 70.0));
     const std::vector<float> one{5};
     const SourcePoint none = LocateSoundSource(one, one, one, 100);
     EXPECT_EQ(none.x, 0);

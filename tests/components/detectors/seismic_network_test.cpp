@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -100,6 +101,15 @@ TEST(NetworkStructures, ShortNamesKeepThirtyOneBytesAndATerminator) {
     EXPECT_EQ(s[station_result::kShortName + 30], 0);
     // A field beyond the buffer is neither read nor written.
     EXPECT_EQ(ReadShortName(std::span(s).first(60), 40), "");
+
+    // A user's name goes in code page 1251, a byte a letter, so that 31 Cyrillic letters fit whole.
+    WriteShortNameText(s, station_result::kShortName, QStringLiteral("Жёлтый"));
+    EXPECT_EQ(ReadShortName(s, station_result::kShortName), "\xC6\xB8\xEB\xF2\xFB\xE9");
+    EXPECT_EQ(ReadShortNameText(s, station_result::kShortName), QStringLiteral("Жёлтый"));
+    const QString letters = QString(20, QChar(u'Ж')) + QString(20, QChar(u'я'));
+    WriteShortNameText(s, station_result::kShortName, letters);
+    EXPECT_EQ(ReadShortName(s, station_result::kShortName), std::string(20, '\xC6') + std::string(11, '\xFF'));
+    EXPECT_EQ(ReadShortNameText(s, station_result::kShortName), letters.left(31));
     EXPECT_EQ(ReadField<double>(std::span(s).first(76), 72), 0.0);
 }
 
@@ -365,6 +375,27 @@ TEST(HypocentreSearch, PolarAndHugeDistancesKeepTheGridBounded) {
     EXPECT_LE(search.LastGridSize(), 1u + 3600u * 60 * 50) << "bounded by the valid latitudes and longitudes";
     const double lat = ReadField<double>(search.ResultStructure(), findhypo_result::kLatitude);
     EXPECT_TRUE(lat >= -90 && lat <= 90);
+}
+
+// A stop asked for ends the search before its first latitude, leaving the structures as they were; a station at a
+// NaN place gives a box that is no number, and no grid at all.
+TEST(HypocentreSearch, AStopOrANaNBoxEndsTheSearch) {
+    const Network n = NetworkAround(55.47, 37.62);
+    CFindHypo search;
+    ASSERT_EQ(search.Run(Arrivals(n, GridSource(n))), kDone);
+    const std::vector<std::uint8_t> before(search.ResultStructure().begin(), search.ResultStructure().end());
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_EQ(search.Run(Arrivals(n, GridSource(n)), stop.get_token()), CFindHypo::kStopped);
+    EXPECT_EQ(search.LastGridSize(), 0u);
+    EXPECT_TRUE(std::ranges::equal(search.ResultStructure(), before));
+
+    auto list = Arrivals(n, GridSource(n));
+    WriteField(std::span(list[0]), station_result::kLatitude, std::numeric_limits<double>::quiet_NaN());
+    schema::CloseStructure(list[0]);
+    ASSERT_EQ(search.Run(list), kDone);
+    EXPECT_EQ(search.LastGridSize(), 0u);
+    EXPECT_EQ(ReadField<double>(search.ResultStructure(), findhypo_result::kLatitude), 0.0);
 }
 
 TEST(HypocentreSearch, BoxesAxesAndGeocentricPoints) {

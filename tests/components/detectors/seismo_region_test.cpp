@@ -171,6 +171,11 @@ TEST_F(SeismoRegionTest, SettingsKeepTheirLimitsAndSurviveAProject) {
     }
     r.Set(u"ShortName", QString(32, QLatin1Char('x')));
     EXPECT_EQ(r.Get(u"ShortName")->ToText().value_or(QString()), QStringLiteral("Region MSK"));
+    // In code page 1251 a Cyrillic letter takes one byte: 31 of them fit, 32 do not.
+    r.Set(u"ShortName", QString(31, QChar(u'Ю')));
+    EXPECT_EQ(r.Get(u"ShortName")->ToText().value_or(QString()), QString(31, QChar(u'Ю')));
+    r.Set(u"ShortName", QString(32, QChar(u'Я')));
+    EXPECT_EQ(r.Get(u"ShortName")->ToText().value_or(QString()), QString(31, QChar(u'Ю')));
     r.Set(u"ShortName", QString(31, QLatin1Char('y')));
     r.Set(u"MinLatitude", -95.0);
     EXPECT_EQ(r.Get(u"MinLatitude")->ToDouble(), -90.0);
@@ -191,13 +196,27 @@ TEST_F(SeismoRegionTest, SettingsKeepTheirLimitsAndSurviveAProject) {
     rig_.Run(false);
 }
 
-TEST_F(SeismoRegionTest, ClosingDuringASearchWaitsForIt) {
-    rig::Instance& r = rig_.Make(kProgId);
+// Closing stops the running search and waits for it; nothing of it reaches a region made afterwards, which
+// publishes its own result of the same stations once.
+TEST_F(SeismoRegionTest, ClosingDuringASearchStopsItAndTheNextRegionWorks) {
     const fixture::Network n = fixture::NetworkAround(55.47, 37.62);
+    rig::Instance& r = rig_.Make(kProgId);
+    rig_.Run(true);
     for (Bytes& s : fixture::Arrivals(n, {55.47, 37.62, -12000, 1000}))
         Send(r, std::move(s));
     rig_.Wait(100);  // the search starts
     rig_.Destroy(&r);
+
+    rig::Instance& next = rig_.Make(kProgId);
+    rig_.Run(true);
+    for (Bytes& s : fixture::Arrivals(n, {55.47, 37.62, -12000, 1000}))
+        Send(next, std::move(s));
+    rig_.Wait(150);  // the zero result of the first two, and the search of all three
+    rig_.Wait(150);
+    const auto results = SentOfType(next, seismo::kRegionResultId);
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(seismo::ReadField<double>(results[0], seismo::region_result::kLatitude), 0.0);
+    EXPECT_NEAR(seismo::ReadField<double>(results[1], seismo::region_result::kLatitude), 55.47, 0.1);
 }
 
 }  // namespace

@@ -226,6 +226,37 @@ TEST_F(SeismoStationTest, ResetKeepsEachSensorsHealth) {
     EXPECT_EQ(s.SentOn(kEventOut).size(), 1u) << "both sensors are still healthy";
 }
 
+// A Cyrillic name goes into the result in code page 1251, a byte a letter: its first 31 letters, whole.
+TEST_F(SeismoStationTest, ACyrillicNameIsCutToThirtyOneLetters) {
+    rig::Instance& s = rig_.Make(kProgId);
+    const QString name = QStringLiteral("Сейсмостанция северного участка трубопровода");
+    ASSERT_EQ(s.Set(u"Name", name), tv::HResult::Ok);
+    Healthy(s, 1);
+    Send(s, kEvents, Event(1, 100, 0.05f, 10));
+    ASSERT_EQ(s.SentOn(kEventOut).size(), 1u);
+    const Bytes r = BytesOf(s.SentOn(kEventOut).back());
+    EXPECT_EQ(seismo::ReadShortName(r, seismo::station_result::kShortName).size(), 31u);
+    EXPECT_EQ(seismo::ReadShortNameText(r, seismo::station_result::kShortName), name.left(31));
+}
+
+// The exchange alone, as a project without typed properties brings it back: the numbers follow the loaded texts.
+TEST_F(SeismoStationTest, TheExchangeAloneRestoresTheChoices) {
+    rig::Instance& saved = rig_.Make(kProgId);
+    ASSERT_EQ(saved.Set(u"Criterion", QStringLiteral("Мажоритарный")), tv::HResult::Ok);
+    ASSERT_EQ(saved.Set(u"OperationMode", QStringLiteral("Проверка датчиков")), tv::HResult::Ok);
+    tv::PropertyStream stream;
+    saved.Scheme().Save(stream);
+    rig::Instance& opened = rig_.MakeFromExchange(kProgId, stream);
+    Healthy(opened, 2);
+    Send(opened, kEvents, Event(1, 100, 0.05f, 10));
+    ASSERT_EQ(opened.SentOn(kEventOut).size(), 1u)
+        << "under unanimity one event of two healthy sensors would send nothing";
+    EXPECT_EQ(
+        seismo::ReadField<std::uint32_t>(BytesOf(opened.SentOn(kEventOut).back()), seismo::station_result::kTypeEvent),
+        0u)
+        << "no event type while the sensors are tested";
+}
+
 TEST_F(SeismoStationTest, ASavedProjectKeepsTheChoicesAndTheirNumbers) {
     rig::Instance& s = rig_.Make(kProgId);
     ASSERT_EQ(s.Set(u"Criterion", QStringLiteral("Мажоритарный")), tv::HResult::Ok);
