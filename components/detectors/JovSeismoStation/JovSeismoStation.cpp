@@ -172,9 +172,10 @@ private:
         settings_.*Field = v;
         SetModifiedFlag();
     }
-    bool GetNeedDebug() const { return debug_; }
-    void SetNeedDebug(bool on) {
-        debug_ = on;
+    // On when the low 16 bits are not 0; read back as 1 or 0.
+    tv::VBool GetNeedDebug() const { return tv::VBool::FromRaw(debug_ ? 1 : 0); }
+    void SetNeedDebug(tv::VBool on) {
+        debug_ = on.raw != 0;
         SetModifiedFlag();
     }
 
@@ -332,7 +333,15 @@ private:
         peaks_.PushToTimeWindow(*record);
         lastPeakDate_ = date;
         std::vector<std::uint8_t> station(seismo::kPeakAccelSize);
-        if (!peaks_.CombineStationPeaks(station)) return;
+        const auto observed = [&](double earliest, int window, std::span<const std::uint8_t> r) {
+            QString line = QString::asprintf("ULMAR STATION OBSER PEAK time %s    sensor %d    accel ",
+                                             DateText(earliest).toUtf8().constData(), window);
+            for (std::size_t j = 0; j < 4; ++j)
+                line += QString::asprintf("%.3f ", seismo::ReadField<float>(r, seismo::peak_accel::kPeakAccel + 4 * j));
+            Debug(line);
+        };
+        if (!peaks_.CombineStationPeaks(station, debug_ ? seismo::PeakWindowStore::PeakObserver(observed) : nullptr))
+            return;
         const float intensity = seismo::IntensityOf(peak(station, 3));
         seismo::WriteField(std::span(station), seismo::peak_accel::kIntensity, static_cast<std::uint32_t>(intensity));
         schema::CloseStructure(station);

@@ -4,6 +4,7 @@
 #include "components/detectors/common/lds_records.h"
 #include "suite/server/server.h"
 #include "suite/server/simulated_pipeline.h"
+#include "tests/components/detectors/debug_lines.h"
 #include "tests/support/rig.h"
 
 #include <QFile>
@@ -17,6 +18,7 @@
 namespace {
 
 namespace lds = jov::detectors::lds;
+using detector_test::DebugLines;
 using tv::server::Server;
 
 constexpr auto kProgId = u"JOV.LdsHydrophoneOne.1";
@@ -71,32 +73,6 @@ protected:
     std::int32_t device = -1;  // the pipeline's position in the device list
     QTemporaryDir folder;
     rig::Rig rig_;
-};
-
-// Collects what the components write to the debugger, from any thread, while it lives.
-class DebugLines {
-public:
-    DebugLines() {
-        sink_ = &lines_;
-        previous_ = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
-            std::lock_guard lock(mutex_);
-            sink_->append(text);
-        });
-    }
-    ~DebugLines() { qInstallMessageHandler(previous_); }
-    QStringList Lines() const {
-        std::lock_guard lock(mutex_);
-        return lines_;
-    }
-    int Count(const QString& pattern) const {
-        return static_cast<int>(Lines().filter(QRegularExpression(pattern)).size());
-    }
-
-private:
-    static inline std::mutex mutex_;
-    static inline QStringList* sink_ = nullptr;
-    QStringList lines_;
-    QtMessageHandler previous_ = nullptr;
 };
 
 TEST_F(HydrophoneTest, ItLearnsFiveMinutesThenReportsALeaksBurst) {

@@ -7,6 +7,7 @@
 #include "components/detectors/common/seismo/structure_log.h"
 #include "components/structures/common/structure_tools.h"
 #include "suite/clients/jov_path.h"
+#include "tests/components/detectors/debug_lines.h"
 #include "tests/support/rig.h"
 
 #include <QCoreApplication>
@@ -224,6 +225,32 @@ TEST_F(SeismoStationTest, ResetKeepsEachSensorsHealth) {
     EXPECT_EQ(s.SentOn(kEventOut).size(), 0u) << "the first sensor's event is gone";
     Send(s, kEvents, Event(1, 102, 0.05f, 10));
     EXPECT_EQ(s.SentOn(kEventOut).size(), 1u) << "both sensors are still healthy";
+}
+
+// The debug switch takes the low 16 bits of its value and reads back as 1 or 0; on, each peak that the combination
+// takes is shown with its window.
+TEST_F(SeismoStationTest, TheDebugSwitchAndThePeakLines) {
+    rig::Instance& s = rig_.Make(kProgId);
+    for (const auto& [set, expected] : {std::pair{0x10000, 0}, {-1, 1}, {1, 1}, {0x10001, 1}, {0, 0}}) {
+        ASSERT_EQ(s.Set(u"NeedDebug", tv::Variant(std::int32_t{set})), tv::HResult::Ok);
+        EXPECT_EQ(s.Get(u"NeedDebug")->ToInt32(), expected) << set;
+    }
+    ASSERT_EQ(s.Set(u"NeedDebug", tv::Variant(std::int32_t{1})), tv::HResult::Ok);
+    Healthy(s);
+    const detector_test::DebugLines debug;
+    Send(s, kRegular, Peak(1, 100, 0.02f));
+    Send(s, kRegular, Peak(2, 100, 0.03f));
+    EXPECT_EQ(debug.Count(QStringLiteral("OBSER PEAK")), 0);
+    Send(s, kRegular, Peak(3, 100, 0.10f));
+    ASSERT_EQ(s.SentOn(kRegularOut).size(), 1u);
+    const QStringList lines = debug.Lines().filter(QStringLiteral("OBSER PEAK"));
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(
+        QRegularExpression(
+            QStringLiteral(R"(^ULMAR STATION OBSER PEAK time \S.* {4}sensor 2 {4}accel 0\.100 0\.100 0\.100 0\.100 $)"))
+            .match(lines[2])
+            .hasMatch())
+        << lines[2].toStdString();
 }
 
 // A Cyrillic name goes into the result in code page 1251, a byte a letter: its first 31 letters, whole.

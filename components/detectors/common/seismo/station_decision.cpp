@@ -230,7 +230,7 @@ bool PeakWindowStore::PushToTimeWindow(std::span<const std::uint8_t> record) {
     return true;
 }
 
-bool PeakWindowStore::CombineStationPeaks(std::span<std::uint8_t> out) {
+bool PeakWindowStore::CombineStationPeaks(std::span<std::uint8_t> out, const PeakObserver& observed) {
     std::fill(out.begin(), out.end(), std::uint8_t{0});
     if (windows_.empty() || out.size() < kPeakAccelSize) return false;
     for (const auto& w : windows_)
@@ -241,6 +241,7 @@ bool PeakWindowStore::CombineStationPeaks(std::span<std::uint8_t> out) {
     std::vector<StructureBytes> set;
     for (auto& w : windows_) {
         set.push_back(w.front().bytes);
+        if (observed) observed(earliest, static_cast<int>(set.size() - 1), set.back());
         if (w.front().date == earliest) w.erase(w.begin());
     }
     try {

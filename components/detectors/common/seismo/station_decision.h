@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <span>
 #include <vector>
@@ -70,8 +71,9 @@ public:
     // Appends a peak record to its sensor's window; false when the sensor has none.
     bool PushToTimeWindow(std::span<const std::uint8_t> record);
     // One record of each window combined by the trimmed mean into `out` (an 80-byte buffer); false while a window
-    // is empty.
-    bool CombineStationPeaks(std::span<std::uint8_t> out);
+    // is empty. `observed`, when given, sees each record taken, with the earliest front time and its window's index.
+    using PeakObserver = std::function<void(double earliest, int window, std::span<const std::uint8_t> record)>;
+    bool CombineStationPeaks(std::span<std::uint8_t> out, const PeakObserver& observed = {});
 
     int WindowCount() const { return static_cast<int>(windows_.size()); }
     std::size_t WindowSize(int index) const { return windows_.at(static_cast<std::size_t>(index)).size(); }
