@@ -4,16 +4,15 @@
 // a set of one or two stations gives a result with a zero hypocentre.
 #include "base/component.h"
 #include "components/detectors/common/date_time_text.h"
+#include "components/detectors/common/seismo/component_log.h"
 #include "components/detectors/common/seismo/detector_schemas.h"
 #include "components/detectors/common/seismo/false_event.h"
 #include "components/detectors/common/seismo/hypocentre_search.h"
 #include "components/detectors/common/seismo/network_structures.h"
 #include "components/detectors/common/seismo/region_config.h"
-#include "components/detectors/common/seismo/structure_log.h"
 #include "components/structures/common/structure_tools.h"
 #include "platform/files/cp1251.h"
 #include "platform/window/work_queue.h"
-#include "suite/clients/jov_path.h"
 
 #include <QDebug>
 
@@ -28,7 +27,6 @@ namespace {
 namespace seismo = jov::detectors::seismo;
 namespace schema = jov::configuration::schema;
 
-constexpr int kPathControlId = 1701;
 enum Timer : std::uint32_t { kCalcTimer = 1, kZeroTimer = 2 };
 constexpr tv::Clock::Ms kTimerPeriod{100};
 
@@ -150,11 +148,7 @@ private:
     void OpenLog() {
         static const std::vector<std::vector<std::uint8_t>> compiled =
             seismo::CompileSchemas(seismo::RegionSchemaText());
-        tv::CDJovPath paths;
-        QString folder;
-        if (paths.Create(this, this, kPathControlId)) folder = paths.GetPath(QStringLiteral("DirSignal"));
-        paths.Destroy();
-        log_ = jov::logging::OpenProgramLog(folder, compiled);
+        log_ = seismo::OpenComponentLog(this, this, compiled);
     }
 
     // Only the common properties are exchanged; the host keeps the component's own by their names.
@@ -313,11 +307,7 @@ private:
     // Closed, logged and sent; a log that fails stops nothing.
     void SendStructure(std::span<std::uint8_t> s) {
         schema::CloseStructure(s);
-        if (log_ != nullptr) log_->Write(s);
-        tv::TypedValue value;
-        value.kind = jov::kind::kStructure;
-        value.SetDouble(-1.0);
-        value.payload = tv::Block(std::vector<std::uint8_t>(s.begin(), s.end()));
+        const tv::TypedValue value = seismo::LoggedStructure(log_.get(), s);
         SendTypedValue(kOutput, HelpString(), &value);
     }
 

@@ -9,13 +9,13 @@
 #include "components/detectors/common/date_time_text.h"
 #include "components/detectors/common/reader_worker.h"
 #include "components/detectors/common/seismo/block_processing.h"
+#include "components/detectors/common/seismo/component_log.h"
 #include "components/detectors/common/seismo/detector_config.h"
 #include "components/detectors/common/seismo/detector_schemas.h"
 #include "components/detectors/common/seismo/detector_structures.h"
 #include "components/detectors/common/seismo/detector_trigger.h"
 #include "components/detectors/common/seismo/event_analysis.h"
 #include "components/detectors/common/seismo/false_checks.h"
-#include "components/detectors/common/seismo/structure_log.h"
 #include "components/detectors/common/sensor_server.h"
 #include "components/detectors/common/wavelets.h"
 #include "components/structures/common/frame.h"
@@ -45,7 +45,6 @@ namespace seismo = jov::detectors::seismo;
 namespace schema = jov::configuration::schema;
 
 constexpr int kServerControlId = 1700;
-constexpr int kPathControlId = 1701;
 enum Timer : std::uint32_t { kPowerTimer = 1, kCalcTimer = 2, kFaultTimer = 3 };
 constexpr tv::Clock::Ms kPowerPeriod{20};
 constexpr tv::Clock::Ms kCalcPeriod{50};
@@ -475,13 +474,7 @@ private:
 
     // The log of this program: the suite's signal folder and the program's name. A log that cannot be opened
     // leaves the detector without one.
-    void OpenLog() {
-        tv::CDJovPath paths;
-        QString folder;
-        if (paths.Create(this, this, kPathControlId)) folder = paths.GetPath(QStringLiteral("DirSignal"));
-        paths.Destroy();
-        log_ = jov::logging::OpenProgramLog(folder, CompiledSchemas());
-    }
+    void OpenLog() { log_ = seismo::OpenComponentLog(this, this, CompiledSchemas()); }
 
     // Only the common properties are exchanged; the host keeps the component's own by their names.
     void DoPropExchange(tv::PropExchange& px) override {
@@ -1107,7 +1100,8 @@ private:
         in.debug = ImageUnsigned(Set::kSens, seismo::kNeedOutputDebug) != 0;
         if (ImageUnsigned(Set::kSens, seismo::kNeedDtu) != 0 && ImageUnsigned(Set::kSens, seismo::kNeedResult) == 0) {
             tv::CDJovPath paths;
-            if (paths.Create(this, this, kPathControlId)) in.dumpFolder = paths.GetPath(QStringLiteral("DirResult"));
+            if (paths.Create(this, this, seismo::kPathControlId))
+                in.dumpFolder = paths.GetPath(QStringLiteral("DirResult"));
             paths.Destroy();
         }
         noise_->SetSampleRate(rate_);

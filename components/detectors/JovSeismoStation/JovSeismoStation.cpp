@@ -4,14 +4,13 @@
 // it sends is written into the structure log first.
 #include "base/component.h"
 #include "components/detectors/common/date_time_text.h"
+#include "components/detectors/common/seismo/component_log.h"
 #include "components/detectors/common/seismo/detector_schemas.h"
 #include "components/detectors/common/seismo/detector_structures.h"
 #include "components/detectors/common/seismo/false_event.h"
 #include "components/detectors/common/seismo/network_structures.h"
 #include "components/detectors/common/seismo/station_decision.h"
-#include "components/detectors/common/seismo/structure_log.h"
 #include "components/structures/common/structure_tools.h"
-#include "suite/clients/jov_path.h"
 
 #include <QDebug>
 
@@ -24,8 +23,6 @@ namespace {
 namespace det = jov::detectors;
 namespace seismo = jov::detectors::seismo;
 namespace schema = jov::configuration::schema;
-
-constexpr int kPathControlId = 1701;
 
 constexpr std::array<const char*, 2> kCriteria = {"Единогласный", "Мажоритарный"};
 constexpr std::array<const char*, 4> kModes = {"Обнаружение", "Моделирование", "Проверка датчиков", "Отключена"};
@@ -218,11 +215,7 @@ private:
     void OpenLog() {
         static const std::vector<std::vector<std::uint8_t>> compiled =
             seismo::CompileSchemas(seismo::StationSchemaText());
-        tv::CDJovPath paths;
-        QString folder;
-        if (paths.Create(this, this, kPathControlId)) folder = paths.GetPath(QStringLiteral("DirSignal"));
-        paths.Destroy();
-        log_ = jov::logging::OpenProgramLog(folder, compiled);
+        log_ = seismo::OpenComponentLog(this, this, compiled);
     }
 
     void DoPropExchange(tv::PropExchange& px) override {
@@ -381,11 +374,7 @@ private:
 
     // Logged right before it is sent; a log that fails stops nothing.
     void Send(Pin pin, const tv::Block& block) {
-        if (log_ != nullptr) log_->Write(block.Bytes());
-        tv::TypedValue value;
-        value.kind = jov::kind::kStructure;
-        value.SetDouble(-1.0);
-        value.payload = block;
+        const tv::TypedValue value = seismo::LoggedStructure(log_.get(), block.Bytes());
         SendTypedValue(pin, HelpString(), &value);
     }
 

@@ -3,10 +3,9 @@
 // one was, and writes the check's result and diagnostic into the structure log.
 #include "base/component.h"
 #include "base/host_buffer.h"
+#include "components/detectors/common/seismo/component_log.h"
 #include "components/detectors/common/seismo/detector_schemas.h"
 #include "components/detectors/common/seismo/false_checks.h"
-#include "components/detectors/common/seismo/structure_log.h"
-#include "suite/clients/jov_path.h"
 
 #include <algorithm>
 #include <array>
@@ -17,7 +16,6 @@ namespace {
 
 namespace seismo = jov::detectors::seismo;
 
-constexpr int kPathControlId = 1701;
 constexpr std::size_t kCapacity = 500'000;
 constexpr std::size_t kThresholdOffset = 40;  // thresholdRatio in the configuration structure
 
@@ -96,13 +94,7 @@ private:
         OpenLog();
     }
 
-    void OpenLog() {
-        tv::CDJovPath paths;
-        QString folder;
-        if (paths.Create(this, this, kPathControlId)) folder = paths.GetPath(QStringLiteral("DirSignal"));
-        paths.Destroy();
-        log_ = jov::logging::OpenProgramLog(folder, Schemas());
-    }
+    void OpenLog() { log_ = seismo::OpenComponentLog(this, this, Schemas()); }
 
     // Nothing of its own is stored: the threshold and the switch start afresh with every project.
     void DoPropExchange(tv::PropExchange& px) override {

@@ -227,16 +227,21 @@ TEST_F(SeismoStationTest, ResetKeepsEachSensorsHealth) {
     EXPECT_EQ(s.SentOn(kEventOut).size(), 1u) << "both sensors are still healthy";
 }
 
-// The debug switch takes the low 16 bits of its value and reads back as 1 or 0; on, each peak that the combination
-// takes is shown with its window.
+// The debug switch is a 16-bit boolean that reads back as 1 or 0; on, each peak that the combination takes is shown
+// with its window.
 TEST_F(SeismoStationTest, TheDebugSwitchAndThePeakLines) {
     rig::Instance& s = rig_.Make(kProgId);
-    for (const auto& [set, expected] : {std::pair{0x10000, 0}, {-1, 1}, {1, 1}, {0x10001, 1}, {0, 0}}) {
-        ASSERT_EQ(s.Set(u"NeedDebug", tv::Variant(std::int32_t{set})), tv::HResult::Ok);
-        EXPECT_EQ(s.Get(u"NeedDebug")->ToInt32(), expected) << set;
+    for (const auto& [set, expected] : {std::pair<std::int16_t, std::int16_t>{-1, 1}, {1, 1}, {0x100, 1}, {0, 0}}) {
+        ASSERT_EQ(s.Set(u"NeedDebug", tv::VBool::FromRaw(set)), tv::HResult::Ok);
+        const std::optional<tv::Variant> got = s.Get(u"NeedDebug");
+        ASSERT_TRUE(got && got->Get<tv::VBool>() != nullptr);
+        EXPECT_EQ(got->Get<tv::VBool>()->raw, expected) << set;
     }
-    ASSERT_EQ(s.Set(u"NeedDebug", tv::Variant(std::int32_t{1})), tv::HResult::Ok);
-    Healthy(s);
+    ASSERT_EQ(s.Set(u"NeedDebug", tv::VBool(true)), tv::HResult::Ok);
+    Send(s, kEvents, Fault(1, 0, 10));
+    Send(s, kEvents, Fault(2, 0, 10));
+    Send(s, kEvents, Fault(3, 0, 10));
+    Send(s, kEvents, Fault(4, 4, 10));  // the fourth sensor has no window
     const detector_test::DebugLines debug;
     Send(s, kRegular, Peak(1, 100, 0.02f));
     Send(s, kRegular, Peak(2, 100, 0.03f));

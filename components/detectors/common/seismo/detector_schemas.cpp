@@ -5,6 +5,8 @@
 #include "components/structures/common/binary_schema.h"
 #include "components/structures/common/schema_text_parser.h"
 
+#include <string>
+
 namespace jov::detectors::seismo {
 
 namespace {
@@ -92,6 +94,10 @@ struct Ssm_str_FaultParam : 0x1001A {
   u32 sensorID { description "ID sensor" minimum 1 control 1 }
   u32 typeFault { description "The type of fault" control 1 }
 }
+)schema";
+
+// The peak record, which the station detector sends and the station combines.
+constexpr std::string_view kPeakText = R"schema(
 struct Ssm_str_PeakAccel : 0x1003B {
   u32 sensorID { description "ID sensor" control 1 }
   u32 quality { description "The quality of data" control 1 }
@@ -130,8 +136,13 @@ struct Ssm_dia_Algr_EUC_2 : 0x10052 {
 
 }  // namespace
 
+std::string_view PeakRecordSchemaText() {
+    return kPeakText;
+}
+
 std::string_view DetectorSchemaText() {
-    return kText;
+    static const std::string text = std::string(kText) + std::string(kPeakText);
+    return text;
 }
 
 std::string_view ClickCheckSchemaText() {

@@ -10,6 +10,8 @@
 namespace jov::detectors::seismo {
 
 std::string_view DetectorSchemaText();
+// The peak record's schema alone, the last of the detector's, which the station registers too.
+std::string_view PeakRecordSchemaText();
 
 // The unipolar-click check's configuration and diagnostic, which the components that run the check alone register.
 std::string_view ClickCheckSchemaText();

@@ -2,6 +2,7 @@
 #include "components/detectors/common/seismo/detector_structures.h"
 
 #include "components/detectors/common/seismo/false_event.h"
+#include "components/detectors/common/seismo/structure_fields.h"
 #include "components/structures/common/frame.h"
 #include "components/structures/common/structure_tools.h"
 
@@ -12,11 +13,6 @@ namespace jov::detectors::seismo {
 namespace {
 
 namespace schema = jov::configuration::schema;
-
-template <class T>
-void Put(std::span<std::uint8_t> s, std::size_t offset, T v) {
-    std::memcpy(s.subspan(offset, sizeof(T)).data(), &v, sizeof(T));
-}
 
 void Stamp(std::span<std::uint8_t> s, double date) {
     try {
@@ -38,34 +34,34 @@ std::string EventTypeName(std::int32_t type) {
 
 void OpenEventParam(std::span<std::uint8_t> s, std::uint32_t sensorId) {
     schema::OpenStructure(s, TypeWord(kEventParamId), kEventParamSize);
-    Put(s, event_param::kSensorId, sensorId);
-    Put(s, event_param::kTypeEvent, std::int32_t(kStartEvent));
-    Put(s, event_param::kDTps, -1.0);
+    WriteField(s, event_param::kSensorId, sensorId);
+    WriteField(s, event_param::kTypeEvent, std::int32_t(kStartEvent));
+    WriteField(s, event_param::kDTps, -1.0);
     schema::CloseStructure(s);
 }
 
 void ResetEventParam(std::span<std::uint8_t> s, std::int32_t type, double date) {
-    Put(s, event_param::kTypeEvent, type);
+    WriteField(s, event_param::kTypeEvent, type);
     for (std::size_t i = 0; i < 4; ++i) {
-        Put(s, event_param::kPeakAccel + 4 * i, 0.0f);
-        Put(s, event_param::kPeakMotion + 4 * i, 0.0f);
-        Put(s, event_param::kMainPeriod + 4 * i, 0.0f);
+        WriteField(s, event_param::kPeakAccel + 4 * i, 0.0f);
+        WriteField(s, event_param::kPeakMotion + 4 * i, 0.0f);
+        WriteField(s, event_param::kMainPeriod + 4 * i, 0.0f);
     }
-    Put(s, event_param::kDTps, -1.0);
+    WriteField(s, event_param::kDTps, -1.0);
     Stamp(s, date);
     schema::CloseStructure(s);
 }
 
 void WriteEventMeasurement(std::span<std::uint8_t> s, std::int32_t type, const EventMeasurement& m) {
-    Put(s, event_param::kTypeEvent, type);
+    WriteField(s, event_param::kTypeEvent, type);
     for (std::size_t i = 0; i < 4; ++i) {
-        Put(s, event_param::kPeakAccel + 4 * i, m.peakAccel[i]);
-        Put(s, event_param::kPeakMotion + 4 * i, m.peakMotion[i]);
+        WriteField(s, event_param::kPeakAccel + 4 * i, m.peakAccel[i]);
+        WriteField(s, event_param::kPeakMotion + 4 * i, m.peakMotion[i]);
     }
     for (std::size_t i = 0; i < 3; ++i)
-        Put(s, event_param::kMainPeriod + 4 * i, m.mainPeriod[i]);
-    Put(s, event_param::kMainPeriod + 12, 0.0f);
-    Put(s, event_param::kDTps, m.dTps);
+        WriteField(s, event_param::kMainPeriod + 4 * i, m.mainPeriod[i]);
+    WriteField(s, event_param::kMainPeriod + 12, 0.0f);
+    WriteField(s, event_param::kDTps, m.dTps);
     schema::CloseStructure(s);
 }
 
@@ -77,27 +73,27 @@ std::int32_t EventTypeOf(std::span<const std::uint8_t> s) {
 
 void OpenFaultParam(std::span<std::uint8_t> s, std::uint32_t sensorId) {
     schema::OpenStructure(s, TypeWord(kFaultParamId), kFaultParamSize);
-    Put(s, fault_param::kSensorId, sensorId);
-    Put(s, fault_param::kTypeFault, std::uint32_t(kFaultUnset));
+    WriteField(s, fault_param::kSensorId, sensorId);
+    WriteField(s, fault_param::kTypeFault, std::uint32_t(kFaultUnset));
     schema::CloseStructure(s);
 }
 
 void WriteFault(std::span<std::uint8_t> s, std::uint32_t code, double date) {
-    Put(s, fault_param::kTypeFault, code);
+    WriteField(s, fault_param::kTypeFault, code);
     Stamp(s, date);
     schema::CloseStructure(s);
 }
 
 void OpenPeakAccel(std::span<std::uint8_t> s, std::uint32_t sensorId) {
     schema::OpenStructure(s, TypeWord(kPeakAccelId), kPeakAccelSize);
-    Put(s, peak_accel::kSensorId, sensorId);
+    WriteField(s, peak_accel::kSensorId, sensorId);
     schema::CloseStructure(s);
 }
 
 void WritePeakAccel(std::span<std::uint8_t> s, const std::array<float, 4>& peaks, std::int64_t seconds,
                     std::uint32_t nanoseconds) {
     for (std::size_t i = 0; i < 4; ++i)
-        Put(s, peak_accel::kPeakAccel + 4 * i, peaks[i]);
+        WriteField(s, peak_accel::kPeakAccel + 4 * i, peaks[i]);
     TimeStamp(seconds, nanoseconds < 1000000000u ? nanoseconds : 0).Write(s.subspan(kTimeStampOffset, kTimeStampSize));
     schema::CloseStructure(s);
 }

@@ -2,6 +2,7 @@
 // and the tools that edit them rely on (their misspellings included).
 #include "components/detectors/common/seismo/network_structures.h"
 
+#include "components/detectors/common/seismo/detector_schemas.h"
 #include "components/detectors/common/seismo/false_event.h"
 #include "components/detectors/common/seismo/station_decision.h"
 #include "components/structures/common/structure_tools.h"
@@ -74,13 +75,6 @@ struct Ssm_str_res_Station : 0x1002D {
     control 1 }
   end_group
 }
-struct Ssm_str_PeakAccel : 0x1003B {
-  u32 sensorID { description "ID sensor" control 1 }
-  u32 quality { description "The quality of data" control 1 }
-  f32 peakAccelXYZA[4] { description "The peak value of the acceleration (0 - x, 1 - y, 2 - z, 3 - ampl), m/c2"
-    control 1 }
-  u32 Intensity { description "Intensity, MSK-64" default 0 minimum 0 maximum 12 control 1 }
-}
 )schema";
 
 constexpr std::string_view kRegionText = R"schema(
@@ -133,34 +127,13 @@ struct Ssm_cfg_Algr_FindHypo : 0x10041 {
 }  // namespace
 
 std::string_view StationSchemaText() {
-    return kStationText;
+    static const std::string text = std::string(kStationText) + std::string(PeakRecordSchemaText());
+    return text;
 }
 
 std::string_view RegionSchemaText() {
     return kRegionText;
 }
-
-template <typename T>
-T ReadField(std::span<const std::uint8_t> s, std::size_t offset) {
-    T value{};
-    if (offset <= s.size() && s.size() - offset >= sizeof(T)) std::memcpy(&value, s.data() + offset, sizeof(T));
-    return value;
-}
-
-template <typename T>
-void WriteField(std::span<std::uint8_t> s, std::size_t offset, T value) {
-    if (offset <= s.size() && s.size() - offset >= sizeof(T)) std::memcpy(s.data() + offset, &value, sizeof(T));
-}
-
-template float ReadField<float>(std::span<const std::uint8_t>, std::size_t);
-template double ReadField<double>(std::span<const std::uint8_t>, std::size_t);
-template std::uint32_t ReadField<std::uint32_t>(std::span<const std::uint8_t>, std::size_t);
-template std::int32_t ReadField<std::int32_t>(std::span<const std::uint8_t>, std::size_t);
-template std::int64_t ReadField<std::int64_t>(std::span<const std::uint8_t>, std::size_t);
-template void WriteField<float>(std::span<std::uint8_t>, std::size_t, float);
-template void WriteField<double>(std::span<std::uint8_t>, std::size_t, double);
-template void WriteField<std::uint32_t>(std::span<std::uint8_t>, std::size_t, std::uint32_t);
-template void WriteField<std::int32_t>(std::span<std::uint8_t>, std::size_t, std::int32_t);
 
 void WriteShortName(std::span<std::uint8_t> s, std::size_t offset, std::string_view name) {
     if (offset > s.size() || s.size() - offset < kShortNameSize) return;

@@ -3,6 +3,8 @@
 // the schema texts that the structure log registers.
 #pragma once
 
+#include "components/detectors/common/seismo/structure_fields.h"
+
 #include <QString>
 
 #include <cstddef>
@@ -57,11 +59,6 @@ std::string_view StationSchemaText();
 // configuration.
 std::string_view RegionSchemaText();
 
-// Little-endian fields of a structure; reads and writes outside the span do nothing (a read gives 0).
-template <typename T>
-T ReadField(std::span<const std::uint8_t> s, std::size_t offset);
-template <typename T>
-void WriteField(std::span<std::uint8_t> s, std::size_t offset, T value);
 // A text field of 32 bytes: at most 31 bytes of the text, the rest zero.
 void WriteShortName(std::span<std::uint8_t> s, std::size_t offset, std::string_view name);
 std::string ReadShortName(std::span<const std::uint8_t> s, std::size_t offset);
