@@ -165,7 +165,10 @@ private:
             lastLabel_ = in.label;
             ++count_;
             if (count_ == 1) {
-                SetTimer(kWindowTimer, static_cast<tv::Clock::Ms>(timeInterval_ * 1000));
+                // An interval beyond what a timer holds (infinity too) waits as long as one can.
+                constexpr double kLongestMs = 0x7FFFFFFF;
+                SetTimer(kWindowTimer,
+                         static_cast<tv::Clock::Ms>(std::min(static_cast<double>(timeInterval_) * 1000, kLongestMs)));
             } else if (count_ == solver_.Stations()) {
                 KillTimer(kWindowTimer);
                 SolveAndSend();

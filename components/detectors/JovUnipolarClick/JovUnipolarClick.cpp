@@ -96,7 +96,7 @@ private:
 
     void OpenLog() { log_ = seismo::OpenComponentLog(this, this, Schemas()); }
 
-    // Nothing of its own is stored: the threshold and the switch start afresh with every project.
+    // Only the common properties are exchanged; the host keeps the threshold and the switch by their names.
     void DoPropExchange(tv::PropExchange& px) override {
         ExchangeBaseProperties(px, 0x30000);
         ClearExchangeBaseFlag();

@@ -49,9 +49,20 @@ TEST(NearEpicentre, SourceAmongFourSensorsIsLocatedWithItsTime) {
         EXPECT_LT(miss, 0.01 * size) << source.latitude << ", " << source.longitude << " found " << s.ResultLatitude()
                                      << ", " << s.ResultLongitude();
         EXPECT_NEAR((s.EventTime() - kOrigin) * 86400, 0, 0.01);
-        EXPECT_GT(s.RadiusUncertainty(), 0);
+        // The measurement terms alone, which a perfect fit would leave: dR = 2·√(Σ(2a² + b²)/3) over the six
+        // pairs, with a = σt/v and b = σv·Δt/v², and dT = 2·√(σt²/3). The fit's own misses only add to them.
+        double spread = 0;
+        for (int i = 0; i < 4; ++i)
+            for (int j = i + 1; j < 4; ++j) {
+                const double dt =
+                    std::abs(Kilometres(kStations[i], source, 48.02017) - Kilometres(kStations[j], source, 48.02017)) /
+                    kVelocity;
+                const double a = 0.002 / kVelocity, b = 0.2 * dt / kVelocity / kVelocity;
+                spread += 2 * a * a + b * b;
+            }
+        EXPECT_GE(s.RadiusUncertainty(), 2 * std::sqrt(spread / 3) * (1 - 1e-5));
         EXPECT_LT(s.RadiusUncertainty(), 0.1);
-        EXPECT_GT(s.TimeUncertaintyOfEvent(), 0);
+        EXPECT_GE(s.TimeUncertaintyOfEvent(), 2 * 0.002 / std::sqrt(3.0) * (1 - 1e-5));
         EXPECT_LT(s.TimeUncertaintyOfEvent(), 0.02);
     }
 }
@@ -81,6 +92,10 @@ TEST(NearEpicentre, RefusesWithoutItsData) {
     missingPlace.SetLongitude(3, 0);
     EXPECT_FALSE(missingPlace.Solve());
     EXPECT_EQ(missingPlace.EventTime(), 0) << "no result is made";
+    // An arrival difference that overflows single precision gives no number, and no solution.
+    CSeismicSource_2D far = Solver({48.012, 45.009});
+    far.SetArrival(1, 1e36);
+    EXPECT_FALSE(far.Solve());
 }
 
 }  // namespace

@@ -60,14 +60,17 @@ void ExpectLayouts(std::string_view text, const std::vector<Layout>& expected) {
 
 TEST(NetworkStructures, StationSchemasLieWhereTheStationWrites) {
     namespace r = station_result;
-    ExpectLayouts(StationSchemaText(),
-                  {{0x10024, kStationConfigSize, {40, 72, 80, 88, 96, 104, 108, 112, 116, 120, 124, 128, 132}},
-                   {0x1002D,
-                    kStationResultSize,
-                    {r::kShortName, r::kLatitude, r::kLongitude, r::kAltitude, r::kTypeEvent, r::kOperationCode,
-                     r::kVelocityP, r::kMagnitude, r::kDistance, r::kIntensity, r::kPeakAccel, r::kPeakMotion,
-                     r::kMainPeriod, r::kMileage, r::kMagnA, r::kMagnB, r::kMagnC}},
-                   {0x1003B, kPeakAccelSize, {40, 44, 48, 64}}});
+    const std::vector<std::uint32_t> result = {40,  72,  80,  88,  96,  100, 104, 108, 112,
+                                               116, 120, 136, 152, 168, 176, 180, 184};
+    ExpectLayouts(StationSchemaText(), {{0x10024, 144, {40, 72, 80, 88, 96, 104, 108, 112, 116, 120, 124, 128, 132}},
+                                        {0x1002D, 200, result},
+                                        {0x1003B, 80, {40, 44, 48, 64}}});
+    // The station writes where the schema says.
+    EXPECT_EQ((std::vector<std::uint32_t>{r::kShortName, r::kLatitude, r::kLongitude, r::kAltitude, r::kTypeEvent,
+                                          r::kOperationCode, r::kVelocityP, r::kMagnitude, r::kDistance, r::kIntensity,
+                                          r::kPeakAccel, r::kPeakMotion, r::kMainPeriod, r::kMileage, r::kMagnA,
+                                          r::kMagnB, r::kMagnC}),
+              result);
     // The configuration's second group is never closed; the third opens inside it and one end closes it.
     const auto list = Parse(StationSchemaText());
     std::vector<std::string> groups;
@@ -82,10 +85,10 @@ TEST(NetworkStructures, StationSchemasLieWhereTheStationWrites) {
 }
 
 TEST(NetworkStructures, RegionSchemasLieWhereTheRegionWrites) {
-    ExpectLayouts(RegionSchemaText(), {{0x1003D, kRegionConfigSize, {40, 72, 80, 88, 96, 104, 108}},
-                                       {0x1004E, kRegionDiagnosticSize, {40, 72, 76}},
-                                       {0x1002F, kRegionResultSize, {40, 72, 80, 88, 96}},
-                                       {0x10041, kFindHypoConfigSize, {40, 44, 48, 52, 56}}});
+    ExpectLayouts(RegionSchemaText(), {{0x1003D, 120, {40, 72, 80, 88, 96, 104, 108}},
+                                       {0x1004E, 88, {40, 72, 76}},
+                                       {0x1002F, 112, {40, 72, 80, 88, 96}},
+                                       {0x10041, 72, {40, 44, 48, 52, 56}}});
 }
 
 TEST(NetworkStructures, ShortNamesKeepThirtyOneBytesAndATerminator) {

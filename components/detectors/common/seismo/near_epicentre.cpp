@@ -9,9 +9,7 @@ namespace {
 // Bounds of the stepping line search and of the conjugate-gradient loop.
 constexpr int kMaxLineSteps = 100000;
 constexpr int kMaxIterations = 1000;
-}  // namespace
 
-namespace {
 constexpr float kDegree = 0.017453292f;
 constexpr float kDegreesPerRadian = 57.29578f;
 constexpr float kEarthRadius = 6371.3f;  // km
@@ -179,6 +177,10 @@ bool CSeismicSource_2D::Solve(int* iterations) {
         deviations += ((t0 - mean) * kSecondsPerDay) * ((t0 - mean) * kSecondsPerDay);
     eventTimeUncertainty_ = static_cast<float>(
         2 * std::sqrt(deviations / (stations_ - 1) + double(timeUncertainty_) * timeUncertainty_ / 3));
+    // Arrival differences far beyond the array overflow the single-precision sums: no solution then.
+    for (const double v : {double(resultLongitude_), double(resultLatitude_), double(radiusUncertainty_), eventTime_,
+                           double(eventTimeUncertainty_)})
+        if (!std::isfinite(v)) return false;
     return true;
 }
 

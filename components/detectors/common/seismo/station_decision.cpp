@@ -62,10 +62,6 @@ std::uint32_t SensorOf(std::span<const std::uint8_t> record) {
 
 }  // namespace
 
-void GrubbsReject(std::vector<double>& values) {
-    Reject(values);
-}
-
 double RobustMean(std::vector<double> values) {
     if (values.empty()) return 0;
     if (values.size() == 1) return values[0];
