@@ -2,6 +2,8 @@
 // equal arrivals heading for the array's centre, and the refusals of a solver without its data.
 #include "components/detectors/common/seismo/near_epicentre.h"
 
+#include <GeographicLib/Geodesic.hpp>
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -10,7 +12,7 @@
 namespace jov::detectors::seismo {
 namespace {
 
-constexpr double kDegree = M_PI / 180, kRadius = 6371.3;
+constexpr double kRadius = 6371.3;    // km, the solver's sphere
 constexpr double kOrigin = 46012.25;  // an OLE date of 2025
 constexpr float kVelocity = 4.9f;
 
@@ -19,12 +21,13 @@ struct Site {
 };
 const std::array<Site, 4> kStations{{{48.04034, 45.0}, {48.04034, 45.02698}, {48.0, 45.0}, {48.0, 45.02698}}};
 
-// Kilometres on the local plane of the array's mean latitude: at a few kilometres it departs from the sphere by
-// well under a metre.
-double Kilometres(Site a, Site b, double meanLatitude) {
-    const double x = (a.longitude - b.longitude) * kDegree * kRadius * std::cos(meanLatitude * kDegree);
-    const double y = (a.latitude - b.latitude) * kDegree * kRadius;
-    return std::hypot(x, y);
+// Kilometres along the great circle of the solver's sphere, from an independent geodesy library: over a few
+// kilometres the local plane departs from it by well under a metre.
+double Kilometres(Site a, Site b, double /*meanLatitude*/) {
+    static const GeographicLib::Geodesic sphere(kRadius * 1000, 0);
+    double metres = 0;
+    sphere.Inverse(a.latitude, a.longitude, b.latitude, b.longitude, metres);
+    return metres / 1000;
 }
 
 CSeismicSource_2D Solver(Site source) {

@@ -5,6 +5,8 @@
 
 #include <QRegularExpression>
 
+#include <GeographicLib/Geodesic.hpp>
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -16,7 +18,7 @@ namespace {
 constexpr auto kProgId = u"JOV.SeismicSourceXY.1";
 enum Pin { kOnOff = 5, kReset, kLatitude, kLongitude, kTime, kTimeText, kDR, kDT };
 
-constexpr double kDegree = M_PI / 180, kRadius = 6371.3, kMeanLatitude = 48.02017;
+constexpr double kRadius = 6371.3;    // km, the solver's sphere
 constexpr double kOrigin = 46012.25;  // an OLE date of 2025
 struct Site {
     double latitude, longitude;
@@ -24,9 +26,12 @@ struct Site {
 const std::array<Site, 4> kStations{{{48.04034, 45.0}, {48.04034, 45.02698}, {48.0, 45.0}, {48.0, 45.02698}}};
 const Site kSource{48.012, 45.009};
 
+// Along the great circle of the solver's sphere, from an independent geodesy library.
 double Kilometres(Site a, Site b) {
-    return std::hypot((a.longitude - b.longitude) * kDegree * kRadius * std::cos(kMeanLatitude * kDegree),
-                      (a.latitude - b.latitude) * kDegree * kRadius);
+    static const GeographicLib::Geodesic sphere(kRadius * 1000, 0);
+    double metres = 0;
+    sphere.Inverse(a.latitude, a.longitude, b.latitude, b.longitude, metres);
+    return metres / 1000;
 }
 double ArrivalAt(int station) {
     return kOrigin + Kilometres(kStations[station], kSource) / 4.9 / 86400;
@@ -83,8 +88,10 @@ TEST_F(SeismicSourceXYTest, FourArrivalsGiveTheEpicentreOnce) {
                     .hasMatch())
         << shown.toStdString();
     EXPECT_TRUE(text.label.startsWith(QStringLiteral("Эпицентр близких событий_")));
+    // At least the measurement terms (the default time uncertainty of 0.002 s): dT ≥ 2·√(σt²/3).
     EXPECT_GT(r.Last(kDR)->AsFloat(), 0);
-    EXPECT_GT(r.Last(kDT)->AsFloat(), 0);
+    EXPECT_GE(r.Last(kDT)->AsFloat(), 2 * 0.002 / std::sqrt(3.0) * (1 - 1e-5));
+    EXPECT_LT(r.Last(kDT)->AsFloat(), 0.02);
 
     // A fifth arrival solves nothing until the count is reset.
     SendArrivals(r, {1});
@@ -113,6 +120,19 @@ TEST_F(SeismicSourceXYTest, WindowAndResetsStartTheCountAnew) {
     SendArrivals(r, {1});
     EXPECT_EQ(r.SentOn(kLatitude).size(), 3u);
     rig_.Run(false);
+}
+
+// An interval beyond what a timer holds, infinity too, keeps the window open as long as a timer can.
+TEST_F(SeismicSourceXYTest, AnEndlessIntervalKeepsTheWindowOpen) {
+    for (const float interval : {std::numeric_limits<float>::infinity(), 1e30f}) {
+        rig::Instance& r = rig_.Make(kProgId);
+        ASSERT_EQ(r.Set(u"TimeInterval", interval), tv::HResult::Ok);
+        SendArrivals(r, {1, 2, 3});
+        rig_.Wait(1'000'000'000);
+        SendArrivals(r, {4});
+        EXPECT_EQ(r.SentOn(kLatitude).size(), 1u) << interval;
+        rig_.Destroy(&r);
+    }
 }
 
 // A sensor that never reported, or a sensor without its place, sends nothing; the count starts anew then, so the

@@ -4,6 +4,8 @@
 
 #include <GeographicLib/Geocentric.hpp>
 
+#include <QStringList>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -78,6 +80,45 @@ TEST(PipeStrain, ReadingsWithoutVelocityOrSpeedAreLeftOut) {
     const StationReading r[] = {At(55, 37, 0, 1, 0), At(55, 37, 5, 1, 1, 0), At(55, 37, 7, NAN)};
     EXPECT_TRUE(SectionStress(r, h, Combination::Vector).mileage.empty());
     EXPECT_TRUE(SectionStress({}, h, Combination::Vector).mileage.empty());
+}
+
+// The region's "one or two stations" answer is all zero; any figure other than 0 names a place.
+TEST(PipeStrain, OnlyTheAllZeroHypocentreIsNone) {
+    EXPECT_TRUE(IsNoHypocentre({}));
+    EXPECT_FALSE(IsNoHypocentre({0, 0, 0, 3.5f}));
+    EXPECT_FALSE(IsNoHypocentre({0, 1e-9, 0, 0}));
+    EXPECT_FALSE(IsNoHypocentre({0, 0, 12, 0}));
+}
+
+// One line a station and a section, tab-separated, with a point for decimals and CR LF at every end.
+TEST(PipeStrain, TheProtocolListsTheStationsAndTheSections) {
+    StationReading a = At(55, 37, 0), b = At(55.1, 37, 2);
+    a.name = QStringLiteral("Юг");
+    b.name = QStringLiteral("Север");
+    const StationReading readings[] = {a, b};
+    const Hypocentre h{55.05, 37, 10, 4.5f};
+    const Profile p = SectionStress(readings, h, Combination::Vector);
+    ASSERT_EQ(p.mileage.size(), 3u);
+    const std::vector<float> envelope = {1, 2, 3};
+    const QString text =
+        ProtocolText(QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)), Combination::Vector, h, readings, p, envelope);
+    const QStringList lines = text.split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 14) << text.toStdString();  // the last is empty after the final line end
+    EXPECT_EQ(text.count(QLatin1Char('\n')), text.count(QStringLiteral("\r\n")));
+    EXPECT_EQ(lines[0], QStringLiteral("Протокол расчёта НДС трубных секций"));
+    EXPECT_EQ(lines[1], QStringLiteral("Время расчёта\t04.03.2026 05:06:07"));
+    EXPECT_EQ(lines[2], QStringLiteral("Алгоритм расчёта\tВекторный"));
+    EXPECT_EQ(lines[3],
+              QStringLiteral("Гипоцентр\tширота 55.050000\tдолгота 37.000000\tглубина, км 10.000\tмагнитуда 4.50"));
+    EXPECT_EQ(lines[6], QStringLiteral("Юг\t55.000000\t37.000000\t0.0\t0.000\t1.0000 0.5000 0.0000\t"
+                                       "1.0000 1.0000 0.0000\t6.800"));
+    EXPECT_TRUE(lines[7].startsWith(QStringLiteral("Север\t55.100000\t")));
+    const QStringList section = lines[11].split(QLatin1Char('\t'));
+    ASSERT_EQ(section.size(), 6);
+    EXPECT_EQ(section[0], QStringLiteral("1.000"));
+    EXPECT_NEAR(section[1].toDouble(), p.stress[1], 1e-4);
+    EXPECT_EQ(section.mid(2), (QStringList{QStringLiteral("360.0"), QStringLiteral("460.0"), QStringLiteral("590.0"),
+                                           QStringLiteral("2.0000")}));
 }
 
 }  // namespace
