@@ -2,18 +2,24 @@
 // two give the zero result, results outside the region, of another mode or with a broken stamp are left out, the
 // settings keep their limits, and a saved project keeps them.
 #include "components/detectors/common/seismo/network_structures.h"
+#include "components/detectors/common/seismo/station_decision.h"
 #include "components/detectors/common/seismo/structure_log.h"
 #include "suite/clients/jov_path.h"
+#include "tests/components/detectors/debug_lines.h"
 #include "tests/components/detectors/seismic_network_fixture.h"
 #include "tests/support/rig.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -194,6 +200,33 @@ TEST_F(SeismoRegionTest, SettingsKeepTheirLimitsAndSurviveAProject) {
     opened.SendInt(kRestart, 1);
     EXPECT_EQ(opened.Get(u"MinLatitude")->ToDouble(), 51.0);
     rig_.Run(false);
+}
+
+// The debug text shows a station's time stamp as it is, whatever the local zone and its history (Moscow kept its
+// local mean time in 1899).
+TEST_F(SeismoRegionTest, TheStationTimeIsShownWhateverTheZone) {
+    const QByteArray zone = qgetenv("TZ");
+    qputenv("TZ", "Europe/Moscow");
+    tzset();
+    rig::Instance& r = rig_.Make(kProgId);
+    ASSERT_EQ(r.Set(u"bNeedOutputDebug", tv::VBool(true)), tv::HResult::Ok);
+    rig_.Run(true);
+    const fixture::Network n = fixture::NetworkAround(55.47, 37.62);
+    Bytes first = fixture::Arrivals(n, {55.47, 37.62, -12000, 1000.25}).front();
+    // The OLE date of the stamp, read as a plain calendar count from 30 December 1899, to the hundredth.
+    const double date = seismo::StructureDate(first);
+    const QString expected = QDateTime(QDate(1899, 12, 30), QTime(0, 0), QTimeZone::utc())
+                                 .addMSecs(std::llround(date * 8'640'000) * 10)
+                                 .toString(QStringLiteral("dd.MM.yyyy hh:mm:ss.zzz"))
+                                 .chopped(1);
+    const detector_test::DebugLines debug;
+    Send(r, std::move(first));
+    rig_.Run(false);
+    zone.isNull() ? qunsetenv("TZ") : qputenv("TZ", zone);
+    tzset();
+    EXPECT_TRUE(debug.Lines().contains(QStringLiteral("ULMAR: Region: station Tp = ") + expected))
+        << expected.toStdString() << "\n"
+        << debug.Lines().join(QLatin1Char('\n')).toStdString();
 }
 
 // Closing stops the running search and waits for it; nothing of it reaches a region made afterwards, which
