@@ -71,17 +71,38 @@ TEST(NetworkStructures, StationSchemasLieWhereTheStationWrites) {
                                           r::kPeakAccel, r::kPeakMotion, r::kMainPeriod, r::kMileage, r::kMagnA,
                                           r::kMagnB, r::kMagnC}),
               result);
-    // The configuration's second group is never closed; the third opens inside it and one end closes it.
+    // The configuration's second group is never closed; the third opens inside it and one end closes it. The event
+    // result closes both of its groups.
     const auto list = Parse(StationSchemaText());
-    std::vector<std::string> groups;
-    for (const auto& e : list[0].elements)
-        if (e.properties.contains(schema::kGroup)) {
-            const auto& v = e.properties.at(schema::kGroup).value;
-            groups.push_back(v.Count() ? v.ElementText(0) : "");
-        }
-    EXPECT_EQ(groups,
+    const auto groups = [](const schema::StructureDescription& d) {
+        std::vector<std::string> out;
+        for (const auto& e : d.elements)
+            if (e.properties.contains(schema::kGroup)) {
+                const auto& v = e.properties.at(schema::kGroup).value;
+                out.push_back(v.Count() ? v.ElementText(0) : "");
+            }
+        return out;
+    };
+    EXPECT_EQ(groups(list[0]),
               (std::vector<std::string>{"Station coordinates", "", "The coefficients for calculating the magnitude",
                                         "The coefficients for calculating distance", ""}));
+    EXPECT_EQ(groups(list[1]), (std::vector<std::string>{"Station coordinates", "",
+                                                         "The coefficients for calculating the magnitude", ""}));
+    const auto title = [](const schema::StructureDescription& d) {
+        return d.properties.contains(schema::kTitle) ? d.properties.at(schema::kTitle).value.ElementText(0)
+                                                     : std::string();
+    };
+    EXPECT_EQ(title(list[0]), "Station configuration");
+    EXPECT_EQ(title(list[1]), "Station event parameters");
+    // The configuration's mileage keeps its two trailing blanks.
+    const auto description = [](const schema::StructureDescription& d, const std::string& field) {
+        for (const auto& e : d.elements)
+            if (e.name == field && e.properties.contains(schema::kDescription))
+                return e.properties.at(schema::kDescription).value.ElementText(0);
+        return std::string();
+    };
+    EXPECT_EQ(description(list[0], "mileage"), "Station pipe mileage, kilometers  ");
+    EXPECT_EQ(description(list[2], "Intensity"), "Intensity, MSK-64");
 }
 
 TEST(NetworkStructures, RegionSchemasLieWhereTheRegionWrites) {
