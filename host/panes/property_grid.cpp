@@ -234,7 +234,7 @@ void PropertyGrid::Rebuild() {
     expandAll();
     header()->setSectionResizeMode(0, QHeaderView::Interactive);
     header()->setStretchLastSection(true);
-    setColumnWidth(0, qMax(140, width() * 45 / 100));
+    setColumnWidth(0, NameWidth());
     building_ = false;
 }
 
@@ -273,6 +273,12 @@ void PropertyGrid::OnItemChanged(QStandardItem* item) {
     item->setFont(font);
     building_ = false;
     emit edited();
+}
+
+void PropertyGrid::resizeEvent(QResizeEvent* event) {
+    QTreeView::resizeEvent(event);
+    // The header is hidden, so the split is never the user's: it follows the pane.
+    setColumnWidth(0, NameWidth());
 }
 
 void PropertyGrid::drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {

@@ -64,6 +64,9 @@ private:
                  QStandardItem* value);
     void OnItemChanged(QStandardItem* item);
     void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void resizeEvent(QResizeEvent* event) override;
+    // The names take a little under half of the pane, whatever its width; the values the rest.
+    int NameWidth() const { return qMax(140, viewport()->width() * 45 / 100); }
 
     QStandardItemModel model_;
     std::map<int, QStandardItem*> values_;
