@@ -77,7 +77,10 @@ protected:
     }
     void mouseDoubleClickEvent(QMouseEvent* event) override {
         grid_.MouseAt(event->position().toPoint());
-        grid_.BeginCellEdit();
+        if (grid_.onDoubleClick)
+            grid_.onDoubleClick(grid_.MouseRow(), grid_.MouseCol());
+        else
+            grid_.BeginCellEdit();
         opening_ = grid_.Editing();
     }
     void mouseReleaseEvent(QMouseEvent* event) override {
@@ -224,6 +227,13 @@ void CMSFlexGrid::SetColWidth(int col, int twips) {
 void CMSFlexGrid::SetColAlignment(int col, Qt::Alignment alignment) {
     for (int r = 0; r < Rows(); ++r)
         if (QStandardItem* item = model_->item(r, col)) item->setTextAlignment(alignment);
+}
+
+void CMSFlexGrid::SetCellBackColor(int row, int col, const QColor& color) {
+    if (QStandardItem* item = model_->item(row, col)) {
+        const QSignalBlocker quiet(model_.get());
+        item->setBackground(color);
+    }
 }
 
 // Every cell has an item; heading cells are not editable and look like buttons.
