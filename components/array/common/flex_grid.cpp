@@ -284,6 +284,10 @@ void CMSFlexGrid::EndCellEdit() {
     editor->open = nullptr;
 }
 
+QWidget* CMSFlexGrid::OpenEditor() const {
+    return view_ ? static_cast<Editor*>(view_->itemDelegate())->open.data() : nullptr;
+}
+
 bool CMSFlexGrid::Editing() const {
     return view_ && static_cast<Editor*>(view_->itemDelegate())->open;
 }

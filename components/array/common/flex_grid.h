@@ -68,6 +68,8 @@ public:
     // Writes an open editor's text into its cell and closes it; nothing without one.
     void EndCellEdit();
     bool Editing() const;
+    // The open editor; null without one.
+    QWidget* OpenEditor() const;
 
     // A right-button release over a cell, with the point in screen pixels.
     std::function<void(int row, int col, QPoint screen)> onRightRelease;

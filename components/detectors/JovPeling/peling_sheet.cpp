@@ -26,6 +26,8 @@
 namespace jov::detectors {
 namespace {
 
+using namespace Qt::StringLiterals;
+
 using jov::array::CMSFlexGrid;
 
 constexpr int kZoneRows = 2 + seismo::kZoneSensors;  // heading, zone, sensors
@@ -43,6 +45,17 @@ float NumberOf(const QString& text) {
 
 QString Tenths(float value) {
     return tv::FormatFixed(value, 1);
+}
+
+// The width in twips that a cell needs to show `text` whole.
+int TextTwips(const CMSFlexGrid& grid, const QString& text) {
+    const QTableView* view = grid.View();
+    return (view->fontMetrics().horizontalAdvance(text) + 12) * CMSFlexGrid::TwipsPerPixel(view->logicalDpiX());
+}
+
+// The height in pixels that a row needs to show its text whole.
+int RowHeight(const CMSFlexGrid& grid) {
+    return grid.View()->fontMetrics().height() + 8;
 }
 
 // Calls `act` for each key released over a widget.
@@ -71,10 +84,15 @@ public:
         QWidget* view = grid_.Create(this);
         view->setObjectName(QStringLiteral("zoneTable"));
         layout->addWidget(view);
-        grid_.SetColWidth(0, kInitialWidth * 2);
+        // The proportions of a new grid's columns, widened where this screen's face needs more; the numbers share
+        // what the page has left.
+        grid_.SetColWidth(0, std::max(kInitialWidth * 2, TextTwips(grid_, u"              Датчик 16:"_s)));
         for (int c = 1; c <= 4; ++c)
-            grid_.SetColWidth(c, static_cast<int>(kInitialWidth / 1.6));
-        grid_.SetColWidth(5, kInitialWidth / 3);
+            grid_.SetColWidth(c, std::max(static_cast<int>(kInitialWidth / 1.6), TextTwips(grid_, u"-0000.0"_s)));
+        grid_.SetColWidth(5, std::max(kInitialWidth / 3, TextTwips(grid_, u"+\\-"_s)));
+        for (int c = 1; c <= 4; ++c)
+            grid_.View()->horizontalHeader()->setSectionResizeMode(c, QHeaderView::Stretch);
+        grid_.View()->setMinimumHeight(kZoneRows * RowHeight(grid_));
         const char* headings[] = {"X1", "Y1", "X2", "Y2", "+\\-"};
         for (int c = 1; c < kZoneCols; ++c)
             grid_.SetTextMatrix(0, c, QString::fromUtf8(headings[c - 1]));
@@ -143,7 +161,7 @@ private:
         if (row < 1 || row >= kZoneRows || col < 1 || col >= kZoneCols || Shaded(row, col)) return;
         modified = true;
         grid_.BeginCellEdit(row, col);
-        if (auto* edit = grid_.View()->findChild<QLineEdit*>()) {
+        if (auto* edit = qobject_cast<QLineEdit*>(grid_.OpenEditor())) {
             edit->setText(typed);
             edit->setCursorPosition(1);
         }
@@ -194,14 +212,20 @@ public:
         layout->addWidget(view, 1);
         for (int c = 0; c < 3; ++c)
             grid_.SetTextMatrix(0, c, record_.headers[static_cast<std::size_t>(c)]);
+        grid_.View()->verticalHeader()->setDefaultSectionSize(RowHeight(grid_));
+        grid_.View()->setRowHeight(0, RowHeight(grid_));
         if (record_.widths[0] < 1) {
-            grid_.SetColWidth(0, kInitialWidth * 2);
-            grid_.SetColWidth(1, kInitialWidth);
-            grid_.SetColWidth(2, kInitialWidth);
+            // Twice a new grid's column, or what a pair's name needs on this screen.
+            grid_.SetColWidth(0, std::max(kInitialWidth * 2, TextTwips(grid_, u"Взаимная пара №100:"_s)));
+            grid_.SetColWidth(1, std::max(kInitialWidth, TextTwips(grid_, u"Датчик 16"_s)));
+            grid_.SetColWidth(2, std::max(kInitialWidth, TextTwips(grid_, u"Датчик 16"_s)));
         } else {
             for (int c = 0; c < 3; ++c)
                 grid_.SetColWidth(c, record_.widths[static_cast<std::size_t>(c)]);
         }
+        // The sensor columns share the width that is left.
+        for (int c = 1; c <= 2; ++c)
+            grid_.View()->horizontalHeader()->setSectionResizeMode(c, QHeaderView::Stretch);
         const std::vector<std::vector<QString>> rows = seismo::SplitPairTable(record_.text);
         grid_.SetRows(1 + static_cast<int>(rows.size()));
         for (std::size_t r = 0; r < rows.size(); ++r)
@@ -337,7 +361,7 @@ public:
         });
         connect(buttons->button(QDialogButtonBox::Apply), &QPushButton::clicked, this, [this] { Apply(); });
         layout->addWidget(buttons);
-        resize(560, 520);
+        resize(600, 600);
     }
 
 private:
