@@ -1,5 +1,6 @@
 // The bearing component in a rig: its pins, the sum of its pairs' fields while running, its reset, its settings
 // sheet with both pages, and what a project keeps of it, the settings without properties included.
+#include "platform/automation/prop_exchange.h"
 #include "platform/window/post.h"
 #include "platform/window/questions.h"
 #include "tests/support/dialogs.h"
@@ -311,6 +312,26 @@ TEST_F(PelingTest, AProjectKeepsEverySetting) {
         d.reject();
     });
     tv::PostMessage(opened.Scheme().Handle(), jov::message::kOpenSettings, 0, 0);
+    rig_.Wait(0);
+    EXPECT_TRUE(read);
+
+    // A project of the first version keeps no wave speed: it opens with 1000, the rest as stored.
+    tv::PropertyStream stream;
+    r.Scheme().Save(stream);
+    ASSERT_EQ(stream.entries.front().name, u"_Version");
+    ASSERT_EQ(stream.entries.back().name, u"Скорость распространения волны");
+    stream.entries.front().value = tv::Variant(std::int32_t(0x10000));
+    stream.entries.pop_back();
+    rig::Instance& older = rig_.MakeFromExchange(kProgId, stream);
+    EXPECT_EQ(older.Get(u"Coordinates")->ToText().value_or(QString()), r.Get(u"Coordinates")->ToText());
+    read = false;
+    rig::OnNextDialog([&](QDialog& d) {
+        read = true;
+        EXPECT_EQ(Field(d, "frequency")->text(), u"2500.5"_qs);
+        EXPECT_EQ(Field(d, "speed")->text(), u"1000"_qs);
+        d.reject();
+    });
+    tv::PostMessage(older.Scheme().Handle(), jov::message::kOpenSettings, 0, 0);
     rig_.Wait(0);
     EXPECT_TRUE(read);
 

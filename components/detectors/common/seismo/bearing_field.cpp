@@ -2,6 +2,7 @@
 #include "components/detectors/common/seismo/bearing_field.h"
 
 #include "platform/files/numbers.h"
+#include "suite/ipp/jov_ipp.h"
 
 #include <algorithm>
 #include <cmath>
@@ -169,12 +170,11 @@ void ComputePairField(const ZoneLayout& zone, std::int32_t sensorI, std::int32_t
 }
 
 void SumPairFields(std::span<const PairRecord> pairs, std::span<float> sum) {
-    std::fill(sum.begin(), sum.end(), 0.0f);
+    const auto cells = static_cast<int>(std::min<std::size_t>(sum.size(), kFieldCells));
+    ippsZero_32f(sum.data(), cells);
     for (const PairRecord& pair : pairs) {
-        if (pair.field.empty() || pair.field.front() >= kFieldLeftOut) continue;
-        const std::size_t n = std::min(sum.size(), pair.field.size());
-        for (std::size_t i = 0; i < n; ++i)
-            sum[i] += pair.field[i];
+        if (pair.field.size() < static_cast<std::size_t>(cells) || pair.field.front() >= kFieldLeftOut) continue;
+        ippsAdd_32f_I(pair.field.data(), sum.data(), cells);
     }
 }
 
