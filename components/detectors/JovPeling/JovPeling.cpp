@@ -166,22 +166,25 @@ private:
 
     void ShowSettings() {
         jov::detectors::EditPelingSettings(settings_, settings_.zone, Handle(),
-                                           [this](const jov::detectors::PelingApply& a) {
-                                               if (a.zone) {
-                                                   const std::int32_t count = settings_.zone.sensorCount;
-                                                   settings_.zone = a.settings.zone;
-                                                   settings_.zone.sensorCount = count;
-                                               }
-                                               if (a.pairs) {
-                                                   settings_.pairs = a.settings.pairs;
-                                                   settings_.averaging = a.settings.averaging;
-                                                   settings_.correlatorAveraging = a.settings.correlatorAveraging;
-                                                   settings_.correlatorFrequency = a.settings.correlatorFrequency;
-                                                   settings_.waveSpeed = a.settings.waveSpeed;
-                                                   RebuildPairs();
-                                               }
-                                               SetModifiedFlag();
-                                           });
+                                           [this](const jov::detectors::PelingApply& a) { Apply(a); });
+    }
+
+    // What Apply or OK on the sheet gives: the zone with the count as it was, the pairs with their settings.
+    void Apply(const jov::detectors::PelingApply& a) {
+        if (a.zone) {
+            const std::int32_t count = settings_.zone.sensorCount;
+            settings_.zone = a.settings.zone;
+            settings_.zone.sensorCount = count;
+        }
+        if (a.pairs) {
+            settings_.pairs = a.settings.pairs;
+            settings_.averaging = a.settings.averaging;
+            settings_.correlatorAveraging = a.settings.correlatorAveraging;
+            settings_.correlatorFrequency = a.settings.correlatorFrequency;
+            settings_.waveSpeed = a.settings.waveSpeed;
+            RebuildPairs();
+        }
+        SetModifiedFlag();
     }
 
     // The pair list anew from the pair table text, its fields at zero; false when a row stopped the reading.

@@ -328,7 +328,7 @@ private:
 
     static constexpr int kFirstSensorCommand = 1000;
     PairTableRecord record_;
-    seismo::ZoneLayout component_;
+    const seismo::ZoneLayout& component_;  // the component's, which outlives its modal sheet
     tv::WindowHandle owner_;
     QLineEdit* averaging_ = nullptr;
     QLineEdit* correlatorAveraging_ = nullptr;

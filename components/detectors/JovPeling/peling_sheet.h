@@ -36,7 +36,8 @@ struct PelingApply {
 };
 
 // Shows the sheet modally over the active window; `apply` runs at every Apply and at OK for the changed pages. The
-// pairs page's menu offers the enabled sensors of `component` as it stands. `owner` asks the questions.
+// pairs page's menu offers the enabled sensors of `component` as it stands when the menu opens. `owner` asks the
+// questions.
 void EditPelingSettings(const PelingSettings& settings, const seismo::ZoneLayout& component, tv::WindowHandle owner,
                         const std::function<void(const PelingApply&)>& apply);
 
