@@ -1,6 +1,8 @@
 // The bearing component in a rig: its pins, the sum of its pairs' fields while running, its reset, its settings
 // sheet with both pages, and what a project keeps of it, the settings without properties included.
+#include "platform/automation/library.h"
 #include "platform/automation/prop_exchange.h"
+#include "platform/automation/registry.h"
 #include "platform/window/post.h"
 #include "platform/window/questions.h"
 #include "tests/support/dialogs.h"
@@ -124,6 +126,27 @@ TEST_F(PelingTest, PinsAsPublished) {
     EXPECT_EQ(pins[4].type, jov::PinType::IN_MANAGE);
     EXPECT_EQ(pins[4].number, 5);
     EXPECT_TRUE(r.Get(u"SensorPairs")->ToText().value_or(QString()).isEmpty());
+}
+
+// The library names its class and says that it has a scheme instance and no operator appearance.
+TEST_F(PelingTest, GetCompInfoWritesEveryFlag) {
+    rig_.Make(kProgId);
+    const auto classId = tv::classes::ClassIdFromProgId(QString::fromUtf16(kProgId));
+    ASSERT_TRUE(classId.has_value());
+    const auto registration = tv::classes::Find(*classId);
+    ASSERT_TRUE(registration.has_value());
+    QString error;
+    tv::Library* library = tv::Library::Open(registration->library, &error);
+    ASSERT_NE(library, nullptr) << qPrintable(error);
+    auto getCompInfo = reinterpret_cast<tv::exports::GetCompInfoFn>(library->Symbol(tv::exports::kGetCompInfo));
+    ASSERT_NE(getCompInfo, nullptr);
+    QString progId, name;
+    std::int32_t scheme = -1, operatorView = -1;
+    ASSERT_EQ(getCompInfo(&progId, &name, &scheme, &operatorView), 0);
+    EXPECT_EQ(progId, QString::fromUtf16(kProgId));
+    EXPECT_EQ(name, u"Пеленг"_qs);
+    EXPECT_EQ(scheme, 1);
+    EXPECT_EQ(operatorView, 0);
 }
 
 // Each function fills its pair's field and the sum of all goes out; labels that name no pair, and arrays while
