@@ -39,6 +39,7 @@ public:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::TextAntialiasing);
         painter.fillRect(QRectF(QPointF(0, 0), size), Qt::white);
+        if (!area_.Drawable()) return;
         QFont font(QStringLiteral("Arial"));
         font.setStyleHint(QFont::SansSerif);
         font.setPixelSize(11);  // 8 points on a screen of 96 dots an inch

@@ -43,6 +43,7 @@ public:
         const QSizeF size(bounds.Width(), bounds.Height());
         painter.setRenderHint(QPainter::Antialiasing);
         DrawBackground(painter, size);
+        if (!area_.Drawable()) return;
         for (const seismo::StationRecord& station : stations_)
             events::DrawSensorRings(painter, area_, size, station, events::Argb(100, 0, 0, 160));
         for (const seismo::StationRecord& station : stations_)
@@ -61,6 +62,7 @@ public:
 private:
     static constexpr int kStations = 3;
     static constexpr int kPins = kStations * seismo::kArrivalSensors;
+    static constexpr double kArrowInset = 10;  // pixels: half the anchor of a ray 8 wide, and a little
     static inline const QString kCaption = QStringLiteral("Обнаружение дальних СВ (3 СС по 4 датчика)");
 
     void OnCreate() override {
@@ -215,14 +217,19 @@ private:
         const double ahead = ReachInside(station.centreX, station.centreY, ux, uy);
         const double behind = ReachInside(station.centreX, station.centreY, -ux, -uy);
         const QPointF centre = area_.ToPixel(station.centreX, station.centreY, size);
+        // The arrow anchors are centred on the end points: the ends stop short of the edge by half an anchor.
+        const auto inside = [&](double reach, double sign) {
+            const QPointF end =
+                area_.ToPixel(station.centreX + sign * reach * ux, station.centreY + sign * reach * uy, size);
+            const QPointF d = end - centre;
+            const double length = std::hypot(d.x(), d.y());
+            return length > kArrowInset ? end - d * (kArrowInset / length) : end;
+        };
         QPen pen(events::Argb(150, 255, 0, 0), 8);
-        tv::draw::DrawLine(painter, pen, centre,
-                           area_.ToPixel(station.centreX + ahead * ux, station.centreY + ahead * uy, size),
-                           tv::draw::Cap::ArrowAnchor, tv::draw::Cap::ArrowAnchor);
+        tv::draw::DrawLine(painter, pen, centre, inside(ahead, 1), tv::draw::Cap::ArrowAnchor,
+                           tv::draw::Cap::ArrowAnchor);
         pen.setStyle(Qt::DashLine);
-        tv::draw::DrawLine(painter, pen, centre,
-                           area_.ToPixel(station.centreX - behind * ux, station.centreY - behind * uy, size),
-                           tv::draw::Cap::Flat, tv::draw::Cap::ArrowAnchor);
+        tv::draw::DrawLine(painter, pen, centre, inside(behind, -1), tv::draw::Cap::Flat, tv::draw::Cap::ArrowAnchor);
     }
 
     std::array<seismo::StationRecord, kStations> stations_{};

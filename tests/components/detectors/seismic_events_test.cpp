@@ -192,7 +192,6 @@ TEST_F(DistantEventTest, MapBackgroundAndBearingRay) {
     };
     EXPECT_TRUE(Reddish(shot.pixel(pixel({10 + 30000, -5 + 30000})))) << "along the true bearing";
     EXPECT_TRUE(White(shot.pixel(pixel({10 + 30000, -5 + 7500})))) << "where width and height scales would aim";
-    if (qEnvironmentVariableIsSet("SHOTS")) shot.save(qEnvironmentVariable("SHOTS") + "/distant-wide.png");
 }
 
 // Every setting, the stations' bearings and the result come back from a saved project as they were.
@@ -299,12 +298,20 @@ TEST_F(NearEventTest, PictureShowsThePointAndTheSpeeds) {
     };
     const QRect speeds(5, 5, 50, 42);  // the first three lines
     EXPECT_EQ(inkIn(c.Shot(), speeds), 0);
-    if (qEnvironmentVariableIsSet("SHOTS")) c.Shot().save(qEnvironmentVariable("SHOTS") + "/near-plain.png");
     FillSheet({}, {{217, true}});
     c.Target().SendMessage(jov::message::kOpenSettings);
     const QImage shot = c.Shot();
     EXPECT_GT(inkIn(shot, speeds), 50);
-    if (qEnvironmentVariableIsSet("SHOTS")) shot.save(qEnvironmentVariable("SHOTS") + "/near.png");
+
+    // The image is kept and edited, never drawn; an area of no width draws the white page alone.
+    FillSheet({{215, QStringLiteral("фон.bmp")}}, {{214, true}});
+    c.Target().SendMessage(jov::message::kOpenSettings);
+    EXPECT_EQ(c.Shot(), shot);
+    FillSheet({{212, QStringLiteral("-4")}});
+    c.Target().SendMessage(jov::message::kOpenSettings);
+    const QImage blank = c.Shot();
+    for (const QPoint p : {QPoint(10, 10), at, QPoint(200, 200)})
+        EXPECT_TRUE(White(blank.pixel(p)));
 }
 
 // Every setting and the located point come back from a saved project as they were.

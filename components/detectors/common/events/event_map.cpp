@@ -7,12 +7,19 @@
 #include <QPainter>
 #include <QPen>
 
+#include <cmath>
+
 namespace jov::detectors::events {
 
 namespace {
 const QString kSensorCoordinates = QStringLiteral("координаты датчиков");
 const QString kArea = QStringLiteral("координаты участка исследований");
 }  // namespace
+
+bool MapArea::Drawable() const {
+    const double width = xMax - xMin, height = yMax - yMin;
+    return std::isfinite(width) && std::isfinite(height) && width != 0 && height != 0;
+}
 
 QPointF MapArea::ToPixel(double x, double y, QSizeF size) const {
     return {(x - xMin) / (xMax - xMin) * size.width(), size.height() - (y - yMin) / (yMax - yMin) * size.height()};

@@ -21,6 +21,8 @@ namespace jov::detectors::events {
 struct MapArea {
     double xMin = 0, xMax = 0, yMin = 0, yMax = 0;
 
+    // Whether the area spans something in both directions; a map of no width or height has no pixels to give.
+    bool Drawable() const;
     // The pixel of the map point (x, y) on a picture of `size`.
     QPointF ToPixel(double x, double y, QSizeF size) const;
 };
