@@ -14,6 +14,7 @@ namespace jov::detectors::events {
 namespace {
 const QString kSensorCoordinates = QStringLiteral("координаты датчиков");
 const QString kArea = QStringLiteral("координаты участка исследований");
+constexpr double kSensorRadius = 10;  // pixels
 }  // namespace
 
 bool MapArea::Drawable() const {
@@ -50,7 +51,7 @@ void DrawRing(QPainter& painter, QPointF centre, double diameter, QColor color, 
 void DrawSensorRings(QPainter& painter, const MapArea& area, QSizeF size, const seismo::StationRecord& station,
                      QColor color) {
     for (const seismo::SensorArrival& sensor : station.sensors)
-        DrawRing(painter, area.ToPixel(sensor.x, sensor.y, size), 20, color, 3);
+        DrawRing(painter, area.ToPixel(sensor.x, sensor.y, size), 2 * kSensorRadius, color, 3);
 }
 
 void DrawSensorPairs(QPainter& painter, const MapArea& area, QSizeF size, const seismo::StationRecord& station,
@@ -58,10 +59,18 @@ void DrawSensorPairs(QPainter& painter, const MapArea& area, QSizeF size, const 
     QPen pen(color, 2);
     pen.setStyle(Qt::DashLine);
     for (const auto& [i, j] : seismo::kArrivalPairOrder) {
-        const seismo::SensorArrival& from = station.sensors[static_cast<std::size_t>(i)];
-        const seismo::SensorArrival& to = station.sensors[static_cast<std::size_t>(j)];
-        tv::draw::DrawLine(painter, pen, area.ToPixel(from.x, from.y, size), area.ToPixel(to.x, to.y, size),
-                           tv::draw::Cap::ArrowAnchor, tv::draw::Cap::ArrowAnchor);
+        const seismo::SensorArrival& a = station.sensors[static_cast<std::size_t>(i)];
+        const seismo::SensorArrival& b = station.sensors[static_cast<std::size_t>(j)];
+        QPointF from = area.ToPixel(a.x, a.y, size), to = area.ToPixel(b.x, b.y, size);
+        // The arrows end on the sensors' rings rather than at their centres, where the three arrows of each sensor
+        // would make one blot; pairs too close for that keep their full length.
+        const QPointF d = to - from;
+        const double length = std::hypot(d.x(), d.y());
+        if (length > 4 * kSensorRadius) {
+            from += d * (kSensorRadius / length);
+            to -= d * (kSensorRadius / length);
+        }
+        tv::draw::DrawLine(painter, pen, from, to, tv::draw::Cap::ArrowAnchor, tv::draw::Cap::ArrowAnchor);
     }
 }
 
