@@ -121,24 +121,15 @@ private:
 
     void SetRunMode(bool run) override {
         CJovBasicOle::SetRunMode(run);
-        for (seismo::SensorArrival& sensor : station_.sensors) {
-            sensor.hasTime = false;
-            sensor.time = 0;
-        }
-        station_.centreX = station_.centreY = station_.meanDistance = 0;
-        station_.solved = false;
-        seismo::ComputeStationGeometry(station_);
+        // The pair speeds and the located point stay as they were.
+        seismo::RestartStation(station_);
         Invalidate();
     }
 
     void RefreshData(const tv::Arrival& in) override {
         if (in.kind == jov::kind::kFloat) {
-            if (in.pin >= 1 && in.pin <= kSensors) {
-                seismo::SensorArrival& sensor = station_.sensors[in.pin - 1];
-                sensor.time = in.AsFloat();
-                sensor.hasTime = true;
-            }
-            if (std::ranges::all_of(station_.sensors, [](const auto& s) { return s.hasTime; })) {
+            if (in.pin >= 1 && in.pin <= kSensors) seismo::TakeArrival(station_, in.pin - 1, in.AsFloat());
+            if (seismo::HasAllArrivals(station_)) {
                 seismo::ComputeTimeDifferences(station_);
                 seismo::BuildPairConics(station_);
                 seismo::SearchSourcePoint(station_);
@@ -173,11 +164,7 @@ private:
         const auto confirmed = events::EditEventSettings(settings, text, Handle());
         if (!confirmed) return;
         // The geometry follows at the next change of run mode.
-        for (int k = 0; k < kSensors; ++k) {
-            station_.sensors[k].x = confirmed->stations[0].sensors[k].x;
-            station_.sensors[k].y = confirmed->stations[0].sensors[k].y;
-        }
-        station_.speed = confirmed->stations[0].speed;
+        events::TakeEditedStation(station_, confirmed->stations[0]);
         area_ = confirmed->area;
         background_ = confirmed->background;
         showSpeeds_ = confirmed->showSpeeds.value_or(showSpeeds_);

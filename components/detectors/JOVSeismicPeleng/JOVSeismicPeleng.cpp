@@ -101,15 +101,9 @@ private:
 
     void SetRunMode(bool run) override {
         CJovBasicOle::SetRunMode(run);
-        for (seismo::StationRecord& station : stations_) {
-            for (seismo::SensorArrival& sensor : station.sensors) {
-                sensor.hasTime = false;
-                sensor.time = 0;
-            }
-            station.centreX = station.centreY = station.meanDistance = station.bearing = 0;
-            station.solved = false;
-            seismo::ComputeStationGeometry(station);
-        }
+        // The result stays as it was.
+        for (seismo::StationRecord& station : stations_)
+            seismo::RestartStation(station);
         Invalidate();
     }
 
@@ -127,8 +121,7 @@ private:
     void SolveStations() {
         int solved = 0;
         for (seismo::StationRecord& station : stations_) {
-            const bool complete = std::ranges::all_of(station.sensors, [](const auto& s) { return s.hasTime; });
-            if (complete && !station.solved) {
+            if (seismo::HasAllArrivals(station) && !station.solved) {
                 seismo::ComputeTimeDifferences(station);
                 seismo::BuildPairConics(station);
                 seismo::SearchBearing(station);
@@ -169,13 +162,8 @@ private:
         const auto confirmed = events::EditEventSettings(settings, text, Handle());
         if (!confirmed) return;
         // The geometry follows at the next change of run mode.
-        for (int s = 0; s < kStations; ++s) {
-            for (int k = 0; k < seismo::kArrivalSensors; ++k) {
-                stations_[s].sensors[k].x = confirmed->stations[s].sensors[k].x;
-                stations_[s].sensors[k].y = confirmed->stations[s].sensors[k].y;
-            }
-            stations_[s].speed = confirmed->stations[s].speed;
-        }
+        for (std::size_t s = 0; s < stations_.size(); ++s)
+            events::TakeEditedStation(stations_[s], confirmed->stations[s]);
         area_ = confirmed->area;
         background_ = confirmed->background;
         SetModifiedFlag();

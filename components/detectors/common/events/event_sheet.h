@@ -35,6 +35,15 @@ struct EventSheetText {
     int speedsField = 0;
 };
 
+// What the sheet edits of a station, from `edited` into `station`: the sensors' coordinates and the wave speed.
+inline void TakeEditedStation(seismo::StationRecord& station, const seismo::StationRecord& edited) {
+    for (std::size_t k = 0; k < station.sensors.size(); ++k) {
+        station.sensors[k].x = edited.sensors[k].x;
+        station.sensors[k].y = edited.sensors[k].y;
+    }
+    station.speed = edited.speed;
+}
+
 // Shows the sheet modally over the active window; the settings as confirmed, or nothing when it is cancelled.
 // `owner` asks for the image file.
 std::optional<EventSettings> EditEventSettings(const EventSettings& settings, const EventSheetText& text,

@@ -104,6 +104,26 @@ void SearchSourcePoint(StationRecord& station) {
     station.solved = true;
 }
 
+bool HasAllArrivals(const StationRecord& station) {
+    return std::ranges::all_of(station.sensors, [](const SensorArrival& s) { return s.hasTime; });
+}
+
+void RestartStation(StationRecord& station) {
+    for (SensorArrival& sensor : station.sensors) {
+        sensor.hasTime = false;
+        sensor.time = 0;
+    }
+    station.centreX = station.centreY = station.meanDistance = station.bearing = 0;
+    station.solved = false;
+    ComputeStationGeometry(station);
+}
+
+void TakeArrival(StationRecord& station, int sensor, float t) {
+    SensorArrival& s = station.sensors[static_cast<std::size_t>(sensor)];
+    s.time = t;
+    s.hasTime = true;
+}
+
 bool AcceptWindowedArrival(StationRecord& station, int sensor, float t) {
     auto& sensors = station.sensors;
     SensorArrival& s = sensors[static_cast<std::size_t>(sensor)];

@@ -75,6 +75,13 @@ int FirstArrival(const StationRecord& station);
 // The descent from the first arrival's sensor; writes the point and sets the solved flag.
 void SearchSourcePoint(StationRecord& station);
 
+// Whether every sensor holds an arrival time.
+bool HasAllArrivals(const StationRecord& station);
+// A new run: no times, no centre, mean distance, bearing or solution, then the geometry anew from the sensors.
+void RestartStation(StationRecord& station);
+// Near events: `t` becomes sensor `sensor`'s (0 to 3) time, whatever it held.
+void TakeArrival(StationRecord& station, int sensor, float t);
+
 // Distant events: the acceptance of time `t` for sensor `sensor` (0 to 3) within the station's window. A sensor
 // that holds a time keeps it against a later one within the window; then every sensor whose time lies more than the
 // window before that sensor's is cleared. True when anything was cleared: the station is no longer solved, and the
