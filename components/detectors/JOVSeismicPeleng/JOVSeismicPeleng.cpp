@@ -5,8 +5,8 @@
 #include "components/detectors/common/events/event_map.h"
 #include "components/detectors/common/events/event_sheet.h"
 #include "platform/drawing/drawing.h"
+#include "platform/files/paths.h"
 
-#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 
@@ -171,14 +171,15 @@ private:
     }
 
     void DrawBackground(QPainter& painter, QSizeF size) {
-        const QFileInfo file(background_.fileName);
-        if (!background_.useImage || background_.fileName.isEmpty() || !file.exists() || file.isDir()) {
+        const QString path = tv::NativePath(background_.fileName);
+        // A missing file or a folder gives the white page.
+        if (!background_.useImage || path.isEmpty() || !tv::FileExists(path)) {
             painter.fillRect(QRectF(QPointF(0, 0), size), Qt::white);
             return;
         }
-        if (imageName_ != background_.fileName) {
-            image_.load(background_.fileName);
-            imageName_ = background_.fileName;
+        if (imageName_ != path) {
+            image_.load(path);
+            imageName_ = path;
         }
         // A file that is no image leaves the area undrawn.
         if (!image_.isNull()) painter.drawImage(QRectF(QPointF(0, 0), size), image_);
