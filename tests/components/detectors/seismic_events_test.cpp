@@ -1,348 +1,251 @@
-// The distant and the near seismic event components in a rig: their pins, sources located from the arrival times
-// they are sent, the windows and resets of the stations, their pictures, their settings sheet and every setting
-// through a saved project. Neither has a dispatch property, so what they hold is read from their exchange.
-#include "tests/support/dialogs.h"
-#include "tests/support/rig.h"
+// The seismic event windows alone: the fitting of the STA/LTA detector's windows, the event extraction with its
+// amplitude, onset and part to send, and the seismic event calculation with its codes and result files.
+#include "components/detectors/common/event_window.h"
+#include "components/detectors/common/seismic_event.h"
 
-#include "base/contract.h"
-#include "platform/automation/prop_exchange.h"
+#include "platform/files/text_files.h"
 
-#include <QCheckBox>
-#include <QImage>
-#include <QLineEdit>
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cmath>
-#include <map>
 #include <numbers>
+#include <stop_token>
 
+namespace jov::detectors {
 namespace {
 
-struct Point {
-    double x, y;
-};
-
-// The values of the exchange entries of one name, in their order.
-std::vector<tv::Variant> Entries(tv::Control& c, const QString& name) {
-    tv::PropertyStream stream;
-    c.Save(stream);
-    std::vector<tv::Variant> values;
-    for (const tv::PropertyStream::Entry& e : stream.entries)
-        if (e.name == name) values.push_back(e.value);
-    return values;
-}
-double Number(tv::Control& c, const QString& name, std::size_t index = 0) {
-    const auto values = Entries(c, name);
-    return index < values.size() ? values[index].ToDouble().value_or(NAN) : NAN;
-}
-
-bool Reddish(QRgb p) {
-    return qRed(p) > 200 && qGreen(p) < 170 && qBlue(p) < 170;
-}
-bool White(QRgb p) {
-    return qRed(p) == 255 && qGreen(p) == 255 && qBlue(p) == 255;
-}
-
-// Fills the sheet's numbered fields and confirms it.
-void FillSheet(std::map<int, QString> fields, std::map<int, bool> checks = {}) {
-    rig::OnNextDialog([fields, checks](QDialog& d) {
-        for (const auto& [number, text] : fields) {
-            auto* edit = d.findChild<QLineEdit*>(QString::number(number));
-            ASSERT_NE(edit, nullptr) << number;
-            edit->setText(text);
-        }
-        for (const auto& [number, on] : checks) {
-            auto* box = d.findChild<QCheckBox*>(QString::number(number));
-            ASSERT_NE(box, nullptr) << number;
-            box->setChecked(on);
-        }
-        rig::ButtonText(d, QStringLiteral("OK"))->click();
-    });
-}
-
-// ---- distant events ----
-
-constexpr auto kDistant = u"JOV.SeismicPelengCtrl.1";
-const QString kResultX = QStringLiteral("координата X центра сейсмических волн");
-const QString kResultY = QStringLiteral("координата Y сейсмических волн");
-const QString kResultValid = QStringLiteral("флаг нахождения центра сейсмических волн");
-const QString kBearing = QStringLiteral("направление на предполагаемый центр сейсмических волн");
-const QString kStationSolved = QStringLiteral("флаг результата работы станции");
-
-// The default sensors of station s (0 to 2).
-Point DistantSensor(int s, int k) {
-    const double offsets[4][2] = {{520, -480}, {500, 500}, {-480, 480}, {-500, -520}};
-    return {(s - 1) * 50000.0 + offsets[k][0], offsets[k][1]};
-}
-
-class DistantEventTest : public ::testing::Test {
-protected:
-    // The times a wave from `source` at 250 units a second brings the sensors of the stations given.
-    void SendWave(rig::Instance& c, Point source, std::initializer_list<int> stations, double origin = 1000) {
-        for (const int s : stations)
-            for (int k = 0; k < 4; ++k) {
-                const Point p = DistantSensor(s, k);
-                c.Send(4 * s + k + 1, static_cast<float>(origin + std::hypot(p.x - source.x, p.y - source.y) / 250));
-            }
-    }
-    rig::Rig rig_;
-};
-
-TEST_F(DistantEventTest, TwelveTimePinsAndNoManagerPin) {
-    rig::Instance& c = rig_.Make(kDistant);
-    const auto& pins = c.Pins();
-    ASSERT_EQ(pins.size(), 12u);
-    for (int p = 0; p < 12; ++p) {
-        EXPECT_EQ(pins[p].number, p + 1);
-        EXPECT_EQ(pins[p].shortName, QStringLiteral("Время сигнала"));
-        EXPECT_EQ(pins[p].description, QStringLiteral("Время сигнала"));
-        EXPECT_EQ(pins[p].side, jov::PinSide::Left);
-        EXPECT_EQ(pins[p].type, jov::PinType::IN_SIGNAL);
-        EXPECT_EQ(pins[p].kind, 1);
-        EXPECT_FLOAT_EQ(pins[p].y, static_cast<float>(p + 1) / 13);
-    }
-}
-
-// The bearings of three stations meet at the source; each bearing is the true one within a degree. A station
-// cleared by a later time takes the result with it until two stations are solved again.
-TEST_F(DistantEventTest, ThreeStationsLocateTheSource) {
-    rig::Instance& c = rig_.Make(kDistant, true);
-    rig_.Run(true);
-    const Point source{30000, 140000};
-    SendWave(c, source, {0, 1});
-    EXPECT_EQ(Entries(c.Target(), kResultValid).front().ToBool(), true) << "two stations suffice";
-    SendWave(c, source, {2});
-    ASSERT_EQ(Entries(c.Target(), kResultValid).front().ToBool(), true);
-    const double far = std::hypot(source.x, source.y);
-    EXPECT_LT(std::hypot(Number(c.Target(), kResultX) - source.x, Number(c.Target(), kResultY) - source.y), 0.01 * far);
-    for (int s = 0; s < 3; ++s) {
-        const double cx = (s - 1) * 50000.0 + 10, cy = -5;
-        const double truth = std::atan2(source.y - cy, source.x - cx);
-        EXPECT_LT(std::abs(std::remainder(Number(c.Target(), kBearing, s) - truth, 2 * std::numbers::pi)),
-                  std::numbers::pi / 180)
-            << s;
-        EXPECT_EQ(Entries(c.Target(), kStationSolved)[s].ToBool(), true) << s;
-    }
-
-    // A time more than the window later on one sensor clears the other three of its station.
-    c.Send(1, 2000);
-    EXPECT_EQ(Entries(c.Target(), kResultValid).front().ToBool(), true) << "two stations still solved";
-    EXPECT_EQ(Entries(c.Target(), kStationSolved)[0].ToBool(), false);
-    // Times on other pins or of other kinds change nothing.
-    c.SendInt(2, 5, 0);
-    c.Send(13, 3000);
-    EXPECT_EQ(Entries(c.Target(), kStationSolved)[0].ToBool(), false);
-
-    // A change of run mode unsolves the stations and keeps the result.
-    rig_.Run(false);
-    EXPECT_EQ(Entries(c.Target(), kResultValid).front().ToBool(), true);
-    for (int s = 0; s < 3; ++s) {
-        EXPECT_EQ(Entries(c.Target(), kStationSolved)[s].ToBool(), false) << s;
-        EXPECT_EQ(Number(c.Target(), kBearing, s), 0) << s;
-    }
-}
-
-// Two stations of one bearing, side by side along it, give no point: the result is invalid, not a division by zero.
-TEST_F(DistantEventTest, ParallelBearingsLeaveTheResultInvalid) {
-    rig::Instance& c = rig_.Make(kDistant, true);
-    rig_.Run(true);
-    // A plane wave along the y axis: every station sees the same bearing, straight up.
-    for (int s : {0, 1})
-        for (int k = 0; k < 4; ++k)
-            c.Send(4 * s + k + 1, static_cast<float>(1000 - DistantSensor(s, k).y / 250));
-    EXPECT_NEAR(Number(c.Target(), kBearing, 0), std::numbers::pi / 2, 0.02);
-    EXPECT_EQ(Entries(c.Target(), kStationSolved)[1].ToBool(), true);
-    EXPECT_EQ(Entries(c.Target(), kResultValid).front().ToBool(), false);
-    EXPECT_TRUE(std::isfinite(Number(c.Target(), kResultX)));
-}
-
-// The map: white, or the image stretched over it when one is asked for; a folder gives white. The bearing ray keeps
-// its angle on an area that is no square.
-TEST_F(DistantEventTest, MapBackgroundAndBearingRay) {
-    QTemporaryDir dir;
-    QImage blue(8, 8, QImage::Format_RGB32);
-    blue.fill(qRgb(0, 0, 255));
-    const QString bmp = dir.filePath(QStringLiteral("map.bmp"));
-    ASSERT_TRUE(blue.save(bmp));
-
-    rig::Instance& c = rig_.Make(kDistant, true);
-    EXPECT_TRUE(White(c.Shot().pixel(3, 3)));
-    FillSheet({{227, bmp}}, {{226, true}});
-    EXPECT_EQ(c.Target().SendMessage(jov::message::kOpenSettings), 1);
-    EXPECT_EQ(c.Shot().pixel(3, 3), qRgb(0, 0, 255));
-    FillSheet({{227, dir.path()}});
-    c.Target().SendMessage(jov::message::kOpenSettings);
-    EXPECT_TRUE(White(c.Shot().pixel(3, 3))) << "a folder";
-
-    // A wide area, 400000 by 100000: a bearing of 45 degrees from station 2 crosses the map at 45 degrees on the
-    // map's units, that is at a quarter of the height over the same width in pixels.
-    FillSheet({{230, QStringLiteral("-50000")}, {232, QStringLiteral("50000")}}, {{226, false}});
-    c.Target().SendMessage(jov::message::kOpenSettings);
-    rig_.Run(true);
-    const Point source{10 + 40000, -5 + 40000};
-    SendWave(c, source, {1});
-    const QImage shot = c.Shot();
-    ASSERT_FALSE(shot.isNull());
-    const auto pixel = [&](Point p) {
-        return QPoint(static_cast<int>((p.x + 200000) / 400000 * shot.width()),
-                      static_cast<int>(shot.height() - (p.y + 50000) / 100000 * shot.height()));
+// Hand calculations at 100 Hz in a capacity of 25000 (95 %: 23750 samples), the STA at most 1187 samples.
+TEST(FitWindows, ShortensTheLongWindowThenTheStretchBefore) {
+    struct Case {
+        float sta, lta, before, after;
+        FittedWindows expected;
     };
-    EXPECT_TRUE(Reddish(shot.pixel(pixel({10 + 30000, -5 + 30000})))) << "along the true bearing";
-    EXPECT_TRUE(White(shot.pixel(pixel({10 + 30000, -5 + 7500})))) << "where width and height scales would aim";
-}
-
-// Every setting, the stations' bearings and the result come back from a saved project as they were.
-TEST_F(DistantEventTest, SettingsSurviveAProject) {
-    rig::Instance& c = rig_.Make(kDistant, true);
-    FillSheet({{201, QStringLiteral("-49470")},
-               {224, QStringLiteral("-510")},
-               {233, QStringLiteral("260")},
-               {235, QStringLiteral("240.5")},
-               {229, QStringLiteral("-210000")},
-               {232, QStringLiteral("190000")},
-               {227, QStringLiteral("карта.bmp")}},
-              {{226, true}});
-    c.Target().SendMessage(jov::message::kOpenSettings);
-    rig_.Run(true);
-    SendWave(c, {-90000, 120000}, {0, 1, 2});
-    ASSERT_EQ(Entries(c.Target(), kResultValid).front().ToBool(), true);
-    tv::PropertyStream saved;
-    c.Target().Save(saved);
-    rig::Instance& opened = rig_.SaveAndOpen(c);
-    tv::PropertyStream loaded;
-    opened.Target().Save(loaded);
-    ASSERT_EQ(loaded.entries.size(), saved.entries.size());
-    for (std::size_t i = 0; i < saved.entries.size(); ++i) {
-        EXPECT_EQ(loaded.entries[i].name, saved.entries[i].name) << i;
-        EXPECT_EQ(loaded.entries[i].value, saved.entries[i].value) << i << " " << saved.entries[i].name.toStdString();
-    }
-    EXPECT_EQ(Number(opened.Target(), QStringLiteral("скорость распространения волны"), 2), 240.5);
-    EXPECT_EQ(Number(opened.Target(), QStringLiteral("координаты участка исследований"), 3), 190000);
-    EXPECT_EQ(Entries(opened.Target(), QStringLiteral("имя файла с изображением")).front().ToText(),
-              QStringLiteral("карта.bmp"));
-}
-
-// ---- near events ----
-
-constexpr auto kNear = u"JOV.SeismicCtrl.1";
-const QString kPointX = QStringLiteral("координата X центра сейсмических волн");
-const QString kPointY = QStringLiteral("координата Y сейсмических волн");
-const std::array<Point, 4> kNearSensors{{{1.4, 3.2}, {1.2, 10.7}, {9.2, 10.7}, {9.1, 3.3}}};
-
-class NearEventTest : public ::testing::Test {
-protected:
-    void SendWave(rig::Instance& c, Point source, double speed = 250, double origin = 10) {
-        for (int k = 0; k < 4; ++k)
-            c.Send(k + 1, static_cast<float>(
-                              origin + std::hypot(kNearSensors[k].x - source.x, kNearSensors[k].y - source.y) / speed));
-    }
-    rig::Rig rig_;
-};
-
-TEST_F(NearEventTest, FourTimePinsAndNoManagerPin) {
-    rig::Instance& c = rig_.Make(kNear);
-    const auto& pins = c.Pins();
-    ASSERT_EQ(pins.size(), 4u);
-    for (int k = 0; k < 4; ++k) {
-        EXPECT_EQ(pins[k].number, k + 1);
-        EXPECT_EQ(pins[k].shortName, QStringLiteral("t датчика %1").arg(k + 1));
-        EXPECT_EQ(pins[k].description, QStringLiteral("Время сигнала от %1-го датчика").arg(k + 1));
-        EXPECT_EQ(pins[k].type, jov::PinType::IN_SIGNAL);
-        EXPECT_EQ(pins[k].kind, 1);
-        EXPECT_FLOAT_EQ(pins[k].y, static_cast<float>(k + 1) / 5);
-    }
-    rig::Instance& op = rig_.Make(kNear, true);
-    const QImage shot = op.Shot();
-    EXPECT_EQ(shot.size(), QSize(256, 256));
-}
-
-// Sources among the four sensors come back within 1 % of the array's size; every further time moves the point.
-TEST_F(NearEventTest, SourceAmongTheSensorsIsLocated) {
-    rig::Instance& c = rig_.Make(kNear, true);
-    rig_.Run(true);
-    const double size = std::hypot(9.2 - 1.4, 10.7 - 3.2);
-    for (const Point source : {Point{4.5, 6.0}, Point{7.8, 9.5}, Point{2.4, 4.0}, Point{5.2, 7.0}}) {
-        SendWave(c, source);
-        EXPECT_LT(std::hypot(Number(c.Target(), kPointX) - source.x, Number(c.Target(), kPointY) - source.y),
-                  0.01 * size)
-            << source.x << ", " << source.y;
-    }
-    // A change of run mode needs four new times before the next location.
-    rig_.Run(false);
-    rig_.Run(true);
-    for (int k = 1; k <= 3; ++k)
-        c.Send(k, 10);
-    EXPECT_EQ(Entries(c.Target(), QStringLiteral("флаг результата работы станции")).front().ToBool(), false);
-}
-
-// The picture: the located point in red rings, and the pair speeds in black when asked for; equal times give no
-// finite speed.
-TEST_F(NearEventTest, PictureShowsThePointAndTheSpeeds) {
-    rig::Instance& c = rig_.Make(kNear, true);
-    rig_.Run(true);
-    const Point source{4.5, 6.0};
-    const QPoint at(static_cast<int>((source.x + 4) / 21 * 256), static_cast<int>(256 - (source.y + 4) / 21 * 256));
-    EXPECT_FALSE(Reddish(c.Shot().pixel(at)));
-    SendWave(c, source);
-    EXPECT_TRUE(Reddish(c.Shot().pixel(at)));
-
-    const auto inkIn = [](const QImage& shot, QRect box) {
-        int dark = 0;
-        for (int y = box.top(); y <= box.bottom(); ++y)
-            for (int x = box.left(); x <= box.right(); ++x)
-                if (qGray(shot.pixel(x, y)) < 60) ++dark;
-        return dark;
+    const Case cases[] = {
+        {10, 190, 5, 10, {1000, 19000, 500, 1000}},  // the defaults fit as they are
+        // 3 x 1187 + 23000 > 23750: 23000 x 0.94 = 21620, still too long; 21620 x 0.93 = 20106.6.
+        {20, 230, 5, 10, {1187, 20106, 500, 1000}},
+        // 3000 + 23000 + 1000 > 23750: 23000 x 0.95 = 21850 fits with the 1000 after.
+        {10, 190, 230, 10, {1000, 19000, 21850, 1000}},
+        // The stretch after is held to what three short windows leave: 23750 - 3000.
+        {10, 190, 5, 300, {1000, 19000, 500, 20750}},
+        // Fitted lengths read back as float seconds fit again to themselves, although as float products they fall
+        // just short of the whole counts: 2.29 x 100 = 228.99999, 201.06 x 100 = 20105.9998, 0.7 x 100 = 69.99999.
+        {2.29f, 20, 0.69f, 0.7f, {229, 2000, 69, 70}},
+        {11.87f, 201.06f, 5, 10, {1187, 20106, 500, 1000}},
     };
-    const QRect speeds(5, 5, 50, 42);  // the first three lines
-    EXPECT_EQ(inkIn(c.Shot(), speeds), 0);
-    FillSheet({}, {{217, true}});
-    c.Target().SendMessage(jov::message::kOpenSettings);
-    const QImage shot = c.Shot();
-    EXPECT_GT(inkIn(shot, speeds), 50);
-
-    // The image is kept and edited, never drawn; an area of no width draws the white page alone.
-    FillSheet({{215, QStringLiteral("фон.bmp")}}, {{214, true}});
-    c.Target().SendMessage(jov::message::kOpenSettings);
-    EXPECT_EQ(c.Shot(), shot);
-    FillSheet({{212, QStringLiteral("-4")}});
-    c.Target().SendMessage(jov::message::kOpenSettings);
-    const QImage blank = c.Shot();
-    for (const QPoint p : {QPoint(10, 10), at, QPoint(200, 200)})
-        EXPECT_TRUE(White(blank.pixel(p)));
+    for (const Case& c : cases) {
+        const FittedWindows w = FitWindowsToBuffer(c.sta, c.lta, c.before, c.after, 100.0, 25000);
+        EXPECT_EQ(w.sta, c.expected.sta) << c.sta << " " << c.lta << " " << c.before << " " << c.after;
+        EXPECT_EQ(w.lta, c.expected.lta) << c.lta;
+        EXPECT_EQ(w.before, c.expected.before) << c.before;
+        EXPECT_EQ(w.after, c.expected.after) << c.after;
+    }
+    // Times beyond every count still give lengths inside the capacity.
+    const FittedWindows huge = FitWindowsToBuffer(1e30f, 1e30f, 1e30f, 1e30f, 100.0, 25000);
+    EXPECT_EQ(huge.sta, 1187);
+    EXPECT_LE(3 * huge.sta + huge.lta, 23750);
+    EXPECT_GE(huge.lta, 0);
+    EXPECT_LE(std::max(3 * huge.sta, huge.before) + huge.after, 23750);
 }
 
-// Every setting and the located point come back from a saved project as they were.
-TEST_F(NearEventTest, SettingsSurviveAProject) {
-    rig::Instance& c = rig_.Make(kNear, true);
-    FillSheet({{201, QStringLiteral("1.5")},
-               {208, QStringLiteral("3.25")},
-               {209, QStringLiteral("300")},
-               {210, QStringLiteral("-5")},
-               {213, QStringLiteral("18")},
-               {215, QStringLiteral("фон.bmp")}},
-              {{214, true}, {217, true}});
-    c.Target().SendMessage(jov::message::kOpenSettings);
-    rig_.Run(true);
-    SendWave(c, {5, 6}, 300);
-    tv::PropertyStream saved;
-    c.Target().Save(saved);
-    rig::Instance& opened = rig_.SaveAndOpen(c);
-    tv::PropertyStream loaded;
-    opened.Target().Save(loaded);
-    ASSERT_EQ(loaded.entries.size(), saved.entries.size());
-    for (std::size_t i = 0; i < saved.entries.size(); ++i) {
-        EXPECT_EQ(loaded.entries[i].name, saved.entries[i].name) << i;
-        EXPECT_EQ(loaded.entries[i].value, saved.entries[i].value) << i << " " << saved.entries[i].name.toStdString();
+// Three seconds of 5 Hz from sample `onset` on, and quiet before and after, so that nothing of the burst wraps round
+// into the noise at the window's start.
+std::vector<float> Burst(int n, int onset, float amplitude, double rate = 100) {
+    std::vector<float> x(static_cast<std::size_t>(n), 0.0f);
+    for (int i = onset; i < std::min(n, onset + 300); ++i)
+        x[static_cast<std::size_t>(i)] =
+            amplitude * static_cast<float>(std::sin(2 * std::numbers::pi * 5 * (i - onset + 0.5) / rate));
+    return x;
+}
+
+StaLtaEvent Window(int channels, int n, int onset) {
+    StaLtaEvent e;
+    e.channels = channels;
+    e.length = n;
+    e.frequency = 100;
+    e.windowStart = 1000.0;
+    e.staTime = 1.0;
+    e.timeBefore = 5.0;
+    e.timeAfter = 10.0;
+    e.arrays.assign(static_cast<std::size_t>(channels) + 1, std::vector<float>(static_cast<std::size_t>(n)));
+    const float amplitudes[] = {1.0f, -2.0f, 0.5f};
+    for (int c = 0; c < channels; ++c)
+        e.arrays[static_cast<std::size_t>(c)] = Burst(n, onset, amplitudes[c]);
+    return e;
+}
+
+// The noise is the stretch before the trigger's short window, (max(3 x 1, 5) - 1) x 100 = 400 samples; the onset is
+// where the denoised channels first leave 0, which the transform's support may move ahead of the burst by at most
+// its length at level 4: 3 x 15 samples.
+TEST(ExtractEvent, FindsTheOnsetAndThePartToSend) {
+    for (int channels : {1, 3}) {
+        StaLtaEvent e = Window(channels, 3000, 700);
+        ASSERT_EQ(ExtractEvent(e), kOnsetFound) << channels;
+        const double i = (e.onsetTime - e.windowStart) * 100;
+        EXPECT_NEAR(i, std::round(i), 1e-3);
+        EXPECT_LE(i, 700);
+        EXPECT_GE(i, 700 - 45);
+        EXPECT_EQ(e.sendStart, static_cast<int>(std::round(i)) - 500);
+        EXPECT_EQ(e.sendCount, 1500);
+        // The amplitude: the magnitude of the channels' vector, |x| for one channel.
+        for (std::size_t k : {0u, 650u, 703u, 2999u}) {
+            double sum = 0;
+            for (int c = 0; c < channels; ++c)
+                sum += std::pow(e.arrays[static_cast<std::size_t>(c)][k], 2);
+            EXPECT_NEAR(e.arrays[static_cast<std::size_t>(channels)][k], std::sqrt(sum), 1e-6) << k;
+        }
     }
-    EXPECT_EQ(Number(opened.Target(), QStringLiteral("координаты датчиков"), 7), 3.25);
-    EXPECT_EQ(Number(opened.Target(), QStringLiteral("скорость распространения волны")), 300);
-    EXPECT_EQ(
-        Entries(opened.Target(), QStringLiteral("флаг расчёта скорости волны между парами датчиков")).front().ToBool(),
-        true);
-    EXPECT_EQ(Entries(opened.Target(), QStringLiteral("флаг результата работы станции")).front().ToBool(), true);
+}
+
+TEST(ExtractEvent, LateOnsetsSendWhatIsLeftAndQuietWindowsFail) {
+    StaLtaEvent late = Window(1, 1500, 1300);
+    late.timeBefore = 0;  // the send start is then the onset itself; the noise is 2 STA long
+    ASSERT_EQ(ExtractEvent(late), kOnsetFound);
+    const int i = static_cast<int>(std::round((late.onsetTime - late.windowStart) * 100));
+    EXPECT_EQ(late.sendStart, i);
+    EXPECT_EQ(late.sendCount, 1500 - i - 1) << "one sample less than the rest of the window";
+
+    StaLtaEvent quiet = Window(3, 1500, 1500);
+    EXPECT_EQ(ExtractEvent(quiet), kExtractionNoOnset);
+    StaLtaEvent noNoise = Window(1, 1500, 700);
+    noNoise.staTime = noNoise.timeBefore = 0;  // no stretch before the trigger is left for the noise
+    EXPECT_EQ(ExtractEvent(noNoise), kExtractionDenoiseFailed);
+    StaLtaEvent missing = Window(3, 1500, 700);
+    missing.arrays.pop_back();
+    EXPECT_EQ(ExtractEvent(missing), kExtractionDenoiseFailed);
+}
+
+// One channel block through the band filter; a NaN stops it before it reaches the filter's state.
+TEST(FilterBlock, RefusesWhatIsNotFinite) {
+    const double rate = 100;
+    CIirFiltrBandDouble filter;
+    ASSERT_TRUE(filter.SetSampleRate(&rate));
+    ASSERT_TRUE(filter.Init(0.5, 10));
+    std::vector<double> scratch;
+    std::vector<float> block(50, 1.0f);
+    block[20] = std::nanf("");
+    EXPECT_FALSE(FilterBlock(filter, block, scratch));
+    std::vector<float> fine = Burst(50, 0, 1.0f);
+    ASSERT_TRUE(FilterBlock(filter, fine, scratch));
+    for (float x : fine)
+        EXPECT_TRUE(std::isfinite(x));
+}
+
+SeismicEventRecord Copy(int channels, int onset) {
+    SeismicEventRecord r;
+    r.unit = QStringLiteral("м/с2");
+    r.channels = channels;
+    r.frequency = 100;
+    r.period = 0.01;
+    r.length = 2000;
+    r.staLength = 100;
+    r.triggerPosition = 1000;  // the noise: the 900 samples before the start's short window
+    r.windowStart = 1234.5;
+    r.windowStartDate = 46377.25;  // 21 December 2026, 06:00
+    for (int c = 0; c < channels; ++c)
+        r.arrays.push_back(Burst(2000, onset, 1.0f + c));
+    return r;
+}
+
+TEST(CalcEvent, TheOnsetInServerTimeAndAsADate) {
+    for (int wavelet : {2, 99}) {  // an index outside the table takes the Haar wavelet
+        SeismicEventRecord r = Copy(3, 1200);
+        r.wavelet = wavelet;
+        ASSERT_EQ(CalcEvent(r), 0) << wavelet;
+        const double i = std::round((r.onsetTime - r.windowStart) / r.period);
+        EXPECT_LE(i, 1200);
+        EXPECT_GE(i, 1200 - 45);
+        EXPECT_NEAR(r.onsetDate, r.windowStartDate + i * 0.01 / 86400, 1e-9);
+    }
+}
+
+TEST(CalcEvent, FailuresGiveTheirCodesAndNoOnset) {
+    SeismicEventRecord quiet = Copy(2, 2000);
+    EXPECT_EQ(CalcEvent(quiet), kSeismicNoOnset);
+    EXPECT_EQ(quiet.onsetTime, 0.0);
+    EXPECT_EQ(quiet.onsetDate, 0.0);
+
+    SeismicEventRecord early = Copy(1, 1200);
+    early.triggerPosition = early.staLength;  // no noise before the short window
+    EXPECT_EQ(CalcEvent(early), kDenoiseThresholdsFailed);
+
+    // The deepest split of 1024 samples at level 7 parts bands of 16, too short for a wavelet of 20 taps.
+    SeismicEventRecord deep = Copy(1, 600);
+    deep.length = 1024;
+    deep.arrays[0].resize(1024);
+    deep.wavelet = 10;
+    deep.level = 7;
+    EXPECT_EQ(CalcEvent(deep), kDenoiseForwardFailed);
+    EXPECT_EQ(CalculationErrorText(-2),
+              QStringLiteral("При выполнении расчётов параметров события произошла ошибка. Код ошибки = -2"));
+}
+
+TEST(CalcEvent, DumpFilesHoldTheWindowBeforeAndAfterTheDenoising) {
+    QTemporaryDir folder;
+    SeismicEventRecord r = Copy(1, 1200);
+    r.dump = true;
+    r.folder = folder.path() + u'/';
+    r.arrays[0][0] = 0.00125f;
+    ASSERT_EQ(CalcEvent(r), 0);
+    EXPECT_TRUE(r.unwritten.isEmpty());
+
+    QFile before(folder.filePath(kSignalBeforeFile));
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray bytes = before.readAll();
+    EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF")) << "UTF-8 with its byte-order mark";
+    const QStringList lines = QString::fromUtf8(bytes.mid(3)).split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 7 + 2000 + 1);  // the last line end leaves an empty piece
+    EXPECT_EQ(lines[0], QStringLiteral("Временная реализация сигнала"));
+    EXPECT_EQ(lines[1], QStringLiteral("Исходный сигнал"));
+    EXPECT_EQ(lines[2], QStringLiteral("Частотный диапазон - от 0Гц до 50.000000Гц"));
+    EXPECT_EQ(lines[3], QStringLiteral("Дата:\t21.12.2026"));
+    EXPECT_EQ(lines[4], QStringLiteral("Время:\t06:00:00.00"));
+    EXPECT_EQ(lines[5], QStringLiteral("Время\tX"));
+    EXPECT_EQ(lines[6], QStringLiteral("c\tм/с2"));
+    EXPECT_EQ(lines[7], QStringLiteral("1234.5000\t0.00125"));
+    EXPECT_EQ(lines[8].section(u'\t', 0, 0), QStringLiteral("1234.5100"));
+
+    const std::optional<QString> after = tv::ReadTextFileUtf8(folder.filePath(kSignalAfterFile));
+    ASSERT_TRUE(after);
+    EXPECT_TRUE(after->startsWith(QStringLiteral("Временная реализация сигнала\n") + kSignalAfterTitle + u'\n'));
+    EXPECT_TRUE(kSignalAfterTitle.startsWith(u'C')) << "a Latin letter first";
+    // Three channels have three columns of names, units and samples.
+    SeismicEventRecord three = Copy(3, 1200);
+    three.folder = folder.path() + QStringLiteral("/three-");
+    QString error;
+    ASSERT_TRUE(WriteDumpFile(three, kSignalBeforeFile, kSignalBeforeTitle, &error)) << error.toStdString();
+    const QStringList threeLines = tv::ReadTextFileUtf8(three.folder + kSignalBeforeFile)->split(u'\n');
+    EXPECT_EQ(threeLines[5], QStringLiteral("Время\tX\tY\tZ"));
+    EXPECT_EQ(threeLines[6], QStringLiteral("c\tм/с2\tм/с2\tм/с2"));
+    EXPECT_EQ(threeLines[7].count(u'\t'), 3);
+
+    // A folder that cannot hold the files: the calculation goes on and tells what it could not write.
+    SeismicEventRecord nowhere = Copy(1, 1200);
+    nowhere.dump = true;
+    nowhere.folder = folder.path() + QStringLiteral("/missing/");
+    EXPECT_EQ(CalcEvent(nowhere), 0);
+    EXPECT_EQ(nowhere.unwritten.size(), 2);
+}
+
+// A stop (the owner closing) ends both calculations early: no onset, no result file, and nothing to report.
+TEST(CalcEvent, AStopEndsTheWorkEarly) {
+    QTemporaryDir folder;
+    std::stop_source stop;
+    stop.request_stop();
+    SeismicEventRecord r = Copy(3, 1200);
+    r.dump = true;
+    r.folder = folder.path() + u'/';
+    EXPECT_LT(CalcEvent(r, stop.get_token()), 0);
+    EXPECT_EQ(r.onsetTime, 0.0);
+    EXPECT_FALSE(QFile::exists(folder.filePath(kSignalBeforeFile)));
+    EXPECT_TRUE(r.unwritten.isEmpty());
+    StaLtaEvent e = Window(3, 1500, 700);
+    EXPECT_EQ(ExtractEvent(e, stop.get_token()), kExtractionDenoiseFailed);
 }
 
 }  // namespace
+}  // namespace jov::detectors
