@@ -72,6 +72,11 @@ void ComponentStateTransfer::ApplyToTwins(const CBasic& view) {
                     .arg(model_.Component(entry.twinIndex).caption, property.name, property.description),
                 QStringLiteral("TALVANE"), Buttons::Ok, Icon::Warning);
         }
+        // What no property carries (coordinates behind a settings sheet, a device chosen in a dialog) follows
+        // through the exchange. A live control keeps its own place, size and identity from it.
+        PropertyStream exchange;
+        if (Control* c = model_.GetWindow(entry.index); c == nullptr || !Succeeded(GuardedSave(*c, exchange))) continue;
+        if (Control* c = target(); c != nullptr && !exchange.entries.empty()) GuardedLoad(*c, exchange);
     }
 }
 

@@ -22,8 +22,9 @@ QApplication& App() {
     static int argc = 1;
     static char name[] = "talvane_panes_test";
     static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
+    // Kept to the end, as in the other tests: a destroyed application would outlive the toolkit's own statics.
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
 }
 
 // Two pages with the same group name, a component without ProgID and one whose class is not registered.
