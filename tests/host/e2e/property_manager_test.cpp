@@ -4,9 +4,11 @@
 // written into a file by one component, read back by another and written again by a third. Values of the scheme go
 // into cells of a workbook that is saved and read back by openpyxl; a started program's end arrives on its pin.
 #include "base/contract.h"
+#include "platform/files/paths.h"
 #include "platform/window/clock.h"
 #include "tests/host/e2e/program_fixture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -284,6 +286,58 @@ TEST_F(ManagerProgram, AStartedProgramsEndArrivesOnItsPin) {
     EXPECT_TRUE(QFile::exists(ended));
     ASSERT_TRUE(frame_->Commands().Execute(shell::kRunProject));
     EXPECT_TRUE(questions_.messages.isEmpty()) << questions_.messages.join(u'|').toStdString();
+}
+
+// The project's folder is the current folder of the names its components read: saved as into one folder and opened
+// again, the project reads a relative name there, not in the program's working folder.
+TEST_F(ManagerProgram, ARelativeNameIsReadInTheFolderOfTheOpenedProject) {
+    const QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("проект где-то"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    {
+        QFile data(folder + QStringLiteral("/данные.txt"));
+        ASSERT_TRUE(data.open(QIODevice::WriteOnly));
+        data.write("из папки проекта");
+    }
+    ASSERT_FALSE(QFile::exists(QStringLiteral("данные.txt")));
+    DragFromPalette(QStringLiteral("JOV.JOVFileRead.1"), design_, {300, 120});
+    const int read = LastScheme();
+    DragFromPalette(QStringLiteral("JOV.FileWrite.1"), design_, {420, 120});
+    const int write = LastScheme();
+    Pulser({40, 120}, read, 1);
+    ASSERT_TRUE(model_.HasWindow(read));
+    ASSERT_TRUE(model_.HasWindow(write));
+    const QString copied = dir.filePath(QStringLiteral("копия.txt"));
+    Put(model_, read, u"fileName", QStringLiteral("данные.txt"));
+    Put(model_, write, u"fileName", copied);
+    Link(read, 2, write, 1);
+    ASSERT_EQ(model_.LinkCount(), 3);
+    const QString project = folder + QStringLiteral("/чтение.tpx");
+    questions_.savePaths = {project};
+    ASSERT_TRUE(frame_->Commands().Execute(shell::kFileSaveAs));
+    EXPECT_EQ(CurrentFolder(), folder);
+
+    // Opened afresh, with the program working elsewhere.
+    questions_.answers = {Answer::No};
+    frame_->OnOpenDocument(project);
+    Settle();
+    ASSERT_EQ(model_.projectPath, project);
+    EXPECT_EQ(CurrentFolder(), folder);
+    EXPECT_NE(QDir::currentPath(), folder);
+    const int constant = FindRecord(model_, QStringLiteral("JOV.Const.1"), false);
+    ASSERT_GE(constant, 0);
+    ASSERT_TRUE(frame_->Commands().Execute(shell::kRunProject));
+    Settle();
+    Put(model_, constant, u"Value", 1.0f);
+    Settle();
+    QFile file(copied);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("\xEF\xBB\xBF") + QStringLiteral("из папки проекта").toUtf8());
+    ASSERT_TRUE(frame_->Commands().Execute(shell::kRunProject));
+
+    // With no project open, names are read in the working folder again.
+    frame_->CloseProject(false);
+    EXPECT_EQ(CurrentFolder(), QDir::currentPath());
 }
 
 }  // namespace
