@@ -127,6 +127,26 @@ TEST_F(ManagerProgram, ManagersDriveAGaugeAndASliderOnBothTheirInstances) {
     EXPECT_EQ(GridText(QStringLiteral("CurrentValue")).toDouble(), 42.5)
         << GridText(QStringLiteral("CurrentValue")).toStdString();
 
+    // A value set while a cell is being edited leaves the editor open, and shows once the edit ends.
+    PropertyGrid& grid = bench_->Properties().Grid();
+    const QModelIndexList style = grid.Model().match(grid.Model().index(0, 0), Qt::DisplayRole, QStringLiteral("Style"),
+                                                     1, Qt::MatchRecursive | Qt::MatchExactly);
+    ASSERT_FALSE(style.isEmpty());
+    const QModelIndex edited = style.first().siblingAtColumn(1);
+    grid.setCurrentIndex(edited);  // the grid opens its editor on the current cell
+    ASSERT_TRUE(grid.IsEditing());
+    QWidget* editor = grid.indexWidget(edited);
+    ASSERT_NE(editor, nullptr);
+    Put(model_, reading, u"Value", 7.5f);
+    Settle();
+    EXPECT_TRUE(grid.IsEditing());
+    EXPECT_EQ(GridText(QStringLiteral("CurrentValue")).toDouble(), 42.5);
+    QTest::keyClick(editor, Qt::Key_Escape);
+    Settle();
+    EXPECT_FALSE(grid.IsEditing());
+    EXPECT_EQ(GridText(QStringLiteral("CurrentValue")).toDouble(), 7.5)
+        << GridText(QStringLiteral("CurrentValue")).toStdString();
+
     ASSERT_TRUE(frame_->Commands().Execute(shell::kRunProject));
     ASSERT_FALSE(model_.running);
     // Stopped, the standard manager passes nothing on.
