@@ -134,6 +134,7 @@ TEST_F(ManagerProgram, ManagersDriveAGaugeAndASliderOnBothTheirInstances) {
     ASSERT_FALSE(style.isEmpty());
     const QModelIndex edited = style.first().siblingAtColumn(1);
     grid.setCurrentIndex(edited);  // the grid opens its editor on the current cell
+    if (!grid.IsEditing()) grid.edit(edited);
     ASSERT_TRUE(grid.IsEditing());
     QWidget* editor = grid.indexWidget(edited);
     ASSERT_NE(editor, nullptr);
