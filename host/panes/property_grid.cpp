@@ -296,4 +296,9 @@ void PropertyGrid::drawRow(QPainter* painter, const QStyleOptionViewItem& option
     painter->restore();
 }
 
+void PropertyGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    QTreeView::closeEditor(editor, hint);
+    if (!IsEditing()) emit editEnded();
+}
+
 }  // namespace tv

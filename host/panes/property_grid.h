@@ -56,6 +56,11 @@ public:
 
 signals:
     void edited();
+    // A cell's editor has closed, whether its value was taken or not.
+    void editEnded();
+
+protected:
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
     void Rebuild();
