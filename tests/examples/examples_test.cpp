@@ -225,15 +225,19 @@ TEST_F(Examples, TheGalleryHoldsEveryComponentWithAnOperatorAppearanceAndRuns) {
 // The seismic post on the simulated ground. Its one sensor is heard by all three stations, which stand 90 km from
 // the post's centre: a quake that reaches the sensor from 100 km away reaches each of them as it would reach a
 // station standing there, at once, and the places equally far from all three lie under the centre. It is the last test
-// here: it steps the clock 150 s ahead, and the server's time waits for the real one after that.
+// here: it steps the clock 150 s ahead and leaves the server with its ground.
 TEST_F(Examples, TheSeismicPostLocatesTheQuakeAtTheCentreOfItsStationsAndRaisesTheAlarm) {
     constexpr double kCentreLatitude = 55.5, kCentreLongitude = 37.6, kGridStep = 0.1;
     struct ManualClock {
         ManualClock() { Clock::SetManual(true); }
         ~ManualClock() { Clock::SetManual(false); }
     } clock;
+    // The server starts afresh with the ground, so that the ground's noise before the quake, on which the
+    // detectors' picks depend, is the same in every run: the S - P time that a detector measures, and so a
+    // station's distance, varies by a second or more with it, and the post takes estimates of 90 to 103 km.
     server::Server& server = server::Server::Instance();
-    server.AddSimulatedGround({});
+    server.Reset();
+    ASSERT_GE(server.AddSimulatedGround({}), 0);
     const auto ground = server.SimulatedGround();
     ASSERT_NE(ground, nullptr);
     OpenAndRun(QStringLiteral("seismic_post.tpx"));
@@ -254,8 +258,7 @@ TEST_F(Examples, TheSeismicPostLocatesTheQuakeAtTheCentreOfItsStationsAndRaisesT
     EXPECT_NE(Property(field, u"IsActive").ToInt32().value_or(0), 0);
 
     // The P wave reaches the sensor a minute after the project started, when the detectors have long known the
-    // ground's rest. The S - P time that a detector measures, and so the station's distance, varies by a second
-    // with where the arrival falls in the detector's seconds; the project started now.
+    // ground's rest.
     server::simulated::Quake quake;
     quake.time = server.Time() + 60 - quake.distance / quake.speedP;
     ground->SetOffQuake(quake);

@@ -46,7 +46,7 @@ bool MakeSeismicPost(const QString& path, const QString& schemaName) {
     // Signal order left to right: each station's three channels, its detector, the station; the three stations meet
     // at the region, whose result the parser splits for the indicators and the alarm. A station's blocks keep to
     // its own band of rows, so that no link crosses another.
-    const SchemeGrid at(8, 12, 150, 80);
+    const SchemeGrid at(8, 11, 150, 66);
     bool linked = true;
     const std::array<const char*, 3> axes = {"X", "Y", "Z"};
     std::array<int, 3> stations{}, peaks{};
@@ -105,6 +105,7 @@ bool MakeSeismicPost(const QString& path, const QString& schemaName) {
     const int alarm = s.Add(QStringLiteral("JOV.LampInd.1"), at(7.2, 8.4), QStringLiteral("Землетрясение"));
     s.Set(origin, u"Precision", 0.1f);
     s.Set(originShown, u"Frame", VBool(true));
+    s.Set(originShown, u"String", QStringLiteral("очаг не определён"));
     s.Set(originShown, u"TextSize", std::int16_t{12});
     s.Set(latitude, u"Digits", QStringLiteral("0.01"));
     s.Set(longitude, u"Digits", QStringLiteral("0.01"));
@@ -114,7 +115,8 @@ bool MakeSeismicPost(const QString& path, const QString& schemaName) {
     s.Set(located, u"Second", 0.1f);
     s.Set(alarm, u"currentStatus", VBool(false));
     s.Set(alarm, u"onColor", kRed);
-    s.Set(alarm, u"offColor", kGreen);
+    // Grey while quiet: a green lamp beside "an earthquake" would read as one that went well.
+    s.Set(alarm, u"offColor", std::int32_t{0xA0A0A0});
 
     for (int k = 0; k < 3; ++k)
         linked &= s.Link(stations[k], 4, region, 1);
@@ -166,7 +168,8 @@ bool MakeSeismicPost(const QString& path, const QString& schemaName) {
         "и запустите программу заново: через 120 с после её запуска волны уходят из очага в 100 км от датчика, "
         "P-волна приходит через 14,7 с, S-волна через 25,6 с. Запустите проект (F5) не позже чем через минуту "
         "после запуска программы: детекторам нужно 20 с, чтобы оценить фон. Каждая станция стоит в 90 км от "
-        "центра поста (55,5° с. ш., 37,6° в. д.), поэтому регион находит очаг под центром, на глубине около 44 км. Все структуры станций, "
+        "центра поста (55,5° с. ш., 37,6° в. д.), поэтому регион находит очаг под центром, на глубине около 44 км. Все "
+        "структуры станций, "
         "детекторов и региона пишутся в журнал структур программы в папке сигналов.");
     s.Text(help, QRect(20, 330, 840, 200), 10);
     return linked && s.Save(path);
