@@ -267,7 +267,7 @@ private:
     // drive form or "/...") is made when the file is not there yet, so that a later save can write it; one leading
     // backslash means the current folder, and a network name is not ours to make.
     QString DocumentPath() const {
-        const QString path = tv::MakeFullPath(docName_);
+        QString path = tv::MakeFullPath(docName_);
         const bool fromRoot = tv::IsAbsolutePath(docName_) && !docName_.startsWith(u'\\');
         if (fromRoot && !tv::FileExists(path)) (void)tv::EnsureFileFolder(path);
         return path;

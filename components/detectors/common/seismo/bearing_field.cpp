@@ -164,7 +164,8 @@ void ComputePairField(const ZoneLayout& zone, std::int32_t sensorI, std::int32_t
             // Sensors outside the zone reach beyond the function, and a zone without a diagonal has no lags.
             if (!(lag >= 0 && lag <= static_cast<double>(n))) continue;
             const auto k = static_cast<std::int64_t>(lag);
-            field[static_cast<std::size_t>(r * kFieldSide + c)] = k < n ? correlation[static_cast<std::size_t>(k)] : 0;
+            field[static_cast<std::size_t>(r) * kFieldSide + static_cast<std::size_t>(c)] =
+                k < n ? correlation[static_cast<std::size_t>(k)] : 0;
         }
     }
 }
