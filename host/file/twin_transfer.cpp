@@ -55,9 +55,6 @@ void ComponentStateTransfer::ApplyToTwins(const CBasic& view) {
         if (Control* c = target()) GuardedPut(*c, dispid::kIsVisibleAtRunTime, entry.visible);
 
         set.ReadFromComponent(entry.index, entry.window, source.progId);
-        // An operator instance lays its pins out again after the writes; one request serves them all.
-        if (twin.isOperatorView && !set.Properties().empty())
-            PostMessage(entry.twinWindow, message::kPublishPins, 0, 1);
         for (const PropertyDescriptor& property : set.Properties()) {
             // The type names that a file leaves out (DWORD among them) stay with each instance, so a scheme
             // instance's geometry never crosses.
@@ -72,6 +69,16 @@ void ComponentStateTransfer::ApplyToTwins(const CBasic& view) {
                     .arg(model_.Component(entry.twinIndex).caption, property.name, property.description),
                 QStringLiteral("TALVANE"), Buttons::Ok, Icon::Warning);
         }
+        // What no property carries (coordinates behind a settings sheet, a device chosen in a dialog) follows
+        // through the exchange. A live control keeps its own place, size and identity from it.
+        PropertyStream exchange;
+        Control* from = model_.GetWindow(entry.index);
+        const bool saved = from != nullptr && Succeeded(GuardedSave(*from, exchange)) && !exchange.entries.empty();
+        if (Control* c = target(); c != nullptr && saved) GuardedLoad(*c, exchange);
+        // An operator instance lays its pins out again after the writes and the exchange; one request serves them
+        // all, and it is posted, so it comes after both.
+        if (twin.isOperatorView && (!set.Properties().empty() || saved))
+            PostMessage(entry.twinWindow, message::kPublishPins, 0, 1);
     }
 }
 

@@ -234,7 +234,7 @@ void PropertyGrid::Rebuild() {
     expandAll();
     header()->setSectionResizeMode(0, QHeaderView::Interactive);
     header()->setStretchLastSection(true);
-    setColumnWidth(0, qMax(140, width() * 45 / 100));
+    setColumnWidth(0, NameWidth());
     building_ = false;
 }
 
@@ -275,6 +275,12 @@ void PropertyGrid::OnItemChanged(QStandardItem* item) {
     emit edited();
 }
 
+void PropertyGrid::resizeEvent(QResizeEvent* event) {
+    QTreeView::resizeEvent(event);
+    // The header is hidden, so the split is never the user's: it follows the pane.
+    setColumnWidth(0, NameWidth());
+}
+
 void PropertyGrid::drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     // Category rows get a band of their own, property rows a thin rule between name and value.
     const bool category = !index.data(kDescriptorRole).isValid();
@@ -288,6 +294,11 @@ void PropertyGrid::drawRow(QPainter* painter, const QStyleOptionViewItem& option
         painter->drawLine(QPoint(x, option.rect.top()), QPoint(x, option.rect.bottom()));
     }
     painter->restore();
+}
+
+void PropertyGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    QTreeView::closeEditor(editor, hint);
+    if (!IsEditing()) emit editEnded();
 }
 
 }  // namespace tv

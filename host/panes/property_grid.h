@@ -56,6 +56,11 @@ public:
 
 signals:
     void edited();
+    // A cell's editor has closed, whether its value was taken or not.
+    void editEnded();
+
+protected:
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
     void Rebuild();
@@ -64,6 +69,9 @@ private:
                  QStandardItem* value);
     void OnItemChanged(QStandardItem* item);
     void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void resizeEvent(QResizeEvent* event) override;
+    // The names take a little under half of the pane, whatever its width; the values the rest.
+    int NameWidth() const { return qMax(140, viewport()->width() * 45 / 100); }
 
     QStandardItemModel model_;
     std::map<int, QStandardItem*> values_;

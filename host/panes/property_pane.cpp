@@ -3,8 +3,11 @@
 
 #include "host/panes/property_editors.h"
 
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace tv {
 
@@ -60,6 +63,11 @@ PropertyPane::PropertyPane(CCommon& model, WindowHandle owner, QWidget* parent)
     setFocusProxy(grid_);
 
     connect(grid_, &PropertyGrid::edited, this, [this] { OnPropertyEdited(0); });
+    // The grid is rebuilt once the view has let its editor go, never from within the closing.
+    connect(grid_, &PropertyGrid::editEnded, this, [this] {
+        if (!std::exchange(reloadAfterEdit_, false)) return;
+        QTimer::singleShot(0, this, &PropertyPane::ReloadProperties);
+    });
     connect(alphabetic_, &QToolButton::toggled, grid_, &PropertyGrid::SetAlphabetic);
     connect(expand, &QToolButton::clicked, this, &PropertyPane::ExpandAll);
     connect(grid_->selectionModel(), &QItemSelectionModel::currentChanged, this, &PropertyPane::ShowDescription);
@@ -290,7 +298,12 @@ int PropertyPane::ShownComponent() const {
 
 void PropertyPane::ReloadProperties() {
     const int index = ShownComponent();
-    if (index < 0 || grid_->IsEditing()) return;
+    if (index < 0) return;
+    // Rebuilt now, the grid would close the editor under the user's hands: the values are shown when it closes.
+    if (grid_->IsEditing()) {
+        reloadAfterEdit_ = true;
+        return;
+    }
     set_.ReadFromComponent(index, set_.ComponentWindow(), set_.ProgId(), PropertyScope::BySelection);
     // What the grid shows now is what an edit is compared with.
     set_.snapshot = set_.Properties();

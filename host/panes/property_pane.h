@@ -54,7 +54,7 @@ public slots:
     // After an edit (command 0) or for an alignment command: writes the grid into the selected components of the
     // shown type, or into the page or the group element.
     void OnPropertyEdited(int command = 0);
-    // Reads the shown component's values again and shows them, unless a cell is being edited.
+    // Reads the shown component's values again and shows them; while a cell is being edited, once the edit ends.
     void ReloadProperties();
     void ExpandAll();
 
@@ -87,6 +87,7 @@ private:
     int activePage_ = -1;
     bool operatorView_ = false;
     bool showsPage_ = false;
+    bool reloadAfterEdit_ = false;  // a reload was asked for while a cell was being edited
     std::vector<std::pair<WindowHandle, int>> alignTargets_;
 };
 

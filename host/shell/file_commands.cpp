@@ -2,8 +2,11 @@
 #include "host/shell/file_commands.h"
 
 #include "host/shell/commands.h"
+#include "platform/files/paths.h"
 #include "platform/files/settings.h"
 #include "platform/window/questions.h"
+
+#include <QFileInfo>
 
 namespace tv::shell {
 
@@ -60,8 +63,12 @@ void FileCommands::OnFileOpen() {
     // Components that stay are added to; the file then holds only part of the project.
     const bool addedTo = model_.ComponentCount() > 0;
     if (frame_.autosave) frame_.autosave(false);
+    // Relative names are read against the project's folder from its first component on.
+    const QString previousFolder = tv::CurrentFolder();
+    tv::SetCurrentFolder(QFileInfo(*chosen).absolutePath());
     const bool loaded = OpenProject(*chosen);
     if (frame_.autosave) frame_.autosave(true);
+    if (!loaded) tv::SetCurrentFolder(addedTo ? previousFolder : QString());
     if (!loaded) return;
     model_.projectPath = *chosen;
     if (frame_.updateTitle) frame_.updateTitle(model_.projectPath);
@@ -119,6 +126,7 @@ bool FileCommands::OnFileSaveAs() {
     if (!target.contains(QLatin1String(kProjectExtension))) target += QLatin1String(kProjectExtension);
     if (!Save(target, true)) return false;
     model_.projectPath = target;
+    tv::SetCurrentFolder(QFileInfo(target).absolutePath());
     if (frame_.updateTitle) frame_.updateTitle(target);
     model_.SetModified(false);
     return true;

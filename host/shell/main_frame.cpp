@@ -7,6 +7,7 @@
 #include "host/shell/looks.h"
 #include "host/shell/ribbon.h"
 #include "host/shell/splash_window.h"
+#include "platform/files/paths.h"
 #include "platform/files/settings.h"
 #include "platform/window/post.h"
 #include "platform/window/questions.h"
@@ -71,6 +72,7 @@ CMainFrame::~CMainFrame() {
     Clock::Stop(retryOpen_);
     Clock::Stop(firstFrameHold_);
     if (pages_ != nullptr) pages_->CloseAllPages();
+    tv::SetCurrentFolder({});
     if (model_.server == channelServer_.get()) model_.server = nullptr;
     outside_.Destroy();
     window_.DestroyWindow();

@@ -4,6 +4,7 @@
 
 #include "host/project/common.h"
 #include "host/shell/splash_window.h"
+#include "platform/files/paths.h"
 #include "platform/window/questions.h"
 
 #include <QCloseEvent>
@@ -34,6 +35,8 @@ void CMainFrame::CloseProject(bool addToRecent) {
     pages_->CloseAllPages();
     model_.Clear();
     model_.SetModified(false);
+    // With no project open, names are read against the program's working folder again.
+    tv::SetCurrentFolder({});
     if (hooks_.projectClosed) hooks_.projectClosed();
     // The filter and formula units stop with the components that registered with them, so that the next project's
     // channels are numbered from the first again and their unit starts anew.

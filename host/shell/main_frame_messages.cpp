@@ -6,6 +6,7 @@
 #include "host/project/common.h"
 #include "host/project/frame_messages.h"
 #include "host/shell/z_order.h"
+#include "platform/files/paths.h"
 #include "platform/window/post.h"
 #include "platform/window/questions.h"
 
@@ -230,8 +231,11 @@ void CMainFrame::OnLoadProject() {
     if (!AskToSave()) return;
     CloseProject(false);
     model_.projectPath.clear();
+    // Relative names are read against the project's folder from its first component on.
+    tv::SetCurrentFolder(QFileInfo(path).absolutePath());
     const bool loaded = hooks_.openProject && hooks_.openProject(path);
     const bool ownProject = compiledLoaded_ && options_.compiled.isCompiled;
+    if (!loaded) tv::SetCurrentFolder({});
     if (loaded) {
         model_.projectPath = path;
         model_.SetModified(false);

@@ -4,8 +4,21 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <mutex>
+
 namespace tv {
 namespace {
+
+// The folder that SetCurrentFolder gave, read by workers as well as the GUI thread.
+struct NamedFolder {
+    std::mutex lock;
+    QString folder;
+};
+
+NamedFolder& Named() {
+    static NamedFolder named;
+    return named;
+}
 
 bool IsSeparator(QChar c) {
     return c == u'/' || c == u'\\';
@@ -62,7 +75,19 @@ QString JoinPath(const QString& folder, const QString& name) {
 }
 
 QString CurrentFolder() {
+    {
+        NamedFolder& named = Named();
+        const std::lock_guard hold(named.lock);
+        if (!named.folder.isEmpty()) return named.folder;
+    }
     return QDir::currentPath();
+}
+
+void SetCurrentFolder(const QString& folder) {
+    QString clean = folder.isEmpty() ? QString() : QDir::cleanPath(QDir(folder).absolutePath());
+    NamedFolder& named = Named();
+    const std::lock_guard hold(named.lock);
+    named.folder = std::move(clean);
 }
 
 bool FileExists(const QString& path) {

@@ -15,8 +15,13 @@ bool IsAbsolutePath(const QString& name);
 // The folder and the name with exactly one separator between them; an absolute name stands for itself.
 QString JoinPath(const QString& folder, const QString& name);
 
-// The process's current folder, without a trailing separator except at the root; empty when it cannot be read.
+// The folder that relative names are read against: the open project's, or the process's working folder while no
+// project has set one. Without a trailing separator except at the root; empty when it cannot be read.
 QString CurrentFolder();
+
+// Sets the folder that CurrentFolder gives; an empty one returns to the process's working folder, which is never
+// changed itself. Safe from any thread.
+void SetCurrentFolder(const QString& folder);
 
 // True when the path names something that exists and is not a folder.
 bool FileExists(const QString& path);

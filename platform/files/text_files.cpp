@@ -60,7 +60,13 @@ QString ReadTextFileLines(const QString& path, int limit) {
 }
 
 QByteArray ReadTextFileAnsi(const QString& path, int limit) {
-    return FirstPieces(TextMode(ReadBytes(path).value_or(QByteArray())), limit);
+    return FirstPieces(ReadWholeTextFileAnsi(path).value_or(QByteArray()), limit);
+}
+
+std::optional<QByteArray> ReadWholeTextFileAnsi(const QString& path) {
+    std::optional<QByteArray> bytes = ReadBytes(path);
+    if (bytes) *bytes = TextMode(std::move(*bytes));
+    return bytes;
 }
 
 QByteArray EncodeText(QStringView text, TextEncoding encoding, LineEnds ends) {

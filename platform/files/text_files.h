@@ -20,6 +20,10 @@ QString ReadTextFileLines(const QString& path, int limit);
 // The same for 8-bit text, pieces of 1,999 bytes; the bytes come back undecoded (see DecodeCp1251).
 QByteArray ReadTextFileAnsi(const QString& path, int limit);
 
+// The whole 8-bit file as text mode reads it, undecoded; nothing when the path does not exist, is a folder or cannot
+// be read.
+std::optional<QByteArray> ReadWholeTextFileAnsi(const QString& path);
+
 enum class TextEncoding { Utf8, Utf8WithBom, Cp1251 };
 enum class LineEnds { Lf, CrLf };
 

@@ -636,7 +636,7 @@ bool MulBlank::Decode(const QByteArray& data) {
     firstColumn = r.U16();
     lastColumn = U16(data, data.size() - 2);
     if (lastColumn < firstColumn) return false;
-    xfIndexes.resize(size_t(lastColumn - firstColumn + 1));
+    xfIndexes.resize(size_t(lastColumn) - firstColumn + 1);
     if (!r.Has(qsizetype(xfIndexes.size()) * 2 + 2)) return false;
     for (uint16_t& xf : xfIndexes)
         xf = r.U16();
@@ -660,7 +660,7 @@ bool MulRK::Decode(const QByteArray& data) {
     firstColumn = r.U16();
     lastColumn = U16(data, data.size() - 2);
     if (lastColumn < firstColumn) return false;
-    items.resize(size_t(lastColumn - firstColumn + 1));
+    items.resize(size_t(lastColumn) - firstColumn + 1);
     if (!r.Has(qsizetype(items.size()) * 6 + 2)) return false;
     for (RkItem& item : items) {
         item.xfIndex = r.U16();

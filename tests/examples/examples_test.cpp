@@ -2,14 +2,23 @@
 // folder, run with the measurement server stand-in and the units, and judged by what its screen shows.
 #include "tests/host/e2e/program_fixture.h"
 
+#include "components/detectors/common/seismo/false_event.h"
+#include "components/detectors/common/seismo/network_structures.h"
+#include "components/detectors/common/seismo/structure_log.h"
 #include "host/shell/commands.h"
 #include "host/shell/file_commands.h"
 #include "host/shell/page_area.h"
+#include "platform/window/clock.h"
+#include "suite/clients/jov_path.h"
+#include "suite/server/server.h"
 
 #include <gtest/gtest.h>
+#include <GeographicLib/Geodesic.hpp>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
@@ -211,6 +220,88 @@ TEST_F(Examples, TheGalleryHoldsEveryComponentWithAnOperatorAppearanceAndRuns) {
         }
         EXPECT_TRUE(shown) << r.progId.toStdString() << " is not shown";
     }
+}
+
+// The seismic post on the simulated ground. Its one sensor is heard by all three stations, which stand 90 km from
+// the post's centre: a quake that reaches the sensor from 100 km away reaches each of them as it would reach a
+// station standing there, at once, and the places equally far from all three lie under the centre. It is the last test
+// here: it steps the clock 150 s ahead and leaves the server with its ground.
+TEST_F(Examples, TheSeismicPostLocatesTheQuakeAtTheCentreOfItsStationsAndRaisesTheAlarm) {
+    constexpr double kCentreLatitude = 55.5, kCentreLongitude = 37.6, kGridStep = 0.1;
+    struct ManualClock {
+        ManualClock() { Clock::SetManual(true); }
+        ~ManualClock() { Clock::SetManual(false); }
+    } clock;
+    // The server starts afresh with the ground, so that the ground's noise before the quake, on which the
+    // detectors' picks depend, is the same in every run: the S - P time that a detector measures, and so a
+    // station's distance, varies by a second or more with it, and the post takes estimates of 90 to 103 km.
+    server::Server& server = server::Server::Instance();
+    server.Reset();
+    ASSERT_GE(server.AddSimulatedGround({}), 0);
+    const auto ground = server.SimulatedGround();
+    ASSERT_NE(ground, nullptr);
+    OpenAndRun(QStringLiteral("seismic_post.tpx"));
+
+    // Each station stands 90 km from the centre, by an independent geodesic.
+    for (int k = 1; k <= 3; ++k) {
+        const int station = Named(QStringLiteral("Сейсмостанция %1").arg(k), false);
+        ASSERT_GE(station, 0) << k;
+        double metres = 0;
+        GeographicLib::Geodesic::WGS84().Inverse(kCentreLatitude, kCentreLongitude,
+                                                 Property(station, u"Latitude").ToDouble().value_or(NAN),
+                                                 Property(station, u"Longitude").ToDouble().value_or(NAN), metres);
+        EXPECT_NEAR(metres / 1000, 90, 0.01) << k;
+    }
+    // The channel fields find the ground's channels on the server.
+    const int field = Named(QStringLiteral("Станция 2, ось Y"), true);
+    ASSERT_GE(field, 0);
+    EXPECT_NE(Property(field, u"IsActive").ToInt32().value_or(0), 0);
+
+    // The P wave reaches the sensor a minute after the project started, when the detectors have long known the
+    // ground's rest.
+    server::simulated::Quake quake;
+    quake.time = server.Time() + 60 - quake.distance / quake.speedP;
+    ground->SetOffQuake(quake);
+    const int alarm = Named(QStringLiteral("Землетрясение"), true);
+    ASSERT_GE(alarm, 0);
+    const auto lit = [&] { return Property(alarm, u"currentStatus").ToInt32().value_or(0) != 0; };
+    for (int step = 0; step < 1500 && !lit(); ++step) {
+        Clock::Advance(100);
+        DeliverPostedMessages();
+    }
+    ground->Calm();
+    ASSERT_TRUE(lit()) << "no quake located in 150 s";
+    // The focus is the grid point of the search nearest the centre, a grid step at most away.
+    EXPECT_NEAR(Shown(QStringLiteral("Широта очага")), kCentreLatitude, kGridStep);
+    EXPECT_NEAR(Shown(QStringLiteral("Долгота очага")), kCentreLongitude, kGridStep);
+    const float depth = Shown(QStringLiteral("Глубина очага"));
+    EXPECT_GE(depth, 1.0f);
+    EXPECT_LE(depth, 50.0f) << "the search goes down to 50 km";
+    EXPECT_GT(Shown(QStringLiteral("Магнитуда")), 0.1f);
+    const int origin = Named(QStringLiteral("Время в очаге"), true);
+    ASSERT_GE(origin, 0);
+    EXPECT_FALSE(Property(origin, u"String").ToText().value_or(QString()).isEmpty());
+    // The peaks of each second went on while the ground shook: the S burst's peak is 0.18 m/s² along its plane.
+    EXPECT_GT(Shown(QStringLiteral("Станция 3: ускорение Z, м/с²")), 0.0f);
+
+    // The region's results are in the program's structure log: the zero results of the first stations to answer
+    // and the located focus.
+    struct NoSite final : ControlSite {
+        void OnControlEvent(Control&, DispId, std::span<Variant>) override {}
+    } site;
+    CDJovPath paths;
+    ASSERT_TRUE(paths.Create(nullptr, &site, 1701, {}, false));
+    const QString folder = paths.GetPath(QStringLiteral("DirSignal"));
+    paths.Destroy();
+    namespace seismo = jov::detectors::seismo;
+    const jov::logging::Logger log(
+        jov::logging::LogDatabaseName(folder, QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName())
+            .toStdString(),
+        {}, 0xA00000);
+    const auto results = log.ReadAll(seismo::TypeWord(seismo::kRegionResultId));
+    ASSERT_GE(results.size(), 2u);
+    EXPECT_NEAR(seismo::ReadField<double>(results.back().bytes, seismo::region_result::kLatitude), kCentreLatitude,
+                kGridStep);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // commands into the folder given as the argument (examples/ of the source tree by default).
 //
 //   talvane-make-examples [folder]
+#include "tools/make-examples/seismic_post.h"
 #include "tools/make-examples/sketch.h"
 
 #include "host/project/catalogue.h"
@@ -23,38 +24,6 @@
 
 namespace tv::examples {
 namespace {
-
-constexpr std::int32_t kRed = 0x0000FF, kGreen = 0x00C000, kDarkGrey = 0x606060;
-
-// Scheme places: blocks in columns by signal order, rows apart, the whole laid out around the scene's origin, which
-// is where a page's link scheme opens. Rows and columns may be fractions, to give a link room to pass. The scene's
-// y runs upwards, so a block rises from the point it is put at: a row is the line its blocks stand on.
-class SchemeGrid {
-public:
-    static constexpr int kBlock = 62;
-    SchemeGrid(double columns, double rows, int columnStep = 155, int rowStep = 100)
-        : columnStep_(columnStep),
-          rowStep_(rowStep),
-          left_(-((columns - 1) * columnStep + kBlock) / 2),
-          top_(-((rows - 1) * rowStep - kBlock) / 2) {}
-    QPoint operator()(double column, double row) const {
-        return {static_cast<int>(std::lround(left_ + column * columnStep_)),
-                static_cast<int>(std::lround(top_ + row * rowStep_))};
-    }
-
-private:
-    int columnStep_, rowStep_;
-    double left_, top_;
-};
-
-// A caption over an operator window.
-void Caption(Sketch& s, const QString& text, QRect over) {
-    s.Text(text, QRect(over.left(), over.top() - 24, std::max(over.width(), 160), 22), 10, true);
-}
-
-void Title(Sketch& s, const QString& text) {
-    s.Text(text, QRect(20, 8, 900, 30), 14, true);
-}
 
 // A set point on a slider drives a PID regulator that fills a tank; the level goes back to the regulator each
 // tenth of a second, to a flask, a trend and an overflow alarm.
@@ -439,12 +408,17 @@ int main(int argc, char** argv) {
     using namespace tv::examples;
     ToldQuestions questions;
     tv::Questions::Install(&questions);
-    const QDir folder(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(TALVANE_EXAMPLES_DIR));
+    const QDir folder(
+        QDir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(TALVANE_EXAMPLES_DIR)).absolutePath());
     if (!folder.exists() && !QDir().mkpath(folder.path())) {
         std::fprintf(stderr, "cannot make %s\n", qPrintable(folder.path()));
         return 1;
     }
+    // File names in the examples are bare, as a user types them: they name files of the examples' own folder, where
+    // a component that reads one at once (the structure parser's schema) finds it while the example is made.
+    QDir::setCurrent(folder.path());
     const QString data = QStringLiteral("calibration.dtu");
+    const QString regionSchema = QStringLiteral("seismic_region.schema");
     const struct {
         const char* file;
         std::function<bool(const QString&)> make;
@@ -455,6 +429,8 @@ int main(int argc, char** argv) {
         {"calibration_fit.tpx",
          [&](const QString& path) { return MakeFit(path, data, QStringLiteral("calibration_fit.dtu")); }},
         {"gallery.tpx", MakeGallery},
+        {"seismic_region.schema", WriteRegionResultSchema},
+        {"seismic_post.tpx", [&](const QString& path) { return MakeSeismicPost(path, regionSchema); }},
     };
     int failures = 0;
     for (const auto& [file, make] : made) {

@@ -12,6 +12,10 @@
 #include <QSize>
 #include <QString>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
 namespace tv::examples {
 
 class Sketch {
@@ -55,5 +59,37 @@ private:
     workbench::Workbench* bench_ = nullptr;
     shell::CChildFrame* page_ = nullptr;
 };
+
+inline constexpr std::int32_t kRed = 0x0000FF, kGreen = 0x00C000;
+
+// Scheme places: blocks in columns by signal order, rows apart, the whole laid out around the scene's origin, which
+// is where a page's link scheme opens. Rows and columns may be fractions, to give a link room to pass. The scene's
+// y runs upwards, so a block rises from the point it is put at: a row is the line its blocks stand on.
+class SchemeGrid {
+public:
+    static constexpr int kBlock = 62;
+    SchemeGrid(double columns, double rows, int columnStep = 155, int rowStep = 100)
+        : columnStep_(columnStep),
+          rowStep_(rowStep),
+          left_(-((columns - 1) * columnStep + kBlock) / 2),
+          top_(-((rows - 1) * rowStep - kBlock) / 2) {}
+    QPoint operator()(double column, double row) const {
+        return {static_cast<int>(std::lround(left_ + column * columnStep_)),
+                static_cast<int>(std::lround(top_ + row * rowStep_))};
+    }
+
+private:
+    int columnStep_, rowStep_;
+    double left_, top_;
+};
+
+// A caption over an operator window.
+inline void Caption(Sketch& s, const QString& text, QRect over) {
+    s.Text(text, QRect(over.left(), over.top() - 24, std::max(over.width(), 160), 22), 10, true);
+}
+
+inline void Title(Sketch& s, const QString& text) {
+    s.Text(text, QRect(20, 8, 900, 30), 14, true);
+}
 
 }  // namespace tv::examples

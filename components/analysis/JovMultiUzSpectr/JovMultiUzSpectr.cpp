@@ -351,9 +351,7 @@ private:
     void PrepareResultPath() {
         QString path;
         if (!fileName_.isEmpty()) {
-            path = fileName_.front() == u'\\' && !tv::CurrentFolder().isEmpty()
-                       ? tv::JoinPath(tv::CurrentFolder(), fileName_.mid(1))
-                       : tv::MakeFullPath(fileName_);
+            path = tv::MakeFullPath(fileName_);
             const bool driveForm = fileName_.size() >= 3 && fileName_[1] == u':' && fileName_[2] == u'\\';
             if (driveForm && !path.contains(u".dtu")) path += u".dtu";
         }

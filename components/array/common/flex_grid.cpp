@@ -77,7 +77,10 @@ protected:
     }
     void mouseDoubleClickEvent(QMouseEvent* event) override {
         grid_.MouseAt(event->position().toPoint());
-        grid_.BeginCellEdit();
+        if (grid_.onDoubleClick)
+            grid_.onDoubleClick(grid_.MouseRow(), grid_.MouseCol());
+        else
+            grid_.BeginCellEdit();
         opening_ = grid_.Editing();
     }
     void mouseReleaseEvent(QMouseEvent* event) override {
@@ -226,6 +229,13 @@ void CMSFlexGrid::SetColAlignment(int col, Qt::Alignment alignment) {
         if (QStandardItem* item = model_->item(r, col)) item->setTextAlignment(alignment);
 }
 
+void CMSFlexGrid::SetCellBackColor(int row, int col, const QColor& color) {
+    if (QStandardItem* item = model_->item(row, col)) {
+        const QSignalBlocker quiet(model_.get());
+        item->setBackground(color);
+    }
+}
+
 // Every cell has an item; heading cells are not editable and look like buttons.
 void CMSFlexGrid::ApplyLook() {
     const QSignalBlocker quiet(model_.get());
@@ -272,6 +282,10 @@ void CMSFlexGrid::EndCellEdit() {
     auto* editor = static_cast<Editor*>(view_->itemDelegate());
     if (editor->open) static_cast<GridView*>(view_.data())->Commit(editor->open);
     editor->open = nullptr;
+}
+
+QWidget* CMSFlexGrid::OpenEditor() const {
+    return view_ ? static_cast<Editor*>(view_->itemDelegate())->open.data() : nullptr;
 }
 
 bool CMSFlexGrid::Editing() const {

@@ -4,6 +4,7 @@
 // the grid; the owner commits before it reads the cells.
 #pragma once
 
+#include <QColor>
 #include <QFont>
 #include <QPoint>
 #include <QPointer>
@@ -41,6 +42,7 @@ public:
     void SetCols(int cols);
     // The current cell.
     int Row() const { return row_; }
+    int Col() const { return col_; }
     void SetCurrent(int row, int col);
     // The cell under the mouse at its last press, release or double click over the grid.
     int MouseRow() const { return mouseRow_; }
@@ -55,6 +57,8 @@ public:
     int ColWidth(int col) const;
     void SetColWidth(int col, int twips);
     void SetColAlignment(int col, Qt::Alignment alignment);
+    // A cell's own background; the grid's look returns when its rows or columns change.
+    void SetCellBackColor(int row, int col, const QColor& color);
 
     // Opens the editor on a cell: none on a heading row; on a heading column it only commits an open editor.
     // Opening on another cell first writes the open editor's text back.
@@ -64,9 +68,13 @@ public:
     // Writes an open editor's text into its cell and closes it; nothing without one.
     void EndCellEdit();
     bool Editing() const;
+    // The open editor; null without one.
+    QWidget* OpenEditor() const;
 
     // A right-button release over a cell, with the point in screen pixels.
     std::function<void(int row, int col, QPoint screen)> onRightRelease;
+    // A double click over a cell; when set, the owner decides what it does in place of opening the editor.
+    std::function<void(int row, int col)> onDoubleClick;
     // A cell whose text the user edited.
     std::function<void(int row, int col)> onEdited;
 

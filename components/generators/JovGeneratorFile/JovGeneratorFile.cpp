@@ -8,21 +8,6 @@
 
 namespace gen = jov::generators;
 
-namespace {
-
-// A name typed into the component as the unit gets it: a name with a drive or from the root stays, a bare name goes
-// into the current folder, and each leading "..\" climbs one folder of it; a name that begins with "\" goes into the
-// current folder too.
-QString ResolvePath(const QString& name) {
-    if (name.startsWith(u'\\')) {
-        const QString folder = tv::CurrentFolder();
-        return folder.isEmpty() ? tv::NativePath(name) : tv::JoinPath(folder, tv::NativePath(name.mid(1)));
-    }
-    return tv::MakeFullPath(name);
-}
-
-}  // namespace
-
 class CJovGeneratorFileCtrl final : public gen::CGeneratorCtrl {
 public:
     static void Describe(tv::Members<CJovGeneratorFileCtrl>& m) {
@@ -83,7 +68,7 @@ private:
 
     void WriteFileName() {
         gen::GeneratorBlock& b = Block();
-        if (b.Writable()) b.SetTextParamA(kFileNameIndex, tv::EncodeCp1251(ResolvePath(fileName_)));
+        if (b.Writable()) b.SetTextParamA(kFileNameIndex, tv::EncodeCp1251(tv::MakeFullPath(fileName_)));
     }
 
     // Off writes only the off pair; on sets the kind, its parameters and the file, then switches both on.
@@ -125,7 +110,7 @@ private:
     }
 
     void SendParametersTo(tv::WindowHandle peer, const gen::GeneratorKind&) override {
-        FireChangeGenParam(peer, kFileNameCode, 0.0f, ResolvePath(fileName_));
+        FireChangeGenParam(peer, kFileNameCode, 0.0f, tv::MakeFullPath(fileName_));
         FireChangeGenParam(peer, kGainCode, Parameter(kGain));
         FireChangeGenParam(peer, kCycleCode, Parameter(kCycle) != 0 ? 1.0f : 0.0f);
         FireChangeGenParam(peer, kOnCode, OnFlag() != 0 ? 1.0f : 0.0f);
@@ -170,7 +155,7 @@ private:
             if (const QString* text = in.value->Text()) {
                 fileName_ = *text;
                 if (Remote())
-                    SendRemote(kFileNameCode, 0.0f, ResolvePath(fileName_));
+                    SendRemote(kFileNameCode, 0.0f, tv::MakeFullPath(fileName_));
                 else
                     WriteFileName();
             }

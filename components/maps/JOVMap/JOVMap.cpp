@@ -3,8 +3,8 @@
 // until a pulse on pin 2 or a change of run mode; each may carry a tooltip.
 #include "base/component.h"
 #include "platform/files/numbers.h"
+#include "platform/files/paths.h"
 
-#include <QDir>
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
@@ -107,7 +107,7 @@ public:
         mapFile_ = std::move(v);
         picture_ = QImage();
         if (!mapFile_.isEmpty()) {
-            QImageReader reader(ResolvePath(mapFile_));
+            QImageReader reader(tv::MakeFullPath(mapFile_));
             picture_ = reader.read();
         }
         Invalidate();
@@ -322,13 +322,6 @@ private:
         }
         Invalidate();
         SetModifiedFlag();
-    }
-
-    // A name relative to the current folder, "..\" climbing out of it; either separator serves.
-    static QString ResolvePath(QString text) {
-        text.replace(QLatin1Char('\\'), QLatin1Char('/'));
-        if (QDir::isAbsolutePath(text)) return text;
-        return QDir::cleanPath(QDir::current().absoluteFilePath(text));
     }
 
     QString mapFile_, static_, toolTip_;

@@ -2,14 +2,19 @@
 // program's end is told with a pulse of 1 and 0; stopping the project asks a running program to close.
 //
 // A program here is watched as a process, not through a window: it counts as running for as long as its process
-// runs, so one without a window is not taken for ended, and the watch never waits on the GUI thread.
+// runs, so one without a window is not taken for ended, and neither the start nor the watch waits on the GUI thread.
+// There is no main window to look for, to ping or to close, so a program that hangs is not detected and runs on; a
+// stop asks it to end (SIGTERM) and waits for nothing.
 #include "base/component.h"
 #include "components/services/JOVCreateProcess/launch.h"
 #include "platform/files/paths.h"
+#include "platform/window/post.h"
 
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QObject>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QUrl>
 
 #include <memory>
@@ -102,29 +107,50 @@ private:
                 ReportFailure(QStringLiteral("не удалось открыть \"%1\"").arg(launch.document));
             return;
         }
+        // What is plainly not to be run fails here; the system's own refusal comes later, without a wait for it.
+        if (const QString missing = Unrunnable(launch.program); !missing.isEmpty()) {
+            ReportFailure(QStringLiteral("не удалось запустить \"%1\": %2").arg(launch.program, missing));
+            return;
+        }
         auto process = std::make_unique<QProcess>();
         process->setProgram(launch.program);
         process->setArguments(launch.arguments);
         process->setStandardInputFile(QProcess::nullDevice());
         // Its output goes where the program's own goes, so that a talkative program never waits on a full pipe.
         process->setProcessChannelMode(QProcess::ForwardedChannels);
-        process->start();
-        // A program that cannot be started is known at once: the start reports it before it returns.
-        if (!process->waitForStarted(kWatchPeriod)) {
-            ReportFailure(
-                QStringLiteral("не удалось запустить \"%1\": %2").arg(launch.program, process->errorString()));
-            process->kill();
-            LetGo(std::move(process));
-            return;
-        }
+        // A refused start is handled once the signal is over, never from under the process object that sent it.
+        QObject::connect(process.get(), &QProcess::errorOccurred, process.get(), [this](QProcess::ProcessError error) {
+            if (error == QProcess::FailedToStart) tv::PostTask(Handle(), [this] { OnStartFailed(); });
+        });
         process_ = std::move(process);
+        process_->start();
         SetTimer(kWatchTimer, kWatchPeriod);
     }
 
-    // Once a second: a program whose process has ended is reported, without waiting for it.
+    // Why a program cannot be run at all: a name found neither as a file nor on the PATH, or a file that is not
+    // executable; empty when it may be.
+    static QString Unrunnable(const QString& program) {
+        const QString found = program.contains(u'/') ? program : QStandardPaths::findExecutable(program);
+        if (found.isEmpty() || !QFileInfo(found).isFile()) return QStringLiteral("программа не найдена");
+        if (!QFileInfo(found).isExecutable()) return QStringLiteral("файл не исполняемый");
+        return {};
+    }
+
+    // The system refused to run the program: recorded, and nothing is watched.
+    void OnStartFailed() {
+        if (process_ == nullptr || process_->error() != QProcess::FailedToStart) return;
+        KillTimer(kWatchTimer);
+        ReportFailure(
+            QStringLiteral("не удалось запустить \"%1\": %2").arg(process_->program(), process_->errorString()));
+        LetGo(std::move(process_));
+    }
+
+    // Once a second: a program whose process has ended is reported, without waiting for it; one whose start the
+    // system refused is recorded instead.
     void WatchProgram() {
         if (process_ == nullptr) return KillTimer(kWatchTimer);
         if (process_->state() != QProcess::NotRunning && !process_->waitForFinished(0)) return;
+        if (process_->error() == QProcess::FailedToStart) return OnStartFailed();
         KillTimer(kWatchTimer);
         process_.reset();
         SendValue(kEnded, HelpString(), 1, kind::kInteger);
@@ -147,9 +173,15 @@ private:
 
 }  // namespace jov::services
 
-JOV_COMPONENT(jov::services::CJOVCreateProcessCtrl, {.progId = "JOV.JOVCreateProcessCtrl.1",
-                                                     .name = "Запуск программы по имени",
-                                                     .group = jov::Group::Service,
-                                                     .icon = "▶",
-                                                     .help = "Запускает программу или открывает документ по импульсу",
-                                                     .classId = "{C8186160-E9F9-4751-BE50-F9395012117E}"})
+JOV_COMPONENT(jov::services::CJOVCreateProcessCtrl,
+              {.progId = "JOV.JOVCreateProcessCtrl.1",
+               .name = "Запуск программы по имени",
+               .group = jov::Group::Service,
+               .icon = "▶",
+               .help = "Запускает программу или открывает документ по импульсу "
+                       "и сообщает импульсом о завершении программы. Программа "
+                       "отслеживается как процесс, а не по её окну: главное окно "
+                       "не ищется и не опрашивается, поэтому зависшая программа "
+                       "не обнаруживается и не завершается; при остановке проекта "
+                       "программе посылается запрос на завершение без ожидания",
+               .classId = "{C8186160-E9F9-4751-BE50-F9395012117E}"})

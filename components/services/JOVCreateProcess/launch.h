@@ -16,7 +16,8 @@ struct Launch {
 };
 
 // The start for a file name and a parameter, relative names read against the current folder. A program is a name
-// that holds ".exe" (as stored projects name one), an executable file, or a bare name of a program on the PATH. A
+// that holds ".exe" (as stored projects name one), an executable file that is an ELF binary or starts with "#!", or
+// a bare name of a program on the PATH. A
 // program whose whole name is an existing file is that very file, blanks and quotes included, and the parameter
 // gives its arguments, split at blanks outside double quotes; any other program name is split with the parameter
 // as one command line, whose first word is the program. A document is any other name, and takes no parameter.

@@ -205,7 +205,13 @@ private:
             tv::Succeeded(workbook_.Call(
                 id::kSaveAs, {path, SaveFormat(path), Revealed(passwordRead_), Revealed(passwordWrite_),
                               tv::VBool(false), tv::VBool(false), std::int32_t(1), std::int32_t(2), tv::VBool(false)}));
-        if (!saved) Fail();
+        if (saved) return;
+        // The workbook application here writes no protected file, so a password set makes every save fail.
+        if (!passwordRead_.isEmpty() || !passwordWrite_.isEmpty())
+            ReportFailure(QStringLiteral("книга не сохранена в \"%1\": файл с паролем записать нельзя").arg(path));
+        else
+            ReportFailure(QStringLiteral("книга не сохранена в \"%1\"").arg(path));
+        Fail();
     }
 
     // Ends the application; its workbook goes with it, unsaved changes and all. Letting the client go ends an
@@ -257,11 +263,13 @@ private:
         application_.Destroy();
     }
 
-    // The document's file: the name resolved against the current folder; the folder of an absolute name is made
-    // when the file is not there yet, so that a later save can write it.
+    // The document's file: the name resolved against the current folder. The folder of a name from the root (a
+    // drive form or "/...") is made when the file is not there yet, so that a later save can write it; one leading
+    // backslash means the current folder, and a network name is not ours to make.
     QString DocumentPath() const {
-        const QString path = tv::MakeFullPath(docName_);
-        if (tv::IsAbsolutePath(docName_) && !tv::FileExists(path)) (void)tv::EnsureFileFolder(path);
+        QString path = tv::MakeFullPath(docName_);
+        const bool fromRoot = tv::IsAbsolutePath(docName_) && !docName_.startsWith(u'\\');
+        if (fromRoot && !tv::FileExists(path)) (void)tv::EnsureFileFolder(path);
         return path;
     }
 
@@ -287,5 +295,7 @@ JOV_COMPONENT(CJOVExcelDocumentCtrl,
                .name = "Документ Excel",
                .group = jov::Group::Service,
                .icon = "X",
-               .help = "Открывает книгу Excel, показывает и сохраняет её и передаёт книгу страницам Excel",
+               .help = "Открывает книгу Excel, показывает и сохраняет её и передаёт книгу страницам Excel. Книгу с "
+                       "паролем на открытие или на изменение сохранить нельзя: файлы с паролем здесь не записываются, "
+                       "и неудачное сохранение отмечается в журнале событий",
                .classId = "{A1198FD5-A183-4EDD-B070-188C4CC47001}"})

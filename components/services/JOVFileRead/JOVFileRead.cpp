@@ -4,7 +4,6 @@
 #include "platform/files/paths.h"
 #include "platform/files/text_files.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 #include <optional>
@@ -76,10 +75,11 @@ private:
         SendTypedValue(kData, HelpString(), &output_);
     }
 
-    // 8-bit text in code page 1251, opened by its own name; nothing when it cannot be opened.
+    // 8-bit text in code page 1251, opened once by its own name; nothing when it cannot be read.
     static std::optional<QString> ReadAnsi(const QString& path) {
-        if (QFile file(path); !file.open(QIODevice::ReadOnly)) return std::nullopt;
-        return tv::DecodeCp1251(tv::ReadTextFileAnsi(path, -1));
+        const std::optional<QByteArray> bytes = tv::ReadWholeTextFileAnsi(path);
+        if (!bytes) return std::nullopt;
+        return tv::DecodeCp1251(*bytes);
     }
 
     QString fileName_;

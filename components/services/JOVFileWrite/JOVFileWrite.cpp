@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 namespace jov::services {
+namespace {
 
 // Adds the text to the end of the file; a file that is new or empty begins with the byte-order mark. A write,
 // flush or close that fails cuts the file back to its old length, so nothing is left half added.
@@ -24,14 +25,19 @@ bool AppendTextFile(const QString& path, const QString& text) {
     const qint64 before = file.size();
     const QByteArray bytes =
         tv::EncodeText(text, before == 0 ? tv::TextEncoding::Utf8WithBom : tv::TextEncoding::Utf8, tv::LineEnds::CrLf);
+    const bool sequential = file.isSequential();
     const bool written = file.write(bytes) == bytes.size() && file.flush();
     if (!written) {
-        if (!file.isSequential()) file.resize(before);
+        if (!sequential) file.resize(before);
         return false;
     }
     file.close();
-    return file.error() == QFileDevice::NoError;
+    if (file.error() == QFileDevice::NoError) return true;
+    if (!sequential) QFile::resize(path, before);
+    return false;
 }
+
+}  // namespace
 
 class CJOVFileWriteCtrl final : public CJovBasicOle {
 public:

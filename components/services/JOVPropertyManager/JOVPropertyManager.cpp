@@ -16,13 +16,19 @@ public:
     }
 
 private:
-    // One offered property: the pin it gets, what the pin shows, and the member that a value on it sets.
+    // One offered property: the pin it gets, what the pin shows, the member that a value on it sets, and the value
+    // passed on to it last in each form.
     struct funcInfoS {
-        PinType pinType = PinType::IN_SIGNAL;
+        PinType pinType = PinType::IN_ALL;
         QString name;
         QString description;
         QString typeText;
+        std::uint16_t variantType = 0;
         tv::DispId memberId = 0;
+        std::int32_t lastInteger = -1;
+        float lastFloat = -1.0f;
+        double lastDouble = -1.0;
+        QString lastText = QStringLiteral("-1");
     };
 
     static constexpr std::int32_t kFirstPropertyPin = 2;
@@ -65,6 +71,7 @@ private:
         properties_.clear();
         for (const LinkRecord& link : Links()) {
             if (link.ownPin != kManagedPin) continue;
+            managed_ = link.peerDispatch;
             if (link.IsLive()) properties_ = PropertiesOf(*link.peerDispatch.object);
         }
         RebuildPins();
@@ -89,6 +96,7 @@ private:
             record.name = v.name;
             const qsizetype colon = v.doc.indexOf(u':');
             record.description = colon < 0 ? v.doc : v.doc.left(colon);
+            record.variantType = code;
             record.memberId = v.id;
             list.push_back(std::move(record));
         }
@@ -142,7 +150,7 @@ private:
         ApplyStandardSize(GetCompWidth(), height, 0, 0, true);
     }
 
-    const funcInfoS* RecordOf(std::int32_t pin) const {
+    funcInfoS* RecordOf(std::int32_t pin) {
         const std::int32_t index = pin - kFirstPropertyPin;
         if (index < 0 || index >= static_cast<std::int32_t>(properties_.size())) return nullptr;
         return &properties_[static_cast<std::size_t>(index)];
@@ -159,38 +167,49 @@ private:
     }
 
     void RefreshData(const tv::Arrival& in) override {
-        if (const funcInfoS* record = RecordOf(in.pin)) PassOn(*record, in);
+        if (funcInfoS* record = RecordOf(in.pin)) PassOn(*record, in);
         CJovBasicOle::RefreshData(in);
     }
 
     // Whole numbers for integer properties (a float cut toward zero), numbers for real ones, any nonzero integer as
     // true; texts come by the typed receiver.
-    void PassOn(const funcInfoS& record, const tv::Arrival& in) {
+    void PassOn(funcInfoS& record, const tv::Arrival& in) {
         const bool integer = in.kind == kind::kInteger;
         const bool real = in.kind == kind::kFloat;
         if (IsIntegerType(record.typeText)) {
-            if (integer) RequestSetForEachTarget(*this, event::kSetCompPropertyLong, record.memberId, in.AsInt());
-            if (real)
-                RequestSetForEachTarget(*this, event::kSetCompPropertyFloat, record.memberId, std::trunc(in.AsFloat()));
+            if (integer) {
+                record.lastInteger = in.AsInt();
+                RequestSetForEachTarget(*this, event::kSetCompPropertyLong, record.memberId, record.lastInteger);
+            }
+            if (real) {
+                record.lastFloat = std::trunc(in.AsFloat());
+                RequestSetForEachTarget(*this, event::kSetCompPropertyFloat, record.memberId, record.lastFloat);
+            }
         } else if (record.typeText == u"float" || record.typeText == u"double") {
-            if (integer || real)
-                RequestSetForEachTarget(*this, event::kSetCompPropertyFloat, record.memberId,
-                                        integer ? static_cast<float>(in.AsInt()) : in.AsFloat());
+            if (integer || real) {
+                record.lastFloat = integer ? static_cast<float>(in.AsInt()) : in.AsFloat();
+                RequestSetForEachTarget(*this, event::kSetCompPropertyFloat, record.memberId, record.lastFloat);
+            }
         } else if (record.typeText == u"VARIANT_BOOL" && integer) {
+            record.lastInteger = in.AsInt();
             RequestSetForEachTarget(*this, event::kSetCompPropertyBool, record.memberId, tv::VBool(in.AsInt() != 0));
         }
     }
 
     void RefreshDataU(const tv::TypedArrival& in) override {
-        if (const funcInfoS* record = RecordOf(in.pin);
+        if (funcInfoS* record = RecordOf(in.pin);
             record != nullptr && IsTextType(record->typeText) && in.value != nullptr && in.value->kind == kind::kText)
-            if (const QString* text = in.value->Text())
-                RequestSetForEachTarget(*this, event::kSetCompPropertyBstr, record->memberId, *text);
+            if (const QString* text = in.value->Text()) {
+                record->lastText = *text;
+                RequestSetForEachTarget(*this, event::kSetCompPropertyBstr, record->memberId, record->lastText);
+            }
         CJovBasicOle::RefreshDataU(in);
     }
 
     std::vector<funcInfoS> properties_;
     std::int32_t published_ = 0;
+    // The managed component's interface seen last on the first pin; only remembered, never called through.
+    tv::DispatchRef managed_;
 };
 
 }  // namespace jov::services

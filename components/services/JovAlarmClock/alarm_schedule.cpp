@@ -11,7 +11,7 @@ std::optional<AlarmPlan> PlanAlarm(const AlarmSettings& s, const QDateTime& now)
         case Repeat::Once:
             break;
         case Repeat::Hourly:
-            plan.stepMs = 3600 * 1000;
+            plan.stepMs = std::int64_t{3600} * 1000;
             break;
         case Repeat::Interval:
             plan.stepMs = s.intervalSeconds * 1000;

@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <vector>
 
 namespace jov::detectors::seismo {
@@ -221,6 +222,123 @@ TEST(SoundSourceLocation, TinyArrayAndTooFewMicrophones) {
     const SourcePoint none = LocateSoundSource(one, one, one, 100);
     EXPECT_EQ(none.x, 0);
     EXPECT_EQ(none.y, 0);
+}
+
+// The distant-event station at its defaults, sensors about xc: a square of some 1000 units, a little askew.
+StationRecord DistantStation(double xc, Point source, double speed = 250, double origin = 100) {
+    return Station({{{xc + 520, -480}, {xc + 500, 500}, {xc - 480, 480}, {xc - 500, -520}}}, source, speed, origin);
+}
+
+double AroundTheCircle(double a, double b) {
+    return std::abs(std::remainder(a - b, 2 * std::numbers::pi));
+}
+
+TEST(DistantBearing, DefaultStationGeometry) {
+    const StationRecord station = DistantStation(-50000, {0, 0});
+    EXPECT_NEAR(station.meanDistance, 1132.67, 0.005);
+    EXPECT_NEAR(station.window, 22.65, 0.005);
+    EXPECT_DOUBLE_EQ(station.centreX, -49990);
+    EXPECT_DOUBLE_EQ(station.centreY, -5);
+}
+
+// Sources all round a station, far beyond it, are seen within a degree of their true bearing, on the right side;
+// those just either side of 0 and 2π included.
+TEST(DistantBearing, BearingsMatchTheTrueOnes) {
+    const double degree = std::numbers::pi / 180;
+    for (const double angle : {0.4, 10.0, 47.0, 90.0, 135.0, 179.7, 181.0, 250.0, 300.0, 345.0, 359.6}) {
+        const double distance = 120000;
+        const Point source{10 + distance * std::cos(angle * degree), -5 + distance * std::sin(angle * degree)};
+        StationRecord station = DistantStation(0, source);
+        SearchBearing(station);
+        EXPECT_TRUE(station.solved);
+        EXPECT_GE(station.bearing, 0);
+        EXPECT_LE(station.bearing, 2 * std::numbers::pi);
+        EXPECT_LT(AroundTheCircle(station.bearing, angle * degree), degree)
+            << angle << " found " << station.bearing / degree;
+    }
+}
+
+// Three stations' bearings meet at the source; two suffice. Parallel bearings give no point.
+TEST(DistantBearing, BearingsIntersectAtTheSource) {
+    for (const Point source : {Point{20000, 150000}, Point{-130000, -60000}, Point{5000, -90000}}) {
+        std::array<StationRecord, 3> stations{DistantStation(-50000, source), DistantStation(0, source),
+                                              DistantStation(50000, source)};
+        for (StationRecord& s : stations)
+            SearchBearing(s);
+        const WaveCentre three = IntersectBearings(stations);
+        ASSERT_TRUE(three.valid);
+        const double far = std::hypot(source.x, source.y);
+        EXPECT_LT(std::hypot(three.x - source.x, three.y - source.y), 0.01 * far)
+            << source.x << ", " << source.y << " found " << three.x << ", " << three.y;
+        stations[1].solved = false;
+        const WaveCentre two = IntersectBearings(stations);
+        ASSERT_TRUE(two.valid);
+        EXPECT_LT(std::hypot(two.x - source.x, two.y - source.y), 0.01 * far);
+        stations[2].solved = false;
+        EXPECT_FALSE(IntersectBearings(stations).valid) << "one station alone";
+    }
+    std::array<StationRecord, 2> parallel{};
+    for (double bearing : {0.3, 0.3 + std::numbers::pi}) {
+        parallel[0] = {};
+        parallel[1] = {};
+        parallel[0].solved = parallel[1].solved = true;
+        parallel[0].bearing = 0.3;
+        parallel[1].bearing = bearing;
+        parallel[1].centreX = 1000;
+        parallel[1].centreY = 1000;
+        const WaveCentre none = IntersectBearings(parallel);
+        EXPECT_FALSE(none.valid) << bearing;
+    }
+    parallel[1].bearing = 0;
+    parallel[0].bearing = 0;
+    EXPECT_FALSE(IntersectBearings(parallel).valid) << "both along the x axis";
+}
+
+// The first time within the window stays; an earlier one replaces it; a time beyond the window after the others
+// clears them and unsolves the station. An empty sensor holds 0.
+TEST(DistantBearing, ArrivalsWithinTheWindow) {
+    StationRecord station = DistantStation(0, {0, 100000});
+    for (SensorArrival& s : station.sensors) {
+        s.hasTime = false;
+        s.time = 0;
+    }
+    station.solved = true;
+    const double w = station.window;
+    EXPECT_FALSE(AcceptWindowedArrival(station, 0, static_cast<float>(w / 2)));
+    EXPECT_FALSE(station.sensors[0].hasTime) << "a first time between 0 and the window is dropped";
+
+    EXPECT_TRUE(AcceptWindowedArrival(station, 0, 100)) << "the empty sensors count as cleared";
+    EXPECT_TRUE(station.sensors[0].hasTime);
+    EXPECT_FALSE(station.solved);
+    AcceptWindowedArrival(station, 1, 102);
+    AcceptWindowedArrival(station, 1, 103);
+    EXPECT_EQ(station.sensors[1].time, 102) << "a second time within the window is dropped";
+    AcceptWindowedArrival(station, 1, 101);
+    EXPECT_EQ(station.sensors[1].time, 101) << "an earlier time replaces it";
+    AcceptWindowedArrival(station, 2, 110);
+    station.solved = true;
+    EXPECT_FALSE(AcceptWindowedArrival(station, 3, 104)) << "all four within the window";
+    EXPECT_TRUE(station.solved);
+
+    EXPECT_TRUE(AcceptWindowedArrival(station, 2, static_cast<float>(110 + w + 1)));
+    EXPECT_FALSE(station.solved);
+    EXPECT_TRUE(station.sensors[2].hasTime);
+    for (int i : {0, 1, 3}) {
+        EXPECT_FALSE(station.sensors[i].hasTime) << i;
+        EXPECT_EQ(station.sensors[i].time, 0) << i;
+    }
+}
+
+TEST(NearSpeeds, PairSpeedsAreDistancesOverTimeDifferences) {
+    StationRecord station = Station(kSquare, {50, 50}, 10);
+    station.sensors[1].time = station.sensors[0].time + 4;
+    station.sensors[2].time = station.sensors[0].time - 8;
+    ComputeTimeDifferences(station);
+    ComputePairSpeeds(station);
+    EXPECT_NEAR(station.pairSpeeds[0], 100.0 / 4, 1e-4);
+    EXPECT_NEAR(station.pairSpeeds[1], 100.0 / 8, 1e-4);
+    EXPECT_NEAR(station.pairSpeeds[3], 100 * std::sqrt(2.0) / 12, 1e-4);
+    EXPECT_TRUE(std::isinf(station.pairSpeeds[2])) << "sensors 1 and 4 have equal times";
 }
 
 }  // namespace

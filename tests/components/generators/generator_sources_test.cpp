@@ -90,6 +90,8 @@ TEST_F(SourceWrites, TheFileNameIsResolvedAgainstTheCurrentFolder) {
         {QStringLiteral("/signals/a.ana"), QStringLiteral("/signals/a.ana")},
         {QStringLiteral("a.ana"), work + QStringLiteral("/a.ana")},
         {QStringLiteral("\\a.ana"), work + QStringLiteral("/a.ana")},
+        {QStringLiteral("\\sub\\a.ana"), work + QStringLiteral("/sub/a.ana")},
+        {QStringLiteral("\\\\server\\share\\a.ana"), QStringLiteral("//server/share/a.ana")},  // a network name
         {QStringLiteral("..\\a.ana"), parent + QStringLiteral("/a.ana")},
         {QStringLiteral("sub\\a.ana"), QStringLiteral("sub/a.ana")},
     };

@@ -7,9 +7,11 @@
 #include "platform/secret/secret.h"
 #include "suite/clients/excel.h"
 #include "suite/excel/printer.h"
+#include "suite/log/log_store.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -485,12 +487,38 @@ TEST_F(ExcelChain, PasswordsAreKeptProtectedAndAWorkbookCannotBeSavedWithThem) {
         masked += v.masked && (v.id == 3 || v.id == 4);
     EXPECT_EQ(masked, 2);
 
-    // The unencrypted workbook opens with them; the save cannot protect the file, so it writes nothing.
+    // The unencrypted workbook opens with them; the save cannot protect the file, so it writes nothing and says so
+    // in the event log.
     Open();
     EXPECT_EQ(Shown(*cell), std::tuple(QStringLiteral("42.5"), 42, 42.5f));
+    const std::size_t before = tv::LogStore(tv::LogStore::DefaultPath()).Records().size();
     document->SendText(kName, QStringLiteral("copy.xlsx"));
     document->SendInt(kSave, 1);
+    Settle();
     EXPECT_FALSE(QFile::exists(Path("copy.xlsx")));
+    const std::vector<tv::LogRecord> records = tv::LogStore(tv::LogStore::DefaultPath()).Records();
+    ASSERT_EQ(records.size(), before + 1);
+    EXPECT_TRUE(records.back().text.contains(
+        QStringLiteral("книга не сохранена в \"%1\": файл с паролем записать нельзя").arg(Path("copy.xlsx"))))
+        << records.back().text.toStdString();
+}
+
+// Only a name from the root has its folder made at the connect; one leading backslash means the current folder,
+// whose missing subfolder is left to the save, which then fails.
+TEST_F(ExcelChain, ANameWithOneLeadingBackslashMakesNoFolder) {
+    MakeChain(QStringLiteral("\\нет\\x.xlsx"));
+    Open();
+    EXPECT_FALSE(QFileInfo::exists(Path("нет")));
+    EXPECT_EQ(Shown(*cell), std::tuple(QString(), 0, 0.0f));  // a new, empty workbook
+    document->SendInt(kSave, 1);
+    EXPECT_FALSE(QFileInfo::exists(Path("нет")));
+
+    rig::Instance& rooted = rig.Make(kDocument);
+    rooted.Set(u"ExcelDocName", Path("есть/y.xlsx"));
+    rig.Run(true);
+    rooted.SendInt(kConnect, 1);
+    Settle();
+    EXPECT_TRUE(QFileInfo(Path("есть")).isDir());
 }
 
 TEST_F(ExcelChain, SettingsAreHeldInRangeAndSurviveASavedProject) {

@@ -9,6 +9,9 @@
 
 #include <QFile>
 
+#include <csignal>
+
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -77,6 +80,14 @@ TEST_F(FilesTest, ReadSendsNothingForFilesThatCannotBeReadAndKeepsThePreviousCon
         read.SendInt(1, 1);
         EXPECT_EQ(read.SentOn(2).size(), 1u) << name;
     }
+    // A plain file whose reading fails (the process's own memory from address 0), in both encodings.
+    for (const char* code : {"UTF-8", "ASCII"}) {
+        read.Set(u"CodeName", QString::fromUtf8(code));
+        read.Set(u"fileName", u"/proc/self/mem"_qs);
+        read.SendInt(1, 1);
+        EXPECT_EQ(read.SentOn(2).size(), 1u) << code;
+    }
+    read.Set(u"CodeName", u"UTF-8"_qs);
     if (geteuid() != 0) {  // a file that cannot be opened, where permissions hold
         WriteBytes(At("locked.txt"), "secret");
         ASSERT_TRUE(QFile::setPermissions(At("locked.txt"), {}));
@@ -112,11 +123,14 @@ TEST_F(FilesTest, WriteOnChangeReplacesTheFileWithAMarkAndCrLf) {
     rig::Instance& write = rig_.Make(u"JOV.FileWrite.1");
     EXPECT_EQ(write.Get(u"typeMode")->ToText(), u"По изменению"_qs);
     EXPECT_EQ(write.Get(u"writeMode")->ToText(), u"Перезаписывать"_qs);
-    write.Set(u"fileName", u"..\\out dir\\log.txt"_qs);  // the folder is made first
-    write.SendText(1, u"до запуска"_qs);                 // stopped: dropped
+    // Working one folder down, the name climbs back into the scratch folder; its folder is made first.
+    ASSERT_TRUE(QDir().mkdir(At("work")));
+    ASSERT_TRUE(QDir::setCurrent(At("work")));
+    write.Set(u"fileName", u"..\\out dir\\log.txt"_qs);
+    write.SendText(1, u"до запуска"_qs);  // stopped: dropped
     EXPECT_TRUE(write.SentOn(3).empty());
     rig_.Run(true);
-    const QString path = QDir::cleanPath(At("../out dir/log.txt"));
+    const QString path = At("out dir/log.txt");
     for (const QString& text : {u"один\nдва"_qs, u"три"_qs}) {
         write.SendText(1, text);
         EXPECT_EQ(ReadBytes(path), kBom + QString(text).replace(u"\n"_qs, u"\r\n"_qs).toUtf8());
@@ -125,8 +139,6 @@ TEST_F(FilesTest, WriteOnChangeReplacesTheFileWithAMarkAndCrLf) {
     EXPECT_EQ(write.Last(3)->AsInt(), 1);
     EXPECT_EQ(write.Last(3)->kind, jov::kind::kInteger);
     EXPECT_EQ(write.Last(3)->label, QString());
-    QFile::remove(path);
-    QDir().rmdir(QDir::cleanPath(At("../out dir")));
 }
 
 TEST_F(FilesTest, WriteAppendsWithOneMarkAndOnPulsesOnly) {
@@ -175,6 +187,32 @@ TEST_F(FilesTest, WriteTellsZeroWhenTheFileIsNotWrittenAndLeavesTheOldOne) {
     }
     EXPECT_EQ(ReadBytes(At("plain")), "old");
     EXPECT_TRUE(QFileInfo(At("folder")).isDir());
+}
+
+// A replacing write whose aside file cannot be written whole, as on a full disk (here a file size limit, which holds
+// for every user): 0 is told, the old file stays as it was and nothing is left beside it.
+TEST_F(FilesTest, AReplacingWriteThatCannotBeWrittenAsideLeavesTheOldFile) {
+    rig::Instance& write = rig_.Make(u"JOV.FileWrite.1");
+    rig_.Run(true);
+    WriteBytes(At("plain.txt"), "old");
+    write.Set(u"fileName", u"plain.txt"_qs);
+    rlimit previous{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
+    const auto previousSignal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = previous;
+    small.rlim_cur = 8;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    write.SendText(1, u"новое и длинное"_qs);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &previous), 0);
+    std::signal(SIGXFSZ, previousSignal);
+    ASSERT_EQ(write.SentOn(3).size(), 1u);
+    EXPECT_EQ(write.Last(3)->AsInt(), 0);
+    EXPECT_EQ(ReadBytes(At("plain.txt")), "old");
+    EXPECT_EQ(QDir(At("")).entryList(QDir::Files | QDir::Hidden), QStringList{u"plain.txt"_qs});
+    // With room again, the same write goes through.
+    write.SendText(1, u"новое"_qs);
+    EXPECT_EQ(write.Last(3)->AsInt(), 1);
+    EXPECT_EQ(ReadBytes(At("plain.txt")), kBom + u"новое"_qs.toUtf8());
 }
 
 TEST_F(FilesTest, WritePulseWithoutANameAsksForAFileForThisWriteOnly) {

@@ -2,6 +2,9 @@
 // type information, and the set requests that values on them make, one for each linked instance.
 #include "tests/support/rig.h"
 
+#include "platform/automation/library.h"
+#include "platform/automation/registry.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +14,29 @@ namespace {
 
 namespace event = jov::event;
 using jov::PinType;
+
+// A managed component whose type information is written by hand, with types that no member table gives: a long and a
+// text between a date, an interface and a variant, and a base property.
+class TypedFixture final : public tv::Control {
+public:
+    // The host hands the manager this interface of the managed component.
+    static void Describe(tv::Members<TypedFixture>& m) {
+        m.Property(jov::dispid::kMeDispatch, "MeDispatch", "", &TypedFixture::Me, nullptr);
+    }
+    tv::DispatchRef Me() { return Self(); }
+    const tv::TypeInfo& GetTypeInfo() const override {
+        static const tv::TypeInfo info(
+            {}, {
+                    {.id = 1, .name = u"Level"_qs, .doc = u"Уровень"_qs, .type = tv::VarType::I4},
+                    {.id = 2, .name = u"Started"_qs, .doc = u"Начало"_qs, .type = tv::VarType{7}},
+                    {.id = 3, .name = u"Peer"_qs, .doc = u"Сосед"_qs, .type = tv::VarType::Dispatch},
+                    {.id = 4, .name = u"Name"_qs, .doc = u"Имя"_qs, .type = tv::VarType::BStr},
+                    {.id = 5, .name = u"Any"_qs, .doc = u"Что угодно"_qs, .type = tv::VarType::Variant},
+                    {.id = 206, .name = u"Base"_qs, .doc = u"Базовое"_qs, .type = tv::VarType::I4},
+                });
+        return info;
+    }
+};
 
 class PropertyManagerTest : public ::testing::Test {
 protected:
@@ -106,6 +132,23 @@ TEST_F(PropertyManagerTest, OffersAPinForEachPropertyOfTheGaugeWithItsTypeAndDes
     for (const rig::PublishedPin& pin : pins)
         EXPECT_NE(pin.shortName, u"Caption"_qs);
     EXPECT_EQ(manager.Get(u"Height")->ToInt32(), 50 + 14 * static_cast<std::int32_t>(n));
+}
+
+TEST_F(PropertyManagerTest, DatesInterfacesAndVariantsGetNoPin) {
+    tv::ControlFactory<TypedFixture> factory("Test.TypedFixture.1", "");
+    tv::classes::RegisterFactory(&factory);
+    rig::Instance& manager = rig_.Make(u"JOV.PropertyManager.1");
+    rig::Instance& managed = rig_.Make(u"Test.TypedFixture.1");
+    rig_.Connect(manager, 1, managed, 1);
+    std::vector<std::tuple<std::int32_t, QString, PinType>> offered;
+    for (const rig::PublishedPin& pin : manager.Pins())
+        if (pin.number >= 2) offered.emplace_back(pin.number, pin.shortName, pin.type);
+    EXPECT_EQ(offered, (std::vector<std::tuple<std::int32_t, QString, PinType>>{{2, u"Level"_qs, PinType::IN_SIGNAL},
+                                                                                {3, u"Name"_qs, PinType::IN_STRING}}));
+    EXPECT_EQ(manager.Get(u"Height")->ToInt32(), 50 + 14 * 2);
+    rig_.Destroy(&managed);
+    rig_.Destroy(&manager);
+    tv::classes::UnregisterFactory(&factory);
 }
 
 TEST_F(PropertyManagerTest, ValuesBecomeSetRequestsByTheTypeOfTheProperty) {

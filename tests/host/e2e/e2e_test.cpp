@@ -14,6 +14,7 @@
 #include "host/panes/property_pane.h"
 #include "host/panes/watch_pane.h"
 #include "host/project/common.h"
+#include "host/project/component_calls.h"
 #include "host/shell/child_frame.h"
 #include "host/shell/looks.h"
 #include "host/shell/main_frame.h"
@@ -350,6 +351,39 @@ TEST_F(Program, TheOperatorViewCommandSwitchesTheActivePageAndBack) {
     EXPECT_NE(run_->Host().WidgetOf(*model_.GetWindow(op)), nullptr);
     EXPECT_TRUE(frame_->Commands().Execute(shell::kOperatorInterface));
     EXPECT_EQ(page_->ViewName(), QStringLiteral("design"));
+}
+
+// Settings that no property carries (the sensors behind a settings sheet) reach the twin on the view about to be
+// shown, as the properties do, so that the operator screen draws what was set on the scheme.
+TEST_F(Program, ASettingKeptOnlyInTheExchangeReachesTheTwinWhenTheViewChanges) {
+    DragFromPalette(QStringLiteral("JOV.SeismicCtrl.1"), design_, {300, 200});
+    const int scheme = LastScheme();
+    ASSERT_TRUE(model_.HasWindow(scheme));
+    const int twin = model_.FindTwin(scheme);
+    ASSERT_GE(twin, 0);
+    const auto sensorX = [&](int index) {
+        PropertyStream stream;
+        EXPECT_TRUE(Succeeded(GuardedSave(*model_.GetWindow(index), stream)));
+        for (const PropertyStream::Entry& entry : stream.entries)
+            if (entry.name == u"координаты датчиков") return entry.value.ToDouble().value_or(-1);
+        return -1.0;
+    };
+    PropertyStream edited;
+    ASSERT_TRUE(Succeeded(GuardedSave(*model_.GetWindow(scheme), edited)));
+    const auto first = std::find_if(edited.entries.begin(), edited.entries.end(),
+                                    [](const PropertyStream::Entry& e) { return e.name == u"координаты датчиков"; });
+    ASSERT_NE(first, edited.entries.end());
+    first->value = Variant(7.5);
+    ASSERT_TRUE(Succeeded(GuardedLoad(*model_.GetWindow(scheme), edited)));
+    ASSERT_EQ(sensorX(scheme), 7.5);
+    EXPECT_NE(sensorX(twin), 7.5);
+
+    const auto place = model_.Component(twin).instanceRect;
+    ASSERT_TRUE(frame_->Commands().Execute(shell::kOperatorInterface));
+    DeliverPostedMessages();
+    EXPECT_EQ(sensorX(twin), 7.5);
+    EXPECT_EQ(model_.Component(twin).instanceRect.left, place.left) << "the twin keeps its own place";
+    EXPECT_EQ(model_.Component(twin).instanceRect.top, place.top);
 }
 
 // --- the window's own commands -----------------------------------------------------------------------------------

@@ -22,8 +22,9 @@ QApplication& App() {
     static int argc = 1;
     static char name[] = "talvane_panes_test";
     static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
+    // Kept to the end, as in the other tests: a destroyed application would outlive the toolkit's own statics.
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
 }
 
 // Two pages with the same group name, a component without ProgID and one whose class is not registered.
@@ -346,6 +347,29 @@ TEST(PropertyPane, ChoosesEditorsByTypeAndTextsByName) {
     ValueOf(grid, "Visible")->setCheckState(Qt::Checked);
     EXPECT_EQ(component.values[6], tv::Variant(true));
     EXPECT_EQ(component.values[1], tv::Variant(QStringLiteral("два")));
+}
+
+// The grid is filled before the dock gives the pane its width: the values must still have their share of it.
+TEST(PropertyPane, TheValuesKeepTheirShareOfANarrowPane) {
+    App();
+    tvtest::FakeComponent component(tv::TypeInfo({}, {tvtest::Var(1, "BackColor", VarType::I4, "Фон")}));
+    tv::CCommon model;
+    const int index = AddRecord(model, component.Handle(), "JOV.Fake.1", "", true);
+    model.selectedComponents = {index};
+    tv::PropertyPane pane(model);
+    tv::PropertyGrid& grid = pane.Grid();
+    pane.resize(900, 400);
+    pane.show();
+    QApplication::processEvents();
+    pane.SetActivePage(0, true);
+    pane.ShowProperties();
+    for (const int width : {300, 600}) {
+        pane.resize(width, 400);
+        QApplication::processEvents();
+        const int room = grid.viewport()->width();
+        EXPECT_LT(grid.columnWidth(0), room * 6 / 10) << width;
+        EXPECT_GE(room - grid.columnWidth(0), room * 4 / 10) << width;
+    }
 }
 
 TEST(PropertyPane, APasswordIsShownAndEditedWithoutItsText) {

@@ -83,6 +83,21 @@ TEST(MakeFullPath, AtTheRootNeitherDoublesTheSeparatorNorClimbsAbove) {
     QDir::setCurrent(previous);
 }
 
+// A folder that the program names (the open project's) takes the working folder's place, which stays as it was;
+// naming none returns to the working folder.
+TEST_F(ResolvedInFolder, ANamedFolderTakesTheWorkingFoldersPlace) {
+    ASSERT_TRUE(QDir().mkpath(At("P/Q")));
+    SetCurrentFolder(At("P/Q/"));
+    EXPECT_EQ(CurrentFolder(), At("P/Q"));
+    EXPECT_EQ(MakeFullPath("x.txt"), At("P/Q/x.txt"));
+    EXPECT_EQ(MakeFullPath("\\sub\\x.txt"), At("P/Q/sub/x.txt"));
+    EXPECT_EQ(MakeFullPath("..\\x.txt"), At("P/x.txt"));
+    EXPECT_EQ(QDir::currentPath(), At("A/B/C"));
+    SetCurrentFolder({});
+    EXPECT_EQ(CurrentFolder(), At("A/B/C"));
+    EXPECT_EQ(MakeFullPath("x.txt"), At("A/B/C/x.txt"));
+}
+
 TEST_F(ResolvedInFolder, MakeResultFilePathAddsTheExtensionUnlessTheNameHoldsIt) {
     const std::pair<QString, QString> cases[] = {
         {"", ""},

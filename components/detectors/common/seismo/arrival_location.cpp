@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <numbers>
 #include <vector>
 
 namespace jov::detectors::seismo {
@@ -109,6 +111,123 @@ void SearchSourcePoint(StationRecord& station) {
     station.pointX = x;
     station.pointY = y;
     station.solved = std::isfinite(x) && std::isfinite(y);
+}
+
+bool HasAllArrivals(const StationRecord& station) {
+    return std::ranges::all_of(station.sensors, [](const SensorArrival& s) { return s.hasTime; });
+}
+
+void RestartStation(StationRecord& station) {
+    for (SensorArrival& sensor : station.sensors) {
+        sensor.hasTime = false;
+        sensor.time = 0;
+    }
+    station.centreX = station.centreY = station.meanDistance = station.bearing = 0;
+    station.solved = false;
+    ComputeStationGeometry(station);
+}
+
+void TakeArrival(StationRecord& station, int sensor, float t) {
+    SensorArrival& s = station.sensors[static_cast<std::size_t>(sensor)];
+    s.time = t;
+    s.hasTime = true;
+}
+
+bool AcceptWindowedArrival(StationRecord& station, int sensor, float t) {
+    auto& sensors = station.sensors;
+    SensorArrival& s = sensors[static_cast<std::size_t>(sensor)];
+    const double delay = static_cast<double>(t) - static_cast<double>(s.time);
+    if (delay < 0 || delay > station.window) {
+        s.time = t;
+        s.hasTime = true;
+    }
+    bool cleared = false;
+    const double held = s.time;
+    for (SensorArrival& m : sensors)
+        if (held - static_cast<double>(m.time) > station.window) {
+            m.hasTime = false;
+            m.time = 0;
+            cleared = true;
+        }
+    if (cleared) station.solved = false;
+    return cleared;
+}
+
+double RayMisfit(const StationRecord& station, double theta) {
+    // The points lie 2R apart, from 2R to 8R. Nearer the array each pair's hyperbola still bends toward its own
+    // pair's midpoint rather than the centre, and rays sampled at R/2 steps came out up to 2.3 degrees askew.
+    const double half = station.meanDistance * 2;
+    const double c = std::cos(theta), s = std::sin(theta);
+    double sum = 0;
+    for (int e = 1; e <= 4; ++e)
+        sum += ConicMisfit(station, station.centreX + e * half * c, station.centreY + e * half * s);
+    return sum;
+}
+
+void SearchBearing(StationRecord& station) {
+    constexpr double kTurn = 2 * std::numbers::pi;
+    const auto misfit = [&station](double theta) { return RayMisfit(station, theta); };
+    double lo = 0, hi = kTurn;
+    double x1 = lo + (hi - lo) * (3 - std::sqrt(5.0)) / 2, x2 = lo + hi - x1;
+    double f1 = misfit(x1), f2 = misfit(x2);
+    double theta = x1;
+    while ((hi - lo) / 2 > 0.000001) {
+        if (f1 <= f2) {
+            hi = x2;
+            x2 = x1;
+            f2 = f1;
+            theta = x1;
+            x1 = lo + hi - x2;
+            f1 = misfit(x1);
+        } else {
+            lo = x1;
+            x1 = x2;
+            f1 = f2;
+            theta = x2;
+            x2 = lo + hi - x1;
+            f2 = misfit(x2);
+        }
+    }
+    // Squaring keeps both branches of each hyperbola, so the ray may point away from the source: the first arrival
+    // tells the side. The difference is taken around the circle, so that bearings either side of 0 stay together.
+    const SensorArrival& first = station.sensors[FirstArrival(station) - 1];
+    double phi = std::atan2(first.y - station.centreY, first.x - station.centreX);
+    if (phi < 0) phi += kTurn;
+    if (std::abs(std::remainder(phi - theta, kTurn)) > std::numbers::pi / 2)
+        theta = theta > std::numbers::pi ? theta - std::numbers::pi : theta + std::numbers::pi;
+    station.bearing = theta;
+    station.solved = true;
+}
+
+WaveCentre IntersectBearings(std::span<const StationRecord> stations) {
+    double saa = 0, sab = 0, sbb = 0, sac = 0, sbc = 0;
+    int solved = 0;
+    for (const StationRecord& s : stations) {
+        if (!s.solved) continue;
+        ++solved;
+        const double a = -std::sin(s.bearing), b = std::cos(s.bearing);
+        const double c = -(a * s.centreX + b * s.centreY);
+        saa += a * a;
+        sab += a * b;
+        sbb += b * b;
+        sac += a * c;
+        sbc += b * c;
+    }
+    WaveCentre centre;
+    const double determinant = sbb * saa - sab * sab;
+    // Parallel lines leave the determinant at rounding level against its terms: no single point is nearest.
+    if (solved < 2 || !(determinant > 1e-9 * saa * sbb) || !(saa > 0)) return centre;
+    centre.y = (sac * sab - sbc * saa) / determinant;
+    centre.x = -(centre.y * sab + sac) / saa;
+    centre.valid = std::isfinite(centre.x) && std::isfinite(centre.y);
+    return centre;
+}
+
+void ComputePairSpeeds(StationRecord& station) {
+    for (int k = 0; k < kArrivalPairs; ++k) {
+        const double dt = std::abs(static_cast<double>(station.timeDifferences[k]));
+        station.pairSpeeds[k] = dt > 0 ? station.pairDistances[k] / dt : std::numeric_limits<double>::infinity();
+    }
 }
 
 SourcePoint LocateSoundSource(std::span<const float> x, std::span<const float> y, std::span<const float> t,

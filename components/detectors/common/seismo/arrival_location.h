@@ -57,7 +57,9 @@ struct StationRecord {
     double centreX = 0, centreY = 0;
     double meanDistance = 0;
     bool solved = false;
+    double bearing = 0;  // distant events: radians, 0 to 2π, from the centre toward the source
     double pointX = 0, pointY = 0;
+    std::array<double, kArrivalPairs> pairSpeeds{};  // near events: apparent speed of each pair
 };
 
 // Pair distances, centre, mean distance and the acceptance window (5 R / v, at least 2).
@@ -73,6 +75,35 @@ int FirstArrival(const StationRecord& station);
 // The descent from the first arrival's sensor; writes the point and sets the solved flag. A geometry whose mean
 // distance or misfit is no finite number gives the first sensor's place, unsolved.
 void SearchSourcePoint(StationRecord& station);
+
+// Whether every sensor holds an arrival time.
+bool HasAllArrivals(const StationRecord& station);
+// A new run: no times, no centre, mean distance, bearing or solution, then the geometry anew from the sensors.
+void RestartStation(StationRecord& station);
+// Near events: `t` becomes sensor `sensor`'s (0 to 3) time, whatever it held.
+void TakeArrival(StationRecord& station, int sensor, float t);
+
+// Distant events: the acceptance of time `t` for sensor `sensor` (0 to 3) within the station's window. A sensor
+// that holds a time keeps it against a later one within the window; then every sensor whose time lies more than the
+// window before that sensor's is cleared. True when anything was cleared: the station is no longer solved, and the
+// caller's result is no longer valid. A sensor without a time counts as holding 0, so the first time of an event
+// clears nothing but the empty sensors and a first time between 0 and the window is dropped, as stored screens expect.
+bool AcceptWindowedArrival(StationRecord& station, int sensor, float t);
+// The sum of the misfits at four points on the ray from the station's centre at `theta`, 2R apart.
+double RayMisfit(const StationRecord& station, double theta);
+// The bearing of least ray misfit by golden sections over the full turn, turned toward the first arrival's sensor
+// when it points away from it by more than a right angle (measured around the circle); sets the solved flag.
+void SearchBearing(StationRecord& station);
+// The point with the least sum of squared distances to the bearing lines of the solved stations. Not valid with
+// fewer than two solved stations or when their lines are parallel.
+struct WaveCentre {
+    double x = 0, y = 0;
+    bool valid = false;
+};
+WaveCentre IntersectBearings(std::span<const StationRecord> stations);
+
+// Near events: each pair's distance over the magnitude of its time difference; a pair with equal times gets infinity.
+void ComputePairSpeeds(StationRecord& station);
 
 // The sound source among any number of microphones: the conics of all pairs in single precision, the descent from the
 // first microphone that the sound reached, bounded to 201 passes of at most 201 trials each. The spans hold the same

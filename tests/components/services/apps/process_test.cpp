@@ -3,19 +3,23 @@
 #include "components/services/JOVCreateProcess/launch.h"
 #include "suite/log/log_store.h"
 #include "tests/components/services/apps/opened_documents.h"
+#include "tests/platform/files/scratch.h"
 #include "tests/support/rig.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUuid>
 
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <csignal>
+#include <set>
 
 namespace services_test {
 namespace {
@@ -30,6 +34,24 @@ int WaitForEnd(pid_t pid) {
     while (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT | __WALL) != 0)
         if (errno != EINTR) return 0;
     return info.si_code == CLD_KILLED ? info.si_status : 0;
+}
+
+// The processes that this one started and that have not been collected yet.
+std::set<pid_t> Children() {
+    std::set<pid_t> found;
+    const pid_t self = getpid();
+    for (const QString& entry : QDir(u"/proc"_qs).entryList(QDir::Dirs)) {
+        bool number = false;
+        const pid_t pid = entry.toInt(&number);
+        if (!number) continue;
+        QFile stat(u"/proc/"_qs + entry + u"/stat"_qs);
+        if (!stat.open(QIODevice::ReadOnly)) continue;
+        // pid (name) state ppid ...: the name may hold blanks, so the fields are counted after its closing bracket.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields[1].toInt() == self) found.insert(pid);
+    }
+    return found;
 }
 
 // The line of a script that tells the test its process id, which it then waits for.
@@ -78,6 +100,15 @@ TEST(LaunchPlan, TellsProgramsFromDocumentsAndSplitsNoWholeFileName) {
     QFile plain(scripts.Folder() + QStringLiteral("/Tool.EXE"));
     ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
     plain.close();
+    // Executable files that are neither an ELF binary nor a script: documents from a disk that marks every file so.
+    const QString marked = scripts.Folder() + QStringLiteral("/notes.txt");
+    tv::testing::WriteBytes(marked, "#not a script\n");
+    ASSERT_TRUE(QFile::setPermissions(marked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QString empty = scripts.Folder() + QStringLiteral("/Empty.EXE");
+    tv::testing::WriteBytes(empty, "");
+    ASSERT_TRUE(QFile::setPermissions(empty, QFile::ReadOwner | QFile::ExeOwner));
+    const QString binary = QFileInfo(QStandardPaths::findExecutable(u"true"_qs)).canonicalFilePath();
+    ASSERT_FALSE(binary.isEmpty());
     const QString current = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(scripts.Folder()));
 
@@ -99,9 +130,12 @@ TEST(LaunchPlan, TellsProgramsFromDocumentsAndSplitsNoWholeFileName) {
         {u"my prog \"x\".sh"_qs, {}, Launch::Way::Program, spaced, {}, {}},
         {u"my"_qs, {}, Launch::Way::Program, lone, {}, {}},
         {u"sh"_qs, u"-c"_qs, Launch::Way::Program, QStandardPaths::findExecutable(u"sh"_qs), {u"-c"_qs}, {}},
+        {binary, u"x"_qs, Launch::Way::Program, binary, {u"x"_qs}, {}},  // an ELF binary by its path
         // Anything else is a document in the current folder, and the parameter is not used.
         {u"report.txt"_qs, u"x"_qs, Launch::Way::Document, {}, {}, folder + u"/report.txt"_qs},
         {u"Tool.EXE"_qs, {}, Launch::Way::Document, {}, {}, folder + u"/Tool.EXE"_qs},
+        {u"notes.txt"_qs, {}, Launch::Way::Document, {}, {}, marked},
+        {u"Empty.EXE"_qs, {}, Launch::Way::Document, {}, {}, empty},
         {u"docs\\day 1.odt"_qs, {}, Launch::Way::Document, {}, {}, folder + u"/docs/day 1.odt"_qs},
         {u"/srv/a b.pdf"_qs, {}, Launch::Way::Document, {}, {}, u"/srv/a b.pdf"_qs},
     };
@@ -231,6 +265,49 @@ TEST_F(ProgramStartTest, ADocumentIsOpenedInTheCurrentFolderAtEveryPulse) {
     c.SendInt(1, 1);
     const QString expected = QDir::currentPath() + u"/отчёт за \"май\".txt"_qs;
     EXPECT_EQ(opened.paths, (QStringList{expected, expected}));
+    rig_.Wait(2000);
+    EXPECT_TRUE(Ended(c).empty());
+}
+
+// A ".exe" name that the system refuses to run (no known format): the start does not wait for the refusal, which
+// is recorded at the watch's next look once the refused child has ended; the component is idle again.
+TEST_F(ProgramStartTest, AStartTheSystemRefusesIsRecordedWithoutWaitingForIt) {
+    const QString garbage =
+        scripts_.Folder() + QStringLiteral("/garbage %1.exe").arg(QUuid::createUuid().toString(QUuid::Id128));
+    tv::testing::WriteBytes(garbage, QByteArray(64, '\x01'));
+    ASSERT_TRUE(QFile::setPermissions(garbage, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    rig::Instance& c = Starter(garbage);
+    rig_.Run(true);
+    const std::set<pid_t> before = Children();
+    c.SendInt(1, 1);
+    for (const pid_t pid : Children())
+        if (!before.contains(pid)) WaitForEnd(pid);
+    rig_.Wait(1000);
+    int found = 0;
+    for (const tv::LogRecord& r : tv::LogStore(tv::LogStore::DefaultPath()).Records())
+        found += r.text.contains(u"не удалось запустить") && r.text.contains(garbage);
+    EXPECT_EQ(found, 1);
+    EXPECT_TRUE(Ended(c).empty());
+    c.SendInt(1, 1);  // idle: it tries again
+    for (const pid_t pid : Children())
+        if (!before.contains(pid)) WaitForEnd(pid);
+    rig_.Wait(1000);
+    found = 0;
+    for (const tv::LogRecord& r : tv::LogStore(tv::LogStore::DefaultPath()).Records())
+        found += r.text.contains(u"не удалось запустить") && r.text.contains(garbage);
+    EXPECT_EQ(found, 2);
+}
+
+// An executable document is opened, not run.
+TEST_F(ProgramStartTest, ADocumentWithTheExecutableMarkIsOpened) {
+    OpenedDocuments opened;
+    const QString marked = scripts_.Folder() + QStringLiteral("/notes.txt");
+    tv::testing::WriteBytes(marked, "echo run > ran\n");
+    ASSERT_TRUE(QFile::setPermissions(marked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    rig::Instance& c = Starter(marked);
+    rig_.Run(true);
+    c.SendInt(1, 1);
+    EXPECT_EQ(opened.paths, QStringList{marked});
     rig_.Wait(2000);
     EXPECT_TRUE(Ended(c).empty());
 }
