@@ -213,11 +213,7 @@ private:
     }
 
     // The name resolved, with ".txt" unless it holds that already (case-sensitive, as stored projects name files).
-    QString LogFilePath() const {
-        QString path = tv::MakeFullPath(fileName_);
-        if (!path.isEmpty() && !path.contains(u".txt")) path += u".txt";
-        return path;
-    }
+    QString LogFilePath() const { return tv::MakeTextFilePath(fileName_); }
 
     void ReloadLogFile() {
         if (!IsOperatorInstance() || !RunFlag()) return;
@@ -252,11 +248,13 @@ private:
     QPointer<QWidget> view_;
 };
 
-JOV_COMPONENT(CJovTextLogCtrl, {.progId = "JOV.TextLogCtrl.1",
-                                .name = "Журнал событий",
-                                .group = jov::Group::Service,
-                                .icon = "☰",
-                                .inOperate = true,
-                                .help = "Журнал на экране оператора: каждая строка на входе — строка списка и строка "
-                                        "текстового файла, из которого список заполняется при каждом запуске",
-                                .classId = "{48D0AAEB-15AF-4AC3-A08D-84527779D4D3}"})
+JOV_COMPONENT(CJovTextLogCtrl,
+              {.progId = "JOV.TextLogCtrl.1",
+               .name = "Журнал событий",
+               .group = jov::Group::Service,
+               .icon = "☰",
+               .inOperate = true,
+               .help = "Журнал на экране оператора: каждая строка на входе — строка списка и строка "
+                       "текстового файла, из которого список заполняется при каждом запуске; список держит последние "
+                       "100 000 строк, файл — все",
+               .classId = "{48D0AAEB-15AF-4AC3-A08D-84527779D4D3}"})
