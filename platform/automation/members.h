@@ -22,6 +22,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A VARIANT parameter as the caller passed it, a reference still a reference; a parameter of type Variant gets the
+// reference's target instead, read while the call lasts.
+struct PassedVariant {
+    Variant value;
+};
+
 template <class T>
 struct VarTypeOf;
 #define TV_VARTYPE(type, code)                          \
@@ -43,6 +49,7 @@ TV_VARTYPE(std::uint32_t, UI4);
 TV_VARTYPE(std::int64_t, I8);
 TV_VARTYPE(std::uint64_t, UI8);
 TV_VARTYPE(Variant, Variant);
+TV_VARTYPE(PassedVariant, Variant);
 TV_VARTYPE(ArrayView, Array);
 TV_VARTYPE(TypedValue, Typed);
 TV_VARTYPE(Block, Block);
@@ -55,6 +62,8 @@ template <class V>
 std::optional<V> FromVariant(const Variant& v) {
     if constexpr (std::is_same_v<V, Variant>) {
         return v.Deref();
+    } else if constexpr (std::is_same_v<V, PassedVariant>) {
+        return PassedVariant{v};
     } else if constexpr (std::is_same_v<V, bool>) {
         return v.ToBool();
     } else {

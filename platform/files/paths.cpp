@@ -125,4 +125,8 @@ QString MakeGrammaFilePath(const QString& name) {
     return ResultPath(name, u".gru");
 }
 
+QString MakeTextFilePath(const QString& name) {
+    return ResultPath(name, u".txt");
+}
+
 }  // namespace tv

@@ -39,4 +39,7 @@ QString MakeResultFilePath(const QString& name);
 // The same for gramma files, with ".gru".
 QString MakeGrammaFilePath(const QString& name);
 
+// The same for text files (an event log's journal), with ".txt".
+QString MakeTextFilePath(const QString& name);
+
 }  // namespace tv

@@ -149,6 +149,13 @@ QDateTime Clock::WallNow() {
     return QDateTime::currentDateTime().addMSecs(s.wallOffset);
 }
 
+void Clock::SetManualWallTime(const QDateTime& at) {
+    State& s = TheState();
+    std::lock_guard lock(s.mutex);
+    if (!s.manual) return;
+    s.manualWallStart = at.toMSecsSinceEpoch() - (s.manualNow - s.manualStart);
+}
+
 Clock::TimerId Clock::Start(Ms interval, bool repeat, std::function<void()> callback) {
     State& s = TheState();
     TimerId id;

@@ -28,6 +28,9 @@ public:
     static void SetManual(bool manual);
     static bool IsManual();
     static void Advance(Ms ms);
+    // In manual mode, puts wall time at `at`, so that a test reaches a chosen day (a daylight-saving change, a month
+    // end) without stepping to it; the steady scale and the timers stay where they are. Nothing outside manual mode.
+    static void SetManualWallTime(const QDateTime& at);
 };
 
 }  // namespace tv

@@ -41,6 +41,11 @@ public:
     // The records of the log named `log` numbered above `after`, oldest first, and the newest number it holds;
     // false without the control or when there is no such log. May be called from a worker.
     bool Read(const QString& log, std::uint64_t after, std::vector<Entry>& entries, std::uint64_t& newest);
+    // The same, read on from `offset`, the place in the log where the record numbered `after` begins, as the last
+    // call left it; the call moves it to the newest record. An offset of -1 asks only for the newest number and its
+    // place, found from the log's end. A place that no longer holds that record costs one read of the whole log.
+    bool ReadFrom(const QString& log, std::uint64_t after, std::int64_t& offset, std::vector<Entry>& entries,
+                  std::uint64_t& newest);
 };
 
 }  // namespace tv

@@ -17,6 +17,10 @@ public:
         members.Method(1, "Write", "Записать в журнал событий: тип записи, слово флагов, текст", &LogControl::Write);
         members.Method(2, "Read", "Записи журнала после номера: имя журнала, номер, строки записей, последний номер",
                        &LogControl::Read);
+        members.Method(3, "ReadFrom",
+                       "Записи журнала после номера с места в файле: имя журнала, номер, место, строки записей, "
+                       "последний номер",
+                       &LogControl::ReadFrom);
     }
 
 private:
@@ -37,6 +41,32 @@ private:
             if (static_cast<double>(record.number) > after) bytes += tv::FormatLogLine(record);
         }
         lines = QString::fromUtf8(bytes);
+        newest = static_cast<double>(last);
+        return 0;
+    }
+
+    // Read goes through the whole log; ReadFrom goes on from where the line of record `after` begins (`offset`, as
+    // the last call left it) and moves `offset` to the newest record's line. An offset of -1 asks only for the newest
+    // record's number and place, read back from the log's end, so that a reader starting to watch a long log does
+    // not parse it all.
+    std::int32_t ReadFrom(const QString& log, double after, double& offset, QString& lines, double& newest) {
+        const std::optional<QString> path = tv::LogStore::PathOfLog(log);
+        if (!path || !QFileInfo::exists(*path)) return kNoSuchLog;
+        const tv::LogStore store(*path);
+        if (offset < 0) {
+            const tv::LogPosition end = store.End();
+            offset = static_cast<double>(end.offset);
+            newest = static_cast<double>(end.number);
+            lines.clear();
+            return 0;
+        }
+        tv::LogPosition at{static_cast<qint64>(offset), static_cast<std::uint64_t>(std::max(after, 0.0))};
+        std::uint64_t last = 0;
+        QByteArray bytes;
+        for (const tv::LogRecord& record : store.RecordsAfter(at, &last))
+            bytes += tv::FormatLogLine(record);
+        lines = QString::fromUtf8(bytes);
+        offset = static_cast<double>(at.offset);
         newest = static_cast<double>(last);
         return 0;
     }

@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 namespace tv {
 namespace {
@@ -41,7 +42,7 @@ QByteArray ReadAll(const QString& path) {
 }
 
 // The complete lines of the file's bytes; a last line without its LF was cut off and is left out.
-std::vector<QByteArrayView> CompleteLines(const QByteArray& bytes) {
+std::vector<QByteArrayView> CompleteLines(QByteArrayView bytes) {
     std::vector<QByteArrayView> lines;
     qsizetype start = 0;
     for (qsizetype end = bytes.indexOf('\n'); end >= 0; end = bytes.indexOf('\n', start)) {
@@ -140,6 +141,72 @@ std::optional<std::uint64_t> LogStore::Append(std::int32_t type, std::uint32_t f
     }
     state->knownSize = newSize;
     return state->next++;
+}
+
+std::vector<LogRecord> LogStore::RecordsAfter(LogPosition& at, std::uint64_t* newest) const {
+    const std::shared_ptr<FileState> state = StateOf(path_);
+    std::lock_guard lock(state->mutex);
+    if (newest != nullptr) *newest = 0;
+    QFile file(path_);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    std::vector<LogRecord> records;
+    const auto take = [&](const QByteArray& bytes, qint64 base, bool skipFirst) {
+        qint64 offset = base;
+        bool first = true;
+        for (QByteArrayView line : CompleteLines(bytes)) {
+            const qint64 start = offset;
+            offset += line.size();
+            if (std::exchange(first, false) && skipFirst) continue;
+            auto record = ParseLogLine(line);
+            if (!record) continue;
+            if (newest != nullptr) *newest = std::max(*newest, record->number);
+            if (record->number <= at.number) continue;
+            at = {start, record->number};
+            records.push_back(std::move(*record));
+        }
+    };
+    if (at.offset >= 0 && at.offset < file.size() && file.seek(at.offset)) {
+        const QByteArray bytes = file.readAll();
+        const std::vector<QByteArrayView> lines = CompleteLines(bytes);
+        const auto mark = lines.empty() ? std::nullopt : ParseLogLine(lines.front());
+        if (mark && mark->number == at.number) {
+            if (newest != nullptr) *newest = at.number;
+            take(bytes, at.offset, true);
+            return records;
+        }
+        file.seek(0);
+    }
+    take(file.readAll(), 0, false);
+    return records;
+}
+
+LogPosition LogStore::End() const {
+    const std::shared_ptr<FileState> state = StateOf(path_);
+    std::lock_guard lock(state->mutex);
+    QFile file(path_);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    const qint64 size = file.size();
+    // A tail long enough to hold a whole record line, doubled until it does.
+    for (qint64 tail = 4096;; tail *= 2) {
+        const qint64 from = std::max<qint64>(0, size - tail);
+        if (!file.seek(from)) return {};
+        const QByteArray bytes = file.read(size - from);
+        // Unless the tail starts the file, its first piece may be the end of a longer line.
+        const qsizetype lead = from == 0 ? 0 : bytes.indexOf('\n') + 1;
+        if (from > 0 && lead == 0) continue;
+        const std::vector<QByteArrayView> lines = CompleteLines(QByteArrayView(bytes).sliced(lead));
+        qint64 end = size - (bytes.size() - lead - [&] {
+                         qint64 whole = 0;
+                         for (QByteArrayView line : lines)
+                             whole += line.size();
+                         return whole;
+                     }());
+        for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+            end -= line->size();
+            if (auto record = ParseLogLine(*line)) return {end, record->number};
+        }
+        if (from == 0) return {};
+    }
 }
 
 std::vector<LogRecord> LogStore::Records() const {

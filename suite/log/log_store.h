@@ -13,6 +13,13 @@
 
 namespace tv {
 
+// Where a reader of a log stands: the byte at which the line of the last record it looked at begins, and that
+// record's number. The default stands before the first record.
+struct LogPosition {
+    qint64 offset = -1;
+    std::uint64_t number = 0;
+};
+
 class LogStore {
 public:
     static constexpr qint64 kDefaultBound = qint64{2} * 1024 * 1024;
@@ -37,6 +44,14 @@ public:
     // Every record of the file, oldest first. Lines that are not records (a hand edit, a line cut off by a crash)
     // are passed over.
     std::vector<LogRecord> Records() const;
+
+    // The records after the position, oldest first, read from the position on, and the position moved to the
+    // newest record. A position that no longer finds its record there (the oldest half was dropped, the file was
+    // begun again) costs one read of the whole file, and gives every record numbered above it. `newest` gets the
+    // highest number the file holds, which is below the position's in a file begun again.
+    std::vector<LogRecord> RecordsAfter(LogPosition& at, std::uint64_t* newest = nullptr) const;
+    // The position of the newest record, found by reading back from the file's end; the default for an empty file.
+    LogPosition End() const;
 
     const QString& Path() const { return path_; }
     qint64 Bound() const { return bound_; }

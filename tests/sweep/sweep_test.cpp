@@ -6,6 +6,7 @@
 #include "tests/sweep/hostile.h"
 
 #include "base/contract.h"
+#include "platform/files/paths.h"
 #include "platform/window/handle.h"
 #include "suite/clients/ostrel.h"
 #include "suite/server/server.h"
@@ -96,8 +97,27 @@ protected:
         QString error;
         rig::Instance* instance = rig_->Create(entry().progId, withOperator, &error);
         EXPECT_NE(instance, nullptr) << qPrintable(error);
-        if (instance != nullptr) PushChannels(*instance);
+        if (instance != nullptr) {
+            KeepFilesInFolder(*instance);
+            PushChannels(*instance);
+        }
         return instance;
+    }
+
+    // A default file name from the root ("C:\\TextLog.txt" is "/TextLog.txt") would be written outside the scratch
+    // folder: every such text property is moved into it, with its last part kept.
+    void KeepFilesInFolder(rig::Instance& c) const {
+        for (tv::Control* control : Controls(c)) {
+            for (const tv::VarInfo& v : control->GetTypeInfo().Variables()) {
+                if (v.readOnly || v.type != tv::VarType::BStr) continue;
+                tv::Variant value;
+                if (!tv::Succeeded(control->GetProperty(v.id, value))) continue;
+                const std::optional<QString> text = value.ToText();
+                if (!text || !tv::IsAbsolutePath(*text)) continue;
+                const QString name = tv::NativePath(*text).section(u'/', -1);
+                control->PutProperty(v.id, tv::Variant(tv::JoinPath(folder_.path(), name)));
+            }
+        }
     }
 
     // The server's channels, as the host pushes them to every instance.

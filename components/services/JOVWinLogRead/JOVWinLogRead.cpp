@@ -37,10 +37,12 @@ private:
     static constexpr tv::Clock::Ms kPollPeriod = 1000;
     static constexpr int kLogControlId = 1001;
 
-    // What a poll found in the log: its records past the mark, and the newest number it holds.
+    // What a poll found in the log: its records past the mark, the newest number it holds, and the place of the
+    // newest record's line, from which the next poll reads on.
     struct Found {
         std::vector<tv::CDWindowslog::Entry> records;
         std::uint64_t newest = 0;
+        std::int64_t offset = 0;
         bool exists = false;
     };
 
@@ -69,18 +71,22 @@ private:
         SetModifiedFlag();
     }
 
-    // Records written before the start are never delivered: the mark starts at the newest record there is, read
-    // once at the start so that nothing written right after it is taken for old.
+    // Records written before the start are never delivered: the mark starts at the newest record there is, taken
+    // at the start so that nothing written right after it is taken for old. That takes only the log's last line,
+    // read back from its end; a read still running from before belongs to an older run and delivers nothing.
     void SetRunMode(bool run) override {
         CJovBasicOle::SetRunMode(run);
         ++generation_;
-        reads_.Stop();
         mark_ = 0;
+        offset_ = 0;
         if (!run) return KillTimer(kPollTimer);
-        // A read after a number above every record's answers the newest number alone.
-        constexpr std::uint64_t kAboveAll = std::uint64_t{1} << 52;
+        std::int64_t end = -1;
         std::vector<tv::CDWindowslog::Entry> none;
-        if (!log_.Read(path_, kAboveAll, none, mark_)) mark_ = 0;
+        // Without the log, or with an empty one, all that comes is new: the first poll reads from the beginning.
+        if (log_.ReadFrom(path_, 0, end, none, mark_) && end >= 0)
+            offset_ = end;
+        else
+            mark_ = 0;
         SetTimer(kPollTimer, kPollPeriod);
     }
 
@@ -96,9 +102,10 @@ private:
         const std::uint64_t generation = generation_;
         reads_.Post(
             Handle(),
-            [this, log = path_, after = mark_](std::stop_token) {
+            [this, log = path_, after = mark_, offset = offset_](std::stop_token) {
                 Found found;
-                found.exists = log_.Read(log, after, found.records, found.newest);
+                found.offset = offset;
+                found.exists = log_.ReadFrom(log, after, found.offset, found.records, found.newest);
                 return found;
             },
             [this, generation](Found found) {
@@ -111,8 +118,10 @@ private:
         // A log that holds only older numbers than the mark was begun again: all it holds is new.
         if (found.newest < mark_) {
             mark_ = 0;
+            offset_ = 0;
             return Poll();
         }
+        offset_ = found.offset;
         std::sort(found.records.begin(), found.records.end(),
                   [](const auto& a, const auto& b) { return a.number < b.number; });
         for (const tv::CDWindowslog::Entry& record : found.records) {
@@ -130,6 +139,7 @@ private:
     QString source_ = QStringLiteral("JOV");
     QString path_ = QStringLiteral("Application");
     std::uint64_t mark_ = 0;        // the number of the newest record looked at in this run
+    std::int64_t offset_ = 0;       // where that record's line begins in the log
     std::uint64_t generation_ = 0;  // a read of an earlier run delivers nothing
     tv::TypedValue timeRecord_, textRecord_;
     tv::CDWindowslog log_;

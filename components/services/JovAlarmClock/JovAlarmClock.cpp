@@ -3,7 +3,7 @@
 // a date and as a text, while the project runs and the clock is active, and can beep.
 #include "base/component.h"
 #include "components/services/JovAlarmClock/alarm_schedule.h"
-#include "components/services/JovAlarmClock/tone.h"
+#include "platform/sound/sound.h"
 #include "platform/window/clock.h"
 
 #include <QDateTime>
@@ -284,7 +284,10 @@ private:
         SendTypedValue(kTextPin, HelpString(), &text_);
         SendDoubleValue(kDatePin, HelpString(), 14, sv::ToOleDate(lastAlarm_));
         SendValue(kEventPin, HelpString(), 0, 0);
-        if (beep_) beeper_.Play();
+        if (beep_) {
+            static const tv::PcmSound kBeep = tv::SineTone(1000, 0.1);
+            beeper_.Play(kBeep);
+        }
     }
 
     tv::TypedValue text_ = tv::TypedValue::FromText({});
@@ -300,7 +303,7 @@ private:
     QDateTime lastAlarm_;
     std::optional<sv::AlarmPlan> plan_;
     QDateTime next_;
-    sv::Tone beeper_{1000, 0.1};
+    tv::SoundPlayer beeper_;
 };
 
 JOV_COMPONENT(CJovAlarmClockCtrl,

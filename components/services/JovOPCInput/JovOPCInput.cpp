@@ -99,8 +99,10 @@ public:
         SetModifiedFlag();
     }
     tv::Variant GetTagValue() const { return held_; }
-    void SetTagValue(tv::Variant v) {
-        held_ = v.Deref();
+    // A value put by reference is no listed type (the type word is compared whole), so it goes out as 0 with flag
+    // 0; its target is neither read nor kept, since the caller's variable may be gone by the next read.
+    void SetTagValue(tv::PassedVariant v) {
+        held_ = v.value.IsByRef() ? tv::Variant() : std::move(v.value);
         PublishTagValue();
         SetModifiedFlag();
     }

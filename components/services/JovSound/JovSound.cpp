@@ -68,6 +68,7 @@ private:
                     ReportFailure(QStringLiteral("не удалось воспроизвести \"%1\": %2").arg(path, parse.failure));
                     parse.sound = DefaultSound();
                 }
+                player_.Stop();  // one sound at a time
                 player_.Play(*parse.sound);
             });
     }
@@ -80,7 +81,7 @@ private:
 
     QString fileName_;
     std::uint64_t command_ = 0;  // the latest command; a read for an earlier one plays nothing
-    SoundPlayer player_;
+    tv::SoundPlayer player_;
     tv::WorkQueue reads_;  // last: joined before what its results touch
 };
 

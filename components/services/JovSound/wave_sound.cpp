@@ -1,14 +1,10 @@
-// Wave files walked chunk by chunk, and the player over QAudioSink in pull mode from a buffer of the whole sound.
+// Wave files walked chunk by chunk.
 #include "components/services/JovSound/wave_sound.h"
 
-#include <QAudioFormat>
-#include <QAudioSink>
-#include <QBuffer>
-#include <QMediaDevices>
 #include <QtEndian>
 
-#include <cmath>
-#include <numbers>
+#include <algorithm>
+#include <cstdint>
 
 namespace jov::services {
 namespace {
@@ -87,49 +83,7 @@ WaveParse ParseWave(const QByteArray& bytes) {
 }
 
 WaveSound DefaultSound() {
-    constexpr int kRate = 22050;
-    constexpr double kSeconds = 0.3, kFrequency = 880, kAmplitude = 0.3 * 32767;
-    WaveSound sound;
-    sound.rate = kRate;
-    sound.channels = 1;
-    sound.bits = 16;
-    const int n = static_cast<int>(kRate * kSeconds);
-    sound.samples.resize(n * 2);
-    for (int i = 0; i < n; ++i)
-        qToLittleEndian(static_cast<qint16>(kAmplitude * std::sin(2 * std::numbers::pi * kFrequency * i / kRate)),
-                        sound.samples.data() + 2 * i);
-    return sound;
-}
-
-SoundPlayer::SoundPlayer() = default;
-
-SoundPlayer::~SoundPlayer() {
-    Stop();
-}
-
-void SoundPlayer::Play(const WaveSound& sound) {
-    Stop();
-    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-    if (device.isNull()) return;
-    QAudioFormat format;
-    format.setSampleRate(sound.rate);
-    format.setChannelCount(sound.channels);
-    format.setSampleFormat(sound.floating     ? QAudioFormat::Float
-                           : sound.bits == 8  ? QAudioFormat::UInt8
-                           : sound.bits == 16 ? QAudioFormat::Int16
-                                              : QAudioFormat::Int32);
-    if (!device.isFormatSupported(format)) return;
-    buffer_ = std::make_unique<QBuffer>();
-    buffer_->setData(sound.samples);
-    buffer_->open(QIODevice::ReadOnly);
-    sink_ = std::make_unique<QAudioSink>(device, format);
-    sink_->start(buffer_.get());
-}
-
-void SoundPlayer::Stop() {
-    if (sink_) sink_->stop();
-    sink_.reset();
-    buffer_.reset();
+    return tv::SineTone(880, 0.3);
 }
 
 }  // namespace jov::services

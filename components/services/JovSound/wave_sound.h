@@ -1,28 +1,17 @@
 // A wave file made ready to play: its chunks walked, its format checked, its samples kept, or the reason why not.
-// Played on the GUI thread through Qt's audio output; without a sound device nothing sounds and nothing fails.
+// The platform's sound player plays it on the GUI thread.
 #pragma once
+
+#include "platform/sound/sound.h"
 
 #include <QByteArray>
 #include <QString>
 
-#include <cstdint>
-#include <memory>
 #include <optional>
-
-class QAudioSink;
-class QBuffer;
 
 namespace jov::services {
 
-struct WaveSound {
-    std::int32_t rate = 0;
-    std::int32_t channels = 0;
-    std::int32_t bits = 0;  // 8 (unsigned), 16 or 32 (integer PCM), or 32 with `floating`
-    bool floating = false;
-    QByteArray samples;  // whole frames only
-
-    std::int64_t Frames() const { return samples.size() / (channels * bits / 8); }
-};
+using WaveSound = tv::PcmSound;
 
 // What a file's bytes hold: the sound, or why it cannot be played (in Russian, for the event log).
 struct WaveParse {
@@ -36,21 +25,5 @@ WaveParse ParseWave(const QByteArray& bytes);
 
 // The sound that plays when a file cannot: a short tone.
 WaveSound DefaultSound();
-
-// One sound at a time: a new one cuts off the one still playing.
-class SoundPlayer {
-public:
-    SoundPlayer();
-    ~SoundPlayer();
-    SoundPlayer(const SoundPlayer&) = delete;
-    SoundPlayer& operator=(const SoundPlayer&) = delete;
-
-    void Play(const WaveSound& sound);
-    void Stop();
-
-private:
-    std::unique_ptr<QBuffer> buffer_;
-    std::unique_ptr<QAudioSink> sink_;
-};
 
 }  // namespace jov::services

@@ -3,12 +3,12 @@
 #include "base/component.h"
 #include "components/services/common/log_list_view.h"
 #include "components/services/common/log_table.h"
+#include "platform/files/append_file.h"
 #include "platform/files/folders.h"
 #include "platform/files/numbers.h"
 #include "platform/files/paths.h"
 #include "platform/files/text_files.h"
 
-#include <QFile>
 #include <QPainter>
 #include <QPointer>
 #include <QWidget>
@@ -16,6 +16,10 @@
 namespace sv = jov::services;
 
 namespace {
+
+// The list shows the newest rows of the journal, ten seconds of messages at the fastest expected pace; the file keeps
+// every line.
+constexpr std::size_t kShownRows = 100'000;
 
 // The pieces of a text cut at each terminator that some text follows: whatever follows the last terminator of the
 // stored text is ignored, and empty pieces between two terminators count.
@@ -96,12 +100,17 @@ public:
     }
     void SortItems(std::int32_t column) { table_.SortBy(column); }
     // The list replaces the journal only when it holds it: loaded since the run start or the last change of name,
-    // and not cleared since. Otherwise every line the list lacks would be erased, so the file is left whole.
+    // not cleared since, and no row gone for the newer ones. Otherwise every line the list lacks would be erased,
+    // so the file is left whole.
     void ReWriteFile() {
         const QString path = LogFilePath();
         if (path.isEmpty() || !IsOperatorInstance()) return;
         if (!listHoldsJournal_) {
             ReportFailure(QStringLiteral("файл журнала не переписан, список не загружен из него: ") + path);
+            return;
+        }
+        if (table_.Dropped() > 0) {
+            ReportFailure(QStringLiteral("файл журнала не переписан, в списке только его последние строки: ") + path);
             return;
         }
         // Every cell of a row, also those no column shows, so that a rewrite loses nothing.
@@ -137,6 +146,7 @@ private:
     enum Pin { kDataPin = 1, kClearPin, kFilePin, kManagerPin };
 
     void OnCreate() override {
+        table_.SetRowLimit(kShownRows);
         ApplyStandardSize(115, 68, 300, 130, true);
         SetNumberedCaption(QStringLiteral("Журнал событий"));
         using jov::PinType;
@@ -193,22 +203,17 @@ private:
         sv::ScrollLogToEnd(view_);
     }
 
+    // A file that has to be made (its folder too) starts with the byte-order mark.
     void AppendLine(const QString& path, const QString& text) {
-        const bool exists = tv::FileExists(path);
-        if (!exists) tv::EnsureFileFolder(path);
-        QFile file(path);
-        const QByteArray bytes = tv::EncodeText(
-            text + u'\n', exists ? tv::TextEncoding::Utf8 : tv::TextEncoding::Utf8WithBom, tv::LineEnds::CrLf);
-        if (!file.open(QIODevice::Append) || file.write(bytes) != bytes.size())
-            ReportFailure(tv::FileNotWrittenText(path, file.errorString()));
+        static const QByteArray kMark = tv::EncodeText(u"", tv::TextEncoding::Utf8WithBom, tv::LineEnds::CrLf);
+        QString error;
+        if (!journal_.Append(path, tv::EncodeText(text + u'\n', tv::TextEncoding::Utf8, tv::LineEnds::CrLf), kMark,
+                             &error))
+            ReportFailure(tv::FileNotWrittenText(path, error));
     }
 
     // The name resolved, with ".txt" unless it holds that already (case-sensitive, as stored projects name files).
-    QString LogFilePath() const {
-        QString path = tv::MakeFullPath(fileName_);
-        if (!path.isEmpty() && !path.contains(u".txt")) path += u".txt";
-        return path;
-    }
+    QString LogFilePath() const { return tv::MakeTextFilePath(fileName_); }
 
     void ReloadLogFile() {
         if (!IsOperatorInstance() || !RunFlag()) return;
@@ -221,9 +226,7 @@ private:
                 ReportFailure(QStringLiteral("файл журнала не прочитан: ") + path);
                 return;
             }
-            table_.Clear();
-            for (sv::LogTable::Row& row : sv::RowsOfText(*text))
-                table_.Append(std::move(row));
+            table_.Load(sv::RowsOfText(*text));
         } else {
             tv::EnsureFileFolder(path);
         }
@@ -240,15 +243,18 @@ private:
     QString widths_ = QStringLiteral("20\t100\t150\t");
     QString fileName_ = QStringLiteral("C:\\TextLog.txt");
     sv::LogTable table_;
+    tv::AppendFile journal_;
     bool listHoldsJournal_ = false;
     QPointer<QWidget> view_;
 };
 
-JOV_COMPONENT(CJovTextLogCtrl, {.progId = "JOV.TextLogCtrl.1",
-                                .name = "Журнал событий",
-                                .group = jov::Group::Service,
-                                .icon = "☰",
-                                .inOperate = true,
-                                .help = "Журнал на экране оператора: каждая строка на входе — строка списка и строка "
-                                        "текстового файла, из которого список заполняется при каждом запуске",
-                                .classId = "{48D0AAEB-15AF-4AC3-A08D-84527779D4D3}"})
+JOV_COMPONENT(CJovTextLogCtrl,
+              {.progId = "JOV.TextLogCtrl.1",
+               .name = "Журнал событий",
+               .group = jov::Group::Service,
+               .icon = "☰",
+               .inOperate = true,
+               .help = "Журнал на экране оператора: каждая строка на входе — строка списка и строка "
+                       "текстового файла, из которого список заполняется при каждом запуске; список держит последние "
+                       "100 000 строк, файл — все",
+               .classId = "{48D0AAEB-15AF-4AC3-A08D-84527779D4D3}"})

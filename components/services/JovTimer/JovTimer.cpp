@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr tv::Message kPulse = 1272;  // WM_USER+248, lParam = the record's count
+constexpr tv::Message kPulse = 1272;  // WM_USER+248, wParam = the record's restart, lParam = its count
 constexpr tv::Clock::Ms kPassMs = 10;
 
 // One timer instance as the library's pass sees it.
@@ -23,6 +23,9 @@ struct TimerRecord {
     double reference = 0;         // server time at which the current period began
     double elapsed = 0;           // the periods counted since the restart
     std::int32_t count = 0;
+    // Restarts of the count so far: a pulse posted before the latest one carries an older number and is dropped, so
+    // it cannot send its old count with the new period.
+    std::uint32_t restarts = 0;
     bool enabled = false;
     bool running = false;
     tv::CDOstrel* server = nullptr;  // null = free
@@ -71,7 +74,7 @@ private:
             ++r.count;
             r.elapsed += r.period;
             r.reference += r.period;
-            if (tv::IsWindow(r.window)) tv::PostMessage(r.window, kPulse, 0, r.count);
+            if (tv::IsWindow(r.window)) tv::PostMessage(r.window, kPulse, r.restarts, r.count);
         }
     }
 
@@ -191,6 +194,7 @@ private:
             r.reference = now;
             r.elapsed = 0;
             r.count = 0;
+            ++r.restarts;
         });
     }
 
@@ -240,12 +244,17 @@ private:
         CJovBasicOle::GetUncertainData(requester, requesterPin, outputPin);
     }
 
-    void OnPulse(std::int32_t count) {
+    void OnPulse(std::uint32_t restart, std::int32_t count) {
         if (status_ == 0) return;
         // The time comes from the period the record counts with, which a change of `timer` during a run leaves alone
         // until the next restart.
         double period = period_;
-        TimerRecords::Instance().ForWindow(Handle(), [&](const TimerRecord& r) { period = r.period; });
+        bool current = false;
+        TimerRecords::Instance().ForWindow(Handle(), [&](const TimerRecord& r) {
+            period = r.period;
+            current = r.restarts == restart;
+        });
+        if (!current) return;
         const float time = static_cast<float>(count * period);
 
         const QDateTime local = tv::Clock::WallNow();
@@ -271,7 +280,7 @@ private:
 
     tv::LResult WindowProc(tv::Message message, tv::WParam wParam, tv::LParam lParam) override {
         if (message == kPulse) {
-            OnPulse(static_cast<std::int32_t>(lParam));
+            OnPulse(static_cast<std::uint32_t>(wParam), static_cast<std::int32_t>(lParam));
             return 0;
         }
         return CJovBasicOle::WindowProc(message, wParam, lParam);

@@ -9,7 +9,12 @@
 namespace jov::services {
 namespace {
 
-constexpr const char* kScrollPending = "logScrollPending";
+// The list, with the note that a scroll to its end is on its way.
+class LogListView final : public QTableView {
+public:
+    using QTableView::QTableView;
+    bool scrollPending = false;
+};
 
 void ApplyWidths(QTableView& view, const LogTable& table) {
     for (int i = 0; i < static_cast<int>(table.Columns().size()); ++i)
@@ -19,12 +24,13 @@ void ApplyWidths(QTableView& view, const LogTable& table) {
 }  // namespace
 
 QWidget* CreateLogListView(LogTable& table, QWidget* parent) {
-    auto* view = new QTableView(parent);
+    auto* view = new LogListView(parent);
     view->setShowGrid(true);
     view->setWordWrap(false);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     view->verticalHeader()->hide();
     view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 4);
@@ -52,14 +58,14 @@ QWidget* CreateLogListView(LogTable& table, QWidget* parent) {
 
 // Scrolling lays the rows out, so the rows of one burst are scrolled to once, when the event loop comes round.
 void ScrollLogToEnd(QWidget* view) {
-    auto* table = qobject_cast<QTableView*>(view);
-    if (table == nullptr || table->property(kScrollPending).toBool()) return;
-    table->setProperty(kScrollPending, true);
+    auto* list = dynamic_cast<LogListView*>(view);
+    if (list == nullptr || list->scrollPending) return;
+    list->scrollPending = true;
     QMetaObject::invokeMethod(
-        table,
-        [table] {
-            table->setProperty(kScrollPending, false);
-            table->scrollToBottom();
+        list,
+        [list] {
+            list->scrollPending = false;
+            list->scrollToBottom();
         },
         Qt::QueuedConnection);
 }

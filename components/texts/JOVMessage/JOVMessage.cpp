@@ -5,9 +5,9 @@
 // acknowledge button stay locked.
 #include "base/component.h"
 #include "components/indicators/common/look.h"
-#include "components/texts/JOVMessage/beep.h"
 #include "components/texts/JOVMessage/message_panel.h"
 #include "components/texts/common/list_text.h"
+#include "platform/sound/sound.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -25,6 +25,18 @@ using jov::texts::MessagePanel;
 constexpr std::uint32_t kAttentionTimer = 1;
 constexpr int kTick = 250;  // ms
 constexpr qsizetype kMaxReasons = 6;
+
+// The message's two-tone call: five times 500 Hz and 800 Hz for a quarter of a second each.
+const tv::PcmSound& CallSound() {
+    static const tv::PcmSound call = [] {
+        tv::PcmSound sound;
+        for (int pair = 0; pair < 5; ++pair)
+            for (const double frequency : {500.0, 800.0})
+                tv::AppendSound(sound, tv::SineTone(frequency, 0.25));
+        return sound;
+    }();
+    return call;
+}
 
 // "dd.mm.yyyy - hh:mm:ss"
 QString Stamp(const QDateTime& t) {
@@ -236,7 +248,7 @@ private:
 
     void OnClose() override {
         KillTimer(kAttentionTimer);
-        beeper_.reset();
+        beeper_.Stop();
         if (popup_ != nullptr) popup_->hide();
         CJovBasicOle::OnClose();
     }
@@ -265,8 +277,7 @@ private:
         else
             ShowWindow(true);
         if (ticks_ == 0 && allowSound_) {
-            if (!beeper_) beeper_ = std::make_unique<jov::texts::Beeper>();
-            beeper_->Start();
+            beeper_.Play(CallSound());
         }
         currentColor_ = ticks_ % 2 == 1 ? static_cast<std::uint32_t>(windowColor_) : BaseBackColor();
         if (ticks_ == cautionTime_ / kTick) {
@@ -396,7 +407,7 @@ private:
     MessageButtons panelButtons_, popupButtons_;
     QPointer<MessagePanel> panel_;
     MessagePopup* popup_ = nullptr;  // made when first shown, on the run screen's instance only
-    std::unique_ptr<jov::texts::Beeper> beeper_;
+    tv::SoundPlayer beeper_;
 };
 
 JOV_COMPONENT(CJOVMessageCtrl, {.progId = "JOV.MessageCtrl.1",

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -162,6 +163,77 @@ TEST_F(EventLog, MeanOverTheSelectedRows) {
     EXPECT_FLOAT_EQ(table.MeanOfSelected(1), 0.0f);
     table.Remove(1);
     EXPECT_EQ(table.Selected(), (std::vector<int>{3}));
+}
+
+// A sort key is a shown column: a field beyond the columns sorts as empty, so the order stays. A new header forgets
+// the selection, as the view does.
+TEST_F(EventLog, SortingAndHeadersMindOnlyTheShownColumns) {
+    jov::services::LogTable table;
+    table.SetColumns({{u"a"_qs, 50}, {u"b"_qs, 50}});
+    table.Append({u"1"_qs, u"x"_qs, u"z hidden"_qs});
+    table.Append({u"2"_qs, u"y"_qs, u"a hidden"_qs});
+    table.SortBy(2);
+    EXPECT_EQ(table.Cell(0, 0), u"1") << "the hidden third field is no key";
+    table.SortBy(-1);
+    EXPECT_EQ(table.Cell(0, 0), u"1");
+    table.SetSelected({1});
+    EXPECT_FLOAT_EQ(table.MeanOfSelected(0), 2.0f);
+    table.SetColumns({{u"a"_qs, 50}});
+    EXPECT_TRUE(table.Selected().empty());
+    EXPECT_FLOAT_EQ(table.MeanOfSelected(0), 0.0f);
+}
+
+// Rows reach the view together when the event loop comes round; under a limit the oldest leave, a tenth at a time,
+// and the selection keeps to its rows.
+TEST_F(EventLog, ViewHearsOfRowsInBatchesAndALimitKeepsTheNewest) {
+    jov::services::LogTable table;
+    table.SetColumns({{u"n"_qs, 50}});
+    table.SetRowLimit(100);
+    int insertions = 0;
+    QObject::connect(&table, &QAbstractItemModel::rowsInserted, [&] { ++insertions; });
+    for (int i = 0; i < 100; ++i)
+        table.Append({QString::number(i)});
+    EXPECT_EQ(table.rowCount(), 0);
+    EXPECT_EQ(table.Cell(99, 0), u"99") << "the table itself knows every row at once";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(table.rowCount(), 100);
+    EXPECT_EQ(insertions, 1);
+    table.SetSelected({5, 50});
+
+    table.Append({u"100"_qs});  // over the limit: rows 0 to 9 leave
+    EXPECT_EQ(table.Rows().size(), 91u);
+    EXPECT_EQ(table.Dropped(), 10);
+    EXPECT_EQ(table.Cell(0, 0), u"10");
+    EXPECT_EQ(table.Selected(), std::vector<int>{40}) << "row 50 is now row 40; row 5 went";
+    EXPECT_EQ(table.data(table.index(0, 0), Qt::DisplayRole), QVariant()) << "a row gone, until the view hears";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(table.rowCount(), 91);
+    EXPECT_EQ(table.data(table.index(90, 0), Qt::DisplayRole).toString(), u"100");
+
+    table.Load({{u"a"_qs}, {u"b"_qs}});
+    EXPECT_EQ(table.Dropped(), 0);
+    EXPECT_EQ(table.rowCount(), 2);
+    EXPECT_TRUE(table.Selected().empty());
+}
+
+// A journal longer than the list: the list shows its newest rows, and the file, which holds more, is never
+// rewritten from it.
+TEST_F(EventLog, AJournalLongerThanTheListIsNeverRewrittenFromIt) {
+    rig::Instance& c = Make();
+    QByteArray journal = kBom;
+    constexpr int kLines = 110'000;
+    for (int i = 0; i < kLines; ++i)
+        journal += QByteArray::number(i) + "\tзапись\r\n";
+    Put(path_, journal);
+    rig_.Run(true);
+    EXPECT_EQ(Cell(c, 0, 0), QString::number(kLines - 100'000));
+    EXPECT_EQ(Cell(c, 99'999, 0), QString::number(kLines - 1));
+    c.Call(u"ReWriteFile");
+    c.Call(u"DeleteLine", {0});
+    EXPECT_EQ(Bytes(path_), journal);
+    EXPECT_EQ(Cell(c, 0, 0), QString::number(kLines - 100'000 + 1)) << "the row leaves the list";
+    c.SendText(1, QStringLiteral("новая"));
+    EXPECT_TRUE(Bytes(path_).endsWith("109999\tзапись\r\nновая\r\n"));
 }
 
 TEST_F(EventLog, FilesThatVanishOrCannotBeWritten) {

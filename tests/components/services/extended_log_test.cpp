@@ -5,6 +5,9 @@
 #include "tests/components/services/local_zone.h"
 #include "tests/support/rig.h"
 
+#include <QApplication>
+#include <QTableView>
+
 namespace {
 
 using namespace jov::services;
@@ -78,6 +81,22 @@ TEST(ExtendedLog, PinsByVersionAndOlderDefaults) {
     }
 }
 
+// The list the operator sees, as the run screen shows it: its rows reach it when the event loop comes round.
+QTableView* ShownList(rig::Instance& c) {
+    (void)c.Shot();
+    QCoreApplication::processEvents();
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* view = qobject_cast<QTableView*>(w)) return view;
+    return nullptr;
+}
+
+QStringList RowOf(const QTableView& view, int row) {
+    QStringList cells;
+    for (int column = 0; column < view.model()->columnCount(); ++column)
+        cells << view.model()->index(row, column).data().toString();
+    return cells;
+}
+
 TEST(ExtendedLog, RowsOnTheRunScreenAndSettings) {
     rig::Rig rig;
     rig::Instance& c = rig.Make(u"JOV.TextLogEx.1", true);
@@ -88,11 +107,28 @@ TEST(ExtendedLog, RowsOnTheRunScreenAndSettings) {
     c.Set(u"SpecialKey", u"авария;отказ"_qs);
     rig.Run(true);
     c.SendText(1, u"пуск"_qs);
-    c.SendText(1, u"отказ насоса"_qs);
+    c.SendText(1, u"отказ насоса;лишнее поле"_qs);
+    QTableView* list = ShownList(c);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->model()->rowCount(), 2);
+    EXPECT_EQ(RowOf(*list, 0), (QStringList{u"1"_qs, u"пуск"_qs}));
+    EXPECT_EQ(RowOf(*list, 1), (QStringList{u"2"_qs, u"отказ насоса"_qs})) << "the columns built at the run start";
+    EXPECT_EQ(list->columnWidth(0), 40);
+    EXPECT_EQ(list->columnWidth(1), 200);
+    // The keyword's row in the highlight colour (0xFFFF is yellow), its text in the complement; others as usual.
+    EXPECT_EQ(list->model()->index(1, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(255, 255, 0));
+    EXPECT_EQ(list->model()->index(1, 1).data(Qt::ForegroundRole).value<QColor>(), QColor(0, 0, 255));
+    EXPECT_EQ(list->model()->index(0, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::white));
+
     c.SendInt(2, 1);
     c.SendText(1, u"снова"_qs);
-    EXPECT_FALSE(c.Shot().isNull());
+    list = ShownList(c);
+    ASSERT_EQ(list->model()->rowCount(), 1);
+    EXPECT_EQ(RowOf(*list, 0), (QStringList{u"1"_qs, u"снова"_qs})) << "numbering starts again after a clear";
     c.Set(u"Widths", u"60;100"_qs);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list->columnWidth(0), 60) << "widths apply while running";
+    EXPECT_EQ(list->columnWidth(1), 100);
     rig.Run(false);
 
     rig::Instance& opened = rig.SaveAndOpen(c);

@@ -1,5 +1,6 @@
 // The timer on the rig over the server stand-in: its pins and period bounds, a pulse each period of server time with
 // the count's time and both dates, restarts of the count, the period in force, shared passes and its settings.
+#include "tests/components/services/local_zone.h"
 #include "tests/support/rig.h"
 
 #include "suite/clients/ostrel.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QTimeZone>
 
 #include <limits>
 
@@ -138,6 +140,88 @@ TEST_F(Timer, PeriodsThatAreNotPositiveAndFiniteStopThePulses) {
         c.Send(5, 0.5f);  // a sound period starts them again
         rig_.Wait(600);
         EXPECT_EQ(Times(c), (std::vector<float>{0.5f})) << period;
+    }
+}
+
+// A pulse posted before a restart is not handled after it: here timer a's pulse, handled first, restarts timer b
+// (a's time reaches b's period pin) while b's pulse of the same pass is still on its way, and that one would send
+// b's old count with the new period.
+TEST_F(Timer, APulsePostedBeforeARestartIsDropped) {
+    rig::Instance& a = MakeOn();
+    rig::Instance& b = MakeOn();
+    rig_.Run(true);
+    rig_.Connect(a, 3, b, 5);  // after the run start's resend round, whose zero would stop b
+    b.ClearSent();
+    rig_.Wait(1100);
+    ASSERT_EQ(Times(a), (std::vector<float>{1}));
+    EXPECT_TRUE(b.SentOn(2).empty()) << "b's pulse came before its restart";
+    rig_.Disconnect(a, 3, b, 5);
+    rig_.Wait(1000);
+    EXPECT_EQ(Times(b), (std::vector<float>{1})) << "one new period after the restart";
+}
+
+// The server's events: a new channel list with the same start keeps the count going; a device stopping or starting
+// restarts it; the server's time beginning again restarts it from the new time, which is far below the old one.
+TEST_F(Timer, ServerEventsRestartOrKeepTheCount) {
+    rig::Instance& c = MakeOn();
+    rig_.Run(true);
+    rig_.Wait(2500);
+    Server& server = Server::Instance();
+    ASSERT_GT(server.AddTestChannel({.name = QStringLiteral("новый"), .rate = 100}, nullptr), 0);  // event 1
+    rig_.Wait(1000);
+    EXPECT_EQ(Times(c), (std::vector<float>{1, 2, 3})) << "the same start: no restart";
+    ASSERT_TRUE(server.StopDevice(0));  // event 2, at 3.5 s
+    rig_.Wait(1100);
+    ASSERT_TRUE(server.StartDevice(0));  // event 3, at 4.6 s
+    rig_.Wait(1100);
+    EXPECT_EQ(Times(c), (std::vector<float>{1, 2, 3, 1, 1}));
+    rig_.Wait(10'000);  // the server's time is now far beyond a second
+    c.ClearSent();
+    server.Reset();  // events 4 and 1
+    rig_.Wait(1100);
+    EXPECT_EQ(Times(c), (std::vector<float>{1})) << "the periods go on from the new time";
+}
+
+// The date texts across daylight-saving changes, a month end and a year end, in Central European time: the wall
+// clock is put a minute before each, and a pulse each minute shows the local time of day and the server's alike.
+class TimerDates : public InCentralEurope {
+protected:
+    rig::Rig rig_;
+};
+
+TEST_F(TimerDates, TextsAcrossDaylightSavingChangesAndMonthEnds) {
+    struct Case {
+        QDateTime start;  // UTC
+        const char* first;
+        const char* second;
+    };
+    const auto utc = [](int y, int mo, int d, int h, int mi, int s) {
+        return QDateTime(QDate(y, mo, d), QTime(h, mi, s), Qt::UTC);
+    };
+    for (const Case& t : {
+             Case{utc(2026, 3, 29, 0, 59, 0), "29.03.2026 - 03:00:00", "29.03.2026 - 03:01:00"},   // 02:00 skipped
+             Case{utc(2026, 10, 25, 0, 59, 0), "25.10.2026 - 02:00:00", "25.10.2026 - 02:01:00"},  // 02:00 again
+             Case{utc(2026, 3, 31, 21, 59, 30), "01.04.2026 - 00:00:30", "01.04.2026 - 00:01:30"},
+             Case{utc(2026, 12, 31, 22, 59, 30), "01.01.2027 - 00:00:30", "01.01.2027 - 00:01:30"},
+         }) {
+        SCOPED_TRACE(t.first);
+        tv::Clock::SetManualWallTime(t.start);
+        Server::Instance().Reset();  // the server starts at that moment too
+        rig::Instance& c = rig_.Make(u"JOV.Timer.1");
+        c.Set(u"status", 1);
+        c.Set(u"timer", 60.0f);
+        rig_.Run(true);
+        rig_.Wait(121'000);
+        std::vector<QString> local, server;
+        for (const rig::Sent& s : c.SentOn(4))
+            local.push_back(*s.typed->Text());
+        for (const rig::Sent& s : c.SentOn(7))
+            server.push_back(*s.typed->Text());
+        const std::vector<QString> expected{QString::fromUtf8(t.first), QString::fromUtf8(t.second)};
+        EXPECT_EQ(local, expected);
+        EXPECT_EQ(server, expected);
+        rig_.Run(false);
+        rig_.Destroy(&c);
     }
 }
 

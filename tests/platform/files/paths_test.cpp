@@ -115,6 +115,8 @@ TEST_F(ResolvedInFolder, MakeResultFilePathAddsTheExtensionUnlessTheNameHoldsIt)
         EXPECT_EQ(MakeResultFilePath(name), expected) << name.toStdString();
     EXPECT_EQ(MakeGrammaFilePath("curve"), At("A/B/C/curve.gru"));
     EXPECT_EQ(MakeGrammaFilePath("curve.gru"), At("A/B/C/curve.gru"));
+    EXPECT_EQ(MakeTextFilePath("C:\\TextLog.txt"), "/TextLog.txt");
+    EXPECT_EQ(MakeTextFilePath("journal.TXT"), At("A/B/C/journal.TXT.txt"));
 }
 
 // The extension is sought anywhere in the resolved path, so a folder named with it is enough.

@@ -155,4 +155,56 @@ TEST_F(LogStoreTest, WritersOnSeveralThreadsNeitherInterleaveNorReuseNumbers) {
         EXPECT_EQ(records[i].number, records[i - 1].number + 1);
 }
 
+// A reader goes on from the line of the last record it saw: the lines before it are not read again, so a record
+// there numbered above the mark (written by hand here) is not given. A position whose record is gone (the oldest
+// half dropped) falls back to the whole file, numbers deciding.
+TEST_F(LogStoreTest, ReadingGoesOnFromTheLastRecordsLine) {
+    const QString path = File("reader.log");
+    {
+        tv::LogStore hand(path);
+        ASSERT_TRUE(hand.Append(1, 0, {}, QStringLiteral("первая")));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write("90\t2024-05-01T10:00:00.000Z\t1\t00000000\tJOV\tпозже по номеру\n");
+        file.write("7\t2024-05-01T10:00:01.000Z\t1\t00000000\tJOV\tметка\n");
+    }
+    tv::LogStore store(path);
+    tv::LogPosition at = store.End();
+    EXPECT_EQ(at.number, 7u);
+    EXPECT_EQ(at.offset, ReadBytes(path).indexOf("7\t"));
+    ASSERT_EQ(store.Append(1, 0, {}, QStringLiteral("новая")), 91u);
+    std::uint64_t newest = 0;
+    std::vector<tv::LogRecord> records = store.RecordsAfter(at, &newest);
+    ASSERT_EQ(records.size(), 1u) << "record 90 lies before the mark's line";
+    EXPECT_EQ(records[0].text, QStringLiteral("новая"));
+    EXPECT_EQ(newest, 91u);
+    EXPECT_EQ(at.number, 91u);
+    EXPECT_TRUE(store.RecordsAfter(at).empty()) << "each record once";
+
+    // The file trimmed: the mark's line is gone, so the whole file is read once and numbers decide.
+    tv::LogStore small(path, 1024);
+    for (int i = 0; i < 40; ++i)
+        ASSERT_TRUE(small.Append(1, 0, {}, QStringLiteral("запись %1").arg(i)));
+    records = store.RecordsAfter(at, &newest);
+    ASSERT_FALSE(records.empty());
+    EXPECT_EQ(records.back().text, QStringLiteral("запись 39"));
+    EXPECT_GT(records.front().number, 91u);
+    EXPECT_EQ(at.number, newest);
+    EXPECT_EQ(at.offset, ReadBytes(path).lastIndexOf("\n", -2) + 1);
+
+    // The end of a file whose last record is longer than the first piece read back, after a line cut off.
+    const QString longer = File("long.log");
+    tv::LogStore big(longer);
+    ASSERT_TRUE(big.Append(1, 0, {}, QStringLiteral("короткая")));
+    ASSERT_TRUE(big.Append(1, 0, {}, QString(20000, u'ж')));
+    {
+        QFile file(longer);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write("3\t2024-05-01T10:00:0");
+    }
+    EXPECT_EQ(big.End().number, 2u);
+    EXPECT_EQ(big.End().offset, ReadBytes(longer).indexOf("\n") + 1);
+    EXPECT_EQ(tv::LogStore(File("empty.log")).End().offset, -1) << "no file";
+}
+
 }  // namespace

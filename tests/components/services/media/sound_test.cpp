@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace services_test {
 namespace {
 
@@ -37,6 +39,30 @@ QByteArray Wave(int channels, int rate, int bits, int frames, int tag = 1, qint6
     b += QByteArray(frames * frameBytes, '\x11');
     qToLittleEndian(static_cast<quint32>(b.size() - 8), b.data() + 4);
     return b;
+}
+
+// The tones that the alarm clock, the operator message and this fallback are made of: 16-bit mono samples of
+// round(0.3 * 32767 * sin(2 pi f i / rate)), round(rate * seconds) of them, sequences played one after the other.
+TEST(WaveSoundTest, SineTonesAndTheirSequences) {
+    const tv::PcmSound tone = tv::SineTone(1000, 0.1);
+    EXPECT_EQ(tone.rate, 22050);
+    EXPECT_EQ(tone.channels, 1);
+    EXPECT_EQ(tone.bits, 16);
+    ASSERT_EQ(tone.Frames(), 2205);
+    for (const int i : {0, 1, 5, 11, 2204}) {
+        const double expected = std::round(0.3 * 32767 * std::sin(2 * M_PI * 1000 * i / 22050.0));
+        EXPECT_EQ(qFromLittleEndian<qint16>(tone.samples.constData() + 2 * i), expected) << i;
+    }
+    EXPECT_EQ(jov::services::DefaultSound().Frames(), 6615) << "0.3 s of 880 Hz";
+    tv::PcmSound call;
+    tv::AppendSound(call, tv::SineTone(500, 0.25));
+    tv::AppendSound(call, tone);
+    EXPECT_EQ(call.Frames(), 5513 + 2205);
+    EXPECT_EQ(call.samples.right(tone.samples.size()), tone.samples);
+    tv::SoundPlayer player;  // without a sound device nothing sounds and nothing fails
+    player.Play(call);
+    player.Play(tv::PcmSound{});
+    player.Stop();
 }
 
 TEST(WaveSoundTest, DamagedAndUnplayableFilesSayWhy) {

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+
 #include <cmath>
 #include <mutex>
 
@@ -156,12 +158,14 @@ public:
     ~MenuAnswer() override { tv::Questions::Install(nullptr); }
     MenuAnswer(const MenuAnswer&) = delete;
     MenuAnswer& operator=(const MenuAnswer&) = delete;
-    int PopupMenu(tv::WindowHandle, const std::vector<tv::MenuItem>& items, int, int) override {
+    int PopupMenu(tv::WindowHandle, const std::vector<tv::MenuItem>& items, int x, int y) override {
         shown = items;
+        at = QPoint(x, y);
         return choice;
     }
     int choice = 0;
     std::vector<tv::MenuItem> shown;
+    QPoint at;
 };
 
 class SpeechTest : public ::testing::Test {
@@ -176,8 +180,15 @@ TEST_F(SpeechTest, TheMenuListsTheEnginesVoicesAndTheChoiceIsKept) {
     rig::Instance& speech = rig_.Make(u"JOV.TextToSpeech.1");
     EXPECT_EQ(speech.Get(u"SpeechEngine")->ToText(), QString());
     menu.choice = 1002;
+    speech.Set(u"Left", 40u);
+    speech.Set(u"Top", 30u);
     speech.Scheme().SendMessage(jov::message::kOpenSettings, 0, 0);
     ASSERT_EQ(menu.shown.size(), std::min<std::size_t>(voices.size(), 301));
+    // The menu opens at the component's left edge, just below its bottom edge, in the parent's screen rectangle.
+    ASSERT_NE(speech.Scheme().Parent(), nullptr);
+    const tv::Rect parent = speech.Scheme().Parent()->WindowRect();
+    const int height = speech.Get(u"Height")->ToInt32().value();
+    EXPECT_EQ(menu.at, QPoint(parent.left + 40, parent.top + 30 + height));
     EXPECT_EQ(menu.shown[0].id, 1000);
     EXPECT_EQ(menu.shown[2].text, voices[2].name);
     EXPECT_TRUE(menu.shown[0].checked);  // a new component speaks with the first voice
@@ -217,24 +228,34 @@ TEST_F(SpeechTest, TheTextAndTheVoiceAreKept) {
 }
 
 // Texts queued while stopped, one burst while running, control characters among them: the worker speaks them and a
-// stop, or the component's end, cancels the speech and joins the worker.
+// stop, or the component's end, cancels the speech and joins the worker: its thread is gone when the call returns,
+// with a long text still being spoken.
 TEST_F(SpeechTest, AStopOrTheEndCancelsTheSpeechAndJoinsTheWorker) {
+    const auto threads = [] {
+        return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+    };
     rig::Instance& speech = rig_.Make(u"JOV.TextToSpeech.1");
     speech.SendText(1, u"Ожидание запуска"_qs);
+    const qsizetype stopped = threads();
     rig_.Run(true);
-    for (const QString& text : {u"Первый"_qs, u"\x07\x1b[0m второй \x00 текст"_qs, QString(2000, u'а')})
+    EXPECT_EQ(threads(), stopped + 1) << "the worker";
+    for (const QString& text : {u"Первый"_qs, u"\x07\x1b[0m второй \x00 текст"_qs, QString(20000, u'а')})
         speech.SendText(1, text);
     rig_.Wait(200);
     rig_.Run(false);
+    EXPECT_EQ(threads(), stopped) << "the stop joined the worker";
     rig_.Run(true);
     speech.SendText(1, u"Снова"_qs);
     rig_.Wait(100);
     rig::Instance& second = rig_.Make(u"JOV.TextToSpeech.1");
     rig_.Run(true);
-    second.SendText(1, QString(500, u'я'));
+    EXPECT_EQ(threads(), stopped + 2);
+    second.SendText(1, QString(20000, u'я'));
     rig_.Wait(60);
     rig_.Destroy(&second);
+    EXPECT_EQ(threads(), stopped + 1) << "its end joined its worker";
     rig_.Destroy(&speech);
+    EXPECT_EQ(threads(), stopped);
     rig_.Wait(10);
 }
 

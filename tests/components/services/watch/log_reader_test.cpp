@@ -117,6 +117,26 @@ TEST_F(LogReaderTest, ALogDeletedAndBegunAgainIsReadAgain) {
     EXPECT_EQ(Texts(reader), QStringList{u"новое"_qs});
 }
 
+// Each poll reads on from the last record's line; when a writer drops the oldest half of the log meanwhile, that line
+// is gone, and the reader still gives each newer record once.
+TEST_F(LogReaderTest, ReadsOnAcrossALogThatDropsItsOldestHalf) {
+    tv::LogStore small(Store(u"Short"_qs).Path(), 2048);
+    for (int i = 0; i < 30; ++i)
+        ASSERT_TRUE(small.Append(1, 0, u"JOV"_qs, QStringLiteral("до запуска %1").arg(i)).has_value());
+    rig::Instance& reader = rig_.Make(QString::fromLatin1(kReader));
+    reader.Set(u"Path", u"Short"_qs);
+    rig_.Run(true);
+    QStringList written;
+    for (int round = 0; round < 6; ++round) {
+        for (int i = 0; i < 12; ++i) {
+            written << QStringLiteral("запись %1.%2").arg(round).arg(i);
+            ASSERT_TRUE(small.Append(1, 0, u"JOV"_qs, written.back()).has_value());
+        }
+        rig_.Wait(1000);
+    }
+    EXPECT_EQ(Texts(reader), written);
+}
+
 TEST_F(LogReaderTest, SourceAndLogSurviveAProject) {
     rig::Instance& reader = rig_.Make(QString::fromLatin1(kReader));
     reader.Set(u"SourseName", u"Насосная"_qs);

@@ -171,6 +171,18 @@ TEST_F(OpcInputTest, ADeliveredTextGoesOutAsTypedTextAndLabelAndAQualityAloneRep
     c.Set(u"SetTagValue", tv::Variant(std::int32_t{12}));
     EXPECT_EQ(c.Last(kOutput)->AsInt(), 12);
     EXPECT_EQ(c.Last(kOutput)->label, c.Get(u"sHelpString")->ToText());
+
+    // A value by reference on SetTagValue is an unlisted type: 0 with flag 0, and nothing of its target is kept.
+    {
+        tv::Variant target(std::int32_t{34});
+        c.Set(u"SetTagValue", tv::Variant::Ref(target));
+    }
+    EXPECT_EQ(c.Last(kOutput)->AsInt(), 0);
+    EXPECT_EQ(c.Last(kOutput)->kind, 0);
+    EXPECT_EQ(c.Last(kOutputQuality)->AsInt(), 0);
+    EXPECT_EQ(c.Get(u"SetTagValue")->Type(), tv::VarType::Empty);
+    c.Set(u"SetTagQuality", tv::Variant(std::uint8_t{192}));
+    EXPECT_EQ(c.Last(kOutput)->AsInt(), 0) << "the quality alone publishes the held nothing";
 }
 
 TEST_F(OpcInputTest, NamesAndAutoUpdateSurviveAProject) {
