@@ -131,10 +131,15 @@ TEST_F(DistantEventTest, ThreeStationsLocateTheSource) {
     c.Send(1, 2000);
     EXPECT_EQ(Entries(c.Target(), kResultValid).front().ToBool(), true) << "two stations still solved";
     EXPECT_EQ(Entries(c.Target(), kStationSolved)[0].ToBool(), false);
-    // Times on other pins or of other kinds change nothing.
-    c.SendInt(2, 5, 0);
-    c.Send(13, 3000);
+    // Times of another kind change nothing: taken, they would give the station its four times again.
+    for (int pin = 2; pin <= 4; ++pin)
+        c.SendInt(pin, 2000, 0);
     EXPECT_EQ(Entries(c.Target(), kStationSolved)[0].ToBool(), false);
+    for (int pin = 2; pin <= 4; ++pin)
+        c.Send(pin, 2000);
+    EXPECT_EQ(Entries(c.Target(), kStationSolved)[0].ToBool(), true) << "the same times as times";
+    // A pin beyond the twelve only goes through the base.
+    c.Send(13, 3000);
 
     // A change of run mode unsolves the stations and keeps the result.
     rig_.Run(false);
@@ -145,9 +150,16 @@ TEST_F(DistantEventTest, ThreeStationsLocateTheSource) {
     }
 }
 
-// Two stations of one bearing, side by side along it, give no point: the result is invalid, not a division by zero.
+// Two stations of one bearing, side by side along it, give no point: the result is invalid, not a division by zero,
+// and the point found before is left as it was.
 TEST_F(DistantEventTest, ParallelBearingsLeaveTheResultInvalid) {
     rig::Instance& c = rig_.Make(kDistant, true);
+    rig_.Run(true);
+    SendWave(c, {30000, 140000}, {0, 2});
+    ASSERT_EQ(Entries(c.Target(), kResultValid).front().ToBool(), true);
+    const double x = Number(c.Target(), kResultX), y = Number(c.Target(), kResultY);
+    ASSERT_NE(x, 0);
+    rig_.Run(false);
     rig_.Run(true);
     // A plane wave along the y axis: every station sees the same bearing, straight up.
     for (int s : {0, 1})
@@ -156,10 +168,63 @@ TEST_F(DistantEventTest, ParallelBearingsLeaveTheResultInvalid) {
     EXPECT_NEAR(Number(c.Target(), kBearing, 0), std::numbers::pi / 2, 0.02);
     EXPECT_EQ(Entries(c.Target(), kStationSolved)[1].ToBool(), true);
     EXPECT_EQ(Entries(c.Target(), kResultValid).front().ToBool(), false);
-    EXPECT_TRUE(std::isfinite(Number(c.Target(), kResultX)));
+    EXPECT_EQ(Number(c.Target(), kResultX), x);
+    EXPECT_EQ(Number(c.Target(), kResultY), y);
 }
 
-// The map: white, or the image stretched over it when one is asked for; a folder gives white. The bearing ray keeps
+// The stations as created: each centre at (xc + 10, -5), xc = -50000, 0 and 50000, and each window 22.65: four first
+// times of 22 are dropped, four of 23 are taken and solve the station.
+TEST_F(DistantEventTest, DefaultStationsAndTheirWindows) {
+    rig::Instance& c = rig_.Make(kDistant);
+    for (int s = 0; s < 3; ++s) {
+        EXPECT_DOUBLE_EQ(Number(c.Target(), QStringLiteral("координата X центра станции"), s), (s - 1) * 50000.0 + 10)
+            << s;
+        EXPECT_DOUBLE_EQ(Number(c.Target(), QStringLiteral("координата Y центра станции"), s), -5) << s;
+    }
+    rig_.Run(true);
+    for (int s = 0; s < 3; ++s) {
+        for (int k = 1; k <= 4; ++k)
+            c.Send(4 * s + k, 22);
+        EXPECT_EQ(Entries(c.Target(), kStationSolved)[s].ToBool(), false) << s;
+        for (int k = 1; k <= 4; ++k)
+            c.Send(4 * s + k, 23);
+        EXPECT_EQ(Entries(c.Target(), kStationSolved)[s].ToBool(), true) << s;
+    }
+}
+
+// With only one station solved, as a project may bring it back, no centre is computed: a further call leaves the old
+// result valid and drawn. (While running, the first time of a new event clears the empty sensors of its station,
+// and with them the result.)
+TEST_F(DistantEventTest, OneSolvedStationKeepsTheOldResultDrawn) {
+    rig::Instance& c = rig_.Make(kDistant, true);
+    rig_.Run(true);
+    SendWave(c, {30000, 140000}, {0, 1});
+    ASSERT_EQ(Entries(c.Target(), kResultValid).front().ToBool(), true);
+    const double x = Number(c.Target(), kResultX), y = Number(c.Target(), kResultY);
+    tv::PropertyStream stream;
+    c.Target().Save(stream);
+    int station = 0;
+    for (tv::PropertyStream::Entry& e : stream.entries)
+        if (e.name == kStationSolved && station++ == 1) e.value = tv::Variant(false);
+    rig_.Run(false);
+    c.Target().Load(stream);
+    ASSERT_EQ(Entries(c.Target(), kStationSolved)[0].ToBool(), true);
+    ASSERT_EQ(Entries(c.Target(), kStationSolved)[1].ToBool(), false);
+
+    c.SendInt(1, 5, 0);
+    EXPECT_EQ(Entries(c.Target(), kResultValid).front().ToBool(), true);
+    EXPECT_EQ(Number(c.Target(), kResultX), x);
+    EXPECT_EQ(Number(c.Target(), kResultY), y);
+    // A point on the ring of 40 pixels, 20 to the right of the result: some 17 pixels off the bearing ray at 61
+    // degrees.
+    const QImage shot = c.Shot();
+    const double px = (x + 200000) / 400000 * shot.width(), py = shot.height() - (y + 200000) / 400000 * shot.height();
+    EXPECT_TRUE(Reddish(shot.pixel(static_cast<int>(std::lround(px + 20)), static_cast<int>(std::lround(py)))))
+        << "the rings are still drawn";
+}
+
+// The map: white, or the image stretched over it when one is asked for, read again when the file changes; a folder
+// gives white. The bearing ray keeps
 // its angle on an area that is no square.
 TEST_F(DistantEventTest, MapBackgroundAndBearingRay) {
     QTemporaryDir dir;
@@ -173,6 +238,11 @@ TEST_F(DistantEventTest, MapBackgroundAndBearingRay) {
     FillSheet({{227, bmp}}, {{226, true}});
     EXPECT_EQ(c.Target().SendMessage(jov::message::kOpenSettings), 1);
     EXPECT_EQ(c.Shot().pixel(3, 3), qRgb(0, 0, 255));
+    // The file replaced under the same name is shown as it now is.
+    QImage green(16, 16, QImage::Format_RGB32);
+    green.fill(qRgb(0, 255, 0));
+    ASSERT_TRUE(green.save(bmp));
+    EXPECT_EQ(c.Shot().pixel(3, 3), qRgb(0, 255, 0));
     FillSheet({{227, dir.path()}});
     c.Target().SendMessage(jov::message::kOpenSettings);
     EXPECT_TRUE(White(c.Shot().pixel(3, 3))) << "a folder";
