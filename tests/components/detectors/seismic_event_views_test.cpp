@@ -8,6 +8,8 @@
 #include "platform/automation/prop_exchange.h"
 
 #include <QCheckBox>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -16,6 +18,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <numbers>
 
@@ -37,6 +40,11 @@ std::vector<tv::Variant> Entries(tv::Control& c, const QString& name) {
 double Number(tv::Control& c, const QString& name, std::size_t index = 0) {
     const auto values = Entries(c, name);
     return index < values.size() ? values[index].ToDouble().value_or(NAN) : NAN;
+}
+
+void Shoot(const QImage& shot, const char* name) {
+    if (const char* folder = std::getenv("EVENT_SHOTS"))
+        shot.save(QStringLiteral("%1/%2.png").arg(QString::fromUtf8(folder), QString::fromLatin1(name)));
 }
 
 bool Reddish(QRgb p) {
@@ -366,12 +374,12 @@ TEST_F(NearEventTest, PictureShowsThePointAndTheSpeeds) {
                 if (qGray(shot.pixel(x, y)) < 60) ++dark;
         return dark;
     };
-    const QRect speeds(5, 5, 50, 42);  // the first three lines
-    EXPECT_EQ(inkIn(c.Shot(), speeds), 0);
+    const QRect whole(0, 0, 256, 256);
+    const int without = inkIn(c.Shot(), whole);
     FillSheet({}, {{217, true}});
     c.Target().SendMessage(jov::message::kOpenSettings);
     const QImage shot = c.Shot();
-    EXPECT_GT(inkIn(shot, speeds), 50);
+    EXPECT_GT(inkIn(shot, whole), without + 100) << "six lines of speeds";
 
     // The image is kept and edited, never drawn; an area of no width draws the white page alone.
     FillSheet({{215, QStringLiteral("фон.bmp")}}, {{214, true}});
@@ -382,6 +390,62 @@ TEST_F(NearEventTest, PictureShowsThePointAndTheSpeeds) {
     const QImage blank = c.Shot();
     for (const QPoint p : {QPoint(10, 10), at, QPoint(200, 200)})
         EXPECT_TRUE(White(blank.pixel(p)));
+}
+
+// At the default size, times of four digits: the labels near the right edge leave their places rather than run into
+// their neighbours', and the speeds leave sensor 2 and its labels uncovered.
+TEST_F(NearEventTest, LabelsStayApartAndTheSpeedsUncoverTheSensors) {
+    rig::Instance& c = rig_.Make(kNear, true);
+    rig_.Run(true);
+    const std::array<float, 4> times{1000.1f, 1004.2f, 1003.9f, 1000.3f};
+    for (int k = 0; k < 4; ++k)
+        c.Send(k + 1, times[k]);
+    QFont font(QStringLiteral("Arial"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSize(8);
+    font.setBold(true);
+    const QFontMetricsF metrics(font);
+    const auto pixel = [](Point p) { return QPointF((p.x + 4) / 21 * 256, 256 - (p.y + 4) / 21 * 256); };
+    const auto darkGreen = [](QRgb p) { return qRed(p) < 120 && qGreen(p) > qRed(p) + 50 && qBlue(p) < 120; };
+    // The dark green ink in a box, and in the columns right of `x` in the rows of the box.
+    const auto inkIn = [&](const QImage& shot, QRectF box) {
+        int ink = 0;
+        for (int y = static_cast<int>(box.top()); y < static_cast<int>(box.bottom()); ++y)
+            for (int x = std::max(0, static_cast<int>(box.left())); x < std::min(256, static_cast<int>(box.right()));
+                 ++x)
+                if (darkGreen(shot.pixel(x, y))) ++ink;
+        return ink;
+    };
+    // The time of sensor k where the picture places it: right of the ring, 16 pixels up.
+    const auto timeBox = [&](int k) {
+        const QPointF at = pixel(kNearSensors[k]) + QPointF(5, -16);
+        return QRectF(
+            at, QSizeF(metrics.horizontalAdvance(QString::asprintf("%.3f (сек)", times[k])) + 2, metrics.height()));
+    };
+    const QImage shot = c.Shot();
+    Shoot(shot, "near_labels");
+    for (const int k : {0, 1}) {
+        const QRectF own = timeBox(k);
+        EXPECT_GT(inkIn(shot, own), 40) << k;
+        // The rows of the label, from 2 pixels past its end to the edge: nothing of another label.
+        const QRectF beyond(own.right() + 2, own.top() + 2, 256, own.height() - 4);
+        EXPECT_EQ(inkIn(shot, beyond), 0) << "sensor " << k + 1 << "'s time runs into another";
+    }
+    // Sensors 3 and 4 still show their times, inside the picture, right of the middle.
+    EXPECT_GT(inkIn(shot, QRectF(128, 0, 128, 256)), 2 * inkIn(shot, timeBox(0)) * 3 / 4);
+
+    FillSheet({}, {{217, true}});
+    c.Target().SendMessage(jov::message::kOpenSettings);
+    const QImage speeds = c.Shot();
+    Shoot(speeds, "near_speeds");
+    EXPECT_EQ(inkIn(speeds, timeBox(1)), inkIn(shot, timeBox(1))) << "sensor 2's time is not covered";
+    const QPointF ring = pixel(kNearSensors[1]) - QPointF(10, 0);
+    EXPECT_EQ(speeds.pixel(ring.toPoint()), shot.pixel(ring.toPoint())) << "nor is its ring";
+    int black = 0;
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x)
+            black += qGray(speeds.pixel(x, y)) < 60 && qGray(shot.pixel(x, y)) >= 60 ? 1 : 0;
+    EXPECT_GT(black, 100) << "the speeds are drawn";
 }
 
 // Every setting and the located point come back from a saved project as they were.
