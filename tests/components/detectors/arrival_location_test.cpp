@@ -65,6 +65,13 @@ TEST(ArrivalLocation, StationGeometryOfASquare) {
     }
 }
 
+// The near view's default sensors: a mean distance of 8.708 and a first descent step of 2.177, to three decimals.
+TEST(ArrivalLocation, NearDefaultsMeanDistanceAndStartStep) {
+    const StationRecord station = Station({{{1.4, 3.2}, {1.2, 10.7}, {9.2, 10.7}, {9.1, 3.3}}}, {5, 6}, 250);
+    EXPECT_NEAR(station.meanDistance, 8.708, 0.0005);
+    EXPECT_NEAR(StartStep(station), 2.177, 0.0005);
+}
+
 TEST(ArrivalLocation, TimeDifferencesFollowThePairOrder) {
     StationRecord station;
     const std::array<float, 4> times{1.0F, 2.5F, 4.0F, 8.0F};

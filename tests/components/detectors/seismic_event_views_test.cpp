@@ -6,6 +6,7 @@
 
 #include "base/contract.h"
 #include "platform/automation/prop_exchange.h"
+#include "platform/window/questions.h"
 
 #include <QCheckBox>
 #include <QFont>
@@ -23,6 +24,8 @@
 #include <numbers>
 
 namespace {
+
+using namespace Qt::StringLiterals;
 
 struct Point {
     double x, y;
@@ -385,6 +388,23 @@ TEST_F(NearEventTest, PictureShowsThePointAndTheSpeeds) {
     FillSheet({{215, QStringLiteral("фон.bmp")}}, {{214, true}});
     c.Target().SendMessage(jov::message::kOpenSettings);
     EXPECT_EQ(c.Shot(), shot);
+
+    // A change of run mode clears the point from the picture; the speeds stay in the text, black for black.
+    rig_.Run(false);
+    const QImage stopped = c.Shot();
+    EXPECT_FALSE(Reddish(stopped.pixel(at)));
+    // Black, not the green of a time over the blue of a pair line.
+    const auto black = [](QRgb p) { return std::max({qRed(p), qGreen(p), qBlue(p)}) < 60; };
+    int differ = 0, ink = 0;
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x)
+            differ += black(stopped.pixel(x, y)) != black(shot.pixel(x, y)) ? 1 : 0;
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x)
+            ink += black(shot.pixel(x, y)) ? 1 : 0;
+    EXPECT_GT(ink, 200);
+    EXPECT_EQ(differ, 0);
+
     FillSheet({{212, QStringLiteral("-4")}});
     c.Target().SendMessage(jov::message::kOpenSettings);
     const QImage blank = c.Shot();
@@ -477,6 +497,51 @@ TEST_F(NearEventTest, SettingsSurviveAProject) {
         Entries(opened.Target(), QStringLiteral("флаг расчёта скорости волны между парами датчиков")).front().ToBool(),
         true);
     EXPECT_EQ(Entries(opened.Target(), QStringLiteral("флаг результата работы станции")).front().ToBool(), true);
+}
+
+// ---- both ----
+
+// Counts the messages shown.
+class Messages final : public tv::UnattendedQuestions {
+public:
+    Messages() { tv::Questions::Install(this); }
+    ~Messages() override { tv::Questions::Install(nullptr); }
+    tv::Answer Message(tv::WindowHandle, const QString& text, const QString&, tv::Buttons, tv::Icon) override {
+        shown.push_back(text);
+        return tv::Answer::Ok;
+    }
+    QStringList shown;
+};
+
+// Either sheet refuses a text that is no number with a message and stays open; once the text reads, OK takes it.
+TEST(EventSheets, RefuseATextThatIsNoNumber) {
+    struct Case {
+        const char16_t* progId;
+        int field;
+        QString entry;
+        std::size_t index;
+    };
+    for (const Case& t : {Case{kDistant, 234, u"скорость распространения волны"_s, 1},
+                          Case{kNear, 209, u"скорость распространения волны"_s, 0}}) {
+        rig::Rig rig;
+        rig::Instance& c = rig.Make(t.progId, true);
+        Messages messages;
+        bool stayed = false;
+        rig::OnNextDialog([&](QDialog& d) {
+            d.show();
+            auto* edit = d.findChild<QLineEdit*>(QString::number(t.field));
+            ASSERT_NE(edit, nullptr);
+            edit->setText(u"25O"_s);
+            rig::ButtonText(d, u"OK"_s)->click();
+            stayed = d.isVisible();
+            edit->setText(u"275"_s);
+            rig::ButtonText(d, u"OK"_s)->click();
+        });
+        c.Target().SendMessage(jov::message::kOpenSettings);
+        EXPECT_TRUE(stayed) << t.field;
+        EXPECT_EQ(messages.shown.size(), 1) << t.field;
+        EXPECT_EQ(Number(c.Target(), t.entry, t.index), 275) << t.field;
+    }
 }
 
 }  // namespace

@@ -78,10 +78,14 @@ int FirstArrival(const StationRecord& station) {
     return first + 1;
 }
 
+double StartStep(const StationRecord& station) {
+    return station.meanDistance * 0.25;
+}
+
 void SearchSourcePoint(StationRecord& station) {
     const SensorArrival& start = station.sensors[FirstArrival(station) - 1];
     double x = start.x, y = start.y;
-    double step = station.meanDistance * 0.25;
+    double step = StartStep(station);
     double best = ConicMisfit(station, x, y);
     station.pointX = x;
     station.pointY = y;
