@@ -382,6 +382,7 @@ TEST_F(NearEventTest, PictureShowsThePointAndTheSpeeds) {
     FillSheet({}, {{217, true}});
     c.Target().SendMessage(jov::message::kOpenSettings);
     const QImage shot = c.Shot();
+    Shoot(shot, "near_point_speeds");
     EXPECT_GT(inkIn(shot, whole), without + 100) << "six lines of speeds";
 
     // The image is kept and edited, never drawn; an area of no width draws the white page alone.
