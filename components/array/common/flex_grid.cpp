@@ -19,12 +19,12 @@ constexpr int kDefaultColWidth = 960;  // twips
 constexpr int kRowHeight = 16;         // pixels
 constexpr int kMinSection = 6;         // pixels
 
-// A plain face of 14 pixels; where the named one is missing, a sans-serif one stands in.
+// A plain face of 14 pixels; where the named one is missing, a fixed-width one stands in.
 QFont EditorFace() {
     QFont font(QStringLiteral("Curier New"));
     font.setPixelSize(14);
     font.setWeight(QFont::Normal);
-    font.setStyleHint(QFont::SansSerif);
+    font.setStyleHint(QFont::TypeWriter);
     return font;
 }
 }  // namespace

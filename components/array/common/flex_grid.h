@@ -83,7 +83,6 @@ public:
     // The editor over a cell given in twips, in pixels of the grid's window: 3 pixels up and left of the cell, as
     // wide and as high as it.
     static QRect EditorRect(const QRect& cellTwips, int dpi);
-    // The face of the editor: "Curier New" of 14 pixels.
 
 private:
     class GridView;

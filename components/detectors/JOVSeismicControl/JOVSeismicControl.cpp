@@ -6,10 +6,13 @@
 #include "components/detectors/common/events/event_sheet.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPainter>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <vector>
 
 namespace seismo = jov::detectors::seismo;
 namespace events = jov::detectors::events;
@@ -42,50 +45,147 @@ public:
         if (!area_.Drawable()) return;
         QFont font(QStringLiteral("Arial"));
         font.setStyleHint(QFont::SansSerif);
-        font.setPixelSize(11);  // 8 points on a screen of 96 dots an inch
+        font.setPointSize(8);
         font.setBold(true);
         painter.setFont(font);
-        for (int k = 0; k < seismo::kArrivalSensors; ++k) {
-            const seismo::SensorArrival& sensor = station_.sensors[k];
-            const QPointF at = area_.ToPixel(sensor.x, sensor.y, size);
-            events::DrawRing(painter, at, 20, events::Argb(100, 0, 160, 0), 3);
+        const QFontMetricsF metrics(font, painter.device());
+        Labels labels(size, metrics);
+
+        std::array<QPointF, kSensors> sensors;
+        for (int k = 0; k < kSensors; ++k)
+            sensors[k] = area_.ToPixel(station_.sensors[k].x, station_.sensors[k].y, size);
+        // The times first, then the numbers: each where it belongs when that place is free.
+        std::array<QRectF, kSensors> times, numbers;
+        for (int k = 0; k < kSensors; ++k)
+            times[k] = labels.PlaceBeside(sensors[k], -16, QString::asprintf("%.3f (сек)", station_.sensors[k].time));
+        for (int k = 0; k < kSensors; ++k)
+            numbers[k] = labels.PlaceBeside(sensors[k], 2, QStringLiteral("№ %1").arg(k + 1));
+        // The labels touch their own rings as they should; the rings keep the speeds away.
+        for (const QPointF& at : sensors)
+            labels.Occupy(QRectF(at - QPointF(12, 12), QSizeF(24, 24)));
+
+        for (int k = 0; k < kSensors; ++k) {
+            events::DrawRing(painter, sensors[k], 20, events::Argb(100, 0, 160, 0), 3);
             painter.setPen(events::Argb(255, 0, 128, 0));
-            DrawText(painter, size, at + QPointF(5, -16), QString::asprintf("%.3f (сек)", sensor.time));
+            DrawText(painter, times[k], QString::asprintf("%.3f (сек)", station_.sensors[k].time));
             painter.setPen(Qt::black);
-            DrawText(painter, size, at + QPointF(5, 2), QStringLiteral("№ %1").arg(k + 1));
+            DrawText(painter, numbers[k], QStringLiteral("№ %1").arg(k + 1));
         }
         events::DrawSensorPairs(painter, area_, size, station_, events::Argb(150, 0, 0, 160));
         if (station_.solved) {
             const QPointF at = area_.ToPixel(station_.pointX, station_.pointY, size);
             for (const double diameter : {40.0, 20.0, 10.0, 2.0})
                 events::DrawRing(painter, at, diameter, events::Argb(100, 255, 0, 0), 2);
+            labels.Occupy(QRectF(at - QPointF(21, 21), QSizeF(42, 42)));
         }
-        if (showSpeeds_) {
-            // The lines cross the map's upper left corner, where sensors often stand: a light plate keeps them
-            // readable.
-            const int widest = painter.fontMetrics().horizontalAdvance(QStringLiteral("0-0: 000000.00"));
-            painter.fillRect(QRectF(2, 3, widest + 6, 15 * seismo::kArrivalPairs + 2), QColor(255, 255, 255, 210));
-            painter.setPen(Qt::black);
-            for (int n = 0; n < seismo::kArrivalPairs; ++n) {
-                const auto [i, j] = seismo::kArrivalPairOrder[n];
-                const double speed = station_.pairSpeeds[n];
-                // Equal times give no finite speed.
-                const QString value = std::isfinite(speed) ? QString::asprintf("%.2f", speed) : QStringLiteral("∞");
-                DrawText(painter, size, QPointF(5, 5 + 15 * n),
-                         QStringLiteral("%1-%2: %3").arg(i + 1).arg(j + 1).arg(value));
-            }
-        }
+        if (showSpeeds_) DrawSpeeds(painter, labels);
     }
 
 private:
     static constexpr int kSensors = seismo::kArrivalSensors;
 
-    // A line of text from its top left corner; one that would run past the right or bottom edge is moved back in.
-    static void DrawText(QPainter& painter, QSizeF size, QPointF at, const QString& text) {
-        const QRectF box = painter.fontMetrics().boundingRect(text);
-        const double x = std::clamp(at.x(), 0.0, std::max(0.0, size.width() - box.width() - 1));
-        const double y = std::clamp(at.y(), 0.0, std::max(0.0, size.height() - box.height()));
-        painter.drawText(QRectF(x, y, box.width() + 2, box.height()), Qt::AlignLeft | Qt::AlignTop, text);
+    static constexpr int kSpeedLine = 15;  // pixels from one speed line to the next
+
+    // Where the texts of the picture go. Each takes the first of its places that lies inside the picture and clear of
+    // what was placed before, so that texts near the edges and near each other do not run together; when none is
+    // clear, the first place moved inside the picture.
+    class Labels {
+    public:
+        Labels(QSizeF size, const QFontMetricsF& metrics) : picture_(QPointF(0, 0), size), metrics_(metrics) {}
+
+        void Occupy(const QRectF& box) { taken_.push_back(box); }
+        QSizeF Extent(const QString& text) const { return {metrics_.horizontalAdvance(text) + 2, metrics_.height()}; }
+
+        // A sensor's label `dy` below the ring's centre: right of the ring, else left of it, else a line further
+        // out (up for the time above the ring, down for the number below it), on either side.
+        QRectF PlaceBeside(QPointF ring, double dy, const QString& text) {
+            const QSizeF extent = Extent(text);
+            const double right = ring.x() + 5, left = ring.x() - 5 - extent.width();
+            const double y = ring.y() + dy, further = y + (dy < 0 ? -extent.height() : extent.height());
+            const double inside = std::clamp(right, 0.0, std::max(0.0, picture_.width() - extent.width()));
+            return Place(extent, {{right, y}, {left, y}, {inside, further}, {left, further}, {right, further}});
+        }
+
+        // The first clear one of `corners` for a box of `extent`, which is then taken.
+        QRectF Place(QSizeF extent, std::initializer_list<QPointF> corners) {
+            for (const QPointF corner : corners) {
+                const QRectF box(corner, extent);
+                if (Clear(box)) {
+                    taken_.push_back(box);
+                    return box;
+                }
+            }
+            const QPointF first = *corners.begin();
+            const QRectF box(std::clamp(first.x(), 0.0, std::max(0.0, picture_.width() - extent.width())),
+                             std::clamp(first.y(), 0.0, std::max(0.0, picture_.height() - extent.height())),
+                             extent.width(), extent.height());
+            taken_.push_back(box);
+            return box;
+        }
+
+        bool Clear(const QRectF& box) const {
+            return picture_.contains(box) &&
+                   std::ranges::none_of(taken_, [&box](const QRectF& t) { return t.intersects(box); });
+        }
+        QSizeF Picture() const { return picture_.size(); }
+
+    private:
+        QRectF picture_;
+        const QFontMetricsF& metrics_;
+        std::vector<QRectF> taken_;
+    };
+
+    static void DrawText(QPainter& painter, const QRectF& box, const QString& text) {
+        painter.drawText(box, Qt::AlignLeft | Qt::AlignTop, text);
+    }
+
+    // The pair speeds, one line each in pair order, from the upper left corner down. Where that column would cover
+    // a sensor, its labels or the located point, it goes to another corner, or in two columns of three lines along
+    // the top or the bottom; where nothing is clear, it stays in the corner on a light plate.
+    void DrawSpeeds(QPainter& painter, Labels& labels) const {
+        std::array<QString, seismo::kArrivalPairs> lines;
+        double widest = 0;
+        for (int n = 0; n < seismo::kArrivalPairs; ++n) {
+            const auto [i, j] = seismo::kArrivalPairOrder[n];
+            const double speed = station_.pairSpeeds[n];
+            // Equal times give no finite speed.
+            const QString value = std::isfinite(speed) ? QString::asprintf("%.2f", speed) : QStringLiteral("∞");
+            lines[n] = QStringLiteral("%1-%2: %3").arg(i + 1).arg(j + 1).arg(value);
+            widest = std::max(widest, labels.Extent(lines[n]).width());
+        }
+        const QSizeF picture = labels.Picture();
+        const double w = widest, h = labels.Extent(lines[0]).height();
+        const double column = kSpeedLine * (seismo::kArrivalPairs - 1) + h;
+        const double half = kSpeedLine * (seismo::kArrivalPairs / 2 - 1) + h;
+        const double right = picture.width() - 5 - w, bottom = picture.height() - 5;
+        const double pairRight = picture.width() - 5 - (2 * w + 10);
+        struct Layout {
+            QPointF at;
+            int rows;  // lines in a column
+        };
+        const Layout layouts[] = {
+            {{5, 5}, 6}, {{right, 5}, 6},     {{5, bottom - column}, 6}, {{right, bottom - column}, 6},
+            {{5, 5}, 3}, {{pairRight, 5}, 3}, {{5, bottom - half}, 3},   {{pairRight, bottom - half}, 3}};
+        const auto boxOf = [&](const Layout& l) {
+            const int columns = seismo::kArrivalPairs / l.rows;
+            return QRectF(l.at, QSizeF(columns * w + (columns - 1) * 10, l.rows == 6 ? column : half));
+        };
+        const Layout* chosen = nullptr;
+        for (const Layout& l : layouts)
+            if (labels.Clear(boxOf(l))) {
+                chosen = &l;
+                break;
+            }
+        if (chosen == nullptr) {
+            chosen = &layouts[0];
+            painter.fillRect(boxOf(*chosen).adjusted(-3, -2, 3, 2), QColor(255, 255, 255, 210));
+        }
+        labels.Occupy(boxOf(*chosen));
+        painter.setPen(Qt::black);
+        for (int n = 0; n < seismo::kArrivalPairs; ++n) {
+            const QPointF at = chosen->at + QPointF((n / chosen->rows) * (w + 10), kSpeedLine * (n % chosen->rows));
+            DrawText(painter, QRectF(at, labels.Extent(lines[n])), lines[n]);
+        }
     }
 
     void OnCreate() override {

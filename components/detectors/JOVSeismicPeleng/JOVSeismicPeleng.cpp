@@ -7,6 +7,8 @@
 #include "platform/drawing/drawing.h"
 #include "platform/files/paths.h"
 
+#include <QDateTime>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 
@@ -177,9 +179,13 @@ private:
             painter.fillRect(QRectF(QPointF(0, 0), size), Qt::white);
             return;
         }
-        if (imageName_ != path) {
+        // The image is read again when the name changes and when the file does, so that a picture replaced on disk,
+        // or one that could not be read before, is shown as it now is.
+        const QFileInfo file(path);
+        const ImageStamp stamp{path, file.lastModified(), file.size()};
+        if (stamp != imageStamp_) {
             image_.load(path);
-            imageName_ = path;
+            imageStamp_ = stamp;
         }
         // A file that is no image leaves the area undrawn.
         if (!image_.isNull()) painter.drawImage(QRectF(QPointF(0, 0), size), image_);
@@ -226,7 +232,13 @@ private:
     events::Background background_;
     double resultX_ = 0, resultY_ = 0;
     bool resultValid_ = false;
-    QString imageName_;
+    struct ImageStamp {
+        QString path;
+        QDateTime modified;
+        qint64 size = -1;
+        bool operator==(const ImageStamp&) const = default;
+    };
+    ImageStamp imageStamp_;
     QImage image_;
 };
 

@@ -6,7 +6,6 @@
 #include "components/detectors/common/seismo/bearing_field.h"
 
 #include <algorithm>
-#include <mutex>
 
 namespace seismo = jov::detectors::seismo;
 
@@ -119,8 +118,6 @@ private:
 
     // Only while running; arrays are not reported to the host, so the base operation is not called.
     void RefreshData2(const tv::ArrayArrival& in) override {
-        // Recursive: a peer linked back may send to us while the sum goes out.
-        const std::lock_guard lock(mutex_);
         if (in.pin != kCorrelation || !RunFlag() || in.array.IsNull()) return;
         const std::int32_t index = seismo::PairNumberOfLabel(in.label) - 1;
         if (index < 0 || index >= std::ssize(pairs_)) return;
@@ -155,11 +152,8 @@ private:
     }
 
     void Reset() {
-        {
-            const std::lock_guard lock(mutex_);
-            for (seismo::PairRecord& pair : pairs_)
-                std::ranges::fill(pair.field, 0.0f);
-        }
+        for (seismo::PairRecord& pair : pairs_)
+            std::ranges::fill(pair.field, 0.0f);
         SendArray(kField, QStringLiteral("XY"), ZeroField(), seismo::kFieldCells, jov::kind::kInteger);
         SendValue(kReset, QStringLiteral("setStatus"), 0, jov::kind::kInteger);
     }
@@ -189,7 +183,6 @@ private:
 
     // The pair list anew from the pair table text, its fields at zero; false when a row stopped the reading.
     bool RebuildPairs() {
-        const std::lock_guard lock(mutex_);
         bool complete = true;
         pairs_ = seismo::ReadPairTable(settings_.pairs.text, &complete);
         pairs_.reserve(kReservedPairs);
@@ -199,7 +192,6 @@ private:
     jov::detectors::PelingSettings settings_;
     std::vector<seismo::PairRecord> pairs_;
     std::vector<float> input_;
-    std::recursive_mutex mutex_;
 };
 
 JOV_COMPONENT(CJovPelingCtrl, {.progId = "JOV.PelingCtrl.1",

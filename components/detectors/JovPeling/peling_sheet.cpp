@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -241,6 +242,11 @@ public:
         });
         for (QLineEdit* edit : {averaging_, correlatorAveraging_, frequency_, speed_})
             connect(edit, &QLineEdit::textEdited, this, [this] { modified = true; });
+        // The user's widths are stored at Apply: a drag of the name column marks the page (the sensor columns share
+        // what is left and are not dragged).
+        connect(grid_.View()->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int col) {
+            if (col == 0) modified = true;
+        });
     }
 
     // False, with the range message shown, when the frequency lies outside what the correlator takes.
@@ -256,8 +262,10 @@ public:
 
     void Read(PelingSettings& s) {
         grid_.EndCellEdit();
+        // The widths as the table shows them, dragged or shared out, in twips.
+        const int twips = CMSFlexGrid::TwipsPerPixel(grid_.View()->logicalDpiX());
         for (int c = 0; c < 3; ++c)
-            record_.widths[static_cast<std::size_t>(c)] = grid_.ColWidth(c);
+            record_.widths[static_cast<std::size_t>(c)] = grid_.View()->columnWidth(c) * twips;
         QString text;
         for (int r = 1; r < grid_.Rows(); ++r) {
             for (int c = 0; c < 3; ++c)
@@ -273,6 +281,13 @@ public:
     }
 
     bool modified = false;
+    bool opened = false;  // shown at least once: its fields are checked from then on
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        opened = true;
+        QWidget::showEvent(event);
+    }
 
 private:
     QLineEdit* IntegerEdit(const QString& name, std::int32_t value) {
@@ -312,7 +327,9 @@ private:
         modified = true;
     }
 
+    // Opening the menu marks the page, whatever is chosen.
     void ChooseSensor(QPoint screen) {
+        modified = true;
         std::vector<tv::MenuItem> items;
         for (int s = 0; s < seismo::kZoneSensors; ++s)
             if (component_.sensors[static_cast<std::size_t>(s)].enabled == 1)
@@ -323,7 +340,6 @@ private:
         const int row = grid_.Row(), col = grid_.Col();
         if (item == items.end() || row < 1 || row >= grid_.Rows() || col < 1 || col >= grid_.Cols()) return;
         grid_.SetTextMatrix(row, col, item->text);
-        modified = true;
     }
 
     static constexpr int kFirstSensorCommand = 1000;
@@ -366,7 +382,9 @@ public:
 
 private:
     bool Apply() {
-        if (!pairs_->Check()) {
+        // As for any page, the range is checked only on a page that was opened or changed: a stored frequency out
+        // of range does not keep an edit of the zone alone from going through.
+        if ((pairs_->opened || pairs_->modified) && !pairs_->Check()) {
             tabs_->setCurrentWidget(pairs_);
             return false;
         }

@@ -52,6 +52,24 @@ TEST(ArrivalLocation, StationGeometryOfASquare) {
     // A small array against a fast wave: the window's floor of 2.
     StationRecord fast = Station({{{0, 0}, {1, 0}, {0, 1}, {1, 1}}}, {0.5, 0.5}, 1000);
     EXPECT_EQ(fast.window, 2);
+
+    // A speed of 0 (5 R / 0 is infinite) or below gives the shortest window too, and an event's times are still
+    // taken: with an endless window every positive first time would be dropped.
+    for (const double speed : {0.0, -250.0}) {
+        StationRecord still = Station(kSquare, {50, 50}, speed);
+        RestartStation(still);
+        EXPECT_EQ(still.window, 2) << speed;
+        AcceptWindowedArrival(still, 0, 100);
+        EXPECT_TRUE(still.sensors[0].hasTime) << speed;
+        EXPECT_EQ(still.sensors[0].time, 100) << speed;
+    }
+}
+
+// The near view's default sensors: a mean distance of 8.708 and a first descent step of 2.177, to three decimals.
+TEST(ArrivalLocation, NearDefaultsMeanDistanceAndStartStep) {
+    const StationRecord station = Station({{{1.4, 3.2}, {1.2, 10.7}, {9.2, 10.7}, {9.1, 3.3}}}, {5, 6}, 250);
+    EXPECT_NEAR(station.meanDistance, 8.708, 0.0005);
+    EXPECT_NEAR(StartStep(station), 2.177, 0.0005);
 }
 
 TEST(ArrivalLocation, TimeDifferencesFollowThePairOrder) {

@@ -9,6 +9,7 @@
 #include "tests/support/rig.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -112,10 +113,15 @@ TEST_F(PelingTest, PinsAsPublished) {
     const jov::PinType types[] = {jov::PinType::IN_PARRAY, jov::PinType::IN_BOOL, jov::PinType::IN_BOOL,
                                   jov::PinType::OUT_PARRAY};
     const std::int32_t kinds[] = {101, 0, 0, 101};
+    const char* descriptions[] = {
+        "    Массив входных значений корреляционной функции", "    Обнулить массив выходной функции F(x,y)",
+        "    Настройка координат расположения датчиков", "    Двумерный массив выходных значений"};
     const float ys[] = {0.25f, 0.5f, 0.75f, 0.5f};
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(pins[i].number, i + 1);
         EXPECT_EQ(pins[i].shortName, QString::fromUtf8(names[i])) << i;
+        EXPECT_EQ(pins[i].description, QString::fromUtf8(descriptions[i])) << i;
+        EXPECT_EQ(pins[i].side, i < 3 ? jov::PinSide::Left : jov::PinSide::Right) << i;
         EXPECT_EQ(pins[i].type, types[i]) << i;
         EXPECT_EQ(pins[i].kind, kinds[i]) << i;
         EXPECT_EQ(pins[i].x, i < 3 ? 0.0f : 1.0f) << i;
@@ -306,6 +312,99 @@ TEST_F(PelingTest, ThePairsPageBuildsThePairList) {
     EXPECT_EQ(r.Get(u"SensorPairs")->ToText().value_or(QString()), u"Взаимная пара №2:\t\tДатчик 6\t\n"_qs);
     ASSERT_EQ(r.SentOn(kSettings).size(), 1u);
     EXPECT_EQ(r.Last(kSettings)->label, u"setStatus"_qs);
+}
+
+// The pairs page goes to the component when it was changed: a menu opened without a choice and a drag of the name
+// column count, and the width comes back at the next opening. Its frequency is checked only once it was opened, so
+// a stored frequency out of range keeps no edit of the zone alone from going through.
+TEST_F(PelingTest, ThePairsPageIsTakenWhenMarkedAndCheckedWhenOpened) {
+    rig::Instance& made = Make();
+    tv::PropertyStream stream;
+    made.Scheme().Save(stream);
+    const auto frequency =
+        std::ranges::find(stream.entries, u"Частота с коррелятора"_qs, &tv::PropertyStream::Entry::name);
+    ASSERT_NE(frequency, stream.entries.end());
+    frequency->value = tv::Variant(0.0f);
+    rig::Instance& r = rig_.MakeFromExchange(kProgId, stream);
+
+    Answers answers(0);  // every menu dismissed
+    WithSheet(r, [&](QDialog& d) {
+        QTableView* zone = Table(d, "zoneTable");
+        QTest::mouseDClick(zone->viewport(), Qt::LeftButton, {}, Centre(zone, 2, 5));
+        rig::ButtonText(d, u"OK"_qs)->click();
+        EXPECT_FALSE(d.isVisible()) << "the unopened pairs page is not checked";
+    });
+    EXPECT_TRUE(answers.messages.isEmpty());
+    EXPECT_TRUE(r.Get(u"Coordinates")->ToText().value_or(QString()).contains(u"\t10.000000 10.000000 0"_qs))
+        << r.Get(u"Coordinates")->ToText().value_or(QString()).toStdString();
+
+    WithSheet(r, [&](QDialog& d) {
+        d.findChild<QTabWidget*>()->setCurrentIndex(1);
+        rig::ButtonText(d, u"OK"_qs)->click();
+        EXPECT_TRUE(d.isVisible()) << "an opened page is checked, changed or not";
+        EXPECT_EQ(answers.messages.size(), 1);
+        Field(d, "frequency")->setText(u"1500"_qs);
+        Field(d, "averaging")->setText(u"60"_qs);  // set, not typed: the page is not marked by it
+        QTableView* view = Table(d, "pairTable");
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, Centre(view, 1, 1));
+        QTest::mouseClick(view->viewport(), Qt::RightButton, {}, Centre(view, 1, 1));
+        EXPECT_FALSE(answers.offered.empty());
+    });
+    EXPECT_EQ(r.Get(u"SensorPairs")->ToText().value_or(QString()), kTwoPairs) << "nothing was chosen";
+
+    WithSheet(r, [&](QDialog& d) {
+        EXPECT_EQ(Field(d, "averaging")->text(), u"60"_qs) << "the opened menu marked the page";
+        EXPECT_EQ(Field(d, "frequency")->text(), u"1500"_qs);
+        d.findChild<QTabWidget*>()->setCurrentIndex(1);
+        Table(d, "pairTable")->horizontalHeader()->resizeSection(0, 333);
+    });
+    WithSheet(
+        r,
+        [&](QDialog& d) {
+            d.findChild<QTabWidget*>()->setCurrentIndex(1);
+            EXPECT_NEAR(Table(d, "pairTable")->columnWidth(0), 333, 1) << "the dragged width was stored";
+        },
+        u"Отмена"_qs);
+}
+
+// A new component's entries after the base's, by name and order, with their defaults: every sensor under the names
+// of the zone's first corner, and the wave speed last.
+TEST_F(PelingTest, AProjectStoresItsEntriesInTheirOrder) {
+    rig::Instance& r = rig_.Make(kProgId);
+    tv::PropertyStream stream;
+    r.Scheme().Save(stream);
+    struct Entry {
+        QString name;
+        double value;
+    };
+    std::vector<Entry> expected{
+        {u"Общее количество датчиков"_qs, 4}, {u"X1"_qs, 0}, {u"Y1"_qs, 0}, {u"X2"_qs, 100}, {u"Y2"_qs, 100}};
+    const double places[4][2] = {{10, 10}, {90, 90}, {10, 90}, {90, 10}};
+    for (int s = 0; s < 16; ++s) {
+        expected.push_back({u"X1"_qs, s < 4 ? places[s][0] : 0});
+        expected.push_back({u"Y1"_qs, s < 4 ? places[s][1] : 0});
+        expected.push_back({u"ena"_qs, s < 4 ? 1.0 : 0.0});
+    }
+    const std::size_t pairsAt = expected.size();
+    expected.push_back({u"Взаимные пары"_qs, 0});
+    expected.push_back({u"Время усреднения"_qs, 50});
+    expected.push_back({u"Время усреднения с коррелятора"_qs, 5});
+    expected.push_back({u"Частота с коррелятора"_qs, 1000});
+    expected.push_back({u"Скорость распространения волны"_qs, 1000});
+
+    const auto first =
+        std::ranges::find(stream.entries, u"Общее количество датчиков"_qs, &tv::PropertyStream::Entry::name);
+    ASSERT_NE(first, stream.entries.end());
+    const auto at = static_cast<std::size_t>(first - stream.entries.begin());
+    ASSERT_EQ(stream.entries.size() - at, expected.size()) << "nothing stored after the wave speed";
+    for (std::size_t k = 0; k < expected.size(); ++k) {
+        const tv::PropertyStream::Entry& e = stream.entries[at + k];
+        EXPECT_EQ(e.name, expected[k].name) << k;
+        if (k == pairsAt)
+            EXPECT_EQ(e.value.ToText().value_or(u"?"_qs), QString()) << "no pairs yet";
+        else
+            EXPECT_EQ(e.value.ToDouble().value_or(-1), expected[k].value) << k;
+    }
 }
 
 // The zone, the sensors, the pairs and the four settings that only the exchange keeps come back from a project.

@@ -6,8 +6,11 @@
 
 #include "base/contract.h"
 #include "platform/automation/prop_exchange.h"
+#include "platform/window/questions.h"
 
 #include <QCheckBox>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -16,10 +19,13 @@
 
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <numbers>
 
 namespace {
+
+using namespace Qt::StringLiterals;
 
 struct Point {
     double x, y;
@@ -37,6 +43,11 @@ std::vector<tv::Variant> Entries(tv::Control& c, const QString& name) {
 double Number(tv::Control& c, const QString& name, std::size_t index = 0) {
     const auto values = Entries(c, name);
     return index < values.size() ? values[index].ToDouble().value_or(NAN) : NAN;
+}
+
+void Shoot(const QImage& shot, const char* name) {
+    if (const char* folder = std::getenv("EVENT_SHOTS"))
+        shot.save(QStringLiteral("%1/%2.png").arg(QString::fromUtf8(folder), QString::fromLatin1(name)));
 }
 
 bool Reddish(QRgb p) {
@@ -131,10 +142,15 @@ TEST_F(DistantEventTest, ThreeStationsLocateTheSource) {
     c.Send(1, 2000);
     EXPECT_EQ(Entries(c.Target(), kResultValid).front().ToBool(), true) << "two stations still solved";
     EXPECT_EQ(Entries(c.Target(), kStationSolved)[0].ToBool(), false);
-    // Times on other pins or of other kinds change nothing.
-    c.SendInt(2, 5, 0);
-    c.Send(13, 3000);
+    // Times of another kind change nothing: taken, they would give the station its four times again.
+    for (int pin = 2; pin <= 4; ++pin)
+        c.SendInt(pin, 2000, 0);
     EXPECT_EQ(Entries(c.Target(), kStationSolved)[0].ToBool(), false);
+    for (int pin = 2; pin <= 4; ++pin)
+        c.Send(pin, 2000);
+    EXPECT_EQ(Entries(c.Target(), kStationSolved)[0].ToBool(), true) << "the same times as times";
+    // A pin beyond the twelve only goes through the base.
+    c.Send(13, 3000);
 
     // A change of run mode unsolves the stations and keeps the result.
     rig_.Run(false);
@@ -145,9 +161,16 @@ TEST_F(DistantEventTest, ThreeStationsLocateTheSource) {
     }
 }
 
-// Two stations of one bearing, side by side along it, give no point: the result is invalid, not a division by zero.
+// Two stations of one bearing, side by side along it, give no point: the result is invalid, not a division by zero,
+// and the point found before is left as it was.
 TEST_F(DistantEventTest, ParallelBearingsLeaveTheResultInvalid) {
     rig::Instance& c = rig_.Make(kDistant, true);
+    rig_.Run(true);
+    SendWave(c, {30000, 140000}, {0, 2});
+    ASSERT_EQ(Entries(c.Target(), kResultValid).front().ToBool(), true);
+    const double x = Number(c.Target(), kResultX), y = Number(c.Target(), kResultY);
+    ASSERT_NE(x, 0);
+    rig_.Run(false);
     rig_.Run(true);
     // A plane wave along the y axis: every station sees the same bearing, straight up.
     for (int s : {0, 1})
@@ -156,10 +179,63 @@ TEST_F(DistantEventTest, ParallelBearingsLeaveTheResultInvalid) {
     EXPECT_NEAR(Number(c.Target(), kBearing, 0), std::numbers::pi / 2, 0.02);
     EXPECT_EQ(Entries(c.Target(), kStationSolved)[1].ToBool(), true);
     EXPECT_EQ(Entries(c.Target(), kResultValid).front().ToBool(), false);
-    EXPECT_TRUE(std::isfinite(Number(c.Target(), kResultX)));
+    EXPECT_EQ(Number(c.Target(), kResultX), x);
+    EXPECT_EQ(Number(c.Target(), kResultY), y);
 }
 
-// The map: white, or the image stretched over it when one is asked for; a folder gives white. The bearing ray keeps
+// The stations as created: each centre at (xc + 10, -5), xc = -50000, 0 and 50000, and each window 22.65: four first
+// times of 22 are dropped, four of 23 are taken and solve the station.
+TEST_F(DistantEventTest, DefaultStationsAndTheirWindows) {
+    rig::Instance& c = rig_.Make(kDistant);
+    for (int s = 0; s < 3; ++s) {
+        EXPECT_DOUBLE_EQ(Number(c.Target(), QStringLiteral("координата X центра станции"), s), (s - 1) * 50000.0 + 10)
+            << s;
+        EXPECT_DOUBLE_EQ(Number(c.Target(), QStringLiteral("координата Y центра станции"), s), -5) << s;
+    }
+    rig_.Run(true);
+    for (int s = 0; s < 3; ++s) {
+        for (int k = 1; k <= 4; ++k)
+            c.Send(4 * s + k, 22);
+        EXPECT_EQ(Entries(c.Target(), kStationSolved)[s].ToBool(), false) << s;
+        for (int k = 1; k <= 4; ++k)
+            c.Send(4 * s + k, 23);
+        EXPECT_EQ(Entries(c.Target(), kStationSolved)[s].ToBool(), true) << s;
+    }
+}
+
+// With only one station solved, as a project may bring it back, no centre is computed: a further call leaves the old
+// result valid and drawn. (While running, the first time of a new event clears the empty sensors of its station,
+// and with them the result.)
+TEST_F(DistantEventTest, OneSolvedStationKeepsTheOldResultDrawn) {
+    rig::Instance& c = rig_.Make(kDistant, true);
+    rig_.Run(true);
+    SendWave(c, {30000, 140000}, {0, 1});
+    ASSERT_EQ(Entries(c.Target(), kResultValid).front().ToBool(), true);
+    const double x = Number(c.Target(), kResultX), y = Number(c.Target(), kResultY);
+    tv::PropertyStream stream;
+    c.Target().Save(stream);
+    int station = 0;
+    for (tv::PropertyStream::Entry& e : stream.entries)
+        if (e.name == kStationSolved && station++ == 1) e.value = tv::Variant(false);
+    rig_.Run(false);
+    c.Target().Load(stream);
+    ASSERT_EQ(Entries(c.Target(), kStationSolved)[0].ToBool(), true);
+    ASSERT_EQ(Entries(c.Target(), kStationSolved)[1].ToBool(), false);
+
+    c.SendInt(1, 5, 0);
+    EXPECT_EQ(Entries(c.Target(), kResultValid).front().ToBool(), true);
+    EXPECT_EQ(Number(c.Target(), kResultX), x);
+    EXPECT_EQ(Number(c.Target(), kResultY), y);
+    // A point on the ring of 40 pixels, 20 to the right of the result: some 17 pixels off the bearing ray at 61
+    // degrees.
+    const QImage shot = c.Shot();
+    const double px = (x + 200000) / 400000 * shot.width(), py = shot.height() - (y + 200000) / 400000 * shot.height();
+    EXPECT_TRUE(Reddish(shot.pixel(static_cast<int>(std::lround(px + 20)), static_cast<int>(std::lround(py)))))
+        << "the rings are still drawn";
+}
+
+// The map: white, or the image stretched over it when one is asked for, read again when the file changes; a folder
+// gives white. The bearing ray keeps
 // its angle on an area that is no square.
 TEST_F(DistantEventTest, MapBackgroundAndBearingRay) {
     QTemporaryDir dir;
@@ -173,6 +249,11 @@ TEST_F(DistantEventTest, MapBackgroundAndBearingRay) {
     FillSheet({{227, bmp}}, {{226, true}});
     EXPECT_EQ(c.Target().SendMessage(jov::message::kOpenSettings), 1);
     EXPECT_EQ(c.Shot().pixel(3, 3), qRgb(0, 0, 255));
+    // The file replaced under the same name is shown as it now is.
+    QImage green(16, 16, QImage::Format_RGB32);
+    green.fill(qRgb(0, 255, 0));
+    ASSERT_TRUE(green.save(bmp));
+    EXPECT_EQ(c.Shot().pixel(3, 3), qRgb(0, 255, 0));
     FillSheet({{227, dir.path()}});
     c.Target().SendMessage(jov::message::kOpenSettings);
     EXPECT_TRUE(White(c.Shot().pixel(3, 3))) << "a folder";
@@ -296,22 +377,96 @@ TEST_F(NearEventTest, PictureShowsThePointAndTheSpeeds) {
                 if (qGray(shot.pixel(x, y)) < 60) ++dark;
         return dark;
     };
-    const QRect speeds(5, 5, 50, 42);  // the first three lines
-    EXPECT_EQ(inkIn(c.Shot(), speeds), 0);
+    const QRect whole(0, 0, 256, 256);
+    const int without = inkIn(c.Shot(), whole);
     FillSheet({}, {{217, true}});
     c.Target().SendMessage(jov::message::kOpenSettings);
     const QImage shot = c.Shot();
-    EXPECT_GT(inkIn(shot, speeds), 50);
+    Shoot(shot, "near_point_speeds");
+    EXPECT_GT(inkIn(shot, whole), without + 100) << "six lines of speeds";
 
     // The image is kept and edited, never drawn; an area of no width draws the white page alone.
     FillSheet({{215, QStringLiteral("фон.bmp")}}, {{214, true}});
     c.Target().SendMessage(jov::message::kOpenSettings);
     EXPECT_EQ(c.Shot(), shot);
+
+    // A change of run mode clears the point from the picture; the speeds stay in the text, black for black.
+    rig_.Run(false);
+    const QImage stopped = c.Shot();
+    EXPECT_FALSE(Reddish(stopped.pixel(at)));
+    // Black, not the green of a time over the blue of a pair line.
+    const auto black = [](QRgb p) { return std::max({qRed(p), qGreen(p), qBlue(p)}) < 60; };
+    int differ = 0, ink = 0;
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x)
+            differ += black(stopped.pixel(x, y)) != black(shot.pixel(x, y)) ? 1 : 0;
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x)
+            ink += black(shot.pixel(x, y)) ? 1 : 0;
+    EXPECT_GT(ink, 200);
+    EXPECT_EQ(differ, 0);
+
     FillSheet({{212, QStringLiteral("-4")}});
     c.Target().SendMessage(jov::message::kOpenSettings);
     const QImage blank = c.Shot();
     for (const QPoint p : {QPoint(10, 10), at, QPoint(200, 200)})
         EXPECT_TRUE(White(blank.pixel(p)));
+}
+
+// At the default size, times of four digits: the labels near the right edge leave their places rather than run into
+// their neighbours', and the speeds leave sensor 2 and its labels uncovered.
+TEST_F(NearEventTest, LabelsStayApartAndTheSpeedsUncoverTheSensors) {
+    rig::Instance& c = rig_.Make(kNear, true);
+    rig_.Run(true);
+    const std::array<float, 4> times{1000.1f, 1004.2f, 1003.9f, 1000.3f};
+    for (int k = 0; k < 4; ++k)
+        c.Send(k + 1, times[k]);
+    QFont font(QStringLiteral("Arial"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSize(8);
+    font.setBold(true);
+    const QFontMetricsF metrics(font);
+    const auto pixel = [](Point p) { return QPointF((p.x + 4) / 21 * 256, 256 - (p.y + 4) / 21 * 256); };
+    const auto darkGreen = [](QRgb p) { return qRed(p) < 120 && qGreen(p) > qRed(p) + 50 && qBlue(p) < 120; };
+    // The dark green ink in a box, and in the columns right of `x` in the rows of the box.
+    const auto inkIn = [&](const QImage& shot, QRectF box) {
+        int ink = 0;
+        for (int y = static_cast<int>(box.top()); y < static_cast<int>(box.bottom()); ++y)
+            for (int x = std::max(0, static_cast<int>(box.left())); x < std::min(256, static_cast<int>(box.right()));
+                 ++x)
+                if (darkGreen(shot.pixel(x, y))) ++ink;
+        return ink;
+    };
+    // The time of sensor k where the picture places it: right of the ring, 16 pixels up.
+    const auto timeBox = [&](int k) {
+        const QPointF at = pixel(kNearSensors[k]) + QPointF(5, -16);
+        return QRectF(
+            at, QSizeF(metrics.horizontalAdvance(QString::asprintf("%.3f (сек)", times[k])) + 2, metrics.height()));
+    };
+    const QImage shot = c.Shot();
+    Shoot(shot, "near_labels");
+    for (const int k : {0, 1}) {
+        const QRectF own = timeBox(k);
+        EXPECT_GT(inkIn(shot, own), 40) << k;
+        // The rows of the label, from 2 pixels past its end to the edge: nothing of another label.
+        const QRectF beyond(own.right() + 2, own.top() + 2, 256, own.height() - 4);
+        EXPECT_EQ(inkIn(shot, beyond), 0) << "sensor " << k + 1 << "'s time runs into another";
+    }
+    // Sensors 3 and 4 still show their times, inside the picture, right of the middle.
+    EXPECT_GT(inkIn(shot, QRectF(128, 0, 128, 256)), 2 * inkIn(shot, timeBox(0)) * 3 / 4);
+
+    FillSheet({}, {{217, true}});
+    c.Target().SendMessage(jov::message::kOpenSettings);
+    const QImage speeds = c.Shot();
+    Shoot(speeds, "near_speeds");
+    EXPECT_EQ(inkIn(speeds, timeBox(1)), inkIn(shot, timeBox(1))) << "sensor 2's time is not covered";
+    const QPointF ring = pixel(kNearSensors[1]) - QPointF(10, 0);
+    EXPECT_EQ(speeds.pixel(ring.toPoint()), shot.pixel(ring.toPoint())) << "nor is its ring";
+    int black = 0;
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x)
+            black += qGray(speeds.pixel(x, y)) < 60 && qGray(shot.pixel(x, y)) >= 60 ? 1 : 0;
+    EXPECT_GT(black, 100) << "the speeds are drawn";
 }
 
 // Every setting and the located point come back from a saved project as they were.
@@ -343,6 +498,51 @@ TEST_F(NearEventTest, SettingsSurviveAProject) {
         Entries(opened.Target(), QStringLiteral("флаг расчёта скорости волны между парами датчиков")).front().ToBool(),
         true);
     EXPECT_EQ(Entries(opened.Target(), QStringLiteral("флаг результата работы станции")).front().ToBool(), true);
+}
+
+// ---- both ----
+
+// Counts the messages shown.
+class Messages final : public tv::UnattendedQuestions {
+public:
+    Messages() { tv::Questions::Install(this); }
+    ~Messages() override { tv::Questions::Install(nullptr); }
+    tv::Answer Message(tv::WindowHandle, const QString& text, const QString&, tv::Buttons, tv::Icon) override {
+        shown.push_back(text);
+        return tv::Answer::Ok;
+    }
+    QStringList shown;
+};
+
+// Either sheet refuses a text that is no number with a message and stays open; once the text reads, OK takes it.
+TEST(EventSheets, RefuseATextThatIsNoNumber) {
+    struct Case {
+        const char16_t* progId;
+        int field;
+        QString entry;
+        std::size_t index;
+    };
+    for (const Case& t : {Case{kDistant, 234, u"скорость распространения волны"_s, 1},
+                          Case{kNear, 209, u"скорость распространения волны"_s, 0}}) {
+        rig::Rig rig;
+        rig::Instance& c = rig.Make(t.progId, true);
+        Messages messages;
+        bool stayed = false;
+        rig::OnNextDialog([&](QDialog& d) {
+            d.show();
+            auto* edit = d.findChild<QLineEdit*>(QString::number(t.field));
+            ASSERT_NE(edit, nullptr);
+            edit->setText(u"25O"_s);
+            rig::ButtonText(d, u"OK"_s)->click();
+            stayed = d.isVisible();
+            edit->setText(u"275"_s);
+            rig::ButtonText(d, u"OK"_s)->click();
+        });
+        c.Target().SendMessage(jov::message::kOpenSettings);
+        EXPECT_TRUE(stayed) << t.field;
+        EXPECT_EQ(messages.shown.size(), 1) << t.field;
+        EXPECT_EQ(Number(c.Target(), t.entry, t.index), 275) << t.field;
+    }
 }
 
 }  // namespace

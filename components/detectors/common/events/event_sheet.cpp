@@ -20,6 +20,9 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <iterator>
+#include <vector>
+
 namespace jov::detectors::events {
 namespace {
 
@@ -40,7 +43,7 @@ QLineEdit* NumberEdit(double value, int field, QWidget* parent) {
     return edit;
 }
 
-// A text that does not read as a number keeps the value it replaces.
+// The sheet refuses to close on a text that does not read as a number, so every field reads as one here.
 void ReadNumber(const QLineEdit* edit, double& value) {
     if (const auto number = tv::ParseNumber(edit->text().trimmed())) value = *number;
 }
@@ -117,7 +120,9 @@ public:
         auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
         buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
         buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Отмена"));
-        connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+        connect(buttons, &QDialogButtonBox::accepted, this, [this] {
+            if (NumbersRead()) accept();
+        });
         connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
         layout->addWidget(buttons);
     }
@@ -143,6 +148,22 @@ public:
     }
 
 private:
+    // False, with a message and the field selected, when a field's text does not read as a number.
+    bool NumbersRead() {
+        std::vector<QLineEdit*> edits = sensors_;
+        edits.insert(edits.end(), speeds_.begin(), speeds_.end());
+        edits.insert(edits.end(), std::begin(area_), std::end(area_));
+        for (QLineEdit* edit : edits)
+            if (!tv::ParseNumber(edit->text().trimmed())) {
+                tv::Questions::Current().Message(owner_, QStringLiteral("Введите число."), QString(), tv::Buttons::Ok,
+                                                 tv::Icon::Warning);
+                edit->setFocus();
+                edit->selectAll();
+                return false;
+            }
+        return true;
+    }
+
     void EnableImage(bool on) {
         file_->setEnabled(on);
         browse_->setEnabled(on);

@@ -41,8 +41,8 @@ void ComputeStationGeometry(StationRecord& station) {
     station.centreY = (s[0].y + s[1].y + s[2].y + s[3].y) * 0.25;
     station.meanDistance = sum / 6;
     station.window = 5 * station.meanDistance / station.speed;
-    // A negative speed gives no meaningful window, and the shortest one serves then; a speed of 0 leaves it infinite.
-    if (!(station.window >= kShortestWindow)) station.window = kShortestWindow;
+    // A speed of 0 or below, or no sensors apart, gives no meaningful window, and the shortest one serves then.
+    if (!(std::isfinite(station.window) && station.window >= kShortestWindow)) station.window = kShortestWindow;
 }
 
 void ComputeTimeDifferences(StationRecord& station) {
@@ -78,10 +78,14 @@ int FirstArrival(const StationRecord& station) {
     return first + 1;
 }
 
+double StartStep(const StationRecord& station) {
+    return station.meanDistance * 0.25;
+}
+
 void SearchSourcePoint(StationRecord& station) {
     const SensorArrival& start = station.sensors[FirstArrival(station) - 1];
     double x = start.x, y = start.y;
-    double step = station.meanDistance * 0.25;
+    double step = StartStep(station);
     double best = ConicMisfit(station, x, y);
     station.pointX = x;
     station.pointY = y;
@@ -156,11 +160,11 @@ bool AcceptWindowedArrival(StationRecord& station, int sensor, float t) {
 double RayMisfit(const StationRecord& station, double theta) {
     // The points lie 2R apart, from 2R to 8R. Nearer the array each pair's hyperbola still bends toward its own
     // pair's midpoint rather than the centre, and rays sampled at R/2 steps came out up to 2.3 degrees askew.
-    const double half = station.meanDistance * 2;
+    const double spacing = station.meanDistance * 2;
     const double c = std::cos(theta), s = std::sin(theta);
     double sum = 0;
     for (int e = 1; e <= 4; ++e)
-        sum += ConicMisfit(station, station.centreX + e * half * c, station.centreY + e * half * s);
+        sum += ConicMisfit(station, station.centreX + e * spacing * c, station.centreY + e * spacing * s);
     return sum;
 }
 

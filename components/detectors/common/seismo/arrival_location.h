@@ -72,8 +72,10 @@ void BuildPairConics(StationRecord& station);
 double ConicMisfit(const StationRecord& station, double x, double y);
 // The number (1 to 4) of the sensor with the smallest arrival time; equal times keep the lower number.
 int FirstArrival(const StationRecord& station);
-// The descent from the first arrival's sensor; writes the point and sets the solved flag. A geometry whose mean
-// distance or misfit is no finite number gives the first sensor's place, unsolved.
+// The first step of the descent: a quarter of the mean sensor distance.
+double StartStep(const StationRecord& station);
+// The descent from the first arrival's sensor, from the start step down; writes the point and sets the solved flag. A
+// geometry whose mean distance or misfit is no finite number gives the first sensor's place, unsolved.
 void SearchSourcePoint(StationRecord& station);
 
 // Whether every sensor holds an arrival time.

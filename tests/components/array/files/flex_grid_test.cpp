@@ -69,6 +69,7 @@ TEST_F(FlexGridTest, DoubleClickEditsAndReleaseCommits) {
     EXPECT_EQ(Editor()->text(), QStringLiteral("11"));
     EXPECT_EQ(Editor()->selectedText(), QStringLiteral("11"));
     EXPECT_EQ(Editor()->font().family(), QStringLiteral("Curier New"));
+    EXPECT_EQ(Editor()->font().styleHint(), QFont::TypeWriter) << "a fixed-width face stands in for it";
     Editor()->setText(QStringLiteral("a"));
     // The heading row opens nothing and leaves the editor open.
     grid_.BeginCellEdit(0, 2);
