@@ -11,6 +11,7 @@
 #include <QString>
 #include <QUuid>
 
+#include <bit>
 #include <memory>
 #include <span>
 #include <vector>
@@ -165,9 +166,11 @@ protected:
     // The running flag alone, for components whose run mode leaves the inputs' last values alone.
     void SetRunFlag(bool run) { running_ = run; }
 
-    // Senders; each skips dead, null and vanished peers and ignores their results.
-    void SendValue(std::int32_t pin, const QString& label, std::int32_t value, std::int32_t kind);
-    void SendValue(std::int32_t pin, const QString& label, float value);
+    // Senders; each skips dead, null and vanished peers and ignores their results. The scalar ones are inline, so
+    // that a receiver passing a value on sends from its own frame: a chain of blocks costs one frame a hop.
+    [[gnu::always_inline]] inline void SendValue(std::int32_t pin, const QString& label, std::int32_t value,
+                                                 std::int32_t kind);
+    [[gnu::always_inline]] inline void SendValue(std::int32_t pin, const QString& label, float value);
     void SendArray(std::int32_t pin, const QString& label, const tv::ArrayView& array, std::int32_t count,
                    std::int32_t kind);
     void SendTypedValue(std::int32_t pin, const QString& label, const tv::TypedValue* value);
@@ -327,6 +330,20 @@ inline void CJovBasicOle::DeliverToEnds(std::int32_t pin, Deliver&& deliver) {
         if (!own.IsAlive()) return;
     }
     if (--sending_ == 0 && blankLinks_) DropBlankLinks();
+}
+
+inline void CJovBasicOle::SendValue(std::int32_t pin, const QString& label, std::int32_t value,
+                                    std::int32_t valueKind) {
+    if (reporting_) [[unlikely]]
+        Report(pin, value, valueKind, label);
+    DeliverToEnds(pin, [own = ownWindow_, &label, bits = static_cast<std::uint32_t>(value), valueKind](
+                           tv::ValueReceiver& r, std::int32_t peerPin) {
+        r.RefreshData(tv::Arrival{own, peerPin, label, bits, valueKind});
+    });
+}
+
+inline void CJovBasicOle::SendValue(std::int32_t pin, const QString& label, float value) {
+    SendValue(pin, label, std::bit_cast<std::int32_t>(value), jov::kind::kFloat);
 }
 
 template <class T>

@@ -11,19 +11,6 @@
 
 using namespace jov;
 
-void CJovBasicOle::SendValue(std::int32_t pin, const QString& label, std::int32_t value, std::int32_t valueKind) {
-    if (reporting_) [[unlikely]]
-        Report(pin, value, valueKind, label);
-    DeliverToEnds(pin, [own = ownWindow_, &label, bits = static_cast<std::uint32_t>(value), valueKind](
-                           tv::ValueReceiver& r, std::int32_t peerPin) {
-        r.RefreshData(tv::Arrival{own, peerPin, label, bits, valueKind});
-    });
-}
-
-void CJovBasicOle::SendValue(std::int32_t pin, const QString& label, float value) {
-    SendValue(pin, label, std::bit_cast<std::int32_t>(value), kind::kFloat);
-}
-
 void CJovBasicOle::SendArray(std::int32_t pin, const QString& label, const tv::ArrayView& array, std::int32_t count,
                              std::int32_t valueKind) {
     count = std::min(count, kArrayCapacity);
