@@ -11,6 +11,7 @@
 #include <QString>
 #include <QUuid>
 
+#include <bit>
 #include <memory>
 #include <span>
 #include <vector>
@@ -165,9 +166,11 @@ protected:
     // The running flag alone, for components whose run mode leaves the inputs' last values alone.
     void SetRunFlag(bool run) { running_ = run; }
 
-    // Senders; each skips dead, null and vanished peers and ignores their results.
-    void SendValue(std::int32_t pin, const QString& label, std::int32_t value, std::int32_t kind);
-    void SendValue(std::int32_t pin, const QString& label, float value);
+    // Senders; each skips dead, null and vanished peers and ignores their results. The scalar ones are inline, so
+    // that a receiver passing a value on sends from its own frame: a chain of blocks costs one frame a hop.
+    [[gnu::always_inline]] inline void SendValue(std::int32_t pin, const QString& label, std::int32_t value,
+                                                 std::int32_t kind);
+    [[gnu::always_inline]] inline void SendValue(std::int32_t pin, const QString& label, float value);
     void SendArray(std::int32_t pin, const QString& label, const tv::ArrayView& array, std::int32_t count,
                    std::int32_t kind);
     void SendTypedValue(std::int32_t pin, const QString& label, const tv::TypedValue* value);
@@ -272,30 +275,32 @@ private:
     std::int32_t DispRefreshDataArray1(std::int32_t, tv::Variant, tv::Variant) { return 0; }
     std::int32_t DispGetUncertainData(std::int32_t requester, std::int32_t requesterPin, std::int32_t outputPin);
 
-    std::int32_t secondIdent_ = 0;
-    std::int32_t uniqueIdent_ = 0;
-    std::int32_t visibleAtRunTime_ = 1;
-    std::int32_t borderLeft_ = 0, borderRight_ = 0, borderTop_ = 0, borderBottom_ = 0;
-    QString caption_;
+    // What a send, a resend and a change of run mode read, side by side: a project of thousands of components
+    // visits each of them several times at every start, and a scattered object costs a cache miss per field.
     tv::WindowHandle hostWindow_ = 0;
     tv::WindowHandle ownWindow_ = 0;
     tv::LiveHandle ownLiveness_;  // of ownWindow_: a receiver may close the sender in the middle of its send
     std::vector<jov::LinkRecord> links_;
+    std::vector<jov::PinRecord> pins_;
+    QString helpString_;
     int sending_ = 0;          // sends of this component in progress, nested ones included
     bool blankLinks_ = false;  // ends unlinked during a send, left blank until it is over
-    double channelUniqueId_ = 0.0;
-    QString channelName_;
-    QString helpString_;
-    QString configuration_ = QStringLiteral("Release");
-    bool serverClient_ = false;
-    std::vector<jov::PinRecord> pins_;
-    std::unique_ptr<tv::Control> inner_;
-    bool operatorInstance_ = false;
-    std::int32_t queue_ = 20;
-    std::vector<jov::ScriptObjectRecord> scriptObjects_;
-    bool scriptMode_ = false;
     bool running_ = false;
     bool reporting_ = false;
+    bool operatorInstance_ = false;
+    std::int32_t queue_ = 20;
+    std::int32_t visibleAtRunTime_ = 1;
+    std::int32_t secondIdent_ = 0;
+    std::int32_t uniqueIdent_ = 0;
+    std::int32_t borderLeft_ = 0, borderRight_ = 0, borderTop_ = 0, borderBottom_ = 0;
+    QString caption_;
+    double channelUniqueId_ = 0.0;
+    QString channelName_;
+    QString configuration_ = QStringLiteral("Release");
+    bool serverClient_ = false;
+    std::unique_ptr<tv::Control> inner_;
+    std::vector<jov::ScriptObjectRecord> scriptObjects_;
+    bool scriptMode_ = false;
     bool exchangeBase_ = true;
     tv::DispatchRef meDispatch_;
     std::unique_ptr<tv::CDWindowslog> log_;  // made at the first failure, kept while the component lives
@@ -327,6 +332,20 @@ inline void CJovBasicOle::DeliverToEnds(std::int32_t pin, Deliver&& deliver) {
         if (!own.IsAlive()) return;
     }
     if (--sending_ == 0 && blankLinks_) DropBlankLinks();
+}
+
+inline void CJovBasicOle::SendValue(std::int32_t pin, const QString& label, std::int32_t value,
+                                    std::int32_t valueKind) {
+    if (reporting_) [[unlikely]]
+        Report(pin, value, valueKind, label);
+    DeliverToEnds(pin, [own = ownWindow_, &label, bits = static_cast<std::uint32_t>(value), valueKind](
+                           tv::ValueReceiver& r, std::int32_t peerPin) {
+        r.RefreshData(tv::Arrival{own, peerPin, label, bits, valueKind});
+    });
+}
+
+inline void CJovBasicOle::SendValue(std::int32_t pin, const QString& label, float value) {
+    SendValue(pin, label, std::bit_cast<std::int32_t>(value), jov::kind::kFloat);
 }
 
 template <class T>

@@ -13,25 +13,27 @@
 namespace jov {
 
 struct PinRecord {
-    float x = 0;  // fraction of the block width, 0 left
-    float y = 0;  // fraction of the block height, 0 top
+    // What sends, resends and run-mode changes read comes first, so that a visit to a pin touches one or two cache
+    // lines rather than the whole record: a project of thousands of components walks every pin several times.
     PinSide side = PinSide::Left;
     bool connected = false;
-    std::int32_t number = 0;
-    QString shortName;
-    QString description;
-    PinType type = PinType::IN_SIGNAL;
+    bool hasValue = false;
     bool flagA = false;
     bool flagB = false;
-    std::int32_t kind = 0;
     bool linkedToAnotherPage = false;
+    std::int32_t number = 0;
+    PinType type = PinType::IN_SIGNAL;
+    std::int32_t kind = 0;
     // The last value, as it was sent or received.
     float lastFloat = 0;
-    double lastDouble = 0;
     std::int32_t lastInt = 0;
-    QString lastText;
+    double lastDouble = 0;
     QString label;
-    bool hasValue = false;
+    float x = 0;  // fraction of the block width, 0 left
+    float y = 0;  // fraction of the block height, 0 top
+    QString shortName;
+    QString description;
+    QString lastText;
 
     bool IsInput() const { return side == PinSide::Left; }
 };

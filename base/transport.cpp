@@ -11,19 +11,6 @@
 
 using namespace jov;
 
-void CJovBasicOle::SendValue(std::int32_t pin, const QString& label, std::int32_t value, std::int32_t valueKind) {
-    if (reporting_) [[unlikely]]
-        Report(pin, value, valueKind, label);
-    DeliverToEnds(pin, [own = ownWindow_, &label, bits = static_cast<std::uint32_t>(value), valueKind](
-                           tv::ValueReceiver& r, std::int32_t peerPin) {
-        r.RefreshData(tv::Arrival{own, peerPin, label, bits, valueKind});
-    });
-}
-
-void CJovBasicOle::SendValue(std::int32_t pin, const QString& label, float value) {
-    SendValue(pin, label, std::bit_cast<std::int32_t>(value), kind::kFloat);
-}
-
 void CJovBasicOle::SendArray(std::int32_t pin, const QString& label, const tv::ArrayView& array, std::int32_t count,
                              std::int32_t valueKind) {
     count = std::min(count, kArrayCapacity);
@@ -232,13 +219,19 @@ void CJovBasicOle::RequestPinRefresh(std::size_t pinIndex) {
 
 void CJovBasicOle::GetUncertainData(tv::WindowHandle, std::int32_t, std::int32_t outputPin) {
     for (std::size_t i = 0; i < pins_.size(); ++i) {
-        const PinRecord pin = pins_[i];
+        const PinRecord& pin = pins_[i];
         if (pin.number != outputPin || !pin.hasValue) continue;
-        if (pin.kind == kind::kInteger)
-            SendValue(pin.number, pin.label, pin.lastInt, kind::kInteger);
-        else if (pin.kind == kind::kFloat)
-            SendValue(pin.number, pin.label, std::bit_cast<std::int32_t>(pin.lastFloat), kind::kFloat);
-        else if (pin.kind == kind::kText)
-            SendValue(pin.number, pin.lastText, 0, kind::kText);
+        // The send may rebuild the pins: it gets copies of what it needs, not the record.
+        const std::int32_t number = pin.number;
+        if (pin.kind == kind::kInteger) {
+            const QString label = pin.label;
+            SendValue(number, label, pin.lastInt, kind::kInteger);
+        } else if (pin.kind == kind::kFloat) {
+            const QString label = pin.label;
+            SendValue(number, label, std::bit_cast<std::int32_t>(pin.lastFloat), kind::kFloat);
+        } else if (pin.kind == kind::kText) {
+            const QString text = pin.lastText;
+            SendValue(number, text, 0, kind::kText);
+        }
     }
 }

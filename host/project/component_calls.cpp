@@ -26,6 +26,10 @@ HResult GuardedCall(IDispatch& target, DispId id, std::vector<Variant> args, Var
     return Guarded([&] { return target.Invoke(id, InvokeKind::Method, args, result); });
 }
 
+HResult GuardedInvoke(IDispatch& target, DispId id, std::span<Variant> args, Variant* result) {
+    return Guarded([&] { return target.Invoke(id, InvokeKind::Method, args, result); });
+}
+
 HResult GuardedSave(Control& target, PropertyStream& stream) {
     return Guarded([&] {
         target.Save(stream);

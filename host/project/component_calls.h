@@ -5,6 +5,7 @@
 #include "platform/automation/control.h"
 
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace tv {
@@ -12,6 +13,8 @@ namespace tv {
 HResult GuardedGet(IDispatch& target, DispId id, Variant& value);
 HResult GuardedPut(IDispatch& target, DispId id, Variant value);
 HResult GuardedCall(IDispatch& target, DispId id, std::vector<Variant> args, Variant* result = nullptr);
+// The same over arguments the caller keeps, for calls made too often to build a vector each time.
+HResult GuardedInvoke(IDispatch& target, DispId id, std::span<Variant> args, Variant* result = nullptr);
 // The control's property exchange, saved into a stream or replayed from one.
 HResult GuardedSave(Control& target, PropertyStream& stream);
 HResult GuardedLoad(Control& target, const PropertyStream& stream);

@@ -203,6 +203,16 @@ void CCommon::ConnectInstances(int first, int firstPin, int second, int secondPi
         if (from != 0 && to != 0) ConnectPins(from, firstPin, to, secondPin);
 }
 
+namespace {
+
+// A run group's call, made for every member at every start: its one argument lives on the stack.
+void CallPostRunFromScada(Control& control) {
+    Variant unused{std::int32_t{0}};
+    GuardedInvoke(control, dispid::kPostRunFromScada, std::span(&unused, 1));
+}
+
+}  // namespace
+
 Control* CCommon::RunGroupMember(int index) const {
     Control* control = GetWindow(index);
     if (control == nullptr || components_[index].isOperatorView) return nullptr;
@@ -214,7 +224,7 @@ void CCommon::PostRunQueue(int group) {
     for (int i = 0; i < ComponentCount(); ++i) {
         Control* control = RunGroupMember(i);
         if (control == nullptr || ReadInt(*control, dispid::kQueOnRun) != group) continue;
-        if ((control = GetWindow(i)) != nullptr) GuardedCall(*control, dispid::kPostRunFromScada, {std::int32_t{0}});
+        if ((control = GetWindow(i)) != nullptr) CallPostRunFromScada(*control);
     }
 }
 
@@ -232,8 +242,7 @@ void CCommon::PostRunGroups() {
         if (control == nullptr) continue;
         const std::optional<std::int32_t> group = ReadInt(*control, dispid::kQueOnRun);
         if (group == kRunGroups.front()) {
-            if ((control = GetWindow(i)) != nullptr)
-                GuardedCall(*control, dispid::kPostRunFromScada, {std::int32_t{0}});
+            if ((control = GetWindow(i)) != nullptr) CallPostRunFromScada(*control);
         } else if (group && std::ranges::find(kRunGroups, *group) != kRunGroups.end()) {
             later.push_back({i, *group});
         }
@@ -243,8 +252,7 @@ void CCommon::PostRunGroups() {
             if (member.group != group) continue;
             Control* control = RunGroupMember(member.index);
             if (control == nullptr || ReadInt(*control, dispid::kQueOnRun) != group) continue;
-            if ((control = GetWindow(member.index)) != nullptr)
-                GuardedCall(*control, dispid::kPostRunFromScada, {std::int32_t{0}});
+            if ((control = GetWindow(member.index)) != nullptr) CallPostRunFromScada(*control);
         }
     }
 }

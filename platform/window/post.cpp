@@ -8,8 +8,9 @@
 #include <QMetaObject>
 
 #include <condition_variable>
-#include <deque>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 namespace tv {
 namespace {
@@ -25,7 +26,11 @@ struct Posted {
 struct Queue {
     std::mutex mutex;
     std::condition_variable posted;
-    std::deque<Posted> items;
+    std::vector<Posted> items;
+    // The storage of the last batch delivered, handed back to the queue: posting then allocates nothing in the
+    // steady state, and a burst of thousands of posts (closing a large project) does not ask the allocator for
+    // storage while it is busy taking back everything else.
+    std::vector<Posted> spare;
     bool wakePending = false;
 };
 
@@ -72,10 +77,11 @@ bool WaitForPosted(std::chrono::milliseconds timeout) {
 
 int DeliverPostedMessages() {
     Queue& q = TheQueue();
-    std::deque<Posted> batch;
+    std::vector<Posted> batch;
     {
         std::lock_guard lock(q.mutex);
         batch.swap(q.items);
+        q.items.swap(q.spare);
         q.wakePending = false;
     }
     int delivered = 0;
@@ -88,6 +94,9 @@ int DeliverPostedMessages() {
             window->SendMessage(p.message, p.wParam, p.lParam);
         ++delivered;
     }
+    batch.clear();
+    std::lock_guard lock(q.mutex);
+    if (batch.capacity() > q.spare.capacity()) q.spare.swap(batch);
     return delivered;
 }
 

@@ -176,7 +176,8 @@ private:
         if (spec().resend == Resend::RecordedResult) StorePinInt(2, std::bit_cast<std::int32_t>(result_), HelpString());
     }
 
-    void SendResult(std::int32_t pin) {
+    // Inline, so that a chain of these blocks takes one frame a hop.
+    [[gnu::always_inline]] void SendResult(std::int32_t pin) {
         if (spec().integerResult)
             SendValue(pin, HelpString(), std::bit_cast<std::int32_t>(result_), kind::kInteger);
         else
