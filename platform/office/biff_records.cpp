@@ -1,29 +1,13 @@
 // Reading and writing BIFF8 records, their two string forms and the shared string table.
 #include "platform/office/biff_records.h"
 
+#include "platform/office/little_endian.h"
+
 #include <algorithm>
 #include <cstring>
 
 namespace jov::report::biff {
 namespace {
-
-uint16_t U16(const QByteArray& b, qsizetype at) {
-    return uint16_t(uint8_t(b[at]) | uint8_t(b[at + 1]) << 8);
-}
-
-uint32_t U32(const QByteArray& b, qsizetype at) {
-    return uint32_t(U16(b, at)) | uint32_t(U16(b, at + 2)) << 16;
-}
-
-void Put16(QByteArray& out, uint16_t v) {
-    out.append(char(v & 0xFF));
-    out.append(char(v >> 8));
-}
-
-void Put32(QByteArray& out, uint32_t v) {
-    Put16(out, uint16_t(v & 0xFFFF));
-    Put16(out, uint16_t(v >> 16));
-}
 
 bool Wide(const QString& text) {
     return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() > 0xFF; });
@@ -39,12 +23,12 @@ public:
     uint16_t U16() {
         if (!Has(2)) return Fail();
         p_ += 2;
-        return biff::U16(d_, p_ - 2);
+        return report::U16(d_, p_ - 2);
     }
     uint32_t U32() {
         if (!Has(4)) return Fail();
         p_ += 4;
-        return biff::U32(d_, p_ - 4);
+        return report::U32(d_, p_ - 4);
     }
     QByteArray Bytes(qsizetype n) {
         if (n < 0 || !Has(n)) return Fail(), QByteArray();
@@ -57,7 +41,7 @@ public:
         if (!ok_) return {};
         QString text(count, Qt::Uninitialized);
         for (qsizetype k = 0; k < count; ++k)
-            text[k] = wide ? QChar(biff::U16(raw, 2 * k)) : QChar(uchar(raw[k]));
+            text[k] = wide ? QChar(report::U16(raw, 2 * k)) : QChar(uchar(raw[k]));
         return text;
     }
     bool ok() const { return ok_; }

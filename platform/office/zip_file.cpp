@@ -2,6 +2,7 @@
 #include "platform/office/zip_file.h"
 
 #include "platform/files/safe_write.h"
+#include "platform/office/little_endian.h"
 
 #include <QFile>
 
@@ -27,26 +28,8 @@ constexpr uint16_t kFlagStrongEncryption = 0x0040;
 // Deflate never shrinks data by more than about 1032 to 1; a size beyond that is damage, not data.
 constexpr uint64_t kMaxInflateRatio = 1032;
 
-uint16_t U16(const QByteArray& b, qsizetype at) {
-    return uint16_t(uint8_t(b[at]) | uint8_t(b[at + 1]) << 8);
-}
-
-uint32_t U32(const QByteArray& b, qsizetype at) {
-    return uint32_t(U16(b, at)) | uint32_t(U16(b, at + 2)) << 16;
-}
-
 bool Fits(qsizetype at, uint64_t count, qsizetype size) {
     return at >= 0 && at <= size && count <= uint64_t(size - at);
-}
-
-void Put16(QByteArray& out, uint16_t v) {
-    out.append(char(v & 0xFF));
-    out.append(char(v >> 8));
-}
-
-void Put32(QByteArray& out, uint32_t v) {
-    Put16(out, uint16_t(v & 0xFFFF));
-    Put16(out, uint16_t(v >> 16));
 }
 
 uint32_t Crc(const QByteArray& data) {
