@@ -1,7 +1,7 @@
 // Endless selector: a round dial whose cursor the operator drags around the centre without end stops; each movement
 // changes a value by a fixed amount per full turn (clockwise up), optionally in fixed steps, and sends it.
 #include "base/component.h"
-#include "components/controls/common/selector_face.h"
+#include "components/controls/common/selector_settings.h"
 #include "components/indicators/common/look.h"
 #include "platform/files/numbers.h"
 
@@ -15,21 +15,6 @@ using namespace jov::controls;
 using jov::indicators::ArgbFromColorRef;
 
 constexpr float kTopAngle = -1.57f;
-constexpr std::int32_t kDark = 0, kLight = 0xFFFFFF;
-
-// The mouse's angle about the centre c, clockwise from the x axis, by the quadrant it lies in.
-float MouseAngle(double x, double y, double c) {
-    double e;
-    if (y < c && x > c)
-        e = 1.57 - std::atan((x - c) / (c - y));
-    else if (y < c)
-        e = 3.14 - std::atan((c - y) / (c - x));
-    else if (x > c)
-        e = -std::atan((y - c) / (x - c));
-    else
-        e = 4.71 - std::atan((c - x) / (y - c));
-    return static_cast<float>(-e);
-}
 
 }  // namespace
 
@@ -75,12 +60,9 @@ public:
         if (v == u"Сфера") form_ = kSphereDial;
         Repaint();
     }
-    QString GetCursorForm() const {
-        return cursorForm_ == kCircleCursor ? QStringLiteral("Окружность") : QStringLiteral("Треугольник");
-    }
+    QString GetCursorForm() const { return CursorFormText(cursorForm_); }
     void SetCursorForm(QString v) {
-        if (v == u"Треугольник") cursorForm_ = kTriangleCursor;
-        if (v == u"Окружность") cursorForm_ = kCircleCursor;
+        ReadCursorForm(v, cursorForm_);
         Repaint();
     }
     // The cursor's and the ticks' colours show at the next repaint.
@@ -89,24 +71,19 @@ public:
         cursorColor_ = v;
         SetModifiedFlag();
     }
-    QString GetCursorStyle() const {
-        return cursorStyle_ == kGradientCursor ? QStringLiteral("Градиент") : QStringLiteral("С заливкой");
-    }
+    QString GetCursorStyle() const { return CursorStyleText(cursorStyle_); }
     void SetCursorStyle(QString v) {
-        if (v == u"С заливкой") cursorStyle_ = kFilledCursor;
-        if (v == u"Градиент") cursorStyle_ = kGradientCursor;
+        ReadCursorStyle(v, cursorStyle_);
         Repaint();
     }
     // "Нет" follows the page's colour: the halo then fades into the page.
     QString GetShade() const {
-        if (shade_ == kDark) return QStringLiteral("Темная");
-        if (shade_ == kLight) return QStringLiteral("Светлая");
+        if (shade_ == kDarkShade) return QStringLiteral("Темная");
+        if (shade_ == kLightShade) return QStringLiteral("Светлая");
         return QStringLiteral("Нет");
     }
     void SetShade(QString v) {
-        if (v == u"Нет") shade_ = static_cast<std::int32_t>(BaseBackColor());
-        if (v == u"Темная") shade_ = kDark;
-        if (v == u"Светлая") shade_ = kLight;
+        ReadShade(v, shade_, static_cast<std::int32_t>(BaseBackColor()));
         Repaint();
     }
     tv::VBool GetLinearVisible() const { return ticksVisible_; }
@@ -114,12 +91,9 @@ public:
         ticksVisible_ = v;
         Repaint();
     }
-    QString GetLinearStyle() const {
-        return tickStyle_ == kEvenTicks ? QStringLiteral("Одной длины") : QStringLiteral("Разной длины");
-    }
+    QString GetLinearStyle() const { return TickStyleText(tickStyle_); }
     void SetLinearStyle(QString v) {
-        if (v == u"Одной длины") tickStyle_ = kEvenTicks;
-        if (v == u"Разной длины") tickStyle_ = kGradedTicks;
+        ReadTickStyle(v, tickStyle_);
         Repaint();
     }
     std::int32_t GetLinearColor() const { return tickColor_; }
@@ -156,7 +130,7 @@ public:
 
     void OnDraw(QPainter& painter, const tv::Rect& bounds) override {
         if (!IsOperatorInstance()) return;
-        const bool followsPage = shade_ != kDark && shade_ != kLight;
+        const bool followsPage = shade_ != kDarkShade && shade_ != kLightShade;
         face_.Paint(painter, bounds,
                     {.background = ArgbFromColorRef(BaseBackColor()),
                      .dial = ArgbFromColorRef(static_cast<std::uint32_t>(dialColor_)),
@@ -257,7 +231,7 @@ private:
     std::int32_t cursorColor_ = 0xFF5E00;
     tv::VBool ticksVisible_{true};
     float angle_ = kTopAngle;
-    std::int32_t shade_ = kDark;
+    std::int32_t shade_ = kDarkShade;
     int tickStyle_ = kNoTicks;
     std::int32_t tickColor_ = 0xA4A0A0;
     tv::VBool stepMode_{false};

@@ -4,7 +4,7 @@
 // selector's dial, drawn over the component's own background, with a lamp that tells whether a channel is bound.
 #include "base/component.h"
 #include "components/channels/common/server_client.h"
-#include "components/controls/common/selector_face.h"
+#include "components/controls/common/selector_settings.h"
 #include "components/indicators/common/look.h"
 #include "platform/files/numbers.h"
 
@@ -19,7 +19,7 @@ using namespace jov::controls;
 using jov::indicators::ArgbFromColorRef;
 
 constexpr float kTopAngle = -1.57f;
-constexpr std::int32_t kSphere = 3, kCylinder = 4, kDark = 0, kLight = 0xFFFFFF;
+constexpr std::int32_t kSphere = 3, kCylinder = 4;
 constexpr std::uint32_t kBoundLamp = 0xFF02C03C, kFreeLamp = 0xFFC41E3A;
 // The encoder's dial keeps its margin of 20 at every size, and its filled triangle is narrower than the gradient one.
 constexpr SelectorShape kEncoderShape{
@@ -64,12 +64,9 @@ public:
         if (v == u"Цилиндр") form_ = kCylinder;
         Repaint();
     }
-    QString GetCursorForm() const {
-        return cursorForm_ == kCircleCursor ? QStringLiteral("Окружность") : QStringLiteral("Треугольник");
-    }
+    QString GetCursorForm() const { return CursorFormText(cursorForm_); }
     void SetCursorForm(QString v) {
-        if (v == u"Окружность") cursorForm_ = kCircleCursor;
-        if (v == u"Треугольник") cursorForm_ = kTriangleCursor;
+        ReadCursorForm(v, cursorForm_);
         Repaint();
     }
     // The mark's and the ticks' colours show at the next repaint.
@@ -78,25 +75,20 @@ public:
         cursorColor_ = v;
         SetModifiedFlag();
     }
-    QString GetCursorStyle() const {
-        return cursorStyle_ == kGradientCursor ? QStringLiteral("Градиент") : QStringLiteral("С заливкой");
-    }
+    QString GetCursorStyle() const { return CursorStyleText(cursorStyle_); }
     void SetCursorStyle(QString v) {
-        if (v == u"Градиент") cursorStyle_ = kGradientCursor;
-        if (v == u"С заливкой") cursorStyle_ = kFilledCursor;
+        ReadCursorStyle(v, cursorStyle_);
         Repaint();
     }
     // "Нет" takes the page's colour as it is now.
     QString GetShade() const {
         if (shade_ == static_cast<std::int32_t>(BaseBackColor())) return QStringLiteral("Нет");
-        if (shade_ == kDark) return QStringLiteral("Темная");
-        if (shade_ == kLight) return QStringLiteral("Светлая");
+        if (shade_ == kDarkShade) return QStringLiteral("Темная");
+        if (shade_ == kLightShade) return QStringLiteral("Светлая");
         return {};
     }
     void SetShade(QString v) {
-        if (v == u"Нет") shade_ = static_cast<std::int32_t>(BaseBackColor());
-        if (v == u"Темная") shade_ = kDark;
-        if (v == u"Светлая") shade_ = kLight;
+        ReadShade(v, shade_, static_cast<std::int32_t>(BaseBackColor()));
         Repaint();
     }
     tv::VBool GetLinearVisible() const { return ticksVisible_; }
@@ -104,12 +96,9 @@ public:
         ticksVisible_ = v;
         Repaint();
     }
-    QString GetLinearStyle() const {
-        return tickStyle_ == kEvenTicks ? QStringLiteral("Одной длины") : QStringLiteral("Разной длины");
-    }
+    QString GetLinearStyle() const { return TickStyleText(tickStyle_); }
     void SetLinearStyle(QString v) {
-        if (v == u"Одной длины") tickStyle_ = kEvenTicks;
-        if (v == u"Разной длины") tickStyle_ = kGradedTicks;
+        ReadTickStyle(v, tickStyle_);
         Repaint();
     }
     std::int32_t GetLinearColor() const { return tickColor_; }
@@ -246,31 +235,13 @@ private:
         return GeometryOf(width_, height_, cursorForm_, cursorStyle_, angle_, kEncoderShape);
     }
 
-    static float MouseAngle(double x, double y, double c, int& quadrant) {
-        double e;
-        if (y < c && x > c) {
-            quadrant = 2;
-            e = 1.57 - std::atan((x - c) / (c - y));
-        } else if (y < c) {
-            quadrant = 1;
-            e = 3.14 - std::atan((c - y) / (c - x));
-        } else if (x > c) {
-            quadrant = 4;
-            e = -std::atan((y - c) / (x - c));
-        } else {
-            quadrant = 3;
-            e = 4.71 - std::atan((c - x) / (y - c));
-        }
-        return static_cast<float>(-e);
-    }
-
     // One mouse movement: the pointer follows the mouse, and the value the turn.
     void Turn(int x, int y) {
         const double c = Geometry().Center();
         if (tv::WithinTolerance<double>(x, c) && tv::WithinTolerance<double>(y, c)) return;
         const float previous = angle_;
         const int previousQuadrant = quadrant_;
-        angle_ = MouseAngle(x, y, c, quadrant_);
+        angle_ = MouseAngle(x, y, c, &quadrant_);
         double f;
         if (quadrant_ == 3 && previousQuadrant == 4)
             f = (previous - 1.57 + 4.71 + angle_) / -6.28;
@@ -361,7 +332,7 @@ private:
     }
 
     std::int32_t backColor_ = 0xFFFFFF, dialColor_ = 0x373737, cursorColor_ = 0xFF5E00, tickColor_ = 0xA4A0A0;
-    std::int32_t shade_ = kDark;
+    std::int32_t shade_ = kDarkShade;
     int form_ = kSphere, cursorForm_ = kCircleCursor, cursorStyle_ = kGradientCursor, tickStyle_ = kGradedTicks;
     tv::VBool ticksVisible_{true}, stepMode_{true};
     float valueOnLap_ = 1.0f, value_ = 0, step_ = 0.05f, max_ = 10.0f, min_ = -10.0f;
