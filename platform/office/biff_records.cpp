@@ -512,53 +512,55 @@ QByteArray LabelSST::Encode() const {
     return EncodeFields(row, column, xfIndex, sstIndex);
 }
 
-// MULBLANK and MULRK take their last column from the data's last two bytes, and one item per covered column.
-bool MulBlank::Decode(const QByteArray& data) {
+namespace {
+
+// MULBLANK and MULRK take their last column from the data's last two bytes, and one item of `itemSize` bytes per
+// covered column.
+template <class Item>
+bool DecodeColumnRun(const QByteArray& data, uint16_t& row, uint16_t& firstColumn, uint16_t& lastColumn,
+                     std::vector<Item>& items, qsizetype itemSize, void (*read)(Reader&, Item&)) {
     if (data.size() < 6) return false;
     Reader r(data);
-    row = r.U16();
-    firstColumn = r.U16();
-    lastColumn = U16(data, data.size() - 2);
-    if (lastColumn < firstColumn) return false;
-    xfIndexes.resize(size_t(lastColumn) - firstColumn + 1);
-    if (!r.Has(qsizetype(xfIndexes.size()) * 2 + 2)) return false;
-    for (uint16_t& xf : xfIndexes)
-        xf = r.U16();
-    return r.ok();
-}
-
-QByteArray MulBlank::Encode() const {
-    QByteArray out;
-    Put16(out, row);
-    Put16(out, firstColumn);
-    for (uint16_t xf : xfIndexes)
-        Put16(out, xf);
-    Put16(out, lastColumn);
-    return out;
-}
-
-bool MulRK::Decode(const QByteArray& data) {
-    if (data.size() < 6) return false;
-    Reader r(data);
-    row = r.U16();
-    firstColumn = r.U16();
+    ReadFields(r, row, firstColumn);
     lastColumn = U16(data, data.size() - 2);
     if (lastColumn < firstColumn) return false;
     items.resize(size_t(lastColumn) - firstColumn + 1);
-    if (!r.Has(qsizetype(items.size()) * 6 + 2)) return false;
-    for (RkItem& item : items)
-        ReadFields(r, item.xfIndex, item.rk);
+    if (!r.Has(qsizetype(items.size()) * itemSize + 2)) return false;
+    for (Item& item : items)
+        read(r, item);
     return r.ok();
 }
 
-QByteArray MulRK::Encode() const {
-    QByteArray out;
-    Put16(out, row);
-    Put16(out, firstColumn);
-    for (const RkItem& item : items)
-        PutFields(out, item.xfIndex, item.rk);
+template <class Item>
+QByteArray EncodeColumnRun(uint16_t row, uint16_t firstColumn, uint16_t lastColumn, const std::vector<Item>& items,
+                           void (*put)(QByteArray&, const Item&)) {
+    QByteArray out = EncodeFields(row, firstColumn);
+    for (const Item& item : items)
+        put(out, item);
     Put16(out, lastColumn);
     return out;
+}
+
+}  // namespace
+
+bool MulBlank::Decode(const QByteArray& data) {
+    return DecodeColumnRun<uint16_t>(data, row, firstColumn, lastColumn, xfIndexes, 2,
+                                     [](Reader& r, uint16_t& xf) { ReadFields(r, xf); });
+}
+
+QByteArray MulBlank::Encode() const {
+    return EncodeColumnRun<uint16_t>(row, firstColumn, lastColumn, xfIndexes,
+                                     [](QByteArray& out, const uint16_t& xf) { PutFields(out, xf); });
+}
+
+bool MulRK::Decode(const QByteArray& data) {
+    return DecodeColumnRun<RkItem>(data, row, firstColumn, lastColumn, items, 6,
+                                   [](Reader& r, RkItem& item) { ReadFields(r, item.xfIndex, item.rk); });
+}
+
+QByteArray MulRK::Encode() const {
+    return EncodeColumnRun<RkItem>(row, firstColumn, lastColumn, items,
+                                   [](QByteArray& out, const RkItem& item) { PutFields(out, item.xfIndex, item.rk); });
 }
 
 bool Number::Decode(const QByteArray& data) {
