@@ -1,5 +1,6 @@
 // The TCP exchange: its frames alone, then two components and raw peers on the loopback address.
 #include "components/network/JovEthernet/frame.h"
+#include "tests/support/free_port.h"
 #include "tests/support/rig.h"
 
 #include <gtest/gtest.h>
@@ -88,18 +89,7 @@ TEST(Frame, ReaderStopsAtAWrongTagOrALengthOutOfBounds) {
 
 constexpr std::int32_t kPacket = 1, kPulse = 2, kReceived = 3, kConnect = 4, kSending = 5, kListening = 6, kListen = 7;
 
-// A port that nothing listens on just now.
-std::int32_t FreePort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in at{};
-    at.sin_family = AF_INET;
-    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at);
-    socklen_t size = sizeof at;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&at), &size);
-    ::close(fd);
-    return ntohs(at.sin_port);
-}
+using rig::FreePort;
 
 // The test's own end of a connection.
 struct RawPeer {
