@@ -68,15 +68,6 @@ void Field(Reader& r, uint16_t& v) {
 void Field(Reader& r, uint32_t& v) {
     v = r.U32();
 }
-void Field(QByteArray& out, uint8_t v) {
-    out.append(char(v));
-}
-void Field(QByteArray& out, uint16_t v) {
-    Put16(out, v);
-}
-void Field(QByteArray& out, uint32_t v) {
-    Put32(out, v);
-}
 template <class... T>
 bool ReadFields(Reader& r, T&... fields) {
     (Field(r, fields), ...);
@@ -86,10 +77,6 @@ template <class... T>
 bool DecodeFields(const QByteArray& data, T&... fields) {
     Reader r(data);
     return ReadFields(r, fields...);
-}
-template <class... T>
-void PutFields(QByteArray& out, const T&... fields) {
-    (Field(out, fields), ...);
 }
 template <class... T>
 QByteArray EncodeFields(const T&... fields) {

@@ -1,5 +1,5 @@
 // The little-endian integers of the office formats' binary layouts (ZIP headers, BIFF8 records): read at a byte
-// position the caller has checked, and appended to a buffer.
+// position the caller has checked, and appended to a buffer one by one or as a layout's fields.
 #pragma once
 
 #include <QByteArray>
@@ -24,6 +24,22 @@ inline void Put16(QByteArray& out, uint16_t v) {
 inline void Put32(QByteArray& out, uint32_t v) {
     Put16(out, uint16_t(v & 0xFFFF));
     Put16(out, uint16_t(v >> 16));
+}
+
+inline void PutField(QByteArray& out, uint8_t v) {
+    out.append(char(v));
+}
+inline void PutField(QByteArray& out, uint16_t v) {
+    Put16(out, v);
+}
+inline void PutField(QByteArray& out, uint32_t v) {
+    Put32(out, v);
+}
+
+// Appends a layout's fields in their order, each by its own width.
+template <class... T>
+void PutFields(QByteArray& out, const T&... fields) {
+    (PutField(out, fields), ...);
 }
 
 }  // namespace jov::report

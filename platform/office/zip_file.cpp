@@ -335,26 +335,13 @@ QByteArray CZipFile::Serialize() const {
     std::vector<uint32_t> offsets;
     for (const ZipLocalEntry& e : local_) {
         offsets.push_back(uint32_t(out.size()));
-        Put32(out, ZipLocalEntry::kSignature);
-        Put16(out, e.versionNeeded);
-        Put16(out, e.flags);
-        Put16(out, e.method);
-        Put16(out, e.time);
-        Put16(out, e.date);
-        Put32(out, e.headerCrc);
-        Put32(out, e.headerCompressedSize);
-        Put32(out, e.headerUncompressedSize);
-        Put16(out, uint16_t(e.name.size()));
-        Put16(out, uint16_t(e.extra.size()));
+        PutFields(out, ZipLocalEntry::kSignature, e.versionNeeded, e.flags, e.method, e.time, e.date, e.headerCrc,
+                  e.headerCompressedSize, e.headerUncompressedSize, uint16_t(e.name.size()), uint16_t(e.extra.size()));
         out += e.name;
         out += e.extra;
         out += e.compressed;
-        if (e.hasDescriptor) {
-            Put32(out, ZipLocalEntry::kDescriptorSignature);
-            Put32(out, e.crc);
-            Put32(out, e.compressedSize);
-            Put32(out, e.uncompressedSize);
-        }
+        if (e.hasDescriptor)
+            PutFields(out, ZipLocalEntry::kDescriptorSignature, e.crc, e.compressedSize, e.uncompressedSize);
     }
     const uint32_t centralOffset = uint32_t(out.size());
     uint16_t written = 0;
@@ -368,25 +355,12 @@ QByteArray CZipFile::Serialize() const {
         if (i == qsizetype(local_.size()) || described[size_t(i)]) continue;
         described[size_t(i)] = true;
         const ZipLocalEntry& e = local_[size_t(i)];
-        Put32(out, ZipCentralEntry::kSignature);
-        Put16(out, c.versionMadeBy);
         // The method, flags and name are the part's own, so that a reader that follows the directory reads the
         // data as it was written.
-        Put16(out, c.versionNeeded);
-        Put16(out, e.flags);
-        Put16(out, e.method);
-        Put16(out, c.time);
-        Put16(out, c.date);
-        Put32(out, e.crc);
-        Put32(out, e.compressedSize);
-        Put32(out, e.uncompressedSize);
-        Put16(out, uint16_t(e.name.size()));
-        Put16(out, uint16_t(c.extra.size()));
-        Put16(out, uint16_t(c.comment.size()));
-        Put16(out, c.diskNumberStart);
-        Put16(out, c.internalAttributes);
-        Put32(out, c.externalAttributes);
-        Put32(out, offsets[size_t(i)]);
+        PutFields(out, ZipCentralEntry::kSignature, c.versionMadeBy, c.versionNeeded, e.flags, e.method, c.time, c.date,
+                  e.crc, e.compressedSize, e.uncompressedSize, uint16_t(e.name.size()), uint16_t(c.extra.size()),
+                  uint16_t(c.comment.size()), c.diskNumberStart, c.internalAttributes, c.externalAttributes,
+                  offsets[size_t(i)]);
         out += e.name;
         out += c.extra;
         out += c.comment;
@@ -394,14 +368,8 @@ QByteArray CZipFile::Serialize() const {
     }
     const uint32_t centralSize = uint32_t(out.size()) - centralOffset;
     // The counts are those of the directory written, which a reader may trust over the directory's size.
-    Put32(out, ZipEndRecord::kSignature);
-    Put16(out, end_.diskNumber);
-    Put16(out, end_.centralDisk);
-    Put16(out, written);
-    Put16(out, written);
-    Put32(out, centralSize);
-    Put32(out, centralOffset);
-    Put16(out, uint16_t(end_.comment.size()));
+    PutFields(out, ZipEndRecord::kSignature, end_.diskNumber, end_.centralDisk, written, written, centralSize,
+              centralOffset, uint16_t(end_.comment.size()));
     out += end_.comment;
     return out;
 }
