@@ -26,6 +26,22 @@ inline void Put32(QByteArray& out, uint32_t v) {
     Put16(out, uint16_t(v >> 16));
 }
 
+inline void ReadField(const QByteArray& b, qsizetype& at, uint16_t& v) {
+    v = U16(b, at);
+    at += 2;
+}
+inline void ReadField(const QByteArray& b, qsizetype& at, uint32_t& v) {
+    v = U32(b, at);
+    at += 4;
+}
+
+// Reads a layout's fields from `at` on, in their order, each by its own width, where the caller has checked that
+// they all lie inside the bytes.
+template <class... T>
+void ReadFieldsAt(const QByteArray& b, qsizetype at, T&... fields) {
+    (ReadField(b, at, fields), ...);
+}
+
 inline void PutField(QByteArray& out, uint8_t v) {
     out.append(char(v));
 }

@@ -139,16 +139,9 @@ int CZipFile::ParseLocalEntry(const QByteArray& raw, qsizetype& p) {
     const qsizetype n = raw.size();
     if (!Fits(p, kLocalHeaderSize, n)) return kBadLocalEntry;
     ZipLocalEntry e;
-    e.versionNeeded = U16(raw, p + 4);
-    e.flags = U16(raw, p + 6);
-    e.method = U16(raw, p + 8);
-    e.time = U16(raw, p + 10);
-    e.date = U16(raw, p + 12);
-    e.headerCrc = U32(raw, p + 14);
-    e.headerCompressedSize = U32(raw, p + 18);
-    e.headerUncompressedSize = U32(raw, p + 22);
-    const uint16_t nameLength = U16(raw, p + 26);
-    const uint16_t extraLength = U16(raw, p + 28);
+    uint16_t nameLength = 0, extraLength = 0;
+    ReadFieldsAt(raw, p + 4, e.versionNeeded, e.flags, e.method, e.time, e.date, e.headerCrc, e.headerCompressedSize,
+                 e.headerUncompressedSize, nameLength, extraLength);
     if (!Fits(p + kLocalHeaderSize, uint64_t(nameLength) + extraLength, n)) return kBadLocalEntry;
     e.name = raw.mid(p + kLocalHeaderSize, nameLength);
     e.extra = WellFormedExtra(raw.mid(p + kLocalHeaderSize + nameLength, extraLength));
@@ -187,9 +180,7 @@ int CZipFile::ParseLocalEntry(const QByteArray& raw, qsizetype& p) {
     }
     if (descriptor >= 0) {
         e.hasDescriptor = true;
-        e.crc = U32(raw, descriptor + 4);
-        e.compressedSize = U32(raw, descriptor + 8);
-        e.uncompressedSize = U32(raw, descriptor + 12);
+        ReadFieldsAt(raw, descriptor + 4, e.crc, e.compressedSize, e.uncompressedSize);
     } else {
         if (!Fits(d, c, n)) return kBadLocalEntry;
         e.crc = e.headerCrc;
@@ -207,22 +198,10 @@ int CZipFile::ParseCentralEntry(const QByteArray& raw, qsizetype& p) {
     const qsizetype n = raw.size();
     if (!Fits(p, kCentralHeaderSize, n)) return kBadCentralEntry;
     ZipCentralEntry e;
-    e.versionMadeBy = U16(raw, p + 4);
-    e.versionNeeded = U16(raw, p + 6);
-    e.flags = U16(raw, p + 8);
-    e.method = U16(raw, p + 10);
-    e.time = U16(raw, p + 12);
-    e.date = U16(raw, p + 14);
-    e.crc = U32(raw, p + 16);
-    e.compressedSize = U32(raw, p + 20);
-    e.uncompressedSize = U32(raw, p + 24);
-    const uint16_t nameLength = U16(raw, p + 28);
-    const uint16_t extraLength = U16(raw, p + 30);
-    const uint16_t commentLength = U16(raw, p + 32);
-    e.diskNumberStart = U16(raw, p + 34);
-    e.internalAttributes = U16(raw, p + 36);
-    e.externalAttributes = U32(raw, p + 38);
-    e.localOffset = U32(raw, p + 42);
+    uint16_t nameLength = 0, extraLength = 0, commentLength = 0;
+    ReadFieldsAt(raw, p + 4, e.versionMadeBy, e.versionNeeded, e.flags, e.method, e.time, e.date, e.crc,
+                 e.compressedSize, e.uncompressedSize, nameLength, extraLength, commentLength, e.diskNumberStart,
+                 e.internalAttributes, e.externalAttributes, e.localOffset);
     const qsizetype s = p + kCentralHeaderSize;
     if (!Fits(s, uint64_t(nameLength) + extraLength + commentLength, n)) return kBadCentralEntry;
     e.name = raw.mid(s, nameLength);
@@ -238,12 +217,8 @@ int CZipFile::ParseEndRecord(const QByteArray& raw, qsizetype& p) {
     if (!Fits(p, kEndRecordSize, n)) return kBadEndRecord;
     const uint16_t commentLength = U16(raw, p + 20);
     if (!Fits(p + kEndRecordSize, commentLength, n)) return kBadEndRecord;
-    end_.diskNumber = U16(raw, p + 4);
-    end_.centralDisk = U16(raw, p + 6);
-    end_.entriesOnDisk = U16(raw, p + 8);
-    end_.totalEntries = U16(raw, p + 10);
-    end_.centralSize = U32(raw, p + 12);
-    end_.centralOffset = U32(raw, p + 16);
+    ReadFieldsAt(raw, p + 4, end_.diskNumber, end_.centralDisk, end_.entriesOnDisk, end_.totalEntries, end_.centralSize,
+                 end_.centralOffset);
     end_.comment = raw.mid(p + kEndRecordSize, commentLength);
     // The comment's bytes are scanned like any others.
     p += kEndRecordSize;
