@@ -30,6 +30,8 @@ namespace jov::database {
 namespace {
 
 using testing::Backend;
+using testing::ServerTypeText;
+using testing::SetConnection;
 
 constexpr std::int32_t kInsert = 1, kSearch = 2, kConnect = 3, kState = 4, kColumnOut = 5, kData = 6, kTime = 7,
                        kTable = 8, kRowText = 9, kRowNumber = 10, kNewRows = 12;
@@ -65,12 +67,8 @@ protected:
     rig::Instance& MakeLogger(const QString& table) {
         rig::Instance& logger = rig_.Make(u"JOV.DataBase.1", true);
         const ConnectionSettings s = backend_->Settings();
-        logger.Set(u"IP", s.server);
-        logger.Set(u"DSN", s.dataSource);
-        logger.Set(u"Database", s.database);
-        logger.Set(u"User", s.user);
-        logger.Set(u"Password", s.password);
-        logger.Set(u"ServerType", s.kind == ServerKind::Sqlite ? QStringLiteral("SQLite") : QStringLiteral("MySQL"));
+        SetConnection(logger, s);
+        logger.Set(u"ServerType", ServerTypeText(s));
         logger.Set(u"Table", table);
         return logger;
     }
@@ -444,11 +442,7 @@ TEST(LoggerServer, RowsAcceptedWhileTheServerIsDownAreWrittenWhenItIsBack) {
     rig::Rig rig;
     rig::Instance& logger = rig.Make(u"JOV.DataBase.1", true);
     const ConnectionSettings s = backend->Settings();
-    logger.Set(u"IP", s.server);
-    logger.Set(u"DSN", s.dataSource);
-    logger.Set(u"Database", s.database);
-    logger.Set(u"User", s.user);
-    logger.Set(u"Password", s.password);
+    SetConnection(logger, s);
     logger.Set(u"Table", QStringLiteral("log"));
     rig.Run(true);
     logger.SendText(kInsert, "before");
@@ -483,12 +477,7 @@ TEST(LoggerServer, RowsWrittenWhileTheServerAnswersSlowlyAreAllWritten) {
     rig::Rig rig;
     rig::Instance& logger = rig.Make(u"JOV.DataBase.1", true);
     const ConnectionSettings s = backend->Settings();
-    for (const auto& [name, value] : {std::pair{u"IP", s.server},
-                                      {u"DSN", s.dataSource},
-                                      {u"Database", s.database},
-                                      {u"User", s.user},
-                                      {u"Password", s.password}})
-        logger.Set(name, value);
+    SetConnection(logger, s);
     logger.Set(u"Table", QStringLiteral("log"));
     rig.Run(true);
     logger.SendText(kInsert, "first");
@@ -521,12 +510,7 @@ TEST(LoggerServer, ABatchWhoseServerWentAwayMidwayIsWrittenWholeOnceItIsBack) {
     rig::Rig rig;
     rig::Instance& logger = rig.Make(u"JOV.DataBase.1", true);
     const ConnectionSettings s = backend->Settings();
-    for (const auto& [name, value] : {std::pair{u"IP", s.server},
-                                      {u"DSN", s.dataSource},
-                                      {u"Database", s.database},
-                                      {u"User", s.user},
-                                      {u"Password", s.password}})
-        logger.Set(name, value);
+    SetConnection(logger, s);
     logger.Set(u"Table", QStringLiteral("log"));
     rig.Run(true);
     logger.SendText(kInsert, "first");
