@@ -1,7 +1,6 @@
 // Endless selector: a round dial whose cursor the operator drags around the centre without end stops; each movement
 // changes a value by a fixed amount per full turn (clockwise up), optionally in fixed steps, and sends it.
-#include "base/component.h"
-#include "components/controls/common/selector_settings.h"
+#include "components/controls/common/dial_control.h"
 #include "components/indicators/common/look.h"
 #include "platform/files/numbers.h"
 
@@ -18,7 +17,7 @@ constexpr float kTopAngle = -1.57f;
 
 }  // namespace
 
-class CJOVInfinitySelectorCtrl final : public CJovBasicOle {
+class CJOVInfinitySelectorCtrl final : public CDialCtrl {
 public:
     static void Describe(tv::Members<CJOVInfinitySelectorCtrl>& m) {
         using C = CJOVInfinitySelectorCtrl;
@@ -41,14 +40,9 @@ public:
                    &C::SetValueInStep);
     }
 
-    std::int32_t GetDialColor() const { return dialColor_; }
-    void SetDialColor(std::int32_t v) {
-        if (v != dialColor_) {
-            dialColor_ = v;
-            Invalidate();
-        }
-        SetModifiedFlag();
-    }
+    CJOVInfinitySelectorCtrl()
+        : CDialCtrl({.valueOnLap = 10.0f, .step = 0.5f, .stepMode = false, .tickStyle = kNoTicks}) {}
+
     QString GetSelectorForm() const {
         if (form_ == kCircleDial) return QStringLiteral("Окружность");
         if (form_ == kSphereDial) return QStringLiteral("Сфера");
@@ -60,69 +54,16 @@ public:
         if (v == u"Сфера") form_ = kSphereDial;
         Repaint();
     }
-    QString GetCursorForm() const { return CursorFormText(cursorForm_); }
-    void SetCursorForm(QString v) {
-        ReadCursorForm(v, cursorForm_);
-        Repaint();
-    }
-    // The cursor's and the ticks' colours show at the next repaint.
-    std::int32_t GetCursorColor() const { return cursorColor_; }
-    void SetCursorColor(std::int32_t v) {
-        cursorColor_ = v;
-        SetModifiedFlag();
-    }
-    QString GetCursorStyle() const { return CursorStyleText(cursorStyle_); }
-    void SetCursorStyle(QString v) {
-        ReadCursorStyle(v, cursorStyle_);
-        Repaint();
-    }
     // "Нет" follows the page's colour: the halo then fades into the page.
     QString GetShade() const {
         if (shade_ == kDarkShade) return QStringLiteral("Темная");
         if (shade_ == kLightShade) return QStringLiteral("Светлая");
         return QStringLiteral("Нет");
     }
-    void SetShade(QString v) {
-        ReadShade(v, shade_, static_cast<std::int32_t>(BaseBackColor()));
-        Repaint();
-    }
-    tv::VBool GetLinearVisible() const { return ticksVisible_; }
-    void SetLinearVisible(tv::VBool v) {
-        ticksVisible_ = v;
-        Repaint();
-    }
-    QString GetLinearStyle() const { return TickStyleText(tickStyle_); }
-    void SetLinearStyle(QString v) {
-        ReadTickStyle(v, tickStyle_);
-        Repaint();
-    }
-    std::int32_t GetLinearColor() const { return tickColor_; }
-    void SetLinearColor(std::int32_t v) {
-        tickColor_ = v;
-        SetModifiedFlag();
-    }
-    float GetValueOnLap() const { return valueOnLap_; }
-    void SetValueOnLap(float v) {
-        if (tv::BeyondTolerance(valueOnLap_, v)) valueOnLap_ = v;
-        SetModifiedFlag();
-    }
     // Neither sends nor repaints: the dial shows no value.
     float GetCurrentValue() const { return value_; }
     void SetCurrentValue(float v) {
         if (tv::BeyondTolerance(value_, v)) value_ = v;
-        SetModifiedFlag();
-    }
-    tv::VBool GetStepMove() const { return stepMode_; }
-    void SetStepMove(tv::VBool v) {
-        if (v != stepMode_) {
-            stepMode_ = v;
-            accumulator_ = value_;
-        }
-        SetModifiedFlag();
-    }
-    float GetValueInStep() const { return step_; }
-    void SetValueInStep(float v) {
-        if (tv::BeyondTolerance(step_, v)) step_ = std::min(v, valueOnLap_ * 0.125f);
         SetModifiedFlag();
     }
 
@@ -214,27 +155,9 @@ private:
         Invalidate();
     }
 
-    void Repaint() {
-        Invalidate();
-        SetModifiedFlag();
-    }
-
-    std::int32_t dialColor_ = 0x373737;
     int form_ = kCircleDial;
-    int cursorForm_ = kCircleCursor;
-    int cursorStyle_ = kGradientCursor;
     bool dragging_ = false;
-    float valueOnLap_ = 10.0f;
-    float step_ = 0.5f;
-    float value_ = 0;
-    float accumulator_ = 0;
-    std::int32_t cursorColor_ = 0xFF5E00;
-    tv::VBool ticksVisible_{true};
     float angle_ = kTopAngle;
-    std::int32_t shade_ = kDarkShade;
-    int tickStyle_ = kNoTicks;
-    std::int32_t tickColor_ = 0xA4A0A0;
-    tv::VBool stepMode_{false};
     SelectorFace face_;
 };
 

@@ -2,9 +2,8 @@
 // continuously or in steps, and a channel of a real encoder bound on pin 1 moves it by the same differences as its
 // readings; while the project runs the value goes out on pin 2 whenever it changed. The knob is the endless
 // selector's dial, drawn over the component's own background, with a lamp that tells whether a channel is bound.
-#include "base/component.h"
 #include "components/channels/common/server_client.h"
-#include "components/controls/common/selector_settings.h"
+#include "components/controls/common/dial_control.h"
 #include "components/indicators/common/look.h"
 #include "platform/files/numbers.h"
 
@@ -27,7 +26,7 @@ constexpr SelectorShape kEncoderShape{
 
 }  // namespace
 
-class CJOVEncoder7060ECtrl final : public CJovBasicOle {
+class CJOVEncoder7060ECtrl final : public CDialCtrl {
 public:
     static void Describe(tv::Members<CJOVEncoder7060ECtrl>& m) {
         using C = CJOVEncoder7060ECtrl;
@@ -52,32 +51,17 @@ public:
         m.Property(16, "MinOutputValue", "Нижняя граница значения", &C::GetMin, &C::SetMin);
     }
 
-    CJOVEncoder7060ECtrl() { EnableConnectToServer(); }
+    CJOVEncoder7060ECtrl()
+        : CDialCtrl({.valueOnLap = 1.0f, .step = 0.05f, .stepMode = true, .tickStyle = kGradedTicks}) {
+        EnableConnectToServer();
+    }
 
     std::int32_t GetBackColor() const { return backColor_; }
     void SetBackColor(std::int32_t v) { Redraw(backColor_, v); }
-    std::int32_t GetDialColor() const { return dialColor_; }
-    void SetDialColor(std::int32_t v) { Redraw(dialColor_, v); }
     QString GetSelectorForm() const { return form_ == kSphere ? QStringLiteral("Сфера") : QStringLiteral("Цилиндр"); }
     void SetSelectorForm(QString v) {
         if (v == u"Сфера") form_ = kSphere;
         if (v == u"Цилиндр") form_ = kCylinder;
-        Repaint();
-    }
-    QString GetCursorForm() const { return CursorFormText(cursorForm_); }
-    void SetCursorForm(QString v) {
-        ReadCursorForm(v, cursorForm_);
-        Repaint();
-    }
-    // The mark's and the ticks' colours show at the next repaint.
-    std::int32_t GetCursorColor() const { return cursorColor_; }
-    void SetCursorColor(std::int32_t v) {
-        cursorColor_ = v;
-        SetModifiedFlag();
-    }
-    QString GetCursorStyle() const { return CursorStyleText(cursorStyle_); }
-    void SetCursorStyle(QString v) {
-        ReadCursorStyle(v, cursorStyle_);
         Repaint();
     }
     // "Нет" takes the page's colour as it is now.
@@ -87,46 +71,9 @@ public:
         if (shade_ == kLightShade) return QStringLiteral("Светлая");
         return {};
     }
-    void SetShade(QString v) {
-        ReadShade(v, shade_, static_cast<std::int32_t>(BaseBackColor()));
-        Repaint();
-    }
-    tv::VBool GetLinearVisible() const { return ticksVisible_; }
-    void SetLinearVisible(tv::VBool v) {
-        ticksVisible_ = v;
-        Repaint();
-    }
-    QString GetLinearStyle() const { return TickStyleText(tickStyle_); }
-    void SetLinearStyle(QString v) {
-        ReadTickStyle(v, tickStyle_);
-        Repaint();
-    }
-    std::int32_t GetLinearColor() const { return tickColor_; }
-    void SetLinearColor(std::int32_t v) {
-        tickColor_ = v;
-        SetModifiedFlag();
-    }
-    float GetValueOnLap() const { return valueOnLap_; }
-    void SetValueOnLap(float v) {
-        if (tv::BeyondTolerance(valueOnLap_, v)) valueOnLap_ = v;
-        SetModifiedFlag();
-    }
     float GetCurrentValue() const { return value_; }
     void SetCurrentValue(float v) {
         value_ = std::clamp(v, min_, std::max(min_, max_));
-        SetModifiedFlag();
-    }
-    tv::VBool GetStepMove() const { return stepMode_; }
-    void SetStepMove(tv::VBool v) {
-        if (v != stepMode_) {
-            stepMode_ = v;
-            accumulator_ = value_;
-        }
-        SetModifiedFlag();
-    }
-    float GetValueInStep() const { return step_; }
-    void SetValueInStep(float v) {
-        if (tv::BeyondTolerance(step_, v)) step_ = std::min(v, valueOnLap_ * 0.125f);
         SetModifiedFlag();
     }
     float GetMax() const { return max_; }
@@ -196,10 +143,6 @@ private:
             field = v;
             Invalidate();
         }
-        SetModifiedFlag();
-    }
-    void Repaint() {
-        Invalidate();
         SetModifiedFlag();
     }
 
@@ -331,12 +274,10 @@ private:
         CJovBasicOle::OnTimer(id);
     }
 
-    std::int32_t backColor_ = 0xFFFFFF, dialColor_ = 0x373737, cursorColor_ = 0xFF5E00, tickColor_ = 0xA4A0A0;
-    std::int32_t shade_ = kDarkShade;
-    int form_ = kSphere, cursorForm_ = kCircleCursor, cursorStyle_ = kGradientCursor, tickStyle_ = kGradedTicks;
-    tv::VBool ticksVisible_{true}, stepMode_{true};
-    float valueOnLap_ = 1.0f, value_ = 0, step_ = 0.05f, max_ = 10.0f, min_ = -10.0f;
-    float angle_ = kTopAngle, accumulator_ = 0, lastSent_ = 0;
+    std::int32_t backColor_ = 0xFFFFFF;
+    int form_ = kSphere;
+    float max_ = 10.0f, min_ = -10.0f;
+    float angle_ = kTopAngle, lastSent_ = 0;
     std::optional<float> previousReading_;  // none until a good reading
     int quadrant_ = 1;
     bool dragging_ = false;
