@@ -5,6 +5,7 @@
 #include "suite/clients/ostrel.h"
 #include "suite/server/server.h"
 #include "tests/support/rig.h"
+#include "tests/support/server_channels.h"
 
 #include <benchmark/benchmark.h>
 
@@ -44,12 +45,7 @@ void Earthquake(benchmark::State& state) {
     tv::CDOstrel client;
     client.Create(nullptr, nullptr, 1700, {}, false);
     client.Connect();
-    for (std::int32_t i = 0; i < client.GetChannelCount(); ++i) {
-        std::int32_t id = 0;
-        client.GetChannelId(i, id);
-        detector->Call(u"fillChannels", {id, client.GetChannelName(i), client.GetChannelUnit(i),
-                                         client.GetChannelFrequency(i), 0.1f, client.GetChannelType(i)});
-    }
+    rig::PushServerChannels(*detector, client);
     for (int axis = 0; axis < 3; ++axis) {
         const std::int32_t position = client.GetChannelCount() - 3 + axis;
         std::int32_t id = 0;

@@ -3,15 +3,12 @@
 // sides run in it, so each side takes about half).
 #include "platform/window/clock.h"
 #include "platform/window/post.h"
+#include "tests/support/free_port.h"
 #include "tests/support/rig.h"
 
 #include <benchmark/benchmark.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <vector>
@@ -28,17 +25,7 @@ double ProcessSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-std::int32_t FreePort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in at{};
-    at.sin_family = AF_INET;
-    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at);
-    socklen_t size = sizeof at;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&at), &size);
-    ::close(fd);
-    return ntohs(at.sin_port);
-}
+using rig::FreePort;
 
 bool DeliverUntil(const std::function<bool()>& done, steady_clock::time_point deadline) {
     while (!done()) {

@@ -2,6 +2,7 @@
 // 100 ms, each reading a block of one second from every channel and drawing the chart) against one second of one
 // core. The counter "realtime" is the seconds of signal shown per second of processor time: above 1 it keeps up.
 #include "tests/support/rig.h"
+#include "tests/support/server_channels.h"
 
 #include "suite/clients/ostrel.h"
 #include "suite/server/server.h"
@@ -36,12 +37,7 @@ void Scope(benchmark::State& state) {
     tv::CDOstrel client;
     client.Create(nullptr, nullptr, 1700, {}, false);
     client.Connect();
-    for (std::int32_t i = 0; i < client.GetChannelCount(); ++i) {
-        std::int32_t id = 0;
-        client.GetChannelId(i, id);
-        scope->Call(u"fillChannels", {id, client.GetChannelName(i), client.GetChannelUnit(i),
-                                      client.GetChannelFrequency(i), 0.1f, client.GetChannelType(i)});
-    }
+    rig::PushServerChannels(*scope, client);
     scope->Set(u"Width", std::uint32_t{1200});
     scope->Set(u"Height", std::uint32_t{800});
     scope->Call(u"Установить список каналов", {list});

@@ -108,16 +108,7 @@ script::Value CScriptRunner::RunFunction(const QString& function, const QString&
     }
     // A run whose runner went during it tells nobody.
     if (!state->alive) return script::Value::String(QString());
-    // An error without a source is the engine's answer to a function name that the code lacks.
-    const QString message =
-        error.source.isEmpty()
-            ? QStringLiteral(
-                  "Ошибка выполнения сценария:\nВозможно, что при вызове неправильно указано название "
-                  "функции.\nВы пытаетесь вызвать функцию- ") +
-                  function
-            : QStringLiteral("Error (%1)\t%2\t Строка %3")
-                  .arg(QStringLiteral("%1").arg(error.hresult, 8, 16, QChar(u'0')), error.description,
-                       QString::number(error.line));
+    const QString message = script::RunFailureText(error, function);
     Questions::Current().Message(owner, message, QStringLiteral("Jov.Assistant"), Buttons::Ok, Icon::None);
     return script::Value::String(QString());
 }

@@ -1,29 +1,13 @@
 // Reading and writing BIFF8 records, their two string forms and the shared string table.
 #include "platform/office/biff_records.h"
 
+#include "platform/office/little_endian.h"
+
 #include <algorithm>
 #include <cstring>
 
 namespace jov::report::biff {
 namespace {
-
-uint16_t U16(const QByteArray& b, qsizetype at) {
-    return uint16_t(uint8_t(b[at]) | uint8_t(b[at + 1]) << 8);
-}
-
-uint32_t U32(const QByteArray& b, qsizetype at) {
-    return uint32_t(U16(b, at)) | uint32_t(U16(b, at + 2)) << 16;
-}
-
-void Put16(QByteArray& out, uint16_t v) {
-    out.append(char(v & 0xFF));
-    out.append(char(v >> 8));
-}
-
-void Put32(QByteArray& out, uint32_t v) {
-    Put16(out, uint16_t(v & 0xFFFF));
-    Put16(out, uint16_t(v >> 16));
-}
 
 bool Wide(const QString& text) {
     return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() > 0xFF; });
@@ -39,12 +23,12 @@ public:
     uint16_t U16() {
         if (!Has(2)) return Fail();
         p_ += 2;
-        return biff::U16(d_, p_ - 2);
+        return report::U16(d_, p_ - 2);
     }
     uint32_t U32() {
         if (!Has(4)) return Fail();
         p_ += 4;
-        return biff::U32(d_, p_ - 4);
+        return report::U32(d_, p_ - 4);
     }
     QByteArray Bytes(qsizetype n) {
         if (n < 0 || !Has(n)) return Fail(), QByteArray();
@@ -57,7 +41,7 @@ public:
         if (!ok_) return {};
         QString text(count, Qt::Uninitialized);
         for (qsizetype k = 0; k < count; ++k)
-            text[k] = wide ? QChar(biff::U16(raw, 2 * k)) : QChar(uchar(raw[k]));
+            text[k] = wide ? QChar(report::U16(raw, 2 * k)) : QChar(uchar(raw[k]));
         return text;
     }
     bool ok() const { return ok_; }
@@ -73,6 +57,33 @@ private:
     qsizetype p_ = 0;
     bool ok_ = true;
 };
+
+// A record's fixed fields, read or written in their order, each by its width: one list serves both ways.
+void Field(Reader& r, uint8_t& v) {
+    v = r.U8();
+}
+void Field(Reader& r, uint16_t& v) {
+    v = r.U16();
+}
+void Field(Reader& r, uint32_t& v) {
+    v = r.U32();
+}
+template <class... T>
+bool ReadFields(Reader& r, T&... fields) {
+    (Field(r, fields), ...);
+    return r.ok();
+}
+template <class... T>
+bool DecodeFields(const QByteArray& data, T&... fields) {
+    Reader r(data);
+    return ReadFields(r, fields...);
+}
+template <class... T>
+QByteArray EncodeFields(const T&... fields) {
+    QByteArray out;
+    PutFields(out, fields...);
+    return out;
+}
 
 void PutChars(QByteArray& out, const QString& text, bool wide) {
     for (const QChar c : text) {
@@ -121,17 +132,11 @@ void PutWordCount(QByteArray& out, const WordCountString& s) {
 }
 
 void PutRange(QByteArray& out, const FormulaRange& range) {
-    Put16(out, range.firstRow);
-    Put16(out, range.lastRow);
-    out.append(char(range.firstColumn));
-    out.append(char(range.lastColumn));
+    PutFields(out, range.firstRow, range.lastRow, range.firstColumn, range.lastColumn);
 }
 
 void ReadRange(Reader& r, FormulaRange& range) {
-    range.firstRow = r.U16();
-    range.lastRow = r.U16();
-    range.firstColumn = r.U8();
-    range.lastColumn = r.U8();
+    ReadFields(r, range.firstRow, range.lastRow, range.firstColumn, range.lastColumn);
 }
 
 }  // namespace
@@ -186,63 +191,31 @@ qsizetype RecordLength(const Record& record) {
 }
 
 bool BOF::Decode(const QByteArray& data) {
-    Reader r(data);
-    version = r.U16();
-    type = r.U16();
-    buildId = r.U16();
-    buildYear = r.U16();
-    historyFlags = r.U32();
-    lowestVersion = r.U32();
-    return r.ok();
+    return DecodeFields(data, version, type, buildId, buildYear, historyFlags, lowestVersion);
 }
 
 QByteArray BOF::Encode() const {
-    QByteArray out;
-    Put16(out, version);
-    Put16(out, type);
-    Put16(out, buildId);
-    Put16(out, buildYear);
-    Put32(out, historyFlags);
-    Put32(out, lowestVersion);
-    return out;
+    return EncodeFields(version, type, buildId, buildYear, historyFlags, lowestVersion);
 }
 
 bool Window1::Decode(const QByteArray& data) {
-    Reader r(data);
-    for (uint16_t* field : {&horizontalPosition, &verticalPosition, &width, &height, &options, &activeSheet,
-                            &firstVisibleTab, &selectedSheets, &tabRatio})
-        *field = r.U16();
-    return r.ok();
+    return DecodeFields(data, horizontalPosition, verticalPosition, width, height, options, activeSheet,
+                        firstVisibleTab, selectedSheets, tabRatio);
 }
 
 QByteArray Window1::Encode() const {
-    QByteArray out;
-    for (uint16_t field : {horizontalPosition, verticalPosition, width, height, options, activeSheet, firstVisibleTab,
-                           selectedSheets, tabRatio})
-        Put16(out, field);
-    return out;
+    return EncodeFields(horizontalPosition, verticalPosition, width, height, options, activeSheet, firstVisibleTab,
+                        selectedSheets, tabRatio);
 }
 
 bool Font::Decode(const QByteArray& data) {
     Reader r(data);
-    height = r.U16();
-    options = r.U16();
-    colour = r.U16();
-    weight = r.U16();
-    escapement = r.U16();
-    underline = r.U8();
-    family = r.U8();
-    charSet = r.U8();
-    reserved = r.U8();
+    ReadFields(r, height, options, colour, weight, escapement, underline, family, charSet, reserved);
     return ReadByteCount(r, name);
 }
 
 QByteArray Font::Encode() const {
-    QByteArray out;
-    for (uint16_t field : {height, options, colour, weight, escapement})
-        Put16(out, field);
-    for (uint8_t field : {underline, family, charSet, reserved})
-        out.append(char(field));
+    QByteArray out = EncodeFields(height, options, colour, weight, escapement, underline, family, charSet, reserved);
     PutByteCount(out, name);
     return out;
 }
@@ -261,41 +234,19 @@ QByteArray Format::Encode() const {
 }
 
 bool XF::Decode(const QByteArray& data) {
-    Reader r(data);
-    fontIndex = r.U16();
-    formatIndex = r.U16();
-    typeProtectionParent = r.U16();
-    alignment = r.U8();
-    rotation = r.U8();
-    textProperties = r.U8();
-    usedAttributes = r.U8();
-    borderLines = r.U32();
-    colours1 = r.U32();
-    colours2 = r.U16();
-    return r.ok();
+    return DecodeFields(data, fontIndex, formatIndex, typeProtectionParent, alignment, rotation, textProperties,
+                        usedAttributes, borderLines, colours1, colours2);
 }
 
 QByteArray XF::Encode() const {
-    QByteArray out;
-    Put16(out, fontIndex);
-    Put16(out, formatIndex);
-    Put16(out, typeProtectionParent);
-    for (uint8_t field : {alignment, rotation, textProperties, usedAttributes})
-        out.append(char(field));
-    Put32(out, borderLines);
-    Put32(out, colours1);
-    Put16(out, colours2);
-    return out;
+    return EncodeFields(fontIndex, formatIndex, typeProtectionParent, alignment, rotation, textProperties,
+                        usedAttributes, borderLines, colours1, colours2);
 }
 
 bool Style::Decode(const QByteArray& data) {
     Reader r(data);
     xfIndex = r.U16();
-    if (xfIndex & kBuiltIn) {
-        builtInId = r.U8();
-        level = r.U8();
-        return r.ok();
-    }
+    if (xfIndex & kBuiltIn) return ReadFields(r, builtInId, level);
     return ReadWordCount(r, name);
 }
 
@@ -303,8 +254,7 @@ QByteArray Style::Encode() const {
     QByteArray out;
     Put16(out, xfIndex);
     if (xfIndex & kBuiltIn) {
-        out.append(char(builtInId));
-        out.append(char(level));
+        PutFields(out, builtInId, level);
     } else {
         PutWordCount(out, name);
     }
@@ -313,17 +263,12 @@ QByteArray Style::Encode() const {
 
 bool BoundSheet::Decode(const QByteArray& data) {
     Reader r(data);
-    position = r.U32();
-    visibility = r.U8();
-    sheetType = r.U8();
+    ReadFields(r, position, visibility, sheetType);
     return ReadByteCount(r, name);
 }
 
 QByteArray BoundSheet::Encode() const {
-    QByteArray out;
-    Put32(out, position);
-    out.append(char(visibility));
-    out.append(char(sheetType));
+    QByteArray out = EncodeFields(position, visibility, sheetType);
     PutByteCount(out, name);
     return out;
 }
@@ -448,11 +393,7 @@ Record SharedStringTable::Write() const {
 
 bool Index::Decode(const QByteArray& data) {
     Reader r(data);
-    reserved0 = r.U32();
-    firstRow = r.U32();
-    rowsEnd = r.U32();
-    reserved1 = r.U32();
-    if (!r.ok()) return false;
+    if (!ReadFields(r, reserved0, firstRow, rowsEnd, reserved1)) return false;
     // The positions the record holds; a well-formed one has one per 32 rows of the used range.
     dbCells.resize(size_t(r.Left() / 4));
     for (uint32_t& position : dbCells)
@@ -461,103 +402,60 @@ bool Index::Decode(const QByteArray& data) {
 }
 
 QByteArray Index::Encode() const {
-    QByteArray out;
-    for (uint32_t field : {reserved0, firstRow, rowsEnd, reserved1})
-        Put32(out, field);
+    QByteArray out = EncodeFields(reserved0, firstRow, rowsEnd, reserved1);
     for (uint32_t position : dbCells)
         Put32(out, position);
     return out;
 }
 
 bool ColInfo::Decode(const QByteArray& data) {
-    Reader r(data);
-    for (uint16_t* field : {&firstColumn, &lastColumn, &width, &xfIndex, &options, &reserved})
-        *field = r.U16();
-    return r.ok();
+    return DecodeFields(data, firstColumn, lastColumn, width, xfIndex, options, reserved);
 }
 
 QByteArray ColInfo::Encode() const {
-    QByteArray out;
-    for (uint16_t field : {firstColumn, lastColumn, width, xfIndex, options, reserved})
-        Put16(out, field);
-    return out;
+    return EncodeFields(firstColumn, lastColumn, width, xfIndex, options, reserved);
 }
 
 bool Dimensions::Decode(const QByteArray& data) {
-    Reader r(data);
-    firstRow = r.U32();
-    rowsEnd = r.U32();
-    firstColumn = r.U16();
-    columnsEnd = r.U16();
-    reserved = r.U16();
-    return r.ok();
+    return DecodeFields(data, firstRow, rowsEnd, firstColumn, columnsEnd, reserved);
 }
 
 QByteArray Dimensions::Encode() const {
-    QByteArray out;
-    Put32(out, firstRow);
-    Put32(out, rowsEnd);
-    Put16(out, firstColumn);
-    Put16(out, columnsEnd);
-    Put16(out, reserved);
-    return out;
+    return EncodeFields(firstRow, rowsEnd, firstColumn, columnsEnd, reserved);
 }
 
 bool Window2::Decode(const QByteArray& data) {
-    Reader r(data);
-    for (uint16_t* field : {&options, &firstRow, &firstColumn, &gridColour, &reserved0, &previewZoom, &normalZoom})
-        *field = r.U16();
-    reserved1 = r.U32();
-    return r.ok();
+    return DecodeFields(data, options, firstRow, firstColumn, gridColour, reserved0, previewZoom, normalZoom,
+                        reserved1);
 }
 
 QByteArray Window2::Encode() const {
-    QByteArray out;
-    for (uint16_t field : {options, firstRow, firstColumn, gridColour, reserved0, previewZoom, normalZoom})
-        Put16(out, field);
-    Put32(out, reserved1);
-    return out;
+    return EncodeFields(options, firstRow, firstColumn, gridColour, reserved0, previewZoom, normalZoom, reserved1);
 }
 
 bool MergedCells::Decode(const QByteArray& data) {
     Reader r(data);
     ranges.resize(r.U16());
     if (!r.Has(qsizetype(ranges.size()) * 8)) return false;
-    for (MergedCell& m : ranges) {
-        m.firstRow = r.U16();
-        m.lastRow = r.U16();
-        m.firstColumn = r.U16();
-        m.lastColumn = r.U16();
-    }
+    for (MergedCell& m : ranges)
+        ReadFields(r, m.firstRow, m.lastRow, m.firstColumn, m.lastColumn);
     return r.ok();
 }
 
 QByteArray MergedCells::Encode() const {
     QByteArray out;
     Put16(out, uint16_t(ranges.size()));
-    for (const MergedCell& m : ranges) {
-        Put16(out, m.firstRow);
-        Put16(out, m.lastRow);
-        Put16(out, m.firstColumn);
-        Put16(out, m.lastColumn);
-    }
+    for (const MergedCell& m : ranges)
+        PutFields(out, m.firstRow, m.lastRow, m.firstColumn, m.lastColumn);
     return out;
 }
 
 bool Row::Decode(const QByteArray& data) {
-    Reader r(data);
-    for (uint16_t* field : {&row, &firstColumn, &columnsEnd, &height, &reserved0, &reserved1})
-        *field = r.U16();
-    options = r.U32();
-    return r.ok();
+    return DecodeFields(data, row, firstColumn, columnsEnd, height, reserved0, reserved1, options);
 }
 
 QByteArray Row::Encode() const {
-    QByteArray out;
-    for (uint16_t field : {row, firstColumn, columnsEnd, height, reserved0, reserved1})
-        Put16(out, field);
-    Put32(out, options);
-    return out;
+    return EncodeFields(row, firstColumn, columnsEnd, height, reserved0, reserved1, options);
 }
 
 bool DBCell::Decode(const QByteArray& data) {
@@ -578,114 +476,83 @@ QByteArray DBCell::Encode() const {
 }
 
 bool Blank::Decode(const QByteArray& data) {
-    Reader r(data);
-    row = r.U16();
-    column = r.U16();
-    xfIndex = r.U16();
-    return r.ok();
+    return DecodeFields(data, row, column, xfIndex);
 }
 
 QByteArray Blank::Encode() const {
-    QByteArray out;
-    for (uint16_t field : {row, column, xfIndex})
-        Put16(out, field);
-    return out;
+    return EncodeFields(row, column, xfIndex);
 }
 
 bool BoolErr::Decode(const QByteArray& data) {
-    Reader r(data);
-    row = r.U16();
-    column = r.U16();
-    xfIndex = r.U16();
-    value = r.U8();
-    isError = r.U8();
-    return r.ok();
+    return DecodeFields(data, row, column, xfIndex, value, isError);
 }
 
 QByteArray BoolErr::Encode() const {
-    QByteArray out;
-    for (uint16_t field : {row, column, xfIndex})
-        Put16(out, field);
-    out.append(char(value));
-    out.append(char(isError));
-    return out;
+    return EncodeFields(row, column, xfIndex, value, isError);
 }
 
 bool LabelSST::Decode(const QByteArray& data) {
-    Reader r(data);
-    row = r.U16();
-    column = r.U16();
-    xfIndex = r.U16();
-    sstIndex = r.U32();
-    return r.ok();
+    return DecodeFields(data, row, column, xfIndex, sstIndex);
 }
 
 QByteArray LabelSST::Encode() const {
-    QByteArray out;
-    for (uint16_t field : {row, column, xfIndex})
-        Put16(out, field);
-    Put32(out, sstIndex);
-    return out;
+    return EncodeFields(row, column, xfIndex, sstIndex);
 }
 
-// MULBLANK and MULRK take their last column from the data's last two bytes, and one item per covered column.
-bool MulBlank::Decode(const QByteArray& data) {
+namespace {
+
+// MULBLANK and MULRK take their last column from the data's last two bytes, and one item of `itemSize` bytes per
+// covered column.
+template <class Item>
+bool DecodeColumnRun(const QByteArray& data, uint16_t& row, uint16_t& firstColumn, uint16_t& lastColumn,
+                     std::vector<Item>& items, qsizetype itemSize, void (*read)(Reader&, Item&)) {
     if (data.size() < 6) return false;
     Reader r(data);
-    row = r.U16();
-    firstColumn = r.U16();
-    lastColumn = U16(data, data.size() - 2);
-    if (lastColumn < firstColumn) return false;
-    xfIndexes.resize(size_t(lastColumn) - firstColumn + 1);
-    if (!r.Has(qsizetype(xfIndexes.size()) * 2 + 2)) return false;
-    for (uint16_t& xf : xfIndexes)
-        xf = r.U16();
-    return r.ok();
-}
-
-QByteArray MulBlank::Encode() const {
-    QByteArray out;
-    Put16(out, row);
-    Put16(out, firstColumn);
-    for (uint16_t xf : xfIndexes)
-        Put16(out, xf);
-    Put16(out, lastColumn);
-    return out;
-}
-
-bool MulRK::Decode(const QByteArray& data) {
-    if (data.size() < 6) return false;
-    Reader r(data);
-    row = r.U16();
-    firstColumn = r.U16();
+    ReadFields(r, row, firstColumn);
     lastColumn = U16(data, data.size() - 2);
     if (lastColumn < firstColumn) return false;
     items.resize(size_t(lastColumn) - firstColumn + 1);
-    if (!r.Has(qsizetype(items.size()) * 6 + 2)) return false;
-    for (RkItem& item : items) {
-        item.xfIndex = r.U16();
-        item.rk = r.U32();
-    }
+    if (!r.Has(qsizetype(items.size()) * itemSize + 2)) return false;
+    for (Item& item : items)
+        read(r, item);
     return r.ok();
 }
 
-QByteArray MulRK::Encode() const {
-    QByteArray out;
-    Put16(out, row);
-    Put16(out, firstColumn);
-    for (const RkItem& item : items) {
-        Put16(out, item.xfIndex);
-        Put32(out, item.rk);
-    }
+template <class Item>
+QByteArray EncodeColumnRun(uint16_t row, uint16_t firstColumn, uint16_t lastColumn, const std::vector<Item>& items,
+                           void (*put)(QByteArray&, const Item&)) {
+    QByteArray out = EncodeFields(row, firstColumn);
+    for (const Item& item : items)
+        put(out, item);
     Put16(out, lastColumn);
     return out;
+}
+
+}  // namespace
+
+bool MulBlank::Decode(const QByteArray& data) {
+    return DecodeColumnRun<uint16_t>(data, row, firstColumn, lastColumn, xfIndexes, 2,
+                                     [](Reader& r, uint16_t& xf) { ReadFields(r, xf); });
+}
+
+QByteArray MulBlank::Encode() const {
+    return EncodeColumnRun<uint16_t>(row, firstColumn, lastColumn, xfIndexes,
+                                     [](QByteArray& out, const uint16_t& xf) { PutFields(out, xf); });
+}
+
+bool MulRK::Decode(const QByteArray& data) {
+    return DecodeColumnRun<RkItem>(data, row, firstColumn, lastColumn, items, 6,
+                                   [](Reader& r, RkItem& item) { ReadFields(r, item.xfIndex, item.rk); });
+}
+
+QByteArray MulRK::Encode() const {
+    return EncodeColumnRun<RkItem>(row, firstColumn, lastColumn, items,
+                                   [](QByteArray& out, const RkItem& item) { PutFields(out, item.xfIndex, item.rk); });
 }
 
 bool Number::Decode(const QByteArray& data) {
     Reader r(data);
-    row = r.U16();
-    column = r.U16();
-    xfIndex = r.U16();
+    ReadFields(r, row, column, xfIndex);
     const QByteArray bits = r.Bytes(8);
     if (!r.ok()) return false;
     std::memcpy(&value, bits.constData(), 8);  // IEEE 754, little-endian like the host
@@ -693,35 +560,23 @@ bool Number::Decode(const QByteArray& data) {
 }
 
 QByteArray Number::Encode() const {
-    QByteArray out;
-    for (uint16_t field : {row, column, xfIndex})
-        Put16(out, field);
+    QByteArray out = EncodeFields(row, column, xfIndex);
     out.append(reinterpret_cast<const char*>(&value), 8);
     return out;
 }
 
 bool RK::Decode(const QByteArray& data) {
-    Reader r(data);
-    row = r.U16();
-    column = r.U16();
-    xfIndex = r.U16();
-    rk = r.U32();
-    return r.ok();
+    return DecodeFields(data, row, column, xfIndex, rk);
 }
 
 QByteArray RK::Encode() const {
-    QByteArray out;
-    for (uint16_t field : {row, column, xfIndex})
-        Put16(out, field);
-    Put32(out, rk);
-    return out;
+    return EncodeFields(row, column, xfIndex, rk);
 }
 
 bool Array::Decode(const QByteArray& data) {
     Reader r(data);
     ReadRange(r, range);
-    options = r.U16();
-    reserved = r.U32();
+    ReadFields(r, options, reserved);
     formula = r.Rest();
     return r.ok();
 }
@@ -729,8 +584,7 @@ bool Array::Decode(const QByteArray& data) {
 QByteArray Array::Encode() const {
     QByteArray out;
     PutRange(out, range);
-    Put16(out, options);
-    Put32(out, reserved);
+    PutFields(out, options, reserved);
     return out + formula;
 }
 
@@ -752,19 +606,13 @@ QByteArray ShrFmla::Encode() const {
 bool Table::Decode(const QByteArray& data) {
     Reader r(data);
     ReadRange(r, range);
-    options = r.U16();
-    input1Row = r.U16();
-    input1Column = r.U16();
-    input2Row = r.U16();
-    input2Column = r.U16();
-    return r.ok();
+    return ReadFields(r, options, input1Row, input1Column, input2Row, input2Column);
 }
 
 QByteArray Table::Encode() const {
     QByteArray out;
     PutRange(out, range);
-    for (uint16_t field : {options, input1Row, input1Column, input2Row, input2Column})
-        Put16(out, field);
+    PutFields(out, options, input1Row, input1Column, input2Row, input2Column);
     return out;
 }
 
@@ -799,9 +647,7 @@ uint16_t AttachmentCode(const FormulaAttachment& attachment) {
 
 bool Formula::Decode(const QByteArray& data) {
     Reader r(data);
-    row = r.U16();
-    column = r.U16();
-    xfIndex = r.U16();
+    ReadFields(r, row, column, xfIndex);
     const QByteArray bits = r.Bytes(8);
     options = r.U16();
     r.U32();  // reserved
@@ -812,9 +658,7 @@ bool Formula::Decode(const QByteArray& data) {
 }
 
 QByteArray Formula::Encode() const {
-    QByteArray out;
-    for (uint16_t field : {row, column, xfIndex})
-        Put16(out, field);
+    QByteArray out = EncodeFields(row, column, xfIndex);
     out.append(reinterpret_cast<const char*>(result.data()), 8);
     Put16(out, options);
     Put32(out, 0);

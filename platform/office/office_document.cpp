@@ -283,7 +283,10 @@ QList<QByteArray> CExcelXlsx::WorksheetParts() const {
     return names;
 }
 
-void CExcelXlsx::ConvertSheetCells() {
+// Edits the string cells of every worksheet whose value indexes a shared string that `wanted` accepts; `edit`
+// changes the cell and answers where the scan goes on.
+template <class Wanted, class Edit>
+void CExcelXlsx::EditSheetStringCells(Wanted wanted, Edit edit) {
     const int count = int(strings_.size());
     for (const QByteArray& name : WorksheetParts()) {
         SelectPart(name);
@@ -291,15 +294,22 @@ void CExcelXlsx::ConvertSheetCells() {
         ForEachStringCell(sheet->data, [&](const StringCell& cell) {
             int index = -1;
             const QByteArray value = sheet->data.mid(cell.valueStart, cell.valueEnd - cell.valueStart);
-            if (!ParseWholeInt(value, index) || index < 0 || index >= count || !strings_[size_t(index)].numeric)
+            if (!ParseWholeInt(value, index) || index < 0 || index >= count || !wanted(strings_[size_t(index)]))
                 return cell.valueEnd + kValueEnd.size();
-            SharedStringEntry& entry = strings_[size_t(index)];
-            Splice(int(cell.valueStart), int(cell.valueEnd - cell.valueStart), entry.text);
-            Erase(int(cell.attribute - 1), int(kStringAttribute.size() + 1));
-            ++entry.useCount;
-            return cell.valueStart - (kStringAttribute.size() + 1) + entry.text.size() + kValueEnd.size();
+            return edit(cell, strings_[size_t(index)]);
         });
     }
+}
+
+void CExcelXlsx::ConvertSheetCells() {
+    EditSheetStringCells([](const SharedStringEntry& entry) { return entry.numeric; },
+                         [&](const StringCell& cell, SharedStringEntry& entry) {
+                             Splice(int(cell.valueStart), int(cell.valueEnd - cell.valueStart), entry.text);
+                             Erase(int(cell.attribute - 1), int(kStringAttribute.size() + 1));
+                             ++entry.useCount;
+                             return cell.valueStart - (kStringAttribute.size() + 1) + entry.text.size() +
+                                    kValueEnd.size();
+                         });
 }
 
 void CExcelXlsx::FixStringCounts() {
@@ -350,20 +360,11 @@ void CExcelXlsx::RemoveConvertedStrings() {
 }
 
 void CExcelXlsx::RenumberSheetCells() {
-    const int count = int(strings_.size());
-    for (const QByteArray& name : WorksheetParts()) {
-        SelectPart(name);
-        ZipLocalEntry* sheet = Selected();
-        ForEachStringCell(sheet->data, [&](const StringCell& cell) {
-            int index = -1;
-            const QByteArray value = sheet->data.mid(cell.valueStart, cell.valueEnd - cell.valueStart);
-            if (!ParseWholeInt(value, index) || index < 0 || index >= count || strings_[size_t(index)].useCount > 0)
-                return cell.valueEnd + kValueEnd.size();
-            const QByteArray& text = strings_[size_t(index)].newIndex;
-            Splice(int(cell.valueStart), int(cell.valueEnd - cell.valueStart), text);
-            return cell.valueStart + text.size() + kValueEnd.size();
-        });
-    }
+    EditSheetStringCells([](const SharedStringEntry& entry) { return entry.useCount <= 0; },
+                         [&](const StringCell& cell, const SharedStringEntry& entry) {
+                             Splice(int(cell.valueStart), int(cell.valueEnd - cell.valueStart), entry.newIndex);
+                             return cell.valueStart + entry.newIndex.size() + kValueEnd.size();
+                         });
 }
 
 }  // namespace jov::report

@@ -84,6 +84,8 @@ protected:
 private:
     void CollectSharedStrings();
     QList<QByteArray> WorksheetParts() const;
+    template <class Wanted, class Edit>
+    void EditSheetStringCells(Wanted wanted, Edit edit);
     void ConvertSheetCells();
     void FixStringCounts();
     void RemoveConvertedStrings();

@@ -2,6 +2,7 @@
 #include "platform/office/zip_file.h"
 
 #include "platform/files/safe_write.h"
+#include "platform/office/little_endian.h"
 
 #include <QFile>
 
@@ -27,26 +28,8 @@ constexpr uint16_t kFlagStrongEncryption = 0x0040;
 // Deflate never shrinks data by more than about 1032 to 1; a size beyond that is damage, not data.
 constexpr uint64_t kMaxInflateRatio = 1032;
 
-uint16_t U16(const QByteArray& b, qsizetype at) {
-    return uint16_t(uint8_t(b[at]) | uint8_t(b[at + 1]) << 8);
-}
-
-uint32_t U32(const QByteArray& b, qsizetype at) {
-    return uint32_t(U16(b, at)) | uint32_t(U16(b, at + 2)) << 16;
-}
-
 bool Fits(qsizetype at, uint64_t count, qsizetype size) {
     return at >= 0 && at <= size && count <= uint64_t(size - at);
-}
-
-void Put16(QByteArray& out, uint16_t v) {
-    out.append(char(v & 0xFF));
-    out.append(char(v >> 8));
-}
-
-void Put32(QByteArray& out, uint32_t v) {
-    Put16(out, uint16_t(v & 0xFFFF));
-    Put16(out, uint16_t(v >> 16));
 }
 
 uint32_t Crc(const QByteArray& data) {
@@ -156,16 +139,9 @@ int CZipFile::ParseLocalEntry(const QByteArray& raw, qsizetype& p) {
     const qsizetype n = raw.size();
     if (!Fits(p, kLocalHeaderSize, n)) return kBadLocalEntry;
     ZipLocalEntry e;
-    e.versionNeeded = U16(raw, p + 4);
-    e.flags = U16(raw, p + 6);
-    e.method = U16(raw, p + 8);
-    e.time = U16(raw, p + 10);
-    e.date = U16(raw, p + 12);
-    e.headerCrc = U32(raw, p + 14);
-    e.headerCompressedSize = U32(raw, p + 18);
-    e.headerUncompressedSize = U32(raw, p + 22);
-    const uint16_t nameLength = U16(raw, p + 26);
-    const uint16_t extraLength = U16(raw, p + 28);
+    uint16_t nameLength = 0, extraLength = 0;
+    ReadFieldsAt(raw, p + 4, e.versionNeeded, e.flags, e.method, e.time, e.date, e.headerCrc, e.headerCompressedSize,
+                 e.headerUncompressedSize, nameLength, extraLength);
     if (!Fits(p + kLocalHeaderSize, uint64_t(nameLength) + extraLength, n)) return kBadLocalEntry;
     e.name = raw.mid(p + kLocalHeaderSize, nameLength);
     e.extra = WellFormedExtra(raw.mid(p + kLocalHeaderSize + nameLength, extraLength));
@@ -204,9 +180,7 @@ int CZipFile::ParseLocalEntry(const QByteArray& raw, qsizetype& p) {
     }
     if (descriptor >= 0) {
         e.hasDescriptor = true;
-        e.crc = U32(raw, descriptor + 4);
-        e.compressedSize = U32(raw, descriptor + 8);
-        e.uncompressedSize = U32(raw, descriptor + 12);
+        ReadFieldsAt(raw, descriptor + 4, e.crc, e.compressedSize, e.uncompressedSize);
     } else {
         if (!Fits(d, c, n)) return kBadLocalEntry;
         e.crc = e.headerCrc;
@@ -224,22 +198,10 @@ int CZipFile::ParseCentralEntry(const QByteArray& raw, qsizetype& p) {
     const qsizetype n = raw.size();
     if (!Fits(p, kCentralHeaderSize, n)) return kBadCentralEntry;
     ZipCentralEntry e;
-    e.versionMadeBy = U16(raw, p + 4);
-    e.versionNeeded = U16(raw, p + 6);
-    e.flags = U16(raw, p + 8);
-    e.method = U16(raw, p + 10);
-    e.time = U16(raw, p + 12);
-    e.date = U16(raw, p + 14);
-    e.crc = U32(raw, p + 16);
-    e.compressedSize = U32(raw, p + 20);
-    e.uncompressedSize = U32(raw, p + 24);
-    const uint16_t nameLength = U16(raw, p + 28);
-    const uint16_t extraLength = U16(raw, p + 30);
-    const uint16_t commentLength = U16(raw, p + 32);
-    e.diskNumberStart = U16(raw, p + 34);
-    e.internalAttributes = U16(raw, p + 36);
-    e.externalAttributes = U32(raw, p + 38);
-    e.localOffset = U32(raw, p + 42);
+    uint16_t nameLength = 0, extraLength = 0, commentLength = 0;
+    ReadFieldsAt(raw, p + 4, e.versionMadeBy, e.versionNeeded, e.flags, e.method, e.time, e.date, e.crc,
+                 e.compressedSize, e.uncompressedSize, nameLength, extraLength, commentLength, e.diskNumberStart,
+                 e.internalAttributes, e.externalAttributes, e.localOffset);
     const qsizetype s = p + kCentralHeaderSize;
     if (!Fits(s, uint64_t(nameLength) + extraLength + commentLength, n)) return kBadCentralEntry;
     e.name = raw.mid(s, nameLength);
@@ -255,12 +217,8 @@ int CZipFile::ParseEndRecord(const QByteArray& raw, qsizetype& p) {
     if (!Fits(p, kEndRecordSize, n)) return kBadEndRecord;
     const uint16_t commentLength = U16(raw, p + 20);
     if (!Fits(p + kEndRecordSize, commentLength, n)) return kBadEndRecord;
-    end_.diskNumber = U16(raw, p + 4);
-    end_.centralDisk = U16(raw, p + 6);
-    end_.entriesOnDisk = U16(raw, p + 8);
-    end_.totalEntries = U16(raw, p + 10);
-    end_.centralSize = U32(raw, p + 12);
-    end_.centralOffset = U32(raw, p + 16);
+    ReadFieldsAt(raw, p + 4, end_.diskNumber, end_.centralDisk, end_.entriesOnDisk, end_.totalEntries, end_.centralSize,
+                 end_.centralOffset);
     end_.comment = raw.mid(p + kEndRecordSize, commentLength);
     // The comment's bytes are scanned like any others.
     p += kEndRecordSize;
@@ -352,26 +310,13 @@ QByteArray CZipFile::Serialize() const {
     std::vector<uint32_t> offsets;
     for (const ZipLocalEntry& e : local_) {
         offsets.push_back(uint32_t(out.size()));
-        Put32(out, ZipLocalEntry::kSignature);
-        Put16(out, e.versionNeeded);
-        Put16(out, e.flags);
-        Put16(out, e.method);
-        Put16(out, e.time);
-        Put16(out, e.date);
-        Put32(out, e.headerCrc);
-        Put32(out, e.headerCompressedSize);
-        Put32(out, e.headerUncompressedSize);
-        Put16(out, uint16_t(e.name.size()));
-        Put16(out, uint16_t(e.extra.size()));
+        PutFields(out, ZipLocalEntry::kSignature, e.versionNeeded, e.flags, e.method, e.time, e.date, e.headerCrc,
+                  e.headerCompressedSize, e.headerUncompressedSize, uint16_t(e.name.size()), uint16_t(e.extra.size()));
         out += e.name;
         out += e.extra;
         out += e.compressed;
-        if (e.hasDescriptor) {
-            Put32(out, ZipLocalEntry::kDescriptorSignature);
-            Put32(out, e.crc);
-            Put32(out, e.compressedSize);
-            Put32(out, e.uncompressedSize);
-        }
+        if (e.hasDescriptor)
+            PutFields(out, ZipLocalEntry::kDescriptorSignature, e.crc, e.compressedSize, e.uncompressedSize);
     }
     const uint32_t centralOffset = uint32_t(out.size());
     uint16_t written = 0;
@@ -385,25 +330,12 @@ QByteArray CZipFile::Serialize() const {
         if (i == qsizetype(local_.size()) || described[size_t(i)]) continue;
         described[size_t(i)] = true;
         const ZipLocalEntry& e = local_[size_t(i)];
-        Put32(out, ZipCentralEntry::kSignature);
-        Put16(out, c.versionMadeBy);
         // The method, flags and name are the part's own, so that a reader that follows the directory reads the
         // data as it was written.
-        Put16(out, c.versionNeeded);
-        Put16(out, e.flags);
-        Put16(out, e.method);
-        Put16(out, c.time);
-        Put16(out, c.date);
-        Put32(out, e.crc);
-        Put32(out, e.compressedSize);
-        Put32(out, e.uncompressedSize);
-        Put16(out, uint16_t(e.name.size()));
-        Put16(out, uint16_t(c.extra.size()));
-        Put16(out, uint16_t(c.comment.size()));
-        Put16(out, c.diskNumberStart);
-        Put16(out, c.internalAttributes);
-        Put32(out, c.externalAttributes);
-        Put32(out, offsets[size_t(i)]);
+        PutFields(out, ZipCentralEntry::kSignature, c.versionMadeBy, c.versionNeeded, e.flags, e.method, c.time, c.date,
+                  e.crc, e.compressedSize, e.uncompressedSize, uint16_t(e.name.size()), uint16_t(c.extra.size()),
+                  uint16_t(c.comment.size()), c.diskNumberStart, c.internalAttributes, c.externalAttributes,
+                  offsets[size_t(i)]);
         out += e.name;
         out += c.extra;
         out += c.comment;
@@ -411,14 +343,8 @@ QByteArray CZipFile::Serialize() const {
     }
     const uint32_t centralSize = uint32_t(out.size()) - centralOffset;
     // The counts are those of the directory written, which a reader may trust over the directory's size.
-    Put32(out, ZipEndRecord::kSignature);
-    Put16(out, end_.diskNumber);
-    Put16(out, end_.centralDisk);
-    Put16(out, written);
-    Put16(out, written);
-    Put32(out, centralSize);
-    Put32(out, centralOffset);
-    Put16(out, uint16_t(end_.comment.size()));
+    PutFields(out, ZipEndRecord::kSignature, end_.diskNumber, end_.centralDisk, written, written, centralSize,
+              centralOffset, uint16_t(end_.comment.size()));
     out += end_.comment;
     return out;
 }

@@ -777,15 +777,7 @@ private:
             Advance();
             stmt->step = ParseExpression();
         }
-        EndOfStatement();
-        exits_.push_back(ExitKind::For);
-        ParseBlock(stmt->body, {"next"});
-        exits_.pop_back();
-        Advance();
-        if (At(Tok::Name) && !IsReservedWord(Cur().text)) {
-            if (Cur().text != name) Fail(1040);
-            Advance();
-        }
+        ParseForBody(stmt->body, name);
         return stmt;
     }
 
@@ -796,16 +788,21 @@ private:
         stmt->element = MakeName(name, shown, line);
         ExpectWord("in", 1046);
         stmt->group = ParseExpression();
+        ParseForBody(stmt->body, name);
+        return stmt;
+    }
+
+    // The body of a For or For Each loop through its Next, after which the loop variable's name may stand again.
+    void ParseForBody(Block& body, const QString& name) {
         EndOfStatement();
         exits_.push_back(ExitKind::For);
-        ParseBlock(stmt->body, {"next"});
+        ParseBlock(body, {"next"});
         exits_.pop_back();
         Advance();
         if (At(Tok::Name) && !IsReservedWord(Cur().text)) {
             if (Cur().text != name) Fail(1040);
             Advance();
         }
-        return stmt;
     }
 
     LoopTest ParseLoopTest() {

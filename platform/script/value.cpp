@@ -119,6 +119,17 @@ QString ErrorDescription(std::int32_t number) {
     return DescribedNumber(number) ? QString() : QStringLiteral("Unknown runtime error");
 }
 
+QString RunFailureText(const ScriptError& error, const QString& function) {
+    if (error.source.isEmpty())
+        return QStringLiteral(
+                   "Ошибка выполнения сценария:\nВозможно, что при вызове неправильно указано название "
+                   "функции.\nВы пытаетесь вызвать функцию- ") +
+               function;
+    return QStringLiteral("Error (%1)\t%2\t Строка %3")
+        .arg(QStringLiteral("%1").arg(error.hresult, 8, 16, QChar(u'0')), error.description,
+             QString::number(error.line));
+}
+
 Value Value::Integer(std::int16_t v) {
     Value r(Type::Integer);
     r.n_.i = v;

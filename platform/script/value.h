@@ -49,6 +49,10 @@ struct ScriptError {
 // The descriptions that the language gives its errors.
 QString ErrorDescription(std::int32_t number);
 
+// What the user is told of a script whose call of `function` failed: an error without a source is the engine's
+// answer to a function name that the code lacks.
+QString RunFailureText(const ScriptError& error, const QString& function);
+
 // An object reached by name: components through their dispatch tables, the Err object, the engine's own.
 class Object : public std::enable_shared_from_this<Object> {
 public:

@@ -3,6 +3,7 @@
 // off, and sends the four arrays of each result (current spectrum, frequency series, maximum and mean spectra) from
 // host buffers of its own, so that linked peers can read them after the call.
 #include "components/analysis/common/analysis_control.h"
+#include "components/analysis/common/setting_texts.h"
 #include "components/channels/common/float_buffer.h"
 #include "platform/files/numbers.h"
 #include "platform/files/paths.h"
@@ -15,6 +16,8 @@ namespace an = jov::analysis;
 namespace ch = jov::channels;
 
 namespace {
+
+using an::CodeOf;
 
 // The service's settings events; each carries the window, the instance index and the value.
 enum Event : tv::DispId {
@@ -60,16 +63,6 @@ constexpr std::array<float, 25> kResolutions = {50,    62.5,  100,   125,   200,
                                                 1000,  1250,  2000,  2500,  4000,  5000,   6250,  10000, 12500,
                                                 20000, 25000, 40000, 50000, 62500, 100000, 125000};
 
-// The position of the text among the first `known` entries, or `fallback`.
-template <std::size_t N>
-std::int32_t CodeOf(const std::array<QString, N>& texts, const QString& text, std::size_t known,
-                    std::int32_t fallback) {
-    for (std::size_t i = 0; i < known && i < N; ++i)
-        if (texts[i] == text) return static_cast<std::int32_t>(i);
-    return fallback;
-}
-
-// The leading number of a text, 0 when it has none.
 // The number the text begins with, in the C locale whatever the user's is; 0 when it begins with none.
 double LeadingNumber(const QString& text) {
     const std::optional<tv::ScannedNumber> number = tv::ScanNumber(text);

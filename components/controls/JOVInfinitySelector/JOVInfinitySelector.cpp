@@ -1,7 +1,6 @@
 // Endless selector: a round dial whose cursor the operator drags around the centre without end stops; each movement
 // changes a value by a fixed amount per full turn (clockwise up), optionally in fixed steps, and sends it.
-#include "base/component.h"
-#include "components/controls/common/selector_face.h"
+#include "components/controls/common/dial_control.h"
 #include "components/indicators/common/look.h"
 #include "platform/files/numbers.h"
 
@@ -15,25 +14,10 @@ using namespace jov::controls;
 using jov::indicators::ArgbFromColorRef;
 
 constexpr float kTopAngle = -1.57f;
-constexpr std::int32_t kDark = 0, kLight = 0xFFFFFF;
-
-// The mouse's angle about the centre c, clockwise from the x axis, by the quadrant it lies in.
-float MouseAngle(double x, double y, double c) {
-    double e;
-    if (y < c && x > c)
-        e = 1.57 - std::atan((x - c) / (c - y));
-    else if (y < c)
-        e = 3.14 - std::atan((c - y) / (c - x));
-    else if (x > c)
-        e = -std::atan((y - c) / (x - c));
-    else
-        e = 4.71 - std::atan((c - x) / (y - c));
-    return static_cast<float>(-e);
-}
 
 }  // namespace
 
-class CJOVInfinitySelectorCtrl final : public CJovBasicOle {
+class CJOVInfinitySelectorCtrl final : public CDialCtrl {
 public:
     static void Describe(tv::Members<CJOVInfinitySelectorCtrl>& m) {
         using C = CJOVInfinitySelectorCtrl;
@@ -56,14 +40,9 @@ public:
                    &C::SetValueInStep);
     }
 
-    std::int32_t GetDialColor() const { return dialColor_; }
-    void SetDialColor(std::int32_t v) {
-        if (v != dialColor_) {
-            dialColor_ = v;
-            Invalidate();
-        }
-        SetModifiedFlag();
-    }
+    CJOVInfinitySelectorCtrl()
+        : CDialCtrl({.valueOnLap = 10.0f, .step = 0.5f, .stepMode = false, .tickStyle = kNoTicks}) {}
+
     QString GetSelectorForm() const {
         if (form_ == kCircleDial) return QStringLiteral("Окружность");
         if (form_ == kSphereDial) return QStringLiteral("Сфера");
@@ -75,62 +54,11 @@ public:
         if (v == u"Сфера") form_ = kSphereDial;
         Repaint();
     }
-    QString GetCursorForm() const {
-        return cursorForm_ == kCircleCursor ? QStringLiteral("Окружность") : QStringLiteral("Треугольник");
-    }
-    void SetCursorForm(QString v) {
-        if (v == u"Треугольник") cursorForm_ = kTriangleCursor;
-        if (v == u"Окружность") cursorForm_ = kCircleCursor;
-        Repaint();
-    }
-    // The cursor's and the ticks' colours show at the next repaint.
-    std::int32_t GetCursorColor() const { return cursorColor_; }
-    void SetCursorColor(std::int32_t v) {
-        cursorColor_ = v;
-        SetModifiedFlag();
-    }
-    QString GetCursorStyle() const {
-        return cursorStyle_ == kGradientCursor ? QStringLiteral("Градиент") : QStringLiteral("С заливкой");
-    }
-    void SetCursorStyle(QString v) {
-        if (v == u"С заливкой") cursorStyle_ = kFilledCursor;
-        if (v == u"Градиент") cursorStyle_ = kGradientCursor;
-        Repaint();
-    }
     // "Нет" follows the page's colour: the halo then fades into the page.
     QString GetShade() const {
-        if (shade_ == kDark) return QStringLiteral("Темная");
-        if (shade_ == kLight) return QStringLiteral("Светлая");
+        if (shade_ == kDarkShade) return QStringLiteral("Темная");
+        if (shade_ == kLightShade) return QStringLiteral("Светлая");
         return QStringLiteral("Нет");
-    }
-    void SetShade(QString v) {
-        if (v == u"Нет") shade_ = static_cast<std::int32_t>(BaseBackColor());
-        if (v == u"Темная") shade_ = kDark;
-        if (v == u"Светлая") shade_ = kLight;
-        Repaint();
-    }
-    tv::VBool GetLinearVisible() const { return ticksVisible_; }
-    void SetLinearVisible(tv::VBool v) {
-        ticksVisible_ = v;
-        Repaint();
-    }
-    QString GetLinearStyle() const {
-        return tickStyle_ == kEvenTicks ? QStringLiteral("Одной длины") : QStringLiteral("Разной длины");
-    }
-    void SetLinearStyle(QString v) {
-        if (v == u"Одной длины") tickStyle_ = kEvenTicks;
-        if (v == u"Разной длины") tickStyle_ = kGradedTicks;
-        Repaint();
-    }
-    std::int32_t GetLinearColor() const { return tickColor_; }
-    void SetLinearColor(std::int32_t v) {
-        tickColor_ = v;
-        SetModifiedFlag();
-    }
-    float GetValueOnLap() const { return valueOnLap_; }
-    void SetValueOnLap(float v) {
-        if (tv::BeyondTolerance(valueOnLap_, v)) valueOnLap_ = v;
-        SetModifiedFlag();
     }
     // Neither sends nor repaints: the dial shows no value.
     float GetCurrentValue() const { return value_; }
@@ -138,25 +66,12 @@ public:
         if (tv::BeyondTolerance(value_, v)) value_ = v;
         SetModifiedFlag();
     }
-    tv::VBool GetStepMove() const { return stepMode_; }
-    void SetStepMove(tv::VBool v) {
-        if (v != stepMode_) {
-            stepMode_ = v;
-            accumulator_ = value_;
-        }
-        SetModifiedFlag();
-    }
-    float GetValueInStep() const { return step_; }
-    void SetValueInStep(float v) {
-        if (tv::BeyondTolerance(step_, v)) step_ = std::min(v, valueOnLap_ * 0.125f);
-        SetModifiedFlag();
-    }
 
     bool HasAppearance() const override { return IsOperatorInstance(); }
 
     void OnDraw(QPainter& painter, const tv::Rect& bounds) override {
         if (!IsOperatorInstance()) return;
-        const bool followsPage = shade_ != kDark && shade_ != kLight;
+        const bool followsPage = shade_ != kDarkShade && shade_ != kLightShade;
         face_.Paint(painter, bounds,
                     {.background = ArgbFromColorRef(BaseBackColor()),
                      .dial = ArgbFromColorRef(static_cast<std::uint32_t>(dialColor_)),
@@ -240,27 +155,9 @@ private:
         Invalidate();
     }
 
-    void Repaint() {
-        Invalidate();
-        SetModifiedFlag();
-    }
-
-    std::int32_t dialColor_ = 0x373737;
     int form_ = kCircleDial;
-    int cursorForm_ = kCircleCursor;
-    int cursorStyle_ = kGradientCursor;
     bool dragging_ = false;
-    float valueOnLap_ = 10.0f;
-    float step_ = 0.5f;
-    float value_ = 0;
-    float accumulator_ = 0;
-    std::int32_t cursorColor_ = 0xFF5E00;
-    tv::VBool ticksVisible_{true};
     float angle_ = kTopAngle;
-    std::int32_t shade_ = kDark;
-    int tickStyle_ = kNoTicks;
-    std::int32_t tickColor_ = 0xA4A0A0;
-    tv::VBool stepMode_{false};
     SelectorFace face_;
 };
 

@@ -125,6 +125,26 @@ void PaintCursor(QPainter& p, const SelectorGeometry& g, const SelectorLook& loo
 
 }  // namespace
 
+float MouseAngle(double x, double y, double c, int* quadrant) {
+    double e;
+    int q;
+    if (y < c && x > c) {
+        q = 2;
+        e = 1.57 - std::atan((x - c) / (c - y));
+    } else if (y < c) {
+        q = 1;
+        e = 3.14 - std::atan((c - y) / (c - x));
+    } else if (x > c) {
+        q = 4;
+        e = -std::atan((y - c) / (x - c));
+    } else {
+        q = 3;
+        e = 4.71 - std::atan((c - x) / (y - c));
+    }
+    if (quadrant != nullptr) *quadrant = q;
+    return static_cast<float>(-e);
+}
+
 std::array<QRgb, 3> ShadesOf(QRgb dial) {
     std::array<QRgb, 3> shades{};
     for (int k = 0; k < 3; ++k) {

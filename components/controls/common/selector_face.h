@@ -42,6 +42,10 @@ struct SelectorGeometry {
 SelectorGeometry GeometryOf(int width, int height, int cursorForm, int cursorStyle, float angle,
                             const SelectorShape& shape = {});
 
+// The angle of the point (x, y) about the dial's centre (c, c), in radians clockwise from the x axis, worked out in
+// the quadrant the point lies in; `quadrant` (1 top left, 2 top right, 3 bottom left, 4 bottom right) tells which.
+float MouseAngle(double x, double y, double c, int* quadrant = nullptr);
+
 struct SelectorLook {
     QRgb background = 0;  // the page's colour
     QRgb dial = 0;

@@ -82,18 +82,8 @@ private:
 
     void OnCreate() override {
         SetNumberedCaption(QStringLiteral("Синхронизатор"));
-        AddPin(Input(kChannel, PinType::IN_POLYSIGNAL, "Канал", "Имя канала")
-                   .At(0, 0.2f)
-                   .Kind(kind::kInteger)
-                   .Flags(false, false));
-        AddPin(Input(kCentre, PinType::IN_SIGNAL, "Ц.полосы", "Центральное значение полосы")
-                   .At(0, 0.4f)
-                   .Kind(kind::kFloat)
-                   .Flags(false, false));
-        AddPin(Input(kWidth, PinType::IN_SIGNAL, "Ш.полосы", "Ширина полосы")
-                   .At(0, 0.6f)
-                   .Kind(kind::kFloat)
-                   .Flags(false, false));
+        for (const jov::PinSpec& pin : jov::network::BandInputs(kChannel, kCentre, kWidth))
+            AddPin(pin);
         AddPin(
             Input(kSwitch, PinType::IN_BOOL, "Вкл/выкл", "Включение синхронизатора").At(0, 0.8f).Kind(kind::kInteger));
         AddPin(Output(kSynchro, PinType::OUT_BOOL, "Синхро", "Импульс синхронизации")

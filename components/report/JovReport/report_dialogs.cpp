@@ -17,6 +17,17 @@ namespace jov::report {
 
 namespace {
 
+// The row under a dialog's content: its default button "OK" at the right, which accepts the dialog.
+void AddOkRow(QDialog& dialog, QVBoxLayout& layout) {
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    auto* ok = new QPushButton(QStringLiteral("OK"), &dialog);
+    ok->setDefault(true);
+    QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+    row->addWidget(ok);
+    layout.addLayout(row);
+}
+
 ExistingReport RunExistingReportDialog(const QString& path) {
     QDialog dialog(QApplication::activeWindow());
     dialog.setWindowTitle(QStringLiteral("Создание файла отчета"));
@@ -35,13 +46,7 @@ ExistingReport RunExistingReportDialog(const QString& path) {
         group->addButton(radio, i);
         layout->addWidget(radio);
     }
-    auto* row = new QHBoxLayout;
-    row->addStretch(1);
-    auto* ok = new QPushButton(QStringLiteral("OK"), &dialog);
-    ok->setDefault(true);
-    QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
-    row->addWidget(ok);
-    layout->addLayout(row);
+    AddOkRow(dialog, *layout);
     if (dialog.exec() != QDialog::Accepted) return ExistingReport::Keep;
     return static_cast<ExistingReport>(group->checkedId());
 }
@@ -69,13 +74,7 @@ void RunCurrentValuesDialog(const std::vector<NamedValue>& values) {
         }
     }
     layout->addWidget(view, 1);
-    auto* row = new QHBoxLayout;
-    row->addStretch(1);
-    auto* ok = new QPushButton(QStringLiteral("OK"), &dialog);
-    ok->setDefault(true);
-    QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
-    row->addWidget(ok);
-    layout->addLayout(row);
+    AddOkRow(dialog, *layout);
     dialog.exec();
 }
 

@@ -109,15 +109,7 @@ bool ReportScripts::Run(const QString& code, const QString& function, std::vecto
     }
     if (!state->alive) return false;
     // The texts of the program's script runner, so that a failed paste reads as any failed script does.
-    const QString message =
-        error.source.isEmpty()
-            ? QStringLiteral(
-                  "Ошибка выполнения сценария:\nВозможно, что при вызове неправильно указано название "
-                  "функции.\nВы пытаетесь вызвать функцию- ") +
-                  function
-            : QStringLiteral("Error (%1)\t%2\t Строка %3")
-                  .arg(QStringLiteral("%1").arg(error.hresult, 8, 16, QChar(u'0')), error.description,
-                       QString::number(error.line));
+    const QString message = tv::script::RunFailureText(error, function);
     tv::Questions::Current().Message(owner, message, QStringLiteral("Jov.Assistant"), tv::Buttons::Ok, tv::Icon::None);
     return false;
 }

@@ -46,25 +46,23 @@ constexpr std::array<sensors::ConfigField, 14> kFields{{
     {0, 20, FieldKind::Number},
 }};
 
-sensors::FieldValue Number(float v) {
-    return {std::bit_cast<std::uint32_t>(v), {}};
-}
+using sensors::NumberValue;
 
 const std::array<sensors::FieldValue, 14> kDefaults{{
     {},
     {},
-    Number(16),
-    Number(2),
-    Number(0),
+    NumberValue(16),
+    NumberValue(2),
+    NumberValue(0),
     {},
-    Number(0.1f),
+    NumberValue(0.1f),
     {0, QStringLiteral("мВ/В")},
     {},
-    Number(1),
-    Number(0),
+    NumberValue(1),
+    NumberValue(0),
     {},
     {},
-    Number(1),
+    NumberValue(1),
 }};
 
 const sensors::CSensorFrame::Model kGauge{

@@ -20,10 +20,8 @@ constexpr std::array<sensors::ConfigField, 4> kFields{{
     {kCalibration, 16, FieldKind::Number},
 }};
 
-sensors::FieldValue Number(float v) {
-    return {std::bit_cast<std::uint32_t>(v), {}};
-}
-const std::array<sensors::FieldValue, 4> kDefaults{{{3, {}}, Number(10), Number(1), Number(0)}};
+using sensors::NumberValue;
+const std::array<sensors::FieldValue, 4> kDefaults{{{3, {}}, NumberValue(10), NumberValue(1), NumberValue(0)}};
 
 const sensors::CSensorFrame::Model kThermometer{
     .caption = "Интеллектуальный терморезистор",

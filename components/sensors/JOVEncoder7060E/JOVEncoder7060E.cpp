@@ -2,9 +2,8 @@
 // continuously or in steps, and a channel of a real encoder bound on pin 1 moves it by the same differences as its
 // readings; while the project runs the value goes out on pin 2 whenever it changed. The knob is the endless
 // selector's dial, drawn over the component's own background, with a lamp that tells whether a channel is bound.
-#include "base/component.h"
 #include "components/channels/common/server_client.h"
-#include "components/controls/common/selector_face.h"
+#include "components/controls/common/dial_control.h"
 #include "components/indicators/common/look.h"
 #include "platform/files/numbers.h"
 
@@ -19,7 +18,7 @@ using namespace jov::controls;
 using jov::indicators::ArgbFromColorRef;
 
 constexpr float kTopAngle = -1.57f;
-constexpr std::int32_t kSphere = 3, kCylinder = 4, kDark = 0, kLight = 0xFFFFFF;
+constexpr std::int32_t kSphere = 3, kCylinder = 4;
 constexpr std::uint32_t kBoundLamp = 0xFF02C03C, kFreeLamp = 0xFFC41E3A;
 // The encoder's dial keeps its margin of 20 at every size, and its filled triangle is narrower than the gradient one.
 constexpr SelectorShape kEncoderShape{
@@ -27,7 +26,7 @@ constexpr SelectorShape kEncoderShape{
 
 }  // namespace
 
-class CJOVEncoder7060ECtrl final : public CJovBasicOle {
+class CJOVEncoder7060ECtrl final : public CDialCtrl {
 public:
     static void Describe(tv::Members<CJOVEncoder7060ECtrl>& m) {
         using C = CJOVEncoder7060ECtrl;
@@ -52,92 +51,29 @@ public:
         m.Property(16, "MinOutputValue", "Нижняя граница значения", &C::GetMin, &C::SetMin);
     }
 
-    CJOVEncoder7060ECtrl() { EnableConnectToServer(); }
+    CJOVEncoder7060ECtrl()
+        : CDialCtrl({.valueOnLap = 1.0f, .step = 0.05f, .stepMode = true, .tickStyle = kGradedTicks}) {
+        EnableConnectToServer();
+    }
 
     std::int32_t GetBackColor() const { return backColor_; }
     void SetBackColor(std::int32_t v) { Redraw(backColor_, v); }
-    std::int32_t GetDialColor() const { return dialColor_; }
-    void SetDialColor(std::int32_t v) { Redraw(dialColor_, v); }
     QString GetSelectorForm() const { return form_ == kSphere ? QStringLiteral("Сфера") : QStringLiteral("Цилиндр"); }
     void SetSelectorForm(QString v) {
         if (v == u"Сфера") form_ = kSphere;
         if (v == u"Цилиндр") form_ = kCylinder;
         Repaint();
     }
-    QString GetCursorForm() const {
-        return cursorForm_ == kCircleCursor ? QStringLiteral("Окружность") : QStringLiteral("Треугольник");
-    }
-    void SetCursorForm(QString v) {
-        if (v == u"Окружность") cursorForm_ = kCircleCursor;
-        if (v == u"Треугольник") cursorForm_ = kTriangleCursor;
-        Repaint();
-    }
-    // The mark's and the ticks' colours show at the next repaint.
-    std::int32_t GetCursorColor() const { return cursorColor_; }
-    void SetCursorColor(std::int32_t v) {
-        cursorColor_ = v;
-        SetModifiedFlag();
-    }
-    QString GetCursorStyle() const {
-        return cursorStyle_ == kGradientCursor ? QStringLiteral("Градиент") : QStringLiteral("С заливкой");
-    }
-    void SetCursorStyle(QString v) {
-        if (v == u"Градиент") cursorStyle_ = kGradientCursor;
-        if (v == u"С заливкой") cursorStyle_ = kFilledCursor;
-        Repaint();
-    }
     // "Нет" takes the page's colour as it is now.
     QString GetShade() const {
         if (shade_ == static_cast<std::int32_t>(BaseBackColor())) return QStringLiteral("Нет");
-        if (shade_ == kDark) return QStringLiteral("Темная");
-        if (shade_ == kLight) return QStringLiteral("Светлая");
+        if (shade_ == kDarkShade) return QStringLiteral("Темная");
+        if (shade_ == kLightShade) return QStringLiteral("Светлая");
         return {};
-    }
-    void SetShade(QString v) {
-        if (v == u"Нет") shade_ = static_cast<std::int32_t>(BaseBackColor());
-        if (v == u"Темная") shade_ = kDark;
-        if (v == u"Светлая") shade_ = kLight;
-        Repaint();
-    }
-    tv::VBool GetLinearVisible() const { return ticksVisible_; }
-    void SetLinearVisible(tv::VBool v) {
-        ticksVisible_ = v;
-        Repaint();
-    }
-    QString GetLinearStyle() const {
-        return tickStyle_ == kEvenTicks ? QStringLiteral("Одной длины") : QStringLiteral("Разной длины");
-    }
-    void SetLinearStyle(QString v) {
-        if (v == u"Одной длины") tickStyle_ = kEvenTicks;
-        if (v == u"Разной длины") tickStyle_ = kGradedTicks;
-        Repaint();
-    }
-    std::int32_t GetLinearColor() const { return tickColor_; }
-    void SetLinearColor(std::int32_t v) {
-        tickColor_ = v;
-        SetModifiedFlag();
-    }
-    float GetValueOnLap() const { return valueOnLap_; }
-    void SetValueOnLap(float v) {
-        if (tv::BeyondTolerance(valueOnLap_, v)) valueOnLap_ = v;
-        SetModifiedFlag();
     }
     float GetCurrentValue() const { return value_; }
     void SetCurrentValue(float v) {
         value_ = std::clamp(v, min_, std::max(min_, max_));
-        SetModifiedFlag();
-    }
-    tv::VBool GetStepMove() const { return stepMode_; }
-    void SetStepMove(tv::VBool v) {
-        if (v != stepMode_) {
-            stepMode_ = v;
-            accumulator_ = value_;
-        }
-        SetModifiedFlag();
-    }
-    float GetValueInStep() const { return step_; }
-    void SetValueInStep(float v) {
-        if (tv::BeyondTolerance(step_, v)) step_ = std::min(v, valueOnLap_ * 0.125f);
         SetModifiedFlag();
     }
     float GetMax() const { return max_; }
@@ -209,10 +145,6 @@ private:
         }
         SetModifiedFlag();
     }
-    void Repaint() {
-        Invalidate();
-        SetModifiedFlag();
-    }
 
     void OnCreate() override {
         SetNumberedCaption(QStringLiteral("Энкодер"));
@@ -246,31 +178,13 @@ private:
         return GeometryOf(width_, height_, cursorForm_, cursorStyle_, angle_, kEncoderShape);
     }
 
-    static float MouseAngle(double x, double y, double c, int& quadrant) {
-        double e;
-        if (y < c && x > c) {
-            quadrant = 2;
-            e = 1.57 - std::atan((x - c) / (c - y));
-        } else if (y < c) {
-            quadrant = 1;
-            e = 3.14 - std::atan((c - y) / (c - x));
-        } else if (x > c) {
-            quadrant = 4;
-            e = -std::atan((y - c) / (x - c));
-        } else {
-            quadrant = 3;
-            e = 4.71 - std::atan((c - x) / (y - c));
-        }
-        return static_cast<float>(-e);
-    }
-
     // One mouse movement: the pointer follows the mouse, and the value the turn.
     void Turn(int x, int y) {
         const double c = Geometry().Center();
         if (tv::WithinTolerance<double>(x, c) && tv::WithinTolerance<double>(y, c)) return;
         const float previous = angle_;
         const int previousQuadrant = quadrant_;
-        angle_ = MouseAngle(x, y, c, quadrant_);
+        angle_ = MouseAngle(x, y, c, &quadrant_);
         double f;
         if (quadrant_ == 3 && previousQuadrant == 4)
             f = (previous - 1.57 + 4.71 + angle_) / -6.28;
@@ -360,12 +274,10 @@ private:
         CJovBasicOle::OnTimer(id);
     }
 
-    std::int32_t backColor_ = 0xFFFFFF, dialColor_ = 0x373737, cursorColor_ = 0xFF5E00, tickColor_ = 0xA4A0A0;
-    std::int32_t shade_ = kDark;
-    int form_ = kSphere, cursorForm_ = kCircleCursor, cursorStyle_ = kGradientCursor, tickStyle_ = kGradedTicks;
-    tv::VBool ticksVisible_{true}, stepMode_{true};
-    float valueOnLap_ = 1.0f, value_ = 0, step_ = 0.05f, max_ = 10.0f, min_ = -10.0f;
-    float angle_ = kTopAngle, accumulator_ = 0, lastSent_ = 0;
+    std::int32_t backColor_ = 0xFFFFFF;
+    int form_ = kSphere;
+    float max_ = 10.0f, min_ = -10.0f;
+    float angle_ = kTopAngle, lastSent_ = 0;
     std::optional<float> previousReading_;  // none until a good reading
     int quadrant_ = 1;
     bool dragging_ = false;

@@ -1,16 +1,9 @@
 // Charge amplifier JOV440: its gain and filter, read from the module's settings structure through the description
-// exchange and written back when a pin or a property changes them. One worker reads the module every 500 ms when it
-// appears or changes its place in the exchange order, and applies changes every 200 ms; a whole read or write is
-// one step, so the two never use the lists at once.
-#include "base/component.h"
-#include "components/sensors/common/description.h"
-#include "components/sensors/common/serial_text.h"
-#include "platform/window/worker.h"
+// exchange and written back when a pin or a property changes them.
+#include "components/sensors/common/described_module.h"
 
 #include <array>
-#include <atomic>
 #include <cmath>
-#include <mutex>
 #include <optional>
 
 namespace sensors = jov::sensors;
@@ -42,29 +35,20 @@ float ValueOf(const std::array<Step, 3>& steps, std::int32_t code) {
 
 }  // namespace
 
-class CJOV_440Ctrl final : public CJovBasicOle {
+class CJOV_440Ctrl final : public sensors::CDescribedModuleCtrl {
 public:
     static void Describe(tv::Members<CJOV_440Ctrl>& m) {
         using C = CJOV_440Ctrl;
         m.Method(-552, "AboutBox", "О компоненте", &CJovBasicOle::AboutBox);
-        m.Property(1, "SerialNumber", "Серийный номер модуля (шестнадцатеричный)", &C::GetSerialNumber,
-                   &C::SetSerialNumber);
+        m.Property(1, "SerialNumber", "Серийный номер модуля (шестнадцатеричный)", &C::GetSerialText,
+                   &C::SetSerialText);
         m.Property(2, "Amplification", "Коэффициент усиления (x1, x10, x100)", &C::GetAmplification,
                    &C::SetAmplification);
         m.Property(3, "FiltrFrequency", "Частота фильтра (0,1 Гц, 1 Гц, 10 Гц)", &C::GetFilter, &C::SetFilter);
     }
 
-    QString GetSerialNumber() const {
-        std::lock_guard lock(mutex_);
-        return serialText_;
-    }
-    void SetSerialNumber(QString text) {
-        {
-            std::lock_guard lock(mutex_);
-            serialText_ = std::move(text);
-        }
-        SetModifiedFlag();
-    }
+    CJOV_440Ctrl() : CDescribedModuleCtrl(kAmplifierType) {}
+
     QString GetAmplification() const { return TextOf(kGains, gain_); }
     void SetAmplification(QString text) { Choose(kGains, gain_, text); }
     QString GetFilter() const { return TextOf(kFilters, filter_); }
@@ -72,8 +56,6 @@ public:
 
 private:
     enum Pin { kGainIn = 1, kFilterIn };
-    static constexpr auto kPassMs = std::chrono::milliseconds(100);
-    static constexpr int kReadEvery = 5, kApplyEvery = 2;
 
     static QString TextOf(const std::array<Step, 3>& steps, float v) {
         const auto code = CodeOf(steps, v);
@@ -95,12 +77,6 @@ private:
         worker_.Start([this](std::stop_token stop) { Run(stop); });
     }
 
-    void DoPropExchange(tv::PropExchange& px) override {
-        ExchangeBaseProperties(px, 0x10000);
-        ClearExchangeBaseFlag();
-        SetModifiedFlag();
-    }
-
     void OnClose() override {
         worker_.Stop();
         CJovBasicOle::OnClose();
@@ -112,56 +88,22 @@ private:
         CJovBasicOle::RefreshData(in);
     }
 
-    // The module's place in the exchange order: board by board in increasing low serial word, by node index within
-    // a board, devices at node index 0 left out. -1 when no amplifier has the serial (0 takes the first one).
-    std::int32_t FindModuleOrdinal() {
-        const std::int32_t k =
-            sensors::FindTypedEntry(view_, kAmplifierType, sensors::ParseSerialText(GetSerialNumber()));
-        if (k < 0) return -1;
-        board_ = sensors::ReadDeviceEntry(view_, static_cast<std::size_t>(k)).board;
-        return sensors::TableOrdinal(view_, static_cast<std::size_t>(k));
-    }
-
     // The settings structure's codes become the applied copies, and the gain and the filter where no change of the
     // user waits to go out (one set while a write was under way stays).
-    void Decode() {
+    void Show() override {
         const sensors::StructureRecord* s = description_.Find(kSettings);
         if (s == nullptr) return;
         Follow(gain_, appliedGain_, ValueOf(kGains, s->Get<std::int32_t>(0)));
         Follow(filter_, appliedFilter_, ValueOf(kFilters, s->Get<std::int32_t>(4)));
     }
-    static void Follow(std::atomic<float>& requested, float& applied, float module) {
-        float expected = applied;
-        requested.compare_exchange_strong(expected, module);
-        applied = module;
-    }
-
-    void ReadStep(std::stop_token stop) {
-        const std::int32_t o = FindModuleOrdinal();
-        if (o < 0) {
-            described_ = false;
-        } else if (o != previous_ || !described_) {
-            sensors::DeviceDescription answer;
-            const sensors::ExchangeResult result = sensors::ReadDevice(
-                view_, [this] { return FindModuleOrdinal(); }, stop, answer);
-            // An unanswered read keeps the settings; the next cycle reads again.
-            if (result == sensors::ExchangeResult::Answered && !answer.first.empty() && !answer.second.empty()) {
-                description_ = std::move(answer);
-                Decode();
-                described_ = true;
-            }
-        }
-        previous_ = o;
-    }
-
-    void ApplyStep(std::stop_token stop) {
+    void ApplyStep(std::stop_token stop) override {
         if (!described_) return;
         const float gain = gain_, filter = filter_;
         if (!sensors::BeyondNetworkTolerance(appliedGain_, gain) &&
             !sensors::BeyondNetworkTolerance(appliedFilter_, filter))
             return;
         sensors::StructureRecord* s = description_.Find(kSettings);
-        const std::int32_t o = FindModuleOrdinal();
+        const std::int32_t o = FindModule();
         if (s == nullptr || o < 0) {
             described_ = false;  // the module has gone: read it again when it is back
             return;
@@ -179,28 +121,12 @@ private:
         appliedGain_ = gain;
         appliedFilter_ = filter;
         description_ = std::move(answer);
-        Decode();
+        Show();
     }
 
-    void Run(std::stop_token stop) {
-        for (int pass = 0;; ++pass) {
-            if (view_.Ensure()) {
-                if (pass % kReadEvery == 0) ReadStep(stop);
-                if (pass % kApplyEvery == 0) ApplyStep(stop);
-            }
-            if (!tv::Worker::Wait(stop, kPassMs)) return;
-        }
-    }
-
-    mutable std::mutex mutex_;  // the serial text
-    QString serialText_ = QStringLiteral("0x0000000000000000");
     std::atomic<float> gain_ = 1.0f, filter_ = 0.1f;
     // The worker's own.
     float appliedGain_ = 1.0f, appliedFilter_ = 0.1f;
-    sensors::DeviceDescription description_;
-    bool described_ = false;
-    std::int32_t previous_ = -1, board_ = -1;
-    sensors::AreaView view_{sensors::kDeviceAreaName};
     tv::Worker worker_;
 };
 

@@ -19,6 +19,9 @@ public:
         std::array<std::int32_t, 2> types;      // accepted device type codes (repeat one for a single code)
         std::array<std::int32_t, 2> addresses;  // the parameter address for each
         std::vector<std::uint32_t> defaults;    // the data words, in the order they are sent
+        // Whether the block sent on appearance also settles the changes made before it; otherwise they go out once
+        // more on the next tick.
+        bool appearanceSettles = false;
     };
 
     explicit CModuleCommandCtrl(Module module) : module_(std::move(module)), words_(module_.defaults) {
@@ -99,7 +102,10 @@ private:
             address_ = type == module_.types[0]   ? module_.addresses[0]
                        : type == module_.types[1] ? module_.addresses[1]
                                                   : -1;
-            if (PostCommand(view_, entry, address_, words_)) found_ = true;
+            if (PostCommand(view_, entry, address_, words_)) {
+                found_ = true;
+                if (module_.appearanceSettles) changed_ = false;
+            }
             return;
         }
         if (changed_ && PostCommand(view_, entry, address_, words_)) {

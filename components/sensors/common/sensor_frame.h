@@ -14,6 +14,7 @@
 #include "suite/clients/ostrel.h"
 
 #include <atomic>
+#include <bit>
 #include <mutex>
 #include <span>
 #include <vector>
@@ -37,6 +38,10 @@ struct FieldValue {
     QString text;
     bool operator==(const FieldValue&) const = default;
 };
+// A number field's value: the float's bits.
+inline FieldValue NumberValue(float v) {
+    return {std::bit_cast<std::uint32_t>(v), {}};
+}
 
 class CSensorFrame : public CJovBasicOle {
 public:
@@ -71,7 +76,7 @@ protected:
     std::int32_t RequestedCode(std::size_t field) const { return static_cast<std::int32_t>(Requested(field).bits); }
     float RequestedNumber(std::size_t field) const { return std::bit_cast<float>(Requested(field).bits); }
     void SetCode(std::size_t field, std::int32_t code) { SetRequested(field, {static_cast<std::uint32_t>(code), {}}); }
-    void SetNumber(std::size_t field, float v) { SetRequested(field, {std::bit_cast<std::uint32_t>(v), {}}); }
+    void SetNumber(std::size_t field, float v) { SetRequested(field, NumberValue(v)); }
 
     void OnCreate() override;
     void DoPropExchange(tv::PropExchange& px) override;

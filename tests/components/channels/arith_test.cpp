@@ -161,13 +161,7 @@ TEST_F(ArithTest, SettingsSurviveSaveAndLoadAndAChannelBeyondTheListBecomesTheFi
     // A list without its last channel: the stored first channel equals the list's size.
     const std::int32_t size = server_.GetChannelCount() - 1;
     ASSERT_EQ(PositionOf(QStringLiteral("Второй")), size);
-    loaded.Call(u"removeAllChannels");
-    for (std::int32_t i = 0; i < size; ++i) {
-        std::int32_t id = 0;
-        server_.GetChannelId(i, id);
-        loaded.Call(u"fillChannels", {id, server_.GetChannelName(i), server_.GetChannelUnit(i),
-                                      server_.GetChannelFrequency(i), 0.1f, server_.GetChannelType(i)});
-    }
+    PushChannels(loaded, size);
     rig_.Run(true);
     Settle(600);
     ASSERT_NE(loaded.Last(kResultPin), nullptr);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "tests/support/rig.h"
+#include "tests/support/server_channels.h"
 
 #include "suite/clients/ostrel.h"
 #include "suite/server/server.h"
@@ -48,15 +49,10 @@ protected:
 
     rig::Instance& Make(const char* progId) { return rig_.Make(QString::fromUtf8(progId)); }
 
-    // The server's channels in its order, as the host pushes them.
-    void PushChannels(rig::Instance& c) {
+    // The server's channels in its order (the first `count` of them, when not negative), as the host pushes them.
+    void PushChannels(rig::Instance& c, std::int32_t count = -1) {
         c.Call(u"removeAllChannels");
-        for (std::int32_t i = 0; i < server_.GetChannelCount(); ++i) {
-            std::int32_t id = 0;
-            server_.GetChannelId(i, id);
-            c.Call(u"fillChannels", {id, server_.GetChannelName(i), server_.GetChannelUnit(i),
-                                     server_.GetChannelFrequency(i), 0.1f, server_.GetChannelType(i)});
-        }
+        rig::PushServerChannels(c, server_, count);
     }
     // The channel's text on the channel pin, as a channel list sends it.
     static void Choose(rig::Instance& c, const QString& name, std::int32_t id) { c.SendInt(1, id, 5, name + u';'); }

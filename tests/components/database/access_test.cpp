@@ -36,8 +36,9 @@ namespace {
 
 using database::COdbcConnection;
 using database::ConnectionSettings;
-using database::ServerKind;
 using database::testing::Backend;
+using database::testing::ServerTypeText;
+using database::testing::SetConnection;
 
 constexpr std::int32_t kUserPin = 1, kEventPin = 2;
 const QString kProgId = QStringLiteral("JOV.JOVDataBaseLogin.1");
@@ -110,12 +111,8 @@ protected:
     rig::Instance& MakeAccess(const QString& groupsTable = QStringLiteral("groups")) {
         rig::Instance& access = rig_.Make(kProgId, true);
         const ConnectionSettings s = backend_->Settings();
-        access.Set(u"ServerType", s.kind == ServerKind::Sqlite ? QStringLiteral("SQLite") : QStringLiteral("MySQL"));
-        access.Set(u"IP", s.server);
-        access.Set(u"DSN", s.dataSource);
-        access.Set(u"Database", s.database);
-        access.Set(u"User", s.user);
-        access.Set(u"Password", s.password);
+        access.Set(u"ServerType", ServerTypeText(s));
+        SetConnection(access, s);
         access.Set(u"TableUsers", QStringLiteral("users"));
         access.Set(u"TableGroups", groupsTable);
         access.Set(u"EnableExit", tv::VBool(true));

@@ -25,11 +25,14 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <optional>
 
 namespace jov::database {
 namespace {
 
 using testing::Backend;
+using testing::ServerTypeText;
+using testing::SetConnection;
 
 constexpr std::int32_t kInsert = 1, kSearch = 2, kConnect = 3, kState = 4, kColumnOut = 5, kData = 6, kTime = 7,
                        kTable = 8, kRowText = 9, kRowNumber = 10, kNewRows = 12;
@@ -65,12 +68,8 @@ protected:
     rig::Instance& MakeLogger(const QString& table) {
         rig::Instance& logger = rig_.Make(u"JOV.DataBase.1", true);
         const ConnectionSettings s = backend_->Settings();
-        logger.Set(u"IP", s.server);
-        logger.Set(u"DSN", s.dataSource);
-        logger.Set(u"Database", s.database);
-        logger.Set(u"User", s.user);
-        logger.Set(u"Password", s.password);
-        logger.Set(u"ServerType", s.kind == ServerKind::Sqlite ? QStringLiteral("SQLite") : QStringLiteral("MySQL"));
+        SetConnection(logger, s);
+        logger.Set(u"ServerType", ServerTypeText(s));
         logger.Set(u"Table", table);
         return logger;
     }
@@ -436,36 +435,46 @@ TEST_P(Logger, RowsForATableWhoseFirstSearchFailedGetItsOwnColumns) {
 INSTANTIATE_TEST_SUITE_P(Backends, Logger, ::testing::ValuesIn(Backend::Names()),
                          [](const auto& info) { return info.param; });
 
-TEST(LoggerServer, RowsAcceptedWhileTheServerIsDownAreWrittenWhenItIsBack) {
-    testing::OdbcSandbox();
-    auto backend = Backend::Make("MariaDB");
-    if (!backend) GTEST_SKIP() << "no MariaDB server installed";
-    ASSERT_TRUE(backend->MakeTable("log", {"A"}));
-    rig::Rig rig;
-    rig::Instance& logger = rig.Make(u"JOV.DataBase.1", true);
-    const ConnectionSettings s = backend->Settings();
-    logger.Set(u"IP", s.server);
-    logger.Set(u"DSN", s.dataSource);
-    logger.Set(u"Database", s.database);
-    logger.Set(u"User", s.user);
-    logger.Set(u"Password", s.password);
-    logger.Set(u"Table", QStringLiteral("log"));
-    rig.Run(true);
-    logger.SendText(kInsert, "before");
-    for (int i = 0; i < 2; ++i)
-        rig.Wait(1000);
-    backend->Server()->Stop();
-    logger.SendText(kInsert, "while down 1");
-    logger.SendText(kInsert, "while down 2");
-    for (int i = 0; i < 2; ++i)
-        rig.Wait(1000);
-    EXPECT_EQ(logger.Last(kState)->AsInt(), 0);
-    ASSERT_TRUE(backend->Server()->Start());
-    for (int i = 0; i < 3; ++i)
-        rig.Wait(1000);
-    EXPECT_EQ(logger.Last(kState)->AsInt(), 1);
+// The logger on a MariaDB server of its own, writing into the table "log" of one text column while it runs.
+class LoggerServer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testing::OdbcSandbox();
+        backend_ = Backend::Make("MariaDB");
+        if (!backend_) GTEST_SKIP() << "no MariaDB server installed";
+        ASSERT_TRUE(backend_->MakeTable("log", {"A"}));
+        rig_.emplace();
+        logger_ = &rig_->Make(u"JOV.DataBase.1", true);
+        settings_ = backend_->Settings();
+        SetConnection(*logger_, settings_);
+        logger_->Set(u"Table", QStringLiteral("log"));
+        rig_->Run(true);
+    }
+    // Steps the clock by whole seconds, one at a time.
+    void Seconds(int n) {
+        for (int i = 0; i < n; ++i)
+            rig_->Wait(1000);
+    }
+
+    std::unique_ptr<Backend> backend_;
+    ConnectionSettings settings_;
+    std::optional<rig::Rig> rig_;
+    rig::Instance* logger_ = nullptr;
+};
+
+TEST_F(LoggerServer, RowsAcceptedWhileTheServerIsDownAreWrittenWhenItIsBack) {
+    logger_->SendText(kInsert, "before");
+    Seconds(2);
+    backend_->Server()->Stop();
+    logger_->SendText(kInsert, "while down 1");
+    logger_->SendText(kInsert, "while down 2");
+    Seconds(2);
+    EXPECT_EQ(logger_->Last(kState)->AsInt(), 0);
+    ASSERT_TRUE(backend_->Server()->Start());
+    Seconds(3);
+    EXPECT_EQ(logger_->Last(kState)->AsInt(), 1);
     COdbcConnection connection;
-    ASSERT_TRUE(connection.ConnectOdbc(s));
+    ASSERT_TRUE(connection.ConnectOdbc(settings_));
     QStringList columns;
     std::vector<QStringList> rows;
     ASSERT_TRUE(connection.OpenQuery({"SELECT A FROM log ORDER BY `#`", {}}));
@@ -475,36 +484,18 @@ TEST(LoggerServer, RowsAcceptedWhileTheServerIsDownAreWrittenWhenItIsBack) {
 
 // Another client holds the table locked, so the server answers the logger's writes only after a long while (or
 // not before they time out); once it lets go, every row is there, in order.
-TEST(LoggerServer, RowsWrittenWhileTheServerAnswersSlowlyAreAllWritten) {
-    testing::OdbcSandbox();
-    auto backend = Backend::Make("MariaDB");
-    if (!backend) GTEST_SKIP() << "no MariaDB server installed";
-    ASSERT_TRUE(backend->MakeTable("log", {"A"}));
-    rig::Rig rig;
-    rig::Instance& logger = rig.Make(u"JOV.DataBase.1", true);
-    const ConnectionSettings s = backend->Settings();
-    for (const auto& [name, value] : {std::pair{u"IP", s.server},
-                                      {u"DSN", s.dataSource},
-                                      {u"Database", s.database},
-                                      {u"User", s.user},
-                                      {u"Password", s.password}})
-        logger.Set(name, value);
-    logger.Set(u"Table", QStringLiteral("log"));
-    rig.Run(true);
-    logger.SendText(kInsert, "first");
-    for (int i = 0; i < 2; ++i)
-        rig.Wait(1000);
+TEST_F(LoggerServer, RowsWrittenWhileTheServerAnswersSlowlyAreAllWritten) {
+    logger_->SendText(kInsert, "first");
+    Seconds(2);
     COdbcConnection holder;
-    ASSERT_TRUE(holder.ConnectOdbc(s));
+    ASSERT_TRUE(holder.ConnectOdbc(settings_));
     ASSERT_EQ(holder.ExecuteStatement({"LOCK TABLES log WRITE", {}}), Outcome::Done);
-    logger.SendText(kInsert, "slow 1");
-    logger.SendText(kInsert, "slow 2");
-    for (int i = 0; i < 2; ++i)
-        rig.Wait(1000);
+    logger_->SendText(kInsert, "slow 1");
+    logger_->SendText(kInsert, "slow 2");
+    Seconds(2);
     ASSERT_EQ(holder.ExecuteStatement({"UNLOCK TABLES", {}}), Outcome::Done);
-    logger.SendText(kInsert, "after");
-    for (int i = 0; i < 4; ++i)
-        rig.Wait(1000);
+    logger_->SendText(kInsert, "after");
+    Seconds(4);
     QStringList columns;
     std::vector<QStringList> rows;
     ASSERT_TRUE(holder.Query({"SELECT A FROM log ORDER BY `#`", {}}, columns, rows));
@@ -513,41 +504,23 @@ TEST(LoggerServer, RowsWrittenWhileTheServerAnswersSlowlyAreAllWritten) {
 
 // The server goes away while a batch is being written (its writes wait for a locked table): nothing of the batch
 // was committed, so all of it is written, once, when the server is back.
-TEST(LoggerServer, ABatchWhoseServerWentAwayMidwayIsWrittenWholeOnceItIsBack) {
-    testing::OdbcSandbox();
-    auto backend = Backend::Make("MariaDB");
-    if (!backend) GTEST_SKIP() << "no MariaDB server installed";
-    ASSERT_TRUE(backend->MakeTable("log", {"A"}));
-    rig::Rig rig;
-    rig::Instance& logger = rig.Make(u"JOV.DataBase.1", true);
-    const ConnectionSettings s = backend->Settings();
-    for (const auto& [name, value] : {std::pair{u"IP", s.server},
-                                      {u"DSN", s.dataSource},
-                                      {u"Database", s.database},
-                                      {u"User", s.user},
-                                      {u"Password", s.password}})
-        logger.Set(name, value);
-    logger.Set(u"Table", QStringLiteral("log"));
-    rig.Run(true);
-    logger.SendText(kInsert, "first");
-    for (int i = 0; i < 2; ++i)
-        rig.Wait(1000);
+TEST_F(LoggerServer, ABatchWhoseServerWentAwayMidwayIsWrittenWholeOnceItIsBack) {
+    logger_->SendText(kInsert, "first");
+    Seconds(2);
     {
         COdbcConnection holder;
-        ASSERT_TRUE(holder.ConnectOdbc(s));
+        ASSERT_TRUE(holder.ConnectOdbc(settings_));
         ASSERT_EQ(holder.ExecuteStatement({"LOCK TABLES log WRITE", {}}), Outcome::Done);
         for (const char* text : {"batch 1", "batch 2", "batch 3"})
-            logger.SendText(kInsert, text);
-        rig.Wait(1000);
-        backend->Server()->Stop();
+            logger_->SendText(kInsert, text);
+        rig_->Wait(1000);
+        backend_->Server()->Stop();
     }
-    for (int i = 0; i < 2; ++i)
-        rig.Wait(1000);
-    ASSERT_TRUE(backend->Server()->Start());
-    for (int i = 0; i < 4; ++i)
-        rig.Wait(1000);
+    Seconds(2);
+    ASSERT_TRUE(backend_->Server()->Start());
+    Seconds(4);
     COdbcConnection connection;
-    ASSERT_TRUE(connection.ConnectOdbc(s));
+    ASSERT_TRUE(connection.ConnectOdbc(settings_));
     QStringList columns;
     std::vector<QStringList> rows;
     ASSERT_TRUE(connection.Query({"SELECT A FROM log ORDER BY `#`", {}}, columns, rows));

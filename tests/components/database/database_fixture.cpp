@@ -1,11 +1,12 @@
 // The private database sandbox of the tests: the server is a child process of the test program, ended by its id.
 #include "tests/components/database/database_fixture.h"
 
+#include "tests/support/free_port.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include <fcntl.h>
@@ -61,12 +62,6 @@ int RunProgram(const QStringList& arguments, const QString& output = QStringLite
     int status = 0;
     if (waitpid(pid, &status, 0) != pid) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-int FreePort() {
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0)) return 0;
-    return probe.serverPort();
 }
 
 QTemporaryDir& SandboxFolder() {
@@ -125,7 +120,7 @@ MariaDbServer* MariaDbServer::Shared() {
         // A port found free can be taken by another test program's server before ours binds it; then ours ends at
         // once, and another port is tried.
         for (int attempt = 0; attempt < 5; ++attempt) {
-            made->port_ = FreePort();
+            made->port_ = rig::FreePort();
             if (made->Start()) return made;
             made->Stop();
         }

@@ -50,6 +50,21 @@ private:
 // Settings of a fresh file database in the sandbox.
 ConnectionSettings SqliteSettings(const QString& dataSource, const QString& fileName);
 
+// The server type as the database components name it: "SQLite" for a file database, "MySQL" for a server.
+inline QString ServerTypeText(const ConnectionSettings& s) {
+    return s.kind == ServerKind::Sqlite ? QStringLiteral("SQLite") : QStringLiteral("MySQL");
+}
+
+// Points a database component on the rig at a database: its server, data source, database, user and password.
+template <class Component>
+void SetConnection(Component& c, const ConnectionSettings& s) {
+    c.Set(u"IP", s.server);
+    c.Set(u"DSN", s.dataSource);
+    c.Set(u"Database", s.database);
+    c.Set(u"User", s.user);
+    c.Set(u"Password", s.password);
+}
+
 // Runs statements on a file database with the sqlite3 tool: false on an error.
 bool RunSqlite(const QString& file, const QString& sql);
 

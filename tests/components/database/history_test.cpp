@@ -17,6 +17,8 @@ namespace jov::database {
 namespace {
 
 using testing::Backend;
+using testing::ServerTypeText;
+using testing::SetConnection;
 
 constexpr std::int32_t kValue = 1, kQuality = 2, kSync = 3;
 
@@ -32,12 +34,8 @@ protected:
     rig::Instance& MakeWriter(const QString& table) {
         rig::Instance& writer = rig_.Make(u"JOV.OPCHistory.1");
         const ConnectionSettings s = backend_->Settings();
-        writer.Set(u"ServerType", s.kind == ServerKind::Sqlite ? QStringLiteral("SQLite") : QStringLiteral("MySQL"));
-        writer.Set(u"IP", s.server);
-        writer.Set(u"DSN", s.dataSource);
-        writer.Set(u"Database", s.database);
-        writer.Set(u"User", s.user);
-        writer.Set(u"Password", s.password);
+        writer.Set(u"ServerType", ServerTypeText(s));
+        SetConnection(writer, s);
         writer.Set(u"Table", table);
         return writer;
     }
@@ -145,12 +143,7 @@ TEST(HistoryServer, AValueAcceptedWhenTheServerWentAwayIsWrittenWhenItIsBack) {
     rig::Rig rig;
     rig::Instance& writer = rig.Make(u"JOV.OPCHistory.1");
     const ConnectionSettings s = backend->Settings();
-    for (const auto& [name, value] : {std::pair{u"IP", s.server},
-                                      {u"DSN", s.dataSource},
-                                      {u"Database", s.database},
-                                      {u"User", s.user},
-                                      {u"Password", s.password}})
-        writer.Set(name, value);
+    SetConnection(writer, s);
     writer.Set(u"Table", QStringLiteral("history"));
     rig.Run(true);
     writer.Send(kQuality, 1);

@@ -1,5 +1,6 @@
 // The TCP exchange: its frames alone, then two components and raw peers on the loopback address.
 #include "components/network/JovEthernet/frame.h"
+#include "tests/support/free_port.h"
 #include "tests/support/rig.h"
 
 #include <gtest/gtest.h>
@@ -88,18 +89,7 @@ TEST(Frame, ReaderStopsAtAWrongTagOrALengthOutOfBounds) {
 
 constexpr std::int32_t kPacket = 1, kPulse = 2, kReceived = 3, kConnect = 4, kSending = 5, kListening = 6, kListen = 7;
 
-// A port that nothing listens on just now.
-std::int32_t FreePort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in at{};
-    at.sin_family = AF_INET;
-    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at);
-    socklen_t size = sizeof at;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&at), &size);
-    ::close(fd);
-    return ntohs(at.sin_port);
-}
+using rig::FreePort;
 
 // The test's own end of a connection.
 struct RawPeer {
@@ -118,6 +108,26 @@ struct RawPeer {
     void Send(const QByteArray& bytes) const {
         ASSERT_EQ(::send(fd, bytes.constData(), static_cast<std::size_t>(bytes.size()), MSG_NOSIGNAL), bytes.size());
     }
+};
+
+// A socket listening on a free loopback port, with room for `backlog` connections waiting to be accepted; closed
+// when it goes.
+struct Listener {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    bool listening = false;
+    std::int32_t port = 0;
+    explicit Listener(int backlog) {
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof at;
+        listening = ::bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0 && ::listen(fd, backlog) == 0 &&
+                    ::getsockname(fd, reinterpret_cast<sockaddr*>(&at), &size) == 0;
+        port = ntohs(at.sin_port);
+    }
+    ~Listener() { ::close(fd); }
+    Listener(const Listener&) = delete;
+    Listener& operator=(const Listener&) = delete;
 };
 
 class EthernetTest : public ::testing::Test {
@@ -237,18 +247,12 @@ TEST_F(EthernetTest, OnePeerIsServedAndNobodyAfterIt) {
 
 // A peer that accepts but never reads: sending gives up after a bounded time, and pin 5 goes to 0.
 TEST_F(EthernetTest, APeerThatStopsReadingFailsTheSendInBoundedTime) {
-    const int listening = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in at{};
-    at.sin_family = AF_INET;
-    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(listening, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
-    ASSERT_EQ(::listen(listening, 1), 0);
-    socklen_t size = sizeof at;
-    ::getsockname(listening, reinterpret_cast<sockaddr*>(&at), &size);
-    rig::Instance& c = Sender(ntohs(at.sin_port));
+    const Listener listener(1);
+    ASSERT_TRUE(listener.listening);
+    rig::Instance& c = Sender(listener.port);
     rig_.Run(true);
     ASSERT_TRUE(Until([&] { return LastState(c, kSending) == 1; }));
-    const int accepted = ::accept(listening, nullptr, nullptr);
+    const int accepted = ::accept(listener.fd, nullptr, nullptr);
     ASSERT_GE(accepted, 0);
     c.SendFloats(kPacket, std::vector<float>(50000, 1));
     // The sends never wait: the bytes the peer does not take wait on the clock, and a second of it without
@@ -266,7 +270,6 @@ TEST_F(EthernetTest, APeerThatStopsReadingFailsTheSendInBoundedTime) {
     rig_.Wait(1);
     EXPECT_EQ(LastState(c, kSending), 0);
     ::close(accepted);
-    ::close(listening);
 }
 
 // No peer at the address: the attempt ends with 0; a second start while connecting, and a stop, neither hang.
@@ -285,21 +288,10 @@ TEST_F(EthernetTest, ConnectingFailsPlainlyAndStopsCleanly) {
 
 // A listener whose one place in its queue is taken: a connection attempt to it stays pending.
 struct FullListener {
-    int listening = ::socket(AF_INET, SOCK_STREAM, 0);
     RawPeer filler;
-    std::int32_t port = 0;
-    FullListener() {
-        sockaddr_in at{};
-        at.sin_family = AF_INET;
-        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(listening, reinterpret_cast<sockaddr*>(&at), sizeof at);
-        ::listen(listening, 0);
-        socklen_t size = sizeof at;
-        ::getsockname(listening, reinterpret_cast<sockaddr*>(&at), &size);
-        port = ntohs(at.sin_port);
-        filler.Connect(port);
-    }
-    ~FullListener() { ::close(listening); }
+    Listener listener{0};
+    std::int32_t port = listener.port;
+    FullListener() { filler.Connect(port); }
 };
 
 // An attempt really still connecting: a second start joins it rather than starting another, a stop cancels it,
@@ -336,17 +328,11 @@ TEST_F(EthernetTest, AttemptsStillConnectingAreCancelledAndJoined) {
 // A stop that comes after the attempt connected and before the window heard of it closes that connection too, so
 // the far side, which takes only one peer, is not kept by one that never sends.
 TEST_F(EthernetTest, AStopClosesAConnectionMadeJustBeforeIt) {
-    const int listening = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in at{};
-    at.sin_family = AF_INET;
-    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(listening, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
-    ASSERT_EQ(::listen(listening, 1), 0);
-    socklen_t size = sizeof at;
-    ::getsockname(listening, reinterpret_cast<sockaddr*>(&at), &size);
-    rig::Instance& c = Sender(ntohs(at.sin_port));
+    const Listener listener(1);
+    ASSERT_TRUE(listener.listening);
+    rig::Instance& c = Sender(listener.port);
     rig_.Run(true);
-    const int accepted = ::accept(listening, nullptr, nullptr);
+    const int accepted = ::accept(listener.fd, nullptr, nullptr);
     ASSERT_GE(accepted, 0);
     c.SendInt(kConnect, 0);  // the attempt's message is still on its way
     rig_.Wait(10);
@@ -356,7 +342,6 @@ TEST_F(EthernetTest, AStopClosesAConnectionMadeJustBeforeIt) {
     char byte = 0;
     EXPECT_EQ(::recv(accepted, &byte, 1, 0), 0);
     ::close(accepted);
-    ::close(listening);
 }
 
 // A peer that sends without pause: the window takes the frames as they come, and a stop ends the reception at once.

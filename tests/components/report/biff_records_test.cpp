@@ -161,6 +161,22 @@ TEST(BiffRecords, RecordsReadBackAsWritten) {
     EXPECT_FALSE(b.Decode(sheet.chopped(1)));
 }
 
+// A run of blank cells: row, first column, one XF index per column, then the last column, which sets the count.
+TEST(BiffRecords, BlankRunsTakeTheirCountFromTheLastColumn) {
+    const QByteArray run = Bytes({0x07, 0, 0x02, 0, 0x0F, 0, 0x10, 0, 0x11, 0, 0x04, 0});
+    MulBlank m;
+    ASSERT_TRUE(m.Decode(run));
+    EXPECT_EQ(m.row, 7);
+    EXPECT_EQ(m.firstColumn, 2);
+    EXPECT_EQ(m.lastColumn, 4);
+    EXPECT_EQ(m.xfIndexes, (std::vector<uint16_t>{0x0F, 0x10, 0x11}));
+    EXPECT_EQ(m.Encode(), run);
+    // A last column before the first, or more columns than the data holds, is damage.
+    EXPECT_FALSE(MulBlank{}.Decode(Bytes({0x07, 0, 0x05, 0, 0x0F, 0, 0x04, 0})));
+    EXPECT_FALSE(MulBlank{}.Decode(Bytes({0x07, 0, 0x02, 0, 0x0F, 0, 0x10, 0, 0x05, 0})));
+    EXPECT_FALSE(MulBlank{}.Decode(Bytes({0x07, 0, 0x02, 0, 0x02})));
+}
+
 TEST(BiffRecords, SharedStringsBeyondTheirDataFail) {
     SharedStringTable table;
     EXPECT_FALSE(table.Read(Record{.code = kSst, .data = Bytes({1, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 'A'})}));

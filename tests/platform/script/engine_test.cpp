@@ -298,6 +298,8 @@ const Failure kFailures[] = {
     {"InvalidExit", "Sub S()\nExit For\nEnd Sub", 1039, 2, "Invalid 'exit' statement"},
     {"NameRedefined", "Dim a\nDim a", 1041, 2, "Name redefined"},
     {"MissingNext", "For i = 1 To 2\nx = i", 1020, 2, "Expected 'Next'"},
+    {"NextOfAnotherCounter", "For i = 1 To 2\nNext j", 1040, 2, "Invalid 'for' loop control variable"},
+    {"NextOfAnotherElement", "For Each x In Array(1)\nNext y", 1040, 2, "Invalid 'for' loop control variable"},
     {"InvalidCharacter", "x = 1 $ 2", 1032, 1, "Invalid character"},
     {"LoopWithoutDo", "x = 1\nLoop", 1024, 2, "Expected statement"},
 };
