@@ -47,11 +47,11 @@ bool WriteLeakLineConfig(const QString& path) {
 bool MakeLeakLine(const QString& path, const QString& configName) {
     Sketch s;
     s.Page(QStringLiteral("Утечка на трубопроводе"));
-    // Signal order left to right: the sensors of the four sites, the top level, its read-outs and the chart; the
-    // valve's switch and the digital port keep to the bottom row, apart from the detection.
-    const SchemeGrid at(5, 9, 170, 80);
+    // Signal order left to right: the valve's switch and the digital port that opens the valve, apart from the
+    // detection; the sensors of the four sites, the top level, its read-outs and the chart.
+    const SchemeGrid at(6.4, 7.1, 175, 100);
     bool linked = true;
-    const int top = s.Add(QStringLiteral("JOV.LdsTopLevel.1"), at(1.6, 4.2), QStringLiteral("СОУ - верхний уровень"));
+    const int top = s.Add(QStringLiteral("JOV.LdsTopLevel.1"), at(3, 4.4), QStringLiteral("СОУ - верхний уровень"));
     s.Set(top, u"XmlFileName", configName);
     // The sensors' records go to the top level's inputs of events, faults, stationarity and start mode; its command
     // comes back to each sensor's restart.
@@ -59,7 +59,7 @@ bool MakeLeakLine(const QString& path, const QString& configName) {
                             std::initializer_list<std::pair<int, int>> records) {
         const QString number = QStringLiteral("SS%1").arg(site, 2, 10, QLatin1Char('0'));
         const bool pressure = QLatin1String(progId) == QLatin1String("JOV.LdsPressureOne.1");
-        const int index = s.Add(QString::fromLatin1(progId), at(0, row),
+        const int index = s.Add(QString::fromLatin1(progId), at(1.6, row),
                                 (pressure ? QStringLiteral("Давление %1") : QStringLiteral("Гидрофон %1")).arg(number));
         s.Set(index, u"XmlFileName", configName);
         s.Set(index, u"SensorID", static_cast<std::int32_t>(site));
@@ -68,21 +68,22 @@ bool MakeLeakLine(const QString& path, const QString& configName) {
         linked &= s.Link(top, 19, index, 2);
     };
     for (int k = 1; k <= kSites; ++k)
-        sensor("JOV.LdsPressureOne.1", k, k - 1, {{3, 1}, {4, 2}, {5, 3}, {6, 4}});
+        sensor("JOV.LdsPressureOne.1", k, 1.4 * (k - 1), {{3, 1}, {4, 2}, {5, 3}, {6, 4}});
     for (std::size_t i = 0; i < kHydrophoneSites.size(); ++i)
-        sensor("JOV.LdsHydrophoneOne.1", kHydrophoneSites[i], 4.6 + 1.2 * static_cast<double>(i),
+        sensor("JOV.LdsHydrophoneOne.1", kHydrophoneSites[i], 5.6 + 1.4 * static_cast<double>(i),
                {{3, 1}, {4, 2}, {5, 4}});
 
-    const int eventType = s.Add(QStringLiteral("JOV.TableCtrl.1"), at(3, 1), QStringLiteral("Тип события"));
-    const int coordinate = s.Add(QStringLiteral("JOV.TableCtrl.1"), at(3, 2.4), QStringLiteral("Координата утечки"));
-    const int intensity = s.Add(QStringLiteral("JOV.TableCtrl.1"), at(3, 3.8), QStringLiteral("Интенсивность утечки"));
-    const int placed = s.Add(QStringLiteral("JOV.Comparison.1"), at(3, 5.2), QStringLiteral("Место найдено"));
-    const int alarm = s.Add(QStringLiteral("JOV.LampInd.1"), at(4, 5.2), QStringLiteral("Утечка"));
-    const int places = s.Add(QStringLiteral("JOV.ArrayMaker.1"), at(3, 6.6), QStringLiteral("Найденные места"));
-    const int rates = s.Add(QStringLiteral("JOV.ArrayMaker.1"), at(3, 7.8), QStringLiteral("Их интенсивность"));
-    const int chart = s.Add(QStringLiteral("JOV.XYZPlot.1"), at(4, 6.9), QStringLiteral("Место утечки"));
-    const int valve = s.Add(QStringLiteral("JOV.CheckBox.1"), at(0, 8), QStringLiteral("Задвижка утечки"));
-    const int port = s.Add(QStringLiteral("JOV.DigitalIO.1"), at(1, 8), QStringLiteral("Порт трубопровода"));
+    const int eventType = s.Add(QStringLiteral("JOV.TableCtrl.1"), at(4.4, 0.8), QStringLiteral("Тип события"));
+    const int coordinate = s.Add(QStringLiteral("JOV.TableCtrl.1"), at(4.4, 2.1), QStringLiteral("Координата утечки"));
+    const int intensity =
+        s.Add(QStringLiteral("JOV.TableCtrl.1"), at(4.4, 3.4), QStringLiteral("Интенсивность утечки"));
+    const int placed = s.Add(QStringLiteral("JOV.Comparison.1"), at(4.4, 4.7), QStringLiteral("Место найдено"));
+    const int alarm = s.Add(QStringLiteral("JOV.LampInd.1"), at(5.4, 4.7), QStringLiteral("Утечка"));
+    const int places = s.Add(QStringLiteral("JOV.ArrayMaker.1"), at(4.4, 5.9), QStringLiteral("Найденные места"));
+    const int rates = s.Add(QStringLiteral("JOV.ArrayMaker.1"), at(4.4, 7.0), QStringLiteral("Их интенсивность"));
+    const int chart = s.Add(QStringLiteral("JOV.XYZPlot.1"), at(5.4, 6.6), QStringLiteral("Место утечки"));
+    const int valve = s.Add(QStringLiteral("JOV.CheckBox.1"), at(0, 7), QStringLiteral("Задвижка утечки"));
+    const int port = s.Add(QStringLiteral("JOV.DigitalIO.1"), at(0.7, 7), QStringLiteral("Порт трубопровода"));
 
     s.Set(eventType, u"Digits", QStringLiteral("1"));
     s.Set(coordinate, u"Digits", QStringLiteral("0.01"));
