@@ -137,15 +137,20 @@ void Server::ApplyGroundSettings() {
 void Server::ApplyPipelineSettings() {
     const Settings settings(QStringLiteral("Server/Simulated pipeline"));
     if (settings.Int(QStringLiteral("On")) == 0) return;
-    if (AddSimulatedPipeline(simulated::Pipeline::DefaultSpec()) < 0) return;
+    simulated::PipelineSpec spec = simulated::Pipeline::DefaultSpec();
+    // A lower hydrophone rate, for a computer that cannot follow four hydrophones at the full one.
+    const auto rate = ParseNumber(settings.Text(QStringLiteral("HydrophoneRate_Hz")));
+    if (rate && *rate >= 100 && *rate <= spec.hydrophoneRate) spec.hydrophoneRate = *rate;
+    // The leak valve stands where the settings' leak would open.
+    const auto position = ParseNumber(settings.Text(QStringLiteral("LeakPosition_m")));
+    if (position && *position >= 0 && *position <= spec.length) spec.valvePosition = *position;
+    if (AddSimulatedPipeline(spec) < 0) return;
     // A leak opens when the user's setting gives its time; without a valid place it lies at a third of the line.
     const auto time = ParseNumber(settings.Text(QStringLiteral("LeakTime_s")));
     if (!time || !(*time >= 0)) return;
-    const double length = pipeline_->Spec().length;
-    const auto position = ParseNumber(settings.Text(QStringLiteral("LeakPosition_m")));
     simulated::Leak leak;
     leak.time = *time;
-    leak.position = position && *position >= 0 && *position <= length ? *position : length / 3;
+    leak.position = pipeline_->ValvePosition();
     pipeline_->OpenLeak(leak);
 }
 
@@ -428,8 +433,8 @@ std::int32_t Server::AddSimulatedPipeline(simulated::PipelineSpec spec) {
     {
         std::unique_lock lock(listMutex_);
         if (pipeline_ != nullptr) return -1;
-        position = AddDeviceLocked(
-            {simulated::Pipeline::DeviceName(), simulated::kPipelineDeviceType, simulated::kPipelineSerial, 0});
+        position = AddDeviceLocked({simulated::Pipeline::DeviceName(), simulated::kPipelineDeviceType,
+                                    simulated::kPipelineSerial, simulated::kPipelinePortLines});
         if (position < 0) return -1;
         pipeline_ = std::make_shared<simulated::Pipeline>(std::move(spec));
         for (std::size_t site = 0; site < pipeline_->Spec().sites.size(); ++site)
@@ -631,6 +636,10 @@ std::int32_t Server::SetPortOutputs(std::int32_t device, std::int32_t bits) {
     auto d = DeviceAtLocked(device);
     if (d == nullptr || d->spec.portLines <= 0) return kNoChannel;
     d->portOutputs = bits & static_cast<std::int32_t>((1u << d->spec.portLines) - 1);
+    // The simulated pipeline's line 0 is its leak valve, opened from the write on.
+    if (pipeline_ != nullptr && d->spec.type == simulated::kPipelineDeviceType &&
+        d->spec.serial == simulated::kPipelineSerial)
+        pipeline_->SetValve((d->portOutputs & 1) != 0, static_cast<double>(NowMs()) / 1000.0);
     return kReadOk;
 }
 

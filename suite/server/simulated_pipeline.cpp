@@ -63,6 +63,26 @@ std::optional<Leak> Pipeline::CurrentLeak() const {
     return leak_;
 }
 
+double Pipeline::ValvePosition() const {
+    const double x = spec_.valvePosition;
+    return x >= 0 && x <= spec_.length ? x : spec_.length / 3;
+}
+
+void Pipeline::SetValve(bool open, double time) {
+    std::lock_guard lock(mutex_);
+    if (open == valveOpen_) return;
+    valveOpen_ = open;
+    if (open)
+        leak_ = Leak{.position = ValvePosition(), .time = time};
+    else
+        leak_.reset();
+}
+
+bool Pipeline::ValveOpen() const {
+    std::lock_guard lock(mutex_);
+    return valveOpen_;
+}
+
 std::optional<double> Pipeline::Arrival(std::size_t site) const {
     const auto leak = CurrentLeak();
     if (!leak || site >= spec_.sites.size() || !(spec_.soundSpeed > 0)) return std::nullopt;

@@ -22,6 +22,9 @@ inline constexpr std::int32_t kPipelineSerial = 1;
 // Each site takes two channel numbers on the device, so a line has at most this many.
 inline constexpr std::int32_t kMaxPipelineSites = 50;
 
+// The lines of the device's digital port: line 0 drives the leak valve.
+inline constexpr std::int32_t kPipelinePortLines = 1;
+
 // One measuring point: a pressure channel "<name>-1S" (MPa) and a hydrophone channel "<name>-1D", the names by which
 // a leak-detection configuration finds a sensor's channels.
 struct PipelineSite {
@@ -53,6 +56,10 @@ struct PipelineSpec {
     // A sensor site's pressure (MPa) and hydrophone channels' levels.
     float maxPressure = 10;
     float maxHydrophone = 10;
+
+    // The leak valve: a tap in the line's wall, opened through line 0 of the device's digital port, as a real line is
+    // tested by draining it at a known place. Metres from the start; outside the line means a third of its length.
+    double valvePosition = -1;
 };
 
 // An opening in the line's wall from `time` on (server seconds).
@@ -79,6 +86,12 @@ public:
     void OpenLeak(const Leak& leak);
     void CloseLeak();
     std::optional<Leak> CurrentLeak() const;
+
+    // Where the leak valve stands, and the valve set open or shut at a server time: opening it opens a leak there
+    // with the default strength, shutting it closes the leak. Setting it as it already is changes nothing.
+    double ValvePosition() const;
+    void SetValve(bool open, double time);
+    bool ValveOpen() const;
 
     // When the leak's front reaches a site (server seconds); nullopt without a leak or for a site that is not there.
     std::optional<double> Arrival(std::size_t site) const;
@@ -107,6 +120,7 @@ private:
     const PipelineSpec spec_;
     mutable std::mutex mutex_;
     std::optional<Leak> leak_;
+    bool valveOpen_ = false;
 };
 
 // The sources of a site's two channels; they hold the line, so a leak opened later reaches them.

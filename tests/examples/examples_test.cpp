@@ -15,20 +15,29 @@
 #include <gtest/gtest.h>
 #include <GeographicLib/Geodesic.hpp>
 
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
 
 #include <cmath>
+#include <functional>
 
 namespace tv::workbench {
 namespace {
 
 using namespace e2e;
+
+// The test clock, stepped by the test, for as long as it lives.
+struct ManualClock {
+    ManualClock() { Clock::SetManual(true); }
+    ~ManualClock() { Clock::SetManual(false); }
+};
 
 class Examples : public Program {
 protected:
@@ -224,14 +233,11 @@ TEST_F(Examples, TheGalleryHoldsEveryComponentWithAnOperatorAppearanceAndRuns) {
 
 // The seismic post on the simulated ground. Its one sensor is heard by all three stations, which stand 90 km from
 // the post's centre: a quake that reaches the sensor from 100 km away reaches each of them as it would reach a
-// station standing there, at once, and the places equally far from all three lie under the centre. It is the last test
-// here: it steps the clock 150 s ahead and leaves the server with its ground.
+// station standing there, at once, and the places equally far from all three lie under the centre. It and the tests
+// after it step the clock minutes ahead and leave the server with their stand-ins: they come last.
 TEST_F(Examples, TheSeismicPostLocatesTheQuakeAtTheCentreOfItsStationsAndRaisesTheAlarm) {
     constexpr double kCentreLatitude = 55.5, kCentreLongitude = 37.6, kGridStep = 0.1;
-    struct ManualClock {
-        ManualClock() { Clock::SetManual(true); }
-        ~ManualClock() { Clock::SetManual(false); }
-    } clock;
+    const ManualClock clock;
     // The server starts afresh with the ground, so that the ground's noise before the quake, on which the
     // detectors' picks depend, is the same in every run: the S - P time that a detector measures, and so a
     // station's distance, varies by a second or more with it, and the post takes estimates of 90 to 103 km.
@@ -302,6 +308,69 @@ TEST_F(Examples, TheSeismicPostLocatesTheQuakeAtTheCentreOfItsStationsAndRaisesT
     ASSERT_GE(results.size(), 2u);
     EXPECT_NEAR(seismo::ReadField<double>(results.back().bytes, seismo::region_result::kLatitude), kCentreLatitude,
                 kGridStep);
+}
+
+// Leak detection on the simulated line as the example's screen tells a user to set it up: the settings' line with its
+// hydrophones at 1024 Hz and its valve at 3 km, the pipeline the device after the simulated one. The sensors learn the
+// line for five minutes; then the operator opens the valve. The top level suspects the leak once it has been heard
+// for a minute, confirms it after the five minutes of its decision and places it from the hydrophones at the ends,
+// within a hundredth of the line.
+TEST_F(Examples, TheLeakLineConfirmsAndPlacesTheLeakThatTheOperatorOpens) {
+    constexpr double kValveKm = 3, kLengthKm = 10;
+    const ManualClock clock;
+    server::Server& server = server::Server::Instance();
+    server.Reset();
+    server::simulated::PipelineSpec spec = server::simulated::Pipeline::DefaultSpec();
+    spec.hydrophoneRate = 1024;
+    spec.valvePosition = kValveKm * 1000;
+    ASSERT_EQ(server.AddSimulatedPipeline(spec), 1) << "the device that the example's port names";
+    const auto line = server.SimulatedPipeline();
+    OpenAndRun(QStringLiteral("leak_line.tpx"));
+    const int alarm = Named(QStringLiteral("Утечка"), true);
+    ASSERT_GE(alarm, 0);
+    const auto lit = [&] { return Property(alarm, u"currentStatus").ToInt32().value_or(0) != 0; };
+    bool suspected = false;
+    const auto step = [&](int seconds, const std::function<bool()>& done) {
+        for (int i = 0; i < seconds * 5 && !done(); ++i) {
+            Clock::Advance(200);
+            DeliverPostedMessages();
+            suspected = suspected || Shown(QStringLiteral("Тип события")) == 7.0f;
+        }
+    };
+    step(310, [] { return false; });
+    ASSERT_FALSE(line->CurrentLeak().has_value());
+    EXPECT_FALSE(lit());
+    EXPECT_FALSE(suspected) << "five minutes of the line's rest raise nothing";
+
+    // The operator ticks the valve's switch: the leak opens at the valve, from then on.
+    QWidget* shown = WidgetOf(Named(QStringLiteral("Задвижка утечки"), true));
+    ASSERT_NE(shown, nullptr);
+    const double opened = server.Time();
+    QTest::mouseClick(shown->findChildren<QWidget*>().value(0, shown), Qt::LeftButton, {}, QPoint(8, 8));
+    DeliverPostedMessages();
+    ASSERT_TRUE(line->CurrentLeak().has_value()) << "the valve did not open";
+    EXPECT_DOUBLE_EQ(line->CurrentLeak()->position, kValveKm * 1000);
+    EXPECT_NEAR(line->CurrentLeak()->time, opened, 0.5);
+
+    // Heard at the far end 6.7 s after the opening; suspected a minute or two later, confirmed five minutes after.
+    step(6 + 120 + 300 + 30, lit);
+    ASSERT_TRUE(lit()) << "no leak confirmed in seven minutes";
+    EXPECT_TRUE(suspected);
+    EXPECT_EQ(Shown(QStringLiteral("Тип события")), 4.0f) << "confirmed";
+    EXPECT_NEAR(Shown(QStringLiteral("Координата утечки")), kValveKm, 0.01 * kLengthKm);
+    EXPECT_GT(Shown(QStringLiteral("Интенсивность утечки")), 0.0f);
+
+    // The chart holds the leak found, a point at its place and intensity: its data as the operator copies them.
+    const int chart = Named(QStringLiteral("Место утечки"), true);
+    ASSERT_GE(chart, 0);
+    QGuiApplication::clipboard()->clear();
+    Call(chart, u"CopyData", {});
+    const QStringList points = QGuiApplication::clipboard()->text().split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(points.size(), 1) << points.join(u'|').toStdString();
+    // Number, time, X, Y, Z.
+    const QStringList fields = points[0].split(u'\t');
+    EXPECT_NEAR(fields.value(2).toDouble(), kValveKm, 0.01 * kLengthKm) << points[0].toStdString();
+    EXPECT_FLOAT_EQ(fields.value(3).toFloat(), Shown(QStringLiteral("Интенсивность утечки")));
 }
 
 }  // namespace

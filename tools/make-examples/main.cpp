@@ -2,12 +2,14 @@
 // commands into the folder given as the argument (examples/ of the source tree by default).
 //
 //   talvane-make-examples [folder]
+#include "tools/make-examples/leak_line.h"
 #include "tools/make-examples/seismic_post.h"
 #include "tools/make-examples/sketch.h"
 
 #include "host/project/catalogue.h"
 #include "platform/window/post.h"
 #include "platform/window/questions.h"
+#include "suite/server/server.h"
 
 #include <QApplication>
 #include <QDir>
@@ -390,6 +392,18 @@ bool MakeGallery(const QString& path) {
     return s.Save(path);
 }
 
+// The leak line is made with the simulated pipeline on the server, where the digital port finds its valve.
+bool MakeLeakLineOnPipeline(const QString& path, const QString& configName) {
+    server::Server& server = server::Server::Instance();
+    const bool added = server.SimulatedPipeline() == nullptr;
+    if (added && server.AddSimulatedPipeline(server::simulated::Pipeline::DefaultSpec()) < 0) return false;
+    const bool made = server.DevicePosition(server::simulated::kPipelineSerial,
+                                            server::simulated::kPipelineDeviceType) == kLeakLineDevice &&
+                      MakeLeakLine(path, configName);
+    if (added) server.RemoveSimulatedPipeline();
+    return made;
+}
+
 // Says aloud what the program would have asked, and gives the safe answer.
 class ToldQuestions final : public UnattendedQuestions {
 public:
@@ -419,6 +433,7 @@ int main(int argc, char** argv) {
     QDir::setCurrent(folder.path());
     const QString data = QStringLiteral("calibration.dtu");
     const QString regionSchema = QStringLiteral("seismic_region.schema");
+    const QString leakConfig = QStringLiteral("lds.xml");
     const struct {
         const char* file;
         std::function<bool(const QString&)> make;
@@ -431,6 +446,8 @@ int main(int argc, char** argv) {
         {"gallery.tpx", MakeGallery},
         {"seismic_region.schema", WriteRegionResultSchema},
         {"seismic_post.tpx", [&](const QString& path) { return MakeSeismicPost(path, regionSchema); }},
+        {"lds.xml", WriteLeakLineConfig},
+        {"leak_line.tpx", [&](const QString& path) { return MakeLeakLineOnPipeline(path, leakConfig); }},
     };
     int failures = 0;
     for (const auto& [file, make] : made) {

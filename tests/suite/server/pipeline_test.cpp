@@ -150,6 +150,52 @@ TEST_F(PipelineTest, BurstIsHeardFromTheArrivalOnAndWeakensWithDistance) {
     }
 }
 
+// The leak valve is line 0 of the line's digital port: written open, it opens a leak at the valve from the write's
+// server time on, whose drop reaches each site at its distance / speed; written shut, it closes the leak, and the
+// samples made while it was open keep their drop.
+TEST_F(PipelineTest, TheLeakValveOnThePortOpensALeakAtItsPlaceFromTheWriteOn) {
+    sim::PipelineSpec spec = Line();
+    spec.valvePosition = 2500;
+    const std::int32_t device = server().AddSimulatedPipeline(spec);
+    ASSERT_GE(device, 0);
+    ASSERT_EQ(server().PortLineCount(device), 1);
+    auto line = server().SimulatedPipeline();
+    Clock::Advance(10'000);
+    EXPECT_EQ(server().SetPortOutputs(device, 0), kReadOk);
+    EXPECT_FALSE(line->CurrentLeak().has_value()) << "shut as it was";
+    ASSERT_EQ(server().SetPortOutputs(device, 1), kReadOk);
+    EXPECT_EQ(server().PortOutputs(device), 1);
+    ASSERT_TRUE(line->CurrentLeak().has_value());
+    EXPECT_DOUBLE_EQ(line->CurrentLeak()->position, 2500);
+    EXPECT_DOUBLE_EQ(line->CurrentLeak()->time, 10);
+    // Written open again, the leak keeps its time.
+    Clock::Advance(1'000);
+    server().SetPortOutputs(device, 1);
+    EXPECT_DOUBLE_EQ(line->CurrentLeak()->time, 10);
+
+    // The end's pressure 20 s on has fallen by the drop there: 7500 m from the valve, reached 7.14 s after it opened.
+    Clock::Advance(19'000);
+    const sim::Pipeline dry(spec);
+    const double distance = spec.length - 2500, since = 30 - 10 - distance / spec.soundSpeed;
+    const auto n = static_cast<std::int64_t>(std::llround(29.99 * spec.pressureRate));
+    const float sample = Read(QStringLiteral("SS04-1S"), 29.99, 1)[0];
+    EXPECT_NEAR(dry.Pressure(3, 29.99, n) - sample,
+                sim::Leak{}.pressureDrop * std::exp(-distance / sim::Leak{}.pressureAttenuation) *
+                    (1 - std::exp(-(since - 0.01) / sim::Leak{}.riseTime)),
+                2e-6);
+    EXPECT_EQ(server().SetPortOutputs(device, 0), kReadOk);
+    EXPECT_FALSE(line->CurrentLeak().has_value());
+    EXPECT_NEAR(Read(QStringLiteral("SS04-1S"), 29.99, 1)[0], sample, 1e-7) << "made while open";
+
+    // A valve outside the line stands at a third of it.
+    sim::Pipeline outside([&] {
+        sim::PipelineSpec far = Line();
+        far.valvePosition = 2 * far.length;
+        return far;
+    }());
+    EXPECT_DOUBLE_EQ(outside.ValvePosition(), outside.Spec().length / 3);
+}
+
 TEST_F(PipelineTest, ASiteLosesItsChannelsAndGetsThemBackWithTheirIds) {
     ASSERT_GE(server().AddSimulatedPipeline(Line()), 0);
     const std::int32_t id = server().ChannelAt(Position(QStringLiteral("SS02-1S")))->Id();
