@@ -32,8 +32,8 @@ struct Interrupted {};
 constexpr std::uintptr_t kStackBudget = std::uintptr_t{1} << 20;
 constexpr std::uintptr_t kStackReserve = std::uintptr_t{256} * 1024;
 constexpr std::uint32_t kPollEvery = 0x3FFF;
-// Texts of this many characters and arrays of this many bytes or more count towards a look at the heap before the
-// next poll would take one.
+// Texts of this many characters and arrays of this many bytes or more count towards a look at the heap and a poll
+// before the next step would take them: making them is work that no step count shows.
 constexpr qsizetype kLargeText = qsizetype{1} << 16;
 constexpr std::size_t kHeapLookEvery = std::size_t{16} << 20;
 
@@ -390,7 +390,10 @@ private:
     // --- steps --------------------------------------------------------------------------------------------------
 
     void Step() {
-        if ((++steps_ & kPollEvery) != 0) return;
+        if ((++steps_ & kPollEvery) == 0) Look();
+    }
+
+    void Look() {
         CheckHeap();
         if (poll_) poll_();
         if (interrupt_.load(std::memory_order_relaxed)) throw Interrupted{};
@@ -418,7 +421,7 @@ private:
     // Notes a large text or array just made; enough of them bring the next look at the heap forward.
     void NoteLarge(std::size_t bytes) {
         largeSinceLook_ += bytes;
-        if (largeSinceLook_ >= kHeapLookEvery) CheckHeap();
+        if (largeSinceLook_ >= kHeapLookEvery) Look();
     }
 
     // --- expressions --------------------------------------------------------------------------------------------

@@ -88,7 +88,7 @@ End Function
 )";
 
 // Engine polls a run may take; each one comes every few thousand steps.
-constexpr int kMostPolls = 300;
+constexpr int kMostPolls = 100;
 
 // Adds the program and runs each of its first procedures, without arguments as the script component's buttons do, and
 // with one.
