@@ -1,11 +1,12 @@
-// Damaged WAV files, result files and the station detector's dumps, signal archives and their slices, and 3D models,
-// each opened by the reader that the components use.
+// Damaged WAV files, result files and the station detector's dumps, signal archives and their slices, leak-detection
+// system descriptions and 3D models, each opened by the reader that the components use.
 // A reader may refuse a file or take part of it, but what it answers must hold: no element written past its count,
 // nothing written on a refusal, every value within what the format can give, every index inside its list.
 #include "tests/files/mutation.h"
 
 #include "components/array/common/result_file.h"
 #include "components/array/common/wave_file.h"
+#include "components/detectors/common/lds_config.h"
 #include "components/detectors/common/seismo/signal_arrays.h"
 #include "components/model3d/common/model_3ds.h"
 #include "components/services/JOVBinaryArray/archive_slice.h"
@@ -384,6 +385,37 @@ TEST_F(FileRounds, DamagedArchiveSlices) {
                 if (!std::isfinite(buffers.XAt(k)) || (k > 0 && buffers.XAt(k) < buffers.XAt(k - 1)))
                     return std::optional<std::string>("time " + std::to_string(k) + " reads " +
                                                       std::to_string(buffers.XAt(k)));
+            return std::optional<std::string>();
+        }));
+}
+
+// ---- leak-detection system descriptions
+
+TEST_F(FileRounds, DamagedLeakDetectionSystems) {
+    const std::vector<Sample> samples{{"two sensors", ReadBytes(QStringLiteral(LDS_SAMPLE))}};
+    const QString path = Path("lds.xml");
+    {
+        jov::detectors::lds::LdsConfig whole;
+        ASSERT_TRUE(whole.Load(QStringLiteral(LDS_SAMPLE)));
+        ASSERT_FALSE(whole.line.sensors.empty());
+    }
+
+    ExpectNoFailures(
+        RunRound("leak-detection system", samples, [&](const Sample&, const QByteArray& bytes, std::mt19937_64&) {
+            if (!WriteBytes(path, bytes)) return std::optional<std::string>("the case could not be written");
+            jov::detectors::lds::LdsConfig config;
+            const jov::detectors::lds::LdsConfig before;
+            if (!config.Load(path)) {
+                if (config.line.sensors.size() != before.line.sensors.size() || config.line.id != before.line.id ||
+                    config.pipeId != before.pipeId)
+                    return std::optional<std::string>("a refused file changed the description");
+                return std::optional<std::string>();
+            }
+            if (config.line.sensors.size() > jov::detectors::lds::LdsConfig::kMaxSensors)
+                return std::optional<std::string>(std::to_string(config.line.sensors.size()) + " sensors");
+            QString name;
+            for (std::uint32_t id = 0; id <= config.line.sensors.size() + 1; ++id)
+                config.SensorChannelName(id, id % 2 == 0, name);
             return std::optional<std::string>();
         }));
 }
