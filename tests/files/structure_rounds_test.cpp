@@ -1,9 +1,13 @@
-// Damaged schema texts, opened by the parser that the structure components and the station detector use. The parser
-// may refuse a text, but a refusal says why and where and leaves no structure behind; what it takes lays every field
-// inside its structure, prints back to a text that parses the same, and compiles to a binary schema that reads back.
+// Damaged schema texts, opened by the parser that the structure components and the station detector use, and damaged
+// structure logs. The parser may refuse a text, but a refusal says why and where and leaves no structure behind; what
+// it takes lays every field inside its structure, prints back to a text that parses the same, and compiles to a binary
+// schema that reads back. A log that cannot be read fails with the structures' exception and nothing else.
 #include "tests/files/mutation.h"
 
 #include "components/detectors/common/seismo/detector_schemas.h"
+#include "components/detectors/common/seismo/detector_structures.h"
+#include "components/detectors/common/seismo/false_event.h"
+#include "components/detectors/common/seismo/structure_log.h"
 #include "components/structures/common/binary_schema.h"
 #include "components/structures/common/schema_file.h"
 #include "components/structures/common/schema_text_parser.h"
@@ -53,13 +57,13 @@ std::optional<std::string> CheckDescription(const StructureDescription& d) {
     return std::nullopt;
 }
 
-class SchemaRounds : public ::testing::Test {
+class StructureRounds : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
     QTemporaryDir dir;
 };
 
-TEST_F(SchemaRounds, DamagedSchemaTexts) {
+TEST_F(StructureRounds, DamagedSchemaTexts) {
     const auto sample = [](const char* name, std::string_view text) {
         return Sample{name, QByteArray(text.data(), static_cast<qsizetype>(text.size()))};
     };
@@ -122,6 +126,76 @@ TEST_F(SchemaRounds, DamagedSchemaTexts) {
                      }
                      return std::nullopt;
                  }));
+}
+
+// ---- structure logs
+
+// The database's pages as pieces; the header's page size and counts and each page's count of cells as numbers.
+Layout DatabaseLayout(const QByteArray& bytes) {
+    Layout layout;
+    constexpr std::size_t kPage = 4096;
+    const auto size = static_cast<std::size_t>(bytes.size());
+    if (size < 100) return layout;
+    layout.numbers = {{16, 2}, {24, 4}, {28, 4}, {32, 4}, {36, 4}, {40, 4}, {52, 4}, {56, 4}};
+    for (std::size_t page = 0; page < size; page += kPage) {
+        layout.pieces.push_back({page, std::min(page + kPage, size)});
+        const std::size_t header = page == 0 ? 100 : page;
+        if (header + 5 <= size) layout.numbers.push_back({header + 3, 2});
+    }
+    return layout;
+}
+
+QByteArray WrittenLog(const QString& path) {
+    using namespace jov::detectors::seismo;
+    {
+        jov::logging::Logger log(path.toStdString(), {}, 1u << 20);
+        const std::vector<std::vector<std::uint8_t>> schemas = CompileSchemas(DetectorSchemaText());
+        log.Register(std::vector<std::span<const std::uint8_t>>(schemas.begin(), schemas.end()));
+        for (std::uint32_t i = 0; i < 40; ++i) {
+            std::vector<std::uint8_t> fault(kFaultParamSize);
+            OpenFaultParam(fault, 1 + i % 3);
+            WriteFault(fault, i % 14, 46386.25 + i);
+            log.Write(fault);
+            std::vector<std::uint8_t> peak(kPeakAccelSize);
+            OpenPeakAccel(peak, 2);
+            WritePeakAccel(peak, {0.1f * i, 0.2f, 0.3f, 1.0f}, 1798000000 + i, 5000 * i);
+            log.Write(peak);
+        }
+    }
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST_F(StructureRounds, DamagedStructureLogs) {
+    const QByteArray log = WrittenLog(dir.filePath(QStringLiteral("written.db")));
+    ASSERT_GT(log.size(), 4096);
+    const std::vector<Sample> samples{{"station log", log, DatabaseLayout}};
+    int number = 0;
+
+    ExpectNoFailures(RunRound(
+        "structure log", samples,
+        [&](const Sample&, const QByteArray& bytes, std::mt19937_64& rng) -> std::optional<std::string> {
+            // A file of its own for each case, so that no journal of an earlier one is found.
+            const QString path = dir.filePath(QStringLiteral("case%1.db").arg(++number));
+            QFile file(path);
+            if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+                return "the case could not be written";
+            file.close();
+            try {
+                jov::logging::Logger reader(path.toStdString(), {}, 1u << 20);
+                const auto all = reader.ReadAll(rng() % 2 ? 0 : 0x10045);
+                std::size_t held = 0;
+                for (const jov::logging::LoggedStructure& s : all)
+                    held += s.bytes.size() + s.producer.size();
+                if (held > static_cast<std::size_t>(bytes.size()))
+                    return "read " + std::to_string(held) + " bytes from a file of " + std::to_string(bytes.size());
+                reader.Schema(static_cast<std::uint32_t>(rng() % 0x100) + 0x10040);
+            } catch (const jov::Exception&) {
+            } catch (...) {
+                return std::string("failed with another exception");
+            }
+            return std::nullopt;
+        }));
 }
 
 }  // namespace
