@@ -36,6 +36,8 @@ constexpr std::uint32_t kPollEvery = 0x3FFF;
 // before the next step would take them: making them is work that no step count shows.
 constexpr qsizetype kLargeText = qsizetype{1} << 16;
 constexpr std::size_t kHeapLookEvery = std::size_t{16} << 20;
+// The language's longest text, in characters.
+constexpr qsizetype kLongestText = qsizetype{1} << 27;
 
 // The lowest frame a run on this thread may have.
 std::uintptr_t StackFloor() {
@@ -508,6 +510,8 @@ private:
         const Value y = Scalar(Eval(*b.right));
         switch (b.op) {
             case Op::Concat: {
+                if (x.IsString() && y.IsString() && x.RawString().size() + y.RawString().size() > kLongestText)
+                    throw ScriptError::Language(14);
                 Value r = Concatenate(x, y);
                 CheckLength(r);
                 return r;
@@ -536,7 +540,6 @@ private:
     // A text may not grow beyond the language's limit; `made` is what was just made of it (the whole of a new text,
     // the part appended to an old one).
     void CheckLength(const Value& v, qsizetype made = -1) {
-        constexpr qsizetype kLongestText = qsizetype{1} << 27;
         if (!v.IsString()) return;
         const qsizetype length = v.RawString().size();
         if (length > kLongestText) throw ScriptError::Language(14);
@@ -901,6 +904,8 @@ private:
                     v = Variable(n);  // the right side may have run code
                     if (v->IsString()) {
                         const QString added = right.IsNull() ? QString() : right.ToString();
+                        // Refused before it is made: appending reserves room to grow, up to twice the text.
+                        if (v->RawString().size() + added.size() > kLongestText) throw ScriptError::Language(14);
                         v->MutableString().append(added);
                         CheckLength(*v, added.size());
                         return;

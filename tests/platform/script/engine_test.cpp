@@ -389,6 +389,17 @@ TEST(Engine, ALoopThatGrowsAnArrayIsPolledByItsWork) {
     EXPECT_LT(e.Run(QStringLiteral("Columns")).ToLong(), 1000);
 }
 
+// A text that would grow past the language's longest is refused before it is made, and stays as it was.
+TEST(Engine, ATextDoubledInPlaceIsRefusedBeforeItGrows) {
+    Engine e;
+    e.AddCode(
+        QStringLiteral("Dim s\nSub Grow()\ns = \"x\"\nDo\ns = s & s\nLoop\nEnd Sub\n"
+                       "Function Length()\nLength = Len(s)\nEnd Function"));
+    EXPECT_THROW(e.Run(QStringLiteral("Grow")), ScriptError);
+    EXPECT_EQ(e.Error().number, 14);
+    EXPECT_EQ(e.Run(QStringLiteral("Length")).ToLong(), 1 << 27);
+}
+
 TEST(Engine, AnInterruptWhileNothingRunsEndsTheNextRunAsItStarts) {
     Engine e;
     e.AddCode(QStringLiteral("Dim n\nFunction Count()\nn = n + 1\nCount = n\nEnd Function"));
