@@ -18,6 +18,10 @@
 
 #include <malloc.h>
 #include <pthread.h>
+#ifdef __SANITIZE_ADDRESS__
+// The sanitizer's runtime serves this; not every compiler ships the header that declares it.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 namespace tv::script {
 
@@ -56,8 +60,13 @@ std::uintptr_t StackFloor() {
 
 // The bytes that the process's heap holds now, from the allocator's own count.
 std::size_t HeapInUse() {
+#ifdef __SANITIZE_ADDRESS__
+    // The sanitizer's allocator serves every block, and the C library's counts stay at nothing.
+    return __sanitizer_get_current_allocated_bytes();
+#else
     const struct mallinfo2 info = mallinfo2();
     return info.uordblks + info.hblkhd;
+#endif
 }
 
 [[noreturn]] void ThrowNamed(std::int32_t number, const QString& name) {
