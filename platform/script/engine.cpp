@@ -18,6 +18,10 @@
 
 #include <malloc.h>
 #include <pthread.h>
+#ifdef __SANITIZE_ADDRESS__
+// The sanitizer's runtime serves this; not every compiler ships the header that declares it.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 namespace tv::script {
 
@@ -32,10 +36,12 @@ struct Interrupted {};
 constexpr std::uintptr_t kStackBudget = std::uintptr_t{1} << 20;
 constexpr std::uintptr_t kStackReserve = std::uintptr_t{256} * 1024;
 constexpr std::uint32_t kPollEvery = 0x3FFF;
-// Texts of this many characters and arrays of this many bytes or more count towards a look at the heap before the
-// next poll would take one.
+// Texts of this many characters and arrays of this many bytes or more count towards a look at the heap and a poll
+// before the next step would take them: making them is work that no step count shows.
 constexpr qsizetype kLargeText = qsizetype{1} << 16;
 constexpr std::size_t kHeapLookEvery = std::size_t{16} << 20;
+// The language's longest text, in characters.
+constexpr qsizetype kLongestText = qsizetype{1} << 27;
 
 // The lowest frame a run on this thread may have.
 std::uintptr_t StackFloor() {
@@ -54,8 +60,13 @@ std::uintptr_t StackFloor() {
 
 // The bytes that the process's heap holds now, from the allocator's own count.
 std::size_t HeapInUse() {
+#ifdef __SANITIZE_ADDRESS__
+    // The sanitizer's allocator serves every block, and the C library's counts stay at nothing.
+    return __sanitizer_get_current_allocated_bytes();
+#else
     const struct mallinfo2 info = mallinfo2();
     return info.uordblks + info.hblkhd;
+#endif
 }
 
 [[noreturn]] void ThrowNamed(std::int32_t number, const QString& name) {
@@ -390,7 +401,10 @@ private:
     // --- steps --------------------------------------------------------------------------------------------------
 
     void Step() {
-        if ((++steps_ & kPollEvery) != 0) return;
+        if ((++steps_ & kPollEvery) == 0) Look();
+    }
+
+    void Look() {
         CheckHeap();
         if (poll_) poll_();
         if (interrupt_.load(std::memory_order_relaxed)) throw Interrupted{};
@@ -418,7 +432,7 @@ private:
     // Notes a large text or array just made; enough of them bring the next look at the heap forward.
     void NoteLarge(std::size_t bytes) {
         largeSinceLook_ += bytes;
-        if (largeSinceLook_ >= kHeapLookEvery) CheckHeap();
+        if (largeSinceLook_ >= kHeapLookEvery) Look();
     }
 
     // --- expressions --------------------------------------------------------------------------------------------
@@ -505,6 +519,8 @@ private:
         const Value y = Scalar(Eval(*b.right));
         switch (b.op) {
             case Op::Concat: {
+                if (x.IsString() && y.IsString() && x.RawString().size() + y.RawString().size() > kLongestText)
+                    throw ScriptError::Language(14);
                 Value r = Concatenate(x, y);
                 CheckLength(r);
                 return r;
@@ -533,7 +549,6 @@ private:
     // A text may not grow beyond the language's limit; `made` is what was just made of it (the whole of a new text,
     // the part appended to an old one).
     void CheckLength(const Value& v, qsizetype made = -1) {
-        constexpr qsizetype kLongestText = qsizetype{1} << 27;
         if (!v.IsString()) return;
         const qsizetype length = v.RawString().size();
         if (length > kLongestText) throw ScriptError::Language(14);
@@ -898,6 +913,8 @@ private:
                     v = Variable(n);  // the right side may have run code
                     if (v->IsString()) {
                         const QString added = right.IsNull() ? QString() : right.ToString();
+                        // Refused before it is made: appending reserves room to grow, up to twice the text.
+                        if (v->RawString().size() + added.size() > kLongestText) throw ScriptError::Language(14);
                         v->MutableString().append(added);
                         CheckLength(*v, added.size());
                         return;

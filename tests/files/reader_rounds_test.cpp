@@ -1,14 +1,20 @@
-// Damaged WAV files, result files, signal archives and 3D models, each opened by the reader that the components use.
+// Damaged WAV files, result files and the station detector's dumps, signal archives and their slices, leak-detection
+// system descriptions and 3D models, each opened by the reader that the components use.
 // A reader may refuse a file or take part of it, but what it answers must hold: no element written past its count,
 // nothing written on a refusal, every value within what the format can give, every index inside its list.
 #include "tests/files/mutation.h"
 
 #include "components/array/common/result_file.h"
 #include "components/array/common/wave_file.h"
+#include "components/detectors/common/lds_config.h"
+#include "components/detectors/common/seismo/signal_arrays.h"
 #include "components/model3d/common/model_3ds.h"
+#include "components/services/JOVBinaryArray/archive_slice.h"
+#include "components/services/JovSound/wave_sound.h"
 #include "suite/archive/signal_archive.h"
 #include "tests/components/model3d/model_files.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -148,6 +154,28 @@ TEST_F(FileRounds, DamagedWaveFiles) {
     }));
 }
 
+// The sound alarm's own reader of the same files: what it keeps to play is whole frames of a format it can play.
+TEST_F(FileRounds, DamagedSounds) {
+    const std::vector<Sample> samples{{"stereo 16-bit", Wave(2, 16, 8000, 300, {}), WaveLayout},
+                                      {"six channels of 32 bits", Wave(6, 32, 48000, 60, {}), WaveLayout}};
+
+    ExpectNoFailures(RunRound("sound", samples, [](const Sample&, const QByteArray& bytes, std::mt19937_64&) {
+        const jov::services::WaveParse parse = jov::services::ParseWave(bytes);
+        if (!parse.sound) {
+            if (parse.failure.isEmpty()) return std::optional<std::string>("refused without a reason");
+            return std::optional<std::string>();
+        }
+        const jov::services::WaveSound& s = *parse.sound;
+        if (s.channels < 1 || s.channels > 8 || !(s.bits == 8 || s.bits == 16 || s.bits == 24 || s.bits == 32) ||
+            s.rate <= 0)
+            return std::optional<std::string>("kept " + std::to_string(s.channels) + " channels of " +
+                                              std::to_string(s.bits) + " bits at " + std::to_string(s.rate));
+        if (s.samples.size() > bytes.size() || s.samples.size() % (s.channels * s.bits / 8) != 0)
+            return std::optional<std::string>("kept " + std::to_string(s.samples.size()) + " bytes of samples");
+        return std::optional<std::string>();
+    }));
+}
+
 // ---- result files
 
 QByteArray WrittenResultFile(const QString& path, const QString& text) {
@@ -185,6 +213,55 @@ TEST_F(FileRounds, DamagedResultFiles) {
             jov::array::IsTabularResultFile(path);
             jov::array::ConvertToTabularFileText(path);
             return std::optional<std::string>();
+        }));
+}
+
+// The station detector's signal dumps, read back by the same reader as the other result files.
+TEST_F(FileRounds, DamagedStationDumps) {
+    std::vector<float> x(300), y(300), z(300);
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        x[i] = static_cast<float>(std::sin(i * 0.05));
+        y[i] = static_cast<float>(std::cos(i * 0.05) * 1e-3);
+        z[i] = static_cast<float>(i) * 250.0f;
+    }
+    std::vector<Sample> samples;
+    for (const auto& [name, columns, amplitude] :
+         {std::tuple{"three columns", 3, false}, {"one column", 1, false}, {"amplitude", 3, true}}) {
+        jov::detectors::seismo::SignalDump dump;
+        dump.title = QStringLiteral("Станция 1: событие");
+        dump.amplitudeMode = amplitude;
+        dump.x = x.data();
+        dump.y = y.data();
+        dump.z = z.data();
+        dump.names[0] = QStringLiteral("Z");
+        dump.names[1] = QStringLiteral("N");
+        dump.names[2] = QStringLiteral("E");
+        dump.units[0] = dump.units[1] = dump.units[2] = QStringLiteral("мкм/с");
+        dump.startDate = 46386.5;
+        dump.t0 = 12.25;
+        dump.count = static_cast<std::uint32_t>(x.size());
+        dump.columns = columns;
+        dump.sampleRate = 100;
+        const QString path = Path("dump.dtu");
+        EXPECT_TRUE(jov::detectors::seismo::WriteSignalDump(path, dump));
+        samples.push_back({name, ReadBytes(path)});
+        std::vector<float> times(1000), values(1000);
+        EXPECT_EQ(jov::array::ReadResultFile(path, jov::array::ResultFileKind::Dtu, 1, times, values),
+                  std::optional<std::size_t>(x.size()))
+            << name;
+    }
+    const QString path = Path("case.dtu");
+
+    ExpectNoFailures(
+        RunRound("station dump", samples, [&](const Sample&, const QByteArray& bytes, std::mt19937_64& rng) {
+            if (!WriteBytes(path, bytes)) return std::optional<std::string>("the case could not be written");
+            buffers.Pick(rng);
+            const int column = static_cast<int>(rng() % 5) - 1;
+            const std::optional<std::size_t> count =
+                jov::array::ReadResultFile(path, jov::array::ResultFileKind::Dtu, column, buffers.X(), buffers.Y());
+            if (count && *count > jov::array::kResultFileCapacity)
+                return std::optional<std::string>("took " + std::to_string(*count) + " lines");
+            return buffers.Check(count);
         }));
 }
 
@@ -245,6 +322,100 @@ TEST_F(FileRounds, DamagedSignalArchives) {
             if (read > out.size() || static_cast<std::int64_t>(read) > left)
                 return std::optional<std::string>("read " + std::to_string(read) + " samples from " +
                                                   std::to_string(first));
+            return std::optional<std::string>();
+        }));
+}
+
+// The archive reader's slices: a time span of the samples, placed by the parameter file's keys.
+TEST_F(FileRounds, DamagedArchiveSlices) {
+    const QString folder = Path("slices");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString ana = folder + QStringLiteral("/sig0003.ana");
+    {
+        tv::archive::ArchiveWriter writer;
+        ASSERT_TRUE(writer.Open(ana));
+        std::vector<float> samples(2000);
+        for (std::size_t i = 0; i < samples.size(); ++i)
+            samples[i] = static_cast<float>(std::sin(i * 0.01));
+        ASSERT_TRUE(writer.Append(samples));
+        tv::archive::ArchiveParams params;
+        params.gain = params.absoluteVolts = params.sense = params.reference = QStringLiteral("1");
+        params.frequency = QStringLiteral("100");
+        params.tmi = QStringLiteral("1");
+        params.format = QString::fromUtf16(tv::archive::kFloatFormat);
+        params.start = QStringLiteral("12.3");
+        params.date = QStringLiteral("29.12.2026 01:38:26");
+        params.amplitude = QStringLiteral("199.5");
+        params.dc = QStringLiteral("0");
+        ASSERT_TRUE(writer.Finish(params));
+    }
+    const QByteArray samples = ReadBytes(ana);
+    const std::vector<Sample> parameters{{"recorder's parameters", ReadBytes(tv::archive::ArchiveParamsPath(ana))}};
+    {
+        // The first sample was recorded 12.3 s before the switch-on: half a second from 01:38:27 is 50 samples.
+        std::vector<float> x(100), y(100);
+        const auto whole = jov::services::ReadArchiveSlice(
+            {folder, 3, QStringLiteral("29.12.2026"), QStringLiteral("01:38:27"), 0.5f}, y, x);
+        ASSERT_EQ(whole.count, std::optional<std::size_t>(50)) << whole.failure.toStdString();
+    }
+
+    ExpectNoFailures(
+        RunRound("archive slice", parameters, [&](const Sample&, const QByteArray& bytes, std::mt19937_64& rng) {
+            const QByteArray cut =
+                rng() % 4 == 0 ? samples.left(static_cast<qsizetype>(rng() % samples.size())) : samples;
+            if (!WriteBytes(ana, cut) || !WriteBytes(tv::archive::ArchiveParamsPath(ana), bytes))
+                return std::optional<std::string>("the case could not be written");
+            buffers.Pick(rng);
+            jov::services::SliceRequest request;
+            request.directory = folder;
+            request.number = 3;
+            request.date = QStringLiteral("29.12.2026");
+            request.time = QStringLiteral("01:38:%1").arg(26 + static_cast<int>(rng() % 8));
+            request.interval = std::array{0.5f, 3.0f, 1e9f}[rng() % 3];
+            const jov::services::SliceResult slice = jov::services::ReadArchiveSlice(request, buffers.Y(), buffers.X());
+            if (auto wrong = buffers.Check(slice.count)) return wrong;
+            if (!slice.count) {
+                if (slice.failure.isEmpty()) return std::optional<std::string>("refused without a reason");
+                return std::optional<std::string>();
+            }
+            if (*slice.count > static_cast<std::size_t>(cut.size() / 2))
+                return std::optional<std::string>("read " + std::to_string(*slice.count) + " samples from " +
+                                                  std::to_string(cut.size()) + " bytes");
+            for (std::size_t k = 0; k < *slice.count; ++k)
+                if (!std::isfinite(buffers.XAt(k)) || (k > 0 && buffers.XAt(k) < buffers.XAt(k - 1)))
+                    return std::optional<std::string>("time " + std::to_string(k) + " reads " +
+                                                      std::to_string(buffers.XAt(k)));
+            return std::optional<std::string>();
+        }));
+}
+
+// ---- leak-detection system descriptions
+
+TEST_F(FileRounds, DamagedLeakDetectionSystems) {
+    const std::vector<Sample> samples{{"two sensors", ReadBytes(QStringLiteral(LDS_SAMPLE))}};
+    const QString path = Path("lds.xml");
+    {
+        jov::detectors::lds::LdsConfig whole;
+        ASSERT_TRUE(whole.Load(QStringLiteral(LDS_SAMPLE)));
+        ASSERT_FALSE(whole.line.sensors.empty());
+    }
+
+    ExpectNoFailures(
+        RunRound("leak-detection system", samples, [&](const Sample&, const QByteArray& bytes, std::mt19937_64&) {
+            if (!WriteBytes(path, bytes)) return std::optional<std::string>("the case could not be written");
+            jov::detectors::lds::LdsConfig config;
+            const jov::detectors::lds::LdsConfig before;
+            if (!config.Load(path)) {
+                if (config.line.sensors.size() != before.line.sensors.size() || config.line.id != before.line.id ||
+                    config.pipeId != before.pipeId)
+                    return std::optional<std::string>("a refused file changed the description");
+                return std::optional<std::string>();
+            }
+            if (config.line.sensors.size() > jov::detectors::lds::LdsConfig::kMaxSensors)
+                return std::optional<std::string>(std::to_string(config.line.sensors.size()) + " sensors");
+            QString name;
+            for (std::uint32_t id = 0; id <= config.line.sensors.size() + 1; ++id)
+                config.SensorChannelName(id, id % 2 == 0, name);
             return std::optional<std::string>();
         }));
 }

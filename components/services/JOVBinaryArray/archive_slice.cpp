@@ -21,6 +21,8 @@ namespace {
 // 99 bytes takes them; a shorter file than this many pieces is not a parameter file.
 constexpr qsizetype kPieceBytes = 98;
 constexpr int kMinimumLines = 14;
+// Moments and spans in seconds lie within this, so that their sums and differences stay within 64 bits.
+constexpr double kFarthestSeconds = 0x1p62;
 
 std::vector<QString> Pieces(QByteArrayView bytes) {
     std::vector<QString> pieces;
@@ -132,7 +134,9 @@ std::optional<std::int64_t> ArchiveStart(const ArchiveKeys& keys) {
     // The recorder's layout: the switch-on moment, the first sample the preamble before it.
     const auto switchOn = ParseDateTime(date.left(blank), date.mid(blank + 1).trimmed() + QStringLiteral(".000"));
     if (!switchOn || !std::isfinite(keys.preamble) || keys.preamble < 0) return std::nullopt;
-    return static_cast<std::int64_t>(std::floor(static_cast<double>(*switchOn) - keys.preamble));
+    const double first = std::floor(static_cast<double>(*switchOn) - keys.preamble);
+    if (!(first >= -kFarthestSeconds)) return std::nullopt;  // a preamble beyond any calendar
+    return static_cast<std::int64_t>(first);
 }
 
 SliceResult ReadArchiveSlice(const SliceRequest& request, std::span<float> y, std::span<float> x) {
@@ -154,7 +158,9 @@ SliceResult ReadArchiveSlice(const SliceRequest& request, std::span<float> y, st
     const auto start = ArchiveStart(keys);
     if (!start) return {std::nullopt, QStringLiteral("в %1 нет начала архива").arg(paramPath)};
     if (!(keys.period > 0)) return {std::nullopt, QStringLiteral("в %1 нет частоты отсчётов").arg(paramPath)};
-    const float duration = static_cast<float>(static_cast<double>(stored) * keys.period);
+    const double span = static_cast<double>(stored) * keys.period;
+    if (!(span < kFarthestSeconds)) return {std::nullopt, QStringLiteral("в %1 нет частоты отсчётов").arg(paramPath)};
+    const float duration = static_cast<float>(span);
     const std::int64_t end = *start + static_cast<std::int64_t>(duration);
     const auto requested = ParseDateTime(request.date, request.time + QStringLiteral(".000"));
     if (!requested)

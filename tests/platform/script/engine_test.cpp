@@ -374,6 +374,34 @@ TEST(Engine, AnEndlessLoopEndsWhenInterruptedAndOnErrorCannotHoldIt) {
     EXPECT_EQ(e.Run(QStringLiteral("One")).ToLong(), 1);
 }
 
+// Each pass copies the whole array, so the steps between two polls would take ever longer: the copying brings the
+// poll forward, and the run ends long before the array has a thousand columns.
+TEST(Engine, ALoopThatGrowsAnArrayIsPolledByItsWork) {
+    Engine e;
+    int polls = 0;
+    e.SetPoll([&] {
+        if (++polls == 1) e.Interrupt();
+    });
+    e.AddCode(
+        QStringLiteral("Dim a()\nSub Grow()\nFor i = 1 To 2000000000\nReDim Preserve a(999, i)\nNext\nEnd Sub\n"
+                       "Function Columns()\nColumns = UBound(a, 2)\nEnd Function"));
+    EXPECT_THROW(e.Run(QStringLiteral("Grow")), ScriptError);
+    EXPECT_EQ(e.Error().hresult, Engine::kInterrupted);
+    EXPECT_EQ(polls, 1);
+    EXPECT_LT(e.Run(QStringLiteral("Columns")).ToLong(), 1000);
+}
+
+// A text that would grow past the language's longest is refused before it is made, and stays as it was.
+TEST(Engine, ATextDoubledInPlaceIsRefusedBeforeItGrows) {
+    Engine e;
+    e.AddCode(
+        QStringLiteral("Dim s\nSub Grow()\ns = \"x\"\nDo\ns = s & s\nLoop\nEnd Sub\n"
+                       "Function Length()\nLength = Len(s)\nEnd Function"));
+    EXPECT_THROW(e.Run(QStringLiteral("Grow")), ScriptError);
+    EXPECT_EQ(e.Error().number, 14);
+    EXPECT_EQ(e.Run(QStringLiteral("Length")).ToLong(), 1 << 27);
+}
+
 TEST(Engine, AnInterruptWhileNothingRunsEndsTheNextRunAsItStarts) {
     Engine e;
     e.AddCode(QStringLiteral("Dim n\nFunction Count()\nn = n + 1\nCount = n\nEnd Function"));

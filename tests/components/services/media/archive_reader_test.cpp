@@ -92,6 +92,40 @@ TEST(ArchiveSliceTest, KeysAreFoundAnywhereInTheirLines) {
     EXPECT_TRUE(none.date.isEmpty());
 }
 
+// A preamble or a period so large that the archive would begin or end beyond any calendar gives no moments to
+// compare: the slice is refused for the key that is wrong.
+TEST(ArchiveSliceTest, APreambleOrPeriodBeyondAnyCalendarIsRefused) {
+    ArchiveKeys keys;
+    keys.date = u"29.12.2026 01:38:26"_qs;
+    keys.preamble = 1e23;
+    EXPECT_FALSE(jov::services::ArchiveStart(keys));
+    keys.preamble = 12.3;
+    EXPECT_EQ(jov::services::ArchiveStart(keys), LocalMoment(2026, 12, 29, 1, 38, 13));
+
+    QTemporaryDir dir;
+    const QByteArray samples(400, '\0');
+    const struct {
+        QByteArray params;
+        const char* failure;
+    } cases[] = {
+        {ParamText(u"f2"_qs, 100, u"29.12.2026 01:38:26"_qs, {}, u"TMI 1e23\r\n"_qs), "нет начала архива"},
+        {ParamText(u"f2"_qs, 1e-300, u"29.12.2026 01:38:26"_qs, {}, u"TMI 1\r\n"_qs), "нет частоты отсчётов"},
+    };
+    for (const auto& c : cases) {
+        QFile anp(dir.filePath(u"sig0001.anp"_qs)), ana(dir.filePath(u"sig0001.ana"_qs));
+        ASSERT_TRUE(anp.open(QIODevice::WriteOnly) && ana.open(QIODevice::WriteOnly));
+        anp.write(c.params);
+        ana.write(samples);
+        anp.close();
+        ana.close();
+        std::vector<float> x(10), y(10);
+        const auto slice =
+            jov::services::ReadArchiveSlice({dir.path(), 1, u"29.12.2026"_qs, u"01:38:26"_qs, 0.5f}, y, x);
+        EXPECT_FALSE(slice.count) << c.failure;
+        EXPECT_TRUE(slice.failure.contains(QString::fromUtf8(c.failure))) << slice.failure.toStdString();
+    }
+}
+
 class ArchiveReaderTest : public ::testing::Test {
 protected:
     // Signal 1 of the folder: the parameter text and the samples' bytes.
