@@ -273,7 +273,8 @@ private:
             t.y.resize(b - a);
             for (std::size_t i = a; i < b; ++i)
                 t.y[i - a] = static_cast<float>(ys[i]);
-            t.visible = b > a + 1;
+            // A lone point has no path to draw; the last piece, the newest one's colour, shows it as a dot.
+            t.visible = b > a + 1 || (n == 1 && k == kRampPieces - 1);
         }
         core_.SetXView(views_[h]);
         core_.SetYView(views_[v]);

@@ -465,6 +465,9 @@ void PlotCore::Rebuild(QSize size) {
                 t.visible ? std::max<std::size_t>(1, (n + most - 1) / std::max<std::size_t>(most, 1)) : n + 1;
             for (std::size_t k = 0; k < n; k += stride)
                 data.push_back(QCPCurveData(static_cast<double>(data.size()), t.x[k], t.y[k]));
+            // A curve of one point draws no line: it is shown as a dot of its colour.
+            curve->setScatterStyle(n == 1 ? QCPScatterStyle(QCPScatterStyle::ssDisc, t.color, t.color, 7 + t.width)
+                                          : QCPScatterStyle());
             curve->data()->set(data, true);
         }
     }

@@ -179,6 +179,31 @@ TEST_F(XYZPlotter, AResultFileThatCannotBeWrittenIsRecordedInTheEventLog) {
     EXPECT_EQ(found, 1);
 }
 
+// One point, such as the one place found so far, has no path between points: it is drawn as a dot.
+TEST_F(XYZPlotter, ALonePointIsDrawn) {
+    plot_->Set(u"CoordinateSystem", QStringLiteral("XY"));
+    plot_->Set(u"Autoscale", tv::VBool(true));
+    rig_.Run(true);
+    plot_->Operator()->MoveWindow(0, 0, 300, 200, true);
+    const auto ink = [&] {
+        const QImage shot = plot_->Shot();
+        int dark = 0;
+        for (int yy = 0; yy < shot.height(); ++yy)
+            for (int xx = 0; xx < shot.width(); ++xx)
+                // The end colour, 0x101060 as the plotter keeps it: red 0x60, green and blue 0x10.
+                if (const QColor c = shot.pixelColor(xx, yy);
+                    std::abs(c.red() - 0x60) < 24 && c.green() < 0x30 && c.blue() < 0x30)
+                    ++dark;
+        return dark;
+    };
+    const int empty = ink();
+    EXPECT_LT(empty, 5);
+    plot_->SendFloats(kX, std::vector<float>{3.0f}, QStringLiteral("X"));
+    plot_->SendFloats(kY, std::vector<float>{3.8f}, QStringLiteral("Y"));
+    EXPECT_EQ(Number(plotter_, kPoints), 1);
+    EXPECT_GT(ink(), empty + 15);
+}
+
 TEST_F(XYZPlotter, APictureAtEachSizeWithNaNInTheData) {
     plot_->Set(u"CoordinateSystem", QStringLiteral("XY"));
     plot_->Set(u"Autoscale", tv::VBool(true));
