@@ -61,7 +61,7 @@ WaveParse ParseWave(const QByteArray& bytes) {
                                   .arg(sound.rate)
                                   .arg(sound.channels)
                                   .arg(sound.bits));
-            const qsizetype frame = sound.channels * sound.bits / 8;
+            const qsizetype frame = qsizetype{sound.channels} * sound.bits / 8;
             sound.samples = bytes.mid(body, static_cast<qsizetype>(length) / frame * frame);
             if (sound.bits == 24) {
                 // Qt's output takes 8, 16 or 32 bits; 24-bit samples become the top of 32-bit ones.

@@ -245,6 +245,7 @@ bool PeakWindowStore::CombineStationPeaks(std::span<std::uint8_t> out, const Pea
         std::copy_n(set.front().begin() + kTimeStampOffset, 16, out.begin() + kTimeStampOffset);
         for (std::size_t j = 0; j < 4; ++j) {
             std::vector<float> values;
+            values.reserve(set.size());
             for (const auto& r : set)
                 values.push_back(ReadField<float>(r, peak_accel::kPeakAccel + 4 * j));
             WriteField(out, peak_accel::kPeakAccel + 4 * j, TrimmedMean(values));
