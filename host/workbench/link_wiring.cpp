@@ -125,7 +125,8 @@ LinkWiring::Result LinkWiring::CompleteAt(int index, int pin) {
     if (slot == nullptr || !IsInputSide(slot->side)) return Result::Ignored;
     if (start == index && startPin == pin) return Result::Ignored;
     const int startType = model_.linkFirstType;
-    if (slot->pinType == 0 || !(PinTypesMatch(slot->pinType, startType) || PinTypesMatch(startType, slot->pinType)))
+    const int endType = slot->pinType;
+    if (endType == 0 || !(PinTypesMatch(endType, startType) || PinTypesMatch(startType, endType)))
         return Result::Ignored;
     if (!model_.HasWindow(start)) return Result::Ignored;
 
@@ -147,9 +148,10 @@ LinkWiring::Result LinkWiring::CompleteAt(int index, int pin) {
         }
     }
 
+    // Connecting may let a component rebuild its pins, so nothing read from the records before it is used after.
     model_.ConnectInstances(start, startPin, index, pin);
     if (!model_.IsComponentIndex(index) || link >= model_.LinkCount()) return Result::Ignored;
-    model_.linkSecondType = slot->pinType;
+    model_.linkSecondType = endType;
     model_.SetNewLinkColor();
     ConnLinkRecord& l = model_.Link(link);
     const CompRecord& from = model_.Component(start);

@@ -79,13 +79,13 @@ void AreaView::StoreWord(std::size_t offset, std::int32_t value) {
 
 bool AreaView::Read(std::size_t offset, std::span<std::byte> out) const {
     if (!Fits(offset, out.size())) return false;
-    std::memcpy(out.data(), base_ + offset, out.size());
+    if (!out.empty()) std::memcpy(out.data(), base_ + offset, out.size());
     return true;
 }
 
 bool AreaView::Write(std::size_t offset, std::span<const std::byte> bytes) {
     if (!Fits(offset, bytes.size())) return false;
-    std::memcpy(base_ + offset, bytes.data(), bytes.size());
+    if (!bytes.empty()) std::memcpy(base_ + offset, bytes.data(), bytes.size());
     return true;
 }
 

@@ -21,9 +21,9 @@ double Warped(double f, double rate) {
 }
 
 // The section (n2 s² + n1 s + n0) / (s² + c1 s + c0) through the bilinear transform.
-Biquad Bilinear(double n2, double n1, double n0, double c1, double c0) {
+SectionCoefficients Bilinear(double n2, double n1, double n0, double c1, double c0) {
     const double d0 = 1 + c1 + c0;
-    return Biquad{.b0 = (n2 + n1 + n0) / d0,
+    return SectionCoefficients{.b0 = (n2 + n1 + n0) / d0,
                   .b1 = 2 * (n0 - n2) / d0,
                   .b2 = (n2 - n1 + n0) / d0,
                   .a1 = 2 * (c0 - 1) / d0,
@@ -32,7 +32,7 @@ Biquad Bilinear(double n2, double n1, double n0, double c1, double c0) {
 
 // One section run in place over a block, in transposed direct form, its state kept.
 struct Section {
-    Biquad c;
+    SectionCoefficients c;
     double z1 = 0, z2 = 0;
 
     void Run(std::span<double> x) {
@@ -52,7 +52,7 @@ struct BandPass {
 
     // The sum of squares of the output.
     double SumOfSquares(std::span<const double> x) {
-        const Biquad c0 = sections[0].c, c1 = sections[1].c, c2 = sections[2].c;
+        const SectionCoefficients c0 = sections[0].c, c1 = sections[1].c, c2 = sections[2].c;
         double u1 = sections[0].z1, u2 = sections[0].z2, v1 = sections[1].z1, v2 = sections[1].z2;
         double w1 = sections[2].z1, w2 = sections[2].z2, sum = 0;
         for (const double in : x) {
@@ -79,12 +79,12 @@ struct BandPass {
 
 }  // namespace
 
-std::array<Biquad, 3> ButterworthBandPass(double lower, double upper, double rate) {
+std::array<SectionCoefficients, 3> ButterworthBandPass(double lower, double upper, double rate) {
     // Each pole p of the prototype becomes the two roots of s² - p B s + w0² (s -> (s² + w0²) / (B s)); the real
     // pole gives one section, the complex pair two, each with the numerator B s.
     const double w1 = Warped(lower, rate), w2 = Warped(upper, rate);
     const double bandwidth = w2 - w1, centre2 = w1 * w2;
-    std::array<Biquad, 3> sections;
+    std::array<SectionCoefficients, 3> sections;
     sections[0] = Bilinear(0, bandwidth, 0, bandwidth, centre2);
     const std::complex<double> p = std::polar(1.0, 2 * kPi / 3);  // the upper pole of the pair
     const std::complex<double> root = std::sqrt(p * p * bandwidth * bandwidth - 4 * centre2);
@@ -101,10 +101,10 @@ double ButterworthBandPassPower(double f, double lower, double upper, double rat
     return 1 / (1 + std::pow(w, 6));
 }
 
-std::vector<Biquad> ButterworthLowPass(int order, double cutoff, double rate) {
+std::vector<SectionCoefficients> ButterworthLowPass(int order, double cutoff, double rate) {
     // Each conjugate pair of the prototype's poles gives the section wc² / (s² - 2 Re(p) wc s + wc²).
     const double wc = Warped(cutoff, rate);
-    std::vector<Biquad> sections;
+    std::vector<SectionCoefficients> sections;
     for (int k = 0; k < order / 2; ++k) {
         const double angle = kPi * (2 * k + order + 1) / (2 * order);
         sections.push_back(Bilinear(0, 0, wc * wc, -2 * std::cos(angle) * wc, wc * wc));
@@ -116,10 +116,10 @@ double ButterworthLowPassPower(double f, int order, double cutoff, double rate) 
     return 1 / (1 + std::pow(Warped(f, rate) / Warped(cutoff, rate), 2 * order));
 }
 
-double SectionsPower(std::span<const Biquad> sections, double f, double rate) {
+double SectionsPower(std::span<const SectionCoefficients> sections, double f, double rate) {
     const std::complex<double> z1 = std::polar(1.0, -2 * kPi * f / rate), z2 = z1 * z1;
     double power = 1;
-    for (const Biquad& s : sections)
+    for (const SectionCoefficients& s : sections)
         power *= std::norm((s.b0 + s.b1 * z1 + s.b2 * z2) / (1.0 + s.a1 * z1 + s.a2 * z2));
     return power;
 }
@@ -145,7 +145,7 @@ public:
     // `rate` is that of the signal the stage receives.
     Stage(int number, double rate) : factor_(std::ldexp(1.0, number)) {
         if (number > 0)
-            for (const Biquad& c : ButterworthLowPass(kHalvingOrder, kHalvingCutoff * rate, rate))
+            for (const SectionCoefficients& c : ButterworthLowPass(kHalvingOrder, kHalvingCutoff * rate, rate))
                 halving_.push_back(Section{c});
     }
 

@@ -17,23 +17,23 @@
 namespace tv::estimators {
 
 // One second-order section, y = (b0 + b1 z^-1 + b2 z^-2) / (1 + a1 z^-1 + a2 z^-2) x.
-struct Biquad {
+struct SectionCoefficients {
     double b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
 };
 
 // The three sections of a sixth-order Butterworth band-pass (a third-order low-pass prototype) whose -3 dB edges lie
 // at `lower` and `upper` Hz, 0 < lower < upper < rate / 2.
-std::array<Biquad, 3> ButterworthBandPass(double lower, double upper, double rate);
+std::array<SectionCoefficients, 3> ButterworthBandPass(double lower, double upper, double rate);
 // Its power response at f Hz in closed form: 1 / (1 + W^6), W = (t² - t1 t2) / (t (t2 - t1)), t = tan(pi f / rate).
 double ButterworthBandPassPower(double f, double lower, double upper, double rate);
 
 // The sections of a Butterworth low-pass of even `order` cut off (-3 dB) at `cutoff` Hz.
-std::vector<Biquad> ButterworthLowPass(int order, double cutoff, double rate);
+std::vector<SectionCoefficients> ButterworthLowPass(int order, double cutoff, double rate);
 // Its power response at f Hz in closed form: 1 / (1 + (t / tc)^(2 order)).
 double ButterworthLowPassPower(double f, int order, double cutoff, double rate);
 
 // The power response of a chain of sections at f Hz, from its coefficients.
-double SectionsPower(std::span<const Biquad> sections, double f, double rate);
+double SectionsPower(std::span<const SectionCoefficients> sections, double f, double rate);
 
 // What the bank does with the rate: a band is filtered at the lowest rate, rate / 2^stage, at which its upper edge
 // lies at most an eighth of that rate up; halving the rate is a low-pass of kHalvingOrder cut off at kHalvingCutoff

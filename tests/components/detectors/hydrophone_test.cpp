@@ -95,7 +95,7 @@ TEST_F(HydrophoneTest, ItLearnsFiveMinutesThenReportsALeaksBurst) {
     rig_.Wait(5'000);
     std::vector<lds::EventRecord> events = Events(h);
     ASSERT_FALSE(events.empty());
-    const lds::EventRecord& first = events.front();
+    const lds::EventRecord first = events.front();  // a copy: the events are read again below
     EXPECT_EQ(first.status, lds::EventStatus::Started);
     EXPECT_EQ(first.header.type, lds::RecordType::HydrophoneEvent);
     EXPECT_EQ(first.header.kind, lds::SensorKind::Hydrophone);

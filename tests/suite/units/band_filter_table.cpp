@@ -12,8 +12,8 @@ namespace {
 
 namespace est = tv::estimators;
 
-void Print(std::span<const est::Biquad> sections) {
-    for (const est::Biquad& s : sections)
+void Print(std::span<const est::SectionCoefficients> sections) {
+    for (const est::SectionCoefficients& s : sections)
         std::printf(" %.17g %.17g %.17g %.17g %.17g", s.b0, s.b1, s.b2, s.a1, s.a2);
     std::printf("\n");
 }
