@@ -19,6 +19,7 @@
 #include <QRegularExpressionValidator>
 #include <QSlider>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTabBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -197,6 +198,9 @@ public:
         list_->setColumnWidth(0, 30);
         list_->setColumnWidth(1, 150);
         list_->setColumnWidth(2, 200);
+        // Wide enough for its three columns, so that the list needs no horizontal scroll bar.
+        list_->setMinimumWidth(30 + 150 + 200 + 2 * list_->frameWidth() +
+                               list_->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
         layout->addWidget(list_);
 
         auto* channelRow = new QHBoxLayout;

@@ -5,6 +5,8 @@
 #include "components/network/common/switch_pin.h"
 #include "platform/window/questions.h"
 
+#include <QCursor>
+
 #include <algorithm>
 #include <cmath>
 
@@ -246,10 +248,10 @@ private:
                              .text = QString::asprintf(kItems[d].format, f / kItems[d].divisor),
                              .checked = d == decade_});
         }
-        tv::Rect parent{};
-        if (const tv::Window* p = Parent()) parent = p->WindowRect();
-        const int chosen =
-            tv::Questions::Current().PopupMenu(Handle(), items, parent.left + left_, parent.top + top_ + height_);
+        // The menu answers a click on the block, so it opens where the pointer is: the block's place on the screen
+        // is the view's to know, not the component's.
+        const QPoint at = QCursor::pos();
+        const int chosen = tv::Questions::Current().PopupMenu(Handle(), items, at.x(), at.y());
         if (chosen >= kFirstDecadeCommand) ChooseDecade(chosen - kFirstDecadeCommand);
     }
 

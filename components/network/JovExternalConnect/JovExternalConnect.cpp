@@ -4,6 +4,8 @@
 #include "platform/window/post.h"
 #include "platform/window/questions.h"
 
+#include <QCursor>
+
 #include <vector>
 
 namespace jov::network {
@@ -109,10 +111,10 @@ private:
             items.push_back(
                 {.id = kFirstPartnerCommand + static_cast<int>(j), .text = partner.caption, .checked = linked});
         }
-        std::int32_t scrollX = 0, scrollY = 0;
-        tv::Fire(*this, jov::event::kGetScrollPosition, tv::Out(scrollX), tv::Out(scrollY));
-        const int chosen =
-            tv::Questions::Current().PopupMenu(Handle(), items, left_ - scrollX, top_ + height_ - scrollY);
+        // The menu answers a click on the block, so it opens where the pointer is: the block's place on the screen
+        // is the view's to know, not the component's.
+        const QPoint at = QCursor::pos();
+        const int chosen = tv::Questions::Current().PopupMenu(Handle(), items, at.x(), at.y());
         if (chosen >= kFirstPartnerCommand && chosen <= kLastCommand) ChoosePartner(chosen - kFirstPartnerCommand);
     }
 

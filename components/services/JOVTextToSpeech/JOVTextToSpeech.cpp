@@ -7,6 +7,7 @@
 #include "platform/window/questions.h"
 #include "platform/window/worker.h"
 
+#include <QCursor>
 #include <QMediaDevices>
 
 #include <algorithm>
@@ -91,11 +92,10 @@ private:
                              .text = voices_[i].name,
                              .checked = static_cast<int>(i) == voiceIndex_});
         if (items.empty()) return;
-        // At the component's left edge, just below its bottom edge, in the parent window's screen rectangle.
-        tv::Rect parent{};
-        if (const tv::Window* p = Parent()) parent = p->WindowRect();
-        const int chosen =
-            tv::Questions::Current().PopupMenu(Handle(), items, parent.left + left_, parent.top + top_ + height_);
+        // The menu answers a click on the block, so it opens where the pointer is: the block's place on the screen
+        // is the view's to know, not the component's.
+        const QPoint at = QCursor::pos();
+        const int chosen = tv::Questions::Current().PopupMenu(Handle(), items, at.x(), at.y());
         if (chosen < kFirstVoiceCommand || chosen >= kFirstVoiceCommand + static_cast<int>(items.size())) return;
         voiceIndex_ = chosen - kFirstVoiceCommand;
         voiceName_ = items[static_cast<std::size_t>(voiceIndex_)].text;

@@ -4,6 +4,7 @@
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QPalette>
 #include <QTableView>
 
 namespace jov::services {
@@ -37,6 +38,10 @@ QWidget* CreateLogListView(LogTable& table, QWidget* parent) {
     view->horizontalHeader()->setStretchLastSection(false);
     view->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     view->horizontalHeader()->setHighlightSections(false);
+    // The run screen lends its windows the page's colour, which the header would show beyond its last column.
+    QPalette header = view->horizontalHeader()->palette();
+    header.setColor(QPalette::Window, header.color(QPalette::Button));
+    view->horizontalHeader()->setPalette(header);
     view->setModel(&table);
     ApplyWidths(*view, table);
     QObject::connect(&table, &QAbstractItemModel::modelReset, view, [view, &table] { ApplyWidths(*view, table); });

@@ -4,6 +4,7 @@
 #include "tests/support/rig.h"
 
 #include <gtest/gtest.h>
+#include <QCursor>
 
 #include <vector>
 
@@ -91,7 +92,9 @@ TEST_F(RelayTest, PartnerListKeepsOthersAndEmptiesOnZero) {
     link.Call(u"FillNaibList", {Window(link), u"сам"_qs});  // its own window: left out
     link.Call(u"FillNaibList", {std::int32_t{90001}, u"Связь 2"_qs});
     link.Call(u"FillNaibList", {std::int32_t{90002}, u"Связь 3"_qs});
+    QCursor::setPos(321, 123);
     link.Scheme().SendMessage(jov::message::kOpenSettings, 0, 0);
+    EXPECT_EQ(menu.at, std::pair(321, 123)) << "the menu opens at the pointer";
     ASSERT_EQ(menu.shown.size(), 2u);
     EXPECT_EQ(menu.shown[0].text, u"Связь 2"_qs);
     EXPECT_EQ(menu.shown[0].id, 1001);

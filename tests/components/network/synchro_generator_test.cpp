@@ -248,6 +248,7 @@ TEST_F(SynchroGenerator, SettingsDialogEditsACopy) {
         auto* list = d.findChild<QTreeWidget*>(QStringLiteral("generators"));
         ASSERT_NE(list, nullptr);
         ASSERT_EQ(list->topLevelItemCount(), 2);
+        EXPECT_GE(list->viewport()->width(), 30 + 150 + 200) << "the three columns fit without scrolling";
         EXPECT_EQ(list->topLevelItem(0)->text(0), QStringLiteral("1"));
         EXPECT_EQ(list->topLevelItem(0)->text(1), QStringLiteral("Генератор 1"));
         EXPECT_EQ(list->topLevelItem(0)->text(2), QStringLiteral("Синус"));

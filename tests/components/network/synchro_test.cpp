@@ -3,6 +3,8 @@
 #include "tests/components/channels/channels_fixture.h"
 #include "tests/components/network/menu_answers.h"
 
+#include <QCursor>
+
 #include <limits>
 
 namespace network_test {
@@ -187,7 +189,9 @@ TEST_F(SynchroTest, DecadeMenuAndSettingsSurviveAProject) {
     MenuAnswers menu;
     rig::Instance& c = Synchro(0, u"Нисходящий");
     menu.choice = 1002;
+    QCursor::setPos(321, 123);
     c.Scheme().SendMessage(jov::message::kOpenSettings, 0, 0);
+    EXPECT_EQ(menu.at, std::pair(321, 123)) << "the menu opens at the pointer";
     ASSERT_EQ(menu.shown.size(), 5u);
     EXPECT_EQ(menu.shown[0].text, u"  1.0 кГц"_qs);
     EXPECT_EQ(menu.shown[2].text, u" 10.0 Гц"_qs);

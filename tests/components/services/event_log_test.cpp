@@ -3,6 +3,7 @@
 // sorting and rewriting without losing a field, files that vanish or cannot be written, and its settings.
 #include "tests/support/rig.h"
 
+#include "components/services/common/log_list_view.h"
 #include "components/services/common/log_table.h"
 #include "suite/log/log_store.h"
 
@@ -11,6 +12,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
+#include <QImage>
+#include <QTableView>
 #include <QTemporaryDir>
 
 namespace {
@@ -282,6 +286,24 @@ TEST_F(EventLog, SettingsSurviveAProject) {
     EXPECT_EQ(opened.Get(u"m_sFileName")->ToText().value(), path_);
     EXPECT_EQ(opened.Get(u"CollumnHeaders")->ToText().value(), u"Время;Текст;");
     EXPECT_EQ(opened.Get(u"CollumnWidth")->ToText().value(), u"80\t200\t");
+}
+
+// The run screen lends its windows the page's colour; the header beyond the last column keeps the header's own.
+TEST(LogListView, HeaderBeyondTheColumnsIsNotThePageColour) {
+    const QColor page(255, 251, 240);
+    QWidget screen;
+    QPalette palette = screen.palette();
+    palette.setColor(QPalette::Window, page);
+    screen.setPalette(palette);
+    jov::services::LogTable table;
+    table.SetColumns({{u"#"_qs, 20}, {u"Событие"_qs, 100}});
+    auto* view = qobject_cast<QTableView*>(jov::services::CreateLogListView(table, &screen));
+    ASSERT_NE(view, nullptr);
+    view->resize(300, 100);
+    const QImage image = view->grab().toImage();
+    const int header = view->horizontalHeader()->sizeHint().height();
+    ASSERT_GT(header, 4);
+    EXPECT_NE(image.pixelColor(260, header / 2), page);
 }
 
 }  // namespace

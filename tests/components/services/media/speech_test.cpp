@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCursor>
 #include <QDir>
 
 #include <cmath>
@@ -182,13 +183,11 @@ TEST_F(SpeechTest, TheMenuListsTheEnginesVoicesAndTheChoiceIsKept) {
     menu.choice = 1002;
     speech.Set(u"Left", 40u);
     speech.Set(u"Top", 30u);
+    QCursor::setPos(321, 123);
     speech.Scheme().SendMessage(jov::message::kOpenSettings, 0, 0);
     ASSERT_EQ(menu.shown.size(), std::min<std::size_t>(voices.size(), 301));
-    // The menu opens at the component's left edge, just below its bottom edge, in the parent's screen rectangle.
-    ASSERT_NE(speech.Scheme().Parent(), nullptr);
-    const tv::Rect parent = speech.Scheme().Parent()->WindowRect();
-    const int height = speech.Get(u"Height")->ToInt32().value();
-    EXPECT_EQ(menu.at, QPoint(parent.left + 40, parent.top + 30 + height));
+    // The menu answers a click on the block, so it opens at the pointer, wherever the block lies.
+    EXPECT_EQ(menu.at, QPoint(321, 123));
     EXPECT_EQ(menu.shown[0].id, 1000);
     EXPECT_EQ(menu.shown[2].text, voices[2].name);
     EXPECT_TRUE(menu.shown[0].checked);  // a new component speaks with the first voice
