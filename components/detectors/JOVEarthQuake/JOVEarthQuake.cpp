@@ -593,8 +593,9 @@ private:
         QuakeGroupEntry& entry = Entry();
         if (entry.state == kInEvent && EventFlag()) {
             const int length = position - eventStart_;
+            // The checks go in this order, so an event both short and too long for the buffer counts as short.
             if (position < 0 || eventStart_ < 0)
-                entry.state = kTooLong;
+                entry.state = kTooLong;  // NOLINT(bugprone-branch-clone)
             else if (length < settings_.PreHistory + settings_.staLength)
                 entry.state = kTooShort;
             else if (trigger_.Capacity() < length)
@@ -756,10 +757,7 @@ private:
         double distanceSum = 0, periodSum[3] = {0, 0, 0};
         int distances = 0, periodCounts[3] = {0, 0, 0}, done = 0;
         const auto earliest = [](double& running, double value, double ceiling) {
-            if (!(running > 0))
-                running = value;
-            else if (value > 0 && value <= running && value < ceiling)
-                running = value;
+            if (!(running > 0) || (value > 0 && value <= running && value < ceiling)) running = value;
         };
         for (const QuakeGroupEntry* e : members) {
             type = MergeEventType(type, e->eventType);

@@ -469,6 +469,7 @@ private:
                 const auto k =
                     static_cast<std::size_t>(std::ranges::count_if(members, [](auto e) { return e->decision; }));
                 std::vector<float> amplitudes;
+                amplitudes.reserve(n);
                 for (auto e : members)
                     amplitudes.push_back(e->currentAmplitude);
                 std::ranges::sort(amplitudes);

@@ -104,6 +104,7 @@ int ExtractEvent(StaLtaEvent& event, std::stop_token stop) {
             return kExtractionDenoiseFailed;
 
     std::vector<std::span<const float>> sources;
+    sources.reserve(static_cast<std::size_t>(c));
     for (int k = 0; k < c; ++k)
         sources.emplace_back(event.arrays[static_cast<std::size_t>(k)].data(), static_cast<std::size_t>(n));
     Amplitude(sources, std::span(event.arrays[static_cast<std::size_t>(c)]).first(static_cast<std::size_t>(n)));

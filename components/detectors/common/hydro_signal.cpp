@@ -63,7 +63,8 @@ bool CTimePacketFDWT::ProcessBlock(std::span<const float> block) {
     std::copy_n(block.begin(), samplesPerBlock_[0], streams_[0][0].begin());
     for (int k = 0; k < level_; ++k) {
         for (int j = 0; j < (1 << k); ++j) {
-            std::span<float> low = streams_[k + 1][2 * j], high = streams_[k + 1][2 * j + 1];
+            const auto child = 2 * static_cast<std::size_t>(j);
+            std::span<float> low = streams_[k + 1][child], high = streams_[k + 1][child + 1];
             if (j % 2 == 1) std::swap(low, high);
             SplitStream(k, j, streams_[k][j], low, high);
         }
@@ -146,13 +147,15 @@ bool CRealFFT::ProcessBlock(const float* block) {
             default:
                 return false;
         }
-        spectrum_[2 * i] = static_cast<float>(block[i] * w);
-        spectrum_[2 * i + 1] = 0.0f;
+        const auto at = 2 * static_cast<std::size_t>(i);
+        spectrum_[at] = static_cast<float>(block[i] * w);
+        spectrum_[at + 1] = 0.0f;
     }
     auto* data = reinterpret_cast<Ipp32fc*>(spectrum_.data());
     if (ippsFFTFwd_CToC_32fc_I(data, spec_, nullptr) != ippStsNoErr) return false;
     for (int j = 0; j < n / 2; ++j)
-        input_[j] = std::hypot(spectrum_[2 * j], spectrum_[2 * j + 1]);
+        input_[j] =
+            std::hypot(spectrum_[2 * static_cast<std::size_t>(j)], spectrum_[2 * static_cast<std::size_t>(j) + 1]);
     return true;
 }
 

@@ -33,6 +33,7 @@ bool Usable(const SeismicEventRecord& record) {
 int DenoiseEvent(SeismicEventRecord& record, std::stop_token stop) {
     if (!Usable(record)) return kDenoiseSetupFailed;
     std::vector<std::span<float>> channels;
+    channels.reserve(static_cast<std::size_t>(record.channels));
     for (int c = 0; c < record.channels; ++c)
         channels.emplace_back(record.arrays[static_cast<std::size_t>(c)]);
     const std::vector<std::span<const float>> sources(channels.begin(), channels.end());

@@ -39,7 +39,7 @@ std::optional<double> RefineEventStart(tv::CDOstrel& server, const ChannelSlot& 
     // that an event has moved, would otherwise meet the padding and the stretch's start as a jump of its own, which
     // both spoils the noise thresholds and stands out as an onset near the end whatever the samples hold.
     const std::span<const float> samples = buffer.Floats().first(static_cast<std::size_t>(count));
-    const auto noise = static_cast<std::size_t>(8 * slot.blockLength);
+    const auto noise = 8 * static_cast<std::size_t>(slot.blockLength);
     const double level = std::accumulate(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(noise), 0.0) /
                          static_cast<double>(noise);
     std::vector<float> mirrored(2 * samples.size());

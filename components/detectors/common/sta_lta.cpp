@@ -253,7 +253,8 @@ int CDetectorShiftSTA_LTA::Process(std::span<const std::span<const float>> block
         for (float r : ratioVector_)
             d += r;
         d -= static_cast<float>(channelCount - 1);
-        detection[static_cast<std::size_t>(capacity_ - block_ - sta_ + i)] = d;
+        const int at = capacity_ - block_ - sta_ + i;
+        detection[static_cast<std::size_t>(at)] = d;
 
         const int position = capacity_ - block_ + i;
         if (active_) {

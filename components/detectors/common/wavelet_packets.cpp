@@ -263,7 +263,8 @@ bool COncePacketFDWT::Forward(std::span<const float> block) {
     for (int k = 0; k < level_; ++k) {
         for (int j = 0; j < (1 << k); ++j) {
             const std::span<const float> parent = buffers_[k][j];
-            std::span<float> low = buffers_[k + 1][2 * j], high = buffers_[k + 1][2 * j + 1];
+            const auto child = 2 * static_cast<std::size_t>(j);
+            std::span<float> low = buffers_[k + 1][child], high = buffers_[k + 1][child + 1];
             if (j % 2 == 1) std::swap(low, high);
             if (periodic_) {
                 Split(parent, low, high, parent.last(static_cast<std::size_t>(history)));

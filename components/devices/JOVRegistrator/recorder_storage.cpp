@@ -147,7 +147,8 @@ QString RecorderStorage::ListFiles() {
     QString text;
     const std::size_t whole = std::min<std::size_t>(length, static_cast<std::size_t>(listing.size())) / kEntryBytes;
     for (std::size_t e = 0; e < whole; ++e) {
-        const QByteArray entry = listing.mid(static_cast<qsizetype>(e * kEntryBytes), kEntryBytes);
+        const QByteArray entry =
+            listing.mid(static_cast<qsizetype>(e) * static_cast<qsizetype>(kEntryBytes), kEntryBytes);
         const qsizetype end = entry.indexOf('\0');
         text += tv::DecodeCp1251(entry.left(end < 0 ? entry.size() : end)) + u';';
     }

@@ -352,7 +352,7 @@ int CSerialPort::WriteRaw(QByteArray bytes) {
 
 QString SerialDevicePath(int number) {
     const tv::Settings settings(QString::fromLatin1(kSettingsKey));
-    const QString fallback = QStringLiteral("/dev/ttyS%1").arg(number <= 1 ? 0 : number - 1);
+    QString fallback = QStringLiteral("/dev/ttyS%1").arg(number <= 1 ? 0 : number - 1);
     const QString device = settings.Text(QStringLiteral("COM%1").arg(number), fallback).trimmed();
     if (device.isEmpty()) return fallback;
     return device.contains(u'/') ? device : QStringLiteral("/dev/") + device;

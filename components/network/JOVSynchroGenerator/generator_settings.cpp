@@ -41,11 +41,11 @@ public:
     void SetRange(const Range& range) {
         range_ = range;
         const double span = range.step > 0 ? (range.maximum - range.minimum) / range.step : 0;
-        setRange(0, std::isfinite(span) && span > 0 ? static_cast<int>(std::min(span, 2e9) + 0.5) : 0);
+        setRange(0, std::isfinite(span) && span > 0 ? static_cast<int>(std::lround(std::min(span, 2e9))) : 0);
     }
     void SetLevel(double value) {
         const double position = range_.step > 0 ? (value - range_.minimum) / range_.step : 0;
-        setValue(std::isfinite(position) ? static_cast<int>(std::clamp(position, -2e9, 2e9) + 0.5) : 0);
+        setValue(std::isfinite(position) ? static_cast<int>(std::lround(std::clamp(position, -2e9, 2e9))) : 0);
     }
     double Level() const { return range_.minimum + value() * range_.step; }
     const Range& CurrentRange() const { return range_; }

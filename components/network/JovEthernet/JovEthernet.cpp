@@ -134,7 +134,7 @@ private:
     static constexpr tv::Clock::Ms kFlushMs = 1;
     static constexpr std::size_t kReadChunk = 1 << 20;
     // Payload bytes handed over and not yet taken by the window, beyond which the receiver reads no more.
-    static constexpr qsizetype kMaxBacklog = 8 * kMaxPayload;
+    static constexpr qsizetype kMaxBacklog = qsizetype{8} * kMaxPayload;
     // The state message of the window itself (a failed send, a stop), not of a connection attempt.
     static constexpr std::int64_t kSenderLost = -1;
 
@@ -444,8 +444,8 @@ private:
                 out = tv::ArrayView::NewFloats(static_cast<std::size_t>(count));
             const std::span<float> floats = out.WritableFloats();
             for (std::int32_t i = 0; i < count; ++i)
-                floats[static_cast<std::size_t>(i)] =
-                    std::bit_cast<float>(qFromLittleEndian<std::uint32_t>(r.payload.constData() + 4 * i));
+                floats[static_cast<std::size_t>(i)] = std::bit_cast<float>(
+                    qFromLittleEndian<std::uint32_t>(r.payload.constData() + 4 * static_cast<qsizetype>(i)));
             SendArray(kReceived, HelpString(), out, count, kind::kFloatArray);
             if (!tv::IsWindow(own)) return;  // a receiver closed this component
         }

@@ -22,7 +22,7 @@ public:
 
     std::int32_t FillNaibList(std::int32_t window, QString caption) {
         const auto handle = static_cast<tv::WindowHandle>(window);
-        if (window == 0 && caption.isEmpty()) {
+        if (window == 0 && caption.isEmpty()) {  // NOLINT(bugprone-branch-clone): a false match of the two calls
             partners_.clear();
         } else if (handle != Handle()) {
             partners_.push_back({handle, std::move(caption), false});

@@ -480,7 +480,7 @@ private:
             Fail(TemplateUnreadableText(templatePath));
             return false;
         }
-        const QString output = *file;
+        const QString& output = *file;
         pendingWorkbooks_.append(output);
         // The job records its own failure, so that one that ends while the report closes (whose result reaches no
         // window) is still in the log; the result tells the user.

@@ -53,7 +53,7 @@ std::vector<ExcelObject> CellsHolding(const ExcelObject& cells, const QString& w
 }  // namespace
 
 QString WriteThroughApplication(const ExcelObject& application, const OfficeReportJob& job) {
-    const QString failed = QStringLiteral("Книга не заполнена: %1").arg(job.templatePath);
+    QString failed = QStringLiteral("Книга не заполнена: %1").arg(job.templatePath);
     if (application.IsNull()) return failed;
     application.Put(xl::id::kVisible, false);
     const ExcelObject workbooks = application.Object(xl::id::kWorkbooks);

@@ -168,7 +168,7 @@ QString MakeUniqueReportName(const QString& path, const QStringList& reserved) {
     const qsizetype split = dot >= FileNameStart(path) ? dot : path.size();
     const QString stem = path.left(split), tail = path.mid(split);
     for (int n = 2;; ++n) {
-        const QString candidate = stem + QStringLiteral("(%1)").arg(n) + tail;
+        QString candidate = stem + QStringLiteral("(%1)").arg(n) + tail;
         const QFileInfo info(candidate);
         if ((!info.exists() || info.isDir()) && !reserved.contains(candidate)) return candidate;
     }

@@ -218,11 +218,10 @@ private:
         Clicked(row, col);
         ScenarioStep* s = Selected();
         if (!OnStepRow(row_) || s == nullptr || s->member.isEmpty()) return;
-        if (col == kParams && (s->kind == u"method" ||
-                               (s->kind == u"property" && !GetPropertyHelp(s->dispatch, s->member).contains(u':'))))
-            BeginCellEdit(row_, col);
-        else if (col == kComment)
-            BeginCellEdit(row_, col);
+        // A method's parameters, a property's free value (one without a list of choices) and the comment are typed.
+        const bool typed =
+            s->kind == u"method" || (s->kind == u"property" && !GetPropertyHelp(s->dispatch, s->member).contains(u':'));
+        if ((col == kParams && typed) || col == kComment) BeginCellEdit(row_, col);
     }
 
     void RightClicked(QPoint at) {

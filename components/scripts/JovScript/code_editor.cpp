@@ -116,7 +116,7 @@ CodeEditor::CodeEditor(CodeEditorOwner& owner, QWidget* parent) : QsciScintilla(
     });
 }
 
-void CodeEditor::SetText(const QString& text) {
+void CodeEditor::SetText(const QString& text) {  // NOLINT(bugprone-virtual-near-miss)
     busy_ = true;
     setText(text);
     busy_ = false;
@@ -248,7 +248,7 @@ void CodeEditor::TakeUndoSnapshot() {
     lastSnapshot_ = now;
 }
 
-void CodeEditor::Undo() {
+void CodeEditor::Undo() {  // NOLINT(bugprone-virtual-near-miss)
     if (undoPosition_ < 2) return;
     recordNext_ = false;
     --undoPosition_;

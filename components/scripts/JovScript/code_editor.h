@@ -37,6 +37,7 @@ public:
     WordLists& Lists() { return lists_; }
     // The text as one string, and its replacement; the new text is coloured whole.
     QString Text() const { return text(); }
+    // Not the editing widget's own setText and undo, which these wrap. NOLINTNEXTLINE(bugprone-virtual-near-miss)
     void SetText(const QString& text);
     // The caret as a character position.
     int CaretPosition() const;
@@ -46,7 +47,7 @@ public:
     void InsertAtCaret(const QString& text);
 
     void TakeUndoSnapshot();
-    void Undo();
+    void Undo();  // NOLINT(bugprone-virtual-near-miss)
 
     // The commands of the context menu, by id.
     enum Command {

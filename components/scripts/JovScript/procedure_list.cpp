@@ -77,7 +77,7 @@ QString JoinProcedures(const ProcedureList& list) {
 }
 
 QString ProcedureCaption(const QString& text) {
-    const QString sub = NameAfter(text, QStringLiteral("sub "), QStringLiteral("Sub "));
+    QString sub = NameAfter(text, QStringLiteral("sub "), QStringLiteral("Sub "));
     if (!sub.isEmpty()) return sub;
     return NameAfter(text, QStringLiteral("function "), QStringLiteral("Function "));
 }

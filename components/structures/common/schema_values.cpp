@@ -16,6 +16,7 @@ namespace {
 
 template <typename F>
 decltype(auto) VisitType(std::uint8_t type, F&& f) {
+    // Each branch calls f with a value of its own type. NOLINTBEGIN(bugprone-branch-clone)
     switch (type) {
         case kChar:
             return f(std::string());
@@ -42,6 +43,7 @@ decltype(auto) VisitType(std::uint8_t type, F&& f) {
         default:
             return f(std::monostate());
     }
+    // NOLINTEND(bugprone-branch-clone)
 }
 
 std::string WithoutSeparators(std::string_view text) {
