@@ -93,6 +93,7 @@ qsizetype PtyInstrument::WaitForReceived(QByteArrayView text, qsizetype from, st
         for (std::int64_t t = 0; at < 0 && t < timeout.count(); t += 10) {
             tv::Clock::Advance(10);
             at = found();
+            if (at < 0) LetTheLineCatchUp();
         }
         return at;
     }

@@ -15,8 +15,16 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 namespace jov::simulated {
+
+// A pseudo-terminal hands bytes from one end to the other on the kernel's time, which the stepped clock does not
+// rule: a stepped wait that has not yet seen what it waits for leaves the kernel this moment before its next step,
+// so that a loaded machine cannot run the clock past bytes that are still on their way.
+inline void LetTheLineCatchUp() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
 
 class PtyInstrument {
 public:

@@ -5,6 +5,7 @@
 #include "platform/window/clock.h"
 #include "platform/window/post.h"
 #include "platform/window/window.h"
+#include "tools/simulated-instruments/pty_instrument.h"
 
 #include <QByteArray>
 #include <QString>
@@ -25,8 +26,8 @@ struct OwnerWindow : tv::Window {
 };
 
 // Delivers what the port's reader posts until `done` holds. The reader and the simulated instruments look at their
-// lines on the clock: under a stepped clock this steps it 10 ms at a time (at most five seconds of it), so that the
-// bytes cross in clock time whatever the machine's load; otherwise it waits on the post, at most five seconds.
+// lines on the clock: under a stepped clock this steps it 10 ms at a time (at most five seconds of it), leaving the
+// kernel a moment after each step to hand the bytes over; otherwise it waits on the post, at most five seconds.
 inline bool DeliverUntil(const std::function<bool()>& done) {
     using namespace std::chrono;
     if (tv::Clock::IsManual()) {
@@ -34,6 +35,7 @@ inline bool DeliverUntil(const std::function<bool()>& done) {
             tv::DeliverPostedMessages();
             if (done()) return true;
             tv::Clock::Advance(10);
+            jov::simulated::LetTheLineCatchUp();
         }
         return false;
     }
