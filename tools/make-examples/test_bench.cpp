@@ -143,7 +143,7 @@ bool WriteBenchDatabase(const QString& path) {
             "CREATE TABLE \"groups\" (\"#\" INTEGER PRIMARY KEY, \"Группа\" TEXT, \"Права\" INTEGER);"
             "CREATE TABLE \"users\" (\"#\" INTEGER PRIMARY KEY, \"Имя\" TEXT, \"Группа\" INTEGER, \"Пароль\" TEXT);"
             "CREATE TABLE \"%1\" (\"#\" INTEGER PRIMARY KEY AUTOINCREMENT, \"Шаг\" INTEGER, \"Задано, В\" REAL, "
-            "\"Источник, В\" REAL, \"Мультиметр, В\" REAL, \"Оператор\" TEXT, \"Дата и время\" TEXT);"
+            "\"Источник, В\" REAL, \"Мультиметр, В\" REAL, \"Оператор\" TEXT, \"Время\" TEXT);"
             "INSERT INTO \"groups\" VALUES (1, 'Администраторы', 2), (2, 'Испытатели', 1);")
             .arg(kReadingsTable);
     bool made = sqlite3_exec(db, schema.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
@@ -289,17 +289,18 @@ bool WriteBenchTemplate(const QString& path) {
 bool MakeTestBench(const QString& path, const QString& databaseName, const QString& templateName) {
     Sketch s;
     s.Page(QStringLiteral("Испытательный стенд"));
-    // Left, what the program hears: the access point, the supply and the meter; in the middle the program; right,
-    // where its rows and values go, and the read-outs of the instruments.
-    const SchemeGrid at(4, 4.6, 250, 110);
-    const int access = s.Add(QStringLiteral("JOV.JOVDataBaseLogin.1"), at(0, 0), QStringLiteral("Точка доступа"));
-    const int supply = s.Add(QStringLiteral("JOV.PPE3323.1"), at(0, 1.8), QStringLiteral("Источник питания"));
-    const int meter = s.Add(QStringLiteral("JOV.Agilent.1"), at(0, 3.2), QStringLiteral("Мультиметр"));
-    const int program = s.Add(QStringLiteral("JOV.Script.1"), at(1.3, 1.8), QStringLiteral("Программа испытаний"));
-    const int journal = s.Add(QStringLiteral("JOV.DataBase.1"), at(2.6, 0.4), QStringLiteral("Журнал измерений"));
-    const int report = s.Add(QStringLiteral("JOV.Report.1"), at(2.6, 2.2), QStringLiteral("Протокол испытаний"));
-    const int supplyShown = s.Add(QStringLiteral("JOV.TableCtrl.1"), at(1.3, 3.6), QStringLiteral("Источник, В"));
-    const int meterShown = s.Add(QStringLiteral("JOV.TableCtrl.1"), at(2.6, 3.6), QStringLiteral("Мультиметр, В"));
+    // Left, the supply and the meter, each with its read-out on its own side, so that their links to the program
+    // pass between the read-outs; below them the access point, whose links rise to the program and run along the
+    // bottom to the report. Right, where the program's rows and values go: the journal above, the report below.
+    const SchemeGrid at(4, 4.6, 230, 100);
+    const int supplyShown = s.Add(QStringLiteral("JOV.TableCtrl.1"), at(1, 0.4), QStringLiteral("Источник, В"));
+    const int supply = s.Add(QStringLiteral("JOV.PPE3323.1"), at(0, 1.2), QStringLiteral("Источник питания"));
+    const int meter = s.Add(QStringLiteral("JOV.Agilent.1"), at(0, 2.6), QStringLiteral("Мультиметр"));
+    const int meterShown = s.Add(QStringLiteral("JOV.TableCtrl.1"), at(1, 3.3), QStringLiteral("Мультиметр, В"));
+    const int access = s.Add(QStringLiteral("JOV.JOVDataBaseLogin.1"), at(1, 4.4), QStringLiteral("Точка доступа"));
+    const int program = s.Add(QStringLiteral("JOV.Script.1"), at(2, 2), QStringLiteral("Программа испытаний"));
+    const int journal = s.Add(QStringLiteral("JOV.DataBase.1"), at(3, 1), QStringLiteral("Журнал измерений"));
+    const int report = s.Add(QStringLiteral("JOV.Report.1"), at(3, 3.9), QStringLiteral("Протокол испытаний"));
 
     // The embedded database beside the project, for the login and for the readings alike.
     for (int index : {access, journal}) {
@@ -332,7 +333,7 @@ bool MakeTestBench(const QString& path, const QString& databaseName, const QStri
     s.Set(journal, u"Delimiter", QStringLiteral("|"));
     s.Set(journal, u"PanelVisible", VBool(true));
     s.Set(journal, u"AutoUpdate", VBool(true));
-    s.Set(journal, u"ColumnWidths", QStringLiteral("60;110;110;130;150;170;"));
+    s.Set(journal, u"ColumnWidths", QStringLiteral("70;140;140;160;220;230;"));
 
     s.Set(report, u"FileTemplateName", templateName);
     s.Set(report, u"ReportType", QStringLiteral("Microsoft Excel (.xlsx)"));
@@ -363,21 +364,22 @@ bool MakeTestBench(const QString& path, const QString& databaseName, const QStri
     Caption(s, QStringLiteral("Мультиметр, В"), meterRect);
     s.Place(supplyShown, supplyRect);
     s.Place(meterShown, meterRect);
-    const QRect journalRect(20, 240, 900, 330);
+    s.Text(QStringLiteral("Шаги: 1; 2,5; 5; 7,5 и 10 В, на каждом пять показаний мультиметра"),
+           QRect(360, 146, 560, 40), 10);
+    const QRect journalRect(20, 240, 1000, 330);
     Caption(s, QStringLiteral("Журнал измерений (встроенная база данных)"), journalRect);
     s.Place(journal, journalRect);
     const QString help =
         QStringLiteral(
-            "Приборы на COM1 (источник) и COM2 (мультиметр). Без приборов запустите моделируемые: "
-            "build/bin/talvane-simulated-instruments --register ppe3323 a34401a - программа назначит им COM1 и COM2 "
-            "и работает, пока её не остановить.\n\n"
-            "Запустите проект (F5) и войдите: пользователь «%1», пароль «%2». Программа испытаний включит первый "
-            "канал источника и проведёт его по шагам 1; 2,5; 5; 7,5 и 10 В. На каждом шаге, когда источник "
-            "покажет заданное напряжение, она берёт пять показаний мультиметра и записывает строку в журнал.\n\n"
-            "После последнего шага выход источника выключается, и протокол спросит, куда сохранить отчёт "
-            "(Excel, по шаблону %3).\n\nЖурнал хранится в %4 рядом с проектом.")
+            "Источник на COM1, мультиметр на COM2. Без приборов запустите моделируемые: "
+            "build/bin/talvane-simulated-instruments --register ppe3323 a34401a (программа назначает им COM1 и COM2 "
+            "и работает, пока её не остановить). Запустите проект (F5) и войдите: пользователь «%1», пароль «%2». "
+            "Программа испытаний включит первый канал источника и проведёт его по шагам; на каждом шаге, когда "
+            "источник покажет заданное напряжение, она записывает в журнал показание мультиметра. После последнего "
+            "шага выход источника выключается, и протокол спрашивает, куда сохранить отчёт Excel по шаблону %3. "
+            "Журнал хранится в %4 рядом с проектом.")
             .arg(QString::fromUtf16(kBenchUser), QString::fromUtf16(kBenchPassword), templateName, databaseName);
-    s.Text(help, QRect(960, 84, 400, 486), 10);
+    s.Text(help, QRect(20, 590, 1000, 110), 10);
     return linked && s.Save(path);
 }
 
