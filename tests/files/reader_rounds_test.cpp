@@ -1,5 +1,6 @@
 // Damaged WAV files, result files and the station detector's dumps, signal archives and their slices, leak-detection
-// system descriptions and 3D models, each opened by the reader that the components use.
+// system descriptions, 3D models and the sensor configurator's descriptions, each opened by the reader that the
+// components use.
 // A reader may refuse a file or take part of it, but what it answers must hold: no element written past its count,
 // nothing written on a refusal, every value within what the format can give, every index inside its list.
 #include "tests/files/mutation.h"
@@ -9,6 +10,7 @@
 #include "components/detectors/common/lds_config.h"
 #include "components/detectors/common/seismo/signal_arrays.h"
 #include "components/model3d/common/model_3ds.h"
+#include "components/sensors/JOV7xxxConfigurator/sensor_parser.h"
 #include "components/services/JOVBinaryArray/archive_slice.h"
 #include "components/services/JovSound/wave_sound.h"
 #include "suite/archive/signal_archive.h"
@@ -510,6 +512,57 @@ TEST_F(FileRounds, DamagedModels) {
         }
         return CheckModel(model);
     }));
+}
+
+// ---- sensor data files
+
+// A description of every field type over a 64-byte image; the image lies between guards that no write may touch.
+TEST_F(FileRounds, DamagedSensorDescriptions) {
+    const QByteArray description =
+        "# gauge settings\n"
+        "7 0 0 1 12 0 1 Название\n"
+        "7 0 1 2 2 12 1 Смещение\n"
+        "7 0 2 4 2 14 1 Порог\n"
+        "7 0 3 5 4 16 0 Номер\n"
+        "7 0 4 6 4 20 1 Коэффициент\n"
+        "7 0 5 7 8 24 1 Шкала\n"
+        "\n"
+        "9 1 0 3 4 32 1 Период\n"
+        "9 1 1 8 4 36 1 Задержка\n"
+        "9 1 2 9 20 40 1 Метка\n"
+        "9 1 3 10 4 60 1 Режим\n";
+    const std::vector<Sample> samples{{"two structures of every type", description}};
+    constexpr std::size_t kGuard = 64, kImage = 64;
+    constexpr std::uint8_t kMark = 0xA5;
+    static const QString kValues[] = {
+        QStringLiteral("12"),           QStringLiteral("-32768"), QStringLiteral("4294967295"), QStringLiteral("1e38"),
+        QStringLiteral("Проба текста"), QStringLiteral("nan"),    QStringLiteral(""),           QString(300, u'Ж')};
+
+    ExpectNoFailures(
+        RunRound("sensor description", samples, [&](const Sample&, const QByteArray& bytes, std::mt19937_64& rng) {
+            std::vector<std::uint8_t> memory(kGuard + kImage + kGuard, kMark);
+            const std::span<std::uint8_t> image(memory.data() + kGuard, kImage);
+            jov::sensors::SensorParser parser;
+            parser.Parse(image, std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                                          static_cast<std::size_t>(bytes.size())));
+            for (const long id : parser.GetIdentificators()) {
+                for (unsigned number = 0; number < 3; ++number) {
+                    const long fields = parser.GetNumFields(id, number);
+                    for (long field = -1; field <= fields; ++field) {
+                        (void)parser.GetFieldName(id, field, number);
+                        (void)parser.GetTypeOfArg(id, field, number);
+                        (void)parser.GetFieldSize(id, field, number);
+                        parser.SetValue(id, field, kValues[rng() % std::size(kValues)], number);
+                    }
+                }
+            }
+            const auto outside = [&](std::size_t i) { return i < kGuard || i >= kGuard + kImage; };
+            for (std::size_t i = 0; i < memory.size(); ++i)
+                if (outside(i) && memory[i] != kMark)
+                    return std::optional<std::string>("a write landed " + std::to_string(i) +
+                                                      " bytes into the memory, " + "outside the image");
+            return std::optional<std::string>();
+        }));
 }
 
 }  // namespace

@@ -72,7 +72,7 @@ public:
         m.Property(28, "ExcelEnable", "Разрешить отправку в Excel", &C::GetExcelEnable, &C::SetExcelEnable);
         m.Property(29, "ColumnWidths", "Ширины столбцов через \";\"", &C::GetColumnWidths, &C::SetColumnWidths);
         m.Property(30, "AutoUpdate", "Автоматическое обновление", &C::GetAutoUpdate, &C::SetAutoUpdate);
-        m.Property(31, "ServerType", "Тип сервера: MySQL/MariaDB, Firebird/Interbase или SQLite", &C::GetServerType,
+        m.Property(31, "ServerType", "Тип сервера: MySQL/MariaDB; Firebird/Interbase; SQLite;", &C::GetServerType,
                    &C::SetServerType);
         m.Method(-552, "AboutBox", "О компоненте", &CJovBasicOle::AboutBox);
     }

@@ -83,7 +83,7 @@ public:
                    &C::SetText<&CAccessData::tableGroups>);
         m.Property(9, "EnableExit", "Разрешить выход пользователя", &C::GetEnableExit, &C::SetEnableExit);
         m.Property(10, "ShowUsers", "Показывать список пользователей", &C::GetShowUsers, &C::SetShowUsers);
-        m.Property(11, "ServerType", "Тип сервера: MySQL/MariaDB или SQLite", &C::GetServerType, &C::SetServerType);
+        m.Property(11, "ServerType", "Тип сервера: MySQL/MariaDB; SQLite;", &C::GetServerType, &C::SetServerType);
         m.Method(-552, "AboutBox", "О компоненте", &CJovBasicOle::AboutBox);
     }
 

@@ -69,8 +69,8 @@ public:
         m.Property(4, "User", "Имя пользователя", &C::GetUser, &C::SetUser);
         m.Property(5, "Password", "Пароль пользователя", &C::GetPassword, &C::SetPassword).Masked();
         m.Property(6, "Table", "Таблица", &C::GetTable, &C::SetTable);
-        m.Property(7, "Type", "Тип синхронизации: Авто или Вручную", &C::GetType, &C::SetType);
-        m.Property(8, "ServerType", "Тип сервера: MySQL/MariaDB или SQLite", &C::GetServerType, &C::SetServerType);
+        m.Property(7, "Type", "Тип синхронизации: Авто; Вручную;", &C::GetType, &C::SetType);
+        m.Property(8, "ServerType", "Тип сервера: MySQL/MariaDB; SQLite;", &C::GetServerType, &C::SetServerType);
         m.Method(-552, "AboutBox", "О компоненте", &CJovBasicOle::AboutBox);
     }
 

@@ -8,10 +8,14 @@
 #include <QButtonGroup>
 #include <QDialog>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace jov::report {
 
@@ -72,6 +76,17 @@ void RunCurrentValuesDialog(const std::vector<NamedValue>& values) {
             grid.SetTextMatrix(i + 1, 0, values[i].name);
             grid.SetTextMatrix(i + 1, 1, values[i].value);
         }
+    }
+    // One line an entry, the names whole, and the values over the rest of the grid: the shared grid would stretch
+    // a short store's rows over its height and cut long names at the width it was given.
+    if (auto* table = qobject_cast<QTableView*>(view)) {
+        table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        for (int row = 0; row < grid.Rows(); ++row)
+            table->setRowHeight(row, table->verticalHeader()->defaultSectionSize());
+        const int least = table->columnWidth(0);
+        table->resizeColumnToContents(0);
+        table->setColumnWidth(0, std::max(least, table->columnWidth(0)));
+        table->horizontalHeader()->setStretchLastSection(true);
     }
     layout->addWidget(view, 1);
     AddOkRow(dialog, *layout);

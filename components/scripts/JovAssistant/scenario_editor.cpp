@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -36,6 +37,19 @@ constexpr int kFirstMember = 200, kDeleteMember = 300, kFirstValue = 301, kFirst
 
 const QString kInvalidArgument = QStringLiteral("Недопустимый аргумент.");
 const QString kScenarioFilter = QStringLiteral("Файл сценария (*.scn);;Все файлы (*)");
+
+// The cell editor keeps its Enter: it ends the edit and leaves the sheet open, where a line edit would hand the key
+// on to the sheet's default button and close the sheet.
+class CellEdit final : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        QLineEdit::keyPressEvent(event);
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) event->accept();
+    }
+};
 
 class ScenarioPage final : public QWidget {
 public:
@@ -370,7 +384,7 @@ private:
         EndCellEdit();
         QTableWidgetItem* item = Item(gridRow, col);
         if (item == nullptr) return;
-        editor_ = new QLineEdit(item->text(), grid_->viewport());
+        editor_ = new CellEdit(item->text(), grid_->viewport());
         editor_->setObjectName(QStringLiteral("cell"));
         editor_->setGeometry(grid_->visualItemRect(item));
         editor_->selectAll();
@@ -379,6 +393,8 @@ private:
         editRow_ = gridRow;
         editCol_ = col;
         connect(editor_, &QLineEdit::editingFinished, this, [this] { EndCellEdit(); });
+        // Enter does what a click on the grid does: the edit is committed and the parameters are taken.
+        connect(editor_, &QLineEdit::returnPressed, this, [this] { TakeParameters(); });
     }
 
     void EndCellEdit() {

@@ -12,6 +12,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -33,6 +34,10 @@ public:
         grid_.SetCols(3);
         QWidget* view = grid_.Create(this);
         view->setObjectName(QStringLiteral("variables"));
+        // One line a variable at the grid's row height: a short list would otherwise stretch its rows, the header
+        // of an empty one over the whole page.
+        table_ = qobject_cast<QTableView*>(view);
+        if (table_ != nullptr) table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
         layout->addWidget(view, 1);
         auto* buttons = new QHBoxLayout;
         auto* add = new QPushButton(QStringLiteral("Добавить строку"), this);
@@ -78,6 +83,9 @@ private:
             widths_ = {grid_.ColWidth(0) / 3, grid_.ColWidth(1) * 2, grid_.ColWidth(2) * 2};
         for (int c = 0; c < 3; ++c)
             grid_.SetColWidth(c, widths_[static_cast<std::size_t>(c)]);
+        if (table_ != nullptr)
+            for (int r = 0; r < grid_.Rows(); ++r)
+                table_->setRowHeight(r, table_->verticalHeader()->defaultSectionSize());
         grid_.SetTextMatrix(0, 0, QStringLiteral("№"));
         grid_.SetTextMatrix(0, 1, QStringLiteral("Имя переменной"));
         grid_.SetTextMatrix(0, 2, QStringLiteral("Значение"));
@@ -121,6 +129,7 @@ private:
     tv::WindowHandle owner_;
     std::array<std::int32_t, 3>& widths_;
     array::CMSFlexGrid grid_;
+    QTableView* table_ = nullptr;
     VariableRows rows_;
     QString text_;
 };

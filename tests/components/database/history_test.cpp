@@ -208,5 +208,36 @@ TEST(HistorySettings, TheAddressAndThePasswordSurviveASavedProjectAndOldProjects
     EXPECT_EQ(numbers(rig.MakeFromExchange(u"JOV.OPCHistory.1", stream)), (std::vector<std::int32_t>{1, 2, 3}));
 }
 
+// A choice's help lists the names that its setter takes, so that the property grid's list and a scenario's value
+// menu offer only names that work.
+TEST(ChoiceSettings, TheNamesAChoicesHelpListsAreTheOnesItsSetterTakes) {
+    struct Case {
+        const char16_t* progId;
+        const char16_t* property;
+        int count;
+    };
+    const Case cases[] = {{u"JOV.OPCHistory.1", u"Type", 2},
+                          {u"JOV.OPCHistory.1", u"ServerType", 2},
+                          {u"JOV.DataBase.1", u"ServerType", 3},
+                          {u"JOV.JOVDataBaseLogin.1", u"ServerType", 2}};
+    rig::Rig rig;
+    for (const Case& c : cases) {
+        rig::Instance& component = rig.Make(QString::fromUtf16(c.progId));
+        const QString property = QString::fromUtf16(c.property);
+        QString help;
+        for (const tv::VarInfo& v : component.Scheme().GetTypeInfo().Variables())
+            if (v.name == property) help = v.doc;
+        ASSERT_TRUE(help.contains(u':')) << help.toStdString();
+        QStringList names = help.mid(help.indexOf(u':') + 1).split(u';');
+        names.removeLast();  // after the last ";"
+        ASSERT_EQ(names.size(), c.count) << help.toStdString();
+        for (QString name : names) {
+            name = name.trimmed();
+            component.Set(property, name);
+            EXPECT_EQ(component.Get(property)->ToText(), name) << help.toStdString();
+        }
+    }
+}
+
 }  // namespace
 }  // namespace jov::database

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
@@ -428,6 +429,27 @@ TEST_F(ReportTest, CurrentValuesShowInAGridUnderAHeading) {
         EXPECT_EQ(rows[0], (QStringList{u"Переменная"_qs, u"Значение"_qs}));
         EXPECT_EQ(rows[3], (QStringList{u"v3"_qs, u"30"_qs}));
     }
+}
+
+// A short store keeps one line an entry, and a long name is shown whole.
+TEST_F(ReportTest, CurrentValuesKeepTheirLineHeightAndWholeNames) {
+    rig::Instance& c = rig_.Make(u"JOV.Report.1");
+    const QString name = u"Горизонтальная прокрутка_1"_qs;
+    c.SendInt(kValue, 7, 0, name);
+    int header = 0, entry = 0, line = 0, nameWidth = 0, needed = 0;
+    rig::OnNextDialog([&](QDialog& d) {
+        auto* view = d.findChild<QTableView*>();
+        header = view->rowHeight(0);
+        entry = view->rowHeight(1);
+        line = view->verticalHeader()->defaultSectionSize();
+        nameWidth = view->columnWidth(0);
+        needed = view->fontMetrics().horizontalAdvance(name);
+        rig::ButtonText(d, u"OK"_qs)->click();
+    });
+    c.SendInt(kShowValues, 1);
+    EXPECT_EQ(header, line);
+    EXPECT_EQ(entry, line);
+    EXPECT_GT(nameWidth, needed);
 }
 
 TEST_F(ReportTest, ADocxReportIsReadByAnotherProgram) {

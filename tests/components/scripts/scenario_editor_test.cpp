@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -154,6 +155,22 @@ TEST_F(ScenarioEditorTest, AStepMadeFromTheMenusComesBackWithOk) {
     EXPECT_EQ(first, (QStringList{u"Константа_1"_s, u"Value"_s, u"property"_s, u"float"_s, u"Значение константы"_s,
                                   u"первый шаг"_s}));
     EXPECT_EQ(lines[1], u"Сценарий_1\tThis\tWait\tmethod\tlong\tЗадержка\t");
+}
+
+TEST_F(ScenarioEditorTest, EnterInACellEndsTheEditAndLeavesTheSheetOpen) {
+    scenario_.Set(u"ScriptText", u"Сценарий_1\tThis\tWait\tmethod\tlong\t100\t\n"_s);
+    Edit([&](QDialog& sheet) {
+        QTableWidget& grid = GridOf(sheet);
+        emit grid.cellDoubleClicked(0, 3);
+        auto* edit = grid.viewport()->findChild<QLineEdit*>(u"cell"_s);
+        ASSERT_NE(edit, nullptr);
+        edit->setText(u"2500"_s);
+        QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_TRUE(sheet.isVisible());
+        EXPECT_EQ(grid.item(0, 3)->text(), u"2500");
+        rig::ButtonText(sheet, u"OK"_s)->click();
+    });
+    EXPECT_EQ(Text(), u"Сценарий_1\tThis\tWait\tmethod\tlong\t2500\t\n");
 }
 
 TEST_F(ScenarioEditorTest, TextParametersAreQuotedAtTheNextClick) {

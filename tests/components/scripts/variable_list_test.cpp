@@ -6,6 +6,7 @@
 #include "tests/support/rig.h"
 
 #include <QFile>
+#include <QHeaderView>
 #include <QTableView>
 #include <QTemporaryDir>
 
@@ -120,6 +121,26 @@ TEST_F(VariableListTest, LoadingAFileKeepsTheGridsEditsAndOkTakesTheFilledRows) 
     });
     tv::Window::SendTo(v.Scheme().Handle(), jov::message::kOpenSettings, 0, 0);
     EXPECT_EQ(List(v), u"&a\t10\n&f\t5\n");
+}
+
+// Each variable takes one line of the grid's height, however few there are.
+TEST_F(VariableListTest, TheSheetsRowsKeepTheirHeightWhenTheListIsShort) {
+    rig::Instance& v = rig_.Make(kProgId);
+    v.Set(u"VariableList", u"&a\t1\n"_s);
+    int header = 0, row = 0, room = 0, line = 0;
+    rig::OnNextDialog([&](QDialog& sheet) {
+        if (auto* view = sheet.findChild<QTableView*>(u"variables"_s)) {
+            header = view->rowHeight(0);
+            row = view->rowHeight(1);
+            room = view->viewport()->height();
+            line = view->verticalHeader()->defaultSectionSize();
+        }
+        sheet.reject();
+    });
+    tv::Window::SendTo(v.Scheme().Handle(), jov::message::kOpenSettings, 0, 0);
+    ASSERT_GT(room, 4 * line);
+    EXPECT_EQ(header, line);
+    EXPECT_EQ(row, line);
 }
 
 }  // namespace
