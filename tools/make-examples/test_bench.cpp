@@ -131,9 +131,11 @@ QByteArray XmlText(const QString& text) {
 }  // namespace
 
 bool WriteBenchDatabase(const QString& path) {
-    QFile::remove(path);
+    // Made aside and renamed over the old file once it is whole.
+    const QString made = path + QStringLiteral(".new");
+    QFile::remove(made);
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+    if (sqlite3_open_v2(made.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
         SQLITE_OK) {
         sqlite3_close(db);
         return false;
@@ -146,23 +148,30 @@ bool WriteBenchDatabase(const QString& path) {
             "\"Источник, В\" REAL, \"Мультиметр, В\" REAL, \"Оператор\" TEXT, \"Время\" TEXT);"
             "INSERT INTO \"groups\" VALUES (1, 'Администраторы', 2), (2, 'Испытатели', 1);")
             .arg(kReadingsTable);
-    bool made = sqlite3_exec(db, schema.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    bool written = sqlite3_exec(db, schema.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
     sqlite3_stmt* user = nullptr;
-    made = made && sqlite3_prepare_v2(db, "INSERT INTO \"users\" VALUES (1, ?, 2, ?)", -1, &user, nullptr) == SQLITE_OK;
-    if (made) {
+    written =
+        written && sqlite3_prepare_v2(db, "INSERT INTO \"users\" VALUES (1, ?, 2, ?)", -1, &user, nullptr) == SQLITE_OK;
+    if (written) {
         const QByteArray name = QString::fromUtf16(kBenchUser).toUtf8();
         const QByteArray digest = Digest(QString::fromUtf16(kBenchPassword)).toUtf8();
         sqlite3_bind_text(user, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
         sqlite3_bind_text(user, 2, digest.constData(), int(digest.size()), SQLITE_TRANSIENT);
-        made = sqlite3_step(user) == SQLITE_DONE;
+        written = sqlite3_step(user) == SQLITE_DONE;
     }
     sqlite3_finalize(user);
-    return sqlite3_close(db) == SQLITE_OK && made;
+    written = sqlite3_close(db) == SQLITE_OK && written;
+    if (!written) {
+        QFile::remove(made);
+        return false;
+    }
+    QFile::remove(path);
+    return QFile::rename(made, path);
 }
 
 bool WriteBenchTemplate(const QString& path) {
     // Texts go to the shared strings, where the report fills its placeholders; a row is a list of cells, each a
-    // text (index into the strings), a number or nothing, with its style: 0 plain, 1 bold, 2 four decimals.
+    // text (index into the strings) or a number, with its style: 0 plain, 1 bold, 2 four decimals.
     QStringList strings;
     const auto text = [&](const QString& t) {
         if (!strings.contains(t)) strings << t;
@@ -172,7 +181,6 @@ bool WriteBenchTemplate(const QString& path) {
         int string = -1;
         double number = 0;
         int style = 0;
-        bool empty = false;
     };
     const auto t = [&](const QString& s, int style = 0) { return Cell{text(s), 0, style}; };
     std::vector<std::vector<Cell>> rows = {
@@ -200,7 +208,6 @@ bool WriteBenchTemplate(const QString& path) {
         sheet += "<row r=\"" + number + "\">";
         for (std::size_t c = 0; c < rows[r].size(); ++c) {
             const Cell& cell = rows[r][c];
-            if (cell.empty) continue;
             const QByteArray ref = QByteArray(1, char('A' + c)) + number;
             sheet += "<c r=\"" + ref + "\" s=\"" + QByteArray::number(cell.style) + "\"";
             sheet += cell.string >= 0 ? " t=\"s\"><v>" + QByteArray::number(cell.string) + "</v></c>"
