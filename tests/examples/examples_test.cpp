@@ -5,28 +5,38 @@
 #include "components/detectors/common/seismo/false_event.h"
 #include "components/detectors/common/seismo/network_structures.h"
 #include "components/detectors/common/seismo/structure_log.h"
+#include "components/instruments/common/serial_port.h"
 #include "host/shell/commands.h"
 #include "host/shell/file_commands.h"
 #include "host/shell/page_area.h"
 #include "platform/window/clock.h"
 #include "suite/clients/jov_path.h"
 #include "suite/server/server.h"
+#include "tools/simulated-instruments/pty_instrument.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <GeographicLib/Geodesic.hpp>
 
 #include <QClipboard>
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
 
 #include <cmath>
+#include <cstdlib>
 #include <functional>
+#include <vector>
 
 namespace tv::workbench {
 namespace {
@@ -229,6 +239,143 @@ TEST_F(Examples, TheGalleryHoldsEveryComponentWithAnOperatorAppearanceAndRuns) {
         }
         EXPECT_TRUE(shown) << r.progId.toStdString() << " is not shown";
     }
+}
+
+// The driver manager reads its drivers and data sources from a folder of the test's own, so that the data source the
+// example enters goes there; the folder lives as long as the program.
+void SandboxOdbc() {
+    static QTemporaryDir folder;
+    static const bool done = [] {
+        QFile::copy(QStringLiteral("/etc/odbcinst.ini"), folder.filePath(QStringLiteral("odbcinst.ini")));
+        QFile(folder.filePath(QStringLiteral("odbc.ini"))).open(QIODevice::WriteOnly);
+        setenv("ODBCSYSINI", folder.path().toUtf8().constData(), 1);
+        setenv("ODBCINI", folder.filePath(QStringLiteral("user-odbc.ini")).toUtf8().constData(), 1);
+        return true;
+    }();
+    (void)done;
+}
+
+// The rows of a table of a file database, read with SQLite itself, each value as SQLite gives it as text.
+std::vector<QStringList> ReadSqlite(const QString& file, const char* select) {
+    std::vector<QStringList> rows;
+    sqlite3* db = nullptr;
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, select, -1, &statement, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            QStringList row;
+            for (int c = 0; c < sqlite3_column_count(statement); ++c)
+                row << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, c)));
+            rows.push_back(row);
+        }
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return rows;
+}
+
+// The test bench on the simulated supply and meter, as the example's screen tells a user to start them: the supply
+// on COM1, the meter on COM2. Nothing is measured until the operator logs in; then the supply's first channel steps
+// through 1, 2.5, 5, 7.5 and 10 V. The simulated supply reads back what it was set to while its output is on, and
+// the simulated meter reads 1.2345 V on DC volts: each step's row in the database and in the report holds those.
+TEST_F(Examples, TheTestBenchStepsTheSupplyAndKeepsEachStepsReadingsInTheDatabaseAndTheReport) {
+    constexpr double kVolts[] = {1, 2.5, 5, 7.5, 10};
+    constexpr double kMeterReads = 1.2345;
+    SandboxOdbc();
+    const ManualClock clock;
+    jov::simulated::PtyInstrument supply(jov::simulated::MakeModel(u"ppe3323"));
+    jov::simulated::PtyInstrument meter(jov::simulated::MakeModel(u"a34401a"));
+    ASSERT_TRUE(supply.Ok());
+    ASSERT_TRUE(meter.Ok());
+    SetSerialDevicePath(1, supply.Device());
+    SetSerialDevicePath(2, meter.Device());
+    const QString report = dir_.filePath(QStringLiteral("протокол.xlsx"));
+    questions_.savePaths.push_back(report);
+    const QString database = dir_.filePath(QStringLiteral("test_bench.sqlite"));
+    const auto rows = [&] {
+        return ReadSqlite(database,
+                          "SELECT \"Шаг\", \"Задано, В\", \"Источник, В\", \"Мультиметр, В\", \"Оператор\" "
+                          "FROM \"Измерения\" ORDER BY \"#\"");
+    };
+    const auto stepUntil = [&](int seconds, const std::function<bool()>& done) {
+        for (int i = 0; i < seconds * 10 && !done(); ++i) {
+            Clock::Advance(100);
+            DeliverPostedMessages();
+        }
+        return done();
+    };
+
+    OpenAndRun(QStringLiteral("test_bench.tpx"));
+    // The login is asked for at the start; until somebody logs in, the output stays off and nothing is logged.
+    QDialog* login = nullptr;
+    ASSERT_TRUE(stepUntil(10, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QStringLiteral("login") && w->isVisible()) login = qobject_cast<QDialog*>(w);
+        return login != nullptr;
+    }));
+    ASSERT_TRUE(stepUntil(10, [&] { return meter.Received().contains("READ?"); })) << "the meter is not polled";
+    EXPECT_EQ(supply.Value(u"on"), 0);
+    EXPECT_TRUE(rows().empty());
+
+    auto* user = login->findChild<QComboBox*>(QStringLiteral("user"));
+    auto* password = login->findChild<QLineEdit*>(QStringLiteral("password"));
+    auto* enter = login->findChild<QPushButton*>(QStringLiteral("enter"));
+    ASSERT_TRUE(user != nullptr && password != nullptr && enter != nullptr);
+    user->setEditText(QStringLiteral("Испытатель"));
+    password->setText(QStringLiteral("Stend-2026"));
+    enter->click();
+    ASSERT_TRUE(stepUntil(10, [&] { return !login->isVisible(); })) << "the login was refused";
+
+    ASSERT_TRUE(stepUntil(120, [&] { return rows().size() >= std::size(kVolts) && QFile::exists(report); }))
+        << rows().size() << " rows logged";
+    // Each voltage was set on the line, in order, and the output went off after the last.
+    const QByteArray sent = supply.Received();
+    qsizetype at = sent.indexOf("OUT1");
+    EXPECT_GE(at, 0);
+    for (double volts : kVolts) {
+        const QByteArray command = "VSET1 " + QByteArray::number(volts, 'f', 2);
+        at = at < 0 ? -1 : sent.indexOf(command, at);
+        EXPECT_GE(at, 0) << command.toStdString();
+    }
+    EXPECT_GT(sent.indexOf("OUT0", at < 0 ? 0 : at), 0);
+    EXPECT_EQ(supply.Value(u"on"), 0);
+
+    const std::vector<QStringList> logged = rows();
+    ASSERT_EQ(logged.size(), std::size(kVolts));
+    for (std::size_t k = 0; k < logged.size(); ++k) {
+        SCOPED_TRACE(k);
+        ASSERT_EQ(logged[k].size(), 5);
+        EXPECT_EQ(logged[k][0].toInt(), int(k + 1));
+        EXPECT_DOUBLE_EQ(logged[k][1].toDouble(), kVolts[k]);
+        EXPECT_DOUBLE_EQ(logged[k][2].toDouble(), kVolts[k]);
+        EXPECT_NEAR(logged[k][3].toDouble(), kMeterReads, 1e-6);
+        EXPECT_EQ(logged[k][4], QStringLiteral("Испытатель"));
+    }
+
+    // The report holds the operator and, on the line of each step, the same three values as numbers.
+    QProcess reader;
+    reader.start(TALVANE_SYSTEM_PYTHON, {"-c",
+                                         "import openpyxl, sys\n"
+                                         "s = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+                                         "print(s['B3'].value)\n"
+                                         "for r in range(8, 13):\n"
+                                         "    print('\\t'.join(repr(s.cell(r, c).value) for c in range(1, 5)))\n",
+                                         report});
+    ASSERT_TRUE(reader.waitForFinished(60000));
+    const QStringList lines = QString::fromUtf8(reader.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 1 + qsizetype(std::size(kVolts))) << reader.readAllStandardError().toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("Испытатель, группа Испытатели"));
+    for (std::size_t k = 0; k < std::size(kVolts); ++k) {
+        SCOPED_TRACE(k);
+        const QStringList cells = lines[qsizetype(k) + 1].split(u'\t');
+        ASSERT_EQ(cells.size(), 4) << lines[qsizetype(k) + 1].toStdString();
+        EXPECT_EQ(cells[0].toInt(), int(k + 1));
+        EXPECT_DOUBLE_EQ(cells[1].toDouble(), kVolts[k]);
+        EXPECT_DOUBLE_EQ(cells[2].toDouble(), kVolts[k]);
+        EXPECT_NEAR(cells[3].toDouble(), kMeterReads, 1e-6);
+    }
+    ASSERT_TRUE(frame_->Commands().Execute(shell::kRunProject));
+    DeliverPostedMessages();
 }
 
 // The seismic post on the simulated ground. Its one sensor is heard by all three stations, which stand 90 km from

@@ -5,6 +5,7 @@
 #include "tools/make-examples/leak_line.h"
 #include "tools/make-examples/seismic_post.h"
 #include "tools/make-examples/sketch.h"
+#include "tools/make-examples/test_bench.h"
 
 #include "host/project/catalogue.h"
 #include "platform/window/post.h"
@@ -434,6 +435,8 @@ int main(int argc, char** argv) {
     const QString data = QStringLiteral("calibration.dtu");
     const QString regionSchema = QStringLiteral("seismic_region.schema");
     const QString leakConfig = QStringLiteral("lds.xml");
+    const QString benchDatabase = QStringLiteral("test_bench.sqlite");
+    const QString benchTemplate = QStringLiteral("test_bench_template.xlsx");
     const struct {
         const char* file;
         std::function<bool(const QString&)> make;
@@ -448,6 +451,9 @@ int main(int argc, char** argv) {
         {"seismic_post.tpx", [&](const QString& path) { return MakeSeismicPost(path, regionSchema); }},
         {"lds.xml", WriteLeakLineConfig},
         {"leak_line.tpx", [&](const QString& path) { return MakeLeakLineOnPipeline(path, leakConfig); }},
+        {"test_bench.sqlite", WriteBenchDatabase},
+        {"test_bench_template.xlsx", WriteBenchTemplate},
+        {"test_bench.tpx", [&](const QString& path) { return MakeTestBench(path, benchDatabase, benchTemplate); }},
     };
     int failures = 0;
     for (const auto& [file, make] : made) {
