@@ -173,6 +173,13 @@ private:
         Invalidate();
     }
 
+    // "Нет" stays no halo when the page takes another colour: an opened project puts it before the page's colour
+    // arrives, which would otherwise leave a grey ring that reads as no setting at all.
+    tv::LResult OnBackColor(std::uint32_t color) override {
+        if (shade_ == static_cast<std::int32_t>(BaseBackColor())) shade_ = static_cast<std::int32_t>(color);
+        return CJovBasicOle::OnBackColor(color);
+    }
+
     SelectorGeometry Geometry() const {
         return GeometryOf(width_, height_, cursorForm_, cursorStyle_, angle_, kEncoderShape);
     }
