@@ -882,6 +882,27 @@ QStringList RefusedProperties(const Instance& from, const Instance& to) {
     return refused;
 }
 
+std::vector<std::pair<QString, QStringList>> UnkeptChoices(const Instance& instance) {
+    std::vector<std::pair<QString, QStringList>> unkept;
+    for (const tv::VarInfo& property : instance.Scheme().GetTypeInfo().Variables()) {
+        const qsizetype colon = property.doc.indexOf(u':');
+        if (property.type != tv::VarType::BStr || colon < 0 || !property.doc.contains(u';')) continue;
+        QStringList lost;
+        QStringView rest = QStringView(property.doc).mid(colon + 1);
+        for (qsizetype end = rest.indexOf(u';'); end >= 0; end = rest.indexOf(u';')) {
+            const QString choice = (rest.startsWith(u' ') ? rest.mid(1, end - 1) : rest.left(end)).toString();
+            rest = rest.mid(end + 1);
+            tv::Variant back;
+            if (!tv::Succeeded(instance.Scheme().PutProperty(property.id, tv::Variant(choice))) ||
+                !tv::Succeeded(instance.Scheme().GetProperty(property.id, back)) ||
+                back.ToText().value_or(QString()) != choice)
+                lost.append(choice);
+        }
+        unkept.emplace_back(property.name, lost);
+    }
+    return unkept;
+}
+
 Instance& Rig::Make(QStringView progIdOrClassId, bool withOperator) {
     QString error;
     Instance* instance = Create(progIdOrClassId, withOperator, &error);

@@ -15,6 +15,7 @@
 #include <iosfwd>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace rig {
@@ -146,6 +147,9 @@ public:
 // The names of the properties of `from` that `to` refuses when each is put as `from` reads it, as a settings sheet
 // puts them back; the base's own ids, from 200, are left out.
 QStringList RefusedProperties(const Instance& from, const Instance& to);
+// The text properties of the scheme instance whose description offers choices ("label: one; two;", as the property
+// pane lists them), each with the choices that do not read back as put; those that offer none are left out.
+std::vector<std::pair<QString, QStringList>> UnkeptChoices(const Instance& instance);
 
 class Rig {
 public:

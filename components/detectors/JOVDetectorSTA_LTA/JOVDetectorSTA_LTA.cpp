@@ -48,7 +48,7 @@ public:
         using C = CJOVDetectorSTA_LTACtrl;
         m.Method(-552, "AboutBox", "О компоненте", &CJovBasicOle::AboutBox);
         m.Property(1, "Activate", "Включение детектора", &C::GetActivate, &C::SetActivate);
-        m.Property(2, "Signal", "Вид сигнала: \"Скалярный\" или \"Векторный 3D\"", &C::GetSignal, &C::SetSignal);
+        m.Property(2, "Signal", "Вид сигнала: Скалярный; Векторный 3D;", &C::GetSignal, &C::SetSignal);
         m.Property(3, "PeriodVitality", "Период сигнала живучести, с", &C::GetPeriodVitality, &C::SetPeriodVitality);
         m.Property(4, "Fmin", "Нижняя частота полосового фильтра, Гц", &C::GetFmin, &C::SetFmin);
         m.Property(5, "Fmax", "Верхняя частота полосового фильтра, Гц", &C::GetFmax, &C::SetFmax);

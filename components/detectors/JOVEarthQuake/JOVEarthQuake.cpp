@@ -125,7 +125,10 @@ public:
         m.Property(8, "LevelWavelet", "Уровень вейвлет-разложения", &C::GetLevel, &C::SetLevel);
         m.Property(9, "TimeSTA", "Длина STA, с", &C::GetTimeSta, &C::SetTimeSta);
         m.Property(10, "TimeLTA", "Длина LTA, с", &C::GetTimeLta, &C::SetTimeLta);
-        m.Property(11, "TypeWavelet", "Тип вейвлета", &C::GetWavelet, &C::SetWavelet);
+        m.Property(11, "TypeWavelet",
+                   "Тип вейвлета: Haar; db1; db2; db3; db4; db5; db6; db7; db8; db9; db10; sym1; sym2; sym3; sym4;"
+                   " sym5; sym6; sym7; coif1; coif2; coif3; coif4; coif5;",
+                   &C::GetWavelet, &C::SetWavelet);
         m.Property(12, "Activate", "Включение детектора", &C::GetActivate, &C::SetActivate);
         m.Property(13, "TimeAverage", "Окно поляризации, в длинах STA", &C::GetTimeAverage, &C::SetTimeAverage);
         m.Property(14, "SpeedPhaseP", "Скорость P-волны", &C::GetSpeedP, &C::SetSpeedP);

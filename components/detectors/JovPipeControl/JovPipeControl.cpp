@@ -81,7 +81,7 @@ public:
         m.Property(1, "SaveProtocol", "Сохранять результаты расчёта на диск", &C::GetSaveProtocol, &C::SetSaveProtocol);
         m.Property(2, "ShowProtocol", "Показать результаты расчёта после сохранения", &C::GetShowProtocol,
                    &C::SetShowProtocol);
-        m.Property(3, "Algorithm", "Алгоритм расчёта", &C::GetAlgorithm, &C::SetAlgorithm);
+        m.Property(3, "Algorithm", "Алгоритм расчёта: Амплитудный; Векторный;", &C::GetAlgorithm, &C::SetAlgorithm);
     }
 
 private:

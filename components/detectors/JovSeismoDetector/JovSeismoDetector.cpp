@@ -137,7 +137,8 @@ public:
         m.Method(-552, "AboutBox", "О компоненте", &CJovBasicOle::AboutBox);
         m.Property(1, "Sens_Activate", "Работа датчика", &C::GetActivate, &C::SetActivate);
         m.Property(2, "Sens_ID", "Номер датчика", &C::GetSensorId, &C::SetSensorId);
-        m.Property(3, "Sens_Type", "Тип датчика", &C::GetSensorType, &C::SetSensorType);
+        m.Property(3, "Sens_Type", "Тип датчика: Акселерометр; Велосиметр; Сейсмоприёмник;", &C::GetSensorType,
+                   &C::SetSensorType);
         m.Property(4, "Sens_BandFreq_F1", "Нижняя частота полосы, Гц", &C::GetFloat<S::kSens, seismo::kBandF1>,
                    &C::SetFloat<S::kSens, seismo::kBandF1>);
         m.Property(5, "Sens_BandFreq_F2", "Верхняя частота полосы, Гц", &C::GetFloat<S::kSens, seismo::kBandF2>,

@@ -84,13 +84,16 @@ public:
     static void Describe(tv::Members<CJovSeismoStationCtrl>& m) {
         using C = CJovSeismoStationCtrl;
         m.Method(-552, "AboutBox", "О компоненте", &CJovBasicOle::AboutBox);
-        m.Property(1, "Criterion", "Критерий определения землетрясения", &C::GetCriterion, &C::SetCriterion);
+        m.Property(1, "Criterion", "Критерий определения землетрясения: Единогласный; Мажоритарный;", &C::GetCriterion,
+                   &C::SetCriterion);
         m.Property(2, "Name", "Название сейсмостанции", &C::GetName, &C::SetName);
         m.Property(3, "Latitude", "Широта, градусы", &C::GetLatitude, &C::SetLatitude);
         m.Property(4, "Longitude", "Долгота, градусы", &C::GetLongitude, &C::SetLongitude);
         m.Property(5, "Altitude", "Высота над уровнем моря, м", &C::GetAltitude, &C::SetAltitude);
         m.Property(6, "Mileage", "Километраж трубы, км", &C::GetMileage, &C::SetMileage);
-        m.Property(7, "OperationMode", "Режим работы сейсмостанции", &C::GetOperationMode, &C::SetOperationMode);
+        m.Property(7, "OperationMode",
+                   "Режим работы сейсмостанции: Обнаружение; Моделирование; Проверка датчиков; Отключена;",
+                   &C::GetOperationMode, &C::SetOperationMode);
         m.Property(8, "CoefficientA", "Мультипликативный коэффициент вычисления магнитуды", &C::Float<&S::coefficientA>,
                    &C::SetFloat<&S::coefficientA>);
         m.Property(9, "CoefficientB", "Аддитивный коэффициент вычисления магнитуды", &C::Float<&S::coefficientB>,

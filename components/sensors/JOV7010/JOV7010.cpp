@@ -103,13 +103,16 @@ public:
     static void Describe(tv::Members<CJOV7010Ctrl>& m) {
         using C = CJOV7010Ctrl;
         m.Method(-552, "AboutBox", "О компоненте", &CJovBasicOle::AboutBox);
-        m.Property(1, "TypeScheme", "Схема включения (Мост, Полумост)", &C::GetTypeScheme, &C::SetTypeScheme)
+        m.Property(1, "TypeScheme", "Схема включения: Мост; Полумост;", &C::GetTypeScheme, &C::SetTypeScheme)
             .Alias("SchemeType");
-        m.Property(2, "Frequency", "Частота опроса", &C::GetFrequency, &C::SetFrequency).Alias("Freq");
+        m.Property(2, "Frequency", "Частота опроса: 5 Гц; 10 Гц; 25 Гц; 50 Гц; 125 Гц;", &C::GetFrequency,
+                   &C::SetFrequency)
+            .Alias("Freq");
         m.Property(3, "MeasureRange", "Диапазон измерения", &C::GetNumber<kMeasureRange>, &C::PutNumber<kMeasureRange>);
         m.Property(4, "Gain", "Коэффициент усиления", &C::GetNumber<kGain>, &C::PutNumber<kGain>);
         m.Property(5, "StartValue", "Начальное значение", &C::GetNumber<kStartValue>, &C::PutNumber<kStartValue>);
-        m.Property(6, "CalcMethod", "Метод расчёта", &C::GetCalcMethod, &C::SetCalcMethod);
+        m.Property(6, "CalcMethod", "Метод расчёта: Коэф. передачи; Калибр. кривая;", &C::GetCalcMethod,
+                   &C::SetCalcMethod);
         m.Property(7, "Accuracy", "Точность", &C::GetNumber<kAccuracy>, &C::PutNumber<kAccuracy>);
         m.Property(8, "Measure", "Единица измерения", &C::GetMeasure, &C::SetMeasure);
         m.Property(9, "SerialNum", "Серийный номер датчика", &C::GetSerialNum, &C::SetSerialNum);
@@ -117,11 +120,13 @@ public:
         m.Property(11, "Offset", "Калибровочное смещение", &C::GetNumber<kOffset>, &C::PutNumber<kOffset>);
         m.Property(12, "DeviceSerialNum", "Серийный номер устройства (шестнадцатеричный)", &C::GetDeviceSerialNum,
                    &C::SetDeviceSerialNum);
-        m.Property(13, "SensorType", "Модель (JOV7010, JOV7110, JOV7111)", &C::GetSensorType, &C::SetSensorType);
+        m.Property(13, "SensorType", "Модель: JOV7010; JOV7110; JOV7111;", &C::GetSensorType, &C::SetSensorType);
         m.Property(14, "AutoFind", "Автоматический поиск устройства", &C::GetAutoFind, &C::SetAutoFind);
-        m.Property(15, "TestMode", "Тестовый режим", &C::GetTestMode, &C::SetTestMode);
+        m.Property(15, "TestMode", "Тестовый режим: Выкл.; Тест10; Тест11; Тест12; Тест13;", &C::GetTestMode,
+                   &C::SetTestMode);
         m.Property(16, "YoungsModulus", "Модуль Юнга", &C::GetNumber<kYoungsModulus>, &C::PutNumber<kYoungsModulus>);
-        m.Property(17, "CalculateType", "Вид расчёта", &C::GetCalculateType, &C::SetCalculateType);
+        m.Property(17, "CalculateType", "Вид расчёта: Датчик; Отн. деформация; Напряжённость;", &C::GetCalculateType,
+                   &C::SetCalculateType);
     }
 
     CJOV7010Ctrl() : CSensorFrame(kGauge) {}

@@ -31,14 +31,17 @@ public:
     static void Describe(tv::Members<CJOV7020Ctrl>& m) {
         using C = CJOV7020Ctrl;
         m.Method(-552, "AboutBox", "О компоненте", &CJovBasicOle::AboutBox);
-        m.Property(1, "Type", "Тип входа (напряжение, резистор, КХС, тип термопары)", &C::GetType, &C::SetType);
-        m.Property(2, "Freq", "Частота измерения (1 Гц, 4 Гц)", &C::GetFreq, &C::SetFreq).Alias("freq");
+        m.Property(1, "Type",
+                   "Тип входа: Напряжение; Резистор; КХС; Тип R; Тип S; Тип B; Тип J; Тип T; Тип E; Тип K; Тип N; "
+                   "Тип A1; Тип A2; Тип A3; Тип L; Тип M;",
+                   &C::GetType, &C::SetType);
+        m.Property(2, "Freq", "Частота измерения: 1 Гц; 4 Гц;", &C::GetFreq, &C::SetFreq).Alias("freq");
         m.Property(3, "Calibr ADC", "Калибровочная поправка АЦП", &C::GetValue<kCalibr>, &C::SetValue<kCalibr>)
             .Alias("calibrADC");
         m.Property(4, "Offset ADC", "Смещение АЦП", &C::GetValue<kOffset>, &C::SetValue<kOffset>).Alias("offsetADC");
         m.Property(5, "Current value", "Последняя измеренная температура", &C::GetCurrent, &C::SetCurrent)
             .Alias("channelVal");
-        m.Property(6, "SensorType", "Модель (JOV_7020, JOV_7120)", &C::GetSensorType, &C::SetSensorType)
+        m.Property(6, "SensorType", "Модель: JOV_7020; JOV_7120;", &C::GetSensorType, &C::SetSensorType)
             .Alias("sensorType");
     }
 

@@ -49,9 +49,12 @@ public:
     static void Describe(tv::Members<CJOV7021Ctrl>& m) {
         using C = CJOV7021Ctrl;
         m.Method(-552, "AboutBox", "О компоненте", &CJovBasicOle::AboutBox);
-        m.Property(1, "TermoResistor", "Тип термосопротивления", &C::GetTermoResistor, &C::SetTermoResistor)
+        m.Property(1, "TermoResistor",
+                   "Тип термосопротивления: Резистор; 100П(0,00391); 50П(0,00391); Pt100(0,00385); Pt50(0,00385); "
+                   "100М(0,00428); 50M(0,00428); Cu100(0,00426); Cu50(0,00426); 100H(0,00617); 50H(0,00617);",
+                   &C::GetTermoResistor, &C::SetTermoResistor)
             .Alias("TermoType");
-        m.Property(2, "Frequency", "Частота опроса (10 Гц, 50 Гц)", &C::GetFrequency, &C::SetFrequency).Alias("Freq");
+        m.Property(2, "Frequency", "Частота опроса: 10 Гц; 50 Гц;", &C::GetFrequency, &C::SetFrequency).Alias("Freq");
         m.Property(3, "CalibrKoeff", "Калибровочная поправка", &C::GetNumber<kCalibrKoeff>, &C::PutNumber<kCalibrKoeff>)
             .Alias("Calibr");
         m.Property(4, "CalibrOffset", "Калибровочное смещение", &C::GetNumber<kCalibrOffset>,
@@ -59,7 +62,7 @@ public:
             .Alias("Offset");
         m.Property(5, "DeviceSerialNum", "Серийный номер устройства (шестнадцатеричный)", &C::GetDeviceSerialNum,
                    &C::SetDeviceSerialNum);
-        m.Property(6, "SensorType", "Модель (JOV7021, JOV7121)", &C::GetSensorType, &C::SetSensorType);
+        m.Property(6, "SensorType", "Модель: JOV7021; JOV7121;", &C::GetSensorType, &C::SetSensorType);
         m.Property(7, "AutoFind", "Автоматический поиск устройства", &C::GetAutoFind, &C::SetAutoFind);
     }
 

@@ -20,12 +20,12 @@ public:
     static void Describe(tv::Members<CJOV7062Ctrl>& m) {
         using C = CJOV7062Ctrl;
         m.Method(-552, "AboutBox", "О компоненте", &CJovBasicOle::AboutBox);
-        m.Property(1, "StateR1", "Состояние реле 1 (A, B)", &C::GetState<0>, &C::SetState<0>);
-        m.Property(2, "ModeStartR1", "Режим запуска реле 1 (Старт, Таймер)", &C::GetMode<1>, &C::SetMode<1>);
+        m.Property(1, "StateR1", "Состояние реле 1: A; B;", &C::GetState<0>, &C::SetState<0>);
+        m.Property(2, "ModeStartR1", "Режим запуска реле 1: Старт; Таймер;", &C::GetMode<1>, &C::SetMode<1>);
         m.Property(3, "TimerR1", "Таймер реле 1", &C::GetFloat<2>, &C::SetFloat<2>);
         m.Property(4, "PulseNumR1", "Количество импульсов реле 1", &C::GetFloat<3>, &C::SetFloat<3>);
-        m.Property(5, "StateR2", "Состояние реле 2 (A, B)", &C::GetState<4>, &C::SetState<4>);
-        m.Property(6, "ModeStartR2", "Режим запуска реле 2 (Старт, Таймер)", &C::GetMode<5>, &C::SetMode<5>);
+        m.Property(5, "StateR2", "Состояние реле 2: A; B;", &C::GetState<4>, &C::SetState<4>);
+        m.Property(6, "ModeStartR2", "Режим запуска реле 2: Старт; Таймер;", &C::GetMode<5>, &C::SetMode<5>);
         m.Property(7, "TimerR2", "Таймер реле 2", &C::GetFloat<6>, &C::SetFloat<6>);
         m.Property(8, "PulseNumR2", "Количество импульсов реле 2", &C::GetFloat<7>, &C::SetFloat<7>);
         m.Property(9, "SerialNumH", "Старшая половина серийного номера модуля", &C::GetSerialHigh, &C::SetSerialHigh);

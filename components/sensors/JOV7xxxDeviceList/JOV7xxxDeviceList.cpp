@@ -15,7 +15,12 @@ public:
     static void Describe(tv::Members<CJOV7xxxDeviceListCtrl>& m) {
         using C = CJOV7xxxDeviceListCtrl;
         m.Method(-552, "AboutBox", "О компоненте", &CJovBasicOle::AboutBox);
-        m.Property(1, "DeviceType", "Модель устройств JOV7xxx", &C::GetDeviceType, &C::SetDeviceType);
+        m.Property(1, "DeviceType",
+                   "Модель устройств JOV7xxx: 7010; 7021; 7120; 7140E; 7020; 7012i; 7140S; 7052; 7060; 7060s;"
+                   " 7060g; 7090; 7051; 7110; 7152; 7111; 7175; 7141; 7140R; 7153; 7060e; 7160e; 7160g; 7178;"
+                   " 7151; 7190; 7190r; 7160; 7080i; 7080v; 440; 7180v; 7180i; 7121; 7112i; 7150; 7050; 7012a;"
+                   " 7112a; 7061; 7177; 7160s; 7161; 7142;",
+                   &C::GetDeviceType, &C::SetDeviceType);
         m.Method(242, "applyChannels", "Применить каналы", &C::ApplyChannels);
     }
 

@@ -33,14 +33,13 @@ public:
         m.Method(-552, "AboutBox", "О компоненте", &CJovBasicOle::AboutBox);
         m.Property(1, "BackColor", "Цвет фона", &C::GetBackColor, &C::SetBackColor);
         m.Property(2, "GradientBackColor", "Цвет энкодера", &C::GetDialColor, &C::SetDialColor);
-        m.Property(3, "SelectorForm", "Форма энкодера: Цилиндр или Сфера", &C::GetSelectorForm, &C::SetSelectorForm);
-        m.Property(4, "CursorForm", "Форма метки: Треугольник или Окружность", &C::GetCursorForm, &C::SetCursorForm);
+        m.Property(3, "SelectorForm", "Форма энкодера: Цилиндр; Сфера;", &C::GetSelectorForm, &C::SetSelectorForm);
+        m.Property(4, "CursorForm", "Форма метки: Треугольник; Окружность;", &C::GetCursorForm, &C::SetCursorForm);
         m.Property(5, "CursorColor", "Цвет метки", &C::GetCursorColor, &C::SetCursorColor);
-        m.Property(6, "CursorStyle", "Заливка метки: С заливкой или Градиент", &C::GetCursorStyle, &C::SetCursorStyle);
-        m.Property(7, "Shade", "Ореол вокруг энкодера: Нет, Темная или Светлая", &C::GetShade, &C::SetShade);
+        m.Property(6, "CursorStyle", "Заливка метки: С заливкой; Градиент;", &C::GetCursorStyle, &C::SetCursorStyle);
+        m.Property(7, "Shade", "Ореол вокруг энкодера: Нет; Темная; Светлая;", &C::GetShade, &C::SetShade);
         m.Property(8, "LinearVisible", "Показывать риски шкалы", &C::GetLinearVisible, &C::SetLinearVisible);
-        m.Property(9, "LinearStyle", "Риски шкалы: Разной длины или Одной длины", &C::GetLinearStyle,
-                   &C::SetLinearStyle);
+        m.Property(9, "LinearStyle", "Риски шкалы: Разной длины; Одной длины;", &C::GetLinearStyle, &C::SetLinearStyle);
         m.Property(10, "LinearColor", "Цвет рисок шкалы", &C::GetLinearColor, &C::SetLinearColor);
         m.Property(11, "ValueOnLap", "Изменение значения за полный оборот", &C::GetValueOnLap, &C::SetValueOnLap);
         m.Property(12, "CurrentValue", "Текущее значение", &C::GetCurrentValue, &C::SetCurrentValue);
@@ -172,6 +171,13 @@ private:
     void OnSize(int type, int cx, int cy) override {
         CJovBasicOle::OnSize(type, cx, cy);
         Invalidate();
+    }
+
+    // "Нет" stays no halo when the page takes another colour: an opened project puts it before the page's colour
+    // arrives, which would otherwise leave a grey ring that reads as no setting at all.
+    tv::LResult OnBackColor(std::uint32_t color) override {
+        if (shade_ == static_cast<std::int32_t>(BaseBackColor())) shade_ = static_cast<std::int32_t>(color);
+        return CJovBasicOle::OnBackColor(color);
     }
 
     SelectorGeometry Geometry() const {

@@ -42,9 +42,9 @@ public:
         m.Method(-552, "AboutBox", "О компоненте", &CJovBasicOle::AboutBox);
         m.Property(1, "SerialNumber", "Серийный номер модуля (шестнадцатеричный)", &C::GetSerialText,
                    &C::SetSerialText);
-        m.Property(2, "Amplification", "Коэффициент усиления (x1, x10, x100)", &C::GetAmplification,
+        m.Property(2, "Amplification", "Коэффициент усиления: x1; x10; x100;", &C::GetAmplification,
                    &C::SetAmplification);
-        m.Property(3, "FiltrFrequency", "Частота фильтра (0,1 Гц, 1 Гц, 10 Гц)", &C::GetFilter, &C::SetFilter);
+        m.Property(3, "FiltrFrequency", "Частота фильтра: 0,1 Гц; 1 Гц; 10 Гц;", &C::GetFilter, &C::SetFilter);
     }
 
     CJOV_440Ctrl() : CDescribedModuleCtrl(kAmplifierType) {}

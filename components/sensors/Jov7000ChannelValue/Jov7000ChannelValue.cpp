@@ -22,7 +22,12 @@ public:
     static void Describe(tv::Members<CJov7000ChannelValueCtrl>& m) {
         using C = CJov7000ChannelValueCtrl;
         m.Method(-552, "AboutBox", "О компоненте", &CJovBasicOle::AboutBox);
-        m.Property(1, "DeviceType", "Модель устройства", &C::GetDeviceType, &C::SetDeviceType);
+        m.Property(1, "DeviceType",
+                   "Модель устройства: UNKNOWN; 7070; JOVKey; 7010; 7021; 7120; 7174; 7172m; 7140; 7020; 7012;"
+                   " 7140S; 7052; 7060; 7060s; 7060g; 7090; 7051; SIMPLE_UART; 7110; 7152; 7111; 7175; 7141; 7176;"
+                   " 7140RMS; 7153; 7060e; 7160e; 7160g; 7178; 7151; 7190; 7190r; 7160; 7080i; 7080v; 7062; 7180v;"
+                   " 7180i; 7121; 7112; 7172s;",
+                   &C::GetDeviceType, &C::SetDeviceType);
         m.Property(2, "DeviceSerNum", "Серийный номер устройства (шестнадцатеричный)", &C::GetSerial, &C::SetSerial);
         m.Property(3, "NumChannel", "Номер канала устройства", &C::GetChannel, &C::SetChannel);
     }

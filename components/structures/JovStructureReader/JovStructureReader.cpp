@@ -57,8 +57,7 @@ public:
         using C = CJovStructureReaderCtrl;
         m.Method(-552, "AboutBox", "О компоненте", &CJovBasicOle::AboutBox);
         m.Property(1, "FileName", "Файл данных структур (индекс: то же имя с .idx)", &C::GetFileName, &C::SetFileName);
-        m.Property(2, "ReadMode", "Режим чтения: \"По импульсу\" или \"По изменению\"", &C::GetReadMode,
-                   &C::SetReadMode);
+        m.Property(2, "ReadMode", "Режим чтения: По импульсу; По изменению;", &C::GetReadMode, &C::SetReadMode);
     }
 
     QString GetFileName() const { return fileName_; }

@@ -21,7 +21,7 @@ public:
         using C = CJovStructureWriterCtrl;
         m.Method(-552, "AboutBox", "О компоненте", &CJovBasicOle::AboutBox);
         m.Property(1, "FileName", "Файл данных структур (индекс: то же имя с .idx)", &C::GetFileName, &C::SetFileName);
-        m.Property(2, "WriteMethod", "Режим записи: \"Добавлять в конец\" или \"Перезаписывать\"", &C::GetWriteMethod,
+        m.Property(2, "WriteMethod", "Режим записи: Добавлять в конец; Перезаписывать;", &C::GetWriteMethod,
                    &C::SetWriteMethod);
     }
 

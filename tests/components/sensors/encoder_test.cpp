@@ -2,6 +2,7 @@
 // settings that bound each other, the lamp of a bound channel, and its face.
 #include "tests/components/sensors/sensors_fixture.h"
 
+#include "base/contract.h"
 #include "suite/server/source.h"
 
 #include <QImage>
@@ -71,6 +72,20 @@ TEST_F(EncoderTest, TheLimitsAndTheStepBoundEachOther) {
     EXPECT_EQ(Value(e), -10.0f);
     e.Set(u"SelectorForm", u"Куб"_qs);
     EXPECT_EQ(e.Get(u"SelectorForm")->ToText(), u"Сфера"_qs);
+}
+
+// No halo follows the page's colour, as a project opened on a coloured page puts it before the colour arrives; a
+// dark halo stays dark.
+TEST_F(EncoderTest, NoHaloStaysNoHaloWhenThePageChangesColour) {
+    rig::Instance& e = Encoder();
+    e.Set(u"Shade", u"Нет"_qs);
+    e.Operator()->SendMessage(jov::message::kBackColor, 0xF0FBFF);
+    EXPECT_EQ(e.Get(u"Shade")->ToText(), u"Нет"_qs);
+    e.Operator()->SendMessage(jov::message::kBackColor, 0x00FF00);
+    EXPECT_EQ(e.Get(u"Shade")->ToText(), u"Нет"_qs);
+    e.Set(u"Shade", u"Темная"_qs);
+    e.Operator()->SendMessage(jov::message::kBackColor, 0x000080);
+    EXPECT_EQ(e.Get(u"Shade")->ToText(), u"Темная"_qs);
 }
 
 TEST_F(EncoderTest, TheLampTurnsGreenForAKnownChannelAndTheFaceIsDrawn) {

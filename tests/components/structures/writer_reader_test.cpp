@@ -175,6 +175,15 @@ TEST_F(WriterReaderTest, LoadedModeTextsSetTheModes) {
     rig_.Run(false);
 }
 
+// The property pane lists the two modes of each; both read back as chosen.
+TEST_F(WriterReaderTest, TheListedModesAreTheModes) {
+    for (const char* progId : {kWriter, kReader}) {
+        const auto lists = rig::UnkeptChoices(Make(progId));
+        ASSERT_EQ(lists.size(), 1u) << progId;
+        EXPECT_TRUE(lists[0].second.isEmpty()) << progId << ": " << lists[0].second.join(u", ").toStdString();
+    }
+}
+
 class ReaderTest : public WriterReaderTest {
 protected:
     rig::Instance& Reader(const QString& file) {
