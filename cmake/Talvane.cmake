@@ -1,5 +1,13 @@
 # Build helpers shared by every folder: platform libraries, the base and one call per component.
 
+# The time a test may take. Under the sanitizers the code runs several times slower, and the limit grows with it.
+if(CMAKE_CXX_FLAGS MATCHES "-fsanitize=")
+  set(TALVANE_TEST_TIME_FACTOR 3)
+else()
+  set(TALVANE_TEST_TIME_FACTOR 1)
+endif()
+math(EXPR TALVANE_TEST_TIMEOUT "300 * ${TALVANE_TEST_TIME_FACTOR}")
+
 # A shared library of the platform layer: default visibility, output into lib/.
 function(talvane_platform_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
@@ -120,7 +128,7 @@ function(talvane_xvfb_test name target)
   add_test(NAME ${name}
     COMMAND ${XVFB_RUN} -a -n ${display} -s "-screen 0 1600x1000x24" $<TARGET_FILE:${target}> ${ARGN})
   talvane_test_environment(environment ${name} xcb)
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 300)
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT ${TALVANE_TEST_TIMEOUT})
 endfunction()
 
 # A GoogleTest executable run by CTest inside the build tree, never touching the user's own folders. With EACH,
@@ -136,10 +144,10 @@ function(talvane_test name)
     include(GoogleTest)
     set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${CMAKE_COMMAND};-E;env;${environment}")
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_PREFIX "${name}." NO_PRETTY_VALUES
-      PROPERTIES TIMEOUT 300)
+      PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT})
   else()
     add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 300)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT ${TALVANE_TEST_TIMEOUT})
   endif()
 endfunction()
 

@@ -77,8 +77,10 @@ public:
     }
     ~TerminationRequests() {
         if (notifier_ == nullptr) return;
+        // A request to end that comes while the program already ends (a second one, sent before the first was
+        // done) is granted already: it must not cut the end short.
         for (int signal : kSignals)
-            std::signal(signal, SIG_DFL);
+            std::signal(signal, signal == SIGTERM ? SIG_IGN : SIG_DFL);
         notifier_.reset();
         ::close(gPipe[0]);
         ::close(gPipe[1]);

@@ -28,6 +28,14 @@
 #endif
 #endif
 
+#if defined(__SANITIZE_ADDRESS__)
+#define FILES_ADDRESS_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define FILES_ADDRESS_SANITIZED 1
+#endif
+#endif
+
 #ifdef FILES_SANITIZED
 #include <sanitizer/common_interface_defs.h>
 // A single allocation of this size from a reader is absurd; the sanitizer reports it with its stack.
@@ -37,6 +45,13 @@ extern "C" const char* __asan_default_options() {
 extern "C" const char* __ubsan_default_options() {
     return "halt_on_error=1:print_stacktrace=1";
 }
+#endif
+
+#ifdef FILES_ADDRESS_SANITIZED
+// The sanitizer's runtime serves these; not every compiler ships the header that declares them.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, std::size_t),
+                                                         void (*)(const volatile void*));
+extern "C" std::size_t __sanitizer_get_allocated_size(const volatile void*);
 #endif
 
 namespace files {
@@ -286,11 +301,36 @@ private:
     bool running_ = false;
 };
 
+#ifdef FILES_ADDRESS_SANITIZED
+// The address sanitizer holds freed blocks back to catch late uses, and its resident size grows by several times
+// that hold-back whatever the readers keep; so under it the peak is the heap's own: the most bytes that live
+// allocations held at once, counted by its allocation hooks from the start of the process.
+std::atomic<std::int64_t> gHeapBytes{0};
+std::atomic<std::int64_t> gHeapPeak{0};
+
+void OnAllocated(const volatile void*, std::size_t size) {
+    const std::int64_t now = gHeapBytes.fetch_add(static_cast<std::int64_t>(size)) + static_cast<std::int64_t>(size);
+    std::int64_t peak = gHeapPeak.load(std::memory_order_relaxed);
+    while (now > peak && !gHeapPeak.compare_exchange_weak(peak, now)) {
+    }
+}
+
+void OnFreed(const volatile void* block) {
+    gHeapBytes.fetch_sub(static_cast<std::int64_t>(__sanitizer_get_allocated_size(block)));
+}
+
+[[maybe_unused]] const int gHooksInstalled = __sanitizer_install_malloc_and_free_hooks(OnAllocated, OnFreed);
+
+long PeakKiB() {
+    return static_cast<long>(gHeapPeak.load() / 1024);
+}
+#else
 long PeakKiB() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
 }
+#endif
 
 }  // namespace
 

@@ -5,10 +5,18 @@ namespace jov::database {
 
 namespace {
 
+// The driver manager keeps each line of its data source file, a section's name or an entry, in 1,000 bytes, and
+// overruns its own copy of a longer value; a name or value stays within this, leaving room for a keyword.
+constexpr qsizetype kMostEntryBytes = 900;
+
+bool FitsEntry(const QString& value) {
+    return value.toUtf8().size() <= kMostEntryBytes;
+}
+
 bool CarriesLine(const QString& value) {
     for (QChar c : value)
         if (c == u'\n' || c == u'\r' || c == QChar(0)) return false;
-    return true;
+    return FitsEntry(value);
 }
 
 // Names of data sources may not hold what the driver manager reads as syntax in its entries and strings.
@@ -16,7 +24,7 @@ bool IsDataSourceName(const QString& name) {
     static const QString forbidden = QStringLiteral("[]{}(),;?*=!@\\");
     for (QChar c : name)
         if (forbidden.contains(c) || c.category() == QChar::Other_Control) return false;
-    return !name.trimmed().isEmpty() && name.trimmed() == name;
+    return !name.trimmed().isEmpty() && name.trimmed() == name && FitsEntry(name);
 }
 
 }  // namespace

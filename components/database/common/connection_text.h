@@ -23,7 +23,8 @@ struct ConnectionSettings {
 using Attribute = std::pair<QString, QString>;
 
 // The data source's entry: DSN, SERVER (and PORT), DATABASE, UID; the password is never written there. Nothing
-// when a value holds a line break or a NUL, or the data source name a character that entries cannot carry.
+// when a value holds a line break or a NUL or is longer than a line of the entry holds, or the data source name a
+// character that entries cannot carry.
 std::optional<std::vector<Attribute>> DataSourceAttributes(const ConnectionSettings& settings);
 
 // The connection string: DSN, SERVER (and PORT), UID, PWD, each value in braces with "}" doubled when it holds a

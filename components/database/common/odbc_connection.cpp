@@ -190,7 +190,7 @@ bool COdbcConnection::ConnectOdbc(const ConnectionSettings& settings) {
     const auto attributes = DataSourceAttributes(settings);
     const auto text = ConnectionString(settings);
     if (!attributes || !text) {
-        lastError_ = QStringLiteral("a setting holds a character that a data source cannot carry");
+        lastError_ = QStringLiteral("a setting holds a character or a length that a data source cannot carry");
         return false;
     }
     // A kind without a driver registers nothing; the connection then opens only over an existing data source.

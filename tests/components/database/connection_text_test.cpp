@@ -62,6 +62,20 @@ TEST(ConnectionText, HostileValuesStayValuesOrAreRefused) {
     EXPECT_FALSE(DataSourceAttributes(settings));
 }
 
+TEST(ConnectionText, AValueLongerThanALineOfTheEntryIsRefused) {
+    // The driver manager holds a line of its data source file in 1,000 bytes; "Ж" takes two of them.
+    for (QString ConnectionSettings::*field : {&ConnectionSettings::dataSource, &ConnectionSettings::server,
+                                               &ConnectionSettings::database, &ConnectionSettings::user}) {
+        ConnectionSettings settings = Plain();
+        settings.*field = QString(450, u'Ж');
+        EXPECT_TRUE(DataSourceAttributes(settings));
+        settings.*field = QString(500, u'Ж');
+        EXPECT_FALSE(DataSourceAttributes(settings)) << (settings.*field).size();
+        settings.*field = QString(1000, u'a');
+        EXPECT_FALSE(DataSourceAttributes(settings));
+    }
+}
+
 TEST(Dialect, QuotesOnlyWhatNeedsItWithTheServersOwnQuoteDoubled) {
     struct Case {
         ServerKind kind;
