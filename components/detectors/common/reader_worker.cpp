@@ -63,12 +63,15 @@ bool CThreadOstrelmultiSelf::Pass(std::stop_token stop) {
         return true;
     }
     paused_ = false;
-    for (const ChannelSlot& slot : slots_) {
-        const bool live = slot.found && slot.enabled && slot.typeOk;
-        if (server_->KeepChannelInUse(live ? slot.channel : 0) == -1) {
-            Post(kChannelGone, 0, 0);
-            ended_ = true;
-            return false;
+    {
+        std::lock_guard lock(blockMutex_);
+        for (const ChannelSlot& slot : slots_) {
+            const bool live = slot.found && slot.enabled && slot.typeOk;
+            if (server_->KeepChannelInUse(live ? slot.channel : 0) == -1) {
+                Post(kChannelGone, 0, 0);
+                ended_ = true;
+                return false;
+            }
         }
     }
     for (int i = 0; i < SlotCount(); ++i) {
@@ -83,17 +86,31 @@ bool CThreadOstrelmultiSelf::Pass(std::stop_token stop) {
 
 void CThreadOstrelmultiSelf::ReadSlot(std::stop_token stop, int index) {
     ChannelSlot& slot = slots_[static_cast<std::size_t>(index)];
-    if (!slot.found || !slot.enabled || !slot.typeOk) return;
-    // A channel time far from the slot's (a jump of the server's time, or no answer at all) aligns the slot anew.
-    if (const double t = server_->GetChannelTime(slot.channel); std::fabs(t - slot.timing.next) > kRealignDistance)
-        AlignBlockTime(slot.timing, t, false);
-    for (int round = 0; round < kMaxBlocksPerPass && !stop.stop_requested() && !pauseRequested_; ++round) {
-        if (server_->GetChannelTime(slot.channel) < slot.timing.next) return;  // the block is not complete yet
-        // The last result is still with the owner: a fast channel has many blocks a second, so the reader waits
-        // for the owner rather than for its next pass.
-        if (!consumed_ && !WaitForOwner(stop)) return;
+    // The slot is read and changed only under the block lock, which the owner takes to hold the reader before it
+    // changes the slots; the lock is let go between blocks and while the reader waits for the owner.
+    {
         std::lock_guard lock(blockMutex_);
-        if (!consumed_) return;  // the owner has not used the last result yet
+        if (!slot.found || !slot.enabled || !slot.typeOk) return;
+        // A channel time far from the slot's (a jump of the server's time, or no answer at all) aligns the slot anew.
+        if (const double t = server_->GetChannelTime(slot.channel); std::fabs(t - slot.timing.next) > kRealignDistance)
+            AlignBlockTime(slot.timing, t, false);
+    }
+    // The next block is complete (and the slot still read).
+    const auto complete = [&] {
+        return slot.found && slot.enabled && slot.typeOk && server_->GetChannelTime(slot.channel) >= slot.timing.next;
+    };
+    for (int round = 0; round < kMaxBlocksPerPass && !stop.stop_requested() && !pauseRequested_; ++round) {
+        std::unique_lock lock(blockMutex_);
+        if (!complete()) return;
+        if (!consumed_) {
+            // The last result is still with the owner: a fast channel has many blocks a second, so the reader waits
+            // for the owner rather than for its next pass.
+            lock.unlock();
+            if (!WaitForOwner(stop)) return;
+            lock.lock();
+            if (!consumed_) return;   // the owner holds the reader again
+            if (!complete()) return;  // and may have changed the slot meanwhile
+        }
         if (!slot.lowRate || readAll_) {
             slot.lastResult =
                 server_->GetData(slot.channel, slot.decimation, slot.timing.next, slot.blockLength, slot.buffer);

@@ -73,8 +73,8 @@ public:
 
     // The handshake. The owner calls SetConsumed when it has used a posted result. Around a change of the slots (or
     // of what the block routine uses) it calls Hold, which returns once the reader is outside the block routine and
-    // keeps it from starting another, and then SetConsumed, unless a posted result is still pending: its handler
-    // lets the reader go.
+    // keeps it from starting another or reading the slots, and then SetConsumed, unless a posted result is still
+    // pending: its handler lets the reader go.
     void SetConsumed() {
         resultPending_ = false;
         consumed_ = true;

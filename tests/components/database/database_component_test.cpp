@@ -3,6 +3,7 @@
 // once, hostile texts stay texts, and its settings survive a saved project.
 #include "components/database/common/odbc_connection.h"
 #include "tests/components/database/database_fixture.h"
+#include "tests/support/child_program.h"
 #include "tests/support/dialogs.h"
 #include "tests/support/rig.h"
 
@@ -17,7 +18,6 @@
 #include <QLabel>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QProcess>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -386,15 +386,14 @@ TEST_P(Logger, ExportsTheShownRowsToANewWorkbookWithTextsKeptLiteral) {
                                   .Object(id::kWorkbooks)
                                   .Object(id::kItem, {std::int32_t(1)})
                                   .Call(id::kSaveAs, {saved, tv::excel::kXlsxFormat})));
-    QProcess reader;
-    reader.start(TALVANE_SYSTEM_PYTHON,
-                 {"-c",
-                  "import openpyxl, sys; c = openpyxl.load_workbook(sys.argv[1]).worksheets[0]['A4']; "
-                  "print(c.data_type, c.value)",
-                  saved});
-    ASSERT_TRUE(reader.waitForFinished(60000));
-    EXPECT_EQ(QString::fromUtf8(reader.readAllStandardOutput()).trimmed(), "s =1+1")
-        << reader.readAllStandardError().toStdString();
+    rig::ChildProgram reader(TALVANE_SYSTEM_PYTHON,
+                             {"-c",
+                              "import openpyxl, sys; c = openpyxl.load_workbook(sys.argv[1]).worksheets[0]['A4']; "
+                              "print(c.data_type, c.value)",
+                              saved},
+                             true);
+    ASSERT_TRUE(reader.Finish(60000));
+    EXPECT_EQ(QString::fromUtf8(reader.Output()).trimmed(), "s =1+1") << reader.Errors().toStdString();
 }
 
 // The search that a table change starts is built with the old table's columns and fails on the new one (no

@@ -1,5 +1,6 @@
 // The TCP exchange: its frames alone, then two components and raw peers on the loopback address.
 #include "components/network/JovEthernet/frame.h"
+#include "tests/support/child_program.h"
 #include "tests/support/free_port.h"
 #include "tests/support/rig.h"
 
@@ -8,7 +9,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QtEndian>
 
 #include <arpa/inet.h>
@@ -428,23 +428,17 @@ TEST_F(EthernetTest, SettingsSurviveAProject) {
 // own. Its clock moves only when it is told to wait.
 class OtherProgram {
 public:
-    OtherProgram() {
-        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process_.start(QString::fromLocal8Bit(std::getenv("TALVANE_ROOT")) + u"/bin/talvane-probe"_qs,
-                       {u"JOV.Ethernet.1"_qs});
-        started_ = process_.waitForStarted();
-    }
-    ~OtherProgram() {
-        process_.closeWriteChannel();
-        if (!process_.waitForFinished()) process_.kill();
-    }
-    bool Started() const { return started_; }
+    OtherProgram()
+        : process_(QString::fromLocal8Bit(std::getenv("TALVANE_ROOT")) + u"/bin/talvane-probe"_qs,
+                   {u"JOV.Ethernet.1"_qs}) {}
+    bool Started() const { return process_.Started(); }
 
     QJsonObject Ask(const QJsonObject& request) {
-        process_.write(QJsonDocument(request).toJson(QJsonDocument::Compact) + '\n');
-        while (!process_.canReadLine())
-            if (!process_.waitForReadyRead()) return {{u"error"_qs, u"no answer"_qs}};
-        return QJsonDocument::fromJson(process_.readLine()).object();
+        const QByteArray line = process_.Write(QJsonDocument(request).toJson(QJsonDocument::Compact) + '\n')
+                                    ? process_.ReadLine(30000)
+                                    : QByteArray();
+        if (line.isEmpty()) return {{u"error"_qs, u"no answer"_qs}};
+        return QJsonDocument::fromJson(line).object();
     }
     void Set(const char* name, const QJsonValue& value) {
         Ask({{u"set"_qs, QString::fromLatin1(name)}, {u"value"_qs, value}});
@@ -456,8 +450,7 @@ public:
     }
 
 private:
-    QProcess process_;
-    bool started_ = false;
+    rig::ChildProgram process_;
 };
 
 // Two programs on the loopback address, each sending to the other's listening port.

@@ -1,8 +1,9 @@
 // Report templates made, and reports read back, by independent readers (python-docx, openpyxl).
 #pragma once
 
+#include "tests/support/child_program.h"
+
 #include <QJsonDocument>
-#include <QProcess>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -11,15 +12,19 @@ namespace report_test {
 
 // The answer of the helper script as JSON; null when it failed. `skipped` is set when a library is missing.
 inline QJsonDocument Python(const QStringList& args, bool* skipped = nullptr) {
-    QProcess process;
-    process.start(QStringLiteral(TALVANE_PYTHON), QStringList{QStringLiteral(REPORT_FILES_SCRIPT)} + args);
-    process.waitForFinished(60000);
-    if (skipped != nullptr) *skipped = process.exitCode() == 77;
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        if (process.exitCode() != 77) ADD_FAILURE() << process.readAllStandardError().toStdString();
+    rig::ChildProgram process(QStringLiteral(TALVANE_PYTHON), QStringList{QStringLiteral(REPORT_FILES_SCRIPT)} + args,
+                              true);
+    if (!process.Started()) {
+        ADD_FAILURE() << "the helper script could not be started";
         return {};
     }
-    return QJsonDocument::fromJson(process.readAllStandardOutput());
+    process.Finish(60000);
+    if (skipped != nullptr) *skipped = process.ExitCode() == 77;
+    if (process.ExitCode() != 0) {
+        if (process.ExitCode() != 77) ADD_FAILURE() << process.Errors().toStdString();
+        return {};
+    }
+    return QJsonDocument::fromJson(process.Output());
 }
 
 }  // namespace report_test
