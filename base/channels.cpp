@@ -26,20 +26,32 @@ DeviceRecord DeviceOfNotice(tv::WParam wParam, tv::LParam lParam) {
 
 }  // namespace
 
+const ChannelDeviceLists& CJovBasicOle::ChannelLists() const {
+    static const ChannelDeviceLists kNone;
+    return lists_ != nullptr ? *lists_ : kNone;
+}
+
+ChannelDeviceLists& CJovBasicOle::EditLists() {
+    if (lists_ == nullptr) lists_ = std::make_unique<ChannelDeviceLists>();
+    return *lists_;
+}
+
 std::int32_t CJovBasicOle::removeAllChannels() {
-    lists_.newChannels.clear();
-    lists_.newDevices.clear();
+    if (lists_ != nullptr) {
+        lists_->newChannels.clear();
+        lists_->newDevices.clear();
+    }
     return 0;
 }
 
 std::int32_t CJovBasicOle::fillChannels(std::int32_t id, QString name, QString unit, float frequency, float fifthValue,
                                         std::int32_t type) {
-    lists_.newChannels.push_back({std::move(name), id, frequency, std::move(unit), fifthValue, type});
+    EditLists().newChannels.push_back({std::move(name), id, frequency, std::move(unit), fifthValue, type});
     return 0;
 }
 
 std::int32_t CJovBasicOle::fillDevices(std::int32_t type, std::int32_t number, std::int32_t idHighWord) {
-    lists_.newDevices.push_back({type, number, idHighWord});
+    EditLists().newDevices.push_back({type, number, idHighWord});
     return 0;
 }
 
@@ -49,7 +61,7 @@ void CJovBasicOle::applyChannels() {
 }
 
 QString CJovBasicOle::GetChannelNameById(std::int32_t id) const {
-    for (const ChannelRecord& c : lists_.newChannels)
+    for (const ChannelRecord& c : ChannelLists().newChannels)
         if (c.id == id) return c.name;
     return QStringLiteral("-.-");
 }
@@ -57,7 +69,7 @@ QString CJovBasicOle::GetChannelNameById(std::int32_t id) const {
 void CJovBasicOle::OnChannelTimer(std::uint32_t id) {
     if (id != kChannelTimer) return;
     KillTimer(kChannelTimer);
-    auto& l = lists_;
+    auto& l = EditLists();
     if (!l.newChannels.empty() || !l.previousChannels.empty()) {
         l.removedChannels.clear();
         l.addedChannels.clear();

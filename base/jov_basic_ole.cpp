@@ -8,20 +8,8 @@
 #include "suite/clients/windowslog.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 using namespace jov;
-
-namespace {
-
-// Where each open scheme instance of this library stands in the library's list, so that closing one of thousands
-// does not walk the whole list.
-std::unordered_map<tv::WindowHandle, std::size_t>& OpenEntries() {
-    static std::unordered_map<tv::WindowHandle, std::size_t> entries;
-    return entries;
-}
-
-}  // namespace
 
 CJovBasicOle::CJovBasicOle() = default;
 CJovBasicOle::~CJovBasicOle() {
@@ -39,7 +27,8 @@ int CJovBasicOle::OnCreateBase() {
     tv::Fire(*this, event::kDefineView, tv::Out(view));
     operatorInstance_ = view == 1;
     if (!operatorInstance_) {
-        OpenEntries()[Handle()] = module::Instances().size();
+        // Kept in the instance, so that closing one of thousands neither walks the list nor looks it up.
+        openEntry_ = module::Instances().size();
         module::Instances().push_back({Handle(), module::Instances().size()});
     }
     hostWindow_ = ParentHandle();
@@ -51,9 +40,9 @@ int CJovBasicOle::OnCreateBase() {
 }
 
 void CJovBasicOle::OnClose() {
-    if (auto open = OpenEntries().find(ownWindow_); open != OpenEntries().end()) {
-        module::Instances()[open->second].window = 0;
-        OpenEntries().erase(open);
+    if (openEntry_ != kNotOpen) {
+        module::Instances()[openEntry_].window = 0;
+        openEntry_ = kNotOpen;
     }
     for (const LinkRecord& link : links_)
         tv::PostMessage(link.peerWindow, message::kPeerClosed, ownWindow_, 0);

@@ -75,7 +75,7 @@ public:
     std::span<const jov::PinRecord> Pins() const { return pins_; }
     std::span<const jov::LinkRecord> Links() const { return links_; }
     std::span<const jov::ScriptObjectRecord> ScriptObjects() const { return scriptObjects_; }
-    const jov::ChannelDeviceLists& ChannelLists() const { return lists_; }
+    const jov::ChannelDeviceLists& ChannelLists() const;
     std::uint32_t BaseBackColor() const { return backColor_; }
     std::int32_t QueOnRun() const { return queOnRun_; }
     tv::Control* InnerControl() const { return inner_.get(); }
@@ -304,7 +304,13 @@ private:
     bool exchangeBase_ = true;
     tv::DispatchRef meDispatch_;
     std::unique_ptr<tv::CDWindowslog> log_;  // made at the first failure, kept while the component lives
-    jov::ChannelDeviceLists lists_;
+    // Made at the first push of the server's lists: most components never get one, and a project of thousands
+    // would otherwise carry and free eight empty lists for each of them.
+    std::unique_ptr<jov::ChannelDeviceLists> lists_;
+    jov::ChannelDeviceLists& EditLists();
+    // Where this scheme instance stands in the library's list of instances, while it is open.
+    std::size_t openEntry_ = kNotOpen;
+    static constexpr std::size_t kNotOpen = static_cast<std::size_t>(-1);
     std::int32_t borderThickness_ = 2;
     std::uint32_t defaultVersion_ = 0;
     std::uint32_t loadedVersion_ = 0;

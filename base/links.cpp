@@ -1,10 +1,30 @@
 // Pins, link ends and script objects.
 #include "base/jov_basic_ole.h"
 
+#include <QByteArray>
+#include <QHash>
+
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <mutex>
 
 using namespace jov;
+
+QString jov::PinText(const char* utf8) {
+    if (utf8 == nullptr) return {};
+    // By content, not by address: a caller may build its names in a buffer that it reuses. The texts of a library's
+    // pins are few; beyond a bound, names made up at run time are simply decoded.
+    constexpr qsizetype kMaxShared = 4096;
+    static std::mutex guard;
+    static auto* shared = new QHash<QByteArray, QString>;  // kept to the end: pins may be built during exit
+    const auto length = static_cast<qsizetype>(std::strlen(utf8));
+    const std::lock_guard lock(guard);
+    if (auto it = shared->constFind(QByteArray::fromRawData(utf8, length)); it != shared->constEnd()) return *it;
+    QString text = QString::fromUtf8(utf8, length);
+    if (shared->size() < kMaxShared) shared->insert(QByteArray(utf8, length), text);
+    return text;
+}
 
 std::int32_t jov::DefaultKind(PinType type) {
     switch (type) {

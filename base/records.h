@@ -123,31 +123,19 @@ struct PinSpec {
 // The value kind that usually travels on a pin type.
 std::int32_t DefaultKind(PinType type);
 
+// A pin's name or description from UTF-8 text, decoded once in each library: the pins of every instance of a class
+// then share one string instead of each holding a copy.
+QString PinText(const char* utf8);
+
 // An input on the left edge, centred, flags (1, 0).
 inline PinSpec Input(std::int32_t number, PinType type, const char* shortName, const char* description) {
-    return {number,
-            QString::fromUtf8(shortName),
-            QString::fromUtf8(description),
-            0.0f,
-            0.5f,
-            PinSide::Left,
-            type,
-            DefaultKind(type),
-            true,
+    return {number, PinText(shortName), PinText(description), 0.0f, 0.5f, PinSide::Left, type, DefaultKind(type), true,
             false};
 }
 
 // An output on the right edge, centred, flags (1, 1).
 inline PinSpec Output(std::int32_t number, PinType type, const char* shortName, const char* description) {
-    return {number,
-            QString::fromUtf8(shortName),
-            QString::fromUtf8(description),
-            1.0f,
-            0.5f,
-            PinSide::Right,
-            type,
-            DefaultKind(type),
-            true,
+    return {number, PinText(shortName), PinText(description), 1.0f, 0.5f, PinSide::Right, type, DefaultKind(type), true,
             true};
 }
 

@@ -203,6 +203,11 @@ private:
         bool& flag;
         ~ClearOnExit() { flag = false; }
     };
+    // Fills the run lists from the live components, with their queues read anew; the initialisation components are
+    // left out, and told of the start by a posted message when `postToInitialization` is set.
+    void CollectRunLists(bool postToInitialization);
+    // Sorts the lists and sends the start: the components, their run groups, then the scripts.
+    void StartRunLists();
     void SendRunMode(const std::vector<RunEntry>& entries, bool on, bool groups);
     void PostRunModeToInitialization(bool on);
     Control* LiveControlOf(WindowHandle window) const;

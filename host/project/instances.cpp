@@ -108,6 +108,8 @@ int CCommon::CreateComponentWithGuid(InstanceHost* view, bool operatorView, cons
 
     Control* control = MakeControl(*this, index, *view, classId, exchange);
     if (control == nullptr) return index;
+    // The class's own text where the file has the same: a project of thousands then keeps one copy, not one each.
+    if (QString own = control->ProgId(); own == progId) components_[index].progId = std::move(own);
     components_[index].page = view->PageIndex();
     components_[index].isOperatorView = operatorView;
     if (operatorView) view->AddOwnWindow(control->Handle());

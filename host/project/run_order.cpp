@@ -33,8 +33,10 @@ void SortRunEntries(std::vector<RunEntry>& entries) {
 
 void CCommon::StartRun() {
     running = true;
-    PostRunModeToInitialization(true);
-    BuildRunLists(true);
+    // The initialisation components hear of the start in the walk that collects the others: the posts are delivered
+    // later either way, and a project of thousands is walked once rather than twice.
+    CollectRunLists(true);
+    StartRunLists();
 }
 
 void CCommon::StopRun() {
@@ -56,16 +58,29 @@ void CCommon::BuildRunLists(bool on) {
         SendRunMode(runLists_.components, false, true);
         return;
     }
+    CollectRunLists(false);
+    StartRunLists();
+}
+
+void CCommon::CollectRunLists(bool postToInitialization) {
     runLists_ = {};
     runLists_.components.reserve(static_cast<std::size_t>(ComponentCount()));
     for (int i = 0; i < ComponentCount(); ++i) {
+        if (!HasWindow(i)) continue;
+        if (components_[i].progId == QLatin1String(kInitializationProgId)) {
+            if (postToInitialization) PostMessage(components_[i].instance_.window, message::kRunMode, true, true);
+            continue;
+        }
         Control* control = GetWindow(i);
-        if (control == nullptr || components_[i].progId == QLatin1String(kInitializationProgId)) continue;
+        if (control == nullptr) continue;
         if (auto queue = ReadInt(*control, dispid::kQueue)) components_[i].loadOrder = *queue;
         const CompRecord& r = components_[i];
         const RunEntry entry{r.instance_.window, r.loadOrder};
         (r.progId == QLatin1String(kScriptProgId) ? runLists_.scripts : runLists_.components).push_back(entry);
     }
+}
+
+void CCommon::StartRunLists() {
     SortRunEntries(runLists_.components);
     SendRunMode(runLists_.components, true, true);
     SendRunMode(runLists_.scripts, true, false);
