@@ -24,10 +24,10 @@ double Warped(double f, double rate) {
 SectionCoefficients Bilinear(double n2, double n1, double n0, double c1, double c0) {
     const double d0 = 1 + c1 + c0;
     return SectionCoefficients{.b0 = (n2 + n1 + n0) / d0,
-                  .b1 = 2 * (n0 - n2) / d0,
-                  .b2 = (n2 - n1 + n0) / d0,
-                  .a1 = 2 * (c0 - 1) / d0,
-                  .a2 = (1 - c1 + c0) / d0};
+                               .b1 = 2 * (n0 - n2) / d0,
+                               .b2 = (n2 - n1 + n0) / d0,
+                               .a1 = 2 * (c0 - 1) / d0,
+                               .a2 = (1 - c1 + c0) / d0};
 }
 
 // One section run in place over a block, in transposed direct form, its state kept.
