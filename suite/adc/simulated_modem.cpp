@@ -93,7 +93,7 @@ QByteArray SimulatedModem::Answer(const QByteArray& written) {
 // The reply to one byte, by the phase of the exchange.
 QByteArray SimulatedModem::AnswerByte(std::uint8_t byte) {
     if (fault_ == Fault::Silent || asleep_) return {};
-    const auto echo = QByteArray(1, static_cast<char>(byte));
+    auto echo = QByteArray(1, static_cast<char>(byte));
     switch (phase_) {
         case Phase::Idle:
             if (byte != 'R' && byte != 'S' && byte != 'A' && byte != 'E') return {};

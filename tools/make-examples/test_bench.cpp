@@ -204,7 +204,7 @@ bool WriteBenchTemplate(const QString& path) {
         "<cols><col min=\"1\" max=\"1\" width=\"20\" customWidth=\"1\"/>"
         "<col min=\"2\" max=\"4\" width=\"18\" customWidth=\"1\"/></cols><sheetData>";
     for (std::size_t r = 0; r < rows.size(); ++r) {
-        const QByteArray number = QByteArray::number(qulonglong(r + 1));
+        const QByteArray number = QByteArray::number(qulonglong(r) + 1);
         sheet += "<row r=\"" + number + "\">";
         for (std::size_t c = 0; c < rows[r].size(); ++c) {
             const Cell& cell = rows[r][c];

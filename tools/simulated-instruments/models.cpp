@@ -376,7 +376,7 @@ const std::vector<std::pair<QString, Maker>>& Makers() {
 
 QByteArray InstrumentModel::Feed(QByteArrayView bytes) {
     pending_.append(bytes);
-    const QByteArray answer = Take(pending_);
+    QByteArray answer = Take(pending_);
     if (answer.isEmpty()) return answer;
     switch (fault_) {
         case Fault::Silent:
