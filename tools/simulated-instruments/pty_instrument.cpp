@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -13,6 +14,36 @@
 #include <unistd.h>
 
 namespace jov::simulated {
+
+namespace {
+
+struct WatchedLines {
+    std::mutex mutex;
+    std::vector<pollfd> fds;
+};
+
+WatchedLines& Lines() {
+    static WatchedLines lines;
+    return lines;
+}
+
+}  // namespace
+
+void WatchLine(int fd) {
+    std::lock_guard lock(Lines().mutex);
+    Lines().fds.push_back({fd, POLLIN, 0});
+}
+
+void UnwatchLine(int fd) {
+    std::lock_guard lock(Lines().mutex);
+    std::erase_if(Lines().fds, [fd](const pollfd& p) { return p.fd == fd; });
+}
+
+void AwaitLines() {
+    // Under the lock, so that no watched line is closed while it is polled.
+    std::lock_guard lock(Lines().mutex);
+    ::poll(Lines().fds.data(), static_cast<nfds_t>(Lines().fds.size()), 1);
+}
 
 PtyInstrument::PtyInstrument(std::unique_ptr<InstrumentModel> model) : model_(std::move(model)) {
     if (OpenPty()) worker_.Start([this](std::stop_token stop) { Serve(stop); });
@@ -34,13 +65,18 @@ bool PtyInstrument::OpenPty() {
     ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
     ::fcntl(slave_, F_SETFD, FD_CLOEXEC);
     device_ = QString::fromLocal8Bit(name);
+    WatchLine(master_);
+    WatchLine(slave_);
     return true;
 }
 
 void PtyInstrument::StopServing() {
     worker_.Stop();
-    for (int* fd : {&master_, &slave_})
-        if (*fd >= 0) ::close(std::exchange(*fd, -1));
+    for (int* fd : {&master_, &slave_}) {
+        if (*fd < 0) continue;
+        UnwatchLine(*fd);
+        ::close(std::exchange(*fd, -1));
+    }
 }
 
 void PtyInstrument::SetFault(Fault fault, int lateMs) {
@@ -93,7 +129,7 @@ qsizetype PtyInstrument::WaitForReceived(QByteArrayView text, qsizetype from, st
         for (std::int64_t t = 0; at < 0 && t < timeout.count(); t += 10) {
             tv::Clock::Advance(10);
             at = found();
-            if (at < 0) LetTheLineCatchUp();
+            if (at < 0) AwaitLines();
         }
         return at;
     }

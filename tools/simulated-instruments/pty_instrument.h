@@ -15,16 +15,16 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 namespace jov::simulated {
 
 // A pseudo-terminal hands bytes from one end to the other on the kernel's time, which the stepped clock does not
-// rule: a stepped wait that has not yet seen what it waits for leaves the kernel this moment before its next step,
-// so that a loaded machine cannot run the clock past bytes that are still on their way.
-inline void LetTheLineCatchUp() {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-}
+// rule. The process's pseudo-terminals are watched, and a stepped wait that has not yet seen what it waits for calls
+// AwaitLines before its next step: it returns as soon as bytes are readable at an end of a watched line, and at the
+// latest after a millisecond, so that a loaded machine cannot run the clock past bytes that are still on their way.
+void WatchLine(int fd);
+void UnwatchLine(int fd);
+void AwaitLines();
 
 class PtyInstrument {
 public:

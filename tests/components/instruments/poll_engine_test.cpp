@@ -69,7 +69,7 @@ protected:
         for (int t = 0; t < maxMs; t += 10) {
             tv::Clock::Advance(10);
             if (done()) return true;
-            jov::simulated::LetTheLineCatchUp();
+            jov::simulated::AwaitLines();
         }
         return false;
     }

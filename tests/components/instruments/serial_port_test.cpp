@@ -213,8 +213,10 @@ TEST(SerialPort, AVanishedDeviceEndsTheReaderAndCloseReturnsAtOnce) {
     ASSERT_EQ(port.Open(), 0);
     port.StartReading();
     ASSERT_TRUE(port.IsReading());
-    ::close(std::exchange(pty->slave, -1));
-    ::close(std::exchange(pty->master, -1));
+    for (int* fd : {&pty->slave, &pty->master}) {
+        jov::simulated::UnwatchLine(*fd);
+        ::close(std::exchange(*fd, -1));
+    }
     EXPECT_TRUE(DeliverUntil([&] { return port.Lost(); }));
     EXPECT_FALSE(port.IsReading());
     port.Write("into nowhere\n");

@@ -35,7 +35,7 @@ inline bool DeliverUntil(const std::function<bool()>& done) {
             tv::DeliverPostedMessages();
             if (done()) return true;
             tv::Clock::Advance(10);
-            jov::simulated::LetTheLineCatchUp();
+            jov::simulated::AwaitLines();
         }
         return false;
     }
@@ -57,11 +57,17 @@ struct PtyPair {
         char name[256] = {};
         termios raw{};
         ::cfmakeraw(&raw);
-        if (::openpty(&master, &slave, name, &raw, nullptr) == 0) device = QString::fromLocal8Bit(name);
+        if (::openpty(&master, &slave, name, &raw, nullptr) != 0) return;
+        device = QString::fromLocal8Bit(name);
+        jov::simulated::WatchLine(master);
+        jov::simulated::WatchLine(slave);
     }
     ~PtyPair() {
-        if (master >= 0) ::close(master);
-        if (slave >= 0) ::close(slave);
+        for (const int fd : {master, slave}) {
+            if (fd < 0) continue;
+            jov::simulated::UnwatchLine(fd);
+            ::close(fd);
+        }
     }
     // Reads from the master until `count` bytes have come or five seconds have passed.
     QByteArray Read(qsizetype count) const {
