@@ -104,10 +104,13 @@ function(talvane_finish_catalogue)
 endfunction()
 
 # The environment of a test: the build tree as the installation, the given Qt platform, and folders of its own for
-# settings, data and caches, so that tests running side by side never share a settings file or an event log.
+# settings, data and caches, so that tests running side by side never share a settings file or an event log. The
+# shared-memory names carry the test's name and a mark of the build folder, so that two builds can test at once.
 function(talvane_test_environment out test platform)
   set(home "${CMAKE_BINARY_DIR}/test-home/${test}")
-  set(${out} "TALVANE_ROOT=${CMAKE_BINARY_DIR};TALVANE_SHARED_MEMORY_SCOPE=${test};QT_QPA_PLATFORM=${platform};XDG_CONFIG_HOME=${home}/config;XDG_DATA_HOME=${home}/data;XDG_CACHE_HOME=${home}/cache;HOME=${home}" PARENT_SCOPE)
+  string(MD5 folder "${CMAKE_BINARY_DIR}")
+  string(SUBSTRING "${folder}" 0 8 folder)
+  set(${out} "TALVANE_ROOT=${CMAKE_BINARY_DIR};TALVANE_SHARED_MEMORY_SCOPE=${test}.${folder};QT_QPA_PLATFORM=${platform};XDG_CONFIG_HOME=${home}/config;XDG_DATA_HOME=${home}/data;XDG_CACHE_HOME=${home}/cache;HOME=${home}" PARENT_SCOPE)
 endfunction()
 
 # A test of an executable target on a virtual X screen, where views draw with OpenGL; nothing when xvfb-run is missing.
