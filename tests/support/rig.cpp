@@ -1,46 +1,25 @@
 // The rig: hosts real component libraries as the program does, with a design view and a run view of its own, a peer
-// on every pin, a stepped clock and unattended questions.
+// on every pin, a stepped clock and unattended questions. It answers the components' events, makes, runs, links and
+// destroys them; what an instance is asked and fed, and saving and opening, have files of their own.
 #include "tests/support/rig.h"
 
 #include "base/contract.h"
-#include "host/file/component_loader.h"
-#include "host/file/headless_pages.h"
-#include "host/file/project_saver.h"
-#include "host/project/component_calls.h"
 #include "platform/automation/registry.h"
-#include "platform/surface/control_widget.h"
 #include "platform/window/clock.h"
 #include "platform/window/post.h"
 #include "platform/window/questions.h"
+#include "tests/support/rig_state.h"
 
 #include <QApplication>
-#include <QKeyEvent>
-#include <QMouseEvent>
-#include <QResizeEvent>
-#include <QTemporaryDir>
-#include <QWheelEvent>
 
 #include <algorithm>
 #include <bit>
-#include <map>
 #include <ostream>
 #include <stdexcept>
-#include <unordered_map>
 
 namespace rig {
 
-namespace event = jov::event;
-namespace message = jov::message;
-
 namespace {
-
-constexpr int kFirstControlId = 34000;
-constexpr jov::PinType kManagerPinType = jov::PinType::IN_MANAGE;
-constexpr tv::DispId kCompWidth = 206, kCompHeight = 207, kLeftX = 208, kLeftY = 209, kCaption = 210;
-constexpr tv::DispId kUniqueIdent = 211, kSecondIdent = 212, kQueue = 232, kMeDispatch = 233;
-constexpr tv::DispId kConnectionInfo = 228, kPostRunFromScada = 250, kQueOnRun = 252;
-constexpr tv::DispId kRemoveAllChannels = 241, kApplyChannels = 242, kOnChangeGenParam = 246;
-constexpr std::uint32_t kRunViewColor = 0xFFFFFF;
 
 // Some code reads the application object (paths, settings), and appearances need the widget one; tests and the
 // probe need not make it. It lives for the rest of the process, as the program's own does.
@@ -53,22 +32,6 @@ void EnsureApplication() {
     static char name[] = "talvane-rig";
     static char* argv[] = {name, nullptr};
     new QApplication(argc, argv);
-}
-
-Qt::MouseButtons QtButtons(std::uint32_t bits) {
-    Qt::MouseButtons buttons;
-    if (bits & tv::button::kLeft) buttons |= Qt::LeftButton;
-    if (bits & tv::button::kRight) buttons |= Qt::RightButton;
-    if (bits & tv::button::kMiddle) buttons |= Qt::MiddleButton;
-    return buttons;
-}
-
-Qt::KeyboardModifiers QtModifiers(std::uint32_t bits) {
-    Qt::KeyboardModifiers modifiers;
-    if (bits & tv::modifier::kShift) modifiers |= Qt::ShiftModifier;
-    if (bits & tv::modifier::kControl) modifiers |= Qt::ControlModifier;
-    if (bits & tv::modifier::kAlt) modifiers |= Qt::AltModifier;
-    return modifiers;
 }
 
 tv::Control* ControlOf(tv::WindowHandle handle) {
@@ -93,98 +56,6 @@ std::vector<float> Sent::Floats() const {
     const auto values = array.Floats();
     const auto n = std::clamp<std::size_t>(static_cast<std::size_t>(std::max(count, 0)), 0, values.size());
     return {values.begin(), values.begin() + static_cast<std::ptrdiff_t>(n)};
-}
-
-// The rig's end of one pin of a component: it records what the component sends there, feeds the component's inputs
-// as a linked peer would, and answers resend requests.
-class Peer final : public tv::Control, public tv::ValueReceiver {
-public:
-    Peer(Instance::Impl& owner, std::int32_t pin) : owner_(owner), pin_(pin) {}
-
-    tv::ValueReceiver* QueryReceiver() override { return this; }
-    tv::HResult Invoke(tv::DispId id, tv::InvokeKind kind, std::span<tv::Variant> args, tv::Variant* result) override {
-        if (kind != tv::InvokeKind::PropertyGet || !args.empty()) return tv::HResult::MemberNotFound;
-        if (id == kMeDispatch && result != nullptr)
-            *result = tv::Variant(Self());
-        else if (id == kCaption && result != nullptr)
-            *result = tv::Variant(QStringLiteral("peer_%1").arg(pin_));
-        else
-            return tv::HResult::MemberNotFound;
-        return tv::HResult::Ok;
-    }
-
-    void RefreshData(const tv::Arrival& in) override;
-    void RefreshData2(const tv::ArrayArrival& in) override;
-    void RefreshData5(const tv::DoubleArrival& in) override;
-    void RefreshDataU(const tv::TypedArrival& in) override;
-    void GetUncertainData(tv::WindowHandle requester, std::int32_t requesterPin, std::int32_t outputPin) override;
-
-    // Calls `deliver` on the receiver of every live instance of the component.
-    template <class Deliver>
-    void Feed(Deliver&& deliver);
-
-    std::int32_t Pin() const { return pin_; }
-    int requests = 0;
-    std::optional<float> answer;
-    bool linked = false;
-
-private:
-    Instance::Impl& owner_;
-    std::int32_t pin_;
-};
-
-struct Instance::Impl {
-    Rig::Impl* rig = nullptr;
-    QString progId;
-    std::unique_ptr<tv::Control> scheme;
-    std::unique_ptr<tv::Control> op;
-    bool targetOperator = false;
-    std::vector<PublishedPin> pins;
-    std::vector<Event> events;
-    std::map<std::int32_t, std::unique_ptr<Peer>> peers;
-    std::map<std::int32_t, std::vector<Sent>> sent;
-    bool pinsChanged = false;
-    std::unique_ptr<tv::ControlWidget> widget;  // the operator twin's, made at the first shot or input
-    Qt::MouseButtons held;
-
-    tv::ControlWidget* Widget() {
-        if (widget == nullptr && op != nullptr && op->HasWindow()) widget = std::make_unique<tv::ControlWidget>(*op);
-        return widget != nullptr && widget->Bound() != nullptr ? widget.get() : nullptr;
-    }
-    void Mouse(QEvent::Type type, int x, int y, Qt::MouseButton button, std::uint32_t modifiers);
-
-    std::vector<tv::Control*> Live() const {
-        std::vector<tv::Control*> live;
-        for (tv::Control* c : {scheme.get(), op.get()})
-            if (c != nullptr && c->HasWindow()) live.push_back(c);
-        return live;
-    }
-    tv::Control& Target() const { return targetOperator && op != nullptr ? *op : *scheme; }
-    Peer& PeerOn(std::int32_t pin);
-    void Link(Peer& peer);
-    void LinkNewPins();
-    void Record(tv::WindowHandle from, Sent sent) {
-        sent.fromOperator = op != nullptr && op->HasWindow() && op->Handle() == from;
-        sent.order = ++sentCount;
-        this->sent[sent.pin].push_back(std::move(sent));
-    }
-    std::uint64_t sentCount = 0;
-    void StorePin(PublishedPin pin) {
-        auto it = std::find_if(pins.begin(), pins.end(), [&](const PublishedPin& p) { return p.number == pin.number; });
-        if (it != pins.end())
-            *it = std::move(pin);
-        else
-            pins.insert(std::upper_bound(pins.begin(), pins.end(), pin.number,
-                                         [](std::int32_t n, const PublishedPin& p) { return n < p.number; }),
-                        std::move(pin));
-        pinsChanged = true;
-    }
-};
-
-template <class Deliver>
-void Peer::Feed(Deliver&& deliver) {
-    for (tv::Control* target : owner_.Live())
-        if (tv::ValueReceiver* receiver = target->QueryReceiver()) deliver(*receiver);
 }
 
 void Peer::RefreshData(const tv::Arrival& in) {
@@ -222,41 +93,6 @@ void Peer::GetUncertainData(tv::WindowHandle, std::int32_t, std::int32_t) {
     const QString label;
     Feed([&](tv::ValueReceiver& r) { r.RefreshData(tv::Arrival{Handle(), pin_, label, bits, jov::kind::kFloat}); });
 }
-
-// --- the rig ----------------------------------------------------------------------------------------------------
-
-struct Rig::Impl final : tv::ControlSite {
-    tv::Window designView;
-    tv::Window runView;
-    tv::UnattendedQuestions questions;
-    bool wasManual = false;
-    int nextIndex = 0;
-    std::int32_t generatorCount = -1;  // what event 120 answers; below 0 it stays unanswered
-    std::vector<std::unique_ptr<Instance>> instances;
-    std::unordered_map<const tv::Control*, Instance::Impl*> owners;
-    std::vector<tv::ArrayView> buffers;  // owned by the design view, as the program's are, until it closes
-
-    // Also finds instances still being created.
-    Instance::Impl* OwnerOf(tv::WindowHandle handle) const {
-        for (const auto& [control, owner] : owners)
-            if (control->HasWindow() && control->Handle() == handle) return owner;
-        return nullptr;
-    }
-
-    void OnControlEvent(tv::Control& sender, tv::DispId id, std::span<tv::Variant> args) override;
-    void Answer(tv::Control& sender, tv::DispId id, std::span<tv::Variant> args);
-
-    // A stored exchange, when given, is replayed over the defaults, as loading a project does.
-    std::unique_ptr<tv::Control> MakeControl(const QUuid& classId, Instance::Impl& owner, bool operatorView,
-                                             QString* error, const tv::PropertyStream* exchange = nullptr);
-    // Links the twins, finishes both as new instances, and keeps the instance.
-    Instance& Adopt(std::unique_ptr<Instance::Impl> impl);
-    void Update(tv::Control& control, bool operatorView);
-    void LinkNewPins() {
-        for (const auto& i : instances)
-            i->impl_->LinkNewPins();
-    }
-};
 
 void Rig::Impl::OnControlEvent(tv::Control& sender, tv::DispId id, std::span<tv::Variant> args) {
     auto owner = owners.find(&sender);
@@ -424,291 +260,6 @@ void Instance::Impl::LinkNewPins() {
     }
 }
 
-// --- Instance ---------------------------------------------------------------------------------------------------
-
-Instance::Instance(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
-Instance::~Instance() = default;
-
-tv::Control& Instance::Scheme() const {
-    return *impl_->scheme;
-}
-tv::Control* Instance::Operator() const {
-    return impl_->op.get();
-}
-tv::Control& Instance::Target() const {
-    return impl_->Target();
-}
-const QString& Instance::ProgId() const {
-    return impl_->progId;
-}
-
-tv::HResult Instance::Invoke(tv::DispId id, tv::InvokeKind kind, std::vector<tv::Variant> args, tv::Variant* result) {
-    const tv::HResult hr = Target().Invoke(id, kind, args, result);
-    impl_->rig->LinkNewPins();
-    return hr;
-}
-
-tv::HResult Instance::Set(QStringView name, tv::Variant value) {
-    const auto id = Target().GetIdOfName(name);
-    if (!id) return tv::HResult::UnknownName;
-    return Invoke(*id, tv::InvokeKind::PropertyPut, {std::move(value)}, nullptr);
-}
-
-std::optional<tv::Variant> Instance::Get(QStringView name) {
-    const auto id = Target().GetIdOfName(name);
-    if (!id) return std::nullopt;
-    tv::Variant value;
-    if (!Succeeded(Invoke(*id, tv::InvokeKind::PropertyGet, {}, &value))) return std::nullopt;
-    return value;
-}
-
-std::optional<tv::Variant> Instance::Call(QStringView name, std::vector<tv::Variant> args) {
-    const auto id = Target().GetIdOfName(name);
-    if (!id) return std::nullopt;
-    tv::Variant value;
-    if (!Succeeded(Invoke(*id, tv::InvokeKind::Method, std::move(args), &value))) return std::nullopt;
-    return value;
-}
-
-void Instance::Send(std::int32_t pin, float value, const QString& label) {
-    SendBits(pin, std::bit_cast<std::uint32_t>(value), jov::kind::kFloat, label);
-}
-
-void Instance::SendInt(std::int32_t pin, std::int32_t value, std::int32_t kind, const QString& label) {
-    SendBits(pin, static_cast<std::uint32_t>(value), kind, label);
-}
-
-void Instance::Unlink(std::int32_t pin) {
-    Peer& peer = impl_->PeerOn(pin);
-    peer.linked = false;
-    for (tv::Control* c : impl_->Live())
-        c->SendMessage(message::kUnlinkPeer, tv::WParam{peer.Handle()}, tv::LParam{pin});
-}
-
-void Instance::SendBits(std::int32_t pin, std::uint32_t bits, std::int32_t kind, const QString& label) {
-    Peer& peer = impl_->PeerOn(pin);
-    peer.Feed([&](tv::ValueReceiver& r) { r.RefreshData(tv::Arrival{peer.Handle(), pin, label, bits, kind}); });
-    impl_->rig->LinkNewPins();
-}
-
-void Instance::SendDouble(std::int32_t pin, double value, std::int32_t kind, const QString& label) {
-    Peer& peer = impl_->PeerOn(pin);
-    peer.Feed([&](tv::ValueReceiver& r) { r.RefreshData5(tv::DoubleArrival{peer.Handle(), pin, label, value, kind}); });
-    impl_->rig->LinkNewPins();
-}
-
-void Instance::SendText(std::int32_t pin, const QString& text, const QString& label) {
-    const tv::TypedValue value = tv::TypedValue::FromText(text, jov::kind::kText);
-    SendTyped(pin, &value, label);
-}
-
-void Instance::SendTyped(std::int32_t pin, const tv::TypedValue* value, const QString& label) {
-    Peer& peer = impl_->PeerOn(pin);
-    peer.Feed([&](tv::ValueReceiver& r) { r.RefreshDataU(tv::TypedArrival{peer.Handle(), pin, label, value}); });
-    impl_->rig->LinkNewPins();
-}
-
-void Instance::SendFloats(std::int32_t pin, const std::vector<float>& values, const QString& label) {
-    Peer& peer = impl_->PeerOn(pin);
-    const tv::ArrayView array = tv::ArrayView::FromFloats(values);
-    const auto count = static_cast<std::int32_t>(values.size());
-    peer.Feed([&](tv::ValueReceiver& r) {
-        r.RefreshData2(tv::ArrayArrival{peer.Handle(), pin, label, array, count, jov::kind::kFloatArray});
-    });
-    impl_->rig->LinkNewPins();
-}
-
-void Instance::SendArray(std::int32_t pin, const tv::ArrayView& array, std::int32_t count, std::int32_t kind,
-                         const QString& label) {
-    Peer& peer = impl_->PeerOn(pin);
-    peer.Feed([&](tv::ValueReceiver& r) {
-        r.RefreshData2(tv::ArrayArrival{peer.Handle(), pin, label, array, count, kind});
-    });
-    impl_->rig->LinkNewPins();
-}
-
-void Instance::SetReportMode(bool on) {
-    Scheme().SendMessage(jov::message::kReportMode, tv::WParam{0}, tv::LParam{on ? 1 : 0});
-}
-
-void Instance::SendTexts(std::int32_t pin, const std::vector<QString>& values, const QString& label) {
-    Peer& peer = impl_->PeerOn(pin);
-    const tv::ArrayView array = tv::ArrayView::NewStrings(values.size());
-    for (std::size_t i = 0; i < values.size(); ++i)
-        array.SetString(i, values[i]);
-    const auto count = static_cast<std::int32_t>(values.size());
-    peer.Feed([&](tv::ValueReceiver& r) {
-        r.RefreshData2(tv::ArrayArrival{peer.Handle(), pin, label, array, count, jov::kind::kStringArray});
-    });
-    impl_->rig->LinkNewPins();
-}
-
-void Instance::RequestResend(std::int32_t pin) {
-    Peer& peer = impl_->PeerOn(pin);
-    peer.Feed([&](tv::ValueReceiver& r) { r.GetUncertainData(peer.Handle(), pin, pin); });
-    impl_->rig->LinkNewPins();
-}
-
-int Instance::ResendRequests(std::int32_t pin) const {
-    auto it = impl_->peers.find(pin);
-    return it != impl_->peers.end() ? it->second->requests : 0;
-}
-
-const std::vector<Sent>& Instance::SentOn(std::int32_t pin) const {
-    static const std::vector<Sent> none;
-    auto it = impl_->sent.find(pin);
-    return it != impl_->sent.end() ? it->second : none;
-}
-
-const Sent* Instance::Last(std::int32_t pin) const {
-    const auto& all = SentOn(pin);
-    return all.empty() ? nullptr : &all.back();
-}
-
-void Instance::ClearSent() {
-    impl_->sent.clear();
-}
-const std::vector<PublishedPin>& Instance::Pins() const {
-    return impl_->pins;
-}
-const std::vector<Event>& Instance::Events() const {
-    return impl_->events;
-}
-
-std::vector<const Event*> Instance::EventsOf(tv::DispId id) const {
-    std::vector<const Event*> found;
-    for (const Event& e : impl_->events)
-        if (e.id == id) found.push_back(&e);
-    return found;
-}
-
-void Instance::AnswerResend(std::int32_t pin, float value) {
-    impl_->PeerOn(pin).answer = value;
-}
-
-void Instance::RelinkPins() {
-    for (auto& [pin, peer] : impl_->peers) {
-        const bool published = std::any_of(
-            impl_->pins.begin(), impl_->pins.end(),
-            [number = pin](const PublishedPin& p) { return p.number == number && p.type != kManagerPinType; });
-        if (published) impl_->Link(*peer);
-    }
-    impl_->pinsChanged = true;
-    impl_->rig->LinkNewPins();
-}
-
-// --- appearance and input ------------------------------------------------------------------------------------
-
-QImage Instance::Shot(qreal ratio) {
-    tv::ControlWidget* widget = impl_->Widget();
-    return widget != nullptr ? widget->Render(ratio).copy() : QImage();
-}
-
-// Widgets that were never shown keep their resizes pending, so their children are not laid out yet; a screen would
-// have shown them before any click.
-static void SendPendingResizes(QWidget* w) {
-    if (w->testAttribute(Qt::WA_PendingResizeEvent)) {
-        w->setAttribute(Qt::WA_PendingResizeEvent, false);
-        QResizeEvent resize(w->size(), QSize());
-        QCoreApplication::sendEvent(w, &resize);
-    }
-    for (QWidget* child : w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        SendPendingResizes(child);
-}
-
-void Instance::Impl::Mouse(QEvent::Type type, int x, int y, Qt::MouseButton button, std::uint32_t modifiers) {
-    tv::ControlWidget* w = Widget();
-    if (w == nullptr) return;
-    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) held |= button;
-    if (type == QEvent::MouseButtonRelease) held &= ~Qt::MouseButtons(button);
-    // A control shown by a real widget gets the mouse in the innermost widget under the point, as on a screen.
-    SendPendingResizes(w);
-    QWidget* target = w->childAt(x, y);
-    if (target == nullptr) target = w;
-    const QPointF local = target->mapFrom(w, QPointF(x, y));
-    QMouseEvent event(type, local, w->mapToGlobal(QPointF(x, y)), button, held, QtModifiers(modifiers));
-    QCoreApplication::sendEvent(target, &event);
-    rig->LinkNewPins();
-}
-
-static Qt::MouseButton OneButton(std::uint32_t bits) {
-    const Qt::MouseButtons b = QtButtons(bits);
-    if (b & Qt::LeftButton) return Qt::LeftButton;
-    if (b & Qt::RightButton) return Qt::RightButton;
-    if (b & Qt::MiddleButton) return Qt::MiddleButton;
-    return Qt::NoButton;
-}
-
-void Instance::Press(int x, int y, std::uint32_t button, std::uint32_t modifiers) {
-    impl_->Mouse(QEvent::MouseButtonPress, x, y, OneButton(button), modifiers);
-}
-void Instance::Release(int x, int y, std::uint32_t button, std::uint32_t modifiers) {
-    impl_->Mouse(QEvent::MouseButtonRelease, x, y, OneButton(button), modifiers);
-}
-void Instance::Click(int x, int y, std::uint32_t button, std::uint32_t modifiers) {
-    Press(x, y, button, modifiers);
-    Release(x, y, button, modifiers);
-}
-// The order a pointer gives: press, release, then the second press arrives as a double click, and its release.
-void Instance::DoubleClick(int x, int y, std::uint32_t button, std::uint32_t modifiers) {
-    Click(x, y, button, modifiers);
-    impl_->Mouse(QEvent::MouseButtonDblClick, x, y, OneButton(button), modifiers);
-    Release(x, y, button, modifiers);
-}
-void Instance::Move(int x, int y, std::uint32_t buttons, std::uint32_t modifiers) {
-    impl_->held = QtButtons(buttons);
-    impl_->Mouse(QEvent::MouseMove, x, y, Qt::NoButton, modifiers);
-}
-
-void Instance::Wheel(int x, int y, int delta, std::uint32_t modifiers) {
-    tv::ControlWidget* w = impl_->Widget();
-    if (w == nullptr) return;
-    // The wheel too goes to the innermost widget under the point, as on a screen.
-    SendPendingResizes(w);
-    QWidget* target = w->childAt(x, y);
-    if (target == nullptr) target = w;
-    const QPointF local = target->mapFrom(w, QPointF(x, y));
-    QWheelEvent event(local, w->mapToGlobal(QPointF(x, y)), QPoint(), QPoint(0, delta), impl_->held,
-                      QtModifiers(modifiers), Qt::NoScrollPhase, false);
-    QCoreApplication::sendEvent(target, &event);
-    impl_->rig->LinkNewPins();
-}
-
-void Instance::Leave() {
-    tv::ControlWidget* w = impl_->Widget();
-    if (w == nullptr) return;
-    QEvent event(QEvent::Leave);
-    QCoreApplication::sendEvent(w, &event);
-    impl_->rig->LinkNewPins();
-}
-
-void Instance::Focus(bool in) {
-    tv::ControlWidget* w = impl_->Widget();
-    if (w == nullptr) return;
-    QFocusEvent event(in ? QEvent::FocusIn : QEvent::FocusOut);
-    QCoreApplication::sendEvent(w, &event);
-    impl_->rig->LinkNewPins();
-}
-
-void Instance::KeyPress(int qtKey, const QString& text, std::uint32_t modifiers) {
-    tv::ControlWidget* w = impl_->Widget();
-    if (w == nullptr) return;
-    QKeyEvent event(QEvent::KeyPress, qtKey, QtModifiers(modifiers), text);
-    QCoreApplication::sendEvent(w, &event);
-    impl_->rig->LinkNewPins();
-}
-void Instance::KeyRelease(int qtKey, const QString& text, std::uint32_t modifiers) {
-    tv::ControlWidget* w = impl_->Widget();
-    if (w == nullptr) return;
-    QKeyEvent event(QEvent::KeyRelease, qtKey, QtModifiers(modifiers), text);
-    QCoreApplication::sendEvent(w, &event);
-    impl_->rig->LinkNewPins();
-}
-void Instance::Key(int qtKey, const QString& text, std::uint32_t modifiers) {
-    KeyPress(qtKey, text, modifiers);
-    KeyRelease(qtKey, text, modifiers);
-}
-
 // --- Rig --------------------------------------------------------------------------------------------------------
 
 Rig::Rig() : impl_(std::make_unique<Impl>()) {
@@ -774,154 +325,12 @@ Instance& Rig::Impl::Adopt(std::unique_ptr<Instance::Impl> impl) {
     return instance;
 }
 
-namespace {
-
-[[noreturn]] void FailReopen(const QString& progId, const QString& reason) {
-    throw std::runtime_error((progId + QStringLiteral(" saved and opened: ") + reason).toStdString());
-}
-
-// The program's records of an instance whose controls the rig keeps, as its model holds a loaded component.
-int AddRecord(tv::CCommon& model, const QUuid& guid, const QString& progId, tv::Control& control, bool operatorView) {
-    tv::CompRecord record(guid);
-    record.progId = progId;
-    record.classId = control.ClassId();
-    record.isOperatorView = operatorView;
-    record.page = 0;
-    record.caption = tv::ReadText(control, kCaption).value_or(QString());
-    const int index = model.AddComponent(std::move(record));
-    model.SetInstance(index, {true, control.Handle(), &control});
-    return index;
-}
-
-}  // namespace
-
-Instance& Rig::SaveAndOpen(const Instance& saved) {
-    const Instance::Impl& from = *saved.impl_;
-    const QString& progId = from.progId;
-    QTemporaryDir dir;
-    if (!dir.isValid()) FailReopen(progId, QStringLiteral("no folder for the file"));
-    const QString path = dir.filePath(QStringLiteral("saved.tpx"));
-
-    // Saving: the instance stands on a page of the program's model, its operator twin first, as loading puts it.
-    {
-        tv::CCommon model;
-        tv::HeadlessPages pages(model);
-        pages.CreatePageFrame(QStringLiteral("Страница 1"));
-        const QUuid guid = QUuid::createUuid();
-        if (from.op != nullptr) {
-            const int index = AddRecord(model, guid, progId, *from.op, true);
-            model.Component(index).instanceRect = from.op->WindowRect();
-        }
-        AddRecord(model, guid, progId, *from.scheme, false);
-        tv::ProjectMessages messages;
-        if (!tv::SaveProject(model, pages, path, {}, messages))
-            FailReopen(progId, QStringLiteral("the file was not written"));
-        for (const tv::ProjectMessage& m : messages)
-            FailReopen(progId, m.text);
-    }
-
-    // Opening: the reader's elements, each made into a control of the rig's and given its stored values by the
-    // loader's own steps.
-    tv::ReadResult read = tv::ReadProjectFile(path);
-    if (read.status != tv::ReadStatus::Ok || read.content.items.empty())
-        FailReopen(progId, QStringLiteral("the file was not read"));
-    const auto* page = std::get_if<tv::PageElement>(&read.content.items.front());
-    if (page == nullptr || page->components.empty()) FailReopen(progId, QStringLiteral("no component in the file"));
-
-    tv::CCommon model;
-    tv::HeadlessPages pages(model);
-    tv::ProjectPageFrame* frame = pages.CreatePageFrame(QStringLiteral("Страница 1"));
-    tv::ProjectMessages messages;
-    tv::LoadContext context{model, messages, {}, false, path};
-    auto impl = std::make_unique<Instance::Impl>();
-    impl->rig = impl_.get();
-    impl->progId = progId;
-    impl->targetOperator = from.targetOperator;
-    // A failure leaves no half-made instance behind.
-    struct Unfinished {
-        Rig::Impl& rig;
-        std::unique_ptr<Instance::Impl>& impl;
-        ~Unfinished() {
-            if (impl == nullptr) return;
-            for (auto* control : {&impl->op, &impl->scheme}) {
-                if (*control == nullptr) continue;
-                (*control)->Close();
-                rig.owners.erase(control->get());
-            }
-        }
-    } unfinished{*impl_, impl};
-    for (const tv::ComponentElement& element : page->components) {
-        const QUuid classId = tv::classes::ClassIdFromProgId(element.progId).value_or(element.classId);
-        const tv::PropertyStream* exchange = element.exchange ? &*element.exchange : nullptr;
-        QString error;
-        std::unique_ptr<tv::Control>& made = element.isOperatorView ? impl->op : impl->scheme;
-        if (made != nullptr) FailReopen(progId, QStringLiteral("two instances of one kind in the file"));
-        made = impl_->MakeControl(classId, *impl, element.isOperatorView, &error, exchange);
-        if (made == nullptr) FailReopen(progId, error);
-        const int index = AddRecord(model, element.guid, element.progId, *made, element.isOperatorView);
-        tv::CBasic& view = element.isOperatorView ? static_cast<tv::CBasic&>(frame->RunView()) : frame->DesignView();
-        tv::LoadCommonAttributes(context, element, view);
-        tv::LoadTypedProperties(context, element, index);
-        if (exchange != nullptr) tv::GuardedLoad(*made, *exchange);
-    }
-    if (impl->scheme == nullptr) FailReopen(progId, QStringLiteral("no scheme instance in the file"));
-    for (const tv::ProjectMessage& m : messages)
-        FailReopen(progId, m.text);
-    if (impl->op != nullptr) impl_->Update(*impl->op, true);
-    return impl_->Adopt(std::move(impl));
-}
-
-QStringList RefusedProperties(const Instance& from, const Instance& to) {
-    constexpr tv::DispId kFirstBaseId = 200;
-    QStringList refused;
-    for (const tv::VarInfo& property : from.Scheme().GetTypeInfo().Variables()) {
-        tv::Variant value;
-        if (property.id >= kFirstBaseId || !tv::Succeeded(from.Scheme().GetProperty(property.id, value))) continue;
-        if (!tv::Succeeded(to.Scheme().PutProperty(property.id, value))) refused.append(property.name);
-    }
-    return refused;
-}
-
-std::vector<std::pair<QString, QStringList>> UnkeptChoices(const Instance& instance) {
-    std::vector<std::pair<QString, QStringList>> unkept;
-    for (const tv::VarInfo& property : instance.Scheme().GetTypeInfo().Variables()) {
-        const qsizetype colon = property.doc.indexOf(u':');
-        if (property.type != tv::VarType::BStr || colon < 0 || !property.doc.contains(u';')) continue;
-        QStringList lost;
-        QStringView rest = QStringView(property.doc).mid(colon + 1);
-        for (qsizetype end = rest.indexOf(u';'); end >= 0; end = rest.indexOf(u';')) {
-            const QString choice = (rest.startsWith(u' ') ? rest.mid(1, end - 1) : rest.left(end)).toString();
-            rest = rest.mid(end + 1);
-            tv::Variant back;
-            if (!tv::Succeeded(instance.Scheme().PutProperty(property.id, tv::Variant(choice))) ||
-                !tv::Succeeded(instance.Scheme().GetProperty(property.id, back)) ||
-                back.ToText().value_or(QString()) != choice)
-                lost.append(choice);
-        }
-        unkept.emplace_back(property.name, lost);
-    }
-    return unkept;
-}
-
 Instance& Rig::Make(QStringView progIdOrClassId, bool withOperator) {
     QString error;
     Instance* instance = Create(progIdOrClassId, withOperator, &error);
     if (instance == nullptr)
         throw std::runtime_error((progIdOrClassId.toString() + QStringLiteral(": ") + error).toStdString());
     return *instance;
-}
-
-Instance& Rig::MakeFromExchange(QStringView progId, const tv::PropertyStream& exchange) {
-    const auto classId = tv::classes::ClassIdFromProgId(progId);
-    if (!classId) throw std::runtime_error((progId.toString() + QStringLiteral(" is not registered")).toStdString());
-    auto impl = std::make_unique<Instance::Impl>();
-    impl->rig = impl_.get();
-    impl->progId = progId.toString();
-    QString error;
-    impl->scheme = impl_->MakeControl(*classId, *impl, false, &error, &exchange);
-    if (impl->scheme == nullptr)
-        throw std::runtime_error((progId.toString() + QStringLiteral(": ") + error).toStdString());
-    return impl_->Adopt(std::move(impl));
 }
 
 void Rig::Run(bool run) {

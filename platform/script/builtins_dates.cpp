@@ -1,0 +1,276 @@
+// The built-in functions on dates and times: now, their parts, adding, differences and FormatDateTime.
+#include "platform/script/builtins_support.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QLocale>
+#include <QTime>
+
+#include <cmath>
+
+namespace tv::script {
+
+namespace {
+
+constexpr qint64 kOleDayZero = 2415019;
+
+// --- dates
+// -----------------------------------------------------------------------------------------------------------------
+
+struct Moment {
+    QDate date;
+    int seconds = 0;  // of the day
+};
+
+Moment Split(double ole) {
+    double days = std::trunc(ole);
+    qint64 s = std::llround(std::fabs(ole - days) * 86400.0);
+    if (s >= 86400) {
+        s -= 86400;
+        days += ole < 0 ? -1 : 1;
+    }
+    return {QDate::fromJulianDay(kOleDayZero + static_cast<qint64>(days)), static_cast<int>(s)};
+}
+
+double Join(QDate date, double seconds) {
+    if (!date.isValid()) Throw(5);
+    const double days = static_cast<double>(date.toJulianDay() - kOleDayZero);
+    const double fraction = seconds / 86400.0;
+    return days < 0 ? days - fraction : days + fraction;
+}
+
+Moment MomentOf(const Value& v) {
+    NotNull(v);
+    return Split(v.ToDate());
+}
+
+double OleNow() {
+    const QDateTime now = Clock::WallNow();
+    return Join(now.date(), now.time().msecsSinceStartOfDay() / 1000.0);
+}
+
+Value Now(BuiltinContext&, Args) {
+    return Value::Date(OleNow());
+}
+Value DateNow(BuiltinContext&, Args) {
+    return Value::Date(std::trunc(OleNow()));
+}
+Value TimeNow(BuiltinContext&, Args) {
+    const double now = OleNow();
+    return Value::Date(now - std::trunc(now));
+}
+Value Timer(BuiltinContext&, Args) {
+    return Value::Single(static_cast<float>(SecondsOfDay()));
+}
+
+Value Year(BuiltinContext&, Args a) {
+    return a[0].IsNull() ? Value::Null() : Value::Integer(static_cast<std::int16_t>(MomentOf(a[0]).date.year()));
+}
+Value Month(BuiltinContext&, Args a) {
+    return a[0].IsNull() ? Value::Null() : Value::Integer(static_cast<std::int16_t>(MomentOf(a[0]).date.month()));
+}
+Value Day(BuiltinContext&, Args a) {
+    return a[0].IsNull() ? Value::Null() : Value::Integer(static_cast<std::int16_t>(MomentOf(a[0]).date.day()));
+}
+Value Hour(BuiltinContext&, Args a) {
+    return a[0].IsNull() ? Value::Null() : Value::Integer(static_cast<std::int16_t>(MomentOf(a[0]).seconds / 3600));
+}
+Value Minute(BuiltinContext&, Args a) {
+    return a[0].IsNull() ? Value::Null() : Value::Integer(static_cast<std::int16_t>(MomentOf(a[0]).seconds / 60 % 60));
+}
+Value Second(BuiltinContext&, Args a) {
+    return a[0].IsNull() ? Value::Null() : Value::Integer(static_cast<std::int16_t>(MomentOf(a[0]).seconds % 60));
+}
+
+// The day of the week, 1 to 7, counted from `firstDay` (1 is Sunday; 0 takes the system's, Monday here).
+int WeekdayOf(QDate date, int firstDay) {
+    if (firstDay == 0) firstDay = 2;
+    if (firstDay < 1 || firstDay > 7) Throw(5);
+    const int sundayBased = date.dayOfWeek() % 7 + 1;  // Sunday 1 ... Saturday 7
+    return (sundayBased - firstDay + 7) % 7 + 1;
+}
+
+Value Weekday(BuiltinContext&, Args a) {
+    if (a[0].IsNull()) return Value::Null();
+    const int first = Given(a, 1) ? a[1].ToLong() : 1;
+    return Value::Integer(static_cast<std::int16_t>(WeekdayOf(MomentOf(a[0]).date, first)));
+}
+
+enum class Interval { Year, Quarter, Month, DayOfYear, Day, Weekday, Week, Hour, Minute, Second };
+
+Interval IntervalOf(const Value& v) {
+    const QString s = v.ToString().toLower();
+    static const QHash<QString, Interval> kNames = {
+        {QStringLiteral("yyyy"), Interval::Year}, {QStringLiteral("q"), Interval::Quarter},
+        {QStringLiteral("m"), Interval::Month},   {QStringLiteral("y"), Interval::DayOfYear},
+        {QStringLiteral("d"), Interval::Day},     {QStringLiteral("w"), Interval::Weekday},
+        {QStringLiteral("ww"), Interval::Week},   {QStringLiteral("h"), Interval::Hour},
+        {QStringLiteral("n"), Interval::Minute},  {QStringLiteral("s"), Interval::Second}};
+    const auto it = kNames.constFind(s);
+    if (it == kNames.constEnd()) Throw(5);
+    return *it;
+}
+
+// Months added keep the day where the month has it, and take the month's last day otherwise.
+QDate AddMonths(QDate date, std::int64_t months) {
+    const std::int64_t total = date.year() * 12LL + (date.month() - 1) + months;
+    if (total < 100 * 12 || total > 9999 * 12 + 11) Throw(5);
+    const int year = static_cast<int>(total / 12), month = static_cast<int>(total % 12) + 1;
+    const int day = std::min(date.day(), QDate(year, month, 1).daysInMonth());
+    return QDate(year, month, day);
+}
+
+Value DateAdd(BuiltinContext&, Args a) {
+    const Interval interval = IntervalOf(a[0]);
+    if (a[1].IsNull() || a[2].IsNull()) Throw(94);
+    const std::int64_t n = a[1].ToLong();
+    const Moment m = MomentOf(a[2]);
+    switch (interval) {
+        case Interval::Year:
+            return Value::Date(Join(AddMonths(m.date, n * 12), m.seconds));
+        case Interval::Quarter:
+            return Value::Date(Join(AddMonths(m.date, n * 3), m.seconds));
+        case Interval::Month:
+            return Value::Date(Join(AddMonths(m.date, n), m.seconds));
+        case Interval::DayOfYear:
+        case Interval::Day:
+        case Interval::Weekday:
+            return Value::Date(Join(m.date.addDays(n), m.seconds));
+        case Interval::Week:
+            return Value::Date(Join(m.date.addDays(n * 7), m.seconds));
+        default: {
+            const std::int64_t unit = interval == Interval::Hour ? 3600 : interval == Interval::Minute ? 60 : 1;
+            const std::int64_t seconds = m.seconds + n * unit;
+            const std::int64_t days = seconds >= 0 ? seconds / 86400 : -((-seconds + 86399) / 86400);
+            return Value::Date(Join(m.date.addDays(days), static_cast<double>(seconds - days * 86400)));
+        }
+    }
+}
+
+// The start of the week that holds a date, the week beginning on `firstDay`.
+QDate WeekStart(QDate date, int firstDay) {
+    return date.addDays(1 - WeekdayOf(date, firstDay));
+}
+
+Value DateDiff(BuiltinContext&, Args a) {
+    const Interval interval = IntervalOf(a[0]);
+    if (a[1].IsNull() || a[2].IsNull()) return Value::Null();
+    const Moment x = MomentOf(a[1]), y = MomentOf(a[2]);
+    const int first = Given(a, 3) ? a[3].ToLong() : 1;
+    const std::int64_t days = y.date.toJulianDay() - x.date.toJulianDay();
+    std::int64_t r = 0;
+    switch (interval) {
+        case Interval::Year:
+            r = y.date.year() - x.date.year();
+            break;
+        case Interval::Quarter:
+            r = (y.date.year() * 4 + (y.date.month() - 1) / 3) - (x.date.year() * 4 + (x.date.month() - 1) / 3);
+            break;
+        case Interval::Month:
+            r = (y.date.year() * 12 + y.date.month()) - (x.date.year() * 12 + x.date.month());
+            break;
+        case Interval::DayOfYear:
+        case Interval::Day:
+            r = days;
+            break;
+        case Interval::Weekday:
+            r = days / 7;  // whole weeks between the two dates
+            break;
+        case Interval::Week:
+            r = (WeekStart(y.date, first).toJulianDay() - WeekStart(x.date, first).toJulianDay()) / 7;
+            break;
+        case Interval::Hour:
+            r = days * 24 + y.seconds / 3600 - x.seconds / 3600;
+            break;
+        case Interval::Minute:
+            r = days * 1440 + y.seconds / 60 - x.seconds / 60;
+            break;
+        case Interval::Second:
+            r = days * 86400 + y.seconds - x.seconds;
+            break;
+    }
+    return std::llabs(r) <= 2147483647 ? Value::Long(static_cast<std::int32_t>(r)) : Value::Double(double(r));
+}
+
+Value DatePart(BuiltinContext&, Args a) {
+    const Interval interval = IntervalOf(a[0]);
+    if (a[1].IsNull()) return Value::Null();
+    const Moment m = MomentOf(a[1]);
+    const int first = Given(a, 2) ? a[2].ToLong() : 1;
+    int r = 0;
+    switch (interval) {
+        case Interval::Year:
+            r = m.date.year();
+            break;
+        case Interval::Quarter:
+            r = (m.date.month() - 1) / 3 + 1;
+            break;
+        case Interval::Month:
+            r = m.date.month();
+            break;
+        case Interval::DayOfYear:
+            r = m.date.dayOfYear();
+            break;
+        case Interval::Day:
+            r = m.date.day();
+            break;
+        case Interval::Weekday:
+            r = WeekdayOf(m.date, first);
+            break;
+        case Interval::Week: {
+            // The week that holds 1 January is the first.
+            const QDate jan1(m.date.year(), 1, 1);
+            r = static_cast<int>((WeekStart(m.date, first).toJulianDay() - WeekStart(jan1, first).toJulianDay()) / 7 +
+                                 1);
+            break;
+        }
+        case Interval::Hour:
+            r = m.seconds / 3600;
+            break;
+        case Interval::Minute:
+            r = m.seconds / 60 % 60;
+            break;
+        case Interval::Second:
+            r = m.seconds % 60;
+            break;
+    }
+    return Value::Integer(static_cast<std::int16_t>(r));
+}
+
+Value FormatDateTime(BuiltinContext&, Args a) {
+    if (a[0].IsNull()) Throw(94);
+    const int format = Given(a, 1) ? a[1].ToLong() : 0;
+    const double ole = a[0].ToDate();
+    const Moment m = Split(ole);
+    const QTime time = QTime::fromMSecsSinceStartOfDay(m.seconds * 1000);
+    switch (format) {
+        case 0:
+            return Value::String(FormatDateText(ole));
+        case 1:
+            return Value::String(QLocale(QLocale::Russian).toString(m.date, QStringLiteral("d MMMM yyyy 'г.'")));
+        case 2:
+            return Value::String(m.date.toString(QStringLiteral("dd.MM.yyyy")));
+        case 3:
+            return Value::String(time.toString(QStringLiteral("H:mm:ss")));
+        case 4:
+            return Value::String(time.toString(QStringLiteral("HH:mm")));
+        default:
+            Throw(5);
+    }
+}
+
+constexpr Builtin kDateBuiltins[] = {
+    {"now", 0, 0, Now},           {"date", 0, 0, DateNow},    {"time", 0, 0, TimeNow},
+    {"timer", 0, 0, Timer},       {"dateadd", 3, 3, DateAdd}, {"datediff", 3, 5, DateDiff},
+    {"datepart", 2, 4, DatePart}, {"year", 1, 1, Year},       {"month", 1, 1, Month},
+    {"day", 1, 1, Day},           {"hour", 1, 1, Hour},       {"minute", 1, 1, Minute},
+    {"second", 1, 1, Second},     {"weekday", 1, 2, Weekday}, {"formatdatetime", 1, 2, FormatDateTime},
+};
+
+}  // namespace
+
+std::span<const Builtin> DateBuiltins() {
+    return kDateBuiltins;
+}
+
+}  // namespace tv::script

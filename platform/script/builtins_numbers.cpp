@@ -1,0 +1,292 @@
+// The built-in functions on numbers and types: conversions, type tests, mathematics, the random generator and
+// FormatNumber.
+#include "platform/script/builtins_support.h"
+
+#include "platform/script/operators.h"
+
+#include <bit>
+#include <cmath>
+
+namespace tv::script {
+
+namespace {
+
+// --- conversions
+// -------------------------------------------------------------------------------------------------------
+
+Value CInt(BuiltinContext&, Args a) {
+    NotNull(a[0]);
+    return Value::Integer(a[0].ToInteger());
+}
+Value CLng(BuiltinContext&, Args a) {
+    NotNull(a[0]);
+    return Value::Long(a[0].ToLong());
+}
+Value CSng(BuiltinContext&, Args a) {
+    NotNull(a[0]);
+    const double d = a[0].ToDouble();
+    if (std::isfinite(d) && std::fabs(d) > 3.402823466e38) Throw(6);
+    return Value::Single(static_cast<float>(d));
+}
+Value CDbl(BuiltinContext&, Args a) {
+    NotNull(a[0]);
+    return Value::Double(a[0].ToDouble());
+}
+Value CStr(BuiltinContext&, Args a) {
+    NotNull(a[0]);
+    return Value::String(a[0].ToString());
+}
+Value CBool(BuiltinContext&, Args a) {
+    NotNull(a[0]);
+    return Value::Boolean(a[0].ToBoolean());
+}
+Value CDate(BuiltinContext&, Args a) {
+    NotNull(a[0]);
+    return Value::Date(a[0].ToDate());
+}
+
+Value Hex(BuiltinContext&, Args a) {
+    if (a[0].IsNull()) return Value::Null();
+    const std::int32_t v = a[0].ToLong();
+    const Type t = a[0].type();
+    const bool narrow = t == Type::Integer || t == Type::Byte || t == Type::Boolean || t == Type::Empty;
+    const std::uint32_t bits = narrow ? static_cast<std::uint16_t>(v) : static_cast<std::uint32_t>(v);
+    return Value::String(QString::number(bits, 16).toUpper());
+}
+
+Value IsNumeric(BuiltinContext&, Args a) {
+    const Value& v = a[0];
+    if (v.type() == Type::Date) return Value::Boolean(false);
+    if (v.IsNumeric()) return Value::Boolean(true);
+    if (v.IsString()) return Value::Boolean(ParseNumber(v.RawString()).has_value());
+    return Value::Boolean(false);
+}
+
+Value IsEmpty(BuiltinContext&, Args a) {
+    return Value::Boolean(a[0].IsEmpty());
+}
+Value IsNull(BuiltinContext&, Args a) {
+    return Value::Boolean(a[0].IsNull());
+}
+Value IsArray(BuiltinContext&, Args a) {
+    return Value::Boolean(a[0].IsArray());
+}
+Value IsObject(BuiltinContext&, Args a) {
+    return Value::Boolean(a[0].IsObject());
+}
+
+Value TypeName(BuiltinContext&, Args a) {
+    const Value& v = a[0];
+    switch (v.type()) {
+        case Type::Empty:
+            return Value::String(QStringLiteral("Empty"));
+        case Type::Null:
+            return Value::String(QStringLiteral("Null"));
+        case Type::Integer:
+            return Value::String(QStringLiteral("Integer"));
+        case Type::Long:
+            return Value::String(QStringLiteral("Long"));
+        case Type::Single:
+            return Value::String(QStringLiteral("Single"));
+        case Type::Double:
+            return Value::String(QStringLiteral("Double"));
+        case Type::Date:
+            return Value::String(QStringLiteral("Date"));
+        case Type::String:
+            return Value::String(QStringLiteral("String"));
+        case Type::Boolean:
+            return Value::String(QStringLiteral("Boolean"));
+        case Type::Byte:
+            return Value::String(QStringLiteral("Byte"));
+        case Type::Error:
+            return Value::String(QStringLiteral("Error"));
+        case Type::Array:
+            return Value::String(QStringLiteral("Variant()"));
+        case Type::Object:
+            return Value::String(v.RawObject() == nullptr ? QStringLiteral("Nothing") : v.RawObject()->TypeName());
+    }
+    return Value::String(QStringLiteral("Unknown"));
+}
+
+Value VarType(BuiltinContext&, Args a) {
+    return Value::Integer(static_cast<std::int16_t>(a[0].type()));
+}
+
+// --- mathematics
+// -------------------------------------------------------------------------------------------------------
+
+// A function of a number that keeps whole types whole: Abs, Int, Fix.
+Value KeepType(const Value& v, double r) {
+    switch (v.type()) {
+        case Type::Integer:
+        case Type::Byte:
+        case Type::Boolean:
+        case Type::Empty:
+            return FitWhole(r);
+        case Type::Long:
+            return std::fabs(r) <= 2147483647.0 ? Value::Long(static_cast<std::int32_t>(r)) : Value::Double(r);
+        case Type::Single:
+            return Value::Single(static_cast<float>(r));
+        case Type::Date:
+            return Value::Date(r);
+        default:
+            return Value::Double(r);
+    }
+}
+
+Value Abs(BuiltinContext&, Args a) {
+    if (a[0].IsNull()) return Value::Null();
+    return KeepType(a[0].IsString() ? Value::Double(0) : a[0], std::fabs(a[0].ToDouble()));
+}
+Value Sgn(BuiltinContext&, Args a) {
+    if (a[0].IsNull()) return Value::Null();
+    const double d = a[0].ToDouble();
+    return Value::Integer(static_cast<std::int16_t>(d < 0 ? -1 : d > 0 ? 1 : 0));
+}
+Value Int(BuiltinContext&, Args a) {
+    if (a[0].IsNull()) return Value::Null();
+    return KeepType(a[0].IsString() ? Value::Double(0) : a[0], std::floor(a[0].ToDouble()));
+}
+Value Fix(BuiltinContext&, Args a) {
+    if (a[0].IsNull()) return Value::Null();
+    return KeepType(a[0].IsString() ? Value::Double(0) : a[0], std::trunc(a[0].ToDouble()));
+}
+
+Value Round(BuiltinContext&, Args a) {
+    if (a[0].IsNull()) return Value::Null();
+    const std::int32_t digits = Given(a, 1) ? a[1].ToLong() : 0;
+    if (digits < 0) Throw(5);
+    const double v = a[0].ToDouble();
+    double r;
+    if (digits == 0) {
+        r = std::nearbyint(v);  // half to even
+    } else {
+        const double scale = std::pow(10.0, std::min(digits, 22));
+        r = std::nearbyint(v * scale) / scale;
+        if (!std::isfinite(r)) r = v;
+    }
+    return KeepType(a[0].IsString() ? Value::Double(0) : a[0], r);
+}
+
+double Finite(double r) {
+    if (!std::isfinite(r)) Throw(6);
+    return r;
+}
+
+Value Sqr(BuiltinContext&, Args a) {
+    const double d = a[0].ToDouble();
+    if (d < 0) Throw(5);
+    return Value::Double(std::sqrt(d));
+}
+Value Sin(BuiltinContext&, Args a) {
+    return Value::Double(std::sin(a[0].ToDouble()));
+}
+Value Cos(BuiltinContext&, Args a) {
+    return Value::Double(std::cos(a[0].ToDouble()));
+}
+Value Tan(BuiltinContext&, Args a) {
+    return Value::Double(Finite(std::tan(a[0].ToDouble())));
+}
+Value Atn(BuiltinContext&, Args a) {
+    return Value::Double(std::atan(a[0].ToDouble()));
+}
+Value Exp(BuiltinContext&, Args a) {
+    return Value::Double(Finite(std::exp(a[0].ToDouble())));
+}
+Value Log(BuiltinContext&, Args a) {
+    const double d = a[0].ToDouble();
+    if (d <= 0) Throw(5);
+    return Value::Double(std::log(d));
+}
+
+// The language's generator: seed' = (seed * 1140671485 + 12820163) mod 2^24, and the value is seed' / 2^24.
+Value Rnd(BuiltinContext& c, Args a) {
+    const double n = a.empty() ? 1 : a[0].ToDouble();
+    if (n == 0) return Value::Single(c.lastRnd);
+    if (n < 0) {
+        const std::uint32_t bits = std::bit_cast<std::uint32_t>(static_cast<float>(n));
+        c.rndSeed = (bits + (bits >> 24)) & 0xFFFFFF;
+    }
+    c.rndSeed = static_cast<std::uint32_t>((std::uint64_t{c.rndSeed} * 1140671485u + 12820163u) & 0xFFFFFF);
+    c.lastRnd = static_cast<float>(c.rndSeed) / 16777216.0f;
+    return Value::Single(c.lastRnd);
+}
+
+// Randomize mixes the high word of its number into the middle bytes of the seed; without one it takes the timer.
+Value Randomize(BuiltinContext& c, Args a) {
+    const double n = a.empty() ? SecondsOfDay() : a[0].ToDouble();
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(n);
+    std::uint32_t high = static_cast<std::uint32_t>(bits >> 32);
+    high = ((high & 0xFFFF) ^ (high >> 16)) << 8;
+    c.rndSeed = (c.rndSeed & 0xFF0000FF) | (high & 0x00FFFF00);
+    return {};
+}
+
+// FormatNumber(expression[, digits[, leading digit[, parentheses[, grouping]]]]), in the C locale's signs.
+Value FormatNumber(BuiltinContext&, Args a) {
+    if (a[0].IsNull()) Throw(94);
+    const double v = a[0].ToDouble();
+    std::int32_t digits = Given(a, 1) ? a[1].ToLong() : -1;
+    if (digits == -1) digits = 2;
+    if (digits < -1 || digits > 255) Throw(5);
+    const auto tristate = [&](std::size_t i, bool byDefault) {
+        if (!Given(a, i)) return byDefault;
+        const std::int32_t t = a[i].ToLong();
+        return t == -2 ? byDefault : t != 0;
+    };
+    const bool leading = tristate(2, true), parentheses = tristate(3, false), grouping = tristate(4, true);
+    const double scale = std::pow(10.0, digits);
+    const double rounded = std::round(std::fabs(v) * scale) / scale;  // formats round half away from zero
+    QString text = QString::number(rounded, 'f', digits);
+    if (grouping) {
+        qsizetype point = text.indexOf(QLatin1Char('.'));
+        if (point < 0) point = text.size();
+        for (qsizetype i = point - 3; i > 0; i -= 3)
+            text.insert(i, QLatin1Char(','));
+    }
+    if (!leading && text.startsWith(QLatin1String("0."))) text.remove(0, 1);
+    const bool negative = v < 0 && rounded != 0;
+    if (negative) text = parentheses ? QStringLiteral("(%1)").arg(text) : QStringLiteral("-") + text;
+    return Value::String(text);
+}
+
+constexpr Builtin kNumberBuiltins[] = {
+    {"cint", 1, 1, CInt},
+    {"clng", 1, 1, CLng},
+    {"csng", 1, 1, CSng},
+    {"cdbl", 1, 1, CDbl},
+    {"cstr", 1, 1, CStr},
+    {"cbool", 1, 1, CBool},
+    {"cdate", 1, 1, CDate},
+    {"hex", 1, 1, Hex},
+    {"isnumeric", 1, 1, IsNumeric},
+    {"isempty", 1, 1, IsEmpty, true},
+    {"isnull", 1, 1, IsNull, true},
+    {"isarray", 1, 1, IsArray, true},
+    {"isobject", 1, 1, IsObject, true},
+    {"typename", 1, 1, TypeName, true},
+    {"vartype", 1, 1, VarType, true},
+    {"abs", 1, 1, Abs},
+    {"sgn", 1, 1, Sgn},
+    {"int", 1, 1, Int},
+    {"fix", 1, 1, Fix},
+    {"round", 1, 2, Round},
+    {"sqr", 1, 1, Sqr},
+    {"sin", 1, 1, Sin},
+    {"cos", 1, 1, Cos},
+    {"tan", 1, 1, Tan},
+    {"atn", 1, 1, Atn},
+    {"exp", 1, 1, Exp},
+    {"log", 1, 1, Log},
+    {"rnd", 0, 1, Rnd},
+    {"randomize", 0, 1, Randomize},
+    {"formatnumber", 1, 5, FormatNumber},
+};
+
+}  // namespace
+
+std::span<const Builtin> NumberBuiltins() {
+    return kNumberBuiltins;
+}
+
+}  // namespace tv::script

@@ -1,0 +1,248 @@
+// The interpreter's expressions and calls: values of names, members and operators, arguments by reference, and the
+// frames that procedures are entered with.
+#include "platform/script/engine_impl.h"
+
+#include "platform/script/operators.h"
+
+namespace tv::script {
+
+Value Engine::Impl::Eval(const Expr& e) {
+    switch (e.kind) {
+        case ExprKind::Literal:
+            return static_cast<const LiteralExpr&>(e).value;
+        case ExprKind::Name:
+            return EvalName(static_cast<const NameExpr&>(e));
+        case ExprKind::Apply:
+            return EvalApply(static_cast<const ApplyExpr&>(e), Object::Access::Get);
+        case ExprKind::Member: {
+            const auto& m = static_cast<const MemberExpr&>(e);
+            std::shared_ptr<Object> object = ObjectOf(m);
+            return object->Invoke(m.display, Object::Access::Get, {});
+        }
+        case ExprKind::Unary: {
+            const auto& u = static_cast<const UnaryExpr&>(e);
+            const Value v = Scalar(Eval(*u.operand));
+            return u.op == Op::Negate ? Negation(v) : LogicalNot(v);
+        }
+        case ExprKind::Binary:
+            return EvalBinary(static_cast<const BinaryExpr&>(e));
+        case ExprKind::Paren:
+            return Eval(*static_cast<const ParenExpr&>(e).inner);
+    }
+    throw ScriptError::Language(51);
+}
+
+Value Engine::Impl::EvalBinary(const BinaryExpr& b) {
+    if (b.op == Op::Is) {
+        const Value x = Eval(*b.left), y = Eval(*b.right);
+        if (!x.IsObject() || !y.IsObject()) throw ScriptError::Language(424);
+        const void* a = x.RawObject() ? x.RawObject()->Identity() : nullptr;
+        const void* c = y.RawObject() ? y.RawObject()->Identity() : nullptr;
+        return Value::Boolean(a == c);
+    }
+    const Value x = Scalar(Eval(*b.left));
+    const Value y = Scalar(Eval(*b.right));
+    switch (b.op) {
+        case Op::Concat: {
+            if (x.IsString() && y.IsString() && x.RawString().size() + y.RawString().size() > kLongestText)
+                throw ScriptError::Language(14);
+            Value r = Concatenate(x, y);
+            CheckLength(r);
+            return r;
+        }
+        case Op::Equal:
+        case Op::NotEqual:
+        case Op::Less:
+        case Op::Greater:
+        case Op::LessEqual:
+        case Op::GreaterEqual:
+            return Comparison(b.op, x, y);
+        case Op::And:
+        case Op::Or:
+        case Op::Xor:
+        case Op::Eqv:
+        case Op::Imp:
+            return Logical(b.op, x, y);
+        default: {
+            Value r = Arithmetic(b.op, x, y);
+            CheckLength(r);
+            return r;
+        }
+    }
+}
+
+Value Engine::Impl::EvalName(const NameExpr& n) {
+    Ensure(n);
+    switch (n.binding) {
+        case Binding::Local:
+        case Binding::Global:
+            return *Variable(n);
+        case Binding::Procedure:
+            return CallProcedure(*static_cast<const Procedure*>(n.target), {});
+        case Binding::Object:
+            return Value::ObjectOf(ObjectAt(n));
+        case Binding::Builtin:
+            return CallBuiltin(*static_cast<const Builtin*>(n.target), {});
+        case Binding::Constant:
+            return *static_cast<const Value*>(n.target);
+        case Binding::Unresolved:
+            break;
+    }
+    Undefined(n);
+}
+
+// The object before a member's dot, or the With object for ".name".
+std::shared_ptr<Object> Engine::Impl::ObjectOf(const MemberExpr& m) {
+    if (m.object == nullptr) {
+        if (frame_->with.empty()) throw ScriptError::Language(424);
+        return frame_->with.back();
+    }
+    const Value v = Eval(*m.object);
+    if (!v.IsObject())
+        ThrowNamed(424, m.object->kind == ExprKind::Name ? static_cast<const NameExpr&>(*m.object).display : m.display);
+    if (v.RawObject() == nullptr) throw ScriptError::Language(91);
+    return v.RawObject();
+}
+
+std::vector<std::int32_t> Engine::Impl::Indices(std::span<const ExprPtr> args) {
+    std::vector<std::int32_t> indices;
+    indices.reserve(args.size());
+    for (const ExprPtr& a : args)
+        indices.push_back(Scalar(Eval(*a)).ToLong());
+    return indices;
+}
+
+void Engine::Impl::CollectArguments(std::span<const ExprPtr> exprs, MemberArguments& out, Frame& locks) {
+    out.temporaries.reserve(exprs.size() + 1);
+    for (const ExprPtr& e : exprs) {
+        if (Value* ref = ReferenceTo(*e, locks)) {
+            out.args.push_back({ref, true});
+        } else {
+            out.temporaries.push_back(Eval(*e));
+            out.args.push_back({&out.temporaries.back(), false});
+        }
+    }
+}
+
+Value Engine::Impl::CallMember(const std::shared_ptr<Object>& object, const QString& name, Object::Access access,
+                               std::span<const ExprPtr> exprs, const Value* put) {
+    Frame locks;  // holds the arrays whose elements the call may write
+    MemberArguments a;
+    CollectArguments(exprs, a, locks);
+    if (put != nullptr) {
+        a.temporaries.push_back(*put);
+        a.args.push_back({&a.temporaries.back(), false});
+    }
+    return object->Invoke(name, access, a.args);
+}
+
+Value Engine::Impl::EvalApply(const ApplyExpr& a, Object::Access access) {
+    if (a.target->kind == ExprKind::Member) {
+        const auto& m = static_cast<const MemberExpr&>(*a.target);
+        return CallMember(ObjectOf(m), m.display, access, a.args);
+    }
+    if (a.target->kind == ExprKind::Name) {
+        const auto& n = static_cast<const NameExpr&>(*a.target);
+        Ensure(n);
+        if (IsOwnResult(n)) return CallProcedure(*frame_->proc, a.args);
+        switch (n.binding) {
+            case Binding::Local:
+            case Binding::Global:
+                return Index(*Variable(n), n.display, a.args, access);
+            case Binding::Procedure:
+                return CallProcedure(*static_cast<const Procedure*>(n.target), a.args);
+            case Binding::Builtin: {
+                const auto* b = static_cast<const Builtin*>(n.target);
+                std::vector<Value> values;
+                values.reserve(a.args.size());
+                for (const ExprPtr& e : a.args)
+                    values.push_back(b->takesObjects ? Eval(*e) : Scalar(Eval(*e)));
+                return CallBuiltin(*b, values);
+            }
+            case Binding::Object:
+                return CallMember(ObjectAt(n), QString(), access, a.args);
+            case Binding::Constant:
+                ThrowNamed(13, n.display);
+            case Binding::Unresolved:
+                Undefined(n);
+        }
+    }
+    const Value v = Eval(*a.target);
+    return Index(v, QString(), a.args, access);
+}
+
+// `v(args)`: an element of an array, or the default member of an object.
+Value Engine::Impl::Index(const Value& v, const QString& name, std::span<const ExprPtr> args, Object::Access access) {
+    if (v.IsArray()) {
+        const std::vector<std::int32_t> indices = Indices(args);
+        const ArrayData& array = *v.RawArray();
+        return array.elements[array.Offset(indices)];
+    }
+    if (v.IsObject()) {
+        if (v.RawObject() == nullptr) throw ScriptError::Language(91);
+        return CallMember(v.RawObject(), QString(), access, args);
+    }
+    if (name.isEmpty()) throw ScriptError::Language(13);
+    ThrowNamed(13, name);
+}
+
+Value Engine::Impl::CallBuiltin(const Builtin& b, std::span<Value> args) {
+    if (static_cast<int>(args.size()) < b.fewest || static_cast<int>(args.size()) > b.most)
+        ThrowNamed(450, QString::fromLatin1(b.name));
+    Value r = b.function(builtins_, args);
+    CheckLength(r);
+    if (r.IsArray()) NoteArray(*r.RawArray());
+    return r;
+}
+
+// Where an argument passed by reference points: a variable, or an element of an array in a variable (the array
+// is locked against resizing meanwhile). Null for anything else, which goes as a value.
+Value* Engine::Impl::ReferenceTo(const Expr& e, Frame& locks) {
+    if (e.kind == ExprKind::Name) {
+        const auto& n = static_cast<const NameExpr&>(e);
+        Value* v = Variable(n);
+        return v != nullptr && !IsConstant(n) ? v : nullptr;
+    }
+    if (e.kind == ExprKind::Apply) {
+        const auto& a = static_cast<const ApplyExpr&>(e);
+        if (a.target->kind != ExprKind::Name) return nullptr;
+        Value* v = Variable(static_cast<const NameExpr&>(*a.target));
+        if (v == nullptr || !v->IsArray()) return nullptr;
+        std::shared_ptr<ArrayData> array = v->RawArray();
+        const std::size_t offset = array->Offset(Indices(a.args));
+        ++array->locks;
+        locks.locked.push_back(array);
+        return &array->elements[offset];
+    }
+    return nullptr;
+}
+
+Value Engine::Impl::CallProcedure(const Procedure& proc, std::span<const ExprPtr> args) {
+    if (args.size() != proc.params.size()) ThrowNamed(450, proc.display);
+    ResolveProcedure(proc);
+    Frame frame;
+    PrepareFrame(frame, proc);
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        Slot& slot = frame.cells[i + 1];
+        if (proc.params[i].byRef && (slot.ref = ReferenceTo(*args[i], frame)) != nullptr) continue;
+        slot.value = Eval(*args[i]).Copy();
+    }
+    return Enter(frame);
+}
+
+Value Engine::Impl::Enter(Frame& frame) {
+    CheckStack();
+    Step();
+    Frame* saved = frame_;
+    frame_ = &frame;
+    try {
+        ExecBlock(frame.proc->body);
+    } catch (...) {
+        frame_ = saved;
+        throw;
+    }
+    frame_ = saved;
+    return std::move(frame.cells[0].value);
+}
+
+}  // namespace tv::script

@@ -1,0 +1,159 @@
+// An instance saved and opened with the program's own file code, made from a stored exchange, and the properties and
+// choices that do not come back.
+#include "tests/support/rig_state.h"
+
+#include "host/file/component_loader.h"
+#include "host/file/headless_pages.h"
+#include "host/file/project_saver.h"
+#include "host/project/component_calls.h"
+#include "platform/automation/registry.h"
+
+#include <QTemporaryDir>
+
+#include <stdexcept>
+
+namespace rig {
+
+namespace {
+
+[[noreturn]] void FailReopen(const QString& progId, const QString& reason) {
+    throw std::runtime_error((progId + QStringLiteral(" saved and opened: ") + reason).toStdString());
+}
+
+// The program's records of an instance whose controls the rig keeps, as its model holds a loaded component.
+int AddRecord(tv::CCommon& model, const QUuid& guid, const QString& progId, tv::Control& control, bool operatorView) {
+    tv::CompRecord record(guid);
+    record.progId = progId;
+    record.classId = control.ClassId();
+    record.isOperatorView = operatorView;
+    record.page = 0;
+    record.caption = tv::ReadText(control, kCaption).value_or(QString());
+    const int index = model.AddComponent(std::move(record));
+    model.SetInstance(index, {true, control.Handle(), &control});
+    return index;
+}
+
+}  // namespace
+
+Instance& Rig::SaveAndOpen(const Instance& saved) {
+    const Instance::Impl& from = *saved.impl_;
+    const QString& progId = from.progId;
+    QTemporaryDir dir;
+    if (!dir.isValid()) FailReopen(progId, QStringLiteral("no folder for the file"));
+    const QString path = dir.filePath(QStringLiteral("saved.tpx"));
+
+    // Saving: the instance stands on a page of the program's model, its operator twin first, as loading puts it.
+    {
+        tv::CCommon model;
+        tv::HeadlessPages pages(model);
+        pages.CreatePageFrame(QStringLiteral("Страница 1"));
+        const QUuid guid = QUuid::createUuid();
+        if (from.op != nullptr) {
+            const int index = AddRecord(model, guid, progId, *from.op, true);
+            model.Component(index).instanceRect = from.op->WindowRect();
+        }
+        AddRecord(model, guid, progId, *from.scheme, false);
+        tv::ProjectMessages messages;
+        if (!tv::SaveProject(model, pages, path, {}, messages))
+            FailReopen(progId, QStringLiteral("the file was not written"));
+        for (const tv::ProjectMessage& m : messages)
+            FailReopen(progId, m.text);
+    }
+
+    // Opening: the reader's elements, each made into a control of the rig's and given its stored values by the
+    // loader's own steps.
+    tv::ReadResult read = tv::ReadProjectFile(path);
+    if (read.status != tv::ReadStatus::Ok || read.content.items.empty())
+        FailReopen(progId, QStringLiteral("the file was not read"));
+    const auto* page = std::get_if<tv::PageElement>(&read.content.items.front());
+    if (page == nullptr || page->components.empty()) FailReopen(progId, QStringLiteral("no component in the file"));
+
+    tv::CCommon model;
+    tv::HeadlessPages pages(model);
+    tv::ProjectPageFrame* frame = pages.CreatePageFrame(QStringLiteral("Страница 1"));
+    tv::ProjectMessages messages;
+    tv::LoadContext context{model, messages, {}, false, path};
+    auto impl = std::make_unique<Instance::Impl>();
+    impl->rig = impl_.get();
+    impl->progId = progId;
+    impl->targetOperator = from.targetOperator;
+    // A failure leaves no half-made instance behind.
+    struct Unfinished {
+        Rig::Impl& rig;
+        std::unique_ptr<Instance::Impl>& impl;
+        ~Unfinished() {
+            if (impl == nullptr) return;
+            for (auto* control : {&impl->op, &impl->scheme}) {
+                if (*control == nullptr) continue;
+                (*control)->Close();
+                rig.owners.erase(control->get());
+            }
+        }
+    } unfinished{*impl_, impl};
+    for (const tv::ComponentElement& element : page->components) {
+        const QUuid classId = tv::classes::ClassIdFromProgId(element.progId).value_or(element.classId);
+        const tv::PropertyStream* exchange = element.exchange ? &*element.exchange : nullptr;
+        QString error;
+        std::unique_ptr<tv::Control>& made = element.isOperatorView ? impl->op : impl->scheme;
+        if (made != nullptr) FailReopen(progId, QStringLiteral("two instances of one kind in the file"));
+        made = impl_->MakeControl(classId, *impl, element.isOperatorView, &error, exchange);
+        if (made == nullptr) FailReopen(progId, error);
+        const int index = AddRecord(model, element.guid, element.progId, *made, element.isOperatorView);
+        tv::CBasic& view = element.isOperatorView ? static_cast<tv::CBasic&>(frame->RunView()) : frame->DesignView();
+        tv::LoadCommonAttributes(context, element, view);
+        tv::LoadTypedProperties(context, element, index);
+        if (exchange != nullptr) tv::GuardedLoad(*made, *exchange);
+    }
+    if (impl->scheme == nullptr) FailReopen(progId, QStringLiteral("no scheme instance in the file"));
+    for (const tv::ProjectMessage& m : messages)
+        FailReopen(progId, m.text);
+    if (impl->op != nullptr) impl_->Update(*impl->op, true);
+    return impl_->Adopt(std::move(impl));
+}
+
+QStringList RefusedProperties(const Instance& from, const Instance& to) {
+    constexpr tv::DispId kFirstBaseId = 200;
+    QStringList refused;
+    for (const tv::VarInfo& property : from.Scheme().GetTypeInfo().Variables()) {
+        tv::Variant value;
+        if (property.id >= kFirstBaseId || !tv::Succeeded(from.Scheme().GetProperty(property.id, value))) continue;
+        if (!tv::Succeeded(to.Scheme().PutProperty(property.id, value))) refused.append(property.name);
+    }
+    return refused;
+}
+
+std::vector<std::pair<QString, QStringList>> UnkeptChoices(const Instance& instance) {
+    std::vector<std::pair<QString, QStringList>> unkept;
+    for (const tv::VarInfo& property : instance.Scheme().GetTypeInfo().Variables()) {
+        const qsizetype colon = property.doc.indexOf(u':');
+        if (property.type != tv::VarType::BStr || colon < 0 || !property.doc.contains(u';')) continue;
+        QStringList lost;
+        QStringView rest = QStringView(property.doc).mid(colon + 1);
+        for (qsizetype end = rest.indexOf(u';'); end >= 0; end = rest.indexOf(u';')) {
+            const QString choice = (rest.startsWith(u' ') ? rest.mid(1, end - 1) : rest.left(end)).toString();
+            rest = rest.mid(end + 1);
+            tv::Variant back;
+            if (!tv::Succeeded(instance.Scheme().PutProperty(property.id, tv::Variant(choice))) ||
+                !tv::Succeeded(instance.Scheme().GetProperty(property.id, back)) ||
+                back.ToText().value_or(QString()) != choice)
+                lost.append(choice);
+        }
+        unkept.emplace_back(property.name, lost);
+    }
+    return unkept;
+}
+
+Instance& Rig::MakeFromExchange(QStringView progId, const tv::PropertyStream& exchange) {
+    const auto classId = tv::classes::ClassIdFromProgId(progId);
+    if (!classId) throw std::runtime_error((progId.toString() + QStringLiteral(" is not registered")).toStdString());
+    auto impl = std::make_unique<Instance::Impl>();
+    impl->rig = impl_.get();
+    impl->progId = progId.toString();
+    QString error;
+    impl->scheme = impl_->MakeControl(*classId, *impl, false, &error, &exchange);
+    if (impl->scheme == nullptr)
+        throw std::runtime_error((progId.toString() + QStringLiteral(": ") + error).toStdString());
+    return impl_->Adopt(std::move(impl));
+}
+
+}  // namespace rig
