@@ -99,7 +99,9 @@ bool FitTicks(QCPAxis& axis) {
     const int before = ticker.tickCount();
     const QString format = axis.numberFormat();
     const QChar formatChar = format.isEmpty() ? QChar(u'g') : format[0];
-    const int gap = QFontMetrics(axis.tickLabelFont()).averageCharWidth();
+    // Two characters of room keep numbers side by side apart at a glance; stacked ones need only a little.
+    const int character = QFontMetrics(axis.tickLabelFont()).averageCharWidth();
+    const int gap = axis.orientation() == Qt::Horizontal ? 2 * character : character / 2;
     for (int count = kMostTicks; count >= 1; --count) {
         ticker.setTickCount(count);
         QVector<double> ticks;
