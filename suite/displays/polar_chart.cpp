@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -244,21 +245,32 @@ private:
         p.setPen(ink);
         const QFontMetrics fm(font);
         if (showGrid_ != 0 && std::min(s.width(), s.height()) >= 60) {
-            for (int r = 1; r <= kRings; ++r) {
-                const double v = start_ + length_ * r / kRings;
-                const QPointF pt = at(Direction(angleStart_ + angleRange_ / (2.0 * kSpokes)) * (r / double(kRings)));
-                p.drawText(pt + QPointF(2, -2), QString::number(v, 'g', 4));
-            }
+            // Centred where it belongs, but never cut by the edge of the chart.
+            const auto inside = [&](QPointF centre, const QString& label) {
+                const double w = fm.horizontalAdvance(label) + 2.0, h = fm.height();
+                return QRectF(std::clamp(centre.x() - w / 2.0, 0.0, std::max(0.0, s.width() - w)),
+                              std::clamp(centre.y() - h / 2.0, 0.0, std::max(0.0, s.height() - h)), w, h);
+            };
+            std::vector<QRectF> drawn;
             for (int k = 0; k < kSpokes; ++k) {
                 const double a = angleStart_ + angleRange_ * k / kSpokes;
                 if (k > 0 && std::abs(angleRange_) >= 360 && std::abs(a - angleStart_) >= 360) continue;
-                const QPointF pt = at(Direction(a) * 1.1);
                 const QString label = QString::number(a, 'g', 4) + u'°';
-                // Centred on its spoke, but never cut by the edge of the chart.
-                const double w = fm.horizontalAdvance(label) + 2.0, h = fm.height();
-                const double left = std::clamp(pt.x() - w / 2.0, 0.0, std::max(0.0, s.width() - w));
-                const double top = std::clamp(pt.y() - h / 2.0, 0.0, std::max(0.0, s.height() - h));
-                p.drawText(QRectF(left, top, w, h), Qt::AlignCenter, label);
+                drawn.push_back(inside(at(Direction(a) * 1.1), label));
+                p.drawText(drawn.back(), Qt::AlignCenter, label);
+            }
+            // The rings' values beside the ray between the first two spokes, outwards; one that would run into a
+            // label already drawn is left out, as on a small chart with long numbers.
+            for (int r = 1; r <= kRings; ++r) {
+                const double v = start_ + length_ * r / kRings;
+                const QString label = QString::number(v, 'g', 4);
+                const QPointF pt = at(Direction(angleStart_ + angleRange_ / (2.0 * kSpokes)) * (r / double(kRings)));
+                const QRectF box =
+                    inside(pt + QPointF(fm.horizontalAdvance(label) / 2.0 + 3, -fm.height() / 2.0 - 2), label);
+                if (std::any_of(drawn.begin(), drawn.end(), [&](const QRectF& d) { return d.intersects(box); }))
+                    continue;
+                drawn.push_back(box);
+                p.drawText(box, Qt::AlignCenter, label);
             }
         }
         if (!cursorShown_) return;

@@ -3,11 +3,14 @@
 
 #include <qcustomplot.h>
 
+#include <QFontMetrics>
 #include <QPainter>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace tv::plot {
 
@@ -17,6 +20,7 @@ constexpr double kOleEpochOffsetDays = 25569.0;  // 1899-12-30 to 1970-01-01
 constexpr int kClickSlop = 4;                    // pixels a press may move and still be a click
 constexpr int kCurvePointsPerColumn = 64;
 constexpr int kCompactWidth = 140, kCompactHeight = 90;
+constexpr int kMostTicks = 5;  // the ticker's own default, which a plot with room to spare keeps
 
 // The hidden widget whose drawing goes into any painter: the viewport follows the size asked for.
 class Surface final : public QCustomPlot {
@@ -67,6 +71,47 @@ QString Padded(QString text, int width, bool left, QChar fill) {
     if (fill == u'0' && !text.isEmpty() && (text[0] == u'-' || text[0] == u'+' || text[0] == u' '))
         return text.left(1) + padding + text.mid(1);
     return padding + text;
+}
+
+// Whether the labels of these ticks stand clear of each other along the axis, `gap` pixels at least between two.
+bool LabelsStandApart(const QCPAxis& axis, const QVector<double>& ticks, const QVector<QString>& labels, int gap) {
+    const QFontMetrics metrics(axis.tickLabelFont());
+    const bool horizontal = axis.orientation() == Qt::Horizontal;
+    std::vector<std::pair<double, double>> spans;  // each label's extent along the axis, in pixels
+    spans.reserve(static_cast<std::size_t>(ticks.size()));
+    for (qsizetype i = 0; i < ticks.size() && i < labels.size(); ++i) {
+        const QRect box = metrics.boundingRect(QRect(), Qt::TextDontClip | Qt::AlignHCenter, labels[i]);
+        const double extent = horizontal ? box.width() : box.height();
+        const double at = axis.coordToPixel(ticks[i]);
+        spans.emplace_back(at - extent / 2, at + extent / 2);
+    }
+    std::sort(spans.begin(), spans.end());
+    for (std::size_t i = 1; i < spans.size(); ++i)
+        if (spans[i].first < spans[i - 1].second + gap) return false;
+    return true;
+}
+
+// Gives the axis the most ticks, up to the ticker's default, whose labels do not run together in the length the
+// axis has; where even the fewest would, the labels are left out. Tells whether the labels changed.
+bool FitTicks(QCPAxis& axis) {
+    if (!axis.visible() || !axis.tickLabels()) return false;
+    QCPAxisTicker& ticker = *axis.ticker();
+    const int before = ticker.tickCount();
+    const QString format = axis.numberFormat();
+    const QChar formatChar = format.isEmpty() ? QChar(u'g') : format[0];
+    // Two characters of room keep numbers side by side apart at a glance; stacked ones need only a little.
+    const int character = QFontMetrics(axis.tickLabelFont()).averageCharWidth();
+    const int gap = axis.orientation() == Qt::Horizontal ? 2 * character : character / 2;
+    for (int count = kMostTicks; count >= 1; --count) {
+        ticker.setTickCount(count);
+        QVector<double> ticks;
+        QVector<QString> labels;
+        ticker.generate(axis.range(), axis.parentPlot()->locale(), formatChar, axis.numberPrecision(), ticks, nullptr,
+                        &labels);
+        if (LabelsStandApart(axis, ticks, labels, gap)) return ticker.tickCount() != before;
+    }
+    axis.setTickLabels(false);
+    return true;
 }
 
 }  // namespace
@@ -475,6 +520,13 @@ void PlotCore::Rebuild(QSize size) {
     impl_->cursor->point1->setCoords(cursorX_, 0);
     impl_->cursor->point2->setCoords(cursorX_, 1);
     plot.Layout(size);
+    // The labels decide the margins and the margins the room for the labels: fit, lay out again, and check.
+    for (int pass = 0; pass < 3; ++pass) {
+        const bool x = FitTicks(*plot.xAxis);
+        const bool y = FitTicks(*plot.yAxis);
+        if (!x && !y) break;
+        plot.Layout(size);
+    }
 }
 
 double PlotCore::ValueAt(const Trace& t, double x) const {

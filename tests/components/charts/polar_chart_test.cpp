@@ -5,9 +5,14 @@
 #include "tests/support/rig.h"
 
 #include <QDir>
+#include <QFontMetricsF>
+#include <QPaintEngine>
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -27,6 +32,81 @@ protected:
     rig::Instance* chart_ = nullptr;
     tv::Control* polar_ = nullptr;
 };
+
+// A paint device that keeps every text drawn on it with the box the text takes.
+class TextRecorder final : public QPaintDevice {
+public:
+    struct Text {
+        QString text;
+        QRectF box;
+    };
+    explicit TextRecorder(QSize size) : size_(size), engine_(this) {}
+    QPaintEngine* paintEngine() const override { return &engine_; }
+    std::vector<Text> texts;
+
+protected:
+    int metric(PaintDeviceMetric m) const override {
+        switch (m) {
+            case PdmWidth:
+                return size_.width();
+            case PdmHeight:
+                return size_.height();
+            case PdmDepth:
+                return 32;
+            case PdmDevicePixelRatio:
+                return 1;
+            case PdmDevicePixelRatioScaled:
+                return static_cast<int>(devicePixelRatioFScale());
+            default:
+                return 96;  // the dots per inch, logical and physical
+        }
+    }
+
+private:
+    class Engine final : public QPaintEngine {
+    public:
+        explicit Engine(TextRecorder* owner) : QPaintEngine(AllFeatures), owner_(owner) {}
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState&) override {}
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawTextItem(const QPointF& at, const QTextItem& item) override {
+            const QFontMetricsF fm(item.font());
+            owner_->texts.push_back(
+                {item.text(), QRectF(at.x(), at.y() - fm.ascent(), fm.horizontalAdvance(item.text()), fm.height())});
+        }
+        Type type() const override { return User; }
+
+    private:
+        TextRecorder* owner_;
+    };
+    QSize size_;
+    mutable Engine engine_;
+};
+
+// The values of the rings and the angles of the spokes stand clear of each other and inside the chart, at its own
+// 200 x 200 with the default range of -1e6 to 1e6 as on a large chart, which has room for every ring's value.
+TEST_F(PolarChart, LabelsNeverRunTogether) {
+    for (const int side : {200, 600}) {
+        SCOPED_TRACE(side);
+        polar_->MoveWindow(0, 0, side, side);
+        TextRecorder device(QSize(side, side));
+        {
+            QPainter p(&device);
+            polar_->OnDraw(p, tv::Rect::FromSize(0, 0, side, side));
+        }
+        int rings = 0;
+        for (std::size_t i = 0; i < device.texts.size(); ++i) {
+            const auto& [text, box] = device.texts[i];
+            rings += text.endsWith(u'°') ? 0 : 1;
+            EXPECT_TRUE(QRectF(0, 0, side, side).adjusted(-1, -1, 1, 1).contains(box)) << text.toStdString();
+            for (std::size_t j = 0; j < i; ++j)
+                EXPECT_FALSE(box.intersects(device.texts[j].box))
+                    << text.toStdString() << " runs into " << device.texts[j].text.toStdString();
+        }
+        EXPECT_GE(rings, side >= 600 ? 4 : 1);
+    }
+}
 
 TEST_F(PolarChart, AutoscaleFitsTheValuesAndEmptyArraysAreNotRead) {
     rig_.Run(true);

@@ -7,10 +7,12 @@
 #include "tests/support/rig.h"
 
 #include <QDir>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <qcustomplot.h>
 
 #include <cmath>
 #include <limits>
@@ -106,6 +108,54 @@ TEST(FormatValues, ConversionsAndOutsideText) {
     const double clock[] = {7, 5, 9, 2026, 3, 4};
     EXPECT_EQ(tv::plot::FormatValues(u"%d:%02d:%02d %d/%02d/%02d", clock), QStringLiteral("7:05:09 2026/03/04"));
     EXPECT_EQ(tv::plot::EscapePercent(QStringLiteral("5% of %d")), QStringLiteral("5%% of %%d"));
+}
+
+// Tick labels never run into each other, at an oscilloscope's 160 x 160 as on a wide screen, for numbers, long
+// numbers and the two-line labels of a time axis; a plot with room keeps the ticker's usual five or so.
+TEST(PlotTicks, LabelsStandClearOfEachOtherAtEverySize) {
+    rig::Rig rig;  // the application
+    const struct {
+        const char* what;
+        tv::plot::Range x;
+        int precision;
+        bool time;
+    } cases[] = {
+        {"seconds", {0, 1}, -1, false},
+        {"a long interval with decimals", {0, 0.1}, 6, false},
+        {"large numbers", {1234560.5, 1234570.5}, 2, false},
+        {"a time axis", {46000.0, 46000.01}, -1, true},
+    };
+    const QSize sizes[] = {{140, 90}, {160, 160}, {200, 120}, {320, 240}, {640, 400}, {1600, 900}};
+    for (const auto& c : cases)
+        for (QSize size : sizes) {
+            SCOPED_TRACE(testing::Message() << c.what << " at " << size.width() << " x " << size.height());
+            tv::plot::PlotCore core;
+            core.SetAxisText(core.XAxis(), QStringLiteral("t"), c.precision);
+            core.SetAxisText(core.YAxis(), QStringLiteral("y"), -1);
+            core.SetTimeAxis(c.time);
+            core.SetXView(c.x);
+            const QImage shot = core.Picture(size);
+            ASSERT_FALSE(shot.isNull());
+            const QCPAxis& axis = core.XAxis();
+            const QVector<double> ticks = axis.tickVector();
+            const QVector<QString> labels = axis.tickVectorLabels();
+            ASSERT_TRUE(axis.tickLabels());
+            ASSERT_EQ(ticks.size(), labels.size());
+            // Short labels share even the smallest plot; long ones have at least one there, and two from 320.
+            EXPECT_GE(ticks.size(), c.precision < 0 && !c.time ? 2 : size.width() >= 320 ? 2 : 1);
+            if (size.width() >= 640) {
+                EXPECT_GE(ticks.size(), 4);
+            }
+            const QFontMetrics metrics(axis.tickLabelFont());
+            double previousRight = -1e9;
+            for (qsizetype i = 0; i < ticks.size(); ++i) {
+                const double half =
+                    metrics.boundingRect(QRect(), Qt::TextDontClip | Qt::AlignHCenter, labels[i]).width() / 2.0;
+                const double at = axis.coordToPixel(ticks[i]);
+                EXPECT_GT(at - half, previousRight + 1) << labels[i].toStdString();
+                previousRight = at + half;
+            }
+        }
 }
 
 // The grid chart on its own, as a host reaches it.

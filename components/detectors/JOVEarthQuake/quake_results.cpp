@@ -1,0 +1,178 @@
+// The earthquake detector's results: an event's analysis by the engine on the calculation thread, the merge of
+// a group's results, and the outputs sent from them.
+#include "components/detectors/JOVEarthQuake/quake_detector.h"
+
+namespace quake_detector {
+
+namespace {
+
+// The rank of event types when a group merges them: 4, 3, 2, 1, 5; anything else gives way.
+int MergeEventType(int a, int b) {
+    switch (a) {
+        case 4:
+            return 4;
+        case 3:
+            return b == 4 ? 4 : 3;
+        case 2:
+            return b == 3 || b == 4 ? b : 2;
+        case 1:
+            return b >= 2 && b <= 4 ? b : 1;
+        case 5:
+            return b >= 1 && b <= 4 ? b : 5;
+        default:
+            return b;
+    }
+}
+
+}  // namespace
+
+void CJOVEarthQuakeCtrl::StartCalculation(HeldEvent event) {
+    if (Entry().state != kInEvent) Entry().state = kCalculating;
+    settings_.DirResult.clear();
+    if (settings_.NeedDTU) {
+        tv::CDJovPath paths;
+        if (paths.Create(this, this, kPathControlId)) settings_.DirResult = paths.GetPath(QStringLiteral("DirResult"));
+        paths.Destroy();
+    }
+    work_ = settings_;
+    for (int c = 0; c < 3; ++c)
+        eventAxes_[c] = tv::ArrayView::FromFloats(event.axes[c]);
+    work_.n = static_cast<int>(event.axes[0].size());
+    work_.readTime = event.readTime;
+    work_.startSec = event.startSec;
+    work_.startDate = event.startDate;
+    for (int c = 0; c < 3; ++c)
+        work_.xyz[static_cast<std::size_t>(c)] = eventAxes_[c].WritableFloats();
+    calc_ = std::make_unique<jov::detectors::CThreadCalc>();
+    calc_->Create(QStringLiteral("Поток Calc"), Handle(),
+                  [this](std::stop_token) { return dq::AnalyseQuakeBlock(work_); });
+    calc_->Resume();
+}
+
+void CJOVEarthQuakeCtrl::OnResult(bool done) {
+    QuakeGroupEntry& entry = Entry();
+    // An event that opened during the calculation keeps its state, or its end would find it gone.
+    if (entry.state != kInEvent) entry.state = done ? kResultReady : kCalculationFailed;
+    entry.eventType = work_.eventType;
+    entry.magnitude = work_.magnitude;
+    entry.distance = work_.distance;
+    entry.pDate = work_.tpDate;
+    entry.sDate = work_.tsDate;
+    entry.originDate = work_.t0Date;
+    entry.periods[0] = work_.periodX;
+    entry.periods[1] = work_.periodY;
+    entry.periods[2] = work_.periodZ;
+    SendEventOutputs();
+}
+
+void CJOVEarthQuakeCtrl::SendEventOutputs() {
+    if (GroupMerge()) {
+        if (work_.eventType != -1) {
+            SendValue(kType, HelpString(), static_cast<float>(work_.eventType));
+            if (work_.eventType == dq::kWeakEvent || work_.eventType == dq::kStrongEvent) {
+                SendValue(kMagnitude, HelpString(), work_.magnitude);
+                SendValue(kDistance, HelpString(), work_.distance);
+                SendArray(kDataX, HelpString(), eventAxes_[0], work_.nOut, 101);
+                SendArray(kDataY, HelpString(), eventAxes_[1], work_.nOut, 101);
+                SendArray(kDataZ, HelpString(), eventAxes_[2], work_.nOut, 101);
+            } else {
+                SendValue(kMagnitude, HelpString(), -1.0f);
+                SendValue(kDistance, HelpString(), -1.0f);
+            }
+            SendDate(kPText, kPDate, work_.tpDate, work_.dt);
+            SendDate(kSText, kSDate, work_.tsDate, work_.dt);
+            SendDate(kOriginText, kOriginDate, work_.t0Date, 0.1);
+            SendValue(kPeriodX, HelpString(), work_.periodX);
+            SendValue(kPeriodY, HelpString(), work_.periodY);
+            SendValue(kPeriodZ, HelpString(), work_.periodZ);
+        }
+        // A detector outside the group clears only its own entry, and an entry whose next event is already
+        // open keeps it, with its start position, so that its end is still analysed.
+        const auto clear = [](QuakeGroupEntry& e) {
+            if (e.state != kInEvent) e.state = kIdle;
+        };
+        if (groupWork_) {
+            for (QuakeGroupEntry& e : Group().entries)
+                if (e.Counts() || &e == &Entry()) clear(e);
+        } else {
+            clear(Entry());
+        }
+    }
+    if (Entry().state != kInEvent) eventStart_ = 0;
+    calc_.reset();
+    if (!held_.empty()) {
+        HeldEvent event = std::move(held_.front());
+        held_.pop_front();
+        StartCalculation(std::move(event));
+    }
+}
+
+void CJOVEarthQuakeCtrl::SendDate(Pin textPin, Pin datePin, double date, double resolution) {
+    const bool valid = date > 0 && date < kOpenEnd;
+    tv::TypedValue text =
+        tv::TypedValue::FromText(valid ? jov::detectors::FormatDateTime(date, resolution) : QString(), 4);
+    SendTypedValue(textPin, HelpString(), &text);
+    SendDouble(datePin, HelpString(), 14, valid ? date : 0.0);
+}
+
+bool CJOVEarthQuakeCtrl::GroupMerge() {
+    if (!groupWork_) return true;
+    GroupTable& group = Group();
+    std::lock_guard lock(group.lock);
+    std::vector<const QuakeGroupEntry*> members;
+    for (const QuakeGroupEntry& e : group.entries)
+        if (e.Counts()) members.push_back(&e);
+    const auto in = [](const QuakeGroupEntry* e, std::initializer_list<int> states) {
+        return std::ranges::find(states, e->state) != states.end();
+    };
+    if (std::ranges::any_of(members, [&](auto e) { return in(e, {kInEvent, kCalculating}); })) return false;
+    if (std::ranges::none_of(members, [&](auto e) { return in(e, {kResultReady, kCalculationFailed}); })) return false;
+    int type = 0;
+    double p = 0, s = 0, origin = 0;
+    float magnitude = 0;
+    double distanceSum = 0, periodSum[3] = {0, 0, 0};
+    int distances = 0, periodCounts[3] = {0, 0, 0}, done = 0;
+    const auto earliest = [](double& running, double value, double ceiling) {
+        if (!(running > 0) || (value > 0 && value <= running && value < ceiling)) running = value;
+    };
+    for (const QuakeGroupEntry* e : members) {
+        type = MergeEventType(type, e->eventType);
+        earliest(p, e->pDate, std::numeric_limits<double>::infinity());
+        earliest(s, e->sDate, kOpenEnd);
+        if (e->state != kResultReady) continue;
+        ++done;
+        earliest(origin, e->originDate, std::numeric_limits<double>::infinity());
+        magnitude = std::max(magnitude, e->magnitude);
+        if (e->distance > 0) {
+            distanceSum += e->distance;
+            ++distances;
+        }
+        for (int c = 0; c < 3; ++c)
+            if (e->periods[c] > 0) {
+                periodSum[c] += e->periods[c];
+                ++periodCounts[c];
+            }
+    }
+    work_.eventType = type;
+    work_.tpDate = p;
+    work_.tsDate = s;
+    work_.t0Date = done > 0 ? origin : 0;
+    work_.magnitude = done > 0 ? magnitude : -1;
+    work_.distance = distances > 0 ? static_cast<float>(distanceSum / distances) : -1;
+    for (int c = 0; c < 3; ++c)
+        work_.Period(c) = periodCounts[c] > 0 ? static_cast<float>(periodSum[c] / periodCounts[c]) : 0;
+    return true;
+}
+
+void CJOVEarthQuakeCtrl::ResetOutputs(bool withEvent) {
+    if (withEvent) SendValue(kEvent, HelpString(), 0, jov::kind::kInteger);
+    for (Pin pin : {kType, kMagnitude, kDistance, kPeriodX, kPeriodY, kPeriodZ})
+        SendValue(pin, HelpString(), 0.0f);
+    tv::TypedValue empty = tv::TypedValue::FromText(QString(), 4);
+    for (Pin pin : {kPText, kSText, kOriginText})
+        SendTypedValue(pin, HelpString(), &empty);
+    for (Pin pin : {kPDate, kSDate, kOriginDate})
+        SendDouble(pin, HelpString(), 14, 0.0);
+}
+
+}  // namespace quake_detector
