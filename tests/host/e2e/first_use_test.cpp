@@ -16,6 +16,7 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -291,6 +292,23 @@ TEST_F(FirstUse, ThePanesStayAwayWhileTheProjectRunsAndComeBackAfter) {
     QApplication::processEvents();
     EXPECT_TRUE(panes.IsVisible(shell::Pane::Properties));
     EXPECT_TRUE(panes.IsVisible(shell::Pane::Palette));
+}
+
+// A component that lives only on the operator screen, dropped on the scheme, makes nothing there and says where it
+// goes; dropped on the operator screen it is made.
+TEST_F(FirstUse, AnOperatorOnlyComponentDroppedOnTheSchemeSaysWhereItGoes) {
+    const PaletteEntry* entry = model_.catalogue.FindByProgId(QStringLiteral("JOV.StdLabelText.1"));
+    ASSERT_NE(entry, nullptr);
+    ASSERT_FALSE(entry->inDesign);
+    DragFromPalette(entry->progId, design_, {200, 150});
+    EXPECT_EQ(model_.ComponentCount(), 0);
+    EXPECT_EQ(frame_->statusBar()->currentMessage(), OperatorOnlyText(*entry));
+    EXPECT_TRUE(frame_->statusBar()->currentMessage().contains(QStringLiteral("«Текст»")));
+
+    ASSERT_TRUE(frame_->Commands().Execute(shell::kOperatorInterface));
+    DragFromPalette(entry->progId, run_->Host().Screen(), {200, 150});
+    ASSERT_EQ(model_.ComponentCount(), 1);
+    EXPECT_TRUE(model_.Component(0).isOperatorView);
 }
 
 }  // namespace
