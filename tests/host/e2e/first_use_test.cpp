@@ -311,5 +311,33 @@ TEST_F(FirstUse, AnOperatorOnlyComponentDroppedOnTheSchemeSaysWhereItGoes) {
     EXPECT_TRUE(model_.Component(0).isOperatorView);
 }
 
+// A block widened to show its pin names comes back wide from the file, whatever its pins.
+TEST_F(FirstUse, AWideBlockStaysWideInTheFile) {
+    DragFromPalette(QStringLiteral("JOV.PIDregulatorCtrl.1"), design_, {200, 200});
+    DragFromPalette(QStringLiteral("JOV.Integrator.1"), design_, {450, 200});
+    // Both widened, as a double click on each does.
+    for (int i = 0; i < model_.ComponentCount(); ++i) {
+        CompRecord& r = model_.Component(i);
+        r.wideBlock = true;
+        r.blockRect.right = r.blockRect.left + 180;
+        r.instanceRect = r.blockRect;
+    }
+    const QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("wide.tpx"));
+    questions_.savePaths = {path};
+    ASSERT_TRUE(frame_->Commands().Execute(shell::kFileSaveAs));
+    frame_.reset();
+    model_.Clear();
+
+    CCommon reopened;
+    shell::CMainFrame again(reopened, options_);
+    ShowFrame(again);
+    questions_.openPaths.push_back(path);
+    ASSERT_TRUE(again.Commands().Execute(shell::kFileOpen));
+    ASSERT_EQ(reopened.ComponentCount(), 2);
+    for (int i = 0; i < reopened.ComponentCount(); ++i)
+        EXPECT_EQ(reopened.Component(i).blockRect.Width(), 180) << reopened.Component(i).progId.toStdString();
+}
+
 }  // namespace
 }  // namespace tv::workbench
