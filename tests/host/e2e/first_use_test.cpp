@@ -237,6 +237,35 @@ TEST(FileQuestions, AFolderNotMadeYetIsNotOfferedAsAFileName) {
     EXPECT_EQ(offered(dir.filePath(QStringLiteral("Made"))), QString());
 }
 
+// The file and folder dialogs open large enough to show a folder's names, sizes and dates uncut.
+TEST(FileQuestions, TheDialogsOpenLargeEnoughForTheirColumns) {
+    App();
+    shell::QtQuestions questions;
+    QSize opened;
+    const auto measure = [&] {
+        QTimer::singleShot(0, [&] {
+            if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                opened = dialog->size();
+                dialog->reject();
+            }
+        });
+    };
+    const QSize screen = QApplication::primaryScreen()->availableSize();
+    const QSize least = QSize(900, 560).boundedTo(screen);
+    measure();
+    EXPECT_FALSE(questions.OpenFile(0, {.title = QStringLiteral("Открытие файла")}).has_value());
+    EXPECT_GE(opened.width(), least.width());
+    EXPECT_GE(opened.height(), least.height());
+    opened = {};
+    measure();
+    EXPECT_FALSE(questions.SaveFile(0, {.title = QStringLiteral("Сохранение файла")}).has_value());
+    EXPECT_GE(opened.width(), least.width());
+    opened = {};
+    measure();
+    EXPECT_FALSE(questions.ChooseFolder(0, QStringLiteral("Выбор директории..."), QDir::tempPath()).has_value());
+    EXPECT_GE(opened.width(), least.width());
+}
+
 TEST_F(FirstUse, TheDialogSizeBoxesTakeSizesAndTheFileNeverNoSize) {
     ASSERT_TRUE(frame_->Commands().Execute(shell::kAsDialog));
     frame_->Commands().UpdateAll();
