@@ -8,10 +8,12 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QMenu>
 #include <QMessageBox>
 #include <QScreen>
+#include <QTreeView>
 
 namespace tv::shell {
 namespace {
@@ -89,12 +91,19 @@ QString StartOf(const FileQuestion& question) {
     return question.folder + u'/' + question.fileName;
 }
 
-// Qt's own file dialog opens so small that the names, sizes and dates of a folder are cut: it opens large enough to
-// show them, within the screen.
+// Qt's own file dialog opens so small, with columns so narrow, that the names, sizes and dates of a folder are cut:
+// it opens large enough to show them, within the screen, and its columns take what they show.
 void OpenLarge(QFileDialog& dialog) {
     QSize size = dialog.sizeHint().expandedTo(QSize(900, 560));
     if (const QScreen* screen = dialog.screen()) size = size.boundedTo(screen->availableSize());
     dialog.resize(size);
+    if (auto* details = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        QHeaderView* header = details->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+        for (int column = 1; column < header->count(); ++column)
+            header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
 }
 
 }  // namespace
