@@ -15,6 +15,8 @@ namespace message = jov::message;
 
 namespace {
 
+constexpr int kWideBlockWidth = 180;  // a scheme block widened to show its pin names
+
 std::int32_t HandleArg(WindowHandle window) {
     return static_cast<std::int32_t>(window);
 }
@@ -166,6 +168,8 @@ void LoadCommonAttributes(LoadContext& context, const ComponentElement& element,
     record.instanceRect = rect;
     record.blockRect = rect;
     const bool operatorInstance = record.isOperatorView;
+    // A block stored at the wide width is a wide block, so that laying out its pins again keeps it so.
+    if (!operatorInstance && rect.Width() == kWideBlockWidth) record.wideBlock = true;
     if (operatorInstance) {
         if (Control* control = live())
             control->MoveWindow(rect.left - view.ScrollX(), rect.top - view.ScrollY(), rect.Width(), rect.Height(),

@@ -5,8 +5,12 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QPainter>
+#include <QStyle>
+
+#include <functional>
 
 namespace tv {
 
@@ -234,8 +238,27 @@ void PropertyGrid::Rebuild() {
     expandAll();
     header()->setSectionResizeMode(0, QHeaderView::Interactive);
     header()->setStretchLastSection(true);
+    namesWidth_ = WidestName();
     setColumnWidth(0, NameWidth());
     building_ = false;
+}
+
+int PropertyGrid::WidestName() const {
+    const int margin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 4;
+    int widest = 0;
+    const std::function<void(const QStandardItem*, int)> walk = [&](const QStandardItem* parent, int depth) {
+        for (int row = 0; row < parent->rowCount(); ++row) {
+            const QStandardItem* item = parent->child(row, 0);
+            if (item == nullptr) continue;
+            // Headings span both columns; only the names of properties share the row with a value.
+            if (item->data(kDescriptorRole).isValid())
+                widest = qMax(widest, indentation() * depth +
+                                          QFontMetrics(item->font()).horizontalAdvance(item->text()) + margin);
+            walk(item, depth + 1);
+        }
+    };
+    walk(model_.invisibleRootItem(), rootIsDecorated() ? 1 : 0);
+    return widest;
 }
 
 void PropertyGrid::SetAlphabetic(bool alphabetic) {

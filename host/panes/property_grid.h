@@ -6,6 +6,7 @@
 
 #include <QStandardItemModel>
 #include <QTreeView>
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <optional>
@@ -71,7 +72,13 @@ private:
     void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void resizeEvent(QResizeEvent* event) override;
     // The names take a little under half of the pane, whatever its width; the values the rest.
-    int NameWidth() const { return qMax(140, viewport()->width() * 45 / 100); }
+    // Under half of the pane, widened up to a little over half so that the longest name is not cut.
+    int NameWidth() const {
+        const int room = viewport()->width();
+        return std::max({140, room * 45 / 100, std::min(namesWidth_, room * 55 / 100)});
+    }
+    // The width that the longest name takes at its depth.
+    int WidestName() const;
 
     QStandardItemModel model_;
     std::map<int, QStandardItem*> values_;
@@ -82,6 +89,7 @@ private:
     bool scheme_ = false;
     bool alphabetic_ = false;
     bool building_ = false;
+    int namesWidth_ = 0;
 };
 
 }  // namespace tv

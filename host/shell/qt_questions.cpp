@@ -8,9 +8,12 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QMenu>
 #include <QMessageBox>
+#include <QScreen>
+#include <QTreeView>
 
 namespace tv::shell {
 namespace {
@@ -88,6 +91,21 @@ QString StartOf(const FileQuestion& question) {
     return question.folder + u'/' + question.fileName;
 }
 
+// Qt's own file dialog opens so small, with columns so narrow, that the names, sizes and dates of a folder are cut:
+// it opens large enough to show them, within the screen, and its columns take what they show.
+void OpenLarge(QFileDialog& dialog) {
+    QSize size = dialog.sizeHint().expandedTo(QSize(900, 560));
+    if (const QScreen* screen = dialog.screen()) size = size.boundedTo(screen->availableSize());
+    dialog.resize(size);
+    if (auto* details = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        QHeaderView* header = details->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+        for (int column = 1; column < header->count(); ++column)
+            header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
+}
+
 }  // namespace
 
 QtQuestions::OwnerScope::OwnerScope(QWidget* owner) : previous_(ScopedOwner()) {
@@ -112,7 +130,11 @@ Answer QtQuestions::Message(WindowHandle, const QString& text, const QString& ca
 }
 
 std::optional<QString> QtQuestions::OpenFile(WindowHandle, const FileQuestion& question) {
-    const QString path = QFileDialog::getOpenFileName(Owner(), question.title, StartOf(question), question.filter);
+    QFileDialog dialog(Owner(), question.title, StartOf(question), question.filter);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    OpenLarge(dialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    const QString path = dialog.selectedFiles().constFirst();
     if (path.isEmpty()) return std::nullopt;
     return path;
 }
@@ -121,6 +143,7 @@ std::optional<QString> QtQuestions::SaveFile(WindowHandle, const FileQuestion& q
     QFileDialog dialog(Owner(), question.title, StartOf(question), question.filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(question.defaultSuffix);
+    OpenLarge(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return dialog.selectedFiles().constFirst();
 }
@@ -167,7 +190,12 @@ std::optional<QString> QtQuestions::InputText(WindowHandle, const QString& promp
 }
 
 std::optional<QString> QtQuestions::ChooseFolder(WindowHandle, const QString& title, const QString& start) {
-    const QString folder = QFileDialog::getExistingDirectory(Owner(), title, start);
+    QFileDialog dialog(Owner(), title, start);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    OpenLarge(dialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    const QString folder = dialog.selectedFiles().constFirst();
     if (folder.isEmpty()) return std::nullopt;
     return folder;
 }

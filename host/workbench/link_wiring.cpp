@@ -184,6 +184,36 @@ void LinkWiring::Cancel() {
     model_.linkFirstType = 0;
 }
 
+LinkWiring::Result LinkWiring::Join(int output, int outputPin, int input, int inputPin) {
+    if (Drawing() || !BeginAt(output, outputPin)) return Result::Ignored;
+    const Result result = CompleteAt(input, inputPin);
+    if (result != Result::Completed) Cancel();
+    return result;
+}
+
+bool PinPairing::OnEnd(CCommon& model, WindowHandle window, int pin, int end) {
+    if (end == 1) {
+        firstWindow_ = window;
+        firstPin_ = pin;
+        return false;
+    }
+    const WindowHandle firstWindow = std::exchange(firstWindow_, 0);
+    const int firstPin = std::exchange(firstPin_, 0);
+    if (end != 2 || firstWindow == 0 || firstWindow == window) return false;
+    const int first = model.FindComponentByIdent(static_cast<int>(firstWindow));
+    const int second = model.FindComponentByIdent(static_cast<int>(window));
+    if (!model.HasWindow(first) || !model.HasWindow(second)) return false;
+    const ContactSlot* a = model.Component(first).Contact(firstPin);
+    const ContactSlot* b = model.Component(second).Contact(pin);
+    if (a == nullptr || b == nullptr) return false;
+    LinkWiring wiring(model);
+    if (IsOutputSide(a->side) && IsInputSide(b->side))
+        return wiring.Join(first, firstPin, second, pin) == LinkWiring::Result::Completed;
+    if (IsInputSide(a->side) && IsOutputSide(b->side))
+        return wiring.Join(second, pin, first, firstPin) == LinkWiring::Result::Completed;
+    return false;
+}
+
 void LinkWiring::DeleteLink(int link) {
     if (link < 0 || link >= model_.LinkCount()) return;
     ConnLinkRecord& l = model_.Link(link);

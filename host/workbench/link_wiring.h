@@ -32,12 +32,29 @@ public:
     // Escape: the unfinished link disappears and nothing else changes.
     void Cancel();
 
+    // A link made without the mouse, from an output pin to an input pin, under the rules of drawing one; nothing
+    // changes unless it is Completed. A link being drawn meanwhile is left alone.
+    Result Join(int output, int outputPin, int input, int inputPin);
+
     // Cuts a link: every instance of one end hears of every instance of the other (WM_USER+227), then the link's
     // ends are cleared.
     void DeleteLink(int link);
 
 private:
     CCommon& model_;
+};
+
+// The link that two components ask for together, one end each by event 107 (own window, own pin, end 1 or 2), as
+// the inter-page link does for the partner chosen in its menu: the first end waits for the second, and the two are
+// joined from whichever is the output to the other.
+class PinPairing {
+public:
+    // True when this end completed a link.
+    bool OnEnd(CCommon& model, WindowHandle window, int pin, int end);
+
+private:
+    WindowHandle firstWindow_ = 0;
+    int firstPin_ = 0;
 };
 
 }  // namespace tv::workbench

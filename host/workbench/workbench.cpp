@@ -1,6 +1,7 @@
 // Joining the frame, the page views and the panes.
 #include "host/workbench/workbench.h"
 
+#include "base/contract.h"
 #include "host/file/twin_transfer.h"
 #include "host/opc/opc_client.h"
 #include "host/opc/opc_dialogs.h"
@@ -15,12 +16,14 @@
 #include "host/shell/unit_windows.h"
 #include "host/workbench/component_commands.h"
 #include "host/workbench/editing.h"
+#include "host/workbench/link_wiring.h"
 #include "host/workbench/page_views.h"
 #include "host/workbench/property_choices.h"
 #include "platform/automation/registry.h"
 
 #include <QApplication>
 #include <QOpenGLWidget>
+#include <QStatusBar>
 
 namespace tv::workbench {
 namespace {
@@ -30,6 +33,11 @@ bool Under(QWidget* widget, const QPoint& globalPos) {
 }
 
 }  // namespace
+
+QString OperatorOnlyText(const PaletteEntry& entry) {
+    return QStringLiteral("«%1» есть только на экране оператора: перетащите его на «Интерфейс оператора» (F6)")
+        .arg(entry.name);
+}
 
 // What the page views hand on to the panes.
 class Workbench::Hooks final : public PageHooks {
@@ -46,6 +54,13 @@ public:
         owner_.OnPageRequest(view, id, args);
     }
     void OnBlockGeometry(int) override { Redraw(); }
+    // A pairing that two components ask for, each for its own pin.
+    void OnLinkRequest(CBasic&, Control& sender, DispId id, std::span<Variant> args) override {
+        if (id != jov::event::kConnectorPoint || owner_.model_.running) return;
+        if (pairing_.OnEnd(owner_.model_, sender.Handle(), event_args::Int(args, 1), event_args::Int(args, 2))) {
+            owner_.ComponentsChanged();
+        }
+    }
     void CentreOnComponent(CBasic& view, int index) override {
         if (shell::CChildFrame* page = PageOf(view))
             if (DesignPageView* design = DesignOf(*page)) design->CentreOn(index);
@@ -80,6 +95,7 @@ private:
     shell::CChildFrame* PageOf(const CBasic& view) const { return owner_.PageOfView(view); }
 
     Workbench& owner_;
+    PinPairing pairing_;
 };
 
 Workbench::Workbench(shell::CMainFrame& frame)
@@ -225,7 +241,12 @@ bool Workbench::DropAt(const QPoint& globalPos) {
         const PageViews views{design->View(), run->View()};
         if (Under(design, globalPos)) {
             const QPoint at = design->ToViewPoint(design->mapFromGlobal(globalPos));
-            if (!DropComponent(model_, views, true, at)) return false;
+            const PaletteEntry entry = model_.drag.entry;
+            if (!DropComponent(model_, views, true, at)) {
+                // A component without a block has no place on the scheme: the user hears where it goes instead.
+                if (entry.inOperate && !entry.inDesign) frame_.statusBar()->showMessage(OperatorOnlyText(entry), 10000);
+                return false;
+            }
             // The new block is selected and shows its properties.
             model_.ClearSelection();
             const int last = model_.ComponentCount() - 1;

@@ -160,4 +160,7 @@ private:
     opc::COPCTagsTreeListDlg* opcTags_ = nullptr;
 };
 
+// What the status line says when a component without a block is dropped on a link scheme.
+QString OperatorOnlyText(const PaletteEntry& entry);
+
 }  // namespace tv::workbench

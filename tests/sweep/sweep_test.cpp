@@ -104,8 +104,8 @@ protected:
         return instance;
     }
 
-    // A default file name from the root ("C:\\TextLog.txt" is "/TextLog.txt") would be written outside the scratch
-    // folder: every such text property is moved into it, with its last part kept.
+    // A default file name from the root (a drive form such as "C:\\x.txt" is "/x.txt") would be written outside the
+    // scratch folder: every such text property is moved into it, with its last part kept.
     void KeepFilesInFolder(rig::Instance& c) const {
         for (tv::Control* control : Controls(c)) {
             for (const tv::VarInfo& v : control->GetTypeInfo().Variables()) {

@@ -1,5 +1,6 @@
 // Inter-page link: a two-way relay between pages. Whatever arrives on one pin leaves on the other as it came; the
-// host tells each instance its partners of the opposite role, and the instance offers them in a menu.
+// host tells each instance its partners of the opposite role, and the instance offers them in a menu. Choosing a
+// partner links the two: the sender's output to the receiver's input, as a link of the project.
 #include "base/component.h"
 #include "platform/window/post.h"
 #include "platform/window/questions.h"
@@ -46,7 +47,8 @@ public:
 
 private:
     enum Pin { kLeft = 1, kRight };
-    static constexpr tv::Message kPairRequest = tv::UserMessage(247);
+    static constexpr tv::Message kPairRequest = tv::UserMessage(247);  // wParam the end, lParam the pin to join
+    static constexpr std::int32_t kFirstEnd = 1, kSecondEnd = 2;
     static constexpr tv::Message kCommand = 0x0111;  // a menu command, its number in the low word
     static constexpr int kFirstPartnerCommand = 1001;
     static constexpr int kLastCommand = 1200;
@@ -89,6 +91,10 @@ private:
             ShowPartners();
             return 0;
         }
+        if (message == kPairRequest) {
+            AskForPairing(static_cast<std::int32_t>(wParam), static_cast<std::int32_t>(lParam));
+            return 0;
+        }
         if (message == kCommand) {
             const int command = static_cast<int>(wParam & 0xFFFF);
             if (command > 1000 && command <= kLastCommand) {
@@ -123,8 +129,16 @@ private:
         if (index < 0 || static_cast<std::size_t>(index) >= partners_.size()) return;
         const Partner& partner = partners_[static_cast<std::size_t>(index)];
         if (partner.linked) return;
-        tv::PostMessage(Handle(), kPairRequest, 1, receiver_ ? kLeft : kRight);
-        tv::PostMessage(partner.window, kPairRequest, 2, receiver_ ? kRight : kLeft);
+        tv::PostMessage(Handle(), kPairRequest, kFirstEnd, receiver_ ? kLeft : kRight);
+        tv::PostMessage(partner.window, kPairRequest, kSecondEnd, receiver_ ? kRight : kLeft);
+    }
+
+    // Each end of a chosen pairing hears of it by its own message and asks the host to join the named pin: the first
+    // end is remembered, the second completes the link (event ConnectorPoint: own window, own pin, which end).
+    void AskForPairing(std::int32_t end, std::int32_t pin) {
+        if ((end != kFirstEnd && end != kSecondEnd) || !Relayed(pin)) return;
+        tv::Fire(*this, jov::event::kConnectorPoint, static_cast<std::int32_t>(Handle()), pin, end, std::int32_t{0},
+                 std::int32_t{0}, std::int32_t{0}, std::int32_t{0});
     }
 
     void DoPropExchange(tv::PropExchange& px) override {

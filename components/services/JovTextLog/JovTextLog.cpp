@@ -21,6 +21,12 @@ namespace {
 // every line.
 constexpr std::size_t kShownRows = 100'000;
 
+// A new journal's name: a bare one, so that the file lies in the project's folder.
+constexpr auto kStockName = u"TextLog.txt";
+// The stock name of projects made on other systems, at the root of drive C:, which is this system's root, where no
+// user may write. It still means the stock journal, so it lands where the new stock name does.
+constexpr auto kRootStockName = u"C:\\TextLog.txt";
+
 // The pieces of a text cut at each terminator that some text follows: whatever follows the last terminator of the
 // stored text is ignored, and empty pieces between two terminators count.
 QStringList TerminatedPieces(const QString& text, QChar terminator) {
@@ -213,7 +219,10 @@ private:
     }
 
     // The name resolved, with ".txt" unless it holds that already (case-sensitive, as stored projects name files).
-    QString LogFilePath() const { return tv::MakeTextFilePath(fileName_); }
+    QString LogFilePath() const {
+        const bool stock = fileName_.compare(kRootStockName, Qt::CaseInsensitive) == 0;
+        return tv::MakeTextFilePath(stock ? QString::fromUtf16(kStockName) : fileName_);
+    }
 
     void ReloadLogFile() {
         if (!IsOperatorInstance() || !RunFlag()) return;
@@ -241,7 +250,7 @@ private:
 
     QString headers_ = QStringLiteral("#;Событие;Время;");
     QString widths_ = QStringLiteral("20\t100\t150\t");
-    QString fileName_ = QStringLiteral("C:\\TextLog.txt");
+    QString fileName_ = QString::fromUtf16(kStockName);
     sv::LogTable table_;
     tv::AppendFile journal_;
     bool listHoldsJournal_ = false;

@@ -1,6 +1,7 @@
 // What the folder and the file selector share: the chosen path as their one property, the dialog opened by a pulse
-// of 1 while the project runs or by the designer's settings command, and the path sent as a text after a choice or
-// on the second input. A selector says only which dialog it shows and how it keeps the path in the project.
+// of 1 while the project runs (once, as it begins) or by the designer's settings command, and the path sent as a text
+// after a choice or on the second input. A selector says only which dialog it shows and how it keeps the path in the
+// project.
 #pragma once
 
 #include "base/component.h"
@@ -59,10 +60,22 @@ private:
         AddPropertyManagerPin();
     }
 
+    // The dialog opens as the pulse begins: a 1 that only repeats the one before (a latched button asked to send
+    // again at the start, once by each of its two instances) opens nothing more.
     void RefreshData(const tv::Arrival& in) override {
-        if (in.pin == kShow && in.AsInt() == 1 && RunFlag()) SelectPath();
+        if (in.pin == kShow) {
+            const bool high = in.AsInt() == 1;
+            if (high && !showHigh_ && RunFlag()) SelectPath();
+            showHigh_ = high;
+        }
         if (in.pin == kSend) SendPath();
         CJovBasicOle::RefreshData(in);
+    }
+
+    // A run starts and stops with no pulse begun, as the inputs lose their values.
+    void SetRunMode(bool run) override {
+        CJovBasicOle::SetRunMode(run);
+        showHigh_ = false;
     }
 
     // The designer's settings command opens the dialog whether the project runs or not.
@@ -75,6 +88,7 @@ private:
     }
 
     const Names& names_;
+    bool showHigh_ = false;  // the last value on the pulse input was 1
 };
 
 }  // namespace jov::services

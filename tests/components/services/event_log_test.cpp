@@ -5,6 +5,7 @@
 
 #include "components/services/common/log_list_view.h"
 #include "components/services/common/log_table.h"
+#include "platform/files/paths.h"
 #include "suite/log/log_store.h"
 
 #include <gtest/gtest.h>
@@ -276,6 +277,20 @@ TEST_F(EventLog, FilesThatVanishOrCannotBeWritten) {
     c.Set(u"m_sFileName", dir_.filePath(QStringLiteral("a.TXT")));
     c.SendText(1, QStringLiteral("y"));
     EXPECT_TRUE(QFile::exists(dir_.filePath(QStringLiteral("a.TXT.txt")))) << "the search for .txt minds the case";
+}
+
+// A new journal, and the stock one of a project made elsewhere at the root of drive C:, go into the project's folder.
+TEST_F(EventLog, TheStockJournalLiesInTheProjectsFolder) {
+    tv::SetCurrentFolder(dir_.path());
+    struct Restore {
+        ~Restore() { tv::SetCurrentFolder({}); }
+    } restore;
+    rig::Instance& c = rig_.Make(u"JOV.TextLogCtrl.1", true);
+    EXPECT_EQ(c.Get(u"m_sFileName")->ToText().value(), u"TextLog.txt");
+    c.SendText(1, QStringLiteral("new"));
+    c.Set(u"m_sFileName", QStringLiteral("C:\\TextLog.txt"));
+    c.SendText(1, QStringLiteral("stored"));
+    EXPECT_EQ(Bytes(dir_.filePath(QStringLiteral("TextLog.txt"))), kBom + "new\r\nstored\r\n");
 }
 
 TEST_F(EventLog, SettingsSurviveAProject) {

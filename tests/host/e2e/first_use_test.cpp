@@ -16,6 +16,7 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -236,6 +237,35 @@ TEST(FileQuestions, AFolderNotMadeYetIsNotOfferedAsAFileName) {
     EXPECT_EQ(offered(dir.filePath(QStringLiteral("Made"))), QString());
 }
 
+// The file and folder dialogs open large enough to show a folder's names, sizes and dates uncut.
+TEST(FileQuestions, TheDialogsOpenLargeEnoughForTheirColumns) {
+    App();
+    shell::QtQuestions questions;
+    QSize opened;
+    const auto measure = [&] {
+        QTimer::singleShot(0, [&] {
+            if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                opened = dialog->size();
+                dialog->reject();
+            }
+        });
+    };
+    const QSize screen = QApplication::primaryScreen()->availableSize();
+    const QSize least = QSize(900, 560).boundedTo(screen);
+    measure();
+    EXPECT_FALSE(questions.OpenFile(0, {.title = QStringLiteral("Открытие файла")}).has_value());
+    EXPECT_GE(opened.width(), least.width());
+    EXPECT_GE(opened.height(), least.height());
+    opened = {};
+    measure();
+    EXPECT_FALSE(questions.SaveFile(0, {.title = QStringLiteral("Сохранение файла")}).has_value());
+    EXPECT_GE(opened.width(), least.width());
+    opened = {};
+    measure();
+    EXPECT_FALSE(questions.ChooseFolder(0, QStringLiteral("Выбор директории..."), QDir::tempPath()).has_value());
+    EXPECT_GE(opened.width(), least.width());
+}
+
 TEST_F(FirstUse, TheDialogSizeBoxesTakeSizesAndTheFileNeverNoSize) {
     ASSERT_TRUE(frame_->Commands().Execute(shell::kAsDialog));
     frame_->Commands().UpdateAll();
@@ -291,6 +321,51 @@ TEST_F(FirstUse, ThePanesStayAwayWhileTheProjectRunsAndComeBackAfter) {
     QApplication::processEvents();
     EXPECT_TRUE(panes.IsVisible(shell::Pane::Properties));
     EXPECT_TRUE(panes.IsVisible(shell::Pane::Palette));
+}
+
+// A component that lives only on the operator screen, dropped on the scheme, makes nothing there and says where it
+// goes; dropped on the operator screen it is made.
+TEST_F(FirstUse, AnOperatorOnlyComponentDroppedOnTheSchemeSaysWhereItGoes) {
+    const PaletteEntry* entry = model_.catalogue.FindByProgId(QStringLiteral("JOV.StdLabelText.1"));
+    ASSERT_NE(entry, nullptr);
+    ASSERT_FALSE(entry->inDesign);
+    DragFromPalette(entry->progId, design_, {200, 150});
+    EXPECT_EQ(model_.ComponentCount(), 0);
+    EXPECT_EQ(frame_->statusBar()->currentMessage(), OperatorOnlyText(*entry));
+    EXPECT_TRUE(frame_->statusBar()->currentMessage().contains(QStringLiteral("«Текст»")));
+
+    ASSERT_TRUE(frame_->Commands().Execute(shell::kOperatorInterface));
+    DragFromPalette(entry->progId, run_->Host().Screen(), {200, 150});
+    ASSERT_EQ(model_.ComponentCount(), 1);
+    EXPECT_TRUE(model_.Component(0).isOperatorView);
+}
+
+// A block widened to show its pin names comes back wide from the file, whatever its pins.
+TEST_F(FirstUse, AWideBlockStaysWideInTheFile) {
+    DragFromPalette(QStringLiteral("JOV.PIDregulatorCtrl.1"), design_, {200, 200});
+    DragFromPalette(QStringLiteral("JOV.Integrator.1"), design_, {450, 200});
+    // Both widened, as a double click on each does.
+    for (int i = 0; i < model_.ComponentCount(); ++i) {
+        CompRecord& r = model_.Component(i);
+        r.wideBlock = true;
+        r.blockRect.right = r.blockRect.left + 180;
+        r.instanceRect = r.blockRect;
+    }
+    const QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("wide.tpx"));
+    questions_.savePaths = {path};
+    ASSERT_TRUE(frame_->Commands().Execute(shell::kFileSaveAs));
+    frame_.reset();
+    model_.Clear();
+
+    CCommon reopened;
+    shell::CMainFrame again(reopened, options_);
+    ShowFrame(again);
+    questions_.openPaths.push_back(path);
+    ASSERT_TRUE(again.Commands().Execute(shell::kFileOpen));
+    ASSERT_EQ(reopened.ComponentCount(), 2);
+    for (int i = 0; i < reopened.ComponentCount(); ++i)
+        EXPECT_EQ(reopened.Component(i).blockRect.Width(), 180) << reopened.Component(i).progId.toStdString();
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The inter-page link in the real main frame: a constant on the first page reaches an indicator on the second through
 // a pair of links and a hub while the project runs, the partner menu lists the other page's link, and all of it comes
-// back with the project's file and runs the same.
+// back with the project's file and runs the same. A partner chosen in the menu is linked to, and stays so.
 #include "host/workbench/component_commands.h"
 #include "tests/host/e2e/program_fixture.h"
 
@@ -40,6 +40,15 @@ protected:
         for (int i = 0; i < model.ComponentCount(); ++i)
             if (model.Component(i).progId == progId && model.HasWindow(i) && !model.Component(i).isOperatorView)
                 found.push_back(i);
+        return found;
+    }
+    // The links from `from`'s pin to `to`'s pin.
+    static int LinksBetween(const CCommon& model, int from, int fromPin, int to, int toPin) {
+        int found = 0;
+        for (int i = 0; i < model.LinkCount(); ++i) {
+            const ConnLinkRecord& l = model.Link(i);
+            found += l.FirstIndex() == from && l.firstPin == fromPin && l.SecondIndex() == to && l.secondPin == toPin;
+        }
         return found;
     }
     // A new value of the constant reaches the indicator on the other page at once.
@@ -124,6 +133,79 @@ TEST_F(RelayProgram, AValueCrossesPagesThroughTheInterPageLinkBeforeAndAfterSavi
     ExpectRelayed(reopened, constants[0], indicators[0], 4.5f);
     ExpectRelayed(reopened, constants[0], indicators[0], 0.125f);
     ASSERT_TRUE(again.Commands().Execute(shell::kRunProject));
+    EXPECT_TRUE(questions_.messages.isEmpty()) << questions_.messages.join(u'|').toStdString();
+}
+
+// Choosing the partner in the menu of either end links the sender's output to the receiver's input across the pages;
+// a linked partner is checked and choosing it again adds nothing; the link comes back with the file.
+TEST_F(RelayProgram, APartnerChosenInTheMenuIsLinkedAndKeptInTheFile) {
+    DragFromPalette(QStringLiteral("JOV.ExternalConnect.1"), design_, {200, 200});
+    const int sender = LastScheme();
+    DragFromPalette(QStringLiteral("JOV.ExternalConnect.1"), design_, {200, 400});
+    const int secondSender = LastScheme();
+    shell::CChildFrame* second = frame_->Pages().NewPage();
+    DesignPageView* design = Workbench::DesignOf(*second);
+    ASSERT_NE(design, nullptr);
+    DragFromPalette(QStringLiteral("JOV.ExternalConnect.1"), design, {200, 200});
+    const int receiver = LastScheme();
+    Put(model_, receiver, u"Receiver", VBool(true));
+    ASSERT_EQ(model_.LinkCount(), 0);
+
+    // From the sender's menu, then from the receiver's for the other sender.
+    questions_.menuChoices = {Caption(model_, receiver)};
+    EditComponent(model_, sender, false);
+    DeliverPostedMessages();
+    EXPECT_EQ(LinksBetween(model_, sender, 2, receiver, 1), 1);
+    questions_.menuChoices = {Caption(model_, secondSender)};
+    EditComponent(model_, receiver, false);
+    DeliverPostedMessages();
+    EXPECT_EQ(LinksBetween(model_, secondSender, 2, receiver, 1), 1);
+    ASSERT_EQ(model_.LinkCount(), 2);
+    EXPECT_FALSE(model_.Link(0).samePage);
+    EXPECT_TRUE(model_.IsModified());
+
+    questions_.menus.clear();
+    questions_.menuChoices = {Caption(model_, receiver)};
+    EditComponent(model_, sender, false);
+    DeliverPostedMessages();
+    ASSERT_EQ(questions_.menus.size(), 1u);
+    ASSERT_EQ(questions_.menus[0].size(), 1u);
+    EXPECT_TRUE(questions_.menus[0][0].checked);
+    EXPECT_EQ(model_.LinkCount(), 2) << "a partner already linked adds nothing";
+
+    const QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("pairs.tpx"));
+    questions_.savePaths = {path};
+    ASSERT_TRUE(frame_->Commands().Execute(shell::kFileSaveAs));
+    frame_.reset();
+    model_.Clear();
+
+    CCommon reopened;
+    shell::CMainFrame again(reopened, options_);
+    ShowFrame(again);
+    questions_.openPaths.push_back(path);
+    ASSERT_TRUE(again.Commands().Execute(shell::kFileOpen));
+    const std::vector<int> links = All(reopened, QStringLiteral("JOV.ExternalConnect.1"));
+    ASSERT_EQ(links.size(), 3u);
+    ASSERT_EQ(reopened.LinkCount(), 2);
+    std::vector<int> senders;
+    int pagedReceiver = -1;
+    for (int i : links) {
+        Variant role;
+        reopened.GetWindow(i)->GetProperty(reopened.GetWindow(i)->GetIdOfName(u"Receiver").value_or(-1), role);
+        role.ToInt32().value_or(0) != 0 ? void(pagedReceiver = i) : senders.push_back(i);
+    }
+    ASSERT_EQ(senders.size(), 2u);
+    ASSERT_GE(pagedReceiver, 0);
+    EXPECT_EQ(reopened.Component(pagedReceiver).page, 1);
+    for (int s : senders)
+        EXPECT_EQ(LinksBetween(reopened, s, 2, pagedReceiver, 1), 1);
+    questions_.menus.clear();
+    EditComponent(reopened, pagedReceiver, false);
+    ASSERT_EQ(questions_.menus.size(), 1u);
+    ASSERT_EQ(questions_.menus[0].size(), 2u);
+    EXPECT_TRUE(questions_.menus[0][0].checked);
+    EXPECT_TRUE(questions_.menus[0][1].checked);
     EXPECT_TRUE(questions_.messages.isEmpty()) << questions_.messages.join(u'|').toStdString();
 }
 

@@ -352,7 +352,8 @@ TEST(PropertyPane, ChoosesEditorsByTypeAndTextsByName) {
 // The grid is filled before the dock gives the pane its width: the values must still have their share of it.
 TEST(PropertyPane, TheValuesKeepTheirShareOfANarrowPane) {
     App();
-    tvtest::FakeComponent component(tv::TypeInfo({}, {tvtest::Var(1, "BackColor", VarType::I4, "Фон")}));
+    tvtest::FakeComponent component(tv::TypeInfo({}, {tvtest::Var(1, "BackColor", VarType::I4, "Фон"),
+                                                      tvtest::Var(2, "IsVisibleAtRunTime", VarType::I4, "Виден")}));
     tv::CCommon model;
     const int index = AddRecord(model, component.Handle(), "JOV.Fake.1", "", true);
     model.selectedComponents = {index};
@@ -370,6 +371,16 @@ TEST(PropertyPane, TheValuesKeepTheirShareOfANarrowPane) {
         EXPECT_LT(grid.columnWidth(0), room * 6 / 10) << width;
         EXPECT_GE(room - grid.columnWidth(0), room * 4 / 10) << width;
     }
+    // The long name is not cut in a narrow pane.
+    pane.resize(300, 400);
+    QApplication::processEvents();
+    const QModelIndexList found =
+        grid.Model().match(grid.Model().index(0, 0), Qt::DisplayRole, QStringLiteral("IsVisibleAtRunTime"), 1,
+                           Qt::MatchRecursive | Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1);
+    const QRect name = grid.visualRect(found.first());
+    EXPECT_GE(grid.columnWidth(0),
+              name.left() + grid.fontMetrics().horizontalAdvance(QStringLiteral("IsVisibleAtRunTime")));
 }
 
 TEST(PropertyPane, APasswordIsShownAndEditedWithoutItsText) {

@@ -106,6 +106,28 @@ TEST_F(SelectorsTest, TheDialogOpensOnAPulseOfOneWhileRunningOrOnTheSettingsComm
     EXPECT_EQ(answers_.owners.at(0), file.Scheme().Handle());
 }
 
+// A latched button left on answers the start's request for its value from both its instances: the dialog opens once
+// for each start, and again only when a pulse begins anew.
+TEST_F(SelectorsTest, ALatchedButtonLeftOnOpensTheDialogOncePerStart) {
+    rig::Instance& button = rig_.Make(u"JOV.Push.1", true);
+    rig::Instance& file = rig_.Make(u"JOV.FileSelector.1");
+    rig_.Connect(button, 1, file, 1);
+    // Both instances on, as a switch of the views hands the state to the twin.
+    ASSERT_TRUE(tv::Succeeded(button.Set(u"status", tv::VBool(true))));
+    ASSERT_TRUE(tv::Succeeded(button.Scheme().PutProperty(2, tv::Variant(tv::VBool(true)))));
+    for (int start = 1; start <= 2; ++start) {
+        rig_.Run(true);
+        EXPECT_EQ(answers_.starts.size(), start);
+        rig_.Run(false);
+    }
+    rig_.Run(true);
+    file.SendInt(1, 1);
+    EXPECT_EQ(answers_.starts.size(), 3) << "a 1 after a 1 begins nothing";
+    file.SendInt(1, 0);
+    file.SendInt(1, 1);
+    EXPECT_EQ(answers_.starts.size(), 4);
+}
+
 TEST_F(SelectorsTest, AChosenFolderEndsInASeparatorAndACancelSendsTheStartFolder) {
     rig::Instance& c = rig_.Make(u"JOV.FolderSelector.1");
     // A new selector starts at the drive root of stored projects, which is the root here.
