@@ -21,11 +21,10 @@ namespace {
 // every line.
 constexpr std::size_t kShownRows = 100'000;
 
-// A new journal's name: a bare one, so that the file lies in the project's folder.
-constexpr auto kStockName = u"TextLog.txt";
-// The stock name of projects made on other systems, at the root of drive C:, which is this system's root, where no
-// user may write. It still means the stock journal, so it lands where the new stock name does.
+// The stock journal's name names the root of drive C:, which is this system's root, where no user may write: it
+// means the journal in the project's folder.
 constexpr auto kRootStockName = u"C:\\TextLog.txt";
+constexpr auto kStockName = u"TextLog.txt";
 
 // The pieces of a text cut at each terminator that some text follows: whatever follows the last terminator of the
 // stored text is ignored, and empty pieces between two terminators count.
@@ -250,7 +249,7 @@ private:
 
     QString headers_ = QStringLiteral("#;Событие;Время;");
     QString widths_ = QStringLiteral("20\t100\t150\t");
-    QString fileName_ = QString::fromUtf16(kStockName);
+    QString fileName_ = QString::fromUtf16(kRootStockName);
     sv::LogTable table_;
     tv::AppendFile journal_;
     bool listHoldsJournal_ = false;

@@ -279,18 +279,20 @@ TEST_F(EventLog, FilesThatVanishOrCannotBeWritten) {
     EXPECT_TRUE(QFile::exists(dir_.filePath(QStringLiteral("a.TXT.txt")))) << "the search for .txt minds the case";
 }
 
-// A new journal, and the stock one of a project made elsewhere at the root of drive C:, go into the project's folder.
+// The stock journal at the root of drive C:, in any case, lies in the project's folder; a bare name does too.
 TEST_F(EventLog, TheStockJournalLiesInTheProjectsFolder) {
     tv::SetCurrentFolder(dir_.path());
     struct Restore {
         ~Restore() { tv::SetCurrentFolder({}); }
     } restore;
     rig::Instance& c = rig_.Make(u"JOV.TextLogCtrl.1", true);
-    EXPECT_EQ(c.Get(u"m_sFileName")->ToText().value(), u"TextLog.txt");
+    EXPECT_EQ(c.Get(u"m_sFileName")->ToText().value(), u"C:\\TextLog.txt");
     c.SendText(1, QStringLiteral("new"));
-    c.Set(u"m_sFileName", QStringLiteral("C:\\TextLog.txt"));
+    c.Set(u"m_sFileName", QStringLiteral("c:\\textlog.TXT"));
     c.SendText(1, QStringLiteral("stored"));
-    EXPECT_EQ(Bytes(dir_.filePath(QStringLiteral("TextLog.txt"))), kBom + "new\r\nstored\r\n");
+    c.Set(u"m_sFileName", QStringLiteral("TextLog.txt"));
+    c.SendText(1, QStringLiteral("bare"));
+    EXPECT_EQ(Bytes(dir_.filePath(QStringLiteral("TextLog.txt"))), kBom + "new\r\nstored\r\nbare\r\n");
 }
 
 TEST_F(EventLog, SettingsSurviveAProject) {
