@@ -353,16 +353,9 @@ TEST_F(FirstUse, AWideBlockStaysWideInTheFile) {
     }
     const QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("wide.tpx"));
-    questions_.savePaths = {path};
-    ASSERT_TRUE(frame_->Commands().Execute(shell::kFileSaveAs));
-    frame_.reset();
-    model_.Clear();
-
     CCommon reopened;
-    shell::CMainFrame again(reopened, options_);
-    ShowFrame(again);
-    questions_.openPaths.push_back(path);
-    ASSERT_TRUE(again.Commands().Execute(shell::kFileOpen));
+    const auto again = SaveAsAndReopen(path, reopened);
+    ASSERT_NE(again, nullptr);
     ASSERT_EQ(reopened.ComponentCount(), 2);
     for (int i = 0; i < reopened.ComponentCount(); ++i)
         EXPECT_EQ(reopened.Component(i).blockRect.Width(), 180) << reopened.Component(i).progId.toStdString();

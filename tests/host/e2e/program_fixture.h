@@ -26,6 +26,7 @@
 #include <dlfcn.h>
 
 #include <deque>
+#include <memory>
 #include <optional>
 
 namespace tv::workbench::e2e {
@@ -126,6 +127,20 @@ protected:
         QApplication::setActiveWindow(&frame);
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&frame));
         return bench;
+    }
+
+    // Saves the project as `path` through the window's command, closes the window, and opens the file through the
+    // command of a new window on `reopened`, as a user who comes back to it does. Null when either command failed.
+    std::unique_ptr<shell::CMainFrame> SaveAsAndReopen(const QString& path, CCommon& reopened) {
+        questions_.savePaths = {path};
+        if (!frame_->Commands().Execute(shell::kFileSaveAs)) return nullptr;
+        frame_.reset();
+        model_.Clear();
+        auto again = std::make_unique<shell::CMainFrame>(reopened, options_);
+        ShowFrame(*again);
+        questions_.openPaths.push_back(path);
+        if (!again->Commands().Execute(shell::kFileOpen)) return nullptr;
+        return again;
     }
 
     // The first record of a ProgID on the given view, or -1.

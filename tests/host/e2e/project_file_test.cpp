@@ -103,21 +103,14 @@ TEST_F(Program, AProjectsSettingsComeBackWithItsFile) {
         ASSERT_TRUE(frame_->Commands().Execute(id));
     const QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("settings.tpx"));
-    questions_.savePaths = {path};
-    ASSERT_TRUE(frame_->Commands().Execute(shell::kFileSaveAs));
-    frame_.reset();
-    model_.Clear();
-
     CCommon reopened;
-    shell::CMainFrame second(reopened, options_);
-    ShowFrame(second);
-    questions_.openPaths.push_back(path);
-    ASSERT_TRUE(second.Commands().Execute(shell::kFileOpen));
+    const auto second = SaveAsAndReopen(path, reopened);
+    ASSERT_NE(second, nullptr);
     EXPECT_EQ(reopened.projectPath, path);
-    EXPECT_TRUE(second.AsFullWindow());
-    EXPECT_FALSE(second.AsDialog());
-    EXPECT_TRUE(second.SaveConfigOnClose());
-    EXPECT_TRUE(second.CheckConfiguration());
+    EXPECT_TRUE(second->AsFullWindow());
+    EXPECT_FALSE(second->AsDialog());
+    EXPECT_TRUE(second->SaveConfigOnClose());
+    EXPECT_TRUE(second->CheckConfiguration());
 }
 
 // Ctrl+S that cannot write tells the user why, and the project stays modified.

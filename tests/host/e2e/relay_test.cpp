@@ -106,16 +106,9 @@ TEST_F(RelayProgram, AValueCrossesPagesThroughTheInterPageLinkBeforeAndAfterSavi
 
     const QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("relay.tpx"));
-    questions_.savePaths = {path};
-    ASSERT_TRUE(frame_->Commands().Execute(shell::kFileSaveAs));
-    frame_.reset();
-    model_.Clear();
-
     CCommon reopened;
-    shell::CMainFrame again(reopened, options_);
-    ShowFrame(again);
-    questions_.openPaths.push_back(path);
-    ASSERT_TRUE(again.Commands().Execute(shell::kFileOpen));
+    const auto again = SaveAsAndReopen(path, reopened);
+    ASSERT_NE(again, nullptr);
     const std::vector<int> links = All(reopened, QStringLiteral("JOV.ExternalConnect.1"));
     const std::vector<int> constants = All(reopened, QStringLiteral("JOV.Const.1"));
     const std::vector<int> indicators = All(reopened, QStringLiteral("JOV.TableCtrl.1"));
@@ -127,12 +120,12 @@ TEST_F(RelayProgram, AValueCrossesPagesThroughTheInterPageLinkBeforeAndAfterSavi
     EXPECT_EQ(reopened.Component(indicators[0]).page, 1);
     EXPECT_EQ(reopened.LinkCount(), 4);
 
-    ASSERT_TRUE(again.Commands().Execute(shell::kRunProject));
+    ASSERT_TRUE(again->Commands().Execute(shell::kRunProject));
     DeliverPostedMessages();
     ASSERT_TRUE(reopened.running);
     ExpectRelayed(reopened, constants[0], indicators[0], 4.5f);
     ExpectRelayed(reopened, constants[0], indicators[0], 0.125f);
-    ASSERT_TRUE(again.Commands().Execute(shell::kRunProject));
+    ASSERT_TRUE(again->Commands().Execute(shell::kRunProject));
     EXPECT_TRUE(questions_.messages.isEmpty()) << questions_.messages.join(u'|').toStdString();
 }
 
@@ -175,16 +168,9 @@ TEST_F(RelayProgram, APartnerChosenInTheMenuIsLinkedAndKeptInTheFile) {
 
     const QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("pairs.tpx"));
-    questions_.savePaths = {path};
-    ASSERT_TRUE(frame_->Commands().Execute(shell::kFileSaveAs));
-    frame_.reset();
-    model_.Clear();
-
     CCommon reopened;
-    shell::CMainFrame again(reopened, options_);
-    ShowFrame(again);
-    questions_.openPaths.push_back(path);
-    ASSERT_TRUE(again.Commands().Execute(shell::kFileOpen));
+    const auto again = SaveAsAndReopen(path, reopened);
+    ASSERT_NE(again, nullptr);
     const std::vector<int> links = All(reopened, QStringLiteral("JOV.ExternalConnect.1"));
     ASSERT_EQ(links.size(), 3u);
     ASSERT_EQ(reopened.LinkCount(), 2);

@@ -111,16 +111,9 @@ TEST_F(ScenarioProgram, AScenarioSetsThreeConstantsWithAPauseAndWaitsForAnother)
 
     const QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("scenario.tpx"));
-    questions_.savePaths = {path};
-    ASSERT_TRUE(frame_->Commands().Execute(shell::kFileSaveAs));
-    frame_.reset();
-    model_.Clear();
-
     CCommon reopened;
-    shell::CMainFrame again(reopened, options_);
-    ShowFrame(again);
-    questions_.openPaths.push_back(path);
-    ASSERT_TRUE(again.Commands().Execute(shell::kFileOpen));
+    const auto again = SaveAsAndReopen(path, reopened);
+    ASSERT_NE(again, nullptr);
     const int a = FindRecord(reopened, QStringLiteral("JOV.Assistant.1"), false);
     ASSERT_GE(a, 0);
     int b = -1;
@@ -142,7 +135,7 @@ TEST_F(ScenarioProgram, AScenarioSetsThreeConstantsWithAPauseAndWaitsForAnother)
     ASSERT_EQ(reopenedConsts.size(), 3u);
     for (int c : reopenedConsts)
         Put(reopened, c, u"Value", 0.0f);
-    ASSERT_TRUE(again.Commands().Execute(shell::kRunProject));
+    ASSERT_TRUE(again->Commands().Execute(shell::kRunProject));
     DeliverPostedMessages();
     Clock::SetManual(true);
     Execute(reopened, a);
@@ -153,7 +146,7 @@ TEST_F(ScenarioProgram, AScenarioSetsThreeConstantsWithAPauseAndWaitsForAnother)
     std::ranges::sort(values);
     EXPECT_EQ(values, (std::vector{1.0f, 2.0f, 3.0f}));
     Clock::SetManual(false);
-    ASSERT_TRUE(again.Commands().Execute(shell::kRunProject));
+    ASSERT_TRUE(again->Commands().Execute(shell::kRunProject));
 }
 
 }  // namespace

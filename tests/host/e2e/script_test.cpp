@@ -119,16 +119,9 @@ TEST_F(ScriptProgram, AProgramReadsASliderAndAConstantAndDrivesAnIndicatorAndANe
 
     const QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("script.tpx"));
-    questions_.savePaths = {path};
-    ASSERT_TRUE(frame_->Commands().Execute(shell::kFileSaveAs));
-    frame_.reset();
-    model_.Clear();
-
     CCommon reopened;
-    shell::CMainFrame again(reopened, options_);
-    ShowFrame(again);
-    questions_.openPaths.push_back(path);
-    ASSERT_TRUE(again.Commands().Execute(shell::kFileOpen));
+    const auto again = SaveAsAndReopen(path, reopened);
+    ASSERT_NE(again, nullptr);
     const int program = FindRecord(reopened, QStringLiteral("JOV.Script.1"), false);
     ASSERT_GE(program, 0);
     Control* control = reopened.GetWindow(program);
@@ -137,13 +130,13 @@ TEST_F(ScriptProgram, AProgramReadsASliderAndAConstantAndDrivesAnIndicatorAndANe
     EXPECT_EQ(text.ToText(), kProgram);
     EXPECT_EQ(reopened.LinkCount(), 2);
 
-    ASSERT_TRUE(again.Commands().Execute(shell::kRunProject));
+    ASSERT_TRUE(again->Commands().Execute(shell::kRunProject));
     DeliverPostedMessages();
     ASSERT_TRUE(reopened.running);
     // 7.5 * 4 + 1 = 31, 31 \ 4 = 7; 7.5 * 0.5 + 1 = 4.75, rounded to 5 and divided: 1.
     Expect(reopened, 4, 31, 7);
     Expect(reopened, 0.5f, 4.75f, 1);
-    ASSERT_TRUE(again.Commands().Execute(shell::kRunProject));
+    ASSERT_TRUE(again->Commands().Execute(shell::kRunProject));
     EXPECT_TRUE(questions_.messages.isEmpty()) << questions_.messages.join(u'|').toStdString();
 }
 
