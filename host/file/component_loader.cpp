@@ -166,6 +166,8 @@ void LoadCommonAttributes(LoadContext& context, const ComponentElement& element,
     record.instanceRect = rect;
     record.blockRect = rect;
     const bool operatorInstance = record.isOperatorView;
+    // A block saved wide stays wide when its pins are laid out again, also before it is first drawn.
+    if (!operatorInstance && rect.Width() == 180) record.wideBlock = true;
     if (operatorInstance) {
         if (Control* control = live())
             control->MoveWindow(rect.left - view.ScrollX(), rect.top - view.ScrollY(), rect.Width(), rect.Height(),
