@@ -1,6 +1,8 @@
 // The connection over unixODBC's wide calls: every text travels as UTF-16, every value as a bound parameter.
 #include "components/database/common/odbc_connection.h"
 
+#include "platform/files/paths.h"
+
 #include <odbcinst.h>
 #include <sql.h>
 #include <sqlext.h>
@@ -202,7 +204,11 @@ bool COdbcConnection::ConnectOdbc(const QString& server, const QString& dataSour
     return ConnectOdbc(settings);
 }
 
-bool COdbcConnection::ConnectOdbc(const ConnectionSettings& settings) {
+bool COdbcConnection::ConnectOdbc(const ConnectionSettings& given) {
+    // A file database's bare name is the file beside the open project, as every file name of a project is.
+    ConnectionSettings settings = given;
+    if (settings.kind == ServerKind::Sqlite && !settings.database.isEmpty())
+        settings.database = tv::MakeFullPath(settings.database);
     CloseConnection();
     lastError_.clear();
     if (settings.dataSource.isEmpty() || settings.database.isEmpty()) return false;

@@ -35,7 +35,7 @@ public:
 
     // Registers the data source and connects; true when the connection is open. Data source, database and user
     // must be given (the file database needs no user); the password may be empty.
-    bool ConnectOdbc(const ConnectionSettings& settings);
+    bool ConnectOdbc(const ConnectionSettings& given);
     bool ConnectOdbc(const QString& server, const QString& dataSource, const QString& database, const QString& user,
                      const QString& password, int32_t kind);
     // Enters a system data source of the driver, or a user one where the system's may not be written. False when

@@ -1,6 +1,7 @@
 // The connection against a file database and a MariaDB server alike: values arrive literally, rejected statements
 // and lost servers are told apart, result types become the texts the components show.
 #include "components/database/common/odbc_connection.h"
+#include "platform/files/paths.h"
 #include "tests/components/database/database_fixture.h"
 
 #include <QFile>
@@ -196,6 +197,16 @@ TEST(ConnectionFile, AMissingFileDatabaseIsCopiedFromItsTemplateWhichStaysAsItWa
     }
     EXPECT_EQ(bytes(templateFile), given);
     EXPECT_FALSE(QFile::exists(settings.database + QStringLiteral(".new")));
+
+    // A bare name is the file in the open project's folder, whatever the process's working folder.
+    ConnectionSettings bare = settings;
+    bare.database = QStringLiteral("run.sqlite");
+    tv::SetCurrentFolder(testing::OdbcSandbox());
+    COdbcConnection connection;
+    const bool connected = connection.ConnectOdbc(bare);
+    tv::SetCurrentFolder({});
+    ASSERT_TRUE(connected) << connection.LastError().toStdString();
+    EXPECT_EQ(connection.CountRows("log"), 3);
 }
 
 TEST(ConnectionServer, AServerThatIsDownDoesNotConnectAndOneThatWentAwayIsLost) {
