@@ -284,15 +284,28 @@ std::optional<Variant> PropertyGrid::Value(int descriptor) const {
     }
 }
 
+namespace {
+
+bool DiffersFromRead(const QStandardItem& item) {
+    const QVariant now = item.isCheckable() ? QVariant(int(item.checkState())) : QVariant(item.text());
+    return now.toString() != item.data(kOriginalRole).toString();
+}
+
+}  // namespace
+
+bool PropertyGrid::Changed(int descriptor) const {
+    const QStandardItem* item = ValueItem(descriptor);
+    return item != nullptr && DiffersFromRead(*item);
+}
+
 void PropertyGrid::OnItemChanged(QStandardItem* item) {
     if (building_ || !item->data(kDescriptorRole).isValid() || item->column() != 1) return;
     building_ = true;
     if (item->isCheckable())
         item->setText(item->checkState() == Qt::Checked ? QStringLiteral("Да") : QStringLiteral("Нет"));
     // Values that differ from what was read are shown in bold.
-    const QVariant now = item->isCheckable() ? QVariant(int(item->checkState())) : QVariant(item->text());
     QFont font = item->font();
-    font.setBold(now.toString() != item->data(kOriginalRole).toString());
+    font.setBold(DiffersFromRead(*item));
     item->setFont(font);
     building_ = false;
     emit edited();

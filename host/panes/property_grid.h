@@ -51,6 +51,8 @@ public:
     QStandardItem* ValueItem(int descriptor) const;
     // The value of a descriptor's cell as the property set takes it; null when the descriptor is not shown.
     std::optional<Variant> Value(int descriptor) const;
+    // Whether a descriptor's cell differs from the value read into it (shown in bold).
+    bool Changed(int descriptor) const;
     // Lists the properties alphabetically without categories, or by category again.
     void SetAlphabetic(bool alphabetic);
     QStandardItemModel& Model() { return model_; }

@@ -181,9 +181,14 @@ void PropertyPane::ApplyGridToComponent(WindowHandle window) {
     set_.SetComponentWindow(window);
     if (!IsWindow(window) || set_.Properties().empty()) return;
     auto& list = set_.Properties();
-    for (int i = 0; i < static_cast<int>(list.size()); ++i) {
-        // A property that the grid does not show keeps its value: an absent cell is no value to write.
-        if (auto value = grid_->Value(i)) set_.ApplyValue(list[i], *value);
+    // Every shown value is written, those the user changed last: where two properties are one value (a state
+    // under two names), the other's stale cell must not undo the edit.
+    for (const bool changed : {false, true}) {
+        for (int i = 0; i < static_cast<int>(list.size()); ++i) {
+            if (grid_->Changed(i) != changed) continue;
+            // A property that the grid does not show keeps its value: an absent cell is no value to write.
+            if (auto value = grid_->Value(i)) set_.ApplyValue(list[i], *value);
+        }
     }
     model_.SetModified(true);
 }

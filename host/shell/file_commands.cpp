@@ -39,7 +39,12 @@ bool FileCommands::OpenProject(const QString& path) {
     if (!IsProjectFile(path)) return false;
     // A file that cannot be read leaves the project as it was, the blank one included.
     ReadResult read = ReadProjectFile(path);
-    if (read.status == ReadStatus::Ok && blank && frame_.closeProject) frame_.closeProject();
+    if (read.status == ReadStatus::Ok && blank && frame_.closeProject) {
+        // Closing the blank project forgets the folder that the caller set for this one's relative names.
+        const QString folder = tv::CurrentFolder();
+        frame_.closeProject();
+        tv::SetCurrentFolder(folder);
+    }
     LoadOutcome outcome = LoadProjectContent(model_, pages_, std::move(read), path, frame_.load);
     Deliver(outcome.messages);
     if (!outcome.loaded) return false;

@@ -291,7 +291,16 @@ TEST_F(Examples, TheTestBenchStepsTheSupplyAndKeepsEachStepsReadingsInTheDatabas
     SetSerialDevicePath(2, meter.Device());
     const QString report = dir_.filePath(QStringLiteral("протокол.xlsx"));
     questions_.savePaths.push_back(report);
+    // A run fills its own database, made from the template at the first connection; the template stays as given.
     const QString database = dir_.filePath(QStringLiteral("test_bench.sqlite"));
+    const QString given = dir_.filePath(QStringLiteral("test_bench_template.sqlite"));
+    QFile::remove(database);
+    const auto bytes = [](const QString& file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray committed = bytes(given);
+    ASSERT_FALSE(committed.isEmpty());
     const auto rows = [&] {
         return ReadSqlite(database,
                           "SELECT \"Шаг\", \"Задано, В\", \"Источник, В\", \"Мультиметр, В\", \"Оператор\" "
@@ -376,6 +385,7 @@ TEST_F(Examples, TheTestBenchStepsTheSupplyAndKeepsEachStepsReadingsInTheDatabas
     }
     ASSERT_TRUE(frame_->Commands().Execute(shell::kRunProject));
     DeliverPostedMessages();
+    EXPECT_EQ(bytes(given), committed) << "the run wrote into the template";
 }
 
 // The seismic post on the simulated ground. Its one sensor is heard by all three stations, which stand 90 km from
@@ -518,6 +528,17 @@ TEST_F(Examples, TheLeakLineConfirmsAndPlacesTheLeakThatTheOperatorOpens) {
     const QStringList fields = points[0].split(u'\t');
     EXPECT_NEAR(fields.value(2).toDouble(), kValveKm, 0.01 * kLengthKm) << points[0].toStdString();
     EXPECT_FLOAT_EQ(fields.value(3).toFloat(), Shown(QStringLiteral("Интенсивность утечки")));
+
+    // Its events cleared and new thresholds sent, the top level reports no leak at its next decision, a fast period
+    // later; the lamp goes out with the field, while the place found stays in its field and on the chart.
+    const float place = Shown(QStringLiteral("Координата утечки"));
+    step(15, [&] { return Shown(QStringLiteral("Тип события")) == 0.0f; });
+    EXPECT_EQ(Shown(QStringLiteral("Тип события")), 0.0f);
+    EXPECT_FALSE(lit()) << "the lamp says more than the line's event";
+    EXPECT_EQ(Shown(QStringLiteral("Координата утечки")), place);
+    QGuiApplication::clipboard()->clear();
+    Call(chart, u"CopyData", {});
+    EXPECT_EQ(QGuiApplication::clipboard()->text().split(u'\n', Qt::SkipEmptyParts).size(), 1);
 }
 
 }  // namespace

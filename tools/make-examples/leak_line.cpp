@@ -77,7 +77,7 @@ bool MakeLeakLine(const QString& path, const QString& configName) {
     const int coordinate = s.Add(QStringLiteral("JOV.TableCtrl.1"), at(4.4, 2.1), QStringLiteral("Координата утечки"));
     const int intensity =
         s.Add(QStringLiteral("JOV.TableCtrl.1"), at(4.4, 3.4), QStringLiteral("Интенсивность утечки"));
-    const int placed = s.Add(QStringLiteral("JOV.Comparison.1"), at(4.4, 4.7), QStringLiteral("Место найдено"));
+    const int confirmed = s.Add(QStringLiteral("JOV.Equal.1"), at(4.4, 4.7), QStringLiteral("Утечка подтверждена"));
     const int alarm = s.Add(QStringLiteral("JOV.LampInd.1"), at(5.4, 4.7), QStringLiteral("Утечка"));
     const int places = s.Add(QStringLiteral("JOV.ArrayMaker.1"), at(4.4, 5.9), QStringLiteral("Найденные места"));
     const int rates = s.Add(QStringLiteral("JOV.ArrayMaker.1"), at(4.4, 7.0), QStringLiteral("Их интенсивность"));
@@ -88,8 +88,10 @@ bool MakeLeakLine(const QString& path, const QString& configName) {
     s.Set(eventType, u"Digits", QStringLiteral("1"));
     s.Set(coordinate, u"Digits", QStringLiteral("0.01"));
     s.Set(intensity, u"Digits", QStringLiteral("0.1"));
-    // A place is sent only with a confirmed leak, and every place on the line is 0 km or more.
-    s.Set(placed, u"Second", 0.0f);
+    // The lamp shows the line's event as the field does: lit while the top level reports a confirmed leak. At its
+    // next decision the top level, having cleared its events and sent the sensors new thresholds, reports 0 again;
+    // the place found stays in the field and on the chart.
+    s.Set(confirmed, u"Second", 4.0f);
     s.Set(alarm, u"currentStatus", VBool(false));
     s.Set(alarm, u"onColor", kRed);
     s.Set(alarm, u"offColor", std::int32_t{0xA0A0A0});
@@ -114,8 +116,8 @@ bool MakeLeakLine(const QString& path, const QString& configName) {
     linked &= s.Link(top, 8, eventType, 1);
     linked &= s.Link(top, 11, coordinate, 1);
     linked &= s.Link(top, 13, intensity, 1);
-    linked &= s.Link(top, 11, placed, 1);
-    linked &= s.Link(placed, 3, alarm, 1);
+    linked &= s.Link(top, 8, confirmed, 1);
+    linked &= s.Link(confirmed, 3, alarm, 1);
     linked &= s.Link(top, 11, places, 1);
     linked &= s.Link(top, 13, rates, 1);
     linked &= s.Link(places, 2, chart, 1);
@@ -140,7 +142,7 @@ bool MakeLeakLine(const QString& path, const QString& configName) {
     }
     const int alarmTop = kTop + 30 + 3 * 56;
     s.Place(alarm, QRect(20, alarmTop, 44, 44));
-    s.Text(QStringLiteral("Утечка подтверждена, место найдено"), QRect(76, alarmTop + 10, 380, 26), 11, true);
+    s.Text(QStringLiteral("Утечка подтверждена (событие 4)"), QRect(76, alarmTop + 10, 380, 26), 11, true);
     const QRect chartRect(480, kTop + 24, 880, 300);
     Caption(s, QStringLiteral("Найденные утечки: место на линии, км от начала, и интенсивность, м³/ч"), chartRect);
     s.Place(chart, chartRect);
@@ -153,8 +155,10 @@ bool MakeLeakLine(const QString& path, const QString& configName) {
         "5 минут: датчики изучают фон линии. Затем поставьте флажок «Задвижка утечки открыта»: задвижка на 3-м "
         "километре (линия 0 цифрового порта трубопровода, устройство 1) открывает утечку. Через одну-две минуты "
         "верхний уровень подозревает утечку, ещё через пять подтверждает её и находит место, которое ложится на "
-        "график. Параметры линии и датчиков — в lds.xml рядом с проектом.");
-    s.Text(help, QRect(20, 450, 1340, 150), 10);
+        "график; лампа горит, пока верхний уровень сообщает о подтверждённой утечке. Затем датчики получают новые "
+        "пороги, событие снова 0, а место и интенсивность остаются в полях и на графике. Параметры линии и "
+        "датчиков — в lds.xml рядом с проектом.");
+    s.Text(help, QRect(20, 450, 1340, 190), 10);
     return linked && s.Save(path);
 }
 

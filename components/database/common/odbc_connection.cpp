@@ -1,12 +1,17 @@
 // The connection over unixODBC's wide calls: every text travels as UTF-16, every value as a bound parameter.
 #include "components/database/common/odbc_connection.h"
 
+#include "platform/files/paths.h"
+
 #include <odbcinst.h>
 #include <sql.h>
 #include <sqlext.h>
 #include <sqlucode.h>
 
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <cstring>
 #include <mutex>
@@ -171,6 +176,24 @@ bool COdbcConnection::AddSystemDsn(const QString& driver, const std::vector<Attr
     return false;
 }
 
+bool MakeFileDatabaseFromTemplate(const QString& path) {
+    const QFileInfo file(path);
+    if (path.isEmpty() || file.exists()) return !path.isEmpty();
+    const QString suffix = file.suffix();
+    const QString templateName = file.completeBaseName() + QStringLiteral("_template") +
+                                 (suffix.isEmpty() ? QString() : QStringLiteral(".") + suffix);
+    const QString source = file.dir().filePath(templateName);
+    if (!QFileInfo(source).isFile()) return false;
+    // Copied aside and renamed into place, which never replaces a file that appeared meanwhile.
+    const QString aside = path + QStringLiteral(".new");
+    QFile::remove(aside);
+    if (!QFile::copy(source, aside)) return false;
+    QFile(aside).setPermissions(QFile(aside).permissions() | QFileDevice::WriteOwner | QFileDevice::WriteUser);
+    const bool renamed = QFile::rename(aside, path);
+    if (!renamed) QFile::remove(aside);
+    return renamed || QFileInfo::exists(path);
+}
+
 bool COdbcConnection::ConnectOdbc(const QString& server, const QString& dataSource, const QString& database,
                                   const QString& user, const QString& password, int32_t kind) {
     ConnectionSettings settings{server, dataSource, database, user, password, ServerKind::MySql};
@@ -181,7 +204,11 @@ bool COdbcConnection::ConnectOdbc(const QString& server, const QString& dataSour
     return ConnectOdbc(settings);
 }
 
-bool COdbcConnection::ConnectOdbc(const ConnectionSettings& settings) {
+bool COdbcConnection::ConnectOdbc(const ConnectionSettings& given) {
+    // A file database's bare name is the file beside the open project, as every file name of a project is.
+    ConnectionSettings settings = given;
+    if (settings.kind == ServerKind::Sqlite && !settings.database.isEmpty())
+        settings.database = tv::MakeFullPath(settings.database);
     CloseConnection();
     lastError_.clear();
     if (settings.dataSource.isEmpty() || settings.database.isEmpty()) return false;
@@ -202,6 +229,7 @@ bool COdbcConnection::ConnectOdbc(const ConnectionSettings& settings) {
     // written entry.
     std::unique_lock registry(DataSourceLock());
     if (known) AddSystemDsn(DriverName(settings.kind), *attributes);
+    if (settings.kind == ServerKind::Sqlite) MakeFileDatabaseFromTemplate(settings.database);
 
     if (!environment_) {
         if (!Succeeded(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment_))) {

@@ -19,6 +19,11 @@ enum class Outcome {
     Lost,      // no connection, or it went away: the statement did not run
 };
 
+// A file database that does not exist yet is made as a copy of its template beside it, "name_template.ext" for
+// "name.ext", so that a run fills its own copy and the template stays as it was given. True when the file exists
+// afterwards; an existing file is left as it is.
+bool MakeFileDatabaseFromTemplate(const QString& path);
+
 class COdbcConnection {
 public:
     using Row = QStringList;
@@ -30,7 +35,7 @@ public:
 
     // Registers the data source and connects; true when the connection is open. Data source, database and user
     // must be given (the file database needs no user); the password may be empty.
-    bool ConnectOdbc(const ConnectionSettings& settings);
+    bool ConnectOdbc(const ConnectionSettings& given);
     bool ConnectOdbc(const QString& server, const QString& dataSource, const QString& database, const QString& user,
                      const QString& password, int32_t kind);
     // Enters a system data source of the driver, or a user one where the system's may not be written. False when

@@ -188,7 +188,8 @@ bool LdsConfig::Load(const QString& path) {
     loaded_ = !path_.isEmpty();
     if (!loaded_) return false;
 
-    QFile file(tv::NativePath(path_));
+    // A bare name, as the examples give it, is the file beside the open project.
+    QFile file(tv::MakeFullPath(path_));
     pugi::xml_document document;
     loaded_ = file.open(QIODevice::ReadOnly);
     if (loaded_) {

@@ -2,6 +2,8 @@
 // one keeps the value, a present one without its attribute sets 0), the caps, and a failed load that changes nothing.
 #include "components/detectors/common/lds_config.h"
 
+#include "platform/files/paths.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -172,6 +174,17 @@ TEST_F(LdsConfigTest, AFailedLoadChangesOnlyTheLoadedFlag) {
     // A document without "Pipe" loads and keeps everything.
     EXPECT_TRUE(LoadText(config, "<Other/>"));
     EXPECT_EQ(config.line.sensors.size(), 3u);
+}
+
+// A bare file name is read beside the open project, whatever the process's working folder.
+TEST_F(LdsConfigTest, ABareNameIsReadInTheProjectsFolder) {
+    LdsConfig written;
+    ASSERT_TRUE(LoadText(written, Line("<NumberSensorsSystem Value='1'/>")));
+    LdsConfig config;
+    tv::SetCurrentFolder(folder.path());
+    EXPECT_TRUE(config.Load(QStringLiteral("lds.xml")));
+    tv::SetCurrentFolder({});
+    EXPECT_EQ(config.line.sensors.size(), 1u);
 }
 
 }  // namespace

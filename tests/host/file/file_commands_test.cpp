@@ -2,7 +2,11 @@
 #include "tests/host/file/file_fixture.h"
 
 #include "host/shell/file_commands.h"
+#include "platform/files/paths.h"
 #include "platform/files/settings.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 #include <sys/resource.h>
 
@@ -156,6 +160,30 @@ TEST_F(FileCommandsTest, OpenTakesThePathOnlyAfterASuccessfulLoad) {
     EXPECT_EQ(model.ComponentCount(), 4);
     EXPECT_TRUE(model.IsModified());
     EXPECT_EQ(model.projectPath, PathOf(QStringLiteral("good.tpx")));
+}
+
+// Opened into the blank start project, whose closing forgets the project folder as the frame's does, a project
+// still has its relative names read in its own folder.
+TEST_F(FileCommandsTest, AProjectOpenedIntoTheBlankOneReadsItsNamesInItsFolder) {
+    QDir().mkpath(PathOf(QStringLiteral("line")));
+    FileCommands saver = Commands(model, *pages);
+    questions.saveAnswer = PathOf(QStringLiteral("line/line.tpx"));
+    ASSERT_TRUE(saver.OnFileSaveAs());
+    tv::SetCurrentFolder({});
+
+    loadedPages->CreatePageFrame({});
+    FileCommands::Frame frame;
+    frame.dataFolder = PathOf(QStringLiteral("data/"));
+    frame.closeProject = [this] {
+        loadedPages->CloseAll();
+        tv::SetCurrentFolder({});
+    };
+    FileCommands commands(loaded, *loadedPages, frame);
+    questions.openAnswer = PathOf(QStringLiteral("line/line.tpx"));
+    commands.OnFileOpen();
+    EXPECT_EQ(loaded.ComponentCount(), 2);
+    EXPECT_EQ(tv::CurrentFolder(), QFileInfo(PathOf(QStringLiteral("line/line.tpx"))).absolutePath());
+    tv::SetCurrentFolder({});
 }
 
 TEST_F(FileCommandsTest, SaveAsProposesWhatThePathControlComposes) {

@@ -143,6 +143,28 @@ TEST_F(FileTest, RebuiltPinsKeepTheirLinksThroughSavingAndOpening) {
     loaded.StopRun();
 }
 
+// A block made wide keeps its width when the opened project's component lays its pins out again.
+TEST_F(FileTest, AWideBlockStaysWideWhenItsPinsAreLaidOutAfterOpening) {
+    pages->CreatePageFrame(QStringLiteral("Схема"));
+    const Dropped adder = Drop("JOV.Adder.1", 0, false, 200, 20);
+    CompRecord& r = model.Component(adder.scheme);
+    r.wideBlock = true;
+    r.blockRect.right = r.blockRect.left + 180;
+    r.instanceRect = r.blockRect;
+    ASSERT_TRUE(Save(PathOf(QStringLiteral("wide.tpx"))));
+    ASSERT_TRUE(Open(PathOf(QStringLiteral("wide.tpx"))).loaded);
+    const int opened = Loaded(model.Component(adder.scheme).Guid(), false);
+    ASSERT_GE(opened, 0);
+    Control* control = loaded.GetWindow(opened);
+    ASSERT_NE(control, nullptr);
+    ASSERT_TRUE(Succeeded(control->PutProperty(control->GetIdOfName(u"Input").value_or(-1), std::int32_t{5})));
+    DeliverPostedMessages();
+    EXPECT_EQ(loaded.Component(opened).Contact(6) != nullptr && loaded.Component(opened).Contact(6)->present, true)
+        << "the pins were laid out again";
+    EXPECT_TRUE(loaded.Component(opened).wideBlock);
+    EXPECT_EQ(loaded.Component(opened).instanceRect.Width(), 180);
+}
+
 TEST_F(RoundTripTest, SavingHandsTheCurrentViewsStateToTheTwins) {
     Build();
     // The second page shows its run view, the first its design view.

@@ -258,6 +258,34 @@ TEST(PropertyPane, AnEditIsWrittenIntoEverySelectedComponentOfTheShownType) {
     EXPECT_NE(ValueOf(grid, "Left"), nullptr);
 }
 
+// The lamp's state answers to two names; the other name's cell, unchanged and now stale, must not undo an edit.
+TEST(PropertyPane, AnEditedStateIsNotUndoneByTheSameStateUnderItsOtherName) {
+    App();
+    rig::Rig rig;
+    rig::Instance* lamp = rig.Create(u"JOV.LampInd.1");
+    ASSERT_NE(lamp, nullptr);
+    ASSERT_EQ(lamp->Set(u"currentStatus", tv::VBool(true)), tv::HResult::Ok);
+    tv::CCommon model;
+    model.catalogue = TestCatalogue();
+    model.selectedComponents = {AddRecord(model, lamp->Scheme().Handle(), "JOV.LampInd.1", "", false)};
+    tv::PropertyPane pane(model);
+    pane.SetActivePage(0, false);
+    pane.ShowProperties();
+    tv::PropertyGrid& grid = pane.Grid();
+    for (const char* name : {"currentStatus", "status"}) {
+        SCOPED_TRACE(name);
+        pane.ShowProperties();
+        QStandardItem* cell = ValueOf(grid, name);
+        ASSERT_NE(cell, nullptr);
+        const bool on = lamp->Get(u"currentStatus")->ToInt32().value_or(0) != 0;
+        cell->setCheckState(on ? Qt::Unchecked : Qt::Checked);
+        EXPECT_EQ(lamp->Get(u"currentStatus")->ToInt32().value_or(0) != 0, !on);
+        // A later edit of another property keeps the state that the first one wrote.
+        ValueOf(grid, "Figure")->setText(QStringLiteral("Круг"));
+        EXPECT_EQ(lamp->Get(u"status")->ToInt32().value_or(0) != 0, !on);
+    }
+}
+
 TEST(PropertyPane, ASchemeBlockLeftOfOrBelowTheOriginShowsItsSignedPlace) {
     App();
     tvtest::RecordingQuestions questions;
