@@ -15,8 +15,6 @@ namespace message = jov::message;
 
 namespace {
 
-constexpr int kWideBlockWidth = 180;  // a scheme block widened to show its pin names
-
 std::int32_t HandleArg(WindowHandle window) {
     return static_cast<std::int32_t>(window);
 }

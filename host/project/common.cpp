@@ -101,7 +101,7 @@ void CCommon::LayOutBlock(int index) {
     }
     Rect& rect = r.instanceRect;
     rect.bottom = rect.top + std::max(20 + 16 * std::max(inputs, outputs), 52);
-    rect.right = rect.left + (r.wideBlock ? 180 : 62);
+    rect.right = rect.left + (r.wideBlock ? kWideBlockWidth : kBlockWidth);
 
     // Links that arrive at this component, whichever of its records they were drawn to.
     std::vector<int> arriving;

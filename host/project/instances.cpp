@@ -16,7 +16,7 @@ namespace message = jov::message;
 namespace {
 
 constexpr DispId kPollMethod = 4;
-constexpr int kBlockWidth = 62, kBlockHeight = 50;
+constexpr int kBlockHeight = 50;
 
 bool IsUnitServiceComponent(const QString& progId) {
     return progId == u"JOV.Filter.1" || progId == u"JOV.FormulaChannel.1";

@@ -79,6 +79,9 @@ struct InstanceRef {
 
 class CCommon;
 
+// A scheme block's width, and its width once widened to show its pins' names.
+inline constexpr int kBlockWidth = 62, kWideBlockWidth = 180;
+
 // One component instance. The GUID, the identifier and the instance are indexed by the model, so only the model
 // changes them (CCommon::SetGuid, SetIdentifier, SetInstance).
 class CompRecord {

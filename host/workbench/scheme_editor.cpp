@@ -288,7 +288,7 @@ void SchemeEditor::OnDoubleClicked(scheme::PickName hit) {
         if (!model_.HasWindow(index)) continue;
         CompRecord& r = model_.Component(index);
         r.wideBlock = !r.wideBlock;
-        r.blockRect.right = r.blockRect.left + (r.wideBlock ? 180 : 62);
+        r.blockRect.right = r.blockRect.left + (r.wideBlock ? kWideBlockWidth : kBlockWidth);
         r.instanceRect = r.blockRect;
     }
     model_.SetModified(true);

@@ -253,7 +253,7 @@ void DrawLinks(Emitter& e, const CCommon& model, const SceneView& view, const Sc
 void MarkScene(CCommon& model, const SceneView& view) {
     for (int i = 0; i < model.ComponentCount(); ++i) {
         CompRecord& r = model.Component(i);
-        if (IsOnPage(r, view.page) && r.blockRect.Width() == 180) r.wideBlock = true;
+        if (IsOnPage(r, view.page) && r.blockRect.Width() == kWideBlockWidth) r.wideBlock = true;
     }
     if (model.running) return;
     for (int j = 0; j < model.LinkCount(); ++j) {
