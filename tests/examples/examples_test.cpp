@@ -291,16 +291,7 @@ TEST_F(Examples, TheTestBenchStepsTheSupplyAndKeepsEachStepsReadingsInTheDatabas
     SetSerialDevicePath(2, meter.Device());
     const QString report = dir_.filePath(QStringLiteral("протокол.xlsx"));
     questions_.savePaths.push_back(report);
-    // A run fills its own database, made from the template at the first connection; the template stays as given.
     const QString database = dir_.filePath(QStringLiteral("test_bench.sqlite"));
-    const QString given = dir_.filePath(QStringLiteral("test_bench_template.sqlite"));
-    QFile::remove(database);
-    const auto bytes = [](const QString& file) {
-        QFile f(file);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    };
-    const QByteArray committed = bytes(given);
-    ASSERT_FALSE(committed.isEmpty());
     const auto rows = [&] {
         return ReadSqlite(database,
                           "SELECT \"Шаг\", \"Задано, В\", \"Источник, В\", \"Мультиметр, В\", \"Оператор\" "
@@ -385,7 +376,6 @@ TEST_F(Examples, TheTestBenchStepsTheSupplyAndKeepsEachStepsReadingsInTheDatabas
     }
     ASSERT_TRUE(frame_->Commands().Execute(shell::kRunProject));
     DeliverPostedMessages();
-    EXPECT_EQ(bytes(given), committed) << "the run wrote into the template";
 }
 
 // The seismic post on the simulated ground. Its one sensor is heard by all three stations, which stand 90 km from

@@ -451,8 +451,7 @@ int main(int argc, char** argv) {
         {"seismic_post.tpx", [&](const QString& path) { return MakeSeismicPost(path, regionSchema); }},
         {"lds.xml", WriteLeakLineConfig},
         {"leak_line.tpx", [&](const QString& path) { return MakeLeakLineOnPipeline(path, leakConfig); }},
-        // The database that a run fills is made from this one at its first connection, beside it.
-        {"test_bench_template.sqlite", WriteBenchDatabase},
+        {"test_bench.sqlite", WriteBenchDatabase},
         {"test_bench_template.xlsx", WriteBenchTemplate},
         {"test_bench.tpx", [&](const QString& path) { return MakeTestBench(path, benchDatabase, benchTemplate); }},
     };

@@ -384,8 +384,7 @@ bool MakeTestBench(const QString& path, const QString& databaseName, const QStri
             "Программа испытаний включит первый канал источника и проведёт его по шагам; на каждом шаге, когда "
             "источник покажет заданное напряжение, она записывает в журнал показание мультиметра. После последнего "
             "шага выход источника выключается, и протокол спрашивает, куда сохранить отчёт Excel по шаблону %3. "
-            "Журнал хранится в %4 рядом с проектом; первый запуск делает его копией пустого "
-            "test_bench_template.sqlite.")
+            "Журнал хранится в %4 рядом с проектом.")
             .arg(QString::fromUtf16(kBenchUser), QString::fromUtf16(kBenchPassword), templateName, databaseName);
     s.Text(help, QRect(20, 590, 1000, 110), 10);
     return linked && s.Save(path);

@@ -9,9 +9,6 @@
 #include <sqlucode.h>
 
 #include <QDateTime>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 
 #include <cstring>
 #include <mutex>
@@ -176,24 +173,6 @@ bool COdbcConnection::AddSystemDsn(const QString& driver, const std::vector<Attr
     return false;
 }
 
-bool MakeFileDatabaseFromTemplate(const QString& path) {
-    const QFileInfo file(path);
-    if (path.isEmpty() || file.exists()) return !path.isEmpty();
-    const QString suffix = file.suffix();
-    const QString templateName = file.completeBaseName() + QStringLiteral("_template") +
-                                 (suffix.isEmpty() ? QString() : QStringLiteral(".") + suffix);
-    const QString source = file.dir().filePath(templateName);
-    if (!QFileInfo(source).isFile()) return false;
-    // Copied aside and renamed into place, which never replaces a file that appeared meanwhile.
-    const QString aside = path + QStringLiteral(".new");
-    QFile::remove(aside);
-    if (!QFile::copy(source, aside)) return false;
-    QFile(aside).setPermissions(QFile(aside).permissions() | QFileDevice::WriteOwner | QFileDevice::WriteUser);
-    const bool renamed = QFile::rename(aside, path);
-    if (!renamed) QFile::remove(aside);
-    return renamed || QFileInfo::exists(path);
-}
-
 bool COdbcConnection::ConnectOdbc(const QString& server, const QString& dataSource, const QString& database,
                                   const QString& user, const QString& password, int32_t kind) {
     ConnectionSettings settings{server, dataSource, database, user, password, ServerKind::MySql};
@@ -229,7 +208,6 @@ bool COdbcConnection::ConnectOdbc(const ConnectionSettings& given) {
     // written entry.
     std::unique_lock registry(DataSourceLock());
     if (known) AddSystemDsn(DriverName(settings.kind), *attributes);
-    if (settings.kind == ServerKind::Sqlite) MakeFileDatabaseFromTemplate(settings.database);
 
     if (!environment_) {
         if (!Succeeded(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment_))) {

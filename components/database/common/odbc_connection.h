@@ -19,11 +19,6 @@ enum class Outcome {
     Lost,      // no connection, or it went away: the statement did not run
 };
 
-// A file database that does not exist yet is made as a copy of its template beside it, "name_template.ext" for
-// "name.ext", so that a run fills its own copy and the template stays as it was given. True when the file exists
-// afterwards; an existing file is left as it is.
-bool MakeFileDatabaseFromTemplate(const QString& path);
-
 class COdbcConnection {
 public:
     using Row = QStringList;

@@ -168,45 +168,21 @@ TEST_P(Connection, AWrongPasswordOrAHostilePasswordDoesNotConnect) {
 INSTANTIATE_TEST_SUITE_P(Backends, Connection, ::testing::ValuesIn(Backend::Names()),
                          [](const auto& info) { return info.param; });
 
-// A file database that is missing is made from its template beside it, which the connection then never writes; a
-// file that exists is used as it is, and without a template the driver makes an empty one as before.
-TEST(ConnectionFile, AMissingFileDatabaseIsCopiedFromItsTemplateWhichStaysAsItWas) {
-    const ConnectionSettings settings = testing::SqliteSettings(QStringLiteral("talvane_lite_copy"), "run.sqlite");
-    const QString templateFile = testing::OdbcSandbox() + QStringLiteral("/run_template.sqlite");
-    QFile::remove(templateFile);
-    EXPECT_FALSE(MakeFileDatabaseFromTemplate(settings.database));
-    EXPECT_FALSE(QFile::exists(settings.database));
-    ASSERT_TRUE(testing::RunSqlite(templateFile,
+// A bare name is the file in the open project's folder, whatever the process's working folder.
+TEST(ConnectionFile, ABareNameIsTheFileInTheProjectsFolder) {
+    const ConnectionSettings settings = testing::SqliteSettings(QStringLiteral("talvane_lite_bare"), "bare.sqlite");
+    QFile::remove(settings.database);
+    ASSERT_TRUE(testing::RunSqlite(settings.database,
                                    "CREATE TABLE log (\"#\" INTEGER PRIMARY KEY, A TEXT);"
-                                   "INSERT INTO log (A) VALUES ('given');"));
-    const auto bytes = [](const QString& file) {
-        QFile f(file);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    };
-    const QByteArray given = bytes(templateFile);
-    ASSERT_FALSE(given.isEmpty());
-
-    for (int run = 1; run <= 2; ++run) {
-        SCOPED_TRACE(run);
-        COdbcConnection connection;
-        ASSERT_TRUE(connection.ConnectOdbc(settings)) << connection.LastError().toStdString();
-        EXPECT_EQ(connection.CountRows("log"), run) << "the template's row, then the first run's kept";
-        ASSERT_EQ(connection.ExecuteStatement({"INSERT INTO log (A) VALUES (?)", {QStringLiteral("run")}}),
-                  Outcome::Done);
-        connection.CloseConnection();
-    }
-    EXPECT_EQ(bytes(templateFile), given);
-    EXPECT_FALSE(QFile::exists(settings.database + QStringLiteral(".new")));
-
-    // A bare name is the file in the open project's folder, whatever the process's working folder.
+                                   "INSERT INTO log (A) VALUES ('beside the project');"));
     ConnectionSettings bare = settings;
-    bare.database = QStringLiteral("run.sqlite");
+    bare.database = QStringLiteral("bare.sqlite");
     tv::SetCurrentFolder(testing::OdbcSandbox());
     COdbcConnection connection;
     const bool connected = connection.ConnectOdbc(bare);
     tv::SetCurrentFolder({});
     ASSERT_TRUE(connected) << connection.LastError().toStdString();
-    EXPECT_EQ(connection.CountRows("log"), 3);
+    EXPECT_EQ(connection.CountRows("log"), 1);
 }
 
 TEST(ConnectionServer, AServerThatIsDownDoesNotConnectAndOneThatWentAwayIsLost) {
