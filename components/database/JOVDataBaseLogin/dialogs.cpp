@@ -7,6 +7,7 @@
 #include "platform/window/post.h"
 #include "platform/window/questions.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -14,8 +15,10 @@
 #include <QInputMethod>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QWindow>
 
 #include <cmath>
 
@@ -89,6 +92,19 @@ QSize DialogUnits(const QWidget& dialog, int width, int height) {
 
 // --- login -----------------------------------------------------------------------------------------------------------
 
+namespace {
+
+// The program's main window: the active one, or else the one shown.
+QWidget* MainWindow() {
+    if (QWidget* active = QApplication::activeWindow(); active != nullptr && qobject_cast<QMainWindow*>(active))
+        return active;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (qobject_cast<QMainWindow*>(top) != nullptr && top->isVisible()) return top;
+    return nullptr;
+}
+
+}  // namespace
+
 CSingleLogin::CSingleLogin(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Вход"));
     setObjectName(QStringLiteral("login"));
@@ -142,6 +158,12 @@ void CSingleLogin::ShowLogin() {
     userBox_->clear();
     userBox_->setEditText(QString());
     passwordBox_->clear();
+    // The window manager keeps the dialog above the main window, which comes to the front again whenever another
+    // dialog or message closes. No parent: the dialog is the component's, whatever becomes of the window.
+    if (QWidget* main = MainWindow(); main != nullptr && main->windowHandle() != nullptr) {
+        winId();
+        windowHandle()->setTransientParent(main->windowHandle());
+    }
     show();
     raise();
     StopTimer();

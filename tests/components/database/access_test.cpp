@@ -17,10 +17,12 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -470,8 +472,13 @@ TEST_P(Access, GroupsAreAddedAndRenamedOnlyToFreeNames) {
 TEST_P(Access, EachAccessEventIsATextAndAnIndexOutsideItsListIsIgnored) {
     rig::Instance& access = MakeAccess();
     access.Set(u"NeedLogin", tv::VBool(true));
+    QMainWindow program;
+    program.show();
     Start(access);
     ASSERT_NE(LoginDialog(), nullptr);  // shown at the run start
+    ASSERT_NE(LoginDialog()->windowHandle(), nullptr);
+    EXPECT_EQ(LoginDialog()->windowHandle()->transientParent(), program.windowHandle())
+        << "the login stays above the program's window";
     ASSERT_TRUE(LogIn(access, "ivan", "Secret12"));
     access.ClearSent();
     const tv::WindowHandle window = access.Operator()->Handle();
