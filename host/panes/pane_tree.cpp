@@ -9,8 +9,17 @@
 
 namespace tv {
 
+namespace {
+
+// Case ignored, and "ё" taken as "е": names are written with either, and users type either.
+QString Folded(const QString& text) {
+    return text.toLower().replace(u'ё', u'е');
+}
+
+}  // namespace
+
 void PaneTreeFilter::SetFilter(const QString& lowerText) {
-    filter_ = lowerText;
+    filter_ = Folded(lowerText);
     invalidateFilter();
 }
 
@@ -19,7 +28,7 @@ bool PaneTreeFilter::filterAcceptsRow(int row, const QModelIndex& parent) const 
     // follows rows that come and go.
     if (filter_.isEmpty()) return true;
     const QModelIndex source = sourceModel()->index(row, 0, parent);
-    return sourceModel()->rowCount(source) == 0 && source.data().toString().toLower().contains(filter_);
+    return sourceModel()->rowCount(source) == 0 && Folded(source.data().toString()).contains(filter_);
 }
 
 PaneTreeView::PaneTreeView(QWidget* parent) : QTreeView(parent) {

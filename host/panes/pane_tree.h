@@ -19,7 +19,8 @@ enum PaneTreeRole {
 };
 enum class PaneItemKind { Root, Group, Type, Instance };
 
-// Keeps an item whose text contains the filter (case ignored) and an item with children while one of them stays.
+// Keeps an item whose text contains the filter (case ignored, "ё" as "е") and an item with children while one of them
+// stays.
 class PaneTreeFilter final : public QSortFilterProxyModel {
 public:
     using QSortFilterProxyModel::QSortFilterProxyModel;

@@ -94,6 +94,10 @@ TEST(Palette, ListsTheCatalogueByGroupsAndFiltersItByName) {
     EXPECT_EQ(Visible(palette), QStringList({"Компоненты TALVANE", "  Вычисления и логика", "    Константа"}));
     EXPECT_TRUE(palette.View().isExpanded(palette.View().model()->index(0, 0)));
 
+    palette.FilterEdit().setText(QStringLiteral("СлоЖЁ"));  // "ё" typed finds a name written with "е"
+    palette.FilterNow();
+    EXPECT_EQ(Visible(palette), QStringList({"Компоненты TALVANE", "  Вычисления и логика", "    Сложение"}));
+
     palette.FilterEdit().setText(QStringLiteral("индикаторы"));  // a group's own name keeps nothing of it
     palette.FilterNow();
     EXPECT_EQ(Visible(palette), QStringList());
