@@ -281,7 +281,8 @@ void Workbench::SwitchView(shell::CChildFrame& page, bool toRun) {
         to.SetOperatorLayout(toRun);
     }
     page.ShowView(toRun ? QStringLiteral("operate") : QStringLiteral("design"));
-    properties_->SetActivePage(page.PageIndex(), toRun);
+    // A run switches every page; the grid follows only the page in front.
+    if (&page == frame_.Pages().ActivePage()) properties_->SetActivePage(page.PageIndex(), toRun);
     if (!toRun && design != nullptr) design->Redraw();
 }
 

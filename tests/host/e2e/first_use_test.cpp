@@ -103,6 +103,25 @@ TEST_F(FirstUse, ThePagePropertiesFollowThePageInFrontAndEditOnlyThatPage) {
     EXPECT_EQ(model_.Pages()[1].name, QStringLiteral("Pump"));
 }
 
+// A run shows every page's operator screen and the scheme again after; the grid stays on the page in front.
+TEST_F(FirstUse, AfterARunThePagePropertiesBelongToThePageInFront) {
+    ASSERT_NE(frame_->Pages().NewPage(), nullptr);
+    ClickTab(0);
+    bench_->Properties().ShowPageProperties();
+    const QString firstName = model_.Pages()[0].name;
+    ASSERT_EQ(GridText(QStringLiteral("Name")), firstName);
+    QTest::keyClick(frame_.get(), Qt::Key_F5);
+    ASSERT_TRUE(model_.running);
+    QTest::keyClick(frame_.get(), Qt::Key_F5);
+    ASSERT_FALSE(model_.running);
+    DeliverPostedMessages();
+    ASSERT_EQ(frame_->Pages().Tabs()->currentIndex(), 0);
+    EXPECT_EQ(GridText(QStringLiteral("Name")), firstName);
+    TypeIntoGrid(QStringLiteral("Name"), QStringLiteral("Tank"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model_.Pages()[0].name == QStringLiteral("Tank"); }, 2000));
+    EXPECT_NE(model_.Pages()[1].name, QStringLiteral("Tank"));
+}
+
 TEST_F(FirstUse, TheRunningScreenScrollsOnlyWithTheScrollBarSwitchOn) {
     pages::RunViewHost& host = run_->Host();
     const QPoint place(300, 200);
