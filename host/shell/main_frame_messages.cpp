@@ -231,10 +231,11 @@ void CMainFrame::OnLoadProject() {
     if (!AskToSave()) return;
     CloseProject(false);
     model_.projectPath.clear();
-    // Relative names are read against the project's folder from its first component on.
-    tv::SetCurrentFolder(QFileInfo(path).absolutePath());
-    const bool loaded = hooks_.openProject && hooks_.openProject(path);
     const bool ownProject = compiledLoaded_ && options_.compiled.isCompiled;
+    // Relative names are read against the project's folder from its first component on. A compiled program's
+    // project is unpacked into a private folder of its own: its names mean the files beside the program.
+    tv::SetCurrentFolder(QFileInfo(ownProject ? options_.compiled.programPath : path).absolutePath());
+    const bool loaded = hooks_.openProject && hooks_.openProject(path);
     if (!loaded) tv::SetCurrentFolder({});
     if (loaded) {
         model_.projectPath = path;

@@ -453,5 +453,60 @@ TEST_F(RealProgram, TheRunCommandWithTheCompileBoxSavesAndCompilesAndLeavesThePr
                                                   4));
 }
 
+// A timer's pulses read a file of measurements into arrays and write them into a result file; both names are given
+// without a folder.
+QByteArray FileCopyProject() {
+    const auto component = [](const char* guid, const char* progId, const char* own) {
+        return QByteArray("\t\t<Component GUID=\"") + guid + "\" ProgID=\"" + progId +
+               "\" CLSID=\"{11111111-2222-3333-4444-555555555555}\" IsOperatorView=\"False\" Caption=\"c\" "
+               "IsVisibleLable=\"True\" IsDebug=\"False\" IsVisibleAtRunTime=\"True\" m_sHelpString=\"\" Width=\"62\" "
+               "height=\"68\" Left=\"100\" Top=\"20\" SortIndex=\"0\" " +
+               own + "/>\r\n";
+    };
+    const auto link = [](const char* from, int out, const char* to, int in) {
+        return QByteArray("\t\t<ConnectionLink firstCont_hostGUID=\"") + from + "\" firstContNum=\"" +
+               QByteArray::number(out) + "\" secondCont_hostGUID=\"" + to + "\" secondContNum=\"" +
+               QByteArray::number(in) + "\" linkColor=\"128\" isVertical=\"False\"/>\r\n";
+    };
+    const char* timer = "{5E5E5E5E-1111-2222-3333-444444444444}";
+    const char* reader = "{6F6F6F6F-1111-2222-3333-444444444444}";
+    const char* recorder = "{7A7A7A7A-1111-2222-3333-444444444444}";
+    return QByteArray(
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+               "<Project ProjectXMLVersion=\"1.2\" ComponentCount=\"3\" ConnLinkCount=\"4\" "
+               "CheckConfiguration=\"False\">\r\n"
+               "\t<CompileParams AsDialog=\"False\" AsFullWindowMax=\"False\" CX=\"498\" CY=\"500\" "
+               "SaveConfigOnClose=\"False\" ProjectGUID=\"{C1C2C3C4-E4F5-0617-2839-4A5B6C7D8E9F}\"/>\r\n"
+               "\t<Page name=\"Главная\" StartVisibility=\"True\" BackColor=\"16777215\" "
+               "ForeColor=\"8421504\" CoordinateGrid=\"False\" Top=\"0\" Bottom=\"600\" Left=\"0\" "
+               "Right=\"800\">\r\n") +
+           component(timer, "JOV.Timer.1", "status=\"1\" timer=\"0.2\"") +
+           component(reader, "JOV.DetArray.1", "FileName=\"points.dtu\" FormType=\"File\" ColNumber=\"1\"") +
+           component(recorder, "JOV.ArrayRecorder.1", "FileName=\"copy.dtu\"") + "\t</Page>\r\n\t<Connections>\r\n" +
+           link(timer, 2, reader, 1) + link(timer, 2, recorder, 3) + link(reader, 2, recorder, 1) +
+           link(reader, 3, recorder, 2) + "\t</Connections>\r\n\t<Configuration/>\r\n</Project>\r\n";
+}
+
+// A compiled program unpacks its project into a private folder of its own, yet the names its project gives without
+// a folder are the files beside the program, as they were beside the project.
+TEST_F(RealProgram, ACompiledProgramReadsAndWritesItsFilesBesideItself) {
+    const QDir project(At("project"));
+    Write(project.filePath(QStringLiteral("Copy.tpx")), FileCopyProject());
+    Write(project.filePath(QStringLiteral("points.dtu")), "Points\r\nX\tY\r\n0\t1.5\r\n1\t2.5\r\n2\t4.25\r\n");
+    Recording questions;
+    const QString output =
+        CompileProgram(0, QStringLiteral(TALVANE_PROGRAM), project.filePath(QStringLiteral("Copy.tpx")));
+    ASSERT_FALSE(output.isEmpty()) << questions.texts.join(u'\n').toStdString();
+
+    Start(first, output);
+    const QString written = project.filePath(QStringLiteral("copy.dtu"));
+    ASSERT_TRUE(WaitFor([&] { return ReadAll(written).contains("4.25"); }, 30000))
+        << first.readAllStandardError().toStdString();
+    EndByRequest(first);
+    const QByteArray copy = ReadAll(written);
+    EXPECT_TRUE(copy.contains("1.5") && copy.contains("2.5")) << copy.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(QDir(At("elsewhere")).filePath(QStringLiteral("copy.dtu"))));
+}
+
 }  // namespace
 }  // namespace tv::shell
