@@ -21,6 +21,7 @@ enum PropertyGridRole {
     kMaximumRole,
     kColorRole,     // colours: 0x00BBGGRR
     kOriginalRole,  // the value as read, so that changed values can be shown in bold
+    kEditRole,      // when the user last edited the cell, counted up from 1; absent when not since it was read
 };
 
 // Secret edits a password kept in its protected form: the cell shows only that one is set, and its editor starts

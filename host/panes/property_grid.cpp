@@ -293,9 +293,9 @@ bool DiffersFromRead(const QStandardItem& item) {
 
 }  // namespace
 
-bool PropertyGrid::Changed(int descriptor) const {
+int PropertyGrid::EditOrder(int descriptor) const {
     const QStandardItem* item = ValueItem(descriptor);
-    return item != nullptr && DiffersFromRead(*item);
+    return item == nullptr ? 0 : item->data(kEditRole).toInt();
 }
 
 void PropertyGrid::OnItemChanged(QStandardItem* item) {
@@ -307,6 +307,7 @@ void PropertyGrid::OnItemChanged(QStandardItem* item) {
     QFont font = item->font();
     font.setBold(DiffersFromRead(*item));
     item->setFont(font);
+    item->setData(++edits_, kEditRole);
     building_ = false;
     emit edited();
 }

@@ -51,8 +51,9 @@ public:
     QStandardItem* ValueItem(int descriptor) const;
     // The value of a descriptor's cell as the property set takes it; null when the descriptor is not shown.
     std::optional<Variant> Value(int descriptor) const;
-    // Whether a descriptor's cell differs from the value read into it (shown in bold).
-    bool Changed(int descriptor) const;
+    // When the user last edited a descriptor's cell, a number that grows with each edit; 0 when the cell was not
+    // edited since it was read, or is not shown.
+    int EditOrder(int descriptor) const;
     // Lists the properties alphabetically without categories, or by category again.
     void SetAlphabetic(bool alphabetic);
     QStandardItemModel& Model() { return model_; }
@@ -92,6 +93,7 @@ private:
     bool alphabetic_ = false;
     bool building_ = false;
     int namesWidth_ = 0;
+    int edits_ = 0;  // the user's edits so far, which order the cells' EditOrder
 };
 
 }  // namespace tv

@@ -7,7 +7,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <numeric>
 #include <utility>
+#include <vector>
 
 namespace tv {
 
@@ -181,14 +184,15 @@ void PropertyPane::ApplyGridToComponent(WindowHandle window) {
     set_.SetComponentWindow(window);
     if (!IsWindow(window) || set_.Properties().empty()) return;
     auto& list = set_.Properties();
-    // Every shown value is written, those the user changed last: where two properties are one value (a state
-    // under two names), the other's stale cell must not undo the edit.
-    for (const bool changed : {false, true}) {
-        for (int i = 0; i < static_cast<int>(list.size()); ++i) {
-            if (grid_->Changed(i) != changed) continue;
-            // A property that the grid does not show keeps its value: an absent cell is no value to write.
-            if (auto value = grid_->Value(i)) set_.ApplyValue(list[i], *value);
-        }
+    // Every shown value is written, the cells the user did not edit first and then the edited ones in the order of
+    // the edits: where two properties are one value (a state under two names), neither a stale cell nor an earlier
+    // edit under the other name may undo the last edit.
+    std::vector<int> order(list.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::ranges::stable_sort(order, {}, [this](int i) { return grid_->EditOrder(i); });
+    for (const int i : order) {
+        // A property that the grid does not show keeps its value: an absent cell is no value to write.
+        if (auto value = grid_->Value(i)) set_.ApplyValue(list[i], *value);
     }
     model_.SetModified(true);
 }

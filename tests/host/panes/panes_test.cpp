@@ -290,6 +290,37 @@ TEST(PropertyPane, AnEditedStateIsNotUndoneByTheSameStateUnderItsOtherName) {
     }
 }
 
+// Edits under both names of the state, with no reading in between: the last one stands, also through a later edit of
+// another property, whether or not it left its own cell as it was read.
+TEST(PropertyPane, TheLastEditOfAStateStandsWhicheverOfItsNamesItWasMadeUnder) {
+    App();
+    rig::Rig rig;
+    rig::Instance* lamp = rig.Create(u"JOV.LampInd.1");
+    ASSERT_NE(lamp, nullptr);
+    ASSERT_EQ(lamp->Set(u"currentStatus", tv::VBool(false)), tv::HResult::Ok);
+    tv::CCommon model;
+    model.catalogue = TestCatalogue();
+    model.selectedComponents = {AddRecord(model, lamp->Scheme().Handle(), "JOV.LampInd.1", "", false)};
+    tv::PropertyPane pane(model);
+    pane.SetActivePage(0, false);
+    pane.ShowProperties();
+    tv::PropertyGrid& grid = pane.Grid();
+    const auto lit = [&] { return lamp->Get(u"currentStatus")->ToInt32().value_or(0) != 0; };
+    const struct {
+        const char* name;
+        bool on;
+    } edits[] = {
+        {"currentStatus", true}, {"status", true}, {"currentStatus", false}, {"status", false}, {"status", true}};
+    for (const auto& [name, on] : edits) {
+        SCOPED_TRACE(testing::Message() << name << " " << on);
+        ValueOf(grid, name)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+        EXPECT_EQ(lit(), on);
+        ValueOf(grid, "Figure")
+            ->setText(ValueOf(grid, "Figure")->text() == u"Круг" ? QStringLiteral("Квадрат") : QStringLiteral("Круг"));
+        EXPECT_EQ(lit(), on) << "after an edit of another property";
+    }
+}
+
 TEST(PropertyPane, ASchemeBlockLeftOfOrBelowTheOriginShowsItsSignedPlace) {
     App();
     tvtest::RecordingQuestions questions;
