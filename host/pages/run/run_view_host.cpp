@@ -179,6 +179,12 @@ void RunViewHost::OnWindowChanged(Window&, Change change) {
         widgets_.clear();
         return;
     }
+    // A repaint of the view is one of the screen it stands for: the page and the frames drawn over the windows
+    // follow what the view's owner changed (a component moved by its properties, a selection made anew).
+    if (change == Change::Invalidated) {
+        UpdateOverlay();
+        return;
+    }
     if (change != Change::Children || syncPending_) return;
     syncPending_ = true;
     QMetaObject::invokeMethod(

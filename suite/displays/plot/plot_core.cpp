@@ -114,6 +114,28 @@ bool FitTicks(QCPAxis& axis) {
     return true;
 }
 
+// A tick label is centred on its tick, and one that would reach past the edge of the plot is not drawn at all. So
+// the top margin leaves room for half a label of the y axis, and the right margin grows by what the last label of
+// the x axis would stick out. Tells whether the margins changed.
+bool MakeRoomForEndLabels(QCustomPlot& plot) {
+    QCPAxisRect& rect = *plot.axisRect();
+    QMargins room = rect.minimumMargins();
+    const QCPAxis& y = *plot.yAxis;
+    if (y.visible() && y.tickLabels())
+        room.setTop(std::max(room.top(), (QFontMetrics(y.tickLabelFont()).height() + 1) / 2 + 1));
+    const QCPAxis& x = *plot.xAxis;
+    if (x.visible() && x.tickLabels() && !x.tickVector().isEmpty() && !x.tickVectorLabels().isEmpty()) {
+        const QRect box = QFontMetrics(x.tickLabelFont())
+                              .boundingRect(QRect(), Qt::TextDontClip | Qt::AlignHCenter, x.tickVectorLabels().back());
+        const double end = x.coordToPixel(x.tickVector().back()) + box.width() / 2.0;
+        const int beyond = static_cast<int>(std::ceil(end)) + 1 - plot.viewport().right();
+        if (beyond > 0) room.setRight(rect.margins().right() + beyond);
+    }
+    if (room == rect.minimumMargins()) return false;
+    rect.setMinimumMargins(room);
+    return true;
+}
+
 }  // namespace
 
 QColor FromColorRef(std::uint32_t c) {
@@ -524,7 +546,8 @@ void PlotCore::Rebuild(QSize size) {
     for (int pass = 0; pass < 3; ++pass) {
         const bool x = FitTicks(*plot.xAxis);
         const bool y = FitTicks(*plot.yAxis);
-        if (!x && !y) break;
+        const bool room = MakeRoomForEndLabels(plot);
+        if (!x && !y && !room) break;
         plot.Layout(size);
     }
 }

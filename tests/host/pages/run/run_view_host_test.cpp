@@ -76,4 +76,16 @@ TEST_F(RunView, LetsGoWhenTheViewWindowGoes) {
     EXPECT_EQ(host->WidgetOf(one), nullptr);
 }
 
+// A repaint of the view reaches the screen: the frames drawn over the windows follow a component that its owner moved.
+TEST_F(RunView, RepaintsTheFramesWhenTheViewIsInvalidated) {
+    int overlays = 0;
+    host->SetOverlayPainter([&overlays](QPainter&, const QRect&) { ++overlays; });
+    host->show();
+    app.processEvents();
+    overlays = 0;
+    view.Invalidate();
+    app.processEvents();
+    EXPECT_GT(overlays, 0);
+}
+
 }  // namespace

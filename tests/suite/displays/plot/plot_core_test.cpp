@@ -158,6 +158,38 @@ TEST(PlotTicks, LabelsStandClearOfEachOtherAtEverySize) {
         }
 }
 
+// A label centred on a tick at the very end of an axis is drawn whole, inside the plot: the plot leaves it room at
+// the top for the y axis and at the right for the x axis, where a label reaching past the edge would be left out.
+TEST(PlotTicks, LabelsAtTheEndsOfTheAxesStayInside) {
+    rig::Rig rig;  // the application
+    const QSize sizes[] = {{140, 90}, {160, 140}, {160, 160}, {320, 240}, {640, 400}};
+    for (QSize size : sizes) {
+        SCOPED_TRACE(testing::Message() << size.width() << " x " << size.height());
+        tv::plot::PlotCore core;
+        core.SetXView({0, 1000});
+        core.SetYView({-100, 100});
+        ASSERT_FALSE(core.Picture(size).isNull());
+        const QCPAxis& y = core.YAxis();
+        ASSERT_TRUE(y.tickLabels());
+        ASSERT_FALSE(y.tickVector().isEmpty());
+        EXPECT_EQ(y.tickVector().back(), 100.0) << "the top of the view is a tick";
+        const QFontMetrics yMetrics(y.tickLabelFont());
+        for (qsizetype i = 0; i < y.tickVector().size(); ++i) {
+            const double at = y.coordToPixel(y.tickVector()[i]);
+            EXPECT_GE(at - yMetrics.height() / 2.0, 0) << y.tickVectorLabels()[i].toStdString();
+            EXPECT_LE(at + yMetrics.height() / 2.0, size.height()) << y.tickVectorLabels()[i].toStdString();
+        }
+        const QCPAxis& x = core.XAxis();
+        ASSERT_FALSE(x.tickVector().isEmpty());
+        EXPECT_EQ(x.tickVector().back(), 1000.0) << "the right end of the view is a tick";
+        const QFontMetrics xMetrics(x.tickLabelFont());
+        const double half =
+            xMetrics.boundingRect(QRect(), Qt::TextDontClip | Qt::AlignHCenter, x.tickVectorLabels().back()).width() /
+            2.0;
+        EXPECT_LE(x.coordToPixel(1000) + half, size.width() - 1);
+    }
+}
+
 // The grid chart on its own, as a host reaches it.
 class GridChartControl : public ::testing::Test {
 protected:
