@@ -12,8 +12,8 @@
 
 #include <malloc.h>
 #include <pthread.h>
-#ifdef __SANITIZE_ADDRESS__
-// The sanitizer's runtime serves this; not every compiler ships the header that declares it.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// A sanitizer's runtime serves this; not every compiler ships the header that declares it.
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
@@ -34,8 +34,8 @@ std::uintptr_t StackFloor() {
 }
 
 std::size_t HeapInUse() {
-#ifdef __SANITIZE_ADDRESS__
-    // The sanitizer's allocator serves every block, and the C library's counts stay at nothing.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // A sanitizer's allocator serves every block, and the C library's counts stay at nothing.
     return __sanitizer_get_current_allocated_bytes();
 #else
     const struct mallinfo2 info = mallinfo2();
