@@ -219,6 +219,15 @@ void CMainFrame::OnLoadProject() {
         });
         return;
     }
+    if (model_.running) {
+        // Running pages cannot close, so a file dropped or picked from the recent list now is not opened, as the open
+        // command is not offered then.
+        const QString refused = pendingOpen_.isEmpty() ? model_.projectPath : pendingOpen_;
+        pendingOpen_.clear();
+        ShowMessage(
+            QStringLiteral("Проект «%1» не открыт: проект выполняется.").arg(QDir::toNativeSeparators(refused)));
+        return;
+    }
     if (firstFrameHold_ != 0) {
         // A load holds the GUI thread for as long as it takes; the window that was just shown draws itself first,
         // as it stands, rather than staying an empty rectangle on the screen until the load ends.

@@ -122,6 +122,32 @@ TEST_F(FirstUse, AfterARunThePagePropertiesBelongToThePageInFront) {
     EXPECT_NE(model_.Pages()[1].name, QStringLiteral("Tank"));
 }
 
+// A project file dropped on the window or picked from the recent list while the project runs is not opened, as the
+// open command is not offered then: the running project stays whole and stops as usual.
+TEST_F(FirstUse, AProjectNamedWhileTheProjectRunsIsNotOpened) {
+    DragFromPalette(QStringLiteral("JOV.Const.1"), design_, {200, 150});
+    QTemporaryDir dir;
+    const QString saved = dir.filePath(QStringLiteral("line.tpx"));
+    questions_.savePaths = {saved};
+    ASSERT_TRUE(frame_->Commands().Execute(shell::kFileSaveAs));
+    const int components = model_.ComponentCount();
+    const int live = FindRecord(model_, QStringLiteral("JOV.Const.1"), false);
+    ASSERT_GE(live, 0);
+
+    QTest::keyClick(frame_.get(), Qt::Key_F5);
+    ASSERT_TRUE(model_.running);
+    frame_->OnOpenDocument(saved);
+    DeliverPostedMessages();
+    EXPECT_TRUE(model_.running);
+    EXPECT_EQ(model_.ComponentCount(), components);
+    EXPECT_TRUE(model_.Component(live).HasLiveWindow());
+    EXPECT_EQ(frame_->Pages().PageCount(), 1);
+
+    QTest::keyClick(frame_.get(), Qt::Key_F5);
+    EXPECT_FALSE(model_.running);
+    EXPECT_EQ(model_.projectPath, saved);
+}
+
 TEST_F(FirstUse, TheRunningScreenScrollsOnlyWithTheScrollBarSwitchOn) {
     pages::RunViewHost& host = run_->Host();
     const QPoint place(300, 200);
