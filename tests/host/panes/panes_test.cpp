@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 
+#include <optional>
+
 namespace {
 
 using tv::VarType;
@@ -262,28 +264,41 @@ TEST(PropertyPane, AnEditIsWrittenIntoEverySelectedComponentOfTheShownType) {
     EXPECT_NE(ValueOf(grid, "Left"), nullptr);
 }
 
-// The lamp's state answers to two names; the other name's cell, unchanged and now stale, must not undo an edit.
-TEST(PropertyPane, AnEditedStateIsNotUndoneByTheSameStateUnderItsOtherName) {
-    App();
-    rig::Rig rig;
-    rig::Instance* lamp = rig.Create(u"JOV.LampInd.1");
-    ASSERT_NE(lamp, nullptr);
-    ASSERT_EQ(lamp->Set(u"currentStatus", tv::VBool(true)), tv::HResult::Ok);
-    tv::CCommon model;
-    model.catalogue = TestCatalogue();
-    model.selectedComponents = {AddRecord(model, lamp->Scheme().Handle(), "JOV.LampInd.1", "", false)};
-    tv::PropertyPane pane(model);
-    pane.SetActivePage(0, false);
-    pane.ShowProperties();
-    tv::PropertyGrid& grid = pane.Grid();
+// A lamp, whose state answers to two names (currentStatus and status), selected and shown in the property grid.
+class LampInTheGrid : public ::testing::Test {
+protected:
+    void Show(bool lit) {
+        App();
+        rig_.emplace();
+        lamp = rig_->Create(u"JOV.LampInd.1");
+        ASSERT_NE(lamp, nullptr);
+        ASSERT_EQ(lamp->Set(u"currentStatus", tv::VBool(lit)), tv::HResult::Ok);
+        model_.catalogue = TestCatalogue();
+        model_.selectedComponents = {AddRecord(model_, lamp->Scheme().Handle(), "JOV.LampInd.1", "", false)};
+        pane.emplace(model_);
+        pane->SetActivePage(0, false);
+        pane->ShowProperties();
+    }
+    bool Lit() const { return lamp->Get(u"currentStatus")->ToInt32().value_or(0) != 0; }
+
+    std::optional<rig::Rig> rig_;
+    tv::CCommon model_;
+    rig::Instance* lamp = nullptr;
+    std::optional<tv::PropertyPane> pane;
+};
+
+// The other name's cell, unchanged and now stale, must not undo an edit.
+TEST_F(LampInTheGrid, AnEditedStateIsNotUndoneByTheSameStateUnderItsOtherName) {
+    ASSERT_NO_FATAL_FAILURE(Show(true));
+    tv::PropertyGrid& grid = pane->Grid();
     for (const char* name : {"currentStatus", "status"}) {
         SCOPED_TRACE(name);
-        pane.ShowProperties();
+        pane->ShowProperties();
         QStandardItem* cell = ValueOf(grid, name);
         ASSERT_NE(cell, nullptr);
-        const bool on = lamp->Get(u"currentStatus")->ToInt32().value_or(0) != 0;
+        const bool on = Lit();
         cell->setCheckState(on ? Qt::Unchecked : Qt::Checked);
-        EXPECT_EQ(lamp->Get(u"currentStatus")->ToInt32().value_or(0) != 0, !on);
+        EXPECT_EQ(Lit(), !on);
         // A later edit of another property keeps the state that the first one wrote.
         ValueOf(grid, "Figure")->setText(QStringLiteral("Круг"));
         EXPECT_EQ(lamp->Get(u"status")->ToInt32().value_or(0) != 0, !on);
@@ -292,20 +307,9 @@ TEST(PropertyPane, AnEditedStateIsNotUndoneByTheSameStateUnderItsOtherName) {
 
 // Edits under both names of the state, with no reading in between: the last one stands, also through a later edit of
 // another property, whether or not it left its own cell as it was read.
-TEST(PropertyPane, TheLastEditOfAStateStandsWhicheverOfItsNamesItWasMadeUnder) {
-    App();
-    rig::Rig rig;
-    rig::Instance* lamp = rig.Create(u"JOV.LampInd.1");
-    ASSERT_NE(lamp, nullptr);
-    ASSERT_EQ(lamp->Set(u"currentStatus", tv::VBool(false)), tv::HResult::Ok);
-    tv::CCommon model;
-    model.catalogue = TestCatalogue();
-    model.selectedComponents = {AddRecord(model, lamp->Scheme().Handle(), "JOV.LampInd.1", "", false)};
-    tv::PropertyPane pane(model);
-    pane.SetActivePage(0, false);
-    pane.ShowProperties();
-    tv::PropertyGrid& grid = pane.Grid();
-    const auto lit = [&] { return lamp->Get(u"currentStatus")->ToInt32().value_or(0) != 0; };
+TEST_F(LampInTheGrid, TheLastEditOfAStateStandsWhicheverOfItsNamesItWasMadeUnder) {
+    ASSERT_NO_FATAL_FAILURE(Show(false));
+    tv::PropertyGrid& grid = pane->Grid();
     const struct {
         const char* name;
         bool on;
@@ -314,10 +318,10 @@ TEST(PropertyPane, TheLastEditOfAStateStandsWhicheverOfItsNamesItWasMadeUnder) {
     for (const auto& [name, on] : edits) {
         SCOPED_TRACE(testing::Message() << name << " " << on);
         ValueOf(grid, name)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
-        EXPECT_EQ(lit(), on);
+        EXPECT_EQ(Lit(), on);
         ValueOf(grid, "Figure")
             ->setText(ValueOf(grid, "Figure")->text() == u"Круг" ? QStringLiteral("Квадрат") : QStringLiteral("Круг"));
-        EXPECT_EQ(lit(), on) << "after an edit of another property";
+        EXPECT_EQ(Lit(), on) << "after an edit of another property";
     }
 }
 
