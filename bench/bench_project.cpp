@@ -23,6 +23,7 @@
 
 #include <map>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -125,11 +126,27 @@ void ProjectLoad(benchmark::State& state) {
     state.counters["links"] = links;
 }
 
-void ProjectRun(benchmark::State& state) {
+// Writes 96 MiB, more than a processor's last-level cache, so that the next step reads the project from memory at
+// both sizes alike. The plain Run and Close find most of a project of 1,000 (some 3.5 MB) still in the cache, and
+// most of one of 10,000 (some 35 MB) outside it; the cold ones compare the work without that difference.
+void EvictCaches() {
+    static std::vector<char> buffer(std::size_t{96} << 20);
+    for (std::size_t i = 0; i < buffer.size(); i += 64)
+        buffer[i] = static_cast<char>(buffer[i] + 1);
+    benchmark::DoNotOptimize(buffer.data());
+    benchmark::ClobberMemory();
+}
+
+void ProjectRun(benchmark::State& state, bool cold) {
     const int count = static_cast<int>(state.range(0));
     Project project;
     BuildProject(project.model, *project.pages, count);
     for (auto _ : state) {
+        if (cold) {
+            state.PauseTiming();
+            EvictCaches();
+            state.ResumeTiming();
+        }
         project.model.StartRun();
         DeliverPostedMessages();
         project.model.StopRun();
@@ -139,7 +156,7 @@ void ProjectRun(benchmark::State& state) {
     state.counters["records"] = project.model.ComponentCount();
 }
 
-void ProjectClose(benchmark::State& state) {
+void ProjectClose(benchmark::State& state, bool cold) {
     const int count = static_cast<int>(state.range(0));
     const QString& path = SavedProject(count);
     for (auto _ : state) {
@@ -147,6 +164,7 @@ void ProjectClose(benchmark::State& state) {
         auto project = std::make_unique<Project>();
         if (!LoadProject(project->model, *project->pages, path, {}).loaded) state.SkipWithError("load failed");
         DeliverPostedMessages();
+        if (cold) EvictCaches();
         state.ResumeTiming();
         project->pages->CloseAll();
         DeliverPostedMessages();
@@ -298,8 +316,22 @@ BENCHMARK(ProjectPaste)->Name("Project/Paste")->Arg(1000)->Arg(10000)->Unit(benc
 BENCHMARK(ProjectDelete)->Name("Project/Delete")->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ProjectSave)->Name("Project/Save")->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ProjectLoad)->Name("Project/Load")->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(ProjectRun)->Name("Project/Run")->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(ProjectClose)->Name("Project/Close")->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ProjectRun, warm, false)->Name("Project/Run")->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ProjectClose, warm, false)
+    ->Name("Project/Close")
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ProjectRun, cold, true)
+    ->Name("Project/Run/Cold")
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ProjectClose, cold, true)
+    ->Name("Project/Close/Cold")
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(FrameLoad)->Name("Frame/Load")->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(FrameSave)->Name("Frame/Save")->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(FrameRun)->Name("Frame/Run")->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
