@@ -6,6 +6,7 @@
 #include "platform/automation/library.h"
 #include "platform/files/paths.h"
 #include "platform/files/text_files.h"
+#include "platform/files/value_format.h"
 #include "suite/displays/gramma_file.h"
 #include "suite/displays/plot/chart_control.h"
 
@@ -20,6 +21,7 @@
 namespace {
 
 using namespace tv::plot;
+using tv::FormatValues;
 
 // At most this many lines are kept, whatever the line count asks.
 constexpr int kMostLines = 4096;

@@ -2,6 +2,7 @@
 // rings and spokes, with a radial view that the wheel zooms and a double click fits, an angle cursor with the
 // graphs' read-out, and the data as text (to the clipboard or to its caller).
 #include "platform/automation/library.h"
+#include "platform/files/value_format.h"
 #include "suite/displays/plot/chart_control.h"
 
 #include <qcustomplot.h>
@@ -16,6 +17,7 @@
 namespace {
 
 using namespace tv::plot;
+using tv::FormatValues;
 
 constexpr int kSlots = 60;
 constexpr int kRings = 4, kSpokes = 12;

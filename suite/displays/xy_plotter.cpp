@@ -3,6 +3,7 @@
 // an end colour along the points. Each axis keeps its own view; the operator zooms and pans the two shown, and a
 // click puts the cursor on the nearest point, whose values the header shows through the label formats.
 #include "platform/automation/library.h"
+#include "platform/files/value_format.h"
 #include "suite/displays/plot/chart_control.h"
 
 #include <qcustomplot.h>
@@ -15,6 +16,7 @@
 namespace {
 
 using namespace tv::plot;
+using tv::FormatValues;
 
 enum Axis { kX = 0, kY, kZ, kT };
 

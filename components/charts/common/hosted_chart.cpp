@@ -170,10 +170,6 @@ double OleDateNow() {
     return OleDateOf(tv::Clock::WallNow().toLocalTime());
 }
 
-QString EscapePercent(QString text) {
-    return text.replace(u'%', QStringLiteral("%%"));
-}
-
 void FillPageBackground(QPainter& p, const tv::Rect& bounds, std::uint32_t c) {
     p.fillRect(
         QRect(-1, -1, bounds.Width() + 2, bounds.Height() + 2),

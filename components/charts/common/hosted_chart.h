@@ -4,6 +4,7 @@
 #pragma once
 
 #include "base/jov_basic_ole.h"
+#include "platform/files/value_format.h"
 
 #include <QDateTime>
 #include <QString>
@@ -103,7 +104,7 @@ double OleDateOf(const QDateTime& local);
 double OleDateNow();
 
 // A doubled percent sign for each one of a text from outside that goes into a label format.
-QString EscapePercent(QString text);
+using tv::EscapePercent;
 
 // The client area filled with the page's colour (0x00BBGGRR), from one pixel outside it.
 void FillPageBackground(QPainter& painter, const tv::Rect& bounds, std::uint32_t colorRef);

@@ -43,14 +43,6 @@ QColor FromColorRef(std::uint32_t colorRef);
 double OleDateToSeconds(double oleDate);
 double SecondsToOleDate(double seconds);
 
-// Formats values by a format in the printf manner without handing the format to printf: "%%" is a percent sign;
-// %d, %i, %u, %f, %e, %g with flags "-", "0", "+", " ", a width and a precision each take the next value; any other
-// text stands as it is. A conversion with no value left is dropped.
-QString FormatValues(QStringView format, std::span<const double> values);
-
-// A doubled percent sign for every one in a text that goes into such a format.
-QString EscapePercent(QString text);
-
 struct Range {
     double lo = 0, hi = 1;
     double Size() const { return hi - lo; }

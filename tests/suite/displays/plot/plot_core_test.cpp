@@ -1,5 +1,5 @@
-// The plotting core alone: the reduction keeps every peak and never invents one, the safe formatter, and the grid
-// chart control driven by dispatch id as its hosts drive it.
+// The plotting core alone: the reduction keeps every peak and never invents one, and the grid chart control driven
+// by dispatch id as its hosts drive it.
 #include "suite/displays/plot/plot_core.h"
 #include "platform/automation/array.h"
 #include "platform/automation/registry.h"
@@ -87,27 +87,6 @@ TEST(Reduction, UnsortedXIsThinnedEvenly) {
     tv::plot::ReduceSorted(x, y, -1, 1, 10, out);
     EXPECT_LE(out.size(), 641u);
     EXPECT_GT(out.size(), 500u);
-}
-
-TEST(FormatValues, ConversionsAndOutsideText) {
-    const double one[] = {3.14159};
-    const struct {
-        const char* format;
-        const char* expected;
-    } cases[] = {
-        {"U1 = %.2f В", "U1 = 3.14 В"},
-        {"100%% = %5.1f", "100% =   3.1"},
-        {"%d:%02d", "3:"},         // a conversion with no value left is dropped
-        {"%s %n %x", "%s %n %x"},  // what is no number conversion stays as text
-        {"%-6.1f|", "3.1   |"},
-        {"%+.0e", "+3e+00"},
-        {"tail %", "tail %"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(tv::plot::FormatValues(QString::fromUtf8(c.format), one), QString::fromUtf8(c.expected)) << c.format;
-    const double clock[] = {7, 5, 9, 2026, 3, 4};
-    EXPECT_EQ(tv::plot::FormatValues(u"%d:%02d:%02d %d/%02d/%02d", clock), QStringLiteral("7:05:09 2026/03/04"));
-    EXPECT_EQ(tv::plot::EscapePercent(QStringLiteral("5% of %d")), QStringLiteral("5%% of %%d"));
 }
 
 // Tick labels never run into each other, at an oscilloscope's 160 x 160 as on a wide screen, for numbers, long
