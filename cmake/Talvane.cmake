@@ -154,6 +154,13 @@ function(talvane_test name)
   endif()
 endfunction()
 
+# Tests that show the program's main window. A closing main window deletes the clipboard file in the program folder,
+# which every test shares, so these run one at a time: none deletes what another has just copied.
+#   talvane_main_window_tests(test...)
+function(talvane_main_window_tests)
+  set_tests_properties(${ARGN} PROPERTIES RESOURCE_LOCK program_clipboard)
+endfunction()
+
 # Adds every folder below the current one that has a CMakeLists.txt, and the folders one level below those: the
 # tests mirror the product's folders, a family or room and then its parts.
 function(talvane_add_test_folders)
