@@ -51,9 +51,9 @@ void WatchStream(benchmark::State& state) {
     model.SetInstance(index, InstanceRef{.exists = true, .window = component.Handle(), .control = nullptr});
     // Six scalar pins, an ALL pin and a float array.
     for (int pin = 1; pin <= 6; ++pin)
-        model.Component(index).SetContact(pin, QStringLiteral("Выход %1").arg(pin), {}, 0, 0, 2, 2, 1, false, false);
-    model.Component(index).SetContact(7, QStringLiteral("Любой"), {}, 0, 0, 2, 12, 1, false, false);
-    model.Component(index).SetContact(8, QStringLiteral("Массив"), {}, 0, 0, 2, 18, 101, false, false);
+        model.Component(index).SetContact(pin, QStringLiteral("Выход %1").arg(pin), {}, 0, 0, 2, 2, 1, false);
+    model.Component(index).SetContact(7, QStringLiteral("Любой"), {}, 0, 0, 2, 12, 1, false);
+    model.Component(index).SetContact(8, QStringLiteral("Массив"), {}, 0, 0, 2, 18, 101, false);
     model.Component(index).isDebug = true;
 
     CWatchView pane(model);

@@ -91,7 +91,7 @@ void CTalvane2View::OnContactPinInformation(std::span<Variant> args) {
         pinCache_ = model.FindComponentByIdent(identifier);
     if (!IsComponentValid(pinCache_)) return;
     model.SetContact(pinCache_, Int(args, 1), Text(args, 2), Text(args, 3), Float(args, 4), Float(args, 5),
-                     Int(args, 6), Int(args, 7), Int(args, 8), Flag(args, 9), Flag(args, 10));
+                     Int(args, 6), Int(args, 7), Int(args, 8), Flag(args, 9));
 }
 
 }  // namespace tv

@@ -84,9 +84,9 @@ int CCommon::FindComponentByWindow(WindowHandle window) const {
 }
 
 bool CCommon::SetContact(int index, int pin, const QString& shortName, const QString& description, float x, float y,
-                         int side, int type, int kind, bool flagA, bool flagB) {
+                         int side, int type, int kind, bool flagA) {
     if (!IsComponentIndex(index)) return false;
-    if (!components_[index].SetContact(pin, shortName, description, x, y, side, type, kind, flagA, flagB)) return false;
+    if (!components_[index].SetContact(pin, shortName, description, x, y, side, type, kind, flagA)) return false;
     if (!loading) LayOutBlock(index);
     return true;
 }

@@ -58,7 +58,7 @@ public:
     // Stores a published pin of a record and, unless a project is being loaded, lays its block out again. Pin
     // numbers outside 1 to kMaxPins are ignored.
     bool SetContact(int index, int pin, const QString& shortName, const QString& description, float x, float y,
-                    int side, int type, int kind, bool flagA, bool flagB);
+                    int side, int type, int kind, bool flagA);
     // The block's height from its pins, and the end points of the links that arrive at it.
     void LayOutBlock(int index);
 

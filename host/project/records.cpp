@@ -9,15 +9,13 @@
 namespace tv {
 
 bool CompRecord::SetContact(int pin, const QString& shortName, const QString& description, float x, float y, int side,
-                            int type, int kind, bool flagA, bool flagB) {
+                            int type, int kind, bool flagA) {
     ContactSlot* found = SlotForValue(pin);
     if (found == nullptr) return false;
     ContactSlot& slot = *found;
-    slot.number = pin;
     slot.shortName = shortName;
     slot.description = description;
     slot.flagA = flagA;
-    slot.flagB = flagB;
     slot.side = side;
     slot.pinType = type;
     slot.valueKind = kind;
@@ -25,34 +23,9 @@ bool CompRecord::SetContact(int pin, const QString& shortName, const QString& de
     slot.y = 1 - y;
     slot.connected = false;
 
-    // The hit area of the contact inside the instance rectangle, from the published position.
-    const Rect& r = instanceRect;
-    const int w = r.Width(), h = r.Height();
-    const auto at = [](int size, float fraction) { return static_cast<int>(static_cast<float>(size) * fraction); };
-    Rect c;
-    switch (static_cast<jov::PinSide>(side)) {
-        case jov::PinSide::Left:
-            c = {0, at(h, y) - 4, 10, at(h, y) + 4};
-            break;
-        case jov::PinSide::Right:
-            c = {at(w, x) - 10, at(h, y) - 4, at(w, x), at(h, y) + 4};
-            break;
-        case jov::PinSide::Top:
-            c = {at(w, x) - 4, 0, at(w, x) + 4, 10};
-            break;
-        case jov::PinSide::Bottom:
-            c = {at(w, x) - 4, at(h, y) - 10, at(w, x) + 4, at(h, y)};
-            break;
-        default:
-            break;
-    }
-    slot.contactRect = {c.left + r.left, c.top + r.top, c.right + r.left, c.bottom + r.top};
-
     const ContactLook look = ContactLookOf(type);
-    slot.mark = QString::fromLatin1(look.mark);
     slot.linkColor = look.linkColor;
     slot.fillColor = look.fillColor;
-    slot.currentColor = look.fillColor;
     slot.present = side != 0 || type != 0;
     return true;
 }

@@ -21,27 +21,23 @@ class Control;
 inline constexpr int kMaxPins = jov::kMaxPins;
 inline constexpr const char* kGroupBoxProgId = "GroupBox";
 
-// One pin as the host knows it.
+// One pin as the host knows it. A project of thousands of components keeps thousands of these and empties them all
+// at a close, so the slot holds only what the host reads again.
 struct ContactSlot {
     bool connected = false;
     bool flagA = false;
-    bool flagB = false;
     bool present = false;
-    int side = 0;  // a jov::PinSide as published, 0 for none
-    int number = 0;
+    int side = 0;       // a jov::PinSide as published, 0 for none
     int valueKind = 0;  // the declared kind, then the kind of the last reported value
     int pinType = 0;    // a jov::PinType as published, 0 for none
     float x = 0;
     float y = 0;  // 1 minus the published y
-    QString shortName;
-    QString description;
-    QString mark;
     ColorRef linkColor = 0;
     ColorRef fillColor = 0;
-    ColorRef currentColor = 0;
-    Rect contactRect;
     float lastFloat = 0;  // the last float, or the last array's count
     int lastInteger = 0;
+    QString shortName;
+    QString description;
     QString lastText;
     ArrayView lastArray;
 };
@@ -99,7 +95,7 @@ public:
 
     // Stores a published pin; pin numbers outside 1 to kMaxPins are ignored (false). Slots grow to the pins.
     bool SetContact(int pin, const QString& shortName, const QString& description, float x, float y, int side, int type,
-                    int kind, bool flagA, bool flagB);
+                    int kind, bool flagA);
     // The slot of a pin number, or null outside the range or when nothing was published there.
     const ContactSlot* Contact(int pin) const;
     ContactSlot* Contact(int pin);

@@ -30,13 +30,15 @@ protected:
     }
     // The number of the first pin of the record with that type, or with that short name.
     static int PinOfType(const CCommon& model, int index, jov::PinType type) {
-        for (const ContactSlot& slot : model.Component(index).Contacts())
-            if (slot.present && slot.pinType == static_cast<int>(type)) return slot.number;
+        const std::vector<ContactSlot>& contacts = model.Component(index).Contacts();
+        for (std::size_t i = 0; i < contacts.size(); ++i)
+            if (contacts[i].present && contacts[i].pinType == static_cast<int>(type)) return static_cast<int>(i) + 1;
         return 0;
     }
     static int PinNamed(const CCommon& model, int index, const QString& name) {
-        for (const ContactSlot& slot : model.Component(index).Contacts())
-            if (slot.present && slot.shortName == name) return slot.number;
+        const std::vector<ContactSlot>& contacts = model.Component(index).Contacts();
+        for (std::size_t i = 0; i < contacts.size(); ++i)
+            if (contacts[i].present && contacts[i].shortName == name) return static_cast<int>(i) + 1;
         return 0;
     }
     // The text that the property grid shows for a property of the component it shows.

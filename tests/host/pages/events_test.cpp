@@ -345,12 +345,12 @@ TEST_F(EventTest, PinsAreStoredForTheirOwnComponentWithinOneToAHundred) {
     const auto publish = [&](int on, std::int32_t pin) {
         Fire(ControlOf(a), event::kContactPinInformation, std::int32_t{model.Component(on).Identifier()}, pin,
              QStringLiteral("P"), QStringLiteral("Пин"), 0.0f, 0.5f, std::int32_t{1}, std::int32_t{2}, std::int32_t{1},
-             VBool(false), VBool(true));
+             VBool(true), VBool(false));
     };
     publish(b, 7);
     ASSERT_NE(model.Component(b).Contact(7), nullptr);
     EXPECT_EQ(model.Component(b).Contact(7)->shortName, "P");
-    EXPECT_TRUE(model.Component(b).Contact(7)->flagB);
+    EXPECT_TRUE(model.Component(b).Contact(7)->flagA);
     EXPECT_EQ(model.Component(a).Contact(7), nullptr);
     publish(b, 101);
     publish(b, 0);

@@ -57,7 +57,7 @@ TEST_F(InstanceTest, ASumPublishesItsPinsIntoTheContactSlots) {
     EXPECT_EQ(in1->valueKind, jov::kind::kFloat);
     EXPECT_TRUE(Is(out->side, jov::PinSide::Right));
     EXPECT_TRUE(Is(out->pinType, jov::PinType::OUT_SIGNAL));
-    EXPECT_EQ(out->mark, "F");
+    EXPECT_EQ(out->linkColor, ContactLookOf(out->pinType).linkColor);
     EXPECT_TRUE(Is(manager->side, jov::PinSide::Bottom));
     EXPECT_TRUE(Is(manager->pinType, jov::PinType::IN_MANAGE));
     EXPECT_EQ(manager->valueKind, jov::kind::kManager);

@@ -34,11 +34,11 @@ protected:
         component.values[2] = tv::Variant(QStringLiteral("вкл"));
         index = Add(component.Handle(), false);
         tv::CompRecord& record = model.Component(index);
-        record.SetContact(kIn, "Вход", "", 0, 0, 1, 1, 1, false, false);
-        record.SetContact(kOut, "Выход", "", 0, 0, 2, 2, 1, false, false);
-        record.SetContact(kArray, "Массив", "", 0, 0, 2, 18, 101, false, false);
-        record.SetContact(kAll, "Любой", "", 0, 0, 2, 12, 1, false, false);
-        record.SetContact(kManage, "Управление", "", 0, 0, 5, 20, 0, false, false);
+        record.SetContact(kIn, "Вход", "", 0, 0, 1, 1, 1, false);
+        record.SetContact(kOut, "Выход", "", 0, 0, 2, 2, 1, false);
+        record.SetContact(kArray, "Массив", "", 0, 0, 2, 18, 101, false);
+        record.SetContact(kAll, "Любой", "", 0, 0, 2, 12, 1, false);
+        record.SetContact(kManage, "Управление", "", 0, 0, 5, 20, 0, false);
         pane.resize(400, 600);
     }
 
@@ -179,7 +179,7 @@ TEST_F(WatchPane, DeleteOnARootRowEndsDebuggingOfThePair) {
 // A pane that opens narrow, hidden behind another tab, still shows every column whole once it is seen, and keeps
 // them so at every width it is given afterwards.
 TEST_F(WatchPane, EveryColumnIsSeenWholeAtTheOpeningWidthAndAfterAResize) {
-    model.Component(index).SetContact(kIn, "Первый диапазон измерения", "", 0, 0, 1, 1, 1, false, false);
+    model.Component(index).SetContact(kIn, "Первый диапазон измерения", "", 0, 0, 1, 1, 1, false);
     pane.resize(160, 400);
     pane.AddComponent(index, -1);
     pane.Tree().Expand(pane.FindComponentRow(index), tv::treelist::TVE_EXPAND | tv::treelist::TLCE_WHOLEBRANCH);

@@ -111,25 +111,24 @@ TEST_F(ModelTest, FindByIdentifierAndWindow) {
 TEST_F(ModelTest, PinsOutsideOneToAHundredAreIgnored) {
     const int a = AddLive(QUuid::createUuid(), "JOV.Sum.1");
     for (int pin : {0, -1, 101, 1000000}) {
-        EXPECT_FALSE(model.SetContact(a, pin, "x", "", 0, 0.5f, 1, 2, 1, false, false)) << pin;
+        EXPECT_FALSE(model.SetContact(a, pin, "x", "", 0, 0.5f, 1, 2, 1, false)) << pin;
         EXPECT_EQ(model.Component(a).Contact(pin), nullptr);
     }
-    EXPECT_TRUE(model.SetContact(a, 100, "last", "", 1, 0.5f, 2, 1, 1, false, false));
+    EXPECT_TRUE(model.SetContact(a, 100, "last", "", 1, 0.5f, 2, 1, 1, false));
     EXPECT_EQ(model.Component(a).Contact(100)->shortName, "last");
-    EXPECT_FALSE(model.SetContact(-3, 1, "x", "", 0, 0.5f, 1, 2, 1, false, false));
+    EXPECT_FALSE(model.SetContact(-3, 1, "x", "", 0, 0.5f, 1, 2, 1, false));
 }
 
 TEST_F(ModelTest, BlockHeightFollowsThePins) {
     const int a = AddLive(QUuid::createUuid(), "JOV.Sum.1");
     model.Component(a).instanceRect = {10, -20, 72, 30};
-    model.SetContact(a, 1, "in", "", 0, 0.5f, 1, 2, 1, false, false);
+    model.SetContact(a, 1, "in", "", 0, 0.5f, 1, 2, 1, false);
     EXPECT_EQ(model.Component(a).blockRect, (Rect{10, -20, 72, 32}));
     for (int pin = 2; pin <= 8; ++pin)
-        model.SetContact(a, pin, "p", "", 1, 0.5f, pin <= 3 ? 1 : 2, 1, 1, false, false);
+        model.SetContact(a, pin, "p", "", 1, 0.5f, pin <= 3 ? 1 : 2, 1, 1, false);
     EXPECT_EQ(model.Component(a).blockRect.Height(), 100);  // 3 inputs, 5 outputs
     const ContactSlot* slot = model.Component(a).Contact(1);
-    EXPECT_STREQ(slot->mark.toLatin1().constData(), "F");
-    EXPECT_EQ(slot->currentColor, 0xA6FFA6u);
+    EXPECT_EQ(slot->fillColor, 0xA6FFA6u);
     EXPECT_FLOAT_EQ(slot->y, 0.5f);
 }
 
@@ -144,7 +143,7 @@ TEST_F(ModelTest, ALinkArrivingAtABlockFollowsItsContact) {
     model.SetLinkEnds(l, a, b);
     ASSERT_EQ(model.LinksOf(b).size(), 1u);
     model.Component(b).instanceRect = {100, 0, 162, 52};
-    model.SetContact(b, 1, "in", "", 0, 0.25f, 1, 2, 1, false, false);
+    model.SetContact(b, 1, "in", "", 0, 0.25f, 1, 2, 1, false);
     EXPECT_FLOAT_EQ(model.Link(l).endX, 100);
     EXPECT_FLOAT_EQ(model.Link(l).endY, 52 * 0.75f);
 }

@@ -73,9 +73,9 @@ TEST(PinGeometryTest, MarkersSitOnTheSideNamedBySlot) {
 TEST(PinGeometryTest, LinkEndsAndUsedPinsComeFromTheRecord) {
     CompRecord r;
     r.instanceRect = Rect::FromSize(100, -50, 62, 52);
-    r.SetContact(1, "a", "", 1, 0.5f, 2, 1, 0, false, false);
-    r.SetContact(2, "b", "", 0, 0.25f, 1, 2, 0, false, false);
-    r.SetContact(4, "d", "", 0, 0.75f, 1, 2, 0, false, false);  // after a gap: not drawn
+    r.SetContact(1, "a", "", 1, 0.5f, 2, 1, 0, false);
+    r.SetContact(2, "b", "", 0, 0.25f, 1, 2, 0, false);
+    r.SetContact(4, "d", "", 0, 0.75f, 1, 2, 0, false);  // after a gap: not drawn
     r.blockRect = r.instanceRect;
     EXPECT_EQ(UsedPins(r).size(), 2u);
     EXPECT_EQ(LinkEnd(r, *r.Contact(1)), QPointF(162, -24));
