@@ -479,3 +479,7 @@ void PrintTo(PinSide side, std::ostream* out) {
 }
 
 }  // namespace jov
+
+void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}

@@ -206,3 +206,6 @@ namespace jov {
 void PrintTo(PinType type, std::ostream* out);
 void PrintTo(PinSide side, std::ostream* out);
 }  // namespace jov
+
+// Test failures show a text as its characters.
+void PrintTo(const QString& text, std::ostream* out);

@@ -1,9 +1,25 @@
 // When an alarm clock rings.
 #include "components/services/JovAlarmClock/alarm_schedule.h"
 
+#include <QTimeZone>
+
 #include <algorithm>
 
 namespace jov::services {
+
+namespace {
+
+// A local date and time. One that a change to summer time skipped is read with the offset in force before the
+// change, so that it falls as long after the change as it lay after the skipped hour's start: a daily alarm at 02:30
+// rings at 03:30 on that day rather than not at all.
+QDateTime LocalMoment(QDate date, QTime time) {
+    QDateTime moment(date, time);
+    if (moment.isValid() || !date.isValid() || !time.isValid()) return moment;
+    const int before = QDateTime(date.addDays(-1), time).offsetFromUtc();
+    return QDateTime(date, time, QTimeZone(before)).toLocalTime();
+}
+
+}  // namespace
 
 std::optional<AlarmPlan> PlanAlarm(const AlarmSettings& s, const QDateTime& now) {
     AlarmPlan plan;
@@ -31,7 +47,7 @@ std::optional<AlarmPlan> PlanAlarm(const AlarmSettings& s, const QDateTime& now)
     const QDate date(s.year, s.month, s.day);
     const QTime time(s.hour, s.minute, s.second);
     if (s.year < 1900 || !date.isValid() || !time.isValid()) return std::nullopt;
-    QDateTime first(date, time);
+    const QDateTime first = LocalMoment(date, time);
     if (!first.isValid()) return std::nullopt;
     plan.first = first;
     plan.timeOfDay = time;
@@ -41,8 +57,8 @@ std::optional<AlarmPlan> PlanAlarm(const AlarmSettings& s, const QDateTime& now)
         const std::int64_t behind = first.msecsTo(local);
         plan.first = first.addMSecs((behind / plan.stepMs + 1) * plan.stepMs);
     } else if (plan.stepDays > 0) {
-        QDateTime next(first.date().addDays(first.date().daysTo(local.date())), time);
-        if (next <= local) next = QDateTime(next.date().addDays(1), time);
+        QDateTime next = LocalMoment(local.date(), time);
+        if (next <= local) next = LocalMoment(local.date().addDays(1), time);
         plan.first = next;
     }
     return plan;
@@ -56,8 +72,9 @@ QDateTime NextFiring(const AlarmPlan& plan, const QDateTime& previous, const QDa
     if (plan.stepDays > 0) {
         // The plan's time of day, so that an hour that a change skipped is not carried on.
         const QDateTime local = now.toLocalTime();
-        QDateTime next(std::max(previous.toLocalTime().date().addDays(plan.stepDays), local.date()), plan.timeOfDay);
-        if (next <= local) next = QDateTime(next.date().addDays(plan.stepDays), plan.timeOfDay);
+        const QDate day = std::max(previous.toLocalTime().date().addDays(plan.stepDays), local.date());
+        QDateTime next = LocalMoment(day, plan.timeOfDay);
+        if (next <= local) next = LocalMoment(day.addDays(plan.stepDays), plan.timeOfDay);
         return next;
     }
     return {};

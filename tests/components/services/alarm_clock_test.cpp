@@ -145,29 +145,30 @@ TEST_F(AlarmClock, AfterADelayAndOnce) {
     EXPECT_EQ(once.SentOn(4).size(), 1u);
 }
 
-TEST_F(AlarmClock, DailyAcrossTheNextDaylightSavingChange) {
-    const QDateTime now = Now();
-    const QTimeZone zone("Europe/Berlin");
-    const QDateTime change = zone.nextTransition(now).atUtc;
-    ASSERT_TRUE(change.isValid());
-    const int days = static_cast<int>(now.daysTo(change.toLocalTime())) + 3;
-    const QDateTime hourOn = now.addSecs(3600);
-    const QDateTime first(hourOn.date(), QTime(hourOn.time().hour(), hourOn.time().minute(), hourOn.time().second()));
-    rig::Instance& c = Make("Раз в сутки", first);
-    rig_.Run(true);
-    for (int day = 0; day < days; ++day)
-        rig_.Wait(kDayMs);
-    // Every day at the same local time of day, up to the moment reached, whatever the change did to the hours.
-    const QDateTime end = now.addMSecs(days * kDayMs);
-    std::size_t expected = 0;
-    while (QDateTime(first.date().addDays(static_cast<int>(expected)), first.time()) <= end)
-        ++expected;
-    const auto texts = Texts(c);
-    ASSERT_EQ(texts.size(), expected);
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-        const QDateTime at = FromText(texts[i]);
-        EXPECT_EQ(at.time(), first.time()) << texts[i].toStdString();
-        EXPECT_EQ(at.date(), first.date().addDays(static_cast<int>(i))) << texts[i].toStdString();
+TEST_F(AlarmClock, DailyAcrossDaylightSavingChanges) {
+    // Five days at 02:30 through each change of 2027. On 28 March the clocks skip from 02:00 to 03:00, and the alarm
+    // rings once they have passed its time; on 31 October 02:30 comes twice and the alarm rings once.
+    struct Case {
+        QDate from;
+        std::vector<const char*> rings;
+    };
+    for (const Case& t : {
+             Case{QDate(2027, 3, 26),
+                  {"2027-03-26 02:30:00", "2027-03-27 02:30:00", "2027-03-28 03:30:00", "2027-03-29 02:30:00",
+                   "2027-03-30 02:30:00"}},
+             Case{QDate(2027, 10, 29),
+                  {"2027-10-29 02:30:00", "2027-10-30 02:30:00", "2027-10-31 02:30:00", "2027-11-01 02:30:00",
+                   "2027-11-02 02:30:00"}},
+         }) {
+        SCOPED_TRACE(t.from.toString(Qt::ISODate).toStdString());
+        tv::Clock::SetManualWallTime(QDateTime(t.from, QTime(1, 0)));
+        rig::Instance& c = Make("Раз в сутки", QDateTime(t.from, QTime(2, 30)));
+        rig_.Run(true);
+        for (int day = 0; day < 5; ++day)
+            rig_.Wait(kDayMs);
+        EXPECT_EQ(Texts(c), std::vector<QString>(t.rings.begin(), t.rings.end()));
+        rig_.Run(false);
+        rig_.Destroy(&c);
     }
 }
 
