@@ -15,6 +15,11 @@ constexpr std::int64_t kDayMs = 86'400'000;
 
 class AlarmClock : public InCentralEurope {
 protected:
+    // An ordinary day, so that no test meets a daylight-saving change that it does not choose.
+    void SetUp() override {
+        InCentralEurope::SetUp();
+        tv::Clock::SetManualWallTime(QDateTime(QDate(2027, 5, 12), QTime(10, 20, 30, 250)));
+    }
     // An alarm clock whose first moment is `first`, with texts as "ГГГГ-ММ-ДД ЧЧ:ММ:СС".
     rig::Instance& Make(const char* repeat, const QDateTime& first) {
         rig::Instance& c = rig_.Make(u"JOV.AlarmClock.1");
