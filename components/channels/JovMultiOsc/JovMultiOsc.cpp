@@ -9,6 +9,7 @@
 #include "components/channels/common/server_client.h"
 #include "components/charts/common/hosted_chart.h"
 #include "platform/files/numbers.h"
+#include "platform/files/value_format.h"
 #include "platform/window/clock.h"
 #include "suite/clients/grid_chart_ids.h"
 
@@ -501,8 +502,8 @@ private:
             if (filled)
                 chart_.Call(kData, {samples_.Sub(static_cast<std::size_t>(filled && synchro_ ? offset : 0),
                                                  static_cast<std::size_t>(m))});
-            chart_.Call(kGraphFormat, {jov::charts::EscapePercent(slotNames_[i]) + QStringLiteral(" = %.2f ") +
-                                       jov::charts::EscapePercent(unit)});
+            chart_.Call(kGraphFormat,
+                        {tv::EscapePercent(slotNames_[i]) + QStringLiteral(" = %.2f ") + tv::EscapePercent(unit)});
         }
         if (autoscale_) chart_.Call(kAutoscaleY);
         if (writing) {

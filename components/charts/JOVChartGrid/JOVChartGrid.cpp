@@ -6,6 +6,7 @@
 #include "components/charts/JOVChartGrid/graph_legend.h"
 #include "components/charts/common/hosted_chart.h"
 #include "platform/files/numbers.h"
+#include "platform/files/value_format.h"
 #include "platform/window/clock.h"
 #include "platform/window/questions.h"
 #include "suite/clients/grid_chart_ids.h"
@@ -113,8 +114,9 @@ public:
                 Grid(kLineWidth, lineWidth_);
                 // The chart takes no more of a graph than its own count; the rest of the common count is padded.
                 grid_.Call(kData, {s.data.WithCount(static_cast<std::size_t>(std::max(0, s.count)))});
-                grid_.Call(kGraphFormat, {EscapePercent(s.name) + QStringLiteral(" = %.") +
-                                          QString::number(yPrecision_) + QStringLiteral("f ") + EscapePercent(yUnit_)});
+                grid_.Call(kGraphFormat,
+                           {tv::EscapePercent(s.name) + QStringLiteral(" = %.") + QString::number(yPrecision_) +
+                            QStringLiteral("f ") + tv::EscapePercent(yUnit_)});
             }
         } else {
             for (int i = 0; i < kGraphSlots; ++i) {
@@ -485,8 +487,8 @@ private:
 
     void TakeX(const tv::ArrayArrival& in) {
         const QString format = [&] {
-            return EscapePercent(in.label) + QStringLiteral(" = %.") + QString::number(xPrecision_) +
-                   QStringLiteral("f ") + EscapePercent(xUnit_);
+            return tv::EscapePercent(in.label) + QStringLiteral(" = %.") + QString::number(xPrecision_) +
+                   QStringLiteral("f ") + tv::EscapePercent(xUnit_);
         }();
         if (in.kind == 101) {
             xArray_ = in.array;

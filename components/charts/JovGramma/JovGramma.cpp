@@ -7,6 +7,7 @@
 #include "components/charts/common/hosted_chart.h"
 #include "platform/files/folders.h"
 #include "platform/files/paths.h"
+#include "platform/files/value_format.h"
 #include "platform/window/clock.h"
 #include "platform/window/questions.h"
 
@@ -349,9 +350,9 @@ private:
         if (yAuto_ != 0) chart_.Put(kYViewStart, 0.0), chart_.Put(kYViewLength, double(lineCount_) * spacing_);
         // Names and units are text inside the chart's format.
         const QString f = QStringLiteral(" %f ");
-        chart_.Call(kCursorFormat, {EscapePercent(xName_) + f + EscapePercent(xUnit_) + QStringLiteral("  ") +
-                                    EscapePercent(yName_) + f + EscapePercent(yUnit_) + QStringLiteral("  ") +
-                                    EscapePercent(zName_) + f + EscapePercent(zUnit_)});
+        chart_.Call(kCursorFormat, {tv::EscapePercent(xName_) + f + tv::EscapePercent(xUnit_) + QStringLiteral("  ") +
+                                    tv::EscapePercent(yName_) + f + tv::EscapePercent(yUnit_) + QStringLiteral("  ") +
+                                    tv::EscapePercent(zName_) + f + tv::EscapePercent(zUnit_)});
         return 0;
     }
 

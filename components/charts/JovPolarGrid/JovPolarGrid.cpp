@@ -5,6 +5,7 @@
 #include "components/charts/common/hosted_chart.h"
 #include "platform/files/paths.h"
 #include "platform/files/text_files.h"
+#include "platform/files/value_format.h"
 #include "platform/window/clock.h"
 
 #include <QDateTime>
@@ -276,8 +277,9 @@ private:
             polar_.Call(kData, {s.data.WithCount(static_cast<std::size_t>(s.count))});
             polar_.Call(kAngleFormat,
                         {QStringLiteral("Угол = %.") + QString::number(xPrecision_) + QStringLiteral("f°")});
-            polar_.Call(kValueFormat, {EscapePercent(s.name) + QStringLiteral(" = %.") + QString::number(yPrecision_) +
-                                       QStringLiteral("f ") + EscapePercent(yUnit_)});
+            polar_.Call(kValueFormat,
+                        {tv::EscapePercent(s.name) + QStringLiteral(" = %.") + QString::number(yPrecision_) +
+                         QStringLiteral("f ") + tv::EscapePercent(yUnit_)});
         }
     }
 

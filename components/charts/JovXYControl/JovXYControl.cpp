@@ -7,6 +7,7 @@
 #include "components/charts/common/xy_plotter_host.h"
 #include "platform/files/numbers.h"
 #include "platform/files/text_files.h"
+#include "platform/files/value_format.h"
 #include "platform/window/clock.h"
 #include "platform/window/messages.h"
 #include "platform/window/post.h"
@@ -258,8 +259,8 @@ private:
     // "name = %f unit": the channel's name and unit as text inside the plotter's format.
     QString AxisLabel(std::int32_t index) const {
         const jov::ChannelRecord* c = ChannelAt(index);
-        return (c ? EscapePercent(c->name) : QString()) + QStringLiteral(" = %f ") +
-               (c ? EscapePercent(c->unit) : QString());
+        return (c ? tv::EscapePercent(c->name) : QString()) + QStringLiteral(" = %f ") +
+               (c ? tv::EscapePercent(c->unit) : QString());
     }
 
     void StartAcquisition() {

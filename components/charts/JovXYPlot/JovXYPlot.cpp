@@ -4,6 +4,7 @@
 #include "components/array/common/result_file.h"
 #include "components/charts/common/xy_plotter_host.h"
 #include "platform/files/text_files.h"
+#include "platform/files/value_format.h"
 #include "platform/window/clock.h"
 
 #include <array>
@@ -147,9 +148,9 @@ private:
         }
         // The labels are text inside the plotter's formats: a percent sign of theirs stays a percent sign.
         const QString suffix = QStringLiteral(" = %f ");
-        plotter_.Call(kXYLabelX, {EscapePercent(inputs_[0].label) + suffix});
-        plotter_.Call(kXYLabelY, {EscapePercent(inputs_[1].label) + suffix});
-        plotter_.Call(kXYLabelZ, {EscapePercent(inputs_[2].label) + suffix});
+        plotter_.Call(kXYLabelX, {tv::EscapePercent(inputs_[0].label) + suffix});
+        plotter_.Call(kXYLabelY, {tv::EscapePercent(inputs_[1].label) + suffix});
+        plotter_.Call(kXYLabelZ, {tv::EscapePercent(inputs_[2].label) + suffix});
         plotter_.Call(kXYLabelT, {QStringLiteral("Точка = %.0f ")});
         if (autoscale_ != 0) plotter_.Call(kXYAutoscale);
     }

@@ -4,7 +4,6 @@
 #pragma once
 
 #include "base/jov_basic_ole.h"
-#include "platform/files/value_format.h"
 
 #include <QDateTime>
 #include <QString>
@@ -102,9 +101,6 @@ namespace jov::charts {
 // A local date and time as an OLE date (days since 1899-12-30, the fraction the time of day), and now as one.
 double OleDateOf(const QDateTime& local);
 double OleDateNow();
-
-// A doubled percent sign for each one of a text from outside that goes into a label format.
-using tv::EscapePercent;
 
 // The client area filled with the page's colour (0x00BBGGRR), from one pixel outside it.
 void FillPageBackground(QPainter& painter, const tv::Rect& bounds, std::uint32_t colorRef);
