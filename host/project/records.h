@@ -109,24 +109,26 @@ public:
     Rect blockRect;
     Rect hitRect;
     Rect dragRect;
-    QString progId;
     QUuid classId;  // the class the instance was created from
     int leftOffset = 0, topOffset = 0, rightOffset = 0, bottomOffset = 0;
     QString caption;
     bool selected = false;
     bool isDebug = false;
-    bool isOperatorView = false;
     bool labelVisible = true;
     bool wideBlock = false;
     int sortIndex = 0;
-    int loadOrder = 20;
     ColorRef color = 0xFFFFFF;
+    // What the walks of a start and a stop read, last and next to the instance: a project of thousands of records
+    // is walked several times at each, and a walk then touches one cache line of a record rather than three.
+    bool isOperatorView = false;
+    int loadOrder = 20;
+    QString progId;
 
 private:
     friend class CCommon;
+    InstanceRef instance_;
     QUuid guid_;
     int identifier_ = 0;
-    InstanceRef instance_;
     std::vector<ContactSlot> contacts_;
 };
 

@@ -125,11 +125,11 @@ void Window::SetTimer(std::uint32_t id, Clock::Ms interval) {
     if (handle_ == 0) return;
     KillTimer(id);
     const WindowHandle self = handle_;
-    timers_[id] = Clock::Start(interval, true, [self, id] { SendTo(self, msg::kTimer, id, 0); });
+    timers_.emplace_back(id, Clock::Start(interval, true, [self, id] { SendTo(self, msg::kTimer, id, 0); }));
 }
 
 void Window::KillTimer(std::uint32_t id) {
-    auto it = timers_.find(id);
+    auto it = std::ranges::find(timers_, id, &std::pair<std::uint32_t, Clock::TimerId>::first);
     if (it == timers_.end()) return;
     Clock::Stop(it->second);
     timers_.erase(it);

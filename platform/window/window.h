@@ -8,7 +8,7 @@
 
 #include <QString>
 
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace tv {
@@ -101,15 +101,18 @@ protected:
 private:
     void Notify(WindowObserver::Change change);
 
+    // What a message, a change of run mode and a look-up of the parent read comes first, in one cache line with the
+    // object's table pointer: a project of thousands of components visits every window several times at a start.
     WindowHandle handle_ = 0;
-    Window* parent_ = nullptr;
-    std::vector<Window*> children_;
     int controlId_ = 0;
-    Rect rect_;
+    Window* parent_ = nullptr;
+    WindowObserver* observer_ = nullptr;
     bool visible_ = false;
     bool enabled_ = true;
-    std::unordered_map<std::uint32_t, Clock::TimerId> timers_;
-    WindowObserver* observer_ = nullptr;
+    Rect rect_;
+    std::vector<Window*> children_;
+    // A window runs a timer or two at most: a short list, searched in place.
+    std::vector<std::pair<std::uint32_t, Clock::TimerId>> timers_;
 };
 
 }  // namespace tv

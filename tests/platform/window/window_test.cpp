@@ -192,5 +192,19 @@ TEST_F(Windows, WindowTimersRestartStopWithTheWindowAndDeliverPostsBetween) {
     EXPECT_EQ(w.timers.size(), 1u);
 }
 
+TEST_F(Windows, AWindowKeepsSeveralTimersApart) {
+    Recorder w;
+    w.CreateWindowAs(nullptr, 0, {}, false);
+    w.SetTimer(1, 30);
+    w.SetTimer(2, 20);
+    w.SetTimer(3, 30);
+    w.KillTimer(2);
+    w.SetTimer(1, 50);  // restarts the first alone
+    Clock::Advance(30);
+    EXPECT_EQ(w.timers, std::vector<std::uint32_t>{3});
+    Clock::Advance(20);
+    EXPECT_EQ(w.timers, (std::vector<std::uint32_t>{3, 1}));
+}
+
 }  // namespace
 }  // namespace tv
