@@ -129,7 +129,7 @@ void Window::SetTimer(std::uint32_t id, Clock::Ms interval) {
 }
 
 void Window::KillTimer(std::uint32_t id) {
-    auto it = std::ranges::find(timers_, id, &std::pair<std::uint32_t, Clock::TimerId>::first);
+    auto it = std::ranges::find(timers_, id, &decltype(timers_)::value_type::first);
     if (it == timers_.end()) return;
     Clock::Stop(it->second);
     timers_.erase(it);
