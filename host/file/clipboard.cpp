@@ -99,10 +99,18 @@ bool ComponentClipboard::Copy(CCommon& model, ProjectMessages& messages) const {
 }
 
 int ComponentClipboard::PasteOn(CCommon& model, ProjectPageFrame* page, const Paste& paste, ProjectMessages& messages) {
+    QString notRewritten;
     {
         // The rewrite sets the load flags, so that nothing closes the project meanwhile.
         const LoadFlags flags(model);
-        RemapClipboardGuids(path_, path_, paste.progress);
+        // An unreadable file has had its box, and the load below tells it once more.
+        (void)RemapClipboardGuids(path_, path_, paste.progress, &notRewritten);
+    }
+    // A file that was read but not written back still holds the GUIDs of the copied components, which pasting would
+    // give to a second set of components: nothing is pasted then.
+    if (!notRewritten.isEmpty()) {
+        ReportBox(messages, FileNotWrittenText(path_, notRewritten));
+        return -1;
     }
     ++pasteCount_;
     const int first = model.ComponentCount();
