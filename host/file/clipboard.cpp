@@ -9,6 +9,7 @@
 #include "host/project/frame_messages.h"
 #include "host/project/text_forms.h"
 #include "platform/automation/registry.h"
+#include "platform/files/text_files.h"
 #include "platform/window/post.h"
 
 #include <QFileInfo>
