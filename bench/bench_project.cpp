@@ -87,7 +87,9 @@ const QString& SavedProject(int count) {
         Project project;
         BuildProject(project.model, *project.pages, count);
         ProjectMessages messages;
-        SaveProject(project.model, *project.pages, it->second, {}, messages);
+        // Every load below would time a missing file.
+        if (!SaveProject(project.model, *project.pages, it->second, {}, messages))
+            qFatal("The project of %d components could not be saved", count);
     }
     return it->second;
 }

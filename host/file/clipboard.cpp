@@ -9,6 +9,7 @@
 #include "host/project/frame_messages.h"
 #include "host/project/text_forms.h"
 #include "platform/automation/registry.h"
+#include "platform/files/text_files.h"
 #include "platform/window/post.h"
 
 #include <QFileInfo>
@@ -99,10 +100,18 @@ bool ComponentClipboard::Copy(CCommon& model, ProjectMessages& messages) const {
 }
 
 int ComponentClipboard::PasteOn(CCommon& model, ProjectPageFrame* page, const Paste& paste, ProjectMessages& messages) {
+    QString notRewritten;
     {
         // The rewrite sets the load flags, so that nothing closes the project meanwhile.
         const LoadFlags flags(model);
-        RemapClipboardGuids(path_, path_, paste.progress);
+        // An unreadable file has had its box, and the load below tells it once more.
+        (void)RemapClipboardGuids(path_, path_, paste.progress, &notRewritten);
+    }
+    // A file that was read but not written back still holds the GUIDs of the copied components, which pasting would
+    // give to a second set of components: nothing is pasted then.
+    if (!notRewritten.isEmpty()) {
+        ReportBox(messages, FileNotWrittenText(path_, notRewritten));
+        return -1;
     }
     ++pasteCount_;
     const int first = model.ComponentCount();

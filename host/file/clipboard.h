@@ -24,7 +24,7 @@ public:
 
     // Writes the components of the selection that have a window, each with its twin, and the links whose both
     // ends are copied. False when the file could not be written.
-    bool Copy(CCommon& model, ProjectMessages& messages) const;
+    [[nodiscard]] bool Copy(CCommon& model, ProjectMessages& messages) const;
 
     struct Paste {
         int x = 0, y = 0;

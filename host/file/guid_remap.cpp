@@ -64,9 +64,11 @@ void GuidMap::Replace(XmlNode element, const char* attribute) {
 namespace {
 
 // Loads the source, rewrites it through one map with the busy steps around, and writes the target; false with the
-// message box when the source cannot be read, and then nothing is written.
+// message box when the source cannot be read, and then nothing is written; false with the reason in *writeError when
+// the target cannot be written.
 template <class Rewrite>
-bool RemapFile(const QString& source, const QString& target, ProjectProgress* progress, Rewrite&& rewrite) {
+bool RemapFile(const QString& source, const QString& target, ProjectProgress* progress, QString* writeError,
+               Rewrite&& rewrite) {
     CXmlDoc doc;
     if (!doc.Load(source)) {
         ShowXmlError();
@@ -78,13 +80,13 @@ bool RemapFile(const QString& source, const QString& target, ProjectProgress* pr
         GuidMap map;
         rewrite(root, map);
     }
-    return doc.Save(target);
+    return doc.Save(target, writeError);
 }
 
 }  // namespace
 
-bool RemapClipboardGuids(const QString& source, const QString& target, ProjectProgress* progress) {
-    return RemapFile(source, target, progress, [](XmlNode root, GuidMap& map) {
+bool RemapClipboardGuids(const QString& source, const QString& target, ProjectProgress* progress, QString* writeError) {
+    return RemapFile(source, target, progress, writeError, [](XmlNode root, GuidMap& map) {
         for (XmlNode child = root.first_child(); child; child = child.next_sibling())
             if (Named(child, "Component")) map.Replace(child, "GUID");
         for (XmlNode child = root.first_child(); child; child = child.next_sibling())
@@ -93,7 +95,7 @@ bool RemapClipboardGuids(const QString& source, const QString& target, ProjectPr
 }
 
 bool RemapProjectGuids(const QString& source, const QString& target, ProjectProgress* progress) {
-    return RemapFile(source, target, progress, [progress](XmlNode root, GuidMap& map) {
+    return RemapFile(source, target, progress, nullptr, [progress](XmlNode root, GuidMap& map) {
         bool firstLink = true;
         const auto link = [&](XmlNode element) {
             if (firstLink && progress != nullptr) {

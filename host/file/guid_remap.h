@@ -47,10 +47,13 @@ private:
 inline const QString kXmlOpenError = QStringLiteral("Ошибка открытия файла проекта. Ошибка открытия XML");
 
 // Rewrites the clipboard file's GUIDs (components, links) into `target`, which may be the source itself. False,
-// with the message box, when the source cannot be read; nothing is then written.
-bool RemapClipboardGuids(const QString& source, const QString& target, ProjectProgress* progress = nullptr);
+// with the message box, when the source cannot be read (nothing is then written); false, with the reason in
+// *writeError if given and no box, when the target could not be written.
+[[nodiscard]] bool RemapClipboardGuids(const QString& source, const QString& target,
+                                       ProjectProgress* progress = nullptr, QString* writeError = nullptr);
 // Rewrites a project file's GUIDs (components of the pages, links inside Connections or under the root, and the
-// bindings of the Configuration) into `target`. False, with the message box, when the source cannot be read.
-bool RemapProjectGuids(const QString& source, const QString& target, ProjectProgress* progress = nullptr);
+// bindings of the Configuration) into `target`. False, with the message box, when the source cannot be read; false
+// without one when the target could not be written.
+[[nodiscard]] bool RemapProjectGuids(const QString& source, const QString& target, ProjectProgress* progress = nullptr);
 
 }  // namespace tv

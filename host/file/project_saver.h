@@ -22,7 +22,8 @@ ComponentValues ReadComponentValues(CCommon& model, int index);
 
 // Writes the project to the path after the writer's extension rules; true when the file was written. `writtenPath`
 // receives the path used, `failure` the reason of a failed save.
-bool SaveProject(CCommon& model, ProjectPageFrames& pages, const QString& path, const SaveSettings& settings,
-                 ProjectMessages& messages, QString* writtenPath = nullptr, QString* failure = nullptr);
+[[nodiscard]] bool SaveProject(CCommon& model, ProjectPageFrames& pages, const QString& path,
+                               const SaveSettings& settings, ProjectMessages& messages, QString* writtenPath = nullptr,
+                               QString* failure = nullptr);
 
 }  // namespace tv

@@ -49,7 +49,8 @@ QString ProjectSavePath(QString path);
 // Builds and writes the file. On failure the previous file is left whole, the log message is added, `failure`
 // receives the reason (the file system's, when writing failed) and false is returned, so that the caller keeps its
 // modified flag.
-bool SaveProjectFile(const QString& path, const CCommon& model, const ProjectSaveInput& input,
-                     ProjectMessages& messages, QString* writtenPath = nullptr, QString* failure = nullptr);
+[[nodiscard]] bool SaveProjectFile(const QString& path, const CCommon& model, const ProjectSaveInput& input,
+                                   ProjectMessages& messages, QString* writtenPath = nullptr,
+                                   QString* failure = nullptr);
 
 }  // namespace tv

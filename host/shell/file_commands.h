@@ -46,7 +46,7 @@ public:
     // only project files are read. True when the file was loaded.
     bool OpenProject(const QString& path);
     // Saves to the path; true when the file was written.
-    bool SaveProjectTo(const QString& path);
+    [[nodiscard]] bool SaveProjectTo(const QString& path);
 
     // The commands' handlers in the frame's command table.
     void Bind(CommandTable& table);
@@ -54,7 +54,7 @@ public:
 private:
     void Deliver(const ProjectMessages& messages) const;
     // Saves; a save that fails is logged, and with `tellFailure` also shown with its reason.
-    bool Save(const QString& path, bool tellFailure);
+    [[nodiscard]] bool Save(const QString& path, bool tellFailure);
 
     CCommon& model_;
     ProjectPageFrames& pages_;

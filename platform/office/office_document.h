@@ -19,7 +19,7 @@ public:
     // that does not load whole), or the error number of opening the file.
     int Open(const QString& path);
     // Writes the package to another file: the answers of CZipFile::Save.
-    int SaveAs(const QString& path);
+    [[nodiscard]] int SaveAs(const QString& path);
 
     // Selects a part by its exact name: 0, or -1 with the selection unchanged.
     int SelectPart(const QByteArray& name);

@@ -95,10 +95,10 @@ public:
     // that the caller can take another way). The file stays the document's storage.
     bool Load(const QString& path, QString* error = nullptr);
     // Makes path the storage and saves there, replacing an existing file.
-    bool SaveAs(const QString& path, QString* error = nullptr);
+    [[nodiscard]] bool SaveAs(const QString& path, QString* error = nullptr);
     // Rebuilds and writes the whole stream to the storage, written aside and renamed so that an older file stays
     // when it fails; false without a storage.
-    bool Save(QString* error = nullptr);
+    [[nodiscard]] bool Save(QString* error = nullptr);
     // Releases the storage and frees the sheets and records.
     void Close();
 

@@ -65,7 +65,7 @@ public:
     // An empty workbook with worksheets of these names (one, "Лист1", when none are given).
     void New(const QStringList& sheetNames);
     // Writes the workbook aside and renames it over `path`.
-    int Save(const QString& path);
+    [[nodiscard]] int Save(const QString& path);
     QByteArray SaveBytes(int* result = nullptr);
 
     int SheetCount() const;

@@ -94,7 +94,7 @@ public:
     int Load();
     // Recompresses every entry and replaces the named file as a whole: 0, kNoFileName (laid out, nothing written),
     // kDeflateFailed, kTooLarge or kWriteFailed (nothing written; the older file stays).
-    int Save();
+    [[nodiscard]] int Save();
     // Parses a package already in memory, as Load does with the file's bytes.
     int LoadBytes(const QByteArray& bytes);
     // Recompresses and lays out the package as Save would write it; empty on a zlib failure.

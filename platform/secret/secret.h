@@ -22,7 +22,7 @@ std::optional<QString> Protect(const QString& clear);
 // protected form is clear text unless it opens or has a sealed form's whole shape (one sealed under another
 // user's key, which Reveal then refuses). Null when the key is not to be had, so that a clear password is never
 // kept: the caller reports it.
-std::optional<QString> Keep(const QString& given);
+[[nodiscard]] std::optional<QString> Keep(const QString& given);
 
 // The clear text of a protected form, and any other text as it stands (a password typed before it was kept). Null
 // when a protected form does not open: another user's key, or the text was damaged.

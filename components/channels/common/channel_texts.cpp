@@ -7,19 +7,19 @@ namespace jov::channels {
 QString ConnectErrorText(std::int32_t result) {
     switch (result) {
         case -1:
-            return QStringLiteral(": нет свободного места для подключения к серверу");
+            return QStringLiteral("нет свободного места для подключения к серверу");
         case -2:
-            return QStringLiteral(": не запускается программа JovServer.exe");
+            return QStringLiteral("не запускается программа JovServer.exe");
         case -3:
-            return QStringLiteral(": мало оперативной памяти или дискового пространства");
+            return QStringLiteral("мало оперативной памяти или дискового пространства");
         case -4:
             return QStringLiteral(
-                ": не хватает вычислительных ресурсов у процессора для подключения дополнительной программы");
+                "не хватает вычислительных ресурсов у процессора для подключения дополнительной программы");
         case -7:
-            return QStringLiteral(": не хватает памяти для организации буферов данных");
+            return QStringLiteral("не хватает памяти для организации буферов данных");
         case -8:
             return QStringLiteral(
-                ": не хватает хэндлеров памяти в системе. Для устранения этой ошибки необходимо "
+                "не хватает хэндлеров памяти в системе. Для устранения этой ошибки необходимо "
                 "пере-загрузить компьютер");
         default:
             return {};

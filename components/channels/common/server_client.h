@@ -23,16 +23,14 @@ inline constexpr int kServerControlId = 0;
 
 // Creates the server control as a hidden child of `parent` (events to `site`) and connects it. A failed connect is
 // logged as "<library>: <caption>: <reason>"; the answer is still true. False when the control cannot be made: then
-// ": Невозможно создать Компонент Server" is logged and every call answers its no-server value.
+// "<library>: <caption>: Невозможно создать Компонент Server" is logged and every call answers its no-server value.
 bool CreateServerControl(CJovBasicOle& component, tv::CDOstrel& server, tv::Window* parent, tv::ControlSite* site,
                          int controlId = kServerControlId);
 
-// The text that a connect result adds to the caption; empty for results that report nothing (0, -5, -6, others).
+// Why a connect failed; empty for results that report nothing (0, -5, -6, others).
 QString ConnectErrorText(std::int32_t result);
-// Logs "<library>: <caption><text of result>" when the result has a text.
-void ReportConnectError(CJovBasicOle& component, const tv::CDOstrel& server, std::int32_t result);
-// Logs "<library>: <text>" as a failure; the library is empty when the control has no window.
-void ReportToEventLog(CJovBasicOle& component, const tv::CDOstrel& server, const QString& text);
+// Logs "<library>: <caption>: <reason>" when the result has a reason.
+void ReportConnectError(CJovBasicOle& component, std::int32_t result);
 
 // A channel input whose value carries this in its bits asks for no channel.
 inline constexpr std::uint32_t kIgnoredChannel = 0xFFFF;

@@ -58,7 +58,7 @@ public:
     // Statements between these two are one transaction, written together; a refused one is undone alone. False
     // when the transaction could not be begun or written (the connection is then closed when it was lost).
     bool BeginTransaction();
-    bool CommitTransaction();
+    [[nodiscard]] bool CommitTransaction();
     // Opens the one result of this connection; false when not connected, when one is open already or the
     // statement fails.
     bool OpenQuery(const Statement& statement);

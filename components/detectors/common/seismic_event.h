@@ -46,8 +46,8 @@ int DenoiseEvent(SeismicEventRecord& record, std::stop_token stop = {});
 
 // The result file of the window: seven lines of header, then one line per sample with its server time. False, with
 // the reason, when it could not be written; a stop leaves the file unwritten.
-bool WriteDumpFile(const SeismicEventRecord& record, const QString& name, const QString& title, QString* error,
-                   std::stop_token stop = {});
+[[nodiscard]] bool WriteDumpFile(const SeismicEventRecord& record, const QString& name, const QString& title,
+                                 QString* error, std::stop_token stop = {});
 
 // The text of "error.txt" for a failed calculation.
 QString CalculationErrorText(int code);

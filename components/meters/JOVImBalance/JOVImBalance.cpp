@@ -238,7 +238,7 @@ private:
             if (requested_[c] != kNone) used_.push_back(requested_[c]);
         if (used_.size() < 2) return;
 
-        ch::ReportConnectError(*this, server_, server_.Connect());
+        ch::ReportConnectError(*this, server_.Connect());
         const float fs = server_.GetChannelFrequency(used_[0]);
         for (std::size_t i = 1; i < used_.size(); ++i)
             if (server_.GetChannelFrequency(used_[i]) != fs) return;

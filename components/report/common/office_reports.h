@@ -24,8 +24,8 @@ struct OfficeReportJob {
 // stays whole when the new one cannot be written.
 //
 // A document gets the first occurrence of each placeholder filled, a workbook every occurrence.
-QString WriteDocxReport(const OfficeReportJob& job);
-QString WriteXlsxReport(const OfficeReportJob& job);
+[[nodiscard]] QString WriteDocxReport(const OfficeReportJob& job);
+[[nodiscard]] QString WriteXlsxReport(const OfficeReportJob& job);
 
 // The texts of the failures, shared with the other writers.
 QString TemplateUnreadableText(const QString& path);

@@ -1,12 +1,15 @@
 // Structure writer: while recording is switched on, queues each valid structure that arrives and writes the queue on
 // a work queue of its own, appended to the data file with one index record each, or as the file's only structure in
-// overwrite mode. What is queued is written before recording ends, before the file changes and before closing.
+// overwrite mode. What is queued is written before recording ends, before the file changes and before closing. A data
+// file that cannot be written is recorded in the event log.
 #include "base/component.h"
 #include "components/structures/common/structure_file.h"
 #include "components/structures/common/structure_tools.h"
+#include "platform/window/post.h"
 #include "platform/window/work_queue.h"
 
 #include <atomic>
+#include <mutex>
 
 namespace {
 
@@ -29,6 +32,8 @@ public:
     void SetFileName(QString name) {
         // What was queued for the old file goes to the old file.
         writer_.Drain();
+        RecordUnreportedFailure();
+        failing_ = false;
         fileName_ = std::move(name);
         if (RunFlag() && append_) {
             file_.ResetOffset();
@@ -63,6 +68,7 @@ private:
     void OnClose() override {
         StopRecording();
         writer_.Drain();
+        RecordUnreportedFailure();
         CloseStreams();
         CJovBasicOle::OnClose();
     }
@@ -86,11 +92,13 @@ private:
     void SetRunMode(bool run) override {
         CJovBasicOle::SetRunMode(run);
         if (run) {
+            failing_ = false;
             if (append_) file_.OpenForAppend(fileName_);
             return;
         }
         StopRecording();
         writer_.Drain();
+        RecordUnreportedFailure();
         if (append_) {
             file_.ResetOffset();
             CloseStreams();
@@ -129,13 +137,37 @@ private:
     // needs no pass of its own.
     void RequestPass() {
         if (passPending_.exchange(true)) return;
-        writer_.Post([this, append = append_, name = fileName_](std::stop_token) {
+        writer_.Post([this, window = Handle(), append = append_, name = fileName_](std::stop_token) {
             passPending_ = false;
-            if (append)
-                file_.FlushAppend();
-            else
-                file_.WriteLatest(name);
+            const jov::CStructureFile::WriteResult written = append ? file_.FlushAppend() : file_.WriteLatest(name);
+            if (written.queued) NoteFailure(window, written.failure);
         });
+    }
+
+    // On the worker. A file that cannot be written fails at every pass: the log hears of it once in a run, and again
+    // only after a pass has written. The text waits here for the window, and is recorded by whichever comes first:
+    // the posted task, or a drain on the GUI thread (closing drops what is still posted).
+    void NoteFailure(tv::WindowHandle window, const QString& failure) {
+        if (failure.isEmpty()) {
+            failing_ = false;
+            return;
+        }
+        if (failing_.exchange(true)) return;
+        {
+            const std::lock_guard lock(failureLock_);
+            unreported_ = failure;
+        }
+        tv::PostTask(window, [this] { RecordUnreportedFailure(); });
+    }
+
+    // On the GUI thread.
+    void RecordUnreportedFailure() {
+        QString failure;
+        {
+            const std::lock_guard lock(failureLock_);
+            failure.swap(unreported_);
+        }
+        if (!failure.isEmpty()) ReportFailure(failure);
     }
 
     void CloseStreams() {
@@ -149,6 +181,9 @@ private:
     bool append_ = true;
     jov::CStructureFile file_;
     std::atomic<bool> passPending_ = false;
+    std::atomic<bool> failing_ = false;  // the last pass did not write everything it had
+    std::mutex failureLock_;
+    QString unreported_;
     tv::WorkQueue writer_;  // last: its jobs use the file
 };
 

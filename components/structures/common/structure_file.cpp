@@ -5,18 +5,27 @@
 #include "components/structures/common/frame.h"
 #include "platform/files/paths.h"
 #include "platform/files/safe_write.h"
+#include "platform/files/text_files.h"
 
 #include <QFile>
 
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <system_error>
 
 namespace jov {
 namespace {
 
 std::filesystem::path FilePath(const QString& name) {
     return std::filesystem::path(QFile::encodeName(tv::NativePath(name)).toStdString());
+}
+
+// The failure of a file stream, from what the system said last; a stream that failed without a word failed on I/O.
+QString NotWritten(const QString& name, int error) {
+    const std::string reason = std::error_code(error != 0 ? error : EIO, std::generic_category()).message();
+    return tv::FileNotWrittenText(tv::NativePath(name), QString::fromStdString(reason));
 }
 
 }  // namespace
@@ -43,9 +52,15 @@ const QString& CStructureFile::MakeIndexName(const QString& dataName) {
 int CStructureFile::OpenForAppend(const QString& dataName) {
     if (dataName.isEmpty()) return -1;
     const std::lock_guard lock(streamLock_);
-    constexpr auto mode = std::ios::binary | std::ios::out | std::ios::app;
-    if (!data_.is_open()) data_.open(FilePath(dataName), mode);
-    if (!index_.is_open()) index_.open(FilePath(MakeIndexName(dataName)), mode);
+    const auto open = [](std::fstream& stream, const QString& name, QString& openError) {
+        if (stream.is_open()) return;
+        errno = 0;
+        stream.open(FilePath(name), std::ios::binary | std::ios::out | std::ios::app);
+        openError = stream.is_open() ? QString() : NotWritten(name, errno);
+    };
+    dataName_ = dataName;
+    open(data_, dataName, dataOpenError_);
+    open(index_, MakeIndexName(dataName), indexOpenError_);
     return 0;
 }
 
@@ -64,11 +79,11 @@ bool CStructureFile::Enqueue(std::span<const std::uint8_t> structure) {
     return true;
 }
 
-bool CStructureFile::FlushAppend() {
+CStructureFile::WriteResult CStructureFile::FlushAppend() {
     const std::lock_guard streams(streamLock_);
     {
         const std::lock_guard lock(queueLock_);
-        if (queueLength_ == 0) return false;
+        if (queueLength_ == 0) return {};
         dataBatch_.swap(queuedData_);
         indexBatch_.swap(queuedIndex_);
         queuedData_.clear();
@@ -76,38 +91,53 @@ bool CStructureFile::FlushAppend() {
         queueLength_ = 0;
         newestStart_ = 0;
     }
-    const auto write = [](std::fstream& out, const std::vector<std::uint8_t>& batch) {
-        if (batch.empty() || !out.is_open()) return;
-        out.write(reinterpret_cast<const char*>(batch.data()), static_cast<std::streamsize>(batch.size()));
-        out.flush();
+    WriteResult result{.queued = true};
+    const auto write = [&result](std::fstream& out, const std::vector<std::uint8_t>& batch, const QString& name,
+                                 const QString& openError) {
+        if (batch.empty()) return;
+        QString failure = openError;
+        if (out.is_open()) {
+            errno = 0;
+            out.write(reinterpret_cast<const char*>(batch.data()), static_cast<std::streamsize>(batch.size()));
+            out.flush();
+            if (!out) failure = NotWritten(name, errno);
+        }
+        if (result.failure.isEmpty()) result.failure = failure;
     };
-    write(data_, dataBatch_);
-    write(index_, indexBatch_);
-    return true;
+    write(data_, dataBatch_, dataName_, dataOpenError_);
+    write(index_, indexBatch_, indexName_, indexOpenError_);
+    return result;
 }
 
-bool CStructureFile::WriteLatest(const QString& dataName) {
+CStructureFile::WriteResult CStructureFile::WriteLatest(const QString& dataName) {
     const std::lock_guard streams(streamLock_);
     {
         const std::lock_guard lock(queueLock_);
-        if (queueLength_ == 0) return false;
+        if (queueLength_ == 0) return {};
         dataBatch_.assign(queuedData_.begin() + static_cast<std::ptrdiff_t>(newestStart_), queuedData_.end());
         queuedData_.clear();
         queuedIndex_.clear();
         queueLength_ = 0;
         newestStart_ = 0;
     }
+    WriteResult result{.queued = true};
     if (data_.is_open()) {
+        errno = 0;
         data_.write(reinterpret_cast<const char*>(dataBatch_.data()), static_cast<std::streamsize>(dataBatch_.size()));
         data_.flush();
+        if (!data_) result.failure = NotWritten(dataName_, errno);
         data_.close();
     } else if (!dataName.isEmpty()) {
         // Written aside and renamed, so that a reader never meets a half-written file.
-        return tv::WriteFileSafely(tv::NativePath(dataName),
-                                   QByteArrayView(reinterpret_cast<const char*>(dataBatch_.data()),
-                                                  static_cast<qsizetype>(dataBatch_.size())));
+        const QString path = tv::NativePath(dataName);
+        QString error;
+        if (!tv::WriteFileSafely(path,
+                                 QByteArrayView(reinterpret_cast<const char*>(dataBatch_.data()),
+                                                static_cast<qsizetype>(dataBatch_.size())),
+                                 &error))
+            result.failure = tv::FileNotWrittenText(path, error);
     }
-    return true;
+    return result;
 }
 
 void CStructureFile::ClearQueue() {
@@ -177,6 +207,7 @@ void CStructureFile::Close(Stream stream) {
     auto& s = StreamOf(stream);
     if (s.is_open()) s.close();
     s.clear();
+    (stream == Stream::kData ? dataOpenError_ : indexOpenError_).clear();
 }
 
 bool CStructureFile::IsOpen(Stream stream) const {

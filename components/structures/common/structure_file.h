@@ -45,18 +45,24 @@ public:
     const QString& MakeIndexName(const QString& dataName);
     const QString& IndexName() const { return indexName_; }
 
+    // What a write answers: whether the queue held anything, and, when some of it did not reach the file it was
+    // meant for, "Файл не записан: <path> (<reason>)". Nothing is meant for a file that has no name.
+    struct [[nodiscard]] WriteResult {
+        bool queued = false;
+        QString failure;
+    };
+
     // Opens both files for appending, creating missing ones; -1 for an empty name, else 0 (a file that cannot be
-    // opened leaves its stream closed).
+    // opened leaves its stream closed, and the next flush says so).
     int OpenForAppend(const QString& dataName);
     // Queues a copy of the structure (its size word's count of bytes) with its index record. False, with nothing
     // queued, when the span cannot hold a structure of that size.
     bool Enqueue(std::span<const std::uint8_t> structure);
     // Writes everything queued, the structures as one batch to the data file and their records to the index. A batch
-    // whose stream is closed is dropped. True when anything was queued.
-    bool FlushAppend();
-    // Replaces the data file with the newest queued structure, dropping the others; false when nothing was queued or
-    // the file could not be written.
-    bool WriteLatest(const QString& dataName);
+    // whose stream is closed is dropped.
+    WriteResult FlushAppend();
+    // Replaces the data file with the newest queued structure, dropping the others.
+    WriteResult WriteLatest(const QString& dataName);
     void ClearQueue();
     std::size_t QueueLength() const;
 
@@ -97,7 +103,11 @@ private:
     mutable std::mutex streamLock_;
     std::fstream data_;
     std::fstream index_;
+    QString dataName_;
     QString indexName_;
+    // Why a stream that OpenForAppend was asked to open stays closed; empty while it is open or was never asked.
+    QString dataOpenError_;
+    QString indexOpenError_;
 };
 
 }  // namespace jov

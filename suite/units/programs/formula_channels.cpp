@@ -3,9 +3,9 @@
 // its unit, +2 its maximum level, +3 its reference, +4 the formula, +5 its minimum level, +6 its sampling frequency.
 // Sample n of a formula channel lies at n / frequency seconds of server time; a formula that reads channels is
 // computed up to the newest sample that all of them have.
-#include "suite/clients/windowslog.h"
 #include "suite/units/frame/unit_registry.h"
 #include "suite/units/programs/formula_expression.h"
+#include "suite/units/programs/program_log.h"
 #include "suite/units/programs/published_channel.h"
 
 #include <algorithm>
@@ -50,12 +50,8 @@ QString FormulaOf(const UnitParameters& p, int k) {
     return p.Has(FieldOf(k, kFormula)) ? p.Text(FieldOf(k, kFormula)) : QStringLiteral("0");
 }
 
-// On the GUI thread: a failure goes to the suite's log.
 void LogFailure(const QString& text) {
-    CDWindowslog log;
-    if (!log.Create(nullptr, nullptr, 0, {}, false)) return;
-    log.Write(logrecord::kFailure, logrecord::kFailureFlags, QStringLiteral("Formula: ") + text);
-    log.Destroy();
+    LogProgramFailure(QStringLiteral("Formula"), text);
 }
 
 // The position of the channel of that name: the same name first, else the same name in another letter case.

@@ -1,7 +1,6 @@
 #include "suite/units/programs/signal_files.h"
 
-#include "suite/clients/windowslog.h"
-#include "suite/log/log_store.h"
+#include "suite/units/programs/program_log.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -10,9 +9,7 @@ namespace tv::units {
 namespace {
 
 void LogWarning(const QString& text) {
-    LogStore(LogStore::DefaultPath())
-        .Append(logrecord::kWarning, logrecord::kFailureFlags, QStringLiteral("JOV"),
-                QStringLiteral("Генератор: ") + text);
+    LogProgramWarning(QStringLiteral("Генератор"), text);
 }
 
 }  // namespace

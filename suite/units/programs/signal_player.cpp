@@ -2,10 +2,9 @@
 // sample, at the recorded pace or ten times faster, with pauses, and from the start again when asked to repeat.
 // docs/units/recording.md tells its parameters and results.
 #include "suite/archive/signal_archive.h"
-#include "suite/clients/windowslog.h"
-#include "suite/log/log_store.h"
 #include "suite/server/server.h"
 #include "suite/units/frame/unit_registry.h"
+#include "suite/units/programs/program_log.h"
 
 #include "platform/files/numbers.h"
 #include "platform/files/paths.h"
@@ -37,9 +36,7 @@ constexpr std::size_t kChunk = 1 << 16;  // samples written at once, inside a vi
 constexpr std::int32_t kMaxChannels = 256;
 
 void LogWarning(const QString& text) {
-    LogStore(LogStore::DefaultPath())
-        .Append(logrecord::kWarning, logrecord::kFailureFlags, QStringLiteral("JOV"),
-                QStringLiteral("Воспроизведение сигналов: ") + text);
+    LogProgramWarning(QStringLiteral("Воспроизведение сигналов"), text);
 }
 
 // The playback clock as the GUI thread keeps it: record seconds played before `since`, and whether they grow since.

@@ -2,10 +2,9 @@
 // archive per channel, from a preamble before the moment recording was switched on for the given duration, and with
 // the infinite flag record after record without a gap. docs/units/recording.md tells its parameters and results.
 #include "suite/archive/signal_archive.h"
-#include "suite/clients/windowslog.h"
-#include "suite/log/log_store.h"
 #include "suite/server/server.h"
 #include "suite/units/frame/unit_registry.h"
+#include "suite/units/programs/program_log.h"
 
 #include "platform/files/folders.h"
 #include "platform/files/numbers.h"
@@ -39,8 +38,6 @@ constexpr double kMaxPreambleMs = 1250;
 constexpr std::int64_t kChunk = 1 << 16;  // samples read at once, well inside a channel's history
 constexpr double kIndexSlack = 1e-6;
 
-const QString kSource = QStringLiteral("JOV");
-
 // A number as the parameter file gives it: no trailing zeros after the point.
 QString Number(double value) {
     QString text = FormatFixed(value, 6);
@@ -53,8 +50,7 @@ QString Number(double value) {
 }
 
 void LogFailure(const QString& text) {
-    LogStore(LogStore::DefaultPath())
-        .Append(logrecord::kFailure, logrecord::kFailureFlags, kSource, QStringLiteral("Запись каналов: ") + text);
+    LogProgramFailure(QStringLiteral("Запись каналов"), text);
 }
 
 // What the GUI thread hands the worker at every pace: a whole selection, never one half written.

@@ -4,6 +4,8 @@
 #include "tests/support/rig.h"
 
 #include "platform/window/window.h"
+#include "suite/log/log_store.h"
+#include "suite/server/server.h"
 
 #include <gtest/gtest.h>
 
@@ -15,9 +17,24 @@ namespace ch = jov::channels;
 TEST(ServerClient, OnlyTheKnownConnectFailuresHaveATextOfTheirOwn) {
     for (std::int32_t silent : {0, -5, -6, -9, 1})
         EXPECT_TRUE(ch::ConnectErrorText(silent).isEmpty()) << silent;
-    EXPECT_EQ(ch::ConnectErrorText(-1), QStringLiteral(": нет свободного места для подключения к серверу"));
+    EXPECT_EQ(ch::ConnectErrorText(-1), QStringLiteral("нет свободного места для подключения к серверу"));
     for (std::int32_t known : {-2, -3, -4, -7, -8})
-        EXPECT_TRUE(ch::ConnectErrorText(known).startsWith(QStringLiteral(": "))) << known;
+        EXPECT_FALSE(ch::ConnectErrorText(known).isEmpty()) << known;
+}
+
+// The entry names the library and the component, as every failure of a component does.
+TEST(ServerClient, AFailedConnectIsRecordedUnderTheLibraryAndTheCaption) {
+    rig::Rig rig;
+    tv::server::Server::Instance().SetConnectResult(-1);
+    rig::Instance& component = rig.Make(u"JOV.TimeValue.1");
+    tv::server::Server::Instance().SetConnectResult(0);
+    const QString caption = component.Get(u"Caption")->ToText().value_or(QString());
+    ASSERT_FALSE(caption.isEmpty());
+    const tv::LogRecord last = tv::LogStore(tv::LogStore::DefaultPath()).Records().back();
+    EXPECT_EQ(last.text,
+              QStringLiteral("JovTimeValue: %1: нет свободного места для подключения к серверу").arg(caption));
+    EXPECT_EQ(last.source, QStringLiteral("JOV"));
+    EXPECT_EQ(last.flags, 0xC0020008u);
 }
 
 TEST(ServerClient, NamesResolveWithoutCaseAndTheLastMatchingRecordWins) {

@@ -2,6 +2,8 @@
 // channel that the service's unit publishes, read back against the formula's closed form, and the name it announces.
 #include "tests/components/channels/served_channel_fixture.h"
 
+#include "suite/log/log_store.h"
+
 namespace channels_test {
 namespace {
 
@@ -53,6 +55,27 @@ TEST_F(FormulaChannelTest, AFormulaOnAKnownToneIsPublishedAtItsFrequency) {
     ExpectChannel(
         QStringLiteral("Формула"), 100,
         [](double t) { return 2 * Tone(t) + 0.5 * std::sin(2 * std::numbers::pi * 5 * t); }, 2e-5);
+}
+
+// A formula that cannot make its channel is recorded in the event log under the program's name.
+TEST_F(FormulaChannelTest, AFormulaThatCannotMakeItsChannelIsRecordedInTheEventLog) {
+    const auto recorded = [](const QString& text) {
+        int n = 0;
+        for (const tv::LogRecord& r : tv::LogStore(tv::LogStore::DefaultPath()).Records())
+            n += r.source == QStringLiteral("JOV") && r.text.startsWith(text) && r.flags == 0xC0020008u;
+        return n;
+    };
+    const QString selfRead = QStringLiteral("Formula: канал «Сам»: формула не может читать свой же канал");
+    const QString broken = QStringLiteral("Formula: канал «Сам»: ошибка в формуле у знака ");
+    const int selfReadBefore = recorded(selfRead), brokenBefore = recorded(broken);
+    rig::Instance& c = Formula();
+    c.Set(u"ChannelName", QStringLiteral("Сам"));
+    c.Set(u"Formula", QStringLiteral("[Сам] + 1"));
+    Step(1500);
+    c.Set(u"Formula", QStringLiteral("2 *"));
+    Step(1500);
+    EXPECT_GT(recorded(selfRead), selfReadBefore);
+    EXPECT_GT(recorded(broken), brokenBefore);
 }
 
 // The whole road: the announced name selects the formula's channel in a linked instantaneous value.

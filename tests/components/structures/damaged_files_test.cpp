@@ -109,7 +109,7 @@ Written Recording() {
     queue.OpenForAppend(path);
     for (std::uint8_t i = 0; i < 6; ++i)
         queue.Enqueue(Frame(0x10000 + i, Bytes(8 * i, i)));
-    queue.FlushAppend();
+    EXPECT_EQ(queue.FlushAppend().failure, QString());
     queue.Close(CStructureFile::Stream::kData);
     queue.Close(CStructureFile::Stream::kIndex);
     QFile data(path), index(path + ".idx");

@@ -49,12 +49,14 @@ TEST_F(StructureFile, QueuedStructuresGoOutAsOneBatchWithTheirRecords) {
     EXPECT_EQ(file.IndexName(), data + ".idx");
     const Bytes a = Structure(0x10001, 0, 1), b = Structure(0x10002, 16, 2), c = Structure(0x10003, 0, 3);
     ASSERT_EQ(a.size() + b.size() + c.size(), 160u);
-    EXPECT_FALSE(file.FlushAppend()) << "nothing queued";
+    EXPECT_FALSE(file.FlushAppend().queued) << "nothing queued";
     for (const auto* s : {&a, &b, &c})
         ASSERT_TRUE(file.Enqueue(*s));
     EXPECT_EQ(file.QueueLength(), 3u);
     EXPECT_EQ(FileBytes(data).size(), 0u);
-    EXPECT_TRUE(file.FlushAppend());
+    const CStructureFile::WriteResult written = file.FlushAppend();
+    EXPECT_TRUE(written.queued);
+    EXPECT_EQ(written.failure, QString());
     EXPECT_EQ(file.QueueLength(), 0u);
 
     Bytes expected = a;
@@ -73,7 +75,7 @@ TEST_F(StructureFile, ASecondRunAppendsAndItsOffsetsStartAgain) {
         file.OpenForAppend(data);
         file.Enqueue(Structure(0x10001, 8, 1));
         file.Enqueue(Structure(0x10001, 8, 2));
-        file.FlushAppend();
+        ASSERT_EQ(file.FlushAppend().failure, QString());
         file.ResetOffset();
         file.Close(Stream::kData);
         file.Close(Stream::kIndex);
@@ -85,27 +87,48 @@ TEST_F(StructureFile, ASecondRunAppendsAndItsOffsetsStartAgain) {
     EXPECT_EQ(index[3].offset, 56u);
 }
 
+// A stream that was never opened drops its batch without a word; one whose file could not be opened says which file.
 TEST_F(StructureFile, ClosedStreamsDropTheirBatches) {
     CStructureFile file;
     file.Enqueue(Structure(1, 0, 0));
-    EXPECT_TRUE(file.FlushAppend());
+    const CStructureFile::WriteResult unnamed = file.FlushAppend();
+    EXPECT_TRUE(unnamed.queued);
+    EXPECT_EQ(unnamed.failure, QString());
     EXPECT_EQ(file.QueueLength(), 0u);
-    EXPECT_FALSE(QFile::exists(Path("none.dat")));
+
+    const QString unreachable = Path("no folder/run.dat");
+    file.OpenForAppend(unreachable);
+    file.Enqueue(Structure(1, 0, 0));
+    EXPECT_TRUE(file.FlushAppend().failure.startsWith(QStringLiteral("Файл не записан: %1 (").arg(unreachable)));
+    EXPECT_EQ(file.QueueLength(), 0u);
+    EXPECT_EQ(file.FlushAppend().failure, QString()) << "nothing queued, nothing failed";
+    file.Close(Stream::kData);
+    file.Close(Stream::kIndex);
+    file.Enqueue(Structure(1, 0, 0));
+    EXPECT_EQ(file.FlushAppend().failure, QString()) << "closed on purpose";
 }
 
 TEST_F(StructureFile, OverwriteKeepsOnlyTheNewestAndNoIndex) {
     const QString data = Path("latest.dat");
     CStructureFile file;
-    EXPECT_FALSE(file.WriteLatest(data));
+    EXPECT_FALSE(file.WriteLatest(data).queued);
     for (std::uint8_t i = 1; i <= 5; ++i)
         file.Enqueue(Structure(0x10001, 8, i));
-    EXPECT_TRUE(file.WriteLatest(data));
+    const CStructureFile::WriteResult written = file.WriteLatest(data);
+    EXPECT_TRUE(written.queued);
+    EXPECT_EQ(written.failure, QString());
     EXPECT_EQ(FileBytes(data), Structure(0x10001, 8, 5));
     EXPECT_EQ(file.QueueLength(), 0u);
     file.Enqueue(Structure(0x10002, 0, 0));
-    file.WriteLatest(data);
+    ASSERT_EQ(file.WriteLatest(data).failure, QString());
     EXPECT_EQ(FileBytes(data), Structure(0x10002, 0, 0));
     EXPECT_FALSE(QFile::exists(data + ".idx"));
+
+    const QString unreachable = Path("no folder/latest.dat");
+    file.Enqueue(Structure(0x10002, 0, 0));
+    EXPECT_TRUE(
+        file.WriteLatest(unreachable).failure.startsWith(QStringLiteral("Файл не записан: %1 (").arg(unreachable)));
+    EXPECT_EQ(file.QueueLength(), 0u);
 }
 
 // A data file with its index, read as the reader does.
@@ -138,7 +161,7 @@ TEST_F(StructureFile, ReadingStopsAtAStructureTooLargeToReadBack) {
         writer.OpenForAppend(data);
         for (const auto* s : {&small, &largest, &larger, &small})
             writer.Enqueue(*s);
-        writer.FlushAppend();
+        ASSERT_EQ(writer.FlushAppend().failure, QString());
     }
     CStructureFile reader;
     ASSERT_EQ(reader.OpenForRead(Stream::kData, data), 0);
@@ -158,7 +181,7 @@ TEST_F(StructureFile, ACutFileGivesWhatIsWhole) {
         writer.Enqueue(a);
         writer.Enqueue(b);
         writer.Enqueue(a);
-        writer.FlushAppend();
+        ASSERT_EQ(writer.FlushAppend().failure, QString());
     }
     QFile::resize(data, static_cast<qint64>(a.size() + b.size() + 20));
     CStructureFile reader;
@@ -186,7 +209,7 @@ TEST_F(StructureFile, ARenamedDataFileHasNoIndexToPace) {
         CStructureFile writer;
         writer.OpenForAppend(data);
         writer.Enqueue(Structure(1, 0, 0));
-        writer.FlushAppend();
+        ASSERT_EQ(writer.FlushAppend().failure, QString());
     }
     ASSERT_TRUE(QFile::rename(data, Path("b.bin")));
     CStructureFile reader;

@@ -144,6 +144,36 @@ TEST_F(WriterReaderTest, ANewFileNameDuringARunClosesTheOldFilesWithWhatWasQueue
     EXPECT_EQ(Index(Path("b.dat"))[0].offset, 0u);
 }
 
+// A data file that cannot be written is recorded in the event log under the writer's caption: once in a run, however
+// many passes fail, and again in the next run.
+TEST_F(WriterReaderTest, ADataFileThatCannotBeWrittenIsRecordedOnceARun) {
+    for (const QString& method : {QStringLiteral("Добавлять в конец"), QStringLiteral("Перезаписывать")}) {
+        SCOPED_TRACE(method.toStdString());
+        const QString path = Path(QStringLiteral("нет папки/") + method + QStringLiteral(".dat"));
+        rig::Instance& w = Writer(path, method);
+        const QString caption = w.Get(u"Caption")->ToText().value_or(QString());
+        ASSERT_FALSE(caption.isEmpty());
+        const QString entry = QStringLiteral(": %1: Файл не записан: %2 (").arg(caption, path);
+        const auto recorded = [&] {
+            int n = 0;
+            for (const tv::LogRecord& r : tv::LogStore(tv::LogStore::DefaultPath()).Records())
+                n += r.text.contains(entry) && r.flags == 0xC0020008u;
+            return n;
+        };
+        for (int run = 1; run <= 2; ++run) {
+            rig_.Run(true);
+            w.SendInt(kWriterSwitch, 1);
+            Feed(w, {Numbered(1), Numbered(2)});
+            rig_.Wait(10);
+            Feed(w, {Numbered(3)});
+            rig_.Run(false);
+            EXPECT_EQ(recorded(), run);
+        }
+        EXPECT_FALSE(QFile::exists(path));
+        rig_.Destroy(&w);
+    }
+}
+
 // The persisted mode text is the mode used, for the writer and the reader alike.
 TEST_F(WriterReaderTest, LoadedModeTextsSetTheModes) {
     rig::Instance& w = Writer(Path("x.dat"), QStringLiteral("Перезаписывать"));

@@ -200,6 +200,27 @@ TEST_F(ClipboardTest, ADamagedOrMissingClipboardTellsAndCreatesNothing) {
     }
 }
 
+// A clipboard file that was read but could not be written back still holds the GUIDs of the copied components, which
+// are in the project: nothing is pasted, and the box says why.
+TEST_F(ClipboardTest, AClipboardFileThatCannotBeRewrittenPastesNothing) {
+    Select({sum.scheme});
+    ProjectMessages copied;
+    ASSERT_TRUE(clipboard.Copy(model, copied));
+    // A name as long as a folder allows: the file beside it, which the rewrite writes first, cannot be named.
+    const QString unwritable = PathOf(QString(250, u'c'));
+    ASSERT_TRUE(QFile::copy(clipboard.Path(), unwritable));
+    ComponentClipboard stuck{unwritable};
+    const int before = model.ComponentCount();
+    questions.messages.clear();
+    ProjectMessages messages;
+    EXPECT_EQ(stuck.PasteOn(model, &Page(), {}, messages), -1);
+    DeliverPostedMessages();
+    EXPECT_EQ(model.ComponentCount(), before);
+    ASSERT_EQ(questions.messages.size(), 1u);
+    EXPECT_TRUE(questions.messages[0].startsWith(QStringLiteral("Файл не записан: %1 (").arg(unwritable)))
+        << questions.messages[0].toStdString();
+}
+
 TEST_F(ClipboardTest, AClipboardOfUnknownAndBrokenElementsPastesWhatItCan) {
     // A component whose class is unknown, a link to nothing and a link with pins out of range.
     QFile file(clipboard.Path());
