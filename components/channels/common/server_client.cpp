@@ -6,7 +6,8 @@ namespace jov::channels {
 bool CreateServerControl(CJovBasicOle& component, tv::CDOstrel& server, tv::Window* parent, tv::ControlSite* site,
                          int controlId) {
     if (!server.HasWindow() && !server.Create(parent, site, controlId, {}, false)) {
-        component.ReportFailure(QStringLiteral("Невозможно создать Компонент Server"));
+        // The entry names no library and no caption: the server control that would give its source was never made.
+        component.RecordFailureEntry(QStringLiteral(": Невозможно создать Компонент Server"));
         return false;
     }
     ReportConnectError(component, server.Connect());

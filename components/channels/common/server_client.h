@@ -23,7 +23,7 @@ inline constexpr int kServerControlId = 0;
 
 // Creates the server control as a hidden child of `parent` (events to `site`) and connects it. A failed connect is
 // logged as "<library>: <caption>: <reason>"; the answer is still true. False when the control cannot be made: then
-// "<library>: <caption>: Невозможно создать Компонент Server" is logged and every call answers its no-server value.
+// ": Невозможно создать Компонент Server" is logged and every call answers its no-server value.
 bool CreateServerControl(CJovBasicOle& component, tv::CDOstrel& server, tv::Window* parent, tv::ControlSite* site,
                          int controlId = kServerControlId);
 
