@@ -19,13 +19,6 @@ std::int32_t HandleArg(WindowHandle window) {
     return static_cast<std::int32_t>(window);
 }
 
-// The class to make: the one registered for the ProgID, since a stored class id may come from another platform's
-// registration; the stored one when the ProgID is not registered.
-QUuid ClassToCreate(const ComponentElement& element) {
-    if (auto registered = classes::ClassIdFromProgId(element.progId)) return *registered;
-    return element.classId;
-}
-
 void LoadGroupBox(LoadContext& context, const ComponentElement& element, CTalvane2View& design) {
     CompRecord record(element.guid.isNull() ? QUuid::createUuid() : element.guid);
     record.progId = QString::fromLatin1(kGroupBoxProgId);
@@ -36,6 +29,12 @@ void LoadGroupBox(LoadContext& context, const ComponentElement& element, CTalvan
 }
 
 }  // namespace
+
+QUuid ClassToCreate(const ComponentElement& element) {
+    // A stored class id may come from another platform's registration.
+    if (auto registered = classes::ClassIdFromProgId(element.progId)) return *registered;
+    return element.classId;
+}
 
 std::optional<Variant> PropertyVariant(const PropertyDescriptor& p) {
     switch (p.varType) {
@@ -114,12 +113,7 @@ void LoadComponent(LoadContext& context, const ComponentElement& element, Projec
         if (Control* other = model.GetWindow(twin)) GuardedPut(*other, dispid::kSecondIdent, HandleArg(window));
     }
 
-    LoadCommonAttributes(context, element, view);
-    LoadTypedProperties(context, element, index);
-    // A property put may act on settings that the exchange keeps (a value scaled by a multiplier stored after it,
-    // a state refused while disabled), so the exchange has the last word on what it keeps.
-    if (exchange != nullptr)
-        if (Control* live = model.GetWindow(index)) GuardedLoad(*live, *exchange);
+    LoadStoredValues(context, element, view, index);
     if (model.GetWindow(index) == nullptr) return;
 
     if (element.isOperatorView) PostMessage(window, message::kBackColor, WParam{view.BackgroundColor()}, 0);
@@ -134,6 +128,15 @@ void LoadComponent(LoadContext& context, const ComponentElement& element, Projec
             PostMessage(model.Component(twin).Instance().window, message::kReportMode, 1, 1);
         }
     }
+}
+
+void LoadStoredValues(LoadContext& context, const ComponentElement& element, CBasic& view, int index) {
+    LoadCommonAttributes(context, element, view);
+    LoadTypedProperties(context, element, index);
+    // A property put may act on settings that the exchange keeps (a value scaled by a multiplier stored after it,
+    // a state refused while disabled), so the exchange has the last word on what it keeps.
+    if (element.exchange)
+        if (Control* live = context.model.GetWindow(index)) GuardedLoad(*live, *element.exchange);
 }
 
 void LoadCommonAttributes(LoadContext& context, const ComponentElement& element, CBasic& view) {

@@ -32,8 +32,11 @@ ComponentValues ReadComponentValues(CCommon& model, int index) {
     set.ReadFromComponent(index, model.Component(index).Instance().window, model.Component(index).progId);
     values.properties = std::move(set.Properties());
     // The settings that a component keeps only in its property exchange travel in the exchange's own element.
-    if ((control = model.GetWindow(index)) != nullptr && !Succeeded(GuardedSave(*control, values.exchange)))
+    // A stream cut short by a failure would open as a damaged one, so none is written.
+    if ((control = model.GetWindow(index)) != nullptr && !Succeeded(GuardedSave(*control, values.exchange))) {
         values.exchange.entries.clear();
+        values.exchangeFailed = true;
+    }
     return values;
 }
 

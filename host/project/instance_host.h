@@ -5,6 +5,7 @@
 #include "host/project/pin_types.h"
 #include "platform/automation/control.h"
 
+#include <functional>
 #include <memory>
 
 namespace tv {
@@ -24,5 +25,14 @@ public:
 protected:
     ~InstanceHost() override = default;
 };
+
+// Makes the control of an instance as the program makes every one, new or stored: its defaults, then a stored
+// exchange replayed over them without the window identifiers of the run that saved it, then its window as a child of
+// `parent` with `site` as its site. `beforeWindow` sees the control just before its window is made, since events
+// fire already during creation. Null when the class cannot be made, a step throws or the control refuses its
+// window; `error` then tells why.
+std::unique_ptr<Control> MakeInstanceControl(const QUuid& classId, const PropertyStream* exchange, Window* parent,
+                                             ControlSite* site, int controlId, QString* error = nullptr,
+                                             const std::function<void(Control&)>& beforeWindow = {});
 
 }  // namespace tv

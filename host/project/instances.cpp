@@ -7,6 +7,7 @@
 #include "platform/automation/registry.h"
 
 #include <algorithm>
+#include <exception>
 
 namespace tv {
 
@@ -26,14 +27,27 @@ std::int32_t HandleArg(WindowHandle window) {
     return static_cast<std::int32_t>(window);
 }
 
-// Makes the control of the record at `index` as a child of the view and hands it to the view: its defaults, then a
-// stored exchange replayed over them. Null when the class cannot be made or its control refuses its window; the record
-// then keeps its window object without a window.
+// Makes the control of the record at `index` as a child of the view and hands it to the view. Null when the class
+// cannot be made or its control refuses its window; the record then keeps its window object without a window.
 Control* MakeControl(CCommon& model, int index, InstanceHost& view, const QUuid& classId,
                      const PropertyStream* exchange = nullptr) {
+    std::unique_ptr<Control> control =
+        MakeInstanceControl(classId, exchange, &view, &view, CCommon::kFirstControlId + index);
+    if (control == nullptr) return nullptr;
+    Control* made = control.get();
+    model.SetInstance(index, {true, made->Handle(), made});
+    view.AdoptInstance(std::move(control));
+    return made;
+}
+
+}  // namespace
+
+std::unique_ptr<Control> MakeInstanceControl(const QUuid& classId, const PropertyStream* exchange, Window* parent,
+                                             ControlSite* site, int controlId, QString* error,
+                                             const std::function<void(Control&)>& beforeWindow) {
     std::unique_ptr<Control> control;
     try {
-        control = classes::Create(classId);
+        control = classes::Create(classId, error);
         if (control == nullptr) return nullptr;
         // A saved stream was written by an instance that had its defaults first, and components read it so.
         control->InitNew();
@@ -44,17 +58,16 @@ Control* MakeControl(CCommon& model, int index, InstanceHost& view, const QUuid&
             GuardedPut(*control, dispid::kUniqueIdent, std::int32_t{0});
             GuardedPut(*control, dispid::kSecondIdent, std::int32_t{0});
         }
-        if (!control->CreateControl(&view, &view, CCommon::kFirstControlId + index, Rect{}, true)) return nullptr;
+        if (beforeWindow) beforeWindow(*control);
+        if (control->CreateControl(parent, site, controlId, Rect{}, true)) return control;
+        if (error != nullptr) *error = QStringLiteral("the control of %1 refused its window").arg(control->ProgId());
+    } catch (const std::exception& e) {
+        if (error != nullptr) *error = QString::fromLocal8Bit(e.what());
     } catch (...) {
-        return nullptr;
+        if (error != nullptr) *error = QStringLiteral("the control threw while it was made");
     }
-    Control* made = control.get();
-    model.SetInstance(index, {true, made->Handle(), made});
-    view.AdoptInstance(std::move(control));
-    return made;
+    return nullptr;
 }
-
-}  // namespace
 
 Control* CCommon::LiveControlOf(WindowHandle window) const {
     return dynamic_cast<Control*>(Window::FromHandle(window));

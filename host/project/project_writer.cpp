@@ -109,6 +109,12 @@ void SaveComponent(XmlNode e, const CCommon& model, int index, const QString& gu
     else if (hasControl)
         WritePropertyAttributes(e, values.properties);
     if (!values.exchange.entries.empty()) WriteExchangeElement(e, values.exchange);
+    // The rest of the project is still worth saving; what the exchange keeps opens at its defaults.
+    if (values.exchangeFailed)
+        messages.push_back({ProjectMessage::Kind::Log,
+                            QStringLiteral("Компонент %1: не удалось сохранить его настройки, при открытии проекта "
+                                           "они примут значения по умолчанию")
+                                .arg(r.progId)});
 }
 
 bool BuildProjectDocument(CXmlDoc& doc, const CCommon& model, const ProjectSaveInput& input,

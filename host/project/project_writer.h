@@ -22,6 +22,8 @@ struct ComponentValues {
     std::vector<PropertyDescriptor> properties;
     // The component's property exchange, for the settings that no dispatch property carries; written when not empty.
     PropertyStream exchange;
+    // The component failed to save its exchange: the element goes without it, and the user is told.
+    bool exchangeFailed = false;
 };
 
 struct ProjectSaveInput {
@@ -35,7 +37,8 @@ struct ProjectSaveInput {
     std::function<void(CXmlDoc&, XmlNode)> fillConfiguration;
 };
 
-// Builds the whole document. Messages about components that refused a standard property go to `messages`.
+// Builds the whole document. Messages about components that refused a standard property or failed to save their
+// exchange go to `messages`.
 bool BuildProjectDocument(CXmlDoc& doc, const CCommon& model, const ProjectSaveInput& input, ProjectMessages& messages);
 
 // Fills one Component element for the record at the index, with the given GUID text.

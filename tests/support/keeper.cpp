@@ -4,6 +4,8 @@
 #include "base/component.h"
 #include "platform/automation/registry.h"
 
+#include <stdexcept>
+
 QString tv::ThisLibraryName() {
     return QStringLiteral("TestKeeper");
 }
@@ -17,6 +19,7 @@ public:
         m.Property(1, "Gain", "Усиление", &Keeper::gain_);
         m.Method(2, "SelectDevice", "Выбрать устройство", &Keeper::SelectDevice);
         m.Method(3, "Device", "Выбранное устройство", &Keeper::Device);
+        m.Method(4, "BreakSaving", "Сохранение обмена отказывает", &Keeper::BreakSaving);
     }
 
     void SelectDevice(std::int32_t device) {
@@ -24,6 +27,7 @@ public:
         SetModifiedFlag();
     }
     std::int32_t Device() const { return device_; }
+    void BreakSaving() { brokenSaving_ = true; }
 
 private:
     void OnCreate() override {
@@ -33,6 +37,8 @@ private:
 
     void DoPropExchange(tv::PropExchange& px) override {
         ExchangeBaseProperties(px, 0x10000);
+        // Part of the stream is written before the failure, as a component that fails halfway leaves it.
+        if (brokenSaving_ && !px.IsLoading()) throw std::runtime_error("the keeper cannot save");
         px.Exchange(QStringLiteral("Номер устройства"), device_, 1);
         px.Exchange(QStringLiteral("Усиление"), gain_, 1.0f);
         ClearExchangeBaseFlag();
@@ -40,6 +46,7 @@ private:
 
     std::int32_t device_ = 1;
     float gain_ = 1;
+    bool brokenSaving_ = false;
 };
 
 jov::ComponentFactory<Keeper>& Factory() {

@@ -1,6 +1,7 @@
 // The rig's own component that keeps one setting only in its property exchange, as a device component keeps the
 // device it is set to: no dispatch property carries it, so only the stored exchange brings it back. Another setting
-// is both a property and an exchange entry, so that a test can see which of the two has the last word.
+// is both a property and an exchange entry, so that a test can see which of the two has the last word. Told to, it
+// fails to save its exchange.
 #pragma once
 
 namespace rig {

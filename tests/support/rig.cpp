@@ -4,6 +4,7 @@
 #include "tests/support/rig.h"
 
 #include "base/contract.h"
+#include "host/project/instance_host.h"
 #include "platform/automation/registry.h"
 #include "platform/window/clock.h"
 #include "platform/window/post.h"
@@ -195,20 +196,15 @@ void Rig::Impl::Answer(tv::Control& sender, tv::DispId id, std::span<tv::Variant
 
 std::unique_ptr<tv::Control> Rig::Impl::MakeControl(const QUuid& classId, Instance::Impl& owner, bool operatorView,
                                                     QString* error, const tv::PropertyStream* exchange) {
-    auto control = tv::classes::Create(classId, error);
-    if (control == nullptr) return nullptr;
-    control->InitNew();
-    if (exchange != nullptr) {
-        control->Load(*exchange);
-        // As the program does: the windows that a stream names belong to the run that saved it.
-        control->PutProperty(kUniqueIdent, std::int32_t{0});
-        control->PutProperty(kSecondIdent, std::int32_t{0});
-    }
-    owners[control.get()] = &owner;
-    const int controlId = kFirstControlId + nextIndex++;
-    if (!control->CreateControl(operatorView ? &runView : &designView, this, controlId, tv::Rect{}, true)) {
-        owners.erase(control.get());
-        if (error != nullptr) *error = QStringLiteral("the control of %1 refused its window").arg(owner.progId);
+    // The program's own steps; the rig answers the events that creation fires, so it knows the control first.
+    tv::Control* known = nullptr;
+    auto control = tv::MakeInstanceControl(classId, exchange, operatorView ? &runView : &designView, this,
+                                           kFirstControlId + nextIndex++, error, [&](tv::Control& made) {
+                                               known = &made;
+                                               owners[known] = &owner;
+                                           });
+    if (control == nullptr) {
+        if (known != nullptr) owners.erase(known);
         return nullptr;
     }
     control->EnableWindow(false);

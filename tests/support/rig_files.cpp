@@ -91,18 +91,15 @@ Instance& Rig::SaveAndOpen(const Instance& saved) {
         }
     } unfinished{*impl_, impl};
     for (const tv::ComponentElement& element : page->components) {
-        const QUuid classId = tv::classes::ClassIdFromProgId(element.progId).value_or(element.classId);
         const tv::PropertyStream* exchange = element.exchange ? &*element.exchange : nullptr;
         QString error;
         std::unique_ptr<tv::Control>& made = element.isOperatorView ? impl->op : impl->scheme;
         if (made != nullptr) FailReopen(progId, QStringLiteral("two instances of one kind in the file"));
-        made = impl_->MakeControl(classId, *impl, element.isOperatorView, &error, exchange);
+        made = impl_->MakeControl(tv::ClassToCreate(element), *impl, element.isOperatorView, &error, exchange);
         if (made == nullptr) FailReopen(progId, error);
         const int index = AddRecord(model, element.guid, element.progId, *made, element.isOperatorView);
         tv::CBasic& view = element.isOperatorView ? static_cast<tv::CBasic&>(frame->RunView()) : frame->DesignView();
-        tv::LoadCommonAttributes(context, element, view);
-        tv::LoadTypedProperties(context, element, index);
-        if (exchange != nullptr) tv::GuardedLoad(*made, *exchange);
+        tv::LoadStoredValues(context, element, view, index);
     }
     if (impl->scheme == nullptr) FailReopen(progId, QStringLiteral("no scheme instance in the file"));
     for (const tv::ProjectMessage& m : messages)

@@ -8,6 +8,7 @@
 #include "platform/window/post.h"
 
 #include <QApplication>
+#include <QRegularExpression>
 
 #include <cmath>
 
@@ -15,6 +16,24 @@ namespace tv {
 namespace {
 
 using Entry = rig::CatalogueEntry;
+
+// The texts a description names in words ("Шкала: Линейный или Логарифмический", "Чётность: "Нет", "Нечет" ..."):
+// each quoted text, else the items after the colon, parted by commas and "или". A range ("1 ... 5") names none.
+QStringList NamedChoices(const QString& description) {
+    static const QRegularExpression quoted(QStringLiteral("\"([^\"]+)\""));
+    QStringList named;
+    for (const QRegularExpressionMatch& m : quoted.globalMatch(description))
+        named.append(m.captured(1));
+    if (!named.isEmpty()) return named;
+    const qsizetype colon = description.indexOf(u':');
+    if (colon < 0) return {};
+    static const QRegularExpression parts(QStringLiteral(",| или "));
+    for (const QString& part : description.mid(colon + 1).split(parts)) {
+        const QString item = part.trimmed();
+        if (!item.isEmpty() && !item.contains(QStringLiteral(".."))) named.append(item);
+    }
+    return named;
+}
 
 // The values tried for a property, in order, until one reads back other than the default.
 std::vector<Variant> Candidates(const PropertyDescriptor& p, const Variant& current) {
@@ -39,11 +58,21 @@ std::vector<Variant> Candidates(const PropertyDescriptor& p, const Variant& curr
             if (p.description.contains(u';'))
                 for (const QString& choice : ComponentPropertySet::ChoicesOf(p.description))
                     if (choice != current.ToText().value_or(QString())) values.push_back(choice);
+            // Then what it names in words, as written and with a capital, as lists often show their texts.
+            for (const QString& choice : NamedChoices(p.description))
+                for (const QString& text : {choice, choice.left(1).toUpper() + choice.mid(1)})
+                    if (text != current.ToText().value_or(QString())) values.push_back(text);
+            // A list of numbers, each ended by a semicolon.
+            if (p.description.contains(QStringLiteral("через \";\""))) values.push_back(QStringLiteral("50;80;"));
             for (const char* text : {"Проверка 1", "1", "0.5", "A"})
                 values.push_back(QString::fromUtf8(text));
             break;
         case VarType::I4:
             if (p.typeName == u"OLE_COLOR") values.push_back(current.ToInt32().value_or(0) ^ 0x00203040);
+            // A line speed is one of the standard rates.
+            if (p.description.contains(QStringLiteral("бод")))
+                for (double rate : {19200.0, 4800.0})
+                    values.push_back(rate);
             numbers(current.ToDouble().value_or(0));
             break;
         default:
@@ -78,6 +107,122 @@ bool SameValue(const PropertyDescriptor& a, const PropertyDescriptor& b) {
         default:
             return ComponentPropertySet::ValueText(a) == ComponentPropertySet::ValueText(b);
     }
+}
+
+// The properties that keep their defaults in a new instance whatever the sweep puts, each with the reason; any other
+// that keeps its default is a fault, and so is an entry here whose property takes a value after all.
+struct Kept {
+    const char* progId;
+    const char* property;
+    const char* reason;
+};
+
+constexpr const char* kUnused = "not used: reads a fixed value and ignores a put";
+constexpr const char* kState = "a state of the instance, not a setting: it reads what the instance is doing";
+constexpr const char* kNoDevice = "takes only what a device or the measurement server offers, and the sweep has none";
+constexpr const char* kNoChannel = "follows the rate of the chosen channel, and the sweep chooses none";
+constexpr const char* kNoConfiguration = "held by the loaded line configuration file; without one it reads 0";
+constexpr const char* kNoText = "takes only texts of its own list, which its description does not spell out";
+constexpr const char* kFixedPrecision = "the search's parameter table gives it a range of one value";
+constexpr const char* kWhileRunning = "acts only while running; a new instance keeps its default";
+
+constexpr Kept kKeptDefaults[] = {
+    {"JOV.HashCalc.1", "HashType", "MD5 is the only hash function"},
+    {"JOV.Round.1", "Method", kNoText},
+    {"JOV.ArrayDetector.1", "ThresholdType", kNoText},
+    {"JOV.DetArray.1", "ReadChannel", kNoText},
+    {"JOV.ArrayMaker.1", "ArraySize", "with automatic size on, reads the size of the array made so far"},
+    {"JOV.ArrayMakerDate.1", "ArraySize", "with automatic size on, reads the size of the array made so far"},
+    {"JOV.ArrayMakerStr.1", "ArraySize", "with automatic size on, reads the size of the array made so far"},
+    {"JOV.VertProcessInCtrl.1", "Style", kNoText},
+    {"JOV.ProcessIndCtrl.1", "Style", kNoText},
+    {"JOV.JovGaugeCtrl.1", "FontStyle", kNoText},
+    {"JOV.JovGaugeCtrl.1", "DigitsPos", kNoText},
+    {"JOV.JovGaugeCtrl.1", "ZoneDialType", kNoText},
+    {"JOV.JovGaugeCtrl.1", "NeedleStyle", kNoText},
+    {"JOV.IconicPush.1", "Статус", "read-only: whether the button is pressed"},
+    {"JOV.JovChanList.1", "IsActive", "whether the channel is in the server's list: there is no server"},
+    {"JOV.JovComboBox.1", "GetElement", "reads the text of the selected row and ignores a put; a new list has no rows"},
+    {"JOV.MessageCtrl.1", "SoundFreq", kUnused},
+    {"JOV.MessageCtrl.1", "SoundDelay", kUnused},
+    {"JOV.MessageCtrl.1", "SoundCycles", kUnused},
+    {"JOV.JovTooltipTextCtrl.1", "TextStyle", kUnused},
+    {"JOV.XYZOsc.1", "CoordinateGrid", kNoText},
+    {"JOV.XYZOsc.1", "FreqRange", kNoChannel},
+    {"JOV.XYZPlot.1", "CoordinateGrid", kNoText},
+    {"JOV.Scope.1", "Measure1", kNoText},
+    {"JOV.Scope.1", "Measure2", kNoText},
+    {"JOV.Scope.1", "Measure3", kNoText},
+    {"JOV.Scope.1", "Measure4", kNoText},
+    {"JOV.Scope.1", "Measure5", kNoText},
+    {"JOV.TimeArray.1", "FreqRange", kNoChannel},
+    {"JOV.MultiOsc.1", "FreqRange", kUnused},
+    {"JOV.DigitalIO.1", "Device", kNoDevice},
+    {"JOV.GeneratorAM.1", "DeviceType", kNoDevice},
+    {"JOV.GeneratorFile.1", "DeviceType", kNoDevice},
+    {"JOV.GeneratorInput.1", "DeviceType", kNoDevice},
+    {"JOV.GeneratorImp.1", "DeviceType", kNoDevice},
+    {"JOV.GeneratorLinCHM.1", "DeviceType", kNoDevice},
+    {"JOV.GeneratorLogCHM.1", "DeviceType", kNoDevice},
+    {"JOV.GeneratorSaw.1", "DeviceType", kNoDevice},
+    {"JOV.GeneratorRadioImp.1", "DeviceType", kNoDevice},
+    {"JOV.GeneratorSinus.1", "DeviceType", kNoDevice},
+    {"JOV.GeneratorAll.1", "Number", kNoDevice},
+    {"JOV.GeneratorAll.1", "DeviceType", kNoDevice},
+    {"JOV.GeneratorCHM.1", "DeviceType", kNoDevice},
+    {"JOV.GeneratorNoise.1", "DeviceType", kNoDevice},
+    {"JOV.HarmDist.1", "FreqRange", kNoChannel},
+    {"JOV.Corr.1", "FreqRange", kUnused},
+    {"JOV.VSpectr.1", "FreqRange", kNoChannel},
+    {"JOV.VSpectr.1", "AnalysisType", kNoText},
+    {"JOV.SpectrMultiOct.1", "SpectrView", kNoText},
+    {"JOV.SpectrMultiOct.1", "Correction", kNoText},
+    {"JOV.PrqsAnalysis.1", "FreqRange", kNoChannel},
+    {"JOV.TenzoMeter.1", "MeasureType", kNoText},
+    {"JOV.TenzoMeter.1", "PowerType", kNoText},
+    {"JOV.SpectrMultiUz.1", "AnalysisType", kNoText},
+    {"JOV.SpectrMultiUz.1", "FunctionType", kNoText},
+    {"JOV.SpectrMultiUz.1", "ScaleType", kNoText},
+    {"JOV.SpectrMultiUz.1", "FreqRange", kUnused},
+    {"JOV.SpectrMultiUz.1", "FreqResolution", "takes only the numbers of lines of its list, which no candidate is"},
+    {"JOV.SeismoDetector.1", "Sens_Activate", kWhileRunning},
+    {"JOV.SeismoDetector.1", "Calc_TypeFDWT", kNoText},
+    {"JOV.MSK64.1", "PrincipleDecision", kNoText},
+    {"JOV.LdsHydrophoneOne.1", "SensorOk", kNoConfiguration},
+    {"JOV.LdsHydrophoneOne.1", "FDWT_OnOff", kNoConfiguration},
+    {"JOV.LdsHydrophoneOne.1", "FDWT_type", kNoConfiguration},
+    {"JOV.LdsHydrophoneOne.1", "FDWT_level", kNoConfiguration},
+    {"JOV.LdsHydrophoneOne.1", "FDWT_alfa", kNoConfiguration},
+    {"JOV.LdsHydrophoneOne.1", "FDWT_minNumBand_Percent", kNoConfiguration},
+    {"JOV.LdsHydrophoneOne.1", "FFT_Onoff", kNoConfiguration},
+    {"JOV.LdsHydrophoneOne.1", "FFT_type", kNoConfiguration},
+    {"JOV.LdsHydrophoneOne.1", "FFT_order", kNoConfiguration},
+    {"JOV.LdsHydrophoneOne.1", "FFT_alfa", kNoConfiguration},
+    {"JOV.LdsHydrophoneOne.1", "FFT_minNumBand_Percent", kNoConfiguration},
+    {"JOV.LdsPressureOne.1", "SensorsOk", kNoConfiguration},
+    {"JOV.LdsPressureOne.1", "FreqFiltrLowPass", kNoConfiguration},
+    {"JOV.LdsPressureOne.1", "DeltaPress", kNoConfiguration},
+    {"JOV.LdsTopLevel.1", "MaxPauseInLeak", kNoConfiguration},
+    {"JOV.LdsTopLevel.1", "TimeForPreliminarySolution", kNoConfiguration},
+    {"JOV.LdsTopLevel.1", "TimeForDecisionSolution", kNoConfiguration},
+    {"JOV.LdsTopLevel.1", "LifeTime", kNoConfiguration},
+    {"JOV.LdsTopLevel.1", "TimeSRMC_before", kNoConfiguration},
+    {"JOV.LdsTopLevel.1", "TimeSRMC_after", kNoConfiguration},
+    {"JOV.PelingCtrl.1", "SensorPairs", "takes only whole rows of three numbers, which its description does not give"},
+    {"JOV.SeismoRegion.1", "PrecisionLatitude", kFixedPrecision},
+    {"JOV.SeismoRegion.1", "PrecisionLongitude", kFixedPrecision},
+    {"JOV.SeismoRegion.1", "PrecisionDepth", kFixedPrecision},
+    {"JOV.SeismoRegion.1", "PrecisionT0", kFixedPrecision},
+    {"JOV.Synchro4ch.1", "RequestTime", kUnused},
+    {"JOV.SynchroGenerator.1", "GenList", "a table line of the generators' settings, which no candidate is"},
+    {"JOV.Assistant.1", "ScriptText", "reads the text of the steps parsed from it, and no candidate is a step"},
+};
+
+QStringList KeptDefaultsOf(const QString& progId) {
+    QStringList names;
+    for (const Kept& k : kKeptDefaults)
+        if (progId == QLatin1String(k.progId)) names.append(QString::fromUtf8(k.property));
+    return names;
 }
 
 class EverySetting : public FileTest, public testing::WithParamInterface<Entry> {
@@ -130,8 +275,11 @@ TEST_P(EverySetting, SurvivesSavingAndOpening) {
     ASSERT_GE(dropped.scheme, 0);
     DeliverPostedMessages();
     // The design view is the page's current one: saving hands the scheme instance's state to its twin.
-    const QStringList unchanged = ChangeEveryProperty(dropped.scheme);
-    if (!unchanged.isEmpty()) std::printf("[   NOTE   ] kept their defaults: %s\n", qPrintable(unchanged.join(", ")));
+    const QStringList unchanged = ChangeEveryProperty(dropped.scheme), listed = KeptDefaultsOf(entry.progId);
+    for (const QString& name : unchanged)
+        EXPECT_TRUE(listed.contains(name)) << name.toStdString() << " kept its default and is not listed";
+    for (const QString& name : listed)
+        EXPECT_TRUE(unchanged.contains(name)) << name.toStdString() << " is listed as keeping its default, yet changed";
 
     const QString path = PathOf(QStringLiteral("settings.tpx"));
     ASSERT_TRUE(Save(path));

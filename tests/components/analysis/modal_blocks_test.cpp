@@ -173,11 +173,8 @@ TEST_F(ModalBlocks, SettingsReadBackAsTheirTexts) {
 
 TEST_F(ModalBlocks, TheRangeSurvivesSaveAndLoad) {
     modal->Set(u"FreqRange", Range(4));
-    tv::PropertyStream stream;
-    modal->Scheme().Save(stream);
-    rig::Instance& loaded = Make("JOV.PrqsAnalysis.1");
+    rig::Instance& loaded = rig_.SaveAndOpen(*modal);
     PushChannels(loaded);
-    loaded.Scheme().Load(stream);
     EXPECT_EQ(loaded.Get(u"FreqRange")->ToText(), Range(4));
 
     // A stored index outside the list makes the range unreadable.

@@ -172,12 +172,11 @@ TEST_F(UzSpectrumTest, OpenedSettingsReachTheService) {
     c.Set(u"FunctionType", QStringLiteral("Наттала"));
     c.Set(u"Decimation", QStringLiteral("100"));
     c.Set(u"Activate", tv::VBool(false));
-    tv::PropertyStream stream;
-    c.Scheme().Save(stream);
 
-    rig::Instance* copy = &Spectrum();
-    copy->Scheme().Load(stream);
+    rig::Instance* copy = &rig_.SaveAndOpen(c);
+    routed_[copy] = 0;
     Route();
+    PushChannels(*copy);
     for (const char16_t* name : {u"AverageTime", u"FreqResolution", u"FunctionType", u"Decimation", u"Activate"})
         EXPECT_EQ(copy->Get(name)->ToText(), c.Get(name)->ToText()) << QString::fromUtf16(name).toStdString();
     const MeterUnitServices::Record& record = RecordOf(*copy);

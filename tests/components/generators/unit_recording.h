@@ -158,16 +158,15 @@ protected:
             codes.emplace_back(e->args[1].ToInt32().value_or(-1), e->args[2].ToFloat().value_or(-1));
         return codes;
     }
-    // Saving and opening, as a project keeps a component.
+    // What the exchange alone keeps, saved and made into a new instance as the loader makes one from a stored
+    // stream (a whole project goes through rig_.SaveAndOpen).
     static tv::PropertyStream Saved(rig::Instance& c) {
         tv::PropertyStream stream;
         c.Scheme().Save(stream);
         return stream;
     }
     rig::Instance& Opened(const char* progId, const tv::PropertyStream& stream) {
-        rig::Instance& c = Make(progId);
-        c.Scheme().Load(stream);
-        return c;
+        return rig_.MakeFromExchange(QString::fromUtf8(progId), stream);
     }
 
     Recording record_;

@@ -411,19 +411,17 @@ TEST_F(HostMetersTest, SettingsSurviveSaveAndLoad) {
           {"FIR", QStringLiteral("3 - 10000 Гц")},
           {"ReactionTime", 4.5f},
           {"Activate", tv::VBool(false)}}},
-        // The power meter stores nothing of its own: a loaded one is off again.
-        {kPower, {{"Activate", tv::VBool(false)}}},
+        // The power meter's exchange keeps nothing of its own, yet the file keeps its property as it keeps all.
+        {kPower, {{"Activate", tv::VBool(true)}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.progId);
         rig::Instance& saved = Place(c.progId);
         for (const auto& [name, value] : c.settings)
             saved.Set(QString::fromUtf8(name), value);
-        if (QLatin1String(c.progId) == QLatin1String(kPower)) saved.Set(u"Activate", tv::VBool(true));
-        tv::PropertyStream stream;
-        saved.Scheme().Save(stream);
-        rig::Instance& loaded = Place(c.progId);
-        loaded.Scheme().Load(stream);
+        rig::Instance& loaded = rig_.SaveAndOpen(saved);
+        routed_.emplace_back(&loaded, 0);
+        Route();
         for (const auto& [name, value] : c.settings)
             EXPECT_EQ(loaded.Get(QString::fromUtf8(name))->ToText(), value.ToText()) << name;
     }

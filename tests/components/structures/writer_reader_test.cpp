@@ -177,10 +177,7 @@ TEST_F(WriterReaderTest, ADataFileThatCannotBeWrittenIsRecordedOnceARun) {
 // The persisted mode text is the mode used, for the writer and the reader alike.
 TEST_F(WriterReaderTest, LoadedModeTextsSetTheModes) {
     rig::Instance& w = Writer(Path("x.dat"), QStringLiteral("Перезаписывать"));
-    tv::PropertyStream stream;
-    w.Scheme().Save(stream);
-    rig::Instance& loaded = Make(kWriter);
-    loaded.Scheme().Load(stream);
+    rig::Instance& loaded = rig_.SaveAndOpen(w);
     loaded.Set(u"FileName", Path("x.dat"));
     EXPECT_EQ(loaded.Get(u"WriteMethod")->ToText(), QStringLiteral("Перезаписывать"));
     rig_.Run(true);
@@ -192,10 +189,7 @@ TEST_F(WriterReaderTest, LoadedModeTextsSetTheModes) {
     rig::Instance& r = Make(kReader);
     r.Set(u"ReadMode", QStringLiteral("По изменению"));
     const QString indexed = Recorded("y.dat", {1, 2}, {0, 0});  // pulse mode would play it at once
-    tv::PropertyStream readerStream;
-    r.Scheme().Save(readerStream);
-    rig::Instance& loadedReader = Make(kReader);
-    loadedReader.Scheme().Load(readerStream);
+    rig::Instance& loadedReader = rig_.SaveAndOpen(r);
     EXPECT_EQ(loadedReader.Get(u"ReadMode")->ToText(), QStringLiteral("По изменению"));
     loadedReader.Set(u"FileName", indexed);
     rig_.Run(true);

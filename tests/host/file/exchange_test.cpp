@@ -78,6 +78,25 @@ TEST_F(ExchangeTest, AFileWithoutTheExchangeOpensAsBefore) {
     EXPECT_EQ(Get(loaded, index, u"Gain").ToFloat(), 2.5f);
 }
 
+// A component that fails to save its exchange loses only what the exchange keeps, and says so; the rest is saved.
+TEST_F(ExchangeTest, AFailedExchangeIsToldAndTheRestIsSaved) {
+    const int other = Drop(rig::kKeeperProgId, 0).scheme;
+    ASSERT_GE(other, 0);
+    Call(model, other, u"SelectDevice", std::int32_t{5});
+    Call(model, keeper, u"BreakSaving");
+    const int index = Reopened();
+    ASSERT_EQ(saveMessages.size(), 1u);
+    EXPECT_EQ(saveMessages[0].kind, ProjectMessage::Kind::Log);
+    EXPECT_TRUE(saveMessages[0].text.contains(QString::fromLatin1(rig::kKeeperProgId)))
+        << saveMessages[0].text.toStdString();
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(Call(loaded, index, u"Device").ToInt32(), 1) << "a stream cut short is not stored";
+    EXPECT_EQ(Get(loaded, index, u"Gain").ToFloat(), 2.5f);
+    const int otherOpened = Loaded(model.Component(other).Guid(), false);
+    ASSERT_GE(otherOpened, 0);
+    EXPECT_EQ(Call(loaded, otherOpened, u"Device").ToInt32(), 5);
+}
+
 // A component whose exchange keeps its base settings keeps the numbers of its windows there, which in another run
 // may be the numbers of other windows.
 TEST_F(ExchangeTest, WindowsNamedInAStoredExchangeAreNotTakenForThisRunsWindows) {
