@@ -9,6 +9,7 @@
 #include "host/project/frame_messages.h"
 #include "host/project/text_forms.h"
 #include "platform/automation/registry.h"
+#include "platform/files/numbers.h"
 #include "platform/files/text_files.h"
 #include "platform/window/post.h"
 
@@ -38,12 +39,12 @@ void SetInt(XmlNode element, const char* name, int value) {
 void Shift(XmlNode element, const char* name, int by) {
     const pugi::xml_attribute a = element.attribute(name);
     if (!a || *a.value() == '\0') return;
-    SetInt(element, name, LeadingInt32(QString::fromUtf8(a.value())) + by);
+    SetInt(element, name, LeadingInteger(QString::fromUtf8(a.value())) + by);
 }
 
 int IntOf(XmlNode element, const char* name) {
     const QString text = QString::fromUtf8(element.attribute(name).value());
-    return text.isEmpty() ? 0 : LeadingInt32(text);
+    return text.isEmpty() ? 0 : LeadingInteger(text);
 }
 
 }  // namespace
@@ -153,7 +154,7 @@ int ComponentClipboard::PasteOn(CCommon& model, ProjectPageFrame* page, const Pa
             WireStoredLink(model, from.scheme, IntOf(child, "firstContNum"), to.scheme, IntOf(child, "secondContNum"));
         if (made < 0) continue;
         if (const QString color = QString::fromUtf8(child.attribute("linkColor").value()); !color.isEmpty())
-            model.Link(made).color = static_cast<ColorRef>(LeadingInt64(color));
+            model.Link(made).color = static_cast<ColorRef>(LeadingInteger64(color));
         if (const QString vertical = QString::fromUtf8(child.attribute("isVertical").value()); !vertical.isEmpty())
             model.Link(made).isVertical = ReadFlag(vertical);
     }

@@ -2,6 +2,7 @@
 #include "host/file/guid_remap.h"
 
 #include "host/project/text_forms.h"
+#include "platform/files/numbers.h"
 #include "platform/window/questions.h"
 
 #include <cstring>
@@ -15,7 +16,7 @@ bool Named(XmlNode node, const char* name) {
 
 int CountOf(XmlNode root, const char* name) {
     const QString text = QString::fromUtf8(root.attribute(name).value());
-    return text.isEmpty() ? 0 : std::max(0, LeadingInt32(text));
+    return text.isEmpty() ? 0 : std::max(0, LeadingInteger(text));
 }
 
 void ShowXmlError() {

@@ -4,6 +4,7 @@
 #include "host/project/text_forms.h"
 #include "host/project/xml_doc.h"
 #include "platform/automation/registry.h"
+#include "platform/files/numbers.h"
 
 #include "platform/window/questions.h"
 
@@ -57,7 +58,7 @@ std::vector<IgnoreEntry> ParseIgnoreList(QString content) {
         while (fields.size() < 4)
             fields.append(QString());
         if (fields[1].isEmpty()) continue;
-        entries.push_back({LeadingInt32(fields[0]), fields[1], fields[2], fields[3]});
+        entries.push_back({LeadingInteger(fields[0]), fields[1], fields[2], fields[3]});
     }
     return entries;
 }

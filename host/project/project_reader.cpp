@@ -3,6 +3,7 @@
 
 #include "host/project/exchange_element.h"
 #include "host/project/text_forms.h"
+#include "platform/files/numbers.h"
 
 #include <algorithm>
 #include <cstring>
@@ -30,7 +31,7 @@ std::optional<bool> GivenFlag(XmlNode element, const char* name) {
 }
 
 std::optional<std::int32_t> GivenInt(XmlNode element, const char* name) {
-    if (auto text = Given(element, name)) return LeadingInt32(*text);
+    if (auto text = Given(element, name)) return LeadingInteger(*text);
     return std::nullopt;
 }
 
@@ -70,7 +71,7 @@ LinkElement ReadLink(XmlNode element) {
     if (auto text = Given(element, "secondCont_hostGUID")) link.secondGuid = ReadGuid(*text);
     link.firstPin = GivenInt(element, "firstContNum").value_or(0);
     link.secondPin = GivenInt(element, "secondContNum").value_or(0);
-    if (auto text = Given(element, "linkColor")) link.linkColor = static_cast<std::uint32_t>(LeadingInt64(*text));
+    if (auto text = Given(element, "linkColor")) link.linkColor = static_cast<std::uint32_t>(LeadingInteger64(*text));
     link.isVertical = GivenFlag(element, "isVertical");
     return link;
 }

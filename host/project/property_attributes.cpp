@@ -4,6 +4,7 @@
 
 #include "host/project/records.h"
 #include "host/project/text_forms.h"
+#include "platform/files/numbers.h"
 
 #include <cstdlib>
 
@@ -37,13 +38,13 @@ bool ReadPropertyAttribute(const std::optional<QString>& text, PropertyDescripto
         return true;
     }
     if (!text || text->isEmpty()) return false;
-    const auto magnitude = [&] { return static_cast<std::uint32_t>(std::llabs(LeadingInt32(*text))); };
+    const auto magnitude = [&] { return static_cast<std::uint32_t>(std::llabs(LeadingInteger(*text))); };
     switch (p.varType) {
         case VarType::I2:
-            p.shortValue = static_cast<std::int16_t>(LeadingInt32(*text));
+            p.shortValue = static_cast<std::int16_t>(LeadingInteger(*text));
             return true;
         case VarType::I4:
-            p.longValue = LeadingInt32(*text);
+            p.longValue = LeadingInteger(*text);
             return true;
         case VarType::R4:
             p.floatValue = static_cast<float>(LeadingReal(*text));
@@ -61,13 +62,13 @@ bool ReadPropertyAttribute(const std::optional<QString>& text, PropertyDescripto
             p.dwordValue = magnitude();
             return true;
         case VarType::I8:
-            p.longLongValue = LeadingInt64(*text);
+            p.longLongValue = LeadingInteger64(*text);
             return true;
         case VarType::UI8:
             p.uLongLongValue = LeadingUInt64(*text);
             return true;
         case VarType::Int:
-            p.intValue = LeadingInt32(*text);
+            p.intValue = LeadingInteger(*text);
             return true;
         case VarType::UInt:
             p.uIntValue = LeadingUInt32(*text);

@@ -30,22 +30,7 @@ Leading ScanLeading(QStringView text) {
     return result;
 }
 
-template <class T>
-T SignedFrom(const Leading& n) {
-    const auto max = static_cast<std::uint64_t>(std::numeric_limits<T>::max());
-    if (!n.negative) return static_cast<T>(std::min(n.magnitude, max));
-    if (n.magnitude > max) return std::numeric_limits<T>::lowest();
-    return static_cast<T>(-static_cast<T>(n.magnitude));
-}
-
 }  // namespace
-
-std::int32_t LeadingInt32(QStringView text) {
-    return LeadingInteger(text);
-}
-std::int64_t LeadingInt64(QStringView text) {
-    return SignedFrom<std::int64_t>(ScanLeading(text));
-}
 
 std::uint32_t LeadingUInt32(QStringView text) {
     return static_cast<std::uint32_t>(

@@ -21,11 +21,9 @@ inline bool ReadFlag(QStringView text) {
     return text == u"True";
 }
 
-// The leading decimal number of the text, blanks and a sign allowed before it, saturating at the type's range; 0 when
-// the text does not begin with a number.
-std::int32_t LeadingInt32(QStringView text);
-std::int64_t LeadingInt64(QStringView text);
-// Unsigned readings: the magnitude of the leading number, saturating at the type's maximum.
+// Signed integers are read by tv::LeadingInteger and tv::LeadingInteger64 (platform/files/numbers.h). The unsigned
+// readings: the magnitude of the leading decimal number, blanks and a sign allowed before it, saturating at the type's
+// maximum; 0 when the text does not begin with a number.
 std::uint32_t LeadingUInt32(QStringView text);
 // A minus sign wraps, as a signed number stored in 64 unsigned bits does.
 std::uint64_t LeadingUInt64(QStringView text);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <charconv>
 #include <string>
+#include <type_traits>
 
 namespace tv {
 namespace {
@@ -67,25 +68,53 @@ std::optional<double> ParseNumber(QStringView text) {
     return scanned->value;
 }
 
-std::optional<ScannedInteger> ScanInteger(QStringView text) {
+namespace {
+
+template <std::signed_integral T>
+struct Scanned {
+    T value = 0;
+    qsizetype length = 0;
+};
+
+// Blanks, an optional sign, decimal digits; the magnitude is held one beyond the largest value, which is enough to
+// saturate either way.
+template <std::signed_integral T>
+std::optional<Scanned<T>> ScanSigned(QStringView text) {
+    using Magnitude = std::make_unsigned_t<T>;
+    constexpr Magnitude kCeiling = Magnitude(std::numeric_limits<T>::max()) + 1;
     qsizetype i = 0;
     while (i < text.size() && IsBlank(text[i]))
         ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) negative = text[i++] == u'-';
     const qsizetype first = i;
-    // The magnitude is held one beyond the largest value, which is enough to saturate either way.
-    constexpr std::int64_t kCeiling = std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1;
-    std::int64_t magnitude = 0;
-    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i)
-        magnitude = std::min(magnitude * 10 + (text[i].unicode() - u'0'), kCeiling);
+    Magnitude magnitude = 0;
+    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+        const auto digit = static_cast<Magnitude>(text[i].unicode() - u'0');
+        magnitude = magnitude > (kCeiling - digit) / 10 ? kCeiling : magnitude * 10 + digit;
+    }
     if (i == first) return std::nullopt;
-    const std::int64_t value = negative ? -magnitude : std::min(magnitude, kCeiling - 1);
-    return ScannedInteger{static_cast<std::int32_t>(value), i};
+    if (!negative) return Scanned<T>{static_cast<T>(std::min<Magnitude>(magnitude, kCeiling - 1)), i};
+    // The lowest value has no positive twin, so it is made from the one above it.
+    return Scanned<T>{
+        magnitude == kCeiling ? std::numeric_limits<T>::min() : static_cast<T>(-static_cast<T>(magnitude)), i};
+}
+
+}  // namespace
+
+std::optional<ScannedInteger> ScanInteger(QStringView text) {
+    const auto scanned = ScanSigned<std::int32_t>(text);
+    if (!scanned) return std::nullopt;
+    return ScannedInteger{scanned->value, scanned->length};
 }
 
 std::int32_t LeadingInteger(QStringView text) {
-    const auto scanned = ScanInteger(text);
+    const auto scanned = ScanSigned<std::int32_t>(text);
+    return scanned ? scanned->value : 0;
+}
+
+std::int64_t LeadingInteger64(QStringView text) {
+    const auto scanned = ScanSigned<std::int64_t>(text);
     return scanned ? scanned->value : 0;
 }
 

@@ -42,6 +42,10 @@ std::optional<ScannedInteger> ScanInteger(QStringView text);
 // The leading integer of a text as ScanInteger reads it; 0 when the text does not begin with one.
 std::int32_t LeadingInteger(QStringView text);
 
+// The same reading at 64 bits, as "%I64d" does, saturating at the nearer end of that range: for the 64-bit values
+// of project files and scripts, which a 32-bit reading would cut short.
+std::int64_t LeadingInteger64(QStringView text);
+
 // The system's tolerance rule: x and y are equal when |x − y| ≤ 5e-5 · |x + y|. It is computed in the precision of
 // the arguments, since many settings compare in single precision; so both must have the same type. Only 0 equals 0,
 // a NaN equals nothing, and an infinity equals every finite number (the sum and the difference are both infinite).

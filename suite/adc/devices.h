@@ -3,6 +3,7 @@
 // opened device that each call starts with.
 #pragma once
 
+#include "platform/files/numbers.h"
 #include "platform/files/settings.h"
 #include "platform/window/clock.h"
 #include "suite/adc/driver.h"
@@ -213,7 +214,7 @@ public:
         s.gain = gain;
         s.coefficient = d.adcCalibration[channel].coefficient;
         s.offset = d.adcCalibration[channel].offset;
-        s.divides = d.model.type == 15 && std::abs(gain - 1) > 5e-5 * std::abs(gain + 1);
+        s.divides = d.model.type == 15 && tv::BeyondTolerance(gain, 1.0);
     }
 
     QString CalibrationFile() const { return QDir(storage).filePath(QStringLiteral("calibration.ini")); }

@@ -95,12 +95,6 @@ tv::LResult CAnalysisCtrl::WindowProc(tv::Message message, tv::WParam wParam, tv
     return CJovBasicOle::WindowProc(message, wParam, lParam);
 }
 
-std::int32_t CAnalysisCtrl::IntOf(const tv::Arrival& in) {
-    if (!jov::kind::IsFloat(in.kind)) return in.AsInt();
-    const float v = in.AsFloat();
-    return std::isfinite(v) ? static_cast<std::int32_t>(std::clamp(v, -2147483520.0f, 2147483520.0f)) : 0;
-}
-
 void CAnalysisCtrl::ChannelInput(const tv::Arrival& in, std::int32_t& position, QString* name, std::int32_t parameter) {
     const std::vector<ch::ParsedChannel> parsed = ch::ParseChannelText(in.label, Channels());
     if (parsed.empty()) {

@@ -133,8 +133,6 @@ protected:
         if (RunFlag()) unit_.WriteSwitch(on);
         SetModifiedFlag();
     }
-    // The arrival as an integer: floats truncated, everything else as its bits.
-    static std::int32_t IntOf(const tv::Arrival& in);
     static bool Nonzero(const tv::Arrival& in) { return analysis::Nonzero(in); }
     static std::int32_t FlagOf(const tv::Arrival& in) { return analysis::FlagOf(in); }
 

@@ -3,31 +3,11 @@
 // way, are gathered into one record of the common time and all values.
 #include "components/array/common/array_component.h"
 #include "components/scalar/common/input_aligner.h"
+#include "platform/files/numbers.h"
 
 #include <algorithm>
 #include <bit>
-#include <limits>
 #include <optional>
-
-namespace {
-
-// The label read as a decimal integer: leading blanks and a sign allowed, digits up to the first other character,
-// 0 without digits; beyond 32 bits it stays at the nearest bound.
-std::int32_t LabelIndex(const QString& label) {
-    qsizetype i = 0;
-    while (i < label.size() && label[i].isSpace())
-        ++i;
-    bool negative = false;
-    if (i < label.size() && (label[i] == u'-' || label[i] == u'+')) negative = label[i++] == u'-';
-    std::int64_t value = 0;
-    for (; i < label.size() && label[i] >= u'0' && label[i] <= u'9'; ++i)
-        value = std::min<std::int64_t>(value * 10 + (label[i].unicode() - u'0'), std::int64_t{1} << 32);
-    if (negative) value = -value;
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, std::numeric_limits<std::int32_t>::min(),
-                                                              std::numeric_limits<std::int32_t>::max()));
-}
-
-}  // namespace
 
 class CJOVArrayMakerByElementCtrl final : public jov::array::CArrayComponent {
 public:
@@ -75,7 +55,7 @@ private:
 
     void RefreshData(const tv::Arrival& in) override {
         if (in.pin == kValue && size_ > 0 && in.kind == jov::kind::kFloat) {
-            const std::int32_t index = LabelIndex(in.label);
+            const std::int32_t index = tv::LeadingInteger(in.label);
             const std::span<float> elements = buffer_.WritableFloats();
             if (index >= 0 && index < size_ && static_cast<std::size_t>(index) < elements.size()) {
                 elements[static_cast<std::size_t>(index)] = in.AsFloat();
@@ -103,7 +83,7 @@ private:
         const float* value = std::get_if<float>(&record.payload);
         const jov::scalar::TimedItem item{record.Double(), static_cast<std::uint32_t>(record.aux),
                                           value != nullptr ? *value : 0.0f};
-        if (!aligner_->Add(LabelIndex(in.label), item) || !aligner_->Collect(released_)) return;
+        if (!aligner_->Add(tv::LeadingInteger(in.label), item) || !aligner_->Collect(released_)) return;
         outgoing_.kind = jov::kind::kAlignedSet;
         outgoing_.aux = static_cast<std::int32_t>(released_.flags);
         outgoing_.SetDouble(released_.time);

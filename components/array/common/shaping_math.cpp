@@ -60,7 +60,9 @@ std::size_t NormaliseByMaximum(std::span<const float> x, std::span<float> y) {
     float m = x[0];
     for (std::size_t i = 1; i < n; ++i)
         if (x[i] > m) m = x[i];
-    if (std::fabs(m - 0.0f) > 5e-4f * std::fabs(m + 0.0f)) {
+    // The divisor must be told from zero: neither 0, nor a NaN, nor an infinity. Against zero the relative rule gives
+    // that answer at any factor below one, so the system's serves.
+    if (tv::BeyondTolerance(m, 0.0f)) {
         for (std::size_t i = 0; i < n; ++i)
             y[i] = x[i] / m;
     } else {

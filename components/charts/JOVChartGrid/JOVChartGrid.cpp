@@ -531,7 +531,7 @@ private:
                 if (on && RunFlag() && IsOperatorInstance()) Export();
                 break;
             case kCursorIn:
-                if (RunFlag() && IsOperatorInstance()) Grid(kCursor, static_cast<std::int32_t>(in.AsFloat()));
+                if (RunFlag() && IsOperatorInstance()) Grid(kCursor, tv::TruncateToInt32(in.AsFloat()));
                 break;
             default:
                 break;

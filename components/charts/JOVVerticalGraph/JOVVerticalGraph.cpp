@@ -3,10 +3,9 @@
 // suite's vertical graph.
 #include "base/component.h"
 #include "components/charts/common/hosted_chart.h"
+#include "platform/files/numbers.h"
 
 #include <QPainter>
-
-#include <cmath>
 
 namespace {
 
@@ -130,10 +129,7 @@ private:
     }
 
     void RefreshData(const tv::Arrival& in) override {
-        if (in.pin == kCursorIn && chart_.Exists()) {
-            const float v = in.AsFloat();
-            if (std::isfinite(v)) chart_.Call(kCursor, {static_cast<std::int32_t>(std::trunc(v))});
-        }
+        if (in.pin == kCursorIn && chart_.Exists()) chart_.Call(kCursor, {tv::TruncateToInt32(in.AsFloat())});
         CJovBasicOle::RefreshData(in);
     }
 

@@ -6,6 +6,7 @@
 #include "base/host_buffer.h"
 #include "components/charts/common/hosted_chart.h"
 #include "platform/files/folders.h"
+#include "platform/files/numbers.h"
 #include "platform/files/paths.h"
 #include "platform/files/value_format.h"
 #include "platform/window/clock.h"
@@ -372,8 +373,7 @@ private:
             } else if (in.pin == kReset && in.AsInt() == 1 && chart_.Exists()) {
                 chart_.Call(kClear);
             } else if (in.pin == kIndex && in.kind == 1) {
-                const float v = in.AsFloat();
-                std::int32_t index = std::isfinite(v) ? static_cast<std::int32_t>(std::clamp(v, -2e9f, 2e9f)) : 0;
+                std::int32_t index = tv::TruncateToInt32(in.AsFloat());
                 if (index < 0) index = 0;
                 if (index > lineCount_ - 1) index = lineCount_ - 1;
                 index_ = index;

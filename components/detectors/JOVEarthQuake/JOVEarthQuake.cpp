@@ -165,10 +165,11 @@ void CJOVEarthQuakeCtrl::Start() {
     trigger_.Reset();
     const double rate = server_.GetChannelFrequency(set[0]);
     const double rateY = server_.GetChannelFrequency(set[1]), rateZ = server_.GetChannelFrequency(set[2]);
-    const auto same = [](double a, double b) { return std::fabs(a - b) <= 5e-5 * std::fabs(a + b); };
     // The rate is kept only once it has passed its checks, so that the next start rescales from a real one.
-    if (!(rate <= 400 && rate >= 10) || !same(rate, rateY) || !same(rate, rateZ) || !same(rateY, rateZ)) return;
-    if (!same(rate, rate_)) ChangeRate(static_cast<float>(rate));
+    if (!(rate <= 400 && rate >= 10) || !tv::WithinTolerance(rate, rateY) || !tv::WithinTolerance(rate, rateZ) ||
+        !tv::WithinTolerance(rateY, rateZ))
+        return;
+    if (!tv::WithinTolerance<double>(rate, rate_)) ChangeRate(static_cast<float>(rate));
     SyncStartTime();
     eventStart_ = 0;
     SetTimer(kDataTimer, kTimerPeriod);

@@ -4,6 +4,7 @@
 #include "base/component.h"
 #include "components/detectors/common/date_time_text.h"
 #include "components/detectors/common/seismo/near_epicentre.h"
+#include "platform/files/numbers.h"
 
 #include <cmath>
 
@@ -157,10 +158,11 @@ private:
     }
 
     // Arrivals count whatever the enabled flag says; after a solution nothing more is solved until a reset, and
-    // repeated arrivals on one pin count as well.
+    // repeated arrivals on one pin count as well. Only an arrival that the tolerance tells from zero is looked at,
+    // which turns away a NaN and an infinity too.
     void RefreshData5(const tv::DoubleArrival& in) override {
         const double x = in.value;
-        if (in.pin >= kArrival1 && in.pin <= kArrival4 && std::abs(x) > std::abs(x) * 5e-5) {
+        if (in.pin >= kArrival1 && in.pin <= kArrival4 && tv::BeyondTolerance(x, 0.0)) {
             if (x > 0 && in.pin <= solver_.Stations()) solver_.SetArrival(in.pin - 1, x);
             lastLabel_ = in.label;
             ++count_;

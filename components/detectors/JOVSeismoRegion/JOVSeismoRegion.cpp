@@ -12,6 +12,7 @@
 #include "components/detectors/common/seismo/region_config.h"
 #include "components/structures/common/structure_tools.h"
 #include "platform/files/cp1251.h"
+#include "platform/files/numbers.h"
 #include "platform/window/work_queue.h"
 
 #include <QDebug>
@@ -100,9 +101,7 @@ private:
     }
     // Rounded down, then read as a signed number: a negative one becomes a large unsigned value.
     void SetEventTimeWindow(float v) {
-        const double whole = std::floor(static_cast<double>(v));
-        const std::int32_t n =
-            std::isfinite(whole) && std::abs(whole) < 2147483648.0 ? static_cast<std::int32_t>(whole) : INT32_MIN;
+        const std::int32_t n = tv::TruncateToInt32(std::floor(static_cast<double>(v)));
         config_.eventTimeWindow.Set(static_cast<std::uint32_t>(n));
         SetModifiedFlag();
     }

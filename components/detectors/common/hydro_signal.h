@@ -19,6 +19,13 @@ struct Ipp32fc;
 
 namespace jov::detectors {
 
+// The hydrophone's signal classes take two times, or a designed band centre and its nominal frequency, as one when
+// |a − b| ≤ 0.0005 · |a + b|: a rule of their own, ten times looser than the system's 5e-5 (tv::WithinTolerance),
+// on which depends which blocks count as contiguous and which bands are made.
+inline bool WithinSignalTolerance(double a, double b) {
+    return std::abs(a - b) <= 0.0005 * std::abs(a + b);
+}
+
 // The wavelet-packet tree as one continuous transform over a sequence of blocks: every band's state keeps the tail
 // of the previous block, and each block of s * 2^level samples leaves s samples in every deepest band, of which the
 // first is the band's value for the block.
@@ -133,7 +140,7 @@ public:
         const double newest = samples_.back().time;
         const double expected = newest + period_;
         const double t = sample.time;
-        if (std::abs(t + expected) * 0.0005 >= std::abs(expected - t)) {
+        if (WithinSignalTolerance(t, expected)) {
             Append(sample);
             return;
         }

@@ -61,7 +61,7 @@ bool CFOFT::AddBand(double f, int fraction, bool allowDecimation) {
     auto filter = std::make_unique<CIirOctaveDouble>();
     filter->SetSampleRate(&fs_);
     filter->SetOctave(fraction, f);
-    if (SameCentre(f, filter->Frequency())) {
+    if (WithinSignalTolerance(f, filter->Frequency())) {
         bands_.push_back({false, std::move(filter)});
         return true;
     }
@@ -74,7 +74,7 @@ bool CFOFT::AddBand(double f, int fraction, bool allowDecimation) {
     filter = std::make_unique<CIirOctaveDouble>();
     filter->SetSampleRate(&decimatedRate_);
     filter->SetOctave(fraction, f);
-    if (!SameCentre(f, filter->Frequency())) return false;
+    if (!WithinSignalTolerance(f, filter->Frequency())) return false;
     bands_.push_back({true, std::move(filter)});
     return true;
 }

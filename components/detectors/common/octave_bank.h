@@ -49,7 +49,6 @@ public:
     std::span<const float> BandValues() const { return values_; }
 
 private:
-    static bool SameCentre(double f, double c) { return std::abs(f - c) <= std::abs(f + c) * 0.0005; }
     // The band's RMS over `data`, filtered in a copy; NaN when a step fails.
     float BandValue(FilterBankBand& band, std::span<const double> data);
 

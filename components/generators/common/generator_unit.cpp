@@ -1,6 +1,7 @@
 // The head of a generator unit's parameter block, the generator-number menu and the channel announcement.
 #include "components/generators/common/generator_unit.h"
 
+#include "platform/files/numbers.h"
 #include "platform/window/questions.h"
 
 #include <QCursor>
@@ -66,7 +67,7 @@ std::optional<QString> ReadAnnouncedOutput(jov::channels::CUnit& unit) {
     std::int32_t count = 0, kind = 0;
     if (unit.ReadResult(count, buffer, kind) != 0 || kind != kAnnouncedResult || !std::isfinite(buffer[0]))
         return std::nullopt;
-    return QStringLiteral("Generator %1").arg(static_cast<std::int32_t>(std::trunc(buffer[0] + 0.5f)) + 1);
+    return QStringLiteral("Generator %1").arg(tv::TruncateToInt32(buffer[0] + 0.5f) + 1);
 }
 
 void GeneratorBlock::UpdateAddress() {

@@ -42,23 +42,6 @@ QString FieldAt(const QList<QStringView>& fields, qsizetype index) {
     return index < fields.size() ? fields[index].toString() : QString();
 }
 
-// "%d" scanning at 64 bits: blanks, a sign, digits; saturating; 0 without digits.
-std::int64_t LeadingInteger64(QStringView text) {
-    qsizetype i = 0;
-    while (i < text.size() && text[i].isSpace())
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) negative = text[i++] == u'-';
-    unsigned __int128 value = 0;
-    constexpr unsigned __int128 kLimit = static_cast<unsigned __int128>(std::numeric_limits<std::int64_t>::max()) + 1;
-    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
-        value = value * 10 + static_cast<unsigned>(text[i].unicode() - u'0');
-        if (value > kLimit) value = kLimit;
-    }
-    if (negative) return value >= kLimit ? std::numeric_limits<std::int64_t>::min() : -static_cast<std::int64_t>(value);
-    return value >= kLimit ? std::numeric_limits<std::int64_t>::max() : static_cast<std::int64_t>(value);
-}
-
 double LeadingDouble(QStringView text) {
     const auto scanned = tv::ScanNumber(text);
     return scanned ? scanned->value : 0.0;
@@ -127,7 +110,7 @@ T Apply(Operator op, T left, T right) {
 // Integers compute at 64 bits and wrap to the width of their type, as the 32-bit sums would.
 std::int64_t Integer64(const QString& text, bool wide) {
     const auto read = [wide](const QString& t) {
-        return wide ? LeadingInteger64(t) : static_cast<std::int64_t>(tv::LeadingInteger(t));
+        return wide ? tv::LeadingInteger64(t) : static_cast<std::int64_t>(tv::LeadingInteger(t));
     };
     const Operation o = FindOperation(text, false);
     if (o.op == Operator::None) return read(text);

@@ -4,6 +4,7 @@
 // from the lowest changed one on. A parameter counts as sent only once its command is in the queue, so a full queue
 // delays a change to the next pass instead of losing it.
 #include "base/component.h"
+#include "components/sensors/common/description.h"
 #include "components/sensors/common/device_memory.h"
 #include "platform/files/numbers.h"
 #include "platform/window/worker.h"
@@ -139,7 +140,7 @@ private:
         std::size_t from = kParameters;
         for (std::size_t k = kParameters; k-- > 0;) {
             const float a = AsNumber(k, sent_[k]), b = AsNumber(k, now[k]);
-            changed[k] = !found_ || std::abs(a - b) > 0.0005f * std::abs(a + b);
+            changed[k] = !found_ || sensors::BeyondNetworkTolerance(a, b);
             if (changed[k]) from = k;
         }
         if (from == kParameters) return;

@@ -95,7 +95,9 @@ struct ExchangeTiming {
     int delayMs = 0;  // before the first check
 };
 
-// Differs by the network's tolerance: |a - b| > 0.0005 * |a + b|.
+// A module parameter changed, by the sensor network's rule |a − b| > 0.0005 · |a + b|. The network's modules
+// compare their applied and requested values ten times looser than the rest of the system (tv::BeyondTolerance,
+// 5e-5), and every module of the family decides on it whether a write is due, so it is written here once.
 bool BeyondNetworkTolerance(float a, float b);
 
 // Reads the streams of the device with this ordinal. For worker threads: the waits follow the clock.

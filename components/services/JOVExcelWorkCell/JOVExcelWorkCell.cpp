@@ -4,6 +4,7 @@
 #include "base/component.h"
 #include "components/services/JOVExcelWorkCell/cell_text.h"
 #include "components/services/common/excel_chain.h"
+#include "platform/files/numbers.h"
 #include "platform/window/post.h"
 #include "suite/clients/excel.h"
 
@@ -171,7 +172,7 @@ private:
         const QString content = text.value_or(QString());
         const tv::TypedValue typed = tv::TypedValue::FromText(content);
         SendTypedValue(kText, HelpString(), &typed);
-        SendValue(kInteger, HelpString(), jov::services::LeadingInteger(content), jov::kind::kInteger);
+        SendValue(kInteger, HelpString(), tv::LeadingInteger(content), jov::kind::kInteger);
         SendValue(kFloat, HelpString(), jov::services::LeadingNumber(content, separator));
     }
 

@@ -41,10 +41,6 @@ std::optional<QString> CellText(const tv::Variant& value, QChar separator) {
     return text;
 }
 
-std::int32_t LeadingInteger(const QString& text) {
-    return tv::LeadingInteger(text);
-}
-
 float LeadingNumber(const QString& text, QChar separator) {
     QString c = text;
     if (separator != u'.') {

@@ -14,9 +14,6 @@ namespace jov::services {
 // decimals. Null for a value that has no text.
 std::optional<QString> CellText(const tv::Variant& value, QChar separator);
 
-// The integer that the text begins with, after blanks; 0 when it begins with none.
-std::int32_t LeadingInteger(const QString& text);
-
 // The number that the text begins with, after blanks, with `separator` before its decimals; 0 when none.
 float LeadingNumber(const QString& text, QChar separator);
 

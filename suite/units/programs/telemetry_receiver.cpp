@@ -20,6 +20,7 @@ namespace {
 using telemetry::LineChar;
 using telemetry::Lines;
 using telemetry::SerialFormat;
+using telemetry::Whole;
 
 enum Param : std::int32_t {
     kPort = 0,
@@ -54,10 +55,6 @@ constexpr double kQuietChars = 4;
 constexpr std::size_t kMaxPacket = 500'000;
 constexpr double kMaxPacketRate = 1000;
 constexpr double kMaxBacklog = 2.0;
-
-std::int32_t Whole(double v) {
-    return std::isfinite(v) ? static_cast<std::int32_t>(std::clamp(v, -2.0e9, 2.0e9)) : 0;
-}
 
 // "00;7E;" and the like: hexadecimal bytes separated by ";"; items that are not a byte are skipped.
 std::vector<std::uint8_t> SyncSequence(const QString& text) {

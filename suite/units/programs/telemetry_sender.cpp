@@ -18,6 +18,7 @@ namespace {
 
 using telemetry::Lines;
 using telemetry::SerialFormat;
+using telemetry::Whole;
 
 enum Param : std::int32_t {
     kLineCount = 0,
@@ -57,10 +58,6 @@ constexpr double kMaxFrequency = 1000;
 // A sender that falls further behind than this resumes with the next beat from now.
 constexpr double kMaxBacklog = 2.0;
 constexpr Clock::Ms kPoll = 10;
-
-std::int32_t Whole(double v) {
-    return std::isfinite(v) ? static_cast<std::int32_t>(std::clamp(v, -2.0e9, 2.0e9)) : 0;
-}
 
 class TelemetrySenderProgram final : public UnitProgram {
 protected:

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
 namespace {
 
 using namespace charts_test;
@@ -87,16 +91,16 @@ TEST(VerticalChart, RangeFromTheIndexOrFromThePositions) {
     c->SendFloats(2, {});  // ignored
     EXPECT_EQ(Read(v, 21), tv::Variant(30.0));
 
+    // Truncated toward zero; a NaN or a value beyond 32 bits gives the indefinite integer.
+    constexpr std::int32_t kIndefinite = std::numeric_limits<std::int32_t>::min();
     const struct {
         float in;
         std::int32_t out;
-    } cursors[] = {{2.9f, 2}, {-2.9f, -2}};
+    } cursors[] = {{2.9f, 2}, {-2.9f, -2}, {-3e9f, kIndefinite}, {std::nanf(""), kIndefinite}};
     for (const auto& k : cursors) {
         c->Send(3, k.in);
-        EXPECT_EQ(Read(v, 25), tv::Variant(k.out));
+        EXPECT_EQ(Read(v, 25), tv::Variant(k.out)) << k.in;
     }
-    c->Send(3, std::nanf(""));
-    EXPECT_EQ(Read(v, 25), tv::Variant(std::int32_t{-2}));
     c->SendInt(4, 1);
     c->SendInt(5, 1);
     EXPECT_EQ(Read(v, 22), tv::Variant(std::int32_t{3}));

@@ -31,14 +31,7 @@ TEST(TextForms, DoublesKeepFifteenDigits) {
     EXPECT_EQ(RealText(1e300, 15), "1E+300");
 }
 
-TEST(TextForms, IntegersReadAsTheLeadingNumberSaturatingAtTheirWidth) {
-    EXPECT_EQ(LeadingInt32(u"12abc"), 12);
-    EXPECT_EQ(LeadingInt32(u"abc"), 0);
-    EXPECT_EQ(LeadingInt32(u"  -7"), -7);
-    EXPECT_EQ(LeadingInt32(u"99999999999"), std::numeric_limits<std::int32_t>::max());
-    EXPECT_EQ(LeadingInt32(u"-99999999999"), std::numeric_limits<std::int32_t>::min());
-    EXPECT_EQ(LeadingInt64(u"5000000000"), 5000000000LL);
-    EXPECT_EQ(LeadingInt64(u"-9223372036854775808"), std::numeric_limits<std::int64_t>::min());
+TEST(TextForms, UnsignedIntegersReadTheLeadingMagnitudeSaturatingAtTheirWidth) {
     EXPECT_EQ(LeadingUInt32(u"3000000000"), 3000000000u);
     EXPECT_EQ(LeadingUInt32(u"-5"), 5u);
     EXPECT_EQ(LeadingUInt64(u"18446744073709551615"), std::numeric_limits<std::uint64_t>::max());

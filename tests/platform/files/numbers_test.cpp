@@ -76,6 +76,28 @@ TEST(ScanInteger, ReadsLikePercentDAndSaturates) {
     EXPECT_EQ(LeadingInteger(u" -31 x"), -31);
 }
 
+TEST(LeadingInteger64, ReadsLikePercentI64dAndSaturates) {
+    constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+    constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+    const std::tuple<const char*, std::int64_t> cases[] = {
+        {" +5000000000;", 5000000000},
+        {"-2147483649", -2147483649},  // beyond 32 bits, where LeadingInteger stops
+        {"9223372036854775807", kMax},
+        {"9223372036854775808", kMax},
+        {"-9223372036854775808", kMin},
+        {"-9223372036854775809", kMin},
+        {"18446744073709551617", kMax},  // no wrap to 1
+        {"-99999999999999999999999", kMin},
+        {"0000000000000000000000000077x", 77},
+        {"1e3", 1},
+        {"", 0},
+        {"-", 0},
+        {"x5", 0},
+    };
+    for (const auto& [text, value] : cases)
+        EXPECT_EQ(LeadingInteger64(QString::fromLatin1(text)), value) << text;
+}
+
 TEST(Tolerance, EqualWithinFiveMillionthsOfTheSum) {
     constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
     struct Case {

@@ -1,6 +1,8 @@
 // The near-event epicentre on a local plane, in single precision as the array's size allows.
 #include "components/detectors/common/seismo/near_epicentre.h"
 
+#include "platform/files/numbers.h"
+
 #include <cmath>
 
 namespace jov::detectors::seismo {
@@ -17,9 +19,6 @@ constexpr double kSecondsPerDay = 86400;
 
 float Norm2(float x, float y) {
     return x * x + y * y;
-}
-bool Close(float a, float b) {
-    return std::abs(a - b) <= std::abs(a + b) * 5e-5f;
 }
 }  // namespace
 
@@ -105,7 +104,7 @@ int CSeismicSource_2D::Minimise(Plane& result) const {
         const float beta = Norm2(gNew.x, gNew.y) / Norm2(g.x, g.y);
         h = {-gNew.x + beta * h.x, -gNew.y + beta * h.y};
         Plane next = LineSearch(q, h, tolerance_ * 0.5f);
-        if (Close(next.x, q.x) && Close(next.y, q.y)) {
+        if (tv::WithinTolerance(next.x, q.x) && tv::WithinTolerance(next.y, q.y)) {
             h = {-gNew.x, -gNew.y};
             next = LineSearch(q, h, tolerance_ * 0.5f);
         }

@@ -84,7 +84,9 @@ TEST_F(Gramma, IndexedLinesLandWithinTheLinesOnly) {
         float index;
         bool atCursor;  // the line written is line 0, where the cursor rests
     };
-    for (const Case& c : {Case{25, false}, Case{-3, true}, Case{std::nanf(""), true}, Case{4.9f, false}}) {
+    // Beyond 32 bits the truncation gives the indefinite integer, the lowest: line 0 too.
+    for (const Case& c :
+         {Case{25, false}, Case{-3, true}, Case{std::nanf(""), true}, Case{3e9f, true}, Case{4.9f, false}}) {
         gramma_->SendInt(kIndex, std::bit_cast<std::int32_t>(c.index), 1);
         gramma_->SendFloats(kY, Filled(512, 7), QStringLiteral("S"));
         gramma_->ClearSent();
