@@ -71,41 +71,26 @@ void CJovBasicOle::OnChannelTimer(std::uint32_t id) {
     KillTimer(kChannelTimer);
     auto& l = EditLists();
     if (!l.newChannels.empty() || !l.previousChannels.empty()) {
-        l.removedChannels.clear();
-        l.addedChannels.clear();
         for (const ChannelRecord& channel : l.newChannels) {
             bool matched = false;
             if (!l.previousChannels.empty()) {
                 matched =
                     std::erase_if(l.previousChannels, [&](const ChannelRecord& p) { return p.id == channel.id; }) > 0;
             }
-            if (!matched) {
-                l.addedChannels.push_back(channel);
-                OnChannelChange(ListChange::Added, channel);
-            }
+            if (!matched) OnChannelChange(ListChange::Added, channel);
         }
-        for (const ChannelRecord& gone : l.previousChannels) {
-            l.removedChannels.push_back(gone);
+        for (const ChannelRecord& gone : l.previousChannels)
             OnChannelChange(ListChange::Removed, gone);
-        }
         l.previousChannels = l.newChannels;
     }
     if (!l.newDevices.empty() || !l.previousDevices.empty()) {
-        l.removedDevices.clear();
-        l.addedDevices.clear();
         auto valid = [](const DeviceRecord& d) { return d.type >= 0 && d.number >= 0; };
         for (const DeviceRecord& device : l.newDevices) {
             const bool matched = std::erase(l.previousDevices, device) > 0;
-            if (!matched && valid(device)) {
-                l.addedDevices.push_back(device);
-                PostDeviceNotice(Handle(), message::kDeviceAdded, device);
-            }
+            if (!matched && valid(device)) PostDeviceNotice(Handle(), message::kDeviceAdded, device);
         }
-        for (const DeviceRecord& gone : l.previousDevices) {
-            if (!valid(gone)) continue;
-            l.removedDevices.push_back(gone);
-            PostDeviceNotice(Handle(), message::kDeviceRemoved, gone);
-        }
+        for (const DeviceRecord& gone : l.previousDevices)
+            if (valid(gone)) PostDeviceNotice(Handle(), message::kDeviceRemoved, gone);
         l.previousDevices = l.newDevices;
     }
 }

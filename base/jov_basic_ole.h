@@ -204,8 +204,7 @@ protected:
 
     // Channels.
     QString GetChannelNameById(std::int32_t id) const;
-    // Called once for each channel that entered or left the list, right after the comparison appended it to the
-    // added or removed list. The base does nothing.
+    // Called once for each channel that entered or left the list, as the comparison finds it. The base does nothing.
     virtual void OnChannelChange(jov::ListChange, const jov::ChannelRecord&) {}
     // Called once for each device of non-negative type and number that entered or left the list, when the notice
     // that the comparison posted to the component's own window arrives. The base does nothing.

@@ -79,8 +79,8 @@ struct DeviceRecord {
 enum class ListChange { Added, Removed };
 
 struct ChannelDeviceLists {
-    std::vector<ChannelRecord> newChannels, previousChannels, removedChannels, addedChannels;
-    std::vector<DeviceRecord> newDevices, previousDevices, removedDevices, addedDevices;
+    std::vector<ChannelRecord> newChannels, previousChannels;
+    std::vector<DeviceRecord> newDevices, previousDevices;
 };
 
 // A pin as a component declares it. Input() and Output() give the usual placement and flags; the setters adjust.

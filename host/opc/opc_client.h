@@ -5,6 +5,7 @@
 // the first one whose value is good. The tag browser connects servers of its own into the same table.
 #pragma once
 
+#include "base/contract.h"
 #include "platform/automation/control.h"
 #include "platform/opc/opc.h"
 #include "platform/window/clock.h"
@@ -30,7 +31,7 @@ inline constexpr DispId kCurrSrv = 10;
 inline constexpr DispId kCurrHost = 12;
 inline constexpr DispId kSetComplex = 15;
 inline constexpr DispId kAutoUpdate = 16;
-inline constexpr DispId kCaption = 210;
+inline constexpr DispId kCaption = jov::dispid::kCaption;
 }  // namespace opcinput
 
 // The message that hands an item's value to the GUI thread; its wParam names the item.

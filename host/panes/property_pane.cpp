@@ -1,6 +1,7 @@
 // Filling the property pane and writing its edits back.
 #include "host/panes/property_pane.h"
 
+#include "base/contract.h"
 #include "host/panes/property_editors.h"
 
 #include <QTimer>
@@ -16,7 +17,10 @@ namespace tv {
 
 namespace {
 
-constexpr DispId kWidth = 236, kHeight = 237, kLeft = 238, kTop = 239;
+using jov::dispid::kHeight;
+using jov::dispid::kLeft;
+using jov::dispid::kTop;
+using jov::dispid::kWidth;
 
 std::uint32_t ReadGeometry(IDispatch& object, DispId id) {
     Variant value;

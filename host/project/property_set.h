@@ -2,6 +2,7 @@
 // and written back by variant type. The same list describes a group element and a page.
 #pragma once
 
+#include "base/contract.h"
 #include "host/project/property_attributes.h"
 #include "platform/window/handle.h"
 
@@ -21,7 +22,7 @@ enum class PropertyScope { Own, BySelection };
 class ComponentPropertySet {
 public:
     // The base property that hands out the component's dispatch interface with its type information.
-    static constexpr DispId kMeDispatch = 233;
+    static constexpr DispId kMeDispatch = jov::dispid::kMeDispatch;
     // The first dispatch id of the base properties.
     static constexpr DispId kFirstBaseId = 200;
 

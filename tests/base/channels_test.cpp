@@ -19,12 +19,6 @@ protected:
             c->fillDevices(d.type, d.number, d.idHighWord);
         c->applyChannels();
     }
-    static std::vector<int> Ids(const std::vector<jov::ChannelRecord>& list) {
-        std::vector<int> ids;
-        for (const auto& r : list)
-            ids.push_back(r.id);
-        return ids;
-    }
     void SetUp() override {
         Scene::SetUp();
         c = &Scheme();
@@ -41,17 +35,14 @@ TEST_F(Channels, ComparesOneSecondAfterTheLastPush) {
     tv::Clock::Advance(999);
     EXPECT_TRUE(c->channelChanges.empty());
     tv::Clock::Advance(1);
-    // Each call comes right after its channel joined the added list.
-    const std::vector<Change> first{{ListChange::Added, 1, 1}, {ListChange::Added, 2, 2}, {ListChange::Added, 3, 3}};
+    const std::vector<Change> first{{ListChange::Added, 1}, {ListChange::Added, 2}, {ListChange::Added, 3}};
     EXPECT_EQ(c->channelChanges, first);
-    EXPECT_EQ(Ids(c->ChannelLists().addedChannels), (std::vector<int>{1, 2, 3}));
     tv::Clock::Advance(5000);  // one-shot
     EXPECT_EQ(c->channelChanges.size(), 3u);
 
     Push({1, 2, 3});  // the same list again reports nothing
     tv::Clock::Advance(1000);
     EXPECT_EQ(c->channelChanges.size(), 3u);
-    EXPECT_TRUE(c->ChannelLists().addedChannels.empty());
 }
 
 TEST_F(Channels, MatchesChannelsByIdAlone) {
@@ -64,19 +55,18 @@ TEST_F(Channels, MatchesChannelsByIdAlone) {
     c->applyChannels();
     c->channelChanges.clear();
     tv::Clock::Advance(1000);
-    const auto& l = c->ChannelLists();
-    EXPECT_EQ(Ids(l.addedChannels), (std::vector<int>{4, 4}));
-    EXPECT_EQ(Ids(l.removedChannels), (std::vector<int>{1, 3}));
     const std::vector<Change> second{
-        {ListChange::Added, 4, 1}, {ListChange::Added, 4, 2}, {ListChange::Removed, 1, 1}, {ListChange::Removed, 3, 2}};
+        {ListChange::Added, 4}, {ListChange::Added, 4}, {ListChange::Removed, 1}, {ListChange::Removed, 3}};
     EXPECT_EQ(c->channelChanges, second);
     EXPECT_EQ(c->GetChannelNameById(2), QStringLiteral("Новое имя"));
     EXPECT_EQ(c->GetChannelNameById(9), QStringLiteral("-.-"));
 
+    c->channelChanges.clear();
     Push({});  // all gone
     tv::Clock::Advance(1000);
-    EXPECT_EQ(Ids(l.removedChannels), (std::vector<int>{2, 4, 4}));
-    EXPECT_TRUE(l.addedChannels.empty());
+    const std::vector<Change> gone{{ListChange::Removed, 2}, {ListChange::Removed, 4}, {ListChange::Removed, 4}};
+    EXPECT_EQ(c->channelChanges, gone);
+    const auto& l = c->ChannelLists();
     EXPECT_TRUE(l.previousChannels.empty());
     EXPECT_TRUE(l.newChannels.empty());
 }
@@ -95,7 +85,6 @@ TEST_F(Channels, ValidDevicesThatComeAndGoArriveWithTheirFields) {
                                          {ListChange::Added, {2, 0, 3}},
                                          {ListChange::Removed, {1, 0, 1}},
                                          {ListChange::Removed, {0x7FFFFFFF, 3, -5}}}));
-    EXPECT_EQ(c->ChannelLists().removedDevices, (std::vector<jov::DeviceRecord>{{1, 0, 1}, {0x7FFFFFFF, 3, -5}}));
 }
 
 }  // namespace

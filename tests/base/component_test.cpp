@@ -6,6 +6,13 @@ namespace probe {
 namespace {
 
 using Component = Scene;
+using jov::dispid::kCaption;
+using jov::dispid::kHeight;
+using jov::dispid::kIsVisibleAtRunTime;
+using jov::dispid::kLeft;
+using jov::dispid::kUniqueIdent;
+using jov::dispid::kWidth;
+using jov::event::kComponentGeometry;
 using jov::message::kToggleWidth;
 using tv::Variant;
 using tv::VarType;
@@ -52,7 +59,7 @@ TEST_F(Notices, OnlyACaptionSetAfterCreationIsAnnounced) {
     tv::DeliverPostedMessages();
     EXPECT_EQ(view.captionNotices, 0);
     EXPECT_TRUE(c.IsModified());
-    c.PutProperty(210, Variant(QStringLiteral("Датчик")));
+    c.PutProperty(kCaption, Variant(QStringLiteral("Датчик")));
     tv::DeliverPostedMessages();
     EXPECT_EQ(view.captionNotices, 1);
 }
@@ -87,18 +94,18 @@ TEST_F(Component, InnerControlIsLaidOutInsideBordersAndThickness) {
 
 TEST_F(Component, GeometrySettersActOnlyOnChange) {
     Probe& c = Scheme();
-    c.PutProperty(236, Variant(std::uint32_t{100}));
-    c.PutProperty(237, Variant(std::uint32_t{50}));
+    c.PutProperty(kWidth, Variant(std::uint32_t{100}));
+    c.PutProperty(kHeight, Variant(std::uint32_t{50}));
     c.SetIdentModify(0);
     host.events.clear();
-    ASSERT_EQ(c.PutProperty(236, Variant(std::uint32_t{100})), tv::HResult::Ok);
-    EXPECT_TRUE(host.Of(108).empty());
+    ASSERT_EQ(c.PutProperty(kWidth, Variant(std::uint32_t{100})), tv::HResult::Ok);
+    EXPECT_TRUE(host.Of(kComponentGeometry).empty());
     EXPECT_FALSE(c.IsModified());
 
-    c.PutProperty(211, Variant(7));
-    c.PutProperty(236, Variant(std::uint32_t{140}));
-    c.PutProperty(238, Variant(std::uint32_t{30}));
-    const auto geometry = host.Of(108);
+    c.PutProperty(kUniqueIdent, Variant(7));
+    c.PutProperty(kWidth, Variant(std::uint32_t{140}));
+    c.PutProperty(kLeft, Variant(std::uint32_t{30}));
+    const auto geometry = host.Of(kComponentGeometry);
     ASSERT_EQ(geometry.size(), 2u);
     EXPECT_EQ(geometry[1].args, (std::vector<Variant>{7, 30, 0, 140, 50}));
     EXPECT_EQ(c.WindowRect(), tv::Rect::FromSize(30, 0, 140, 50));
@@ -132,15 +139,15 @@ TEST_F(Component, ToggleWidthDependsOnSideBorders) {
 TEST_F(Component, IsVisibleAtRunTimeKeepsItsSixteenBits) {
     Probe& op = Operator();
     Variant v;
-    op.GetProperty(230, v);
+    op.GetProperty(kIsVisibleAtRunTime, v);
     EXPECT_EQ(v.Type(), VarType::Bool);
     EXPECT_EQ(v.Get<tv::VBool>()->raw, 1);
     Send(op, jov::message::kRunMode, 1);
-    op.PutProperty(230, Variant(tv::VBool(false)));
+    op.PutProperty(kIsVisibleAtRunTime, Variant(tv::VBool(false)));
     EXPECT_FALSE(op.IsWindowVisible());  // hidden at once while running
-    op.PutProperty(230, Variant(tv::VBool(true)));
+    op.PutProperty(kIsVisibleAtRunTime, Variant(tv::VBool(true)));
     EXPECT_TRUE(op.IsWindowVisible());
-    op.GetProperty(230, v);
+    op.GetProperty(kIsVisibleAtRunTime, v);
     EXPECT_EQ(v.Get<tv::VBool>()->raw, -1);
 }
 
@@ -150,7 +157,7 @@ TEST_F(Component, RunModeHidesAnOperatorInstanceOnlyWhenAskedTo) {
     EXPECT_TRUE(op.RunFlag());
     EXPECT_TRUE(op.IsWindowVisible());
     Send(op, jov::message::kRunMode, 0);
-    op.PutProperty(230, Variant(tv::VBool(false)));
+    op.PutProperty(kIsVisibleAtRunTime, Variant(tv::VBool(false)));
     Send(op, jov::message::kRunMode, 1);
     EXPECT_FALSE(op.IsWindowVisible());
     Send(op, jov::message::kRunMode, 0);

@@ -5,6 +5,9 @@ namespace probe {
 namespace {
 
 using Links = Scene;
+using jov::dispid::kUniqueIdent;
+using jov::event::kContactPinInformation;
+using jov::event::kRefreshStandardSize;
 using jov::message::kPublishPins;
 using jov::message::kUnlinkPeer;
 using tv::Variant;
@@ -12,27 +15,35 @@ using tv::Variant;
 TEST_F(Links, PublishesEveryPinWithTheManagerPinLast) {
     Probe& c = Scheme();
     Send(c, kPublishPins);
-    EXPECT_TRUE(host.Of(149).empty());  // no identifier yet
+    EXPECT_TRUE(host.Of(kContactPinInformation).empty());  // no identifier yet
 
-    c.PutProperty(211, Variant(9));
+    c.PutProperty(kUniqueIdent, Variant(9));
     Send(c, kPublishPins, 0, 1);
-    const auto pins = host.Of(149);
+    const auto pins = host.Of(kContactPinInformation);
     ASSERT_EQ(pins.size(), 7u);
     EXPECT_EQ(pins[0].args[0], Variant(9));
     EXPECT_EQ(pins[0].args[2], Variant(QStringLiteral("Вход")));
     EXPECT_EQ(pins[0].args[9], Variant(tv::VBool(true)));
     EXPECT_EQ(pins[0].args[10], Variant(tv::VBool(false)));
-    const std::vector<Variant> manager = {
-        9, kManager,         QString(),       QStringLiteral("Контакт связи с менеджером свойств"), 0.5f, 1.0f, 6, 20,
-        3, tv::VBool(false), tv::VBool(false)};
+    const std::vector<Variant> manager = {9,
+                                          kManager,
+                                          QString(),
+                                          QStringLiteral("Контакт связи с менеджером свойств"),
+                                          0.5f,
+                                          1.0f,
+                                          static_cast<std::int32_t>(jov::PinSide::Bottom),
+                                          static_cast<std::int32_t>(jov::PinType::IN_MANAGE),
+                                          jov::kind::kManager,
+                                          tv::VBool(false),
+                                          tv::VBool(false)};
     EXPECT_EQ(pins.back().args, manager);
-    EXPECT_EQ(host.events.back().id, 150);  // the standard size follows the pins
+    EXPECT_EQ(host.events.back().id, kRefreshStandardSize);  // the standard size follows the pins
 
     host.events.clear();
     Probe& op = Operator();
-    op.PutProperty(211, Variant(10));
+    op.PutProperty(kUniqueIdent, Variant(10));
     Send(op, kPublishPins);
-    EXPECT_TRUE(host.Of(149).empty());
+    EXPECT_TRUE(host.Of(kContactPinInformation).empty());
 }
 
 TEST_F(Links, LinkEndsAndTheConnectedFlag) {

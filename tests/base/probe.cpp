@@ -39,7 +39,7 @@ void Host::OnControlEvent(tv::Control& sender, tv::DispId id, std::span<tv::Vari
         const auto window = static_cast<tv::WindowHandle>(*args[0].ToInt32());
         if (auto* peer = dynamic_cast<tv::Control*>(tv::Window::FromHandle(window))) {
             tv::Variant caption;
-            peer->GetProperty(210, caption);
+            peer->GetProperty(jov::dispid::kCaption, caption);
             args[1].Deref() = tv::Variant(peer->Self());
             args[2].Deref() = caption;
         }

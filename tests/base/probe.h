@@ -30,12 +30,10 @@ public:
     std::vector<Got> values;
     std::vector<std::int32_t> arrayCounts;
     std::vector<double> doubles;
-    // What the list comparison told: each channel's change with its id and the length that the added or removed list
-    // had at the call, and each device's change as its notice arrived.
+    // What the list comparison told: each channel's change with its id, and each device's change as its notice arrived.
     struct ChannelChange {
         jov::ListChange change;
         std::int32_t id;
-        std::size_t listed;
         bool operator==(const ChannelChange&) const = default;
     };
     std::vector<ChannelChange> channelChanges;
@@ -93,9 +91,7 @@ protected:
         AddPropertyManagerPin();
     }
     void OnChannelChange(jov::ListChange change, const jov::ChannelRecord& channel) override {
-        const auto& lists = ChannelLists();
-        const auto& list = change == jov::ListChange::Added ? lists.addedChannels : lists.removedChannels;
-        channelChanges.push_back({change, channel.id, list.size()});
+        channelChanges.push_back({change, channel.id});
     }
     void OnDeviceChange(jov::ListChange change, const jov::DeviceRecord& device) override {
         deviceChanges.emplace_back(change, device);

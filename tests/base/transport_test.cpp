@@ -8,6 +8,10 @@ namespace probe {
 namespace {
 
 using Transport = Scene;
+using jov::event::kPinValueArray;
+using jov::event::kPinValueFloat;
+using jov::event::kPinValueInt;
+using jov::event::kPinValueText;
 using jov::kind::kDouble;
 using jov::kind::kFloat;
 using jov::kind::kFloatArray;
@@ -55,10 +59,10 @@ TEST_F(Transport, ReportModeCopiesValuesToTheHost) {
         const char* label;
         tv::DispId report;  // 0: none
     } const cases[] = {
-        {kInteger, -3, "", 162},
-        {kFloat, std::bit_cast<std::int32_t>(1.5f), "", 161},
-        {jov::kind::kFloat8, std::bit_cast<std::int32_t>(1.5f), "", 161},
-        {kText, 0, "текст", 163},
+        {kInteger, -3, "", kPinValueInt},
+        {kFloat, std::bit_cast<std::int32_t>(1.5f), "", kPinValueFloat},
+        {jov::kind::kFloat8, std::bit_cast<std::int32_t>(1.5f), "", kPinValueFloat},
+        {kText, 0, "текст", kPinValueText},
         {kText, 0, "", 0},
         {kDouble, 0, "x", 0},
     };
@@ -78,7 +82,7 @@ TEST_F(Transport, ReportModeCopiesValuesToTheHost) {
         EXPECT_EQ(events[0].args[1], Variant(std::int32_t{kOut}));
     }
     a.SendValue(kOut, {}, 1.5f);
-    EXPECT_EQ(host.Of(161).back().args[2], Variant(1.5f));
+    EXPECT_EQ(host.Of(kPinValueFloat).back().args[2], Variant(1.5f));
 }
 
 TEST_F(Transport, ArraysAreCappedAndReported) {
@@ -91,7 +95,7 @@ TEST_F(Transport, ArraysAreCappedAndReported) {
     const tv::ArrayView array(storage, 0, 600000);
     a.SendArray(kOut, {}, array, 600000, kFloatArray);
     EXPECT_EQ(b.arrayCounts, std::vector<std::int32_t>{500000});
-    auto reports = host.Of(164);
+    auto reports = host.Of(kPinValueArray);
     ASSERT_EQ(reports.size(), 2u);  // the sender's and the receiver's
     EXPECT_EQ(reports[0].args[2], Variant(500000));
 
@@ -100,8 +104,8 @@ TEST_F(Transport, ArraysAreCappedAndReported) {
     EXPECT_TRUE(host.events.empty());
     tv::ArrayView small(storage, 0, 10);
     b.RefreshData2(tv::ArrayArrival{a.Handle(), kIn, {}, small, 10, kFloatArray});
-    ASSERT_EQ(host.Of(164).size(), 1u);
-    EXPECT_EQ(host.Of(164)[0].args[2], Variant(10));
+    ASSERT_EQ(host.Of(kPinValueArray).size(), 1u);
+    EXPECT_EQ(host.Of(kPinValueArray)[0].args[2], Variant(10));
 }
 
 TEST_F(Transport, TypedTextsAreReported) {
@@ -113,7 +117,7 @@ TEST_F(Transport, TypedTextsAreReported) {
     tv::TypedValue number;
     number.kind = 18;
     a.SendTypedValue(kTextOut, {}, &number);
-    const auto reports = host.Of(163);
+    const auto reports = host.Of(kPinValueText);
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0].args[2], Variant(QStringLiteral("строка")));
 }

@@ -21,10 +21,21 @@ namespace message = jov::message;
 
 constexpr int kFirstControlId = 34000;
 constexpr jov::PinType kManagerPinType = jov::PinType::IN_MANAGE;
-constexpr tv::DispId kCompWidth = 206, kCompHeight = 207, kLeftX = 208, kLeftY = 209, kCaption = 210;
-constexpr tv::DispId kUniqueIdent = 211, kSecondIdent = 212, kQueue = 232, kMeDispatch = 233;
-constexpr tv::DispId kConnectionInfo = 228, kPostRunFromScada = 250, kQueOnRun = 252;
-constexpr tv::DispId kRemoveAllChannels = 241, kApplyChannels = 242, kOnChangeGenParam = 246;
+using jov::dispid::kApplyChannels;
+using jov::dispid::kCaption;
+using jov::dispid::kCompHeight;
+using jov::dispid::kCompWidth;
+using jov::dispid::kConnectionInfo;
+using jov::dispid::kLeftX;
+using jov::dispid::kLeftY;
+using jov::dispid::kMeDispatch;
+using jov::dispid::kOnChangeGenParam;
+using jov::dispid::kPostRunFromScada;
+using jov::dispid::kQueOnRun;
+using jov::dispid::kQueue;
+using jov::dispid::kRemoveAllChannels;
+using jov::dispid::kSecondIdent;
+using jov::dispid::kUniqueIdent;
 constexpr std::uint32_t kRunViewColor = 0xFFFFFF;
 
 // The rig's end of one pin of a component: it records what the component sends there, feeds the component's inputs

@@ -9,8 +9,11 @@
 
 namespace {
 
+using jov::dispid::kSecondIdent;
+using jov::event::kContactPinInformation;
+using jov::event::kDefineView;
+
 constexpr std::int32_t kFirst = 1, kSecond = 2, kOutput = 3;
-constexpr tv::DispId kDefineView = 103, kContactPinInformation = 149, kSecondIdent = 212;
 
 TEST(Rig, FeedsInputsAndRecordsOutputsWithTheSendersLabel) {
     rig::Rig rig;

@@ -20,7 +20,7 @@ namespace {
 
 namespace event = jov::event;
 
-constexpr tv::DispId kUniqueIdent = 211;
+using jov::dispid::kUniqueIdent;
 constexpr int kControlId = 34000;
 // The members that every component inherits from its base class use these ids, and no component's own member does.
 constexpr tv::DispId kFirstCommonId = 200, kLastCommonId = 299;

@@ -169,6 +169,8 @@ private:
     }
 
     tv::LResult WindowProc(tv::Message message, tv::WParam wParam, tv::LParam lParam) override {
+        // Sent from outside the system rather than found by the list comparison, these lead to the same reaction as
+        // the comparison's changes.
         if (message == jov::message::kChannelsAdded || message == jov::message::kChannelsRemoved) {
             OnChannelsChanged();
             return 0;

@@ -2,12 +2,17 @@
 // host tells each instance its partners of the opposite role, and the instance offers them in a menu. Choosing a
 // partner links the two: the sender's output to the receiver's input, as a link of the project.
 #include "base/component.h"
+#include "components/network/JovExternalConnect/pair_request.h"
 #include "platform/window/post.h"
 #include "platform/window/questions.h"
 
 #include <QCursor>
 
 #include <vector>
+
+using jov::relay::kFirstEnd;
+using jov::relay::kPairRequest;
+using jov::relay::kSecondEnd;
 
 namespace jov::network {
 
@@ -47,8 +52,6 @@ public:
 
 private:
     enum Pin { kLeft = 1, kRight };
-    static constexpr tv::Message kPairRequest = tv::UserMessage(247);  // wParam the end, lParam the pin to join
-    static constexpr std::int32_t kFirstEnd = 1, kSecondEnd = 2;
     static constexpr tv::Message kCommand = 0x0111;  // a menu command, its number in the low word
     static constexpr int kFirstPartnerCommand = 1001;
     static constexpr int kLastCommand = 1200;

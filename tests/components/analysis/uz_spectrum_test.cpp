@@ -3,6 +3,7 @@
 // and its power, the mean square of noise), with bad input that must leave nothing stale.
 #include "tests/components/channels/published_fixture.h"
 
+#include "base/contract.h"
 #include "host/services/meter_services.h"
 #include "suite/clients/unit.h"
 #include "suite/units/frame/unit_registry.h"
@@ -116,7 +117,7 @@ protected:
 
     // The service's record of a component: at the position it registered with.
     static const MeterUnitServices::Record& RecordOf(rig::Instance& c) {
-        const auto position = c.EventsOf(183).front()->args[1].ToInt32().value_or(-1);
+        const auto position = c.EventsOf(jov::meter_event::kNewSpectrUzk).front()->args[1].ToInt32().value_or(-1);
         return TheHost().services->Records(Meter::Spectrum)[static_cast<std::size_t>(position)];
     }
 
@@ -213,11 +214,11 @@ TEST_F(UzSpectrumTest, ResultsAreSplitIntoFourLabelledArraysOrDropped) {
     EXPECT_EQ(c.Last(kSeriesPin)->label, QStringLiteral("Текущий;Максимум"));
 
     c.SendInt(kSwitchPin, 0);
-    const std::size_t told = c.EventsOf(194).size();
+    const std::size_t told = c.EventsOf(jov::meter_event::kSpectrumActivate).size();
     c.Call(u"MultiSpectrUzkData", {result, std::int32_t{8}, std::int32_t{0}});
     EXPECT_EQ(c.SentOn(kSeriesPin).size(), 1u);
-    ASSERT_EQ(c.EventsOf(194).size(), told + 1);
-    EXPECT_EQ(c.EventsOf(194).back()->args[2].ToInt32(), 0);
+    ASSERT_EQ(c.EventsOf(jov::meter_event::kSpectrumActivate).size(), told + 1);
+    EXPECT_EQ(c.EventsOf(jov::meter_event::kSpectrumActivate).back()->args[2].ToInt32(), 0);
 }
 
 // The host's buffers hold 500000 floats: longer arrays are cut there, and nothing past the result is read.

@@ -182,7 +182,7 @@ TEST_F(CableTest, ReportsTheResistancesOfAKnownCable) {
     // Its id 240 is the host's channel-list entry in other components: a channel pushed there starts nothing.
     c.ClearSent();
     tv::Variant result;
-    EXPECT_FALSE(tv::Succeeded(c.Invoke(240, tv::InvokeKind::Method,
+    EXPECT_FALSE(tv::Succeeded(c.Invoke(jov::dispid::kFillChannels, tv::InvokeKind::Method,
                                         {1, QStringLiteral("канал"), QStringLiteral("В"), 1000.0f, 0.1f, 0}, &result)));
     Settle();
     EXPECT_EQ(c.Last(kState), nullptr);

@@ -2,6 +2,7 @@
 // of the configured groups table and loses them when deleted, a wrong or empty password never logs in, the
 // management dialogs write users and groups back, and hostile names and values stay texts. Expected digests come
 // from Python's hashlib: md5((password + "plumTigerOceanVelvetQ").encode("utf-16-le")).hexdigest().
+#include "components/database/JOVDataBaseLogin/access_data.h"
 #include "components/database/common/odbc_connection.h"
 #include "tests/components/database/database_fixture.h"
 #include "tests/support/dialogs.h"
@@ -498,7 +499,7 @@ TEST_P(Access, EachAccessEventIsATextAndAnIndexOutsideItsListIsIgnored) {
           Case{8, 5, nullptr}, Case{8, -1, nullptr}, Case{3, 1, nullptr}, Case{4096, 0, nullptr},
           Case{1, 1, nullptr}}) {  // the user already logged in: nothing
         access.ClearSent();
-        tv::PostMessage(window, tv::UserMessage(10), tv::WParam(c.code), tv::LParam(c.index));
+        tv::PostMessage(window, jov::access::kAccessEvent, tv::WParam(c.code), tv::LParam(c.index));
         Settle();
         EXPECT_EQ(TextsOn(access, kEventPin), c.text ? QStringList{QString::fromUtf8(c.text)} : QStringList())
             << c.code << " " << c.index;

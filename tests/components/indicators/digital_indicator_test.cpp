@@ -12,7 +12,7 @@
 namespace {
 
 constexpr std::int32_t kFloatInput = 1, kDoubleInput = 3;
-constexpr tv::DispId kRefreshStandardSize = 150;
+using jov::event::kRefreshStandardSize;
 constexpr QRgb kOlive = 0xFF7F7F00, kBlack = 0xFF000000, kSilver = 0xFFC0C0C0;
 
 // Pixels of the text box (6 logical pixels in from each edge) whose colour lies near `color`, so that antialiased

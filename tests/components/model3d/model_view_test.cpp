@@ -23,7 +23,7 @@ using namespace model_files;
 
 constexpr auto kProgId = u"JOV.JOVGLModelView.1";
 constexpr std::int32_t kSavePin = 1;
-constexpr tv::DispId kContactPinInformation = 149;
+using jov::event::kContactPinInformation;
 constexpr QRgb kPlaceholderGrey = 0xFF5A5A5A;
 
 bool HasOpenGL() {

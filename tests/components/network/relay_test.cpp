@@ -1,4 +1,5 @@
 // The inter-page link and the hub: every kind passes as it came, the partner menu, and the hub's pin placement.
+#include "components/network/JovExternalConnect/pair_request.h"
 #include "platform/window/window.h"
 #include "tests/components/network/menu_answers.h"
 #include "tests/support/rig.h"
@@ -18,7 +19,7 @@ class PartnerWindow final : public tv::Window {
 public:
     PartnerWindow() { CreateWindowAs(nullptr, 0, {}, false); }
     tv::LResult WindowProc(tv::Message message, tv::WParam wParam, tv::LParam lParam) override {
-        if (message == tv::UserMessage(247)) received.push_back({wParam, lParam});
+        if (message == jov::relay::kPairRequest) received.push_back({wParam, lParam});
         return tv::Window::WindowProc(message, wParam, lParam);
     }
     std::vector<std::pair<tv::WParam, tv::LParam>> received;
@@ -132,7 +133,7 @@ TEST_F(RelayTest, ChoosingAPartnerPostsThePairingRequest) {
         link.Scheme().SendMessage(jov::message::kOpenSettings, 0, 0);
         rig_.Wait(1);
         ASSERT_EQ(partner.received.size(), 1u) << receiver;
-        EXPECT_EQ(partner.received[0].first, 2);
+        EXPECT_EQ(partner.received[0].first, jov::relay::kSecondEnd);
         EXPECT_EQ(partner.received[0].second, receiver ? 2 : 1);
     }
     ASSERT_EQ(menu.shown.size(), 2u);

@@ -81,7 +81,8 @@ struct FakeServerClient {
     std::int32_t GetChannelDeviceNumber(std::int32_t i) { return channels.at(i).deviceNumber; }
     bool AnswerRequest(DispId event, std::span<Variant> args) {
         requests.push_back(event);
-        if (event == 120 && !args.empty() && args[0].IsByRef()) args[0].Deref() = Variant(std::int32_t{8});
+        if (event == jov::event::kGetMaxQuanDac && !args.empty() && args[0].IsByRef())
+            args[0].Deref() = Variant(std::int32_t{8});
         return true;
     }
 };

@@ -2,6 +2,7 @@
 // values the test chooses, which counts the writes it receives and refuses the ids it is told to refuse.
 #pragma once
 
+#include "base/contract.h"
 #include "platform/automation/dispatch.h"
 #include "platform/window/questions.h"
 #include "platform/window/window.h"
@@ -13,7 +14,7 @@ namespace tvtest {
 
 class FakeComponent : public tv::Window, public tv::IDispatch {
 public:
-    static constexpr tv::DispId kMeDispatch = 233;
+    static constexpr tv::DispId kMeDispatch = jov::dispid::kMeDispatch;
 
     explicit FakeComponent(tv::TypeInfo info) : info_(std::move(info)) { CreateWindowAs(nullptr, 0, {}, false); }
     ~FakeComponent() override { DestroyWindow(); }

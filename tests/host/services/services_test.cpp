@@ -1,5 +1,6 @@
 // The host's unit services against the real unit controls, each running a unit program of this test's own that
 // notes every write it receives and hands back the results it is given.
+#include "base/contract.h"
 #include "host/project/common.h"
 #include "host/services/channel_service.h"
 #include "host/services/meter_services.h"
@@ -24,6 +25,8 @@
 
 namespace tv::services {
 namespace {
+
+namespace M = jov::meter_event;
 
 QApplication& App() {
     static int argc = 1;
@@ -258,17 +261,17 @@ TEST_F(ServicesTest, FormulaTextsGoAsTextsAndALostUnitRestartsWithEveryRecord) {
 
 TEST_F(ServicesTest, MeterSettingsReachTheUnitOnlyWhileRunningAndRunStartWritesTheLists) {
     Component dc;
-    Event(165, {dc.Id(), 0});
-    Event(167, {dc.Id(), 0, 4});
-    Event(166, {dc.Id(), 5, 9});  // no record at 5
+    Event(M::kNewDcVoltmeter, {dc.Id(), 0});
+    Event(M::kDcChannel, {dc.Id(), 0, 4});
+    Event(M::kDcAverageTime, {dc.Id(), 5, 9});  // no record at 5
     EXPECT_TRUE(TakeWrites().isEmpty());
     EXPECT_EQ(meters->Records(Meter::DcVoltmeter)[0].fields[0], MeterUnitServices::Value(std::int32_t{4}));
 
     // Spectrum: a byte setting keeps the low byte; the median filtration counts from the start.
     Component spectrum;
-    Event(183, {spectrum.Id(), 0});
-    Event(197, {spectrum.Id(), 0, 0x101});
-    Event(184, {spectrum.Id(), 0, 2.5f});
+    Event(M::kNewSpectrUzk, {spectrum.Id(), 0});
+    Event(M::kSpectrumMedianFiltration, {spectrum.Id(), 0, 0x101});
+    Event(M::kSpectrumAverageTime, {spectrum.Id(), 0, 2.5f});
 
     running = true;
     meters->StartMeterUnits();
@@ -282,9 +285,9 @@ TEST_F(ServicesTest, MeterSettingsReachTheUnitOnlyWhileRunningAndRunStartWritesT
                            "SpectrUzk 21=0", "SpectrUzk 22=100", "SpectrUzk 127=0"}));
 
     // While running a setting goes at once, selecting its item first; 0x100 activates nothing.
-    Event(166, {dc.Id(), 0, 3});
-    Event(194, {spectrum.Id(), 0, 0x100});
-    Event(194, {spectrum.Id(), 0, 0x1FF});
+    Event(M::kDcAverageTime, {dc.Id(), 0, 3});
+    Event(M::kSpectrumActivate, {spectrum.Id(), 0, 0x100});
+    Event(M::kSpectrumActivate, {spectrum.Id(), 0, 0x1FF});
     EXPECT_EQ(TakeWrites(), (QStringList{"VoltmeterDC -2=0", "VoltmeterDC 1=3", "SpectrUzk -2=0", "SpectrUzk 127=0",
                                          "SpectrUzk -2=0", "SpectrUzk 255=255"}));
 
@@ -292,24 +295,24 @@ TEST_F(ServicesTest, MeterSettingsReachTheUnitOnlyWhileRunningAndRunStartWritesT
     EXPECT_EQ(Program("VoltmeterDC"), nullptr);
     EXPECT_EQ(Program("SpectrUzk"), nullptr);
     EXPECT_EQ(meters->Count(Meter::DcVoltmeter), 1);  // the lists stay
-    EXPECT_FALSE(meters->OnComponentEvent(178, {}));
+    EXPECT_FALSE(meters->OnComponentEvent(jov::event::kGetViewOffsets, {}));
 }
 
 TEST_F(ServicesTest, ResultsGoToTheRecordTheirKindNamesAndTheRestIsDropped) {
     std::array<Component, 3> dc;
     for (int i = 0; i < 3; ++i)
-        Event(165, {dc[i].Id(), i});
+        Event(M::kNewDcVoltmeter, {dc[i].Id(), i});
     std::array<Component, 2> watt;
     for (int i = 0; i < 2; ++i)
-        Event(198, {watt[i].Id(), i});
+        Event(M::kNewPowerMeter, {watt[i].Id(), i});
     std::array<Component, 2> gps;
     for (int i = 0; i < 2; ++i) {
-        Event(179, {gps[i].Id(), i});
-        Event(180, {gps[i].Id(), i, QStringLiteral("COM3")});
+        Event(M::kNewSynchronization, {gps[i].Id(), i});
+        Event(M::kSynchronizationString1, {gps[i].Id(), i, QStringLiteral("COM3")});
     }
     std::array<Component, 2> spectrum;
     for (int i = 0; i < 2; ++i)
-        Event(183, {spectrum[i].Id(), i});
+        Event(M::kNewSpectrUzk, {spectrum[i].Id(), i});
     running = true;
     meters->StartMeterUnits();
 
@@ -376,10 +379,10 @@ TEST_F(ServicesTest, ResultsGoToTheRecordTheirKindNamesAndTheRestIsDropped) {
 TEST_F(ServicesTest, ALostMeterUnitRestartsWithItsListAndAGoneComponentKeepsItsRecord) {
     auto gone = std::make_unique<Component>();
     Component kept, third;
-    Event(168, {gone->Id(), 0});
-    Event(168, {kept.Id(), 1});
-    Event(168, {third.Id(), 2});
-    Event(170, {kept.Id(), 1, 6});
+    Event(M::kNewVibrometer, {gone->Id(), 0});
+    Event(M::kNewVibrometer, {kept.Id(), 1});
+    Event(M::kNewVibrometer, {third.Id(), 2});
+    Event(M::kVibrometerChannel, {kept.Id(), 1, 6});
     running = true;
     meters->StartMeterUnits();
     TakeWrites();
@@ -420,13 +423,13 @@ TEST_F(ServicesTest, TheFrameRoutesEventsRunsTheMetersAndForwardsTheirResults) {
 
     frame.FilterService()->Register(101, 0);
     std::vector<Variant> setting = {std::int32_t{101}, std::int32_t{1}, 7.9f, QString()};
-    frame.OnUnitServiceEvent(155, setting);
+    frame.OnUnitServiceEvent(jov::event::kFilterRegistration, setting);
     EXPECT_EQ(TakeWrites(), (QStringList{"Filter start", "Filter 0=1", "Filter 10=7"}));
 
     Component dc;
     std::vector<Variant> registration = {dc.Id(), std::int32_t{0}}, channel = {dc.Id(), std::int32_t{0}, 4};
-    frame.OnUnitServiceEvent(165, registration);
-    frame.OnUnitServiceEvent(167, channel);
+    frame.OnUnitServiceEvent(M::kNewDcVoltmeter, registration);
+    frame.OnUnitServiceEvent(M::kDcChannel, channel);
     ASSERT_TRUE(frame.Commands().Execute(shell::kRunProject));
     ASSERT_TRUE(model.running);
     EXPECT_EQ(TakeWrites(), (QStringList{"VoltmeterDC start", "VoltmeterDC -1=1", "VoltmeterDC -2=0", "VoltmeterDC 0=4",

@@ -12,7 +12,7 @@
 namespace {
 
 constexpr std::int32_t kInput = 1;
-constexpr tv::DispId kRefreshStandardSize = 150;
+using jov::event::kRefreshStandardSize;
 
 class AnalogIndicator : public ::testing::Test {
 protected:

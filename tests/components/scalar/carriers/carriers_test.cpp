@@ -78,9 +78,9 @@ TEST_F(CarrierTest, MultiplexerRebuildsPinsWithinTheHostLimit) {
     rig::Instance& mux = Mux(5, 3);
     rig::Instance& source = Make("JOV.Multiplexer.1");
     rig_.Connect(source, 2, mux, 5);
-    const std::size_t before = mux.EventsOf(149).size();
+    const std::size_t before = mux.EventsOf(jov::event::kContactPinInformation).size();
     mux.Set(u"Input", 3);
-    const auto notices = mux.EventsOf(149);
+    const auto notices = mux.EventsOf(jov::event::kContactPinInformation);
     std::vector<std::int32_t> numbers, empty;
     for (std::size_t i = before; i < notices.size(); ++i) {
         const auto number = notices[i]->args[1].ToInt32().value_or(0);

@@ -47,10 +47,10 @@ struct Channel {
 
 // The host's push of the server's channels into a server client, and the base's comparison a second later.
 inline void PushChannels(rig::Rig& rig, tv::Control& client, const std::vector<Channel>& channels) {
-    client.Call(241, {});
+    client.Call(jov::dispid::kRemoveAllChannels, {});
     for (const Channel& c : channels)
-        client.Call(240, {c.id, c.name, c.unit, 1000.0f, 0.1f, c.type});
-    client.Call(242, {});
+        client.Call(jov::dispid::kFillChannels, {c.id, c.name, c.unit, 1000.0f, 0.1f, c.type});
+    client.Call(jov::dispid::kApplyChannels, {});
     rig.Wait(1000);
 }
 
