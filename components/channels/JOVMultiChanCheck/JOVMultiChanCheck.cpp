@@ -4,18 +4,18 @@
 // descending order. It reads the server through a control of its own and runs no unit program.
 //
 // The entries are one record that the worker and the GUI thread share: a pass of the worker, a rebuild of the list,
-// a copy of an input array and an output each hold its lock. The worker's pace is a clock timer that asks for one
-// pass per tick, and an output first waits for the passes already asked for, so that it never sends a pass late.
+// a copy of an input array and an output each hold its lock. The worker's pace is a clock timer that queues one pass
+// per tick on a serial work queue; ticks that come while a pass is queued or running are served by the next one.
 #include "base/component.h"
 #include "base/host_buffer.h"
 #include "components/channels/JOVMultiChanCheck/check.h"
 #include "platform/files/numbers.h"
-#include "platform/window/worker.h"
+#include "platform/window/work_queue.h"
 #include "suite/clients/ostrel.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
-#include <condition_variable>
 #include <limits>
 #include <mutex>
 #include <new>
@@ -199,62 +199,33 @@ private:
             newData_ = false;
             sinceRemapMs_ = 0;
         }
-        {
-            std::lock_guard lock(paceMutex_);
-            asked_ = done_ = 0;
-        }
+        ticks_ = 0;
         SetTimer(kPaceTimer, kPaceMs);
-        worker_.Start([this](std::stop_token stop) { Work(stop); });
     }
 
-    // Joins the worker, then frees its buffer and detaches from the server.
+    // Stops the pass under way and drops a queued one, then frees the worker's buffer and detaches from the server.
     void StopCheck() {
         if (!checking_) return;
         KillTimer(kPaceTimer);
-        worker_.Stop();
+        passes_.Stop();
         checking_ = false;
         samples_ = {};
         server_.Disconnect();
     }
 
+    // A pass is queued only when none waits: the one that runs next serves every tick since the last.
     void AskForPass() {
-        {
-            std::lock_guard lock(paceMutex_);
-            ++asked_;
-        }
-        paced_.notify_all();
+        if (ticks_.fetch_add(1) == 0) passes_.Post([this](std::stop_token) { PassForTicks(); });
     }
 
-    // Ticks that came while a pass ran are served by one pass.
-    void Work(std::stop_token stop) {
-        for (;;) {
-            std::uint64_t ticket = 0, ticks = 0;
-            {
-                std::unique_lock lock(paceMutex_);
-                tv::Worker::Idle();
-                if (!paced_.wait(lock, stop, [this] { return asked_ > done_; })) return;
-                ticket = asked_;
-                ticks = asked_ - done_;
-            }
-            {
-                std::lock_guard lock(mutex_);
-                try {
-                    Pass(static_cast<tv::Clock::Ms>(ticks) * kPaceMs);
-                } catch (...) {
-                    // A pass that fails leaves the entries as they were; the next tick tries again.
-                }
-            }
-            {
-                std::lock_guard lock(paceMutex_);
-                done_ = ticket;
-            }
-            paced_.notify_all();
+    void PassForTicks() {
+        const std::uint64_t ticks = ticks_.exchange(0);
+        std::lock_guard lock(mutex_);
+        try {
+            Pass(static_cast<tv::Clock::Ms>(ticks) * kPaceMs);
+        } catch (...) {
+            // A pass that fails leaves the entries as they were; the next tick tries again.
         }
-    }
-
-    void AwaitPasses() {
-        std::unique_lock lock(paceMutex_);
-        paced_.wait(lock, [this] { return done_ >= asked_ || !checking_; });
     }
 
     // One pass of the worker over every entry, `elapsedMs` after the last; the caller holds the record's lock.
@@ -398,7 +369,6 @@ private:
     // Fills the host buffers from the record under its lock, then sends them without it, so that a peer may answer
     // with a new list or a reset during the sends.
     void Output() {
-        AwaitPasses();
         std::size_t entries = 0;
         {
             std::lock_guard lock(mutex_);
@@ -463,11 +433,9 @@ private:
     tv::Clock::Ms sinceRemapMs_ = 0;
     tv::ArrayView samples_;  // the worker's, sized to the block it reads
 
-    // The worker's pace: passes asked for by the pace timer, and passes done.
-    std::mutex paceMutex_;
-    std::condition_variable_any paced_;
-    std::uint64_t asked_ = 0, done_ = 0;
-    tv::Worker worker_;  // last: joined before the record goes
+    // Pace ticks not yet served by a pass; nonzero while a pass is queued.
+    std::atomic<std::uint64_t> ticks_ = 0;
+    tv::WorkQueue passes_;  // last: joined before the record goes
 };
 
 JOV_COMPONENT(CJOVMultiChanCheckCtrl,

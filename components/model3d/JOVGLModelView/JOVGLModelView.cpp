@@ -32,8 +32,8 @@ constexpr tv::Message kUnloaded = tv::UserMessage(8);
 constexpr tv::Message kSpotsChanged = tv::UserMessage(9);
 }  // namespace message
 
-constexpr std::uint32_t kSpotTimer = 1, kZoomTimer = 2;
-constexpr tv::Clock::Ms kSpotPeriod = 1000, kZoomPeriod = 20;
+constexpr std::uint32_t kZoomTimer = 2;
+constexpr tv::Clock::Ms kZoomPeriod = 20;
 constexpr int kZoomSteps = 10;
 constexpr tv::Clock::Ms kDigitPause = 250;
 constexpr int kMaxLights = 8;
@@ -326,10 +326,6 @@ private:
             }
             return;
         }
-        if (id == kSpotTimer) {
-            life_.Tick();
-            return;
-        }
         CJovBasicOle::OnTimer(id);
     }
 
@@ -395,7 +391,6 @@ private:
         shared_.loaded = false;
         shared_.unloading = true;
         pendingPath_ = path;
-        KillTimer(kSpotTimer);
         life_.Unload(Handle(), generation_);
         Invalidate();
     }
@@ -416,11 +411,9 @@ private:
                 applyOffset_ = false;
             }
             shared_.reassign = true;
-            shared_.tick = false;
         }
         shared_.loaded = true;
         life_.StartSpotRounds(Handle());
-        SetTimer(kSpotTimer, kSpotPeriod);
     }
 
     bool ModelShown() const {

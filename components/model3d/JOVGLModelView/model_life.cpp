@@ -4,13 +4,17 @@
 #include "platform/window/post.h"
 
 namespace jov::model3d {
+namespace {
+
+// The pause between two spot rounds, on the clock.
+constexpr std::chrono::milliseconds kSpotPeriod{1000};
+
+}  // namespace
 
 void ModelLife::Unload(tv::WindowHandle view, std::uint64_t generation) {
     // The unload waits for the spot worker and any load still reading before it frees what they use; the view
     // starts neither of them again until it hears that the unload is over.
     unload_.Start([this, view, generation](std::stop_token) {
-        spotWorker_.RequestStop();
-        shared_.wake.notify_all();
         spotWorker_.Stop();
         load_.Stop();
         {
@@ -43,38 +47,31 @@ void ModelLife::StartSpotRounds(tv::WindowHandle view) {
 }
 
 void ModelLife::SpotRounds(std::stop_token stop, tv::WindowHandle view) {
-    std::unique_lock lock(shared_.mutex);
-    const Extents extents = ExtentsOf(shared_.scene.bounds);
-    shared_.meanExtent = extents.Mean();
-    const float diagonal = extents.Diagonal();
-    while (!stop.stop_requested()) {
-        if (shared_.reassign) {
-            if (AssignCovers(shared_.scene, shared_.sensors, static_cast<float>(shared_.spotPercent), diagonal,
-                             shared_.allCorners, stop))
-                shared_.reassign = false;
-        } else {
-            ColourCovered(shared_.scene, shared_.sensors, stop);
-        }
-        tv::PostMessage(view, messages_.spotsChanged);
-        tv::Worker::Idle();
-        shared_.wake.wait(lock, stop, [this] { return shared_.tick; });
-        shared_.tick = false;
-    }
-}
-
-void ModelLife::Tick() {
+    float diagonal = 0;
     {
         std::lock_guard lock(shared_.mutex);
-        shared_.tick = true;
+        const Extents extents = ExtentsOf(shared_.scene.bounds);
+        shared_.meanExtent = extents.Mean();
+        diagonal = extents.Diagonal();
     }
-    shared_.wake.notify_all();
+    do {
+        {
+            std::lock_guard lock(shared_.mutex);
+            if (shared_.reassign) {
+                if (AssignCovers(shared_.scene, shared_.sensors, static_cast<float>(shared_.spotPercent), diagonal,
+                                 shared_.allCorners, stop))
+                    shared_.reassign = false;
+            } else {
+                ColourCovered(shared_.scene, shared_.sensors, stop);
+            }
+        }
+        tv::PostMessage(view, messages_.spotsChanged);
+    } while (tv::Worker::Wait(stop, kSpotPeriod));
 }
 
 void ModelLife::Stop() {
     unload_.Stop();
     load_.Stop();
-    spotWorker_.RequestStop();
-    shared_.wake.notify_all();
     spotWorker_.Stop();
 }
 

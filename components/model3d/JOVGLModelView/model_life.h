@@ -1,6 +1,6 @@
 // The life of the 3D model view's model on workers: an unload frees the old model, a read makes the new one, and the
-// spot rounds then colour it until the next unload. What the workers share with the view lies in one record under
-// one mutex.
+// spot rounds then colour it once a second of the clock until the next unload. What the workers share with the view
+// lies in one record under one mutex.
 #pragma once
 
 #include "components/model3d/common/model_3ds.h"
@@ -12,18 +12,16 @@
 #include <QString>
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <vector>
 
 namespace jov::model3d {
 
-// The model and its corners, the sensors and lights, the request for new covers and the pacing of the spot rounds:
-// all under `mutex`, but for the two flags.
+// The model and its corners, the sensors and lights and the request for new covers: all under `mutex`, but for the
+// two flags.
 struct SharedScene {
     std::mutex mutex;
-    std::condition_variable_any wake;  // a spot round waits here for its tick
     ModelData model;
     Scene scene;
     std::vector<SensorSpot> sensors;
@@ -31,7 +29,6 @@ struct SharedScene {
     std::int32_t spotPercent = 10;  // of the model's diagonal
     bool reassign = false;          // the covers are to be assigned afresh
     bool allCorners = false;        // every sensor covers every corner
-    bool tick = false;              // the view's timer asks for the next round
     float meanExtent = 0;           // of the model read last
     std::atomic<bool> loaded = false, unloading = false;
 };
@@ -53,9 +50,8 @@ public:
     void Unload(tv::WindowHandle view, std::uint64_t generation);
     // Reads the model at `path` and builds its scene.
     void Load(tv::WindowHandle view, std::uint64_t generation, QString path);
-    // Once a tick: new covers when they are asked for, else a colour round.
+    // Once a second: new covers when they are asked for, else a colour round.
     void StartSpotRounds(tv::WindowHandle view);
-    void Tick();
     void Stop();
 
 private:

@@ -1,4 +1,4 @@
-// The worker hand-off of unit programs: one pending job, replaced by newer requests, results into a mailbox.
+// The work queue of unit programs: one request waiting, replaced by newer ones, results into a mailbox.
 #include "suite/units/frame/unit_program.h"
 
 #include "platform/window/post.h"
@@ -57,7 +57,6 @@ private:
 void UnitProgram::Start(WindowHandle owner) {
     owner_ = owner;
     started_ = true;
-    worker_.Start([this](std::stop_token stop) { Run(stop); });
     OnStarted();
 }
 
@@ -65,7 +64,7 @@ void UnitProgram::Stop() {
     for (Clock::TimerId id : timers_)
         Clock::Stop(id);
     timers_.clear();
-    worker_.Stop();
+    queue_.Stop();
     started_ = false;
     std::lock_guard lock(mutex_);
     job_.reset();
@@ -103,11 +102,15 @@ bool UnitProgram::TakeLoss() {
 
 void UnitProgram::RequestCompute() {
     if (!started_) return;
-    std::lock_guard lock(mutex_);
-    if (lost_) return;
-    job_ = parameters_;
-    UpdateActivity();
-    wake_.notify_one();
+    {
+        std::lock_guard lock(mutex_);
+        if (lost_) return;
+        const bool queued = job_.has_value();
+        job_ = parameters_;
+        UpdateActivity();
+        if (queued) return;  // the job already queued takes the newer parameters
+    }
+    queue_.Post([this](std::stop_token stop) { ComputeWaiting(stop); });
 }
 
 void UnitProgram::ComputeEvery(Clock::Ms period) {
@@ -115,38 +118,34 @@ void UnitProgram::ComputeEvery(Clock::Ms period) {
     timers_.push_back(Clock::Start(period, true, [this] { RequestCompute(); }));
 }
 
-void UnitProgram::Run(std::stop_token stop) {
-    Mailbox mailbox(*this, stop);
-    while (!stop.stop_requested()) {
-        UnitParameters parameters;
-        {
-            std::unique_lock lock(mutex_);
-            tv::Worker::Idle();
-            if (!wake_.wait(lock, stop, [this] { return job_.has_value(); }) || stop.stop_requested()) break;
-            parameters = std::move(*job_);
-            job_.reset();
-            computing_ = true;
-        }
-        bool failed = false;
-        try {
-            Compute(parameters, mailbox, stop);
-        } catch (...) {
-            failed = true;  // a program that cannot go on is lost; its owner restarts it if it wants
-        }
-        if (failed) {
-            {
-                std::lock_guard lock(mutex_);
-                lost_ = true;
-            }
-            // Told before the program counts as idle, so that whoever waits for idle finds the message posted.
-            PostMessage(owner_, kProgramLost);
-        }
+void UnitProgram::ComputeWaiting(std::stop_token stop) {
+    UnitParameters parameters;
+    {
         std::lock_guard lock(mutex_);
-        computing_ = false;
-        if (failed) job_.reset();
-        UpdateActivity();
-        if (failed) return;
+        if (!job_.has_value() || lost_) return;
+        parameters = std::move(*job_);
+        job_.reset();
+        computing_ = true;
     }
+    Mailbox mailbox(*this, stop);
+    bool failed = false;
+    try {
+        Compute(parameters, mailbox, stop);
+    } catch (...) {
+        failed = true;  // a program that cannot go on is lost; its owner restarts it if it wants
+    }
+    if (failed) {
+        {
+            std::lock_guard lock(mutex_);
+            lost_ = true;
+        }
+        // Told before the program counts as idle, so that whoever waits for idle finds the message posted.
+        PostMessage(owner_, kProgramLost);
+    }
+    std::lock_guard lock(mutex_);
+    computing_ = false;
+    if (failed) job_.reset();
+    UpdateActivity();
 }
 
 void UnitProgram::UpdateActivity() {

@@ -1,19 +1,18 @@
 // The base of every unit program: one class per program. The owner (a unit control) starts it, writes numbered
-// parameters on the GUI thread and asks for computations; `Compute` runs on the program's own worker with a copy of
-// the parameters taken when the computation was asked for, and hands its result blocks back to the owner's window by
-// a posted message. A program whose `Compute` throws is lost: it computes no more, and the owner is told so.
+// parameters on the GUI thread and asks for computations; `Compute` runs on the program's own work queue with a copy
+// of the parameters taken when the computation was asked for, and hands its result blocks back to the owner's window
+// by a posted message. A program whose `Compute` throws is lost: it computes no more, and the owner is told so.
 #pragma once
 
 #include "platform/window/clock.h"
 #include "platform/window/handle.h"
 #include "platform/window/messages.h"
-#include "platform/window/worker.h"
+#include "platform/window/work_queue.h"
 #include "suite/units/frame/unit_parameters.h"
 #include "suite/units/frame/unit_result.h"
 
 #include <QString>
 
-#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -49,8 +48,8 @@ public:
 
     // The owner's side, all on the GUI thread. A program is started once.
     void Start(WindowHandle owner);
-    // Stops pacing timers and the worker, which finishes cooperatively and is joined; results not yet read by the
-    // owner are dropped.
+    // Stops pacing timers and the queue, whose computation finishes cooperatively and is joined; results not yet read
+    // by the owner are dropped.
     void Stop();
     bool Running() const;
     void SetValue(std::int32_t index, double value);
@@ -68,11 +67,11 @@ public:
     virtual void OnShowWindow(bool /*show*/) {}
 
 protected:
-    // On the GUI thread, after the worker runs and before the first parameter arrives.
+    // On the GUI thread, once the program takes requests and before the first parameter arrives.
     virtual void OnStarted() {}
     // On the GUI thread, after a parameter was written.
     virtual void OnParameter(std::int32_t /*index*/) {}
-    // On the worker. Long work looks at `stop` and returns soon once it is requested.
+    // On the program's queue. Long work looks at `stop` and returns soon once it is requested.
     virtual void Compute(const UnitParameters& parameters, UnitOutput& output, std::stop_token stop) = 0;
 
     // Asks for one computation with the parameters as they are now. Requests that come while one waits replace it.
@@ -85,7 +84,8 @@ private:
     friend class UnitRegistry;
     class Mailbox;
 
-    void Run(std::stop_token stop);
+    // The queued job: computes the request waiting, if any.
+    void ComputeWaiting(std::stop_token stop);
     void UpdateActivity();  // with mutex_ held
 
     QString name_;
@@ -95,19 +95,19 @@ private:
     bool started_ = false;
 
     mutable std::mutex mutex_;
-    std::condition_variable_any wake_;
-    std::optional<UnitParameters> job_;
+    std::optional<UnitParameters> job_;  // the request waiting; a job is queued for it
     bool computing_ = false;
     bool countedBusy_ = false;
     bool lost_ = false;
     bool lossReported_ = false;
     std::vector<UnitResult> arrived_;
 
-    Worker worker_;  // last, so that it is joined before the fields it uses go
+    WorkQueue queue_;  // last, so that it is joined before the fields it uses go
 };
 
-// Blocks until no program has a computation waiting or running and every result is posted. For tests that step the
-// clock, and for an orderly shutdown; never while a computation waits for a stop.
+// Blocks until no program has a computation waiting or running and every result is posted: for whoever waits for
+// every program of the process without knowing them, such as a benchmark on the real clock. A step of the manual
+// clock already waits for the computations it lets go. Never while a computation waits for a stop.
 void WaitForIdle();
 
 }  // namespace tv::units

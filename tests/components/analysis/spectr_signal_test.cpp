@@ -130,8 +130,9 @@ TEST_F(SpectrSignal, ASinesBandHoldsItsLevel) {
 TEST_F(SpectrSignal, CorrectionsAndIntegrationFollowTheirClosedForms) {
     const struct {
         const char* correction;
-        double db;  // the curve at 100 Hz
-    } corrections[] = {{"Коррекция A", -19.1}, {"Коррекция B", -5.6}, {"Коррекция C", -0.3}, {"Без коррекции", 0}};
+        double db;  // the curve's closed form at 100 Hz (the tables round it to -19.1, -5.6 and -0.3)
+    } corrections[] = {
+        {"Коррекция A", -19.145}, {"Коррекция B", -5.647}, {"Коррекция C", -0.302}, {"Без коррекции", 0}};
     std::vector<rig::Instance*> corrected;
     for (const auto& row : corrections) {
         corrected.push_back(&Spectrum("Синус 100 Гц"));

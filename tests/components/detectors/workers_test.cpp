@@ -204,15 +204,15 @@ TEST_F(ReaderTest, ACalculationRunsOncePerResumeAndReportsItsResult) {
     CThreadCalc calc;
     EXPECT_FALSE(calc.Create({}, owner.Handle(), nullptr));
     ASSERT_TRUE(calc.Create(QStringLiteral("calc"), owner.Handle(), [&](std::stop_token) { return 7 * sign; }));
+    // A step of the clock waits for the calculation it let go and delivers its message.
     ASSERT_TRUE(calc.Resume());
-    while (calc.IsRunning())
-        std::this_thread::yield();
     tv::Clock::Advance(0);
+    EXPECT_FALSE(calc.IsRunning());
+    EXPECT_EQ(owner.Count(kCalculationDone), 1);
     sign = -1;
     ASSERT_TRUE(calc.Resume());
-    while (calc.IsRunning())
-        std::this_thread::yield();
     tv::Clock::Advance(0);
+    EXPECT_FALSE(calc.IsRunning());
     EXPECT_EQ(owner.Count(kCalculationDone), 1);
     EXPECT_EQ(owner.Count(kCalculationFailed), 1);
     calc.Stop();

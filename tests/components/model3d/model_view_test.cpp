@@ -14,9 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 namespace {
 
 using namespace model_files;
@@ -58,14 +55,13 @@ protected:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
-    // Steps the clock and lets the view's workers run until the condition holds (they are real threads).
+    // Steps the clock until the condition holds, a few steps at most. Each step waits for what the view's workers
+    // do in it: the unload ends within the first, the read within the second; a spot round runs once a second.
     template <class Condition>
     bool Settle(Condition&& condition, std::int64_t step = 0) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (std::chrono::steady_clock::now() < until) {
+        for (int i = 0; i < 4; ++i) {
             rig.Wait(step);
             if (condition()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         return false;
     }

@@ -1,6 +1,6 @@
 // Both unit controls, created from their libraries and driven through their clients, running small unit programs of
 // the tests' own: start by name, parameters in, result blocks out within the reader's room, the ready and lost events
-// on the GUI thread, and a stop that waits for a computation to end.
+// on the GUI thread, requests that replace one still waiting, and a stop that waits for a computation to end.
 #include "platform/window/clock.h"
 #include "platform/window/worker.h"
 #include "suite/clients/unit.h"
@@ -74,6 +74,17 @@ class FailingProgram final : public tv::units::UnitProgram {
     int runs_ = 0;  // worker only
 };
 
+// Delivers the value of parameter 0 when it is written; a 1 takes 100 ms of the clock.
+class SlowProgram final : public tv::units::UnitProgram {
+    void OnParameter(std::int32_t index) override {
+        if (index == 0) RequestCompute();
+    }
+    void Compute(const UnitParameters& p, UnitOutput& out, std::stop_token stop) override {
+        if (p.Value(0) == 1) tv::Worker::Wait(stop, std::chrono::milliseconds(100));
+        out.Post(UnitResult::Value(0, static_cast<float>(p.Value(0))));
+    }
+};
+
 // Works until it is asked to stop, then tries to deliver what it has.
 struct SpinProbe {
     std::binary_semaphore started{0};
@@ -96,6 +107,7 @@ const tv::units::ProgramRegistration<RmsProgram> rms("Test.Rms");
 const tv::units::ProgramRegistration<RampProgram> ramp("Test.Ramp");
 const tv::units::ProgramRegistration<EchoProgram> echo("Test.Echo");
 const tv::units::ProgramRegistration<FailingProgram> failing("Test.Failing");
+const tv::units::ProgramRegistration<SlowProgram> slow("Test.Slow");
 const tv::units::ProgramRegistration<SpinProgram> spin("Test.Spin");
 
 constexpr float kUntouched = -777.0f;
@@ -118,11 +130,8 @@ protected:
         heard.push_back({event, sender.ControlId(), std::this_thread::get_id()});
     }
 
-    // Lets the workers finish what they were asked for, then delivers what they posted.
-    void Settle(tv::Clock::Ms ms = 0) {
-        tv::units::WaitForIdle();
-        tv::Clock::Advance(ms);
-    }
+    // A step of the clock waits for the computations it lets go, then delivers what they posted.
+    void Settle(tv::Clock::Ms ms = 0) { tv::Clock::Advance(ms); }
 
     int Count(tv::DispId event, int controlId) const {
         int n = 0;
@@ -175,6 +184,22 @@ TEST_F(UnitControls, ComputesFromItsParametersAndAnnouncesTheResultOnTheGuiThrea
 }
 
 // A block is cut to the reader's room, and nothing around that room is written.
+TEST_F(UnitControls, RequestsWhileOneComputesAreServedOnceWithTheLatestParameters) {
+    ASSERT_EQ(unit.Start(QStringLiteral("Test.Slow")), 0);
+    unit.SetParam(0, 1);
+    Settle();  // the first computation now waits on the clock
+    for (double value : {2.0, 3.0, 4.0})
+        unit.SetParam(0, value);
+    Settle(100);
+    EXPECT_EQ(Count(1, 1001), 2);
+    std::vector<float> got;
+    std::int32_t count = 0, kind = 0;
+    std::array<float, 1> area{};
+    while (unit.ReadResult(count, area, kind) == 0)
+        got.push_back(area[0]);
+    EXPECT_EQ(got, (std::vector<float>{1, 4}));
+}
+
 TEST_F(UnitControls, ReadResultWritesWithinTheCallersCapacity) {
     struct Case {
         std::size_t length, capacity;
