@@ -3,6 +3,8 @@
 // items, index -2 selects the item that the following writes go to; a program without items uses item 0 alone.
 #pragma once
 
+#include "platform/files/numbers.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -26,6 +28,11 @@ public:
 
     // The selected item's parameter, or the fallback when it was never written.
     double Value(std::int32_t index, double fallback = 0) const { return ItemValue(selected_, index, fallback); }
+    // The same as a whole number (a channel, a count, a code), truncated toward zero; a NaN or a value beyond 32 bits
+    // gives the indefinite integer, which names no channel and no code.
+    std::int32_t Integer(std::int32_t index, std::int32_t fallback = 0) const {
+        return TruncateToInt32(Value(index, fallback));
+    }
     QString Text(std::int32_t index) const { return ItemText(selected_, index); }
     bool Has(std::int32_t index) const { return Find(selected_, index) != nullptr; }
 

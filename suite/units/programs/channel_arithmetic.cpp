@@ -50,8 +50,8 @@ class ChannelArithmetic final : public UnitProgram {
     void Compute(const UnitParameters& p, UnitOutput&, std::stop_token stop) override {
         if (!p.Has(kFirst) || !p.Has(kSecond)) return;
         server::Server& server = server::Server::Instance();
-        const std::shared_ptr<server::Channel> a = server.ChannelAt(static_cast<std::int32_t>(p.Value(kFirst)));
-        const std::shared_ptr<server::Channel> b = server.ChannelAt(static_cast<std::int32_t>(p.Value(kSecond)));
+        const std::shared_ptr<server::Channel> a = server.ChannelAt(p.Integer(kFirst));
+        const std::shared_ptr<server::Channel> b = server.ChannelAt(p.Integer(kSecond));
         if (a == nullptr || b == nullptr) {
             result_.Remove();
             return;
@@ -62,8 +62,7 @@ class ChannelArithmetic final : public UnitProgram {
             return;
         }
 
-        const Setup setup{a->Id(), b->Id(), static_cast<int>(p.Value(kOperation)), p.Value(kMultiplier, 1.0),
-                          p.Value(kAddend, 0.0)};
+        const Setup setup{a->Id(), b->Id(), p.Integer(kOperation), p.Value(kMultiplier, 1.0), p.Value(kAddend, 0.0)};
         const Operation op = arithmetic::OperationOf(setup.operation);
         const std::int64_t now = server.NowMs();
         if (!result_.Exists() || setup != setup_) {

@@ -74,7 +74,7 @@ void CircuitCheckProgram::Compute(const UnitParameters& p, UnitOutput& out, std:
     if (!reading.net) return fail(QStringLiteral("Файл цепей «%1»: %2").arg(path, reading.error));
     const cable::Net& net = *reading.net;
 
-    const int type = static_cast<int>(p.Value(kCheckType));
+    const int type = p.Integer(kCheckType);
     cable::CheckSettings settings;
     settings.type = type == 0   ? cable::CheckType::Resistance
                     : type == 1 ? cable::CheckType::Insulation
@@ -82,7 +82,7 @@ void CircuitCheckProgram::Compute(const UnitParameters& p, UnitOutput& out, std:
     settings.volts = p.Value(kVoltage, 1) == 0 ? 2.5 : 5.0;
     settings.round = p.Value(kRound, 1) != 0;
     settings.profile = p.Text(kProfile).trimmed();
-    const int device = static_cast<int>(p.Value(kDevice));
+    const int device = p.Integer(kDevice);
     const cable::Harness harness = cable::HarnessOf(device).value_or(cable::SoundCable(net));
     const cable::CheckReport report = cable::RunCheck(net, harness, settings, stop);
     if (stop.stop_requested()) return;

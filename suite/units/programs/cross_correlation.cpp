@@ -45,7 +45,7 @@ protected:
     void OnParameter(std::int32_t index) override {
         server::Server& server = server::Server::Instance();
         const auto idAt = [&](std::int32_t parameter) {
-            const auto channel = server.ChannelAt(static_cast<std::int32_t>(Parameters().Value(parameter, -1)));
+            const auto channel = server.ChannelAt(Parameters().Integer(parameter, -1));
             return channel != nullptr ? channel->Id() : 0;
         };
         switch (index) {
@@ -84,7 +84,7 @@ protected:
         Setup setup;
         setup.first = first->Id();
         setup.second = second->Id();
-        setup.level = std::clamp(static_cast<int>(p.Value(kDecimation, 0)), 0, server::kLevels - 1);
+        setup.level = std::clamp(p.Integer(kDecimation, 0), 0, server::kLevels - 1);
         const double segment =
             std::clamp(p.Value(kSegment, 8192), static_cast<double>(kLeastSegment), static_cast<double>(kMostSegment));
         setup.segment = std::bit_floor(static_cast<std::size_t>(segment));

@@ -219,7 +219,7 @@ void CrossProgramBase::OnParameter(std::int32_t index) {
         on_.store(index == indices_.on);
         if (index == indices_.on) restart_.store(true);
     } else if (index == indices_.first || index == indices_.second) {
-        pair_.Bind(index == indices_.first ? 0 : 1, static_cast<std::int32_t>(Parameters().Value(index)));
+        pair_.Bind(index == indices_.first ? 0 : 1, Parameters().Integer(index));
     } else if (index == indices_.restart) {
         restart_.store(true);
     } else if (index == indices_.file) {

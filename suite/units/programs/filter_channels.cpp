@@ -129,19 +129,18 @@ class FilterChannels final : public UnitProgram {
 
     void Compute(const UnitParameters& p, UnitOutput&, std::stop_token stop) override {
         server::Server& server = server::Server::Instance();
-        const int count = std::clamp(static_cast<int>(p.Value(kCount)), 0, 256);
+        const int count = std::clamp(p.Integer(kCount), 0, 256);
 
         std::list<Channel> kept;
         for (int k = 0; k < count; ++k) {
             const QString name = p.Text(FieldOf(k, kName));
             if (name.isEmpty()) continue;
-            std::shared_ptr<server::Channel> input =
-                server.ChannelAt(static_cast<std::int32_t>(p.Value(FieldOf(k, kChannel))));
+            std::shared_ptr<server::Channel> input = server.ChannelAt(p.Integer(FieldOf(k, kChannel)));
             if (input == nullptr || input->Spec().name == name) continue;
             Definition d;
             d.name = name;
             d.input = input->Id();
-            d.type = std::clamp(static_cast<int>(p.Value(FieldOf(k, kType))), 0, 4);
+            d.type = std::clamp(p.Integer(FieldOf(k, kType)), 0, 4);
             d.highPass = p.Value(FieldOf(k, kHighPassOn)) != 0;
             d.highCutoff = p.Value(FieldOf(k, kHighPassCutoff));
             d.lowPass = p.Value(FieldOf(k, kLowPassOn)) != 0;

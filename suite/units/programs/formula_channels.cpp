@@ -94,7 +94,7 @@ class FormulaChannels final : public UnitProgram {
 
     void Compute(const UnitParameters& p, UnitOutput&, std::stop_token stop) override {
         server::Server& server = server::Server::Instance();
-        const int count = std::clamp(static_cast<int>(p.Value(kCount)), 0, 256);
+        const int count = std::clamp(p.Integer(kCount), 0, 256);
 
         // Channels whose definition stays keep their samples, wherever their formula moved in the list.
         std::list<Channel> kept;

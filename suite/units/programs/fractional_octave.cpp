@@ -75,8 +75,8 @@ octave::Settings SettingsOf(const UnitParameters& p, double reference) {
     s.decibels = p.Value(octave::kScale, 1) != 0;
     s.reference = reference;
     // Codes 0 .. 4: double differentiation, differentiation, none, integration, double integration.
-    s.processing = 2 - std::clamp(static_cast<int>(p.Value(octave::kProcessing, 2)), 0, 4);
-    const int correction = static_cast<int>(p.Value(octave::kCorrection, 0));
+    s.processing = 2 - std::clamp(p.Integer(octave::kProcessing, 2), 0, 4);
+    const int correction = p.Integer(octave::kCorrection, 0);
     s.weighting = correction >= 1 && correction <= 4 ? static_cast<estimators::Weighting>(correction)
                                                      : estimators::Weighting::None;
     return s;
@@ -96,8 +96,7 @@ void FractionalOctaveProgram::OnParameter(std::int32_t index) {
         // Switched on again, the spectrum starts from the newest samples.
         if (index == kOn) restartStatistics_.store(true);
     } else if (index == kChannel) {
-        const auto channel =
-            server::Server::Instance().ChannelAt(static_cast<std::int32_t>(Parameters().Value(kChannel)));
+        const auto channel = server::Server::Instance().ChannelAt(Parameters().Integer(kChannel));
         boundId_.store(channel != nullptr ? channel->Id() : 0);
     } else if (index == kRestartStatistics) {
         restartStatistics_.store(true);

@@ -37,8 +37,7 @@ protected:
 
     void OnParameter(std::int32_t index) override {
         if (index == kChannel) {
-            const auto channel =
-                server::Server::Instance().ChannelAt(static_cast<std::int32_t>(Parameters().Value(kChannel, -1)));
+            const auto channel = server::Server::Instance().ChannelAt(Parameters().Integer(kChannel, -1));
             boundId_.store(channel != nullptr ? channel->Id() : 0);
         } else if (index == kResultFile) {
             std::lock_guard lock(pathMutex_);
@@ -62,7 +61,7 @@ protected:
         const double t = channel->Time(now);
         if (t < 0 || t <= lastTime_) return;
         lastTime_ = t;
-        const int level = std::clamp(static_cast<int>(p.Value(kRange, 0)), 0, server::kLevels - 1);
+        const int level = std::clamp(p.Integer(kRange, 0), 0, server::kLevels - 1);
         const double rate = channel->Spec().rate / static_cast<double>(server::DecimationOf(level));
         const double averaging = std::max(p.Value(kAveraging, 0), 0.1);
         auto n = std::clamp<std::int64_t>(std::llround(averaging * rate), kLeastBlock, server::kHistoryLength);

@@ -32,7 +32,7 @@ public:
             return parameters.ItemValue(number, index, fallback);
         }
         std::int32_t Int(std::int32_t index, std::int32_t fallback = 0) const {
-            return static_cast<std::int32_t>(Value(index, fallback));
+            return TruncateToInt32(Value(index, fallback));
         }
     };
 

@@ -33,7 +33,7 @@ void MeterProgram::Compute(const UnitParameters& p, UnitOutput& output, std::sto
     server::Server& server = server::Server::Instance();
     std::vector<std::shared_ptr<server::Channel>> channels;
     for (int i = 0; i < setup_.channels; ++i) {
-        const std::int32_t at = static_cast<std::int32_t>(p.Value(i == 0 ? kFirstChannel : kSecondChannel, 0));
+        const std::int32_t at = p.Integer(i == 0 ? kFirstChannel : kSecondChannel, 0);
         channels.push_back(server.ChannelAt(at));
         if (channels.back() == nullptr) {
             published_.Remove();
@@ -44,8 +44,7 @@ void MeterProgram::Compute(const UnitParameters& p, UnitOutput& output, std::sto
     for (const auto& c : channels)
         if (c->Spec().rate != rate) return;
 
-    const std::int32_t averaging =
-        setup_.averaging == kNoAveraging ? kNoAveraging : static_cast<std::int32_t>(p.Value(setup_.averaging, 0));
+    const std::int32_t averaging = setup_.averaging == kNoAveraging ? kNoAveraging : p.Integer(setup_.averaging, 0);
     if (averaging != averaging_) {
         readings_.clear();
         averaging_ = averaging;

@@ -127,7 +127,7 @@ void ModalAnalysisProgram::OnParameter(std::int32_t index) {
     if (index == kOn || index == kOff) {
         on_.store(index == kOn);
     } else if (index == kReferenceChannel || index == kMeasuringChannel) {
-        const auto channel = server::Server::Instance().ChannelAt(static_cast<std::int32_t>(Parameters().Value(index)));
+        const auto channel = server::Server::Instance().ChannelAt(Parameters().Integer(index));
         boundIds_[static_cast<std::size_t>(index)].store(channel != nullptr ? channel->Id() : 0);
     } else if (index == kResultFile) {
         std::lock_guard lock(pathMutex_);
@@ -235,7 +235,7 @@ void ModalAnalysisProgram::Compute(const UnitParameters& p, UnitOutput& out, std
     Shape shape;
     shape.reference = boundIds_[0].load();
     shape.measuring = boundIds_[1].load();
-    shape.level = std::clamp(static_cast<int>(p.Value(kFrequencyRange, 0)), 0, server::kLevels - 1);
+    shape.level = std::clamp(p.Integer(kFrequencyRange, 0), 0, server::kLevels - 1);
     const auto channel = shape.reference != 0 ? server::Server::Instance().ChannelById(shape.reference) : nullptr;
     const double nominal =
         channel != nullptr ? channel->Spec().rate / static_cast<double>(server::DecimationOf(shape.level)) : 1;

@@ -109,7 +109,7 @@ void NarrowbandSpectrumProgram::OnParameter(std::int32_t index) {
             c.restart = true;
             break;
         case kChannel: {
-            const auto channel = server::Server::Instance().ChannelAt(static_cast<std::int32_t>(p.Value(kChannel)));
+            const auto channel = server::Server::Instance().ChannelAt(p.Integer(kChannel));
             c.boundId = channel != nullptr ? channel->Id() : 0;
             break;
         }

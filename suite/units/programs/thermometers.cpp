@@ -34,7 +34,7 @@ private:
     std::optional<double> Measure(const UnitParameters& p, std::span<const Block> blocks, double) override {
         const double reference = estimators::Rms(blocks[1].samples);
         if (!(reference > 0)) return std::nullopt;
-        const auto type = static_cast<estimators::Rtd>(std::clamp(static_cast<int>(p.Value(kType, 0)), 0, 4));
+        const auto type = static_cast<estimators::Rtd>(std::clamp(p.Integer(kType, 0), 0, 4));
         const std::optional<double> t =
             estimators::RtdTemperature(type, estimators::Rms(blocks[0].samples) / reference);
         if (!t) return std::nullopt;
@@ -49,7 +49,7 @@ public:
 
 private:
     std::optional<double> Measure(const UnitParameters& p, std::span<const Block> blocks, double) override {
-        const auto type = static_cast<estimators::Thermocouple>(std::clamp(static_cast<int>(p.Value(kType, 0)), 0, 9));
+        const auto type = static_cast<estimators::Thermocouple>(std::clamp(p.Integer(kType, 0), 0, 9));
         const QString& unit = blocks[0].spec->unit;
         const bool millivolts = unit.startsWith(u'm') || unit.startsWith(u'м');
         double emf = estimators::Mean(blocks[0].samples) * (millivolts ? 1.0 : 1000.0);

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+
 namespace {
 
 using tv::units::UnitParameters;
@@ -36,6 +39,27 @@ TEST(UnitParameters, MinusOneCountsItemsAndMinusTwoSelectsWhereWritesGo) {
 
     p.SetValue(UnitParameters::kSelectItem, -5);  // nonsense selects item 0
     EXPECT_EQ(p.Value(0), 11);
+}
+
+// A channel or a code comes from a number that a user typed: one that no 32-bit integer holds names nothing.
+TEST(UnitParameters, WholeNumbersTruncateTowardZeroAndNonsenseNamesNothing) {
+    constexpr std::int32_t kNothing = std::numeric_limits<std::int32_t>::min();
+    const struct {
+        double value;
+        std::int32_t whole;
+    } cases[] = {{2.9, 2},
+                 {-2.9, -2},
+                 {2147483647.5, 2147483647},
+                 {3e9, kNothing},
+                 {-3e9, kNothing},
+                 {std::numeric_limits<double>::quiet_NaN(), kNothing},
+                 {std::numeric_limits<double>::infinity(), kNothing}};
+    for (const auto& c : cases) {
+        UnitParameters p;
+        p.SetValue(4, c.value);
+        EXPECT_EQ(p.Integer(4), c.whole) << c.value;
+    }
+    EXPECT_EQ(UnitParameters().Integer(4, 7), 7);  // never written
 }
 
 }  // namespace
