@@ -1,5 +1,5 @@
 // The failures a component reports from a worker: each reaches the event log once, with the component's caption,
-// whether its notice is delivered or the component closes first.
+// whether its notice is delivered, the component closes first, or the worker fails after the close.
 #include "platform/automation/library.h"
 #include "suite/clients/windowslog.h"
 #include "tests/base/probe.h"
@@ -68,6 +68,18 @@ TEST_F(Failures, AFailureStillPendingWhenTheComponentClosesIsRecordedByTheClose)
     tv::DeliverPostedMessages();
     EXPECT_EQ(LogDouble::Entries(), (std::vector<QString>{first, second, Entry(other, QStringLiteral("чужой"))}))
         << "the notices to the closed window record nothing more";
+}
+
+// A worker that the component joins only as it is destroyed fails after the close: recorded then, once.
+TEST_F(Failures, AFailureAfterTheCloseIsRecordedAsTheComponentIsDestroyed) {
+    Probe& c = Scheme();
+    const QString entry = Entry(c, QStringLiteral("поздний"));
+    c.Close();
+    PostFromWorker(c, QStringLiteral("поздний"));
+    tv::DeliverPostedMessages();
+    EXPECT_TRUE(LogDouble::Entries().empty()) << "not before the component goes";
+    std::erase_if(components, [&](const auto& control) { return control.get() == &c; });
+    EXPECT_EQ(LogDouble::Entries(), std::vector<QString>{entry});
 }
 
 }  // namespace
