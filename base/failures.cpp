@@ -5,6 +5,8 @@
 #include "platform/window/post.h"
 #include "suite/clients/windowslog.h"
 
+#include <algorithm>
+#include <iterator>
 #include <mutex>
 #include <utility>
 
@@ -38,16 +40,21 @@ void CJovBasicOle::RecordFailureEntry(const QString& entry) {
 
 void CJovBasicOle::PostFailure(const QString& text) {
     const tv::WindowHandle window = ownWindow_;
-    if (!tv::IsWindow(window)) return;
     {
         PostedFailures& posted = Posted();
         std::lock_guard guard(posted.lock);
+        // A worker that its owner joins only as it goes may still fail after the close, when no notice can reach
+        // the window: the base keeps that failure and records it as the component is destroyed.
+        if (failuresClosed_ || !tv::IsWindow(window)) {
+            lateFailures_.push_back(text);
+            return;
+        }
         posted.entries.emplace_back(window, text);
     }
     tv::PostMessage(window, jov::message::kFailurePosted);
 }
 
-void CJovBasicOle::RecordPostedFailures() {
+void CJovBasicOle::RecordPostedFailures(bool closing) {
     std::vector<QString> mine;
     {
         PostedFailures& posted = Posted();
@@ -57,6 +64,9 @@ void CJovBasicOle::RecordPostedFailures() {
             mine.push_back(std::move(entry.second));
             return true;
         });
+        if (closing) failuresClosed_ = true;
+        std::ranges::move(lateFailures_, std::back_inserter(mine));
+        lateFailures_.clear();
     }
     for (const QString& text : mine)
         ReportFailure(text);

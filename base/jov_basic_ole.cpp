@@ -14,6 +14,8 @@ using namespace jov;
 CJovBasicOle::CJovBasicOle() = default;
 CJovBasicOle::~CJovBasicOle() {
     if (inner_ != nullptr) inner_->Close();
+    // The component's own workers are joined by now, so nothing they failed at is left unrecorded.
+    RecordPostedFailures(true);
 }
 
 int CJovBasicOle::OnCreateWindow() {
@@ -48,7 +50,7 @@ void CJovBasicOle::OnClose() {
         tv::PostMessage(link.peerWindow, message::kPeerClosed, ownWindow_, 0);
     if (serverClient_) tv::Fire(*this, event::kConnectToServer, std::int32_t{0}, uniqueIdent_);
     if (inner_ != nullptr) inner_->Close();
-    RecordPostedFailures();
+    RecordPostedFailures(true);
     log_.reset();
 }
 

@@ -60,7 +60,8 @@ public:
     // Records a failure that nobody is there to see (a result file that could not be written, a server that cannot
     // be reached) in the suite's event log as "<library>: <caption>: <text>". On the GUI thread.
     void ReportFailure(const QString& text);
-    // The same from a worker: the text is posted to the component's window and recorded there.
+    // The same from a worker: the text is posted to the component's window and recorded there, or by the close when
+    // the notice has not arrived by then, or as the component is destroyed when it came after the close.
     void PostFailure(const QString& text);
     // Records one entry as it stands, for the entries of a fixed form of their own (the server client's).
     void RecordFailureEntry(const QString& entry);
@@ -254,7 +255,8 @@ private:
     void ReportArray(std::int32_t pin, std::int32_t count, const tv::ArrayView& array);
     void ReportTyped(std::int32_t pin, const tv::TypedValue* value);
     bool OnDeviceNotice(tv::Message notice, tv::WParam wParam, tv::LParam lParam);
-    void RecordPostedFailures();
+    // Records the failures posted to this component so far; `closing` turns later ones over to the destructor.
+    void RecordPostedFailures(bool closing = false);
     void LayoutInnerControl();
     void ChangeGeometry(std::int32_t& field, std::uint32_t value, bool isSize);
     void DropBlankLinks();
@@ -303,6 +305,9 @@ private:
     bool exchangeBase_ = true;
     tv::DispatchRef meDispatch_;
     std::unique_ptr<tv::CDWindowslog> log_;  // made at the first failure, kept while the component lives
+    // Failures posted after the close (guarded by the library's lock of posted failures), and whether it came.
+    std::vector<QString> lateFailures_;
+    bool failuresClosed_ = false;
     // Made at the first push of the server's lists: most components never get one, and a project of thousands
     // would otherwise carry and free eight empty lists for each of them.
     std::unique_ptr<jov::ChannelDeviceLists> lists_;

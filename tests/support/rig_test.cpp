@@ -27,7 +27,7 @@ TEST(Rig, FeedsInputsAndRecordsOutputsWithTheSendersLabel) {
     ASSERT_EQ(sum->SentOn(kOutput).size(), 2u);
     const rig::Sent* last = sum->Last(kOutput);
     EXPECT_EQ(last->route, rig::Sent::Route::Value);
-    EXPECT_EQ(last->kind, 1);
+    EXPECT_EQ(last->kind, jov::kind::kFloat);
     EXPECT_FLOAT_EQ(last->AsFloat(), 6.5f);
     EXPECT_EQ(last->label, sum->Get(u"sHelpString")->ToText());
     EXPECT_EQ(sum->Last(kFirst), nullptr);  // inputs send nothing back

@@ -130,6 +130,7 @@ private:
                 if (control->CreateControl(this, this, kMapId, tv::Rect{}, true)) {
                     map_ = std::move(control);
                     state_.Attach(map_.get());
+                    state_.failed = [this](const QString& text) { ReportFailure(text); };
                     FitMap();
                 }
             }

@@ -3,6 +3,7 @@
 
 #include "components/maps/common/gis_commands.h"
 #include "platform/automation/control.h"
+#include "platform/files/text_files.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -473,7 +474,10 @@ void CGisMapState::SaveSnapshot(const QString& folder, QString name) {
     if (name.isEmpty()) return;
     name += QStringLiteral(".png");
     const MapView& view = host->View();
-    view.Snapshot(view.VisibleExtents())->Save(where + name);
+    // Nothing tells the operator or the host; the event log keeps a picture that was not written.
+    const QString path = where + name;
+    if (QString error; !view.Snapshot(view.VisibleExtents())->Save(path, &error) && failed)
+        failed(tv::FileNotWrittenText(path, error));
 }
 
 int CGisMapState::CircleCategoryForColour(std::uint32_t colour) {

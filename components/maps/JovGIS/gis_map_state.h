@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -48,6 +49,8 @@ public:
     std::uint32_t background = 0xFFFFFF;
     QString srcProjection = QStringLiteral("+proj=longlat +ellps=WGS84 +datum=WGS84 +no_defs");
     QString dstProjection;
+    // Where a failure that nobody is there to see goes (a picture that was not written); nowhere while unset.
+    std::function<void(const QString&)> failed;
 
     // The map the state drives; null until the operator instance made one.
     void Attach(tv::Control* control);

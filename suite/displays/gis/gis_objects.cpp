@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QTextStream>
 
 #include <shapefil.h>
@@ -98,8 +99,11 @@ bool Picture::Open(const QString& path) {
     return true;
 }
 
-bool Picture::Save(const QString& path) const {
-    return !image_.isNull() && image_.save(path, "PNG");
+bool Picture::Save(const QString& path, QString* error) const {
+    QImageWriter writer(path, "PNG");
+    if (writer.write(image_)) return true;
+    if (error != nullptr) *error = writer.errorString();
+    return false;
 }
 
 void Picture::SetImage(QImage image, const Extents& where) {

@@ -52,7 +52,8 @@ private:
 class TV_GIS_API Picture {
 public:
     bool Open(const QString& path);
-    bool Save(const QString& path) const;  // PNG
+    // Writes the picture as PNG; false, with the reason in *error if given, when it was not written.
+    [[nodiscard]] bool Save(const QString& path, QString* error = nullptr) const;
     void SetImage(QImage image, const Extents& where);
     int Width() const { return image_.width(); }
     int Height() const { return image_.height(); }

@@ -30,7 +30,7 @@ protected:
             c.Call(u"fillChannels", {id, QString::fromUtf8(name), QStringLiteral("В"), 25000.0f, 0.1f, 0});
     }
     static void Choose(rig::Instance& c, std::int32_t pin, const char* text) {
-        c.SendInt(pin, 0, 5, QString::fromUtf8(text));
+        c.SendInt(pin, 0, jov::kind::kLabelledText, QString::fromUtf8(text));
     }
 };
 
@@ -96,7 +96,7 @@ TEST_F(CorrBlocks, CorrelationBlocksGoByKindWithTheirLabelsWhileSwitchedOnAndRun
     ASSERT_NE(c.Last(3), nullptr);
     EXPECT_EQ(c.Last(3)->Floats(), Counting(5));
     EXPECT_EQ(c.Last(3)->label, QStringLiteral("Функция"));
-    EXPECT_EQ(c.Last(3)->kind, 101);
+    EXPECT_EQ(c.Last(3)->kind, jov::kind::kFloatArray);
     EXPECT_EQ(c.Last(4)->Floats(), Counting(6));
     EXPECT_EQ(c.Last(4)->label, QStringLiteral("Задержки"));
     EXPECT_EQ(c.Last(7)->Floats(), Counting(7));
@@ -177,7 +177,7 @@ TEST_F(CorrBlocks, DistortionWritesItsBlockWithAChannelOfTheListAndGatesItsOutpu
     EXPECT_EQ(d.Last(3)->AsFloat(), 0.5f);
     EXPECT_EQ(d.Last(4)->AsFloat(), 1.5f);
     EXPECT_EQ(d.Last(4)->label, QStringLiteral("Гармоники;Коэффициент"));
-    EXPECT_EQ(d.Last(4)->kind, 1);
+    EXPECT_EQ(d.Last(4)->kind, jov::kind::kFloat);
 
     // Unlinked, the gate opens at the run start.
     rig_.Run(false);

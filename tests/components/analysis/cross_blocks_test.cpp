@@ -28,8 +28,8 @@ protected:
         Refresh();
     }
     void ChooseBoth(rig::Instance& c, std::int32_t first, std::int32_t second) {
-        c.SendInt(1, 0, 5, server_.GetChannelName(first) + u';');
-        c.SendInt(2, 0, 5, server_.GetChannelName(second) + u';');
+        c.SendInt(1, 0, jov::kind::kLabelledText, server_.GetChannelName(first) + u';');
+        c.SendInt(2, 0, jov::kind::kLabelledText, server_.GetChannelName(second) + u';');
     }
 };
 
@@ -56,8 +56,8 @@ TEST_F(CrossBlocks, NarrowBandWritesItsBlockAtTheStartAndEachSettingWhileRunning
     c.Set(u"CalcPereh", tv::VBool(true));
     c.Set(u"Activate", tv::VBool(true));
     c.SendInt(3, 0);
-    c.SendInt(2, 0, 5, server_.GetChannelName(0) + u';');
-    c.SendInt(2, 0, 5, QStringLiteral(";"));  // no name: nothing written
+    c.SendInt(2, 0, jov::kind::kLabelledText, server_.GetChannelName(0) + u';');
+    c.SendInt(2, 0, jov::kind::kLabelledText, QStringLiteral(";"));  // no name: nothing written
     c.Set(u"FileName", QStringLiteral("/tmp/взаимный"));
     c.SendInt(4, 1);
     const Writes live = {{8, 50000, {}},
@@ -127,7 +127,7 @@ TEST_F(CrossBlocks, NarrowBandSendsEachKindOnItsPinWithItsLabel) {
         ASSERT_EQ(c.SentOn(r.pin).size(), 1u);
         EXPECT_EQ(c.Last(r.pin)->Floats(), Counting(10, static_cast<float>(r.kind)));
         EXPECT_EQ(c.Last(r.pin)->label, QString::fromUtf8(r.label));
-        EXPECT_EQ(c.Last(r.pin)->kind, 101);
+        EXPECT_EQ(c.Last(r.pin)->kind, jov::kind::kFloatArray);
     }
 
     // The largest block fills its buffer; a block read while switched off is dropped, not sent later.

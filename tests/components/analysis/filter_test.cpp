@@ -100,7 +100,7 @@ TEST_F(FilterTest, ChannelTextSelectsByIdAndAnEmptyOneSendsOnlyTheSeparator) {
     rig::Instance& c = Make("JOV.Filter.1");
     c.Set(u"FiltrName", QStringLiteral("Ф"));
     const std::size_t toldBefore = ToldBy(c).size();
-    c.SendInt(kChannelPin, 0, 5, QString());
+    c.SendInt(kChannelPin, 0, jov::kind::kLabelledText, QString());
     EXPECT_EQ(c.Last(kOutputPin)->label, QStringLiteral(";"));
     EXPECT_EQ(ToldBy(c).size(), toldBefore);
 

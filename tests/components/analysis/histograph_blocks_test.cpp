@@ -29,7 +29,7 @@ protected:
             histogram->Call(u"fillChannels", {id, QString::fromUtf8(name), QStringLiteral("В"), 25000.0f, 0.1f, 0});
     }
 
-    void Choose(const QString& text) { histogram->SendInt(kChannelPin, 0, 5, text); }
+    void Choose(const QString& text) { histogram->SendInt(kChannelPin, 0, jov::kind::kLabelledText, text); }
 
     rig::Instance* histogram = nullptr;
 };
@@ -111,12 +111,12 @@ TEST_F(HistographBlocks, EachKindGoesToItsPinsAndOthersAreDropped) {
     for (const auto& [pin, first] : arrays) {
         ASSERT_EQ(histogram->SentOn(pin).size(), 1u) << pin;
         EXPECT_EQ(histogram->Last(pin)->Floats(), Counting(4, first)) << pin;
-        EXPECT_EQ(histogram->Last(pin)->kind, 101);
+        EXPECT_EQ(histogram->Last(pin)->kind, jov::kind::kFloatArray);
     }
     for (std::int32_t pin = kMeanPin; pin <= kLastStatisticPin; ++pin) {
         ASSERT_EQ(histogram->SentOn(pin).size(), 1u) << pin;
         EXPECT_EQ(histogram->Last(pin)->AsFloat(), static_cast<float>(pin - kMeanPin + 1)) << pin;
-        EXPECT_EQ(histogram->Last(pin)->kind, 1);
+        EXPECT_EQ(histogram->Last(pin)->kind, jov::kind::kFloat);
     }
 }
 

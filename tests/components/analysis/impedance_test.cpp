@@ -84,7 +84,7 @@ TEST_F(Impedance, AKnownReflectionComesBackWithItsAbsorptionAndImpedance) {
     EXPECT_EQ(c.Last(kAlpha)->label, QStringLiteral("α"));
     EXPECT_EQ(c.Last(kReR)->label, QStringLiteral("Re R"));
     EXPECT_EQ(c.Last(kImR)->label, QStringLiteral("α;;Re R"));
-    EXPECT_EQ(c.Last(kImZ)->kind, 101);
+    EXPECT_EQ(c.Last(kImZ)->kind, jov::kind::kFloatArray);
 
     // A new frequency series of another length: the outputs follow it. A property alone recomputes nothing.
     Feed(c, {{0.2, 0.2}, {0.4, -0.1}, {0, 0}}, {300, 600, 900});

@@ -124,14 +124,14 @@ TEST_F(ModalBlocks, ABlockIsSplitIntoThirtyFiguresAndThreeArraysOrDropped) {
     for (std::int32_t i = 0; i < 30; ++i) {
         ASSERT_NE(modal->Last(kFirstFigurePin + i), nullptr) << i;
         EXPECT_EQ(modal->Last(kFirstFigurePin + i)->AsFloat(), static_cast<float>(i));
-        EXPECT_EQ(modal->Last(kFirstFigurePin + i)->kind, 1);
+        EXPECT_EQ(modal->Last(kFirstFigurePin + i)->kind, jov::kind::kFloat);
         EXPECT_EQ(modal->Last(kFirstFigurePin + i)->label, QStringLiteral("Удар;Отклик"));
     }
     const std::int32_t arrays[] = {kReferenceDataPin, kMeasuringDataPin, kTimesPin};
     for (std::size_t n = 0; n < 3; ++n) {
         const rig::Sent* sent = modal->Last(arrays[n]);
         ASSERT_NE(sent, nullptr);
-        EXPECT_EQ(sent->kind, 101);
+        EXPECT_EQ(sent->kind, jov::kind::kFloatArray);
         EXPECT_EQ(sent->label, QStringLiteral("Удар;Отклик"));
         EXPECT_EQ(sent->Floats(), std::vector<float>(full.begin() + 30 + 1000 * n, full.begin() + 1030 + 1000 * n));
     }

@@ -49,7 +49,7 @@ TEST_F(SeriesDamping, SeriesGivesTheNominalCentreFrequencies) {
         series.Set(u"OctavePart", QString::fromUtf8(c.part));
         series.SendInt(1, 1);
         ASSERT_EQ(series.SentOn(2).size(), 1u);
-        EXPECT_EQ(series.Last(2)->kind, 101);
+        EXPECT_EQ(series.Last(2)->kind, jov::kind::kFloatArray);
         const std::vector<float> got = Series(series);
         ASSERT_EQ(got.size(), c.expected.size());
         for (std::size_t i = 0; i < got.size(); ++i)
@@ -63,7 +63,7 @@ TEST_F(SeriesDamping, SeriesDefaultsPinsAndPulse) {
     EXPECT_EQ(series.Pins()[0].type, jov::PinType::IN_BOOL);
     EXPECT_EQ(series.Pins()[0].shortName, u"Импульс");
     EXPECT_EQ(series.Pins()[1].type, jov::PinType::OUT_PARRAY);
-    EXPECT_EQ(series.Pins()[1].kind, 101);
+    EXPECT_EQ(series.Pins()[1].kind, jov::kind::kFloatArray);
     // Only the value 1 on the pulse pin sends; a float 1 counts as well.
     series.SendInt(1, 0);
     series.SendInt(1, 2);

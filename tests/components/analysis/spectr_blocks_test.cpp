@@ -32,7 +32,9 @@ protected:
             c.Call(u"fillChannels", {id, QString::fromUtf8(name), QStringLiteral("В"), 25000.0f, 0.1f, 0});
         return c;
     }
-    static void Choose(rig::Instance& c, const QString& text) { c.SendInt(kChannelPin, 0, 5, text); }
+    static void Choose(rig::Instance& c, const QString& text) {
+        c.SendInt(kChannelPin, 0, jov::kind::kLabelledText, text);
+    }
 
     rig::Instance* spectrum = nullptr;
 };
@@ -125,8 +127,8 @@ TEST_F(SpectrBlocks, ABlockOfFiveArraysAndTwoLevelsIsSplitOrDropped) {
     EXPECT_EQ(spectrum->Last(kMinPin)->Floats(), part(3));
     EXPECT_EQ(spectrum->Last(kMeanPin)->Floats(), part(4));
     EXPECT_EQ(spectrum->SentOn(kSpectrumPin).size(), 2u);
-    EXPECT_EQ(spectrum->Last(kSpectrumPin)->kind, 101);
-    EXPECT_EQ(spectrum->Last(kLevelPin)->kind, 1);
+    EXPECT_EQ(spectrum->Last(kSpectrumPin)->kind, jov::kind::kFloatArray);
+    EXPECT_EQ(spectrum->Last(kLevelPin)->kind, jov::kind::kFloat);
 
     // The largest block that fits the read area fills every buffer; a longer one is cut to the area and dropped.
     Hand({UnitResult::Floats(0, Counting(5 * 407 + 2)), UnitResult::Floats(0, Counting(5 * 500 + 2))});

@@ -35,7 +35,7 @@ TEST_F(StatisticsTest, EachMemberComputesItsStatistic) {
         rig::Instance& component = Make(c.progId);
         ASSERT_EQ(component.Pins().size(), 3u);
         EXPECT_EQ(component.Pins()[0].type, jov::PinType::IN_PARRAY);
-        EXPECT_EQ(component.Pins()[0].kind, 101);
+        EXPECT_EQ(component.Pins()[0].kind, jov::kind::kFloatArray);
         EXPECT_EQ(component.Pins()[1].shortName, QStringLiteral("Число(Yn)"));
         component.SendFloats(1, x);
         ASSERT_EQ(component.SentOn(2).size(), 1u);

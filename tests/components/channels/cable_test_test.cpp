@@ -167,7 +167,7 @@ TEST_F(CableTest, ReportsTheResistancesOfAKnownCable) {
     EXPECT_EQ(State(c), CircuitCheckProgram::kFaultsFound);
     EXPECT_EQ(Message(c), QStringLiteral("Проверка «сопротивление» завершена: цепей 3, неисправных 1. "
                                          "X1:3 – Разъём длинное имя: обрыв"));
-    EXPECT_EQ(c.Last(kMessage)->typed->kind, 4);
+    EXPECT_EQ(c.Last(kMessage)->typed->kind, jov::kind::kText);
     EXPECT_EQ(c.Last(kMessage)->typed->Double(), -1.0);
 
     // Switching off tells the state; the method does what the pin does.

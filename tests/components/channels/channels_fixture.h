@@ -55,7 +55,9 @@ protected:
         rig::PushServerChannels(c, server_, count);
     }
     // The channel's text on the channel pin, as a channel list sends it.
-    static void Choose(rig::Instance& c, const QString& name, std::int32_t id) { c.SendInt(1, id, 5, name + u';'); }
+    static void Choose(rig::Instance& c, const QString& name, std::int32_t id) {
+        c.SendInt(1, id, jov::kind::kLabelledText, name + u';');
+    }
     double ToneTime() { return server_.GetChannelTime(tonePosition_); }
 
     rig::Rig rig_;

@@ -75,7 +75,7 @@ TEST_F(DigitalPortTest, PublishesFourteenInputsFourteenOutputsAndTheManagerPin) 
         EXPECT_FLOAT_EQ(p.x, e.x);
         EXPECT_FLOAT_EQ(p.y, e.y);
         EXPECT_EQ(p.type, e.type);
-        EXPECT_EQ(p.kind, 0);
+        EXPECT_EQ(p.kind, jov::kind::kInteger);
         EXPECT_EQ(p.flagA, e.flagA);
         EXPECT_EQ(p.flagB, e.flagB);
     }

@@ -123,7 +123,7 @@ TEST_F(HfScopeBlocks, AFreshRecordTakesEachBlockWhole) {
     ASSERT_EQ(site.ready, 2);
     const auto first = client.ReadFreshBlock();
     ASSERT_TRUE(first.has_value());
-    EXPECT_EQ(first->kind, 7);
+    EXPECT_EQ(first->kind, jov::kind::kFloat7);
     EXPECT_EQ(jov::channels::FloatsOf(*first), large);
     const auto second = client.ReadFreshBlock();
     ASSERT_TRUE(second.has_value());

@@ -100,7 +100,7 @@ TEST_F(HfScope, MeasurementsArriveOnTheirPins) {
         const rig::Sent* sent = scope->Last(e.pin);
         ASSERT_NE(sent, nullptr) << e.pin;
         EXPECT_NEAR(sent->AsFloat(), e.value, e.tolerance) << e.pin;
-        EXPECT_EQ(sent->kind, 1);
+        EXPECT_EQ(sent->kind, jov::kind::kFloat);
     }
 }
 

@@ -111,7 +111,7 @@ TEST_F(MultiOscTest, ListTextsSelectChannelsByExactName) {
     QString seventy;
     for (int i = 0; i < 70; ++i)
         seventy += kToneName + u';';
-    c.SendInt(kChannels, 0, 5, seventy);
+    c.SendInt(kChannels, 0, jov::kind::kLabelledText, seventy);
     rig_.Wait(100);
     EXPECT_EQ(Chart(kGraphs), 60);
 }

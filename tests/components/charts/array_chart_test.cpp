@@ -267,13 +267,13 @@ TEST_F(ArrayChart, StopKeepsTheOperatorsYViewAndTheCursorGoesOut) {
     rig_.Wait(150);
     ASSERT_FALSE(chart_->SentOn(kCursorOut).empty());
     EXPECT_GT(chart_->Last(kCursorOut)->AsFloat(), 0.0f);
-    EXPECT_EQ(chart_->Last(kCursorOut)->kind, 1);
+    EXPECT_EQ(chart_->Last(kCursorOut)->kind, jov::kind::kFloat);
     // Truncated toward zero; a NaN or a value beyond 32 bits gives the indefinite integer, never an arbitrary one.
     constexpr std::int32_t kIndefinite = std::numeric_limits<std::int32_t>::min();
     const std::pair<float, std::int32_t> cursors[] = {
         {2.7f, 2}, {-2.7f, -2}, {3e9f, kIndefinite}, {std::nanf(""), kIndefinite}};
     for (const auto& [in, out] : cursors) {
-        chart_->SendInt(kCursorIn, std::bit_cast<std::int32_t>(in), 1);
+        chart_->SendInt(kCursorIn, std::bit_cast<std::int32_t>(in), jov::kind::kFloat);
         EXPECT_EQ(Read(grid_, 17), tv::Variant(out)) << in;
     }
     rig_.Run(false);

@@ -57,7 +57,7 @@ protected:
             const std::int32_t position = first + axis;
             std::int32_t id = 0;
             server.GetChannelId(position, id);
-            d.SendInt(1 + axis, id, 5, server.GetChannelName(position) + u';');
+            d.SendInt(1 + axis, id, jov::kind::kLabelledText, server.GetChannelName(position) + u';');
         }
         d.Set(u"NeedDTU", tv::VBool(false));
         d.Set(u"Activate", tv::VBool(true));
@@ -79,7 +79,7 @@ protected:
     static std::vector<int> Ints(const rig::Instance& d, int pin) {
         std::vector<int> values;
         for (const rig::Sent& s : d.SentOn(pin))
-            values.push_back(s.kind == 1 ? static_cast<int>(s.AsFloat()) : s.AsInt());
+            values.push_back(s.kind == jov::kind::kFloat ? static_cast<int>(s.AsFloat()) : s.AsInt());
         return values;
     }
 
@@ -356,7 +356,7 @@ TEST_F(EarthQuakeTest, ARateChangeRescalesAndARefusedRateIsNotKept) {
         for (int axis = 0; axis < 3; ++axis) {
             std::int32_t id = 0;
             server.GetChannelId(first + axis, id);
-            d.SendInt(1 + axis, id, 5, server.GetChannelName(first + axis) + u';');
+            d.SendInt(1 + axis, id, jov::kind::kLabelledText, server.GetChannelName(first + axis) + u';');
         }
     };
     const std::int32_t count = server.GetChannelCount();

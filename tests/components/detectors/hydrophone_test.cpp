@@ -85,7 +85,7 @@ TEST_F(HydrophoneTest, ItLearnsFiveMinutesThenReportsALeaksBurst) {
     EXPECT_TRUE(h.SentOn(kFault).empty());
     // Eight blocks a second: their mean S/N once a second.
     EXPECT_NEAR(static_cast<double>(h.SentOn(kSignalToNoise).size()), (kLearning + 10'000) / 1000, 2);
-    EXPECT_EQ(h.Last(kSignalToNoise)->kind, 1);
+    EXPECT_EQ(h.Last(kSignalToNoise)->kind, jov::kind::kFloat);
 
     auto line = Server::Instance().SimulatedPipeline();
     // A burst without the outflow's hiss, so that the event ends.
@@ -345,7 +345,7 @@ TEST_F(HydrophoneTest, PinsAndSettingsSurviveAProject) {
         EXPECT_EQ(pins[i].number, static_cast<std::int32_t>(i) + 1);
     EXPECT_EQ(pins[kManager - 1].type, jov::PinType::IN_MANAGE);
     EXPECT_EQ(pins[kChannel - 1].type, jov::PinType::IN_POLYSIGNAL);
-    EXPECT_EQ(pins[kChannel - 1].kind, 5);
+    EXPECT_EQ(pins[kChannel - 1].kind, jov::kind::kLabelledText);
     EXPECT_EQ(pins[kChannel - 1].side, jov::PinSide::Left);
     EXPECT_EQ(pins[kEventFlag - 1].type, jov::PinType::OUT_BOOL);
     EXPECT_EQ(pins[kSignalToNoise - 1].shortName, QStringLiteral("Сигнал/шум"));

@@ -120,7 +120,9 @@ protected:
         Ints values;
         for (const rig::Sent& sent : s.SentOn(pin)) {
             const auto record = sent.typed ? lds::ReadValue(*sent.typed) : std::nullopt;
-            values.push_back(record ? record->value : sent.kind == 1 ? static_cast<int>(sent.AsFloat()) : sent.AsInt());
+            values.push_back(record                           ? record->value
+                             : sent.kind == jov::kind::kFloat ? static_cast<int>(sent.AsFloat())
+                                                              : sent.AsInt());
         }
         return values;
     }

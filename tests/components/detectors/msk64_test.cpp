@@ -77,7 +77,7 @@ protected:
         for (int axis = 0; axis < 3; ++axis) {
             std::int32_t id = 0;
             server.GetChannelId(first + axis, id);
-            c.SendInt(1 + axis, id, 5, server.GetChannelName(first + axis) + u';');
+            c.SendInt(1 + axis, id, jov::kind::kLabelledText, server.GetChannelName(first + axis) + u';');
         }
         if (activate) c.Set(u"Activate", tv::VBool(true));
         return c;
@@ -205,7 +205,7 @@ TEST_F(Msk64Test, ASensorInGAndTheSettling) {
     ASSERT_GT(c.SentOn(kCurPeak).size(), 2u);
     EXPECT_NEAR(c.Last(kCurPeak)->AsFloat(), 0.4905, 0.03 * 0.4905);
     EXPECT_EQ(c.Last(kCurPoints)->AsFloat(), 6.0f);
-    EXPECT_EQ(c.Last(kCurPoints)->kind, 1);
+    EXPECT_EQ(c.Last(kCurPoints)->kind, jov::kind::kFloat);
     EXPECT_EQ(c.Last(kCurStep1)->AsInt(), 1);
     EXPECT_NEAR(c.Last(kAx)->AsFloat(), 0.4905, 0.03 * 0.4905);
 
@@ -239,7 +239,7 @@ TEST_F(Msk64Test, AGroupOfThreeDecidesByEitherRule) {
     };
     ASSERT_FALSE(merged().empty());
     EXPECT_NEAR(merged().front()->AsFloat(), 0.2, 0.02);
-    EXPECT_EQ(merged().front()->kind, 1);
+    EXPECT_EQ(merged().front()->kind, jov::kind::kFloat);
 
     for (rig::Instance* m : members) {
         m->Set(u"PrincipleDecision", QStringLiteral("По всем"));
@@ -248,7 +248,7 @@ TEST_F(Msk64Test, AGroupOfThreeDecidesByEitherRule) {
     rig_.Wait(3'000);
     ASSERT_FALSE(merged().empty());
     EXPECT_NEAR(merged().front()->AsFloat(), (0.2 + 0.25 + 0.005) / 3, 0.02);
-    EXPECT_EQ(merged().front()->kind, 7) << "not decided: shown as held back";
+    EXPECT_EQ(merged().front()->kind, jov::kind::kFloat7) << "not decided: shown as held back";
 
     // A member that is gone no longer holds the group back.
     rig_.Destroy(members[2]);

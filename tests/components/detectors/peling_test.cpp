@@ -167,7 +167,7 @@ TEST_F(PelingTest, FunctionsWhileRunningSendTheSumOfThePairs) {
     const rig::Sent& sent = *r.Last(kField);
     EXPECT_EQ(sent.count, kCells);
     EXPECT_EQ(sent.label, u"XY"_qs);
-    EXPECT_EQ(sent.kind, 0);
+    EXPECT_EQ(sent.kind, jov::kind::kInteger);
     std::vector<float> field = sent.Floats();
     ASSERT_EQ(field.size(), static_cast<std::size_t>(kCells));
     EXPECT_EQ(std::count(field.begin(), field.end(), 1.0f), kCells) << "the lags of sensors 3 and 4 stay inside";

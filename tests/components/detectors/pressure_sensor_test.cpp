@@ -397,7 +397,7 @@ TEST_F(PressureSensorTest, PinsAndSettingsSurviveAProject) {
     EXPECT_EQ(pins[9].number, 10) << "the property manager sits between the outputs and the channel input";
     EXPECT_EQ(pins[10].number, kChannel);
     EXPECT_EQ(pins[10].type, jov::PinType::IN_POLYSIGNAL);
-    EXPECT_EQ(pins[10].kind, 5);
+    EXPECT_EQ(pins[10].kind, jov::kind::kLabelledText);
     EXPECT_EQ(pins[10].side, jov::PinSide::Left);
     EXPECT_EQ(pins[8].type, jov::PinType::OUT_BOOL);
     EXPECT_EQ(pins[6].description, QStringLiteral("Выдача абс. значения  давления"));

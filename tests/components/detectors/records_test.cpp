@@ -2,6 +2,8 @@
 // sensors a command word addresses.
 #include "components/detectors/common/lds_records.h"
 
+#include "base/contract.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -22,7 +24,7 @@ TEST(LdsRecords, EventRecordsKeepTheirOffsets) {
     event.start = 1234.5;
     event.end = 1300.0;
     const tv::TypedValue value = ToTypedValue(event);
-    EXPECT_EQ(value.kind, 26);
+    EXPECT_EQ(value.kind, jov::kind::kStructure);
     EXPECT_EQ(value.Double(), -1.0);
     const auto bytes = BytesOf(value);
     ASSERT_EQ(bytes.size(), 72u);

@@ -300,7 +300,7 @@ TEST_F(SeismicDetectorTest, PinsAndSettingsSurviveAProject) {
     EXPECT_EQ(d.Pins()[3].type, jov::PinType::IN_BOOL);
     EXPECT_EQ(d.Pins()[8].shortName, QStringLiteral("Tp"));
     EXPECT_EQ(d.Pins()[8].type, jov::PinType::OUT_DOUBLE);
-    EXPECT_EQ(d.Pins()[8].kind, 14);
+    EXPECT_EQ(d.Pins()[8].kind, jov::kind::kDouble);
     EXPECT_FLOAT_EQ(d.Pins()[8].y, 5.0f / 6);
     EXPECT_EQ(d.Get(u"Activate")->ToBool(), false);
     d.Set(u"Activate", tv::VBool(true));

@@ -112,7 +112,7 @@ TEST_F(DistantEventTest, TwelveTimePinsAndNoManagerPin) {
         EXPECT_EQ(pins[p].description, QStringLiteral("Время сигнала"));
         EXPECT_EQ(pins[p].side, jov::PinSide::Left);
         EXPECT_EQ(pins[p].type, jov::PinType::IN_SIGNAL);
-        EXPECT_EQ(pins[p].kind, 1);
+        EXPECT_EQ(pins[p].kind, jov::kind::kFloat);
         EXPECT_FLOAT_EQ(pins[p].y, static_cast<float>(p + 1) / 13);
     }
 }
@@ -144,7 +144,7 @@ TEST_F(DistantEventTest, ThreeStationsLocateTheSource) {
     EXPECT_EQ(Entries(c.Target(), kStationSolved)[0].ToBool(), false);
     // Times of another kind change nothing: taken, they would give the station its four times again.
     for (int pin = 2; pin <= 4; ++pin)
-        c.SendInt(pin, 2000, 0);
+        c.SendInt(pin, 2000, jov::kind::kInteger);
     EXPECT_EQ(Entries(c.Target(), kStationSolved)[0].ToBool(), false);
     for (int pin = 2; pin <= 4; ++pin)
         c.Send(pin, 2000);
@@ -222,7 +222,7 @@ TEST_F(DistantEventTest, OneSolvedStationKeepsTheOldResultDrawn) {
     ASSERT_EQ(Entries(c.Target(), kStationSolved)[0].ToBool(), true);
     ASSERT_EQ(Entries(c.Target(), kStationSolved)[1].ToBool(), false);
 
-    c.SendInt(1, 5, 0);
+    c.SendInt(1, 5, jov::kind::kInteger);
     EXPECT_EQ(Entries(c.Target(), kResultValid).front().ToBool(), true);
     EXPECT_EQ(Number(c.Target(), kResultX), x);
     EXPECT_EQ(Number(c.Target(), kResultY), y);
@@ -332,7 +332,7 @@ TEST_F(NearEventTest, FourTimePinsAndNoManagerPin) {
         EXPECT_EQ(pins[k].shortName, QStringLiteral("t датчика %1").arg(k + 1));
         EXPECT_EQ(pins[k].description, QStringLiteral("Время сигнала от %1-го датчика").arg(k + 1));
         EXPECT_EQ(pins[k].type, jov::PinType::IN_SIGNAL);
-        EXPECT_EQ(pins[k].kind, 1);
+        EXPECT_EQ(pins[k].kind, jov::kind::kFloat);
         EXPECT_FLOAT_EQ(pins[k].y, static_cast<float>(k + 1) / 5);
     }
     rig::Instance& op = rig_.Make(kNear, true);

@@ -92,7 +92,9 @@ protected:
         }
     }
     // A channel's name on a channel pin, as a channel list sends it.
-    static void Choose(rig::Instance& c, std::int32_t pin, const QString& name) { c.SendInt(pin, 0, 5, name + u';'); }
+    static void Choose(rig::Instance& c, std::int32_t pin, const QString& name) {
+        c.SendInt(pin, 0, jov::kind::kLabelledText, name + u';');
+    }
 
     // The server time of a local date as the detectors make it: the server's start in whole seconds, plus the
     // seconds since it.

@@ -41,7 +41,7 @@ class SeismicSourceXYTest : public ::testing::Test {
 protected:
     void SendArrivals(rig::Instance& r, std::initializer_list<int> pins) {
         for (const int pin : pins)
-            r.SendDouble(pin, ArrivalAt(pin - 1), 14, QStringLiteral("Датчик %1").arg(pin));
+            r.SendDouble(pin, ArrivalAt(pin - 1), jov::kind::kDouble, QStringLiteral("Датчик %1").arg(pin));
     }
     rig::Rig rig_;
 };

@@ -70,7 +70,7 @@ TEST_F(SoundSourceTest, KnownSourceIsLocatedAndZChangesNothing) {
     ASSERT_EQ(r.SentOn(kSourceX).size(), 1u);
     ASSERT_EQ(r.SentOn(kSourceY).size(), 1u);
     const rig::Sent& x = *r.Last(kSourceX);
-    EXPECT_EQ(x.kind, 1);
+    EXPECT_EQ(x.kind, jov::kind::kFloat);
     EXPECT_TRUE(x.label.startsWith(QStringLiteral("Определитель источника звука_"))) << x.label.toStdString();
     const float fx = x.AsFloat(), fy = r.Last(kSourceY)->AsFloat();
     EXPECT_LT(std::hypot(fx - 13, fy - 29), 0.01 * 40 * std::sqrt(2.0)) << fx << ", " << fy;
@@ -160,9 +160,9 @@ TEST_F(SoundSourceTest, MicrophoneCountFromTheShortestArray) {
     {
         // A count beyond what the sender's buffer holds: only the elements that exist are used.
         rig::Instance& r = rig_.Make(kProgId);
-        r.SendArray(kX, tv::ArrayView::FromFloats(a.x), 2'000'000'000, 101);
-        r.SendArray(kY, tv::ArrayView::FromFloats(a.y), 2'000'000'000, 101);
-        r.SendArray(kT, tv::ArrayView::FromFloats(a.t), 2'000'000'000, 101);
+        r.SendArray(kX, tv::ArrayView::FromFloats(a.x), 2'000'000'000, jov::kind::kFloatArray);
+        r.SendArray(kY, tv::ArrayView::FromFloats(a.y), 2'000'000'000, jov::kind::kFloatArray);
+        r.SendArray(kT, tv::ArrayView::FromFloats(a.t), 2'000'000'000, jov::kind::kFloatArray);
         ASSERT_EQ(r.SentOn(kSourceX).size(), 1u);
         EXPECT_LT(std::hypot(r.Last(kSourceX)->AsFloat() - fx, r.Last(kSourceY)->AsFloat() - fy), 0.57);
     }

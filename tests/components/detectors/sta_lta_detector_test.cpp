@@ -417,7 +417,7 @@ TEST_F(StaLtaDetectorTest, PinsAndSettingsSurviveAProject) {
     EXPECT_EQ(d.Pins()[4].shortName, QStringLiteral("ReStart"));
     EXPECT_EQ(d.Pins()[8].type, jov::PinType::OUT_STRING);
     EXPECT_EQ(d.Pins()[12].shortName, QStringLiteral("Данные Ampl"));
-    EXPECT_EQ(d.Pins()[12].kind, 101);
+    EXPECT_EQ(d.Pins()[12].kind, jov::kind::kFloatArray);
     EXPECT_EQ(d.Pins()[13].type, jov::PinType::OUT_POLYSIGNAL);
     EXPECT_EQ(d.Pins()[13].side, jov::PinSide::Right);
     EXPECT_FLOAT_EQ(d.Pins()[13].y, 0.9f);

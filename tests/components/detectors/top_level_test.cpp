@@ -78,7 +78,7 @@ protected:
     static std::vector<std::int32_t> Ints(const rig::Instance& top, std::int32_t pin) {
         std::vector<std::int32_t> values;
         for (const rig::Sent& s : top.SentOn(pin))
-            values.push_back(s.kind == 1 ? static_cast<int>(s.AsFloat()) : s.AsInt());
+            values.push_back(s.kind == jov::kind::kFloat ? static_cast<int>(s.AsFloat()) : s.AsInt());
         return values;
     }
 
@@ -229,7 +229,7 @@ TEST_F(TopLevelTest, PinsAndSettingsSurviveAProject) {
     ASSERT_EQ(top.Pins().size(), 20u);
     EXPECT_EQ(top.Pins()[8].shortName, QStringLiteral("Время"));
     EXPECT_EQ(top.Pins()[8].type, jov::PinType::OUT_DOUBLE);
-    EXPECT_EQ(top.Pins()[8].kind, 14);
+    EXPECT_EQ(top.Pins()[8].kind, jov::kind::kDouble);
     EXPECT_EQ(top.Pins()[0].side, jov::PinSide::Left);
     EXPECT_EQ(top.Pins()[18].side, jov::PinSide::Right);
     top.Set(u"DebugMode", tv::VBool(true));

@@ -147,7 +147,7 @@ TEST_F(SourceWrites, TheInputGeneratorFollowsItsChannelByName) {
     EXPECT_EQ(Take(), (Writes{{0, 12}, {126, 0}, {43, 1}, {44, 0.5}, {128, 0}, {127, 0}}));
     ASSERT_NE(c.Last(1), nullptr);
     EXPECT_EQ(c.Last(1)->label, QStringLiteral("Generator 1;"));
-    EXPECT_EQ(c.Last(1)->kind, 5);
+    EXPECT_EQ(c.Last(1)->kind, jov::kind::kLabelledText);
 
     c.Set(u"Activate", tv::VBool::FromRaw(-1));
     c.SendBits(3, std::bit_cast<std::uint32_t>(0.50001f), jov::kind::kFloat);  // within the tolerance

@@ -131,7 +131,7 @@ TEST_F(GeneratorWrites, TheUnitsAnswerAnnouncesTheGeneratorChannel) {
         ASSERT_NE(sent, nullptr) << k.answer;
         EXPECT_EQ(sent->label, QString::fromUtf16(k.name) + u';');
         EXPECT_EQ(sent->AsInt(), 4242);
-        EXPECT_EQ(sent->kind, 5);
+        EXPECT_EQ(sent->kind, jov::kind::kLabelledText);
         rig_.Run(false);
         rig_.Destroy(&c);
     }

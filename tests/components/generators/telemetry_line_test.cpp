@@ -173,7 +173,7 @@ TEST_F(TelemetryRoad, ExternalSynchronisationSendsTheModesRecordAtEachRisingCros
     sender.Set(u"FileName", path);
     sender.Set(u"FollowFrequency", 50.0f);  // not used while synchronised from outside
     sender.Set(u"ExternalSynchronization", tv::VBool(true));
-    sender.SendInt(1, 0, 0, QStringLiteral("Синхро;"));
+    sender.SendInt(1, 0, jov::kind::kInteger, QStringLiteral("Синхро;"));
     sender.Send(2, 1.0f);
     rig::Instance& receiver = Make(u"JOV.TelemetryReceiver.1");
     Run();

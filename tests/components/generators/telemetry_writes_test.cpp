@@ -197,11 +197,11 @@ TEST_F(TelemetryWrites, SenderChannelPinSelectsByListedId) {
     c.Call(u"applyChannels");
     rig_.Run(true);
     Take();
-    c.SendInt(1, 0, 0, QStringLiteral("сигнал;другой;"));
+    c.SendInt(1, 0, jov::kind::kInteger, QStringLiteral("сигнал;другой;"));
     EXPECT_EQ(Take(), (Writes{{5, 1, {}}, {8, 0, {}}, {5, 3, {}}, {8, 0, {}}})) << "every record of the id, in turn";
-    c.SendInt(1, 0, 0, QStringLiteral("нет такого"));
+    c.SendInt(1, 0, jov::kind::kInteger, QStringLiteral("нет такого"));
     EXPECT_EQ(Take(), (Writes{{5, 0, {}}, {8, 0, {}}})) << "an unknown name looks up id 0";
-    c.SendInt(1, 0, 0, QStringLiteral(";"));
+    c.SendInt(1, 0, jov::kind::kInteger, QStringLiteral(";"));
     EXPECT_TRUE(Take().empty());
 }
 
@@ -306,7 +306,7 @@ TEST_F(TelemetryWrites, ReceiverSendsKindZeroBlocksOnlyWhileReceptionIsOn) {
     ASSERT_EQ(c.SentOn(2).size(), 1u);
     EXPECT_EQ(c.SentOn(2)[0].Floats(), (std::vector<float>{1, 2, 3}));
     EXPECT_EQ(c.SentOn(2)[0].label, u"Телеметрия");
-    EXPECT_EQ(c.SentOn(2)[0].kind, 101);
+    EXPECT_EQ(c.SentOn(2)[0].kind, jov::kind::kFloatArray);
 
     c.SendInt(1, 0);  // the stand-in answers the switch-off too
     Settle();

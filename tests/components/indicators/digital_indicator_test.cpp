@@ -40,11 +40,11 @@ TEST_F(DigitalIndicator, HasItsPinsDefaultsAndSizes) {
     const auto& pins = indicator->Pins();
     ASSERT_EQ(pins.size(), 3u);
     EXPECT_EQ(pins[0].type, jov::PinType::IN_SIGNAL);
-    EXPECT_EQ(pins[0].kind, 1);
+    EXPECT_EQ(pins[0].kind, jov::kind::kFloat);
     EXPECT_FLOAT_EQ(pins[0].y, 1.0f / 3);
     EXPECT_EQ(pins[1].type, jov::PinType::IN_MANAGE);  // the property manager's
     EXPECT_EQ(pins[2].type, jov::PinType::IN_DOUBLE);
-    EXPECT_EQ(pins[2].kind, 14);
+    EXPECT_EQ(pins[2].kind, jov::kind::kDouble);
     EXPECT_FLOAT_EQ(pins[2].y, 2.0f / 3);
     EXPECT_EQ(pins[0].shortName, QStringLiteral("Число"));
     EXPECT_EQ(pins[2].shortName, QStringLiteral("Число"));
@@ -123,7 +123,7 @@ TEST_F(DigitalIndicator, DoubleKindsSetTheSavedActivity) {
     }
     EXPECT_FLOAT_EQ(Shown(), 2.5f);
     EXPECT_EQ(InkOf(indicator->Shot(), kBlack), 0);
-    indicator->SendDouble(kFloatInput, 7.0, 14);  // doubles count on their own pin only
+    indicator->SendDouble(kFloatInput, 7.0, jov::kind::kDouble);  // doubles count on their own pin only
     EXPECT_FLOAT_EQ(Shown(), 2.5f);
 
     indicator->Set(u"TextSize", std::int16_t{20});

@@ -33,7 +33,7 @@ TEST_F(CalibratorTest, StartsUpWithSixCommandsThenTheSetpointThenPolls) {
     // The simulated calibrator measures its own source while both outputs are on.
     ASSERT_TRUE(ReadUntil(ca, kMeasured, 1));
     EXPECT_FLOAT_EQ(ca.Last(kMeasured)->AsFloat(), 1.5f);
-    EXPECT_EQ(ca.Last(kMeasured)->kind, 1);
+    EXPECT_EQ(ca.Last(kMeasured)->kind, jov::kind::kFloat);
     rig_.Run(false);
     rig_.Wait(300);
     EXPECT_GE(calibrator->WaitForReceived("SO0\r\nMO0\r\n", polled), 0);

@@ -110,11 +110,11 @@ TEST_F(ComPortTest, ATextGoesOutAndWhatComesBackLeavesAsTextAndBytes) {
     ASSERT_TRUE(ReadUntil(port, kTextOut, 1));
     const rig::Sent& text = *port.Last(kTextOut);
     ASSERT_TRUE(text.typed.has_value());
-    EXPECT_EQ(text.typed->kind, 4);
+    EXPECT_EQ(text.typed->kind, jov::kind::kText);
     ASSERT_NE(text.typed->Text(), nullptr);
     EXPECT_EQ(*text.typed->Text(), "A\r\n");
     const rig::Sent& bytes = *port.Last(kBytesOut);
-    EXPECT_EQ(bytes.kind, 101);
+    EXPECT_EQ(bytes.kind, jov::kind::kFloatArray);
     EXPECT_THAT(bytes.Floats(), ElementsAre(65, 13, 10));
     rig_.Run(false);
 }
@@ -152,7 +152,7 @@ TEST_F(ComPortTest, TheGateHoldsBackSendingAndDropsWhatArrivesWhileShut) {
     EXPECT_TRUE(port.SentOn(kBytesOut).empty());
     EXPECT_TRUE(NotReceived(*peer, "not sent", 0));
 
-    port.SendBits(kOnOff, 0x3F800000u, 1);  // a float 1.0 opens the gate as well: any bit counts
+    port.SendBits(kOnOff, 0x3F800000u, jov::kind::kFloat);  // a float 1.0 opens the gate as well: any bit counts
     peer->Send("B");
     ASSERT_TRUE(ReadUntil(port, kTextOut, 1));
     EXPECT_EQ(*port.Last(kTextOut)->typed->Text(), "B") << "nothing of what came while shut is kept";
@@ -173,7 +173,7 @@ TEST_F(ComPortTest, ReceivedTextLeavesAsATextWhateverThePeerSentOnTheInput) {
     EXPECT_TRUE(port.SentOn(kTextOut).empty());
     peer->Send("x");
     ASSERT_TRUE(ReadUntil(port, kTextOut, 1));
-    EXPECT_EQ(port.Last(kTextOut)->typed->kind, 4);
+    EXPECT_EQ(port.Last(kTextOut)->typed->kind, jov::kind::kText);
     EXPECT_EQ(*port.Last(kTextOut)->typed->Text(), "x");
     rig_.Run(false);
 }

@@ -58,7 +58,7 @@ TEST_F(GeneratorTest, InputsAreHeldToTheirLimitsAndGoOutInOrderOnePerPoll) {
     ds.Send(kAmplitude, 2.5f);
     ds.Send(kOffset, nan);
     ds.Send(kOffset, 0.125f);
-    ds.SendBits(kOutput, std::bit_cast<std::uint32_t>(0.5f), 1);
+    ds.SendBits(kOutput, std::bit_cast<std::uint32_t>(0.5f), jov::kind::kFloat);
     ds.SendInt(kOutput, 0);  // the output off is never lost behind the commands before it
     ds.Set(u"SignalType", QStringLiteral("синус"));
     const QByteArray expected =

@@ -174,7 +174,7 @@ TEST_F(SupplyBench, ASetpointReachesTheSupplyAndReadsBack) {
         ASSERT_TRUE(ReadsBack(c, s->measuredVoltagePin, 12.25f));
         EXPECT_DOUBLE_EQ(instrument->Value(s->modelVolt), 12.25);
         EXPECT_EQ(c.Get(s->voltage)->ToFloat(), 12.25f);
-        EXPECT_EQ(c.Last(s->measuredVoltagePin)->kind, 1);
+        EXPECT_EQ(c.Last(s->measuredVoltagePin)->kind, jov::kind::kFloat);
         rig.Run(false);
         rig.Wait(1000);
         rig.Destroy(&c);
@@ -529,7 +529,7 @@ TEST_F(SupplyBench, PinsAreAsStoredScreensKnowThem) {
     ASSERT_EQ(mca.Pins().size(), 6u);
     EXPECT_EQ(mca.Pins()[1].shortName, "Вых. ток ");
     EXPECT_EQ(mca.Pins()[2].type, jov::PinType::IN_BOOL);
-    EXPECT_EQ(mca.Pins()[2].kind, 0);
+    EXPECT_EQ(mca.Pins()[2].kind, jov::kind::kInteger);
     EXPECT_EQ(mca.Pins()[3].side, jov::PinSide::Right);
     EXPECT_FLOAT_EQ(mca.Pins()[4].y, 2.0f / 3);
     EXPECT_EQ(mca.Pins()[5].number, 6);

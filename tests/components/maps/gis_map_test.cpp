@@ -1,6 +1,8 @@
 // The GIS map on the rig: commands on pin 1 draw, rename and remove objects that the run screen shows; the right
 // click tells the place; without a chosen projection the map keeps the source's coordinates, and with an unusable one
 // commands and clicks do nothing; bad commands do no harm.
+#include "suite/clients/windowslog.h"
+#include "suite/log/log_store.h"
 #include "tests/support/rig.h"
 
 #include <QDir>
@@ -151,6 +153,28 @@ TEST_F(GisMap, SnapshotWritesAPictureInTheFolderOnly) {
     EXPECT_TRUE(Reddish(saved.pixel(320, 240)));
     Command(QStringLiteral("snapshot;%1;../escape").arg(dir.path()));
     EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("escape.png")))) << "a name is a file in the folder";
+}
+
+// A picture that cannot be written (a folder stands where the file would go) is recorded in the event log, once,
+// with the map's caption; the next one is written as usual.
+TEST_F(GisMap, ASnapshotThatIsNotWrittenIsInTheLog) {
+    Start();
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("taken.png")));
+    Command(QStringLiteral("snapshot;%1;taken").arg(dir.path()));
+    Command(QStringLiteral("snapshot;%1;written").arg(dir.path()));
+    ASSERT_TRUE(QFileInfo(dir.filePath(QStringLiteral("written.png"))).isFile());
+    const QString path = QDir(dir.path()).absoluteFilePath(QStringLiteral("taken.png"));
+    const QString caption = *map->Get(u"Caption")->ToText();
+    int found = 0;
+    for (const tv::LogRecord& r : tv::LogStore(tv::LogStore::DefaultPath()).Records()) {
+        if (!r.text.contains(path)) continue;
+        ++found;
+        EXPECT_EQ(r.type, tv::logrecord::kFailure);
+        EXPECT_TRUE(r.text.startsWith(QStringLiteral("JovGIS: %1: Файл не записан: %2").arg(caption, path)))
+            << r.text.toStdString();
+    }
+    EXPECT_EQ(found, 1);
 }
 
 TEST_F(GisMap, MalformedCommandsDoNoHarm) {

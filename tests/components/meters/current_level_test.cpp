@@ -49,13 +49,13 @@ TEST_F(CurrentLevelTest, PublishesItsPinsAndStoresOnlyTheBase) {
     EXPECT_EQ(pins[0].number, kChannelPin);
     EXPECT_EQ(pins[0].shortName, u"Канал");
     EXPECT_EQ(pins[0].type, jov::PinType::IN_POLYSIGNAL);
-    EXPECT_EQ(pins[0].kind, 0);
+    EXPECT_EQ(pins[0].kind, jov::kind::kInteger);
     EXPECT_FALSE(pins[0].flagA);
     EXPECT_EQ(pins[1].number, kLevelPin);
     EXPECT_EQ(pins[1].shortName, u"Уровень");
     EXPECT_EQ(pins[1].description, u"Текущий уровень сигнала");
     EXPECT_EQ(pins[1].type, jov::PinType::OUT_SIGNAL);
-    EXPECT_EQ(pins[1].kind, 1);
+    EXPECT_EQ(pins[1].kind, jov::kind::kFloat);
     EXPECT_TRUE(pins[1].flagA && pins[1].flagB);
 }
 
@@ -73,11 +73,11 @@ TEST_F(CurrentLevelTest, SendsTheRmsOfTheChosenChannelWhileRunning) {
     rig_.Wait(1000);
     for (const Case& k : cases) {
         rig::Instance& c = Level();
-        c.SendInt(kChannelPin, IdOf(k.text.section(u';', 0, 0)), 5, k.text);
+        c.SendInt(kChannelPin, IdOf(k.text.section(u';', 0, 0)), jov::kind::kLabelledText, k.text);
         rig_.Run(true);
         ASSERT_TRUE(Until(SentAtLeast(c, 3))) << k.text.toStdString();
         for (const rig::Sent& s : c.SentOn(kLevelPin)) {
-            EXPECT_EQ(s.kind, 1);
+            EXPECT_EQ(s.kind, jov::kind::kFloat);
             EXPECT_NEAR(s.AsFloat(), k.rms, 1e-4 * k.rms) << k.text.toStdString();
         }
         rig_.Run(false);
@@ -92,11 +92,11 @@ TEST_F(CurrentLevelTest, WithoutAChannelSendsZeroMarkedDoubtfulAndNothingWhileSt
     rig_.Run(true);
     ASSERT_TRUE(Until(SentAtLeast(c, 3)));
     // A name that the list does not hold leaves no channel chosen either.
-    c.SendInt(kChannelPin, 0, 5, QStringLiteral("Нет такого канала;"));
+    c.SendInt(kChannelPin, 0, jov::kind::kLabelledText, QStringLiteral("Нет такого канала;"));
     c.ClearSent();
     ASSERT_TRUE(Until(SentAtLeast(c, 3)));
     for (const rig::Sent& s : c.SentOn(kLevelPin)) {
-        EXPECT_EQ(s.kind, 7);
+        EXPECT_EQ(s.kind, jov::kind::kFloat7);
         EXPECT_EQ(s.AsFloat(), 0.0f);
     }
 }

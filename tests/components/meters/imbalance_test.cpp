@@ -203,7 +203,7 @@ TEST_F(ImbalanceTest, MeasuresAKnownRotor) {
         const auto& k = cases[i];
         const rig::Instance& c = *meters[i];
         ASSERT_NE(c.Last(kSpeedPin), nullptr);
-        EXPECT_EQ(c.Last(kSpeedPin)->kind, 1);
+        EXPECT_EQ(c.Last(kSpeedPin)->kind, jov::kind::kFloat);
         const Expected e = ClosedForm(k.rotor, k.points);
         const double g = k.rotor.unit == u"g" ? 9.807 : 1.0;
         const double imbalance = e.displacement * 1000 * k.multi * std::pow(k.balancing / 60.0, k.degree) * g;

@@ -259,7 +259,7 @@ TEST_F(MeterWrites, ChannelsAreAnnouncedUnderThePrefix) {
     ASSERT_EQ(phase.SentOn(5).size(), 1u);
     EXPECT_EQ(phase.Last(5)->label, QStringLiteral("Фаза K0;"));
     EXPECT_EQ(phase.Last(5)->AsInt(), 555);
-    EXPECT_EQ(phase.Last(5)->kind, 0);
+    EXPECT_EQ(phase.Last(5)->kind, jov::kind::kInteger);
 
     // The thermocouple every half second, on after a stop.
     Settle(1000);
@@ -268,7 +268,7 @@ TEST_F(MeterWrites, ChannelsAreAnnouncedUnderThePrefix) {
     EXPECT_GE(tc.SentOn(5).size(), 4u);
     EXPECT_EQ(tc.Last(5)->label, QStringLiteral("Темп. K1;"));
     EXPECT_EQ(tc.Last(5)->AsInt(), 556);
-    EXPECT_EQ(tc.Last(5)->kind, 5);
+    EXPECT_EQ(tc.Last(5)->kind, jov::kind::kLabelledText);
 }
 
 TEST_F(MeterWrites, SettingsSurviveSaveAndLoad) {

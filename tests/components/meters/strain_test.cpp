@@ -241,8 +241,8 @@ TEST_F(StrainWrites, ChannelNamesBindOnceListedWhileRunningAndResetNeedsTheInteg
     EXPECT_EQ(m.Last(7)->label, QStringLiteral("Тенз. K3;"));
 
     // Pin 3 takes the reset value's bits; pin 4 resets on the integer 1 only.
-    m.SendBits(3, std::bit_cast<std::uint32_t>(4.5f), 1);
-    m.SendBits(4, std::bit_cast<std::uint32_t>(1.0f), 0);
+    m.SendBits(3, std::bit_cast<std::uint32_t>(4.5f), jov::kind::kFloat);
+    m.SendBits(4, std::bit_cast<std::uint32_t>(1.0f), jov::kind::kInteger);
     m.SendInt(4, 2);
     Settle();
     w = Take();

@@ -92,7 +92,7 @@ TEST_F(ModelView, PublishesASaveInputAndOneInputPerSensor) {
     EXPECT_EQ(pins[4].shortName, QStringLiteral("Данные 3"));
     EXPECT_EQ(pins[4].description, QStringLiteral("Данные для датчика 3"));
     EXPECT_EQ(pins[4].type, jov::PinType::IN_SIGNAL);
-    EXPECT_EQ(pins[4].kind, 1);
+    EXPECT_EQ(pins[4].kind, jov::kind::kFloat);
     EXPECT_FALSE(pins[4].flagA);
     EXPECT_EQ(view->Get(u"Height")->ToInt32(), 84);
 
@@ -162,7 +162,7 @@ TEST_F(ModelView, SavesThePictureOnAnIntegerOneAsABmpOfItsTrueSize) {
     questions.answer = Path("asked.bmp");
 
     view->SendInt(kSavePin, 0);
-    view->SendBits(kSavePin, 0x3F800000, 1);  // a float 1.0
+    view->SendBits(kSavePin, 0x3F800000, jov::kind::kFloat);  // a float 1.0
     EXPECT_EQ(questions.asked, 0);
     view->SendInt(kSavePin, 1);
     ASSERT_EQ(questions.asked, 1);

@@ -187,7 +187,7 @@ TEST_F(EthernetTest, ArraysCrossBothWaysBetweenTwoComponents) {
     ASSERT_TRUE(Until([&] { return !b.SentOn(kReceived).empty() && !a.SentOn(kReceived).empty(); }));
     rig_.Wait(50);
     ASSERT_EQ(b.SentOn(kReceived).size(), 1u);
-    EXPECT_EQ(b.Last(kReceived)->kind, 101);
+    EXPECT_EQ(b.Last(kReceived)->kind, jov::kind::kFloatArray);
     EXPECT_EQ(b.Last(kReceived)->Floats(), (std::vector<float>{1.5f, -2, 3}));
     ASSERT_EQ(a.SentOn(kReceived).size(), 1u);
     EXPECT_EQ(a.Last(kReceived)->Floats(), std::vector<float>{7});

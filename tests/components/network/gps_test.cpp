@@ -86,13 +86,13 @@ TEST_F(Gps, AFixReachesThePins) {
     const QDateTime epoch(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC);
     const double days = static_cast<double>(epoch.secsTo(QDateTime(local.date(), local.time(), Qt::UTC))) / 86400;
     EXPECT_NEAR(c.Last(2)->value, days, 1e-9);
-    EXPECT_EQ(c.Last(2)->kind, 14);
+    EXPECT_EQ(c.Last(2)->kind, jov::kind::kDouble);
     EXPECT_FLOAT_EQ(c.Last(3)->AsFloat(), 55.75f);
     EXPECT_FLOAT_EQ(c.Last(4)->AsFloat(), 37.62f);
     EXPECT_FLOAT_EQ(c.Last(5)->AsFloat(), 150.0f);
     EXPECT_FLOAT_EQ(c.Last(6)->AsFloat(), 9.0f);
     EXPECT_FLOAT_EQ(c.Last(7)->AsFloat(), 0.0f);
-    EXPECT_EQ(c.Last(7)->kind, 1);
+    EXPECT_EQ(c.Last(7)->kind, jov::kind::kFloat);
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ TEST_F(PingTest, TheLoopbackAnswersAndANewPulseStartsAnotherSeries) {
     rig_.Wait(10);
     ASSERT_EQ(ping.SentOn(2).size(), 1u);
     EXPECT_EQ(ping.Last(2)->AsInt(), 1);
-    EXPECT_EQ(ping.Last(2)->kind, 0);
+    EXPECT_EQ(ping.Last(2)->kind, jov::kind::kInteger);
     ping.SendInt(1, 1);
     rig_.Wait(10);
     EXPECT_EQ(ping.SentOn(2).size(), 2u);

@@ -33,9 +33,9 @@ protected:
     // Sends one value of every road into `pin` and checks that each left `out` by the same road, as it came.
     static void ExpectEveryKindPasses(rig::Instance& c, std::int32_t pin, std::int32_t out) {
         c.ClearSent();
-        c.SendBits(pin, 0x40490FDB, 1, u"float"_qs);
-        c.SendBits(pin, 7, 5, u"labelled"_qs);
-        c.SendDouble(pin, 0.1, 15, u"double"_qs);
+        c.SendBits(pin, 0x40490FDB, jov::kind::kFloat, u"float"_qs);
+        c.SendBits(pin, 7, jov::kind::kLabelledText, u"labelled"_qs);
+        c.SendDouble(pin, 0.1, 15, u"double"_qs);  // a kind without a name passes as it is
         c.SendText(pin, u"текст"_qs, u"typed"_qs);
         c.SendTexts(pin, {u"один"_qs, u"два"_qs}, u"texts"_qs);
         c.SendFloats(pin, {1, 2, 3}, u"floats"_qs);
@@ -43,10 +43,10 @@ protected:
         const std::vector<rig::Sent>& sent = c.SentOn(out);
         ASSERT_EQ(sent.size(), 6u);
         EXPECT_EQ(sent[0].route, Route::Value);
-        EXPECT_EQ(sent[0].kind, 1);
+        EXPECT_EQ(sent[0].kind, jov::kind::kFloat);
         EXPECT_EQ(sent[0].bits, 0x40490FDBu);
         EXPECT_EQ(sent[0].label, u"float"_qs);
-        EXPECT_EQ(sent[1].kind, 5);
+        EXPECT_EQ(sent[1].kind, jov::kind::kLabelledText);
         EXPECT_EQ(sent[1].bits, 7u);
         EXPECT_EQ(sent[1].label, u"labelled"_qs);
         ASSERT_EQ(sent[2].route, Route::Double);
@@ -56,10 +56,10 @@ protected:
         EXPECT_EQ(*sent[3].typed->Text(), u"текст"_qs);
         EXPECT_EQ(sent[3].label, u"typed"_qs);
         ASSERT_EQ(sent[4].route, Route::Array);
-        EXPECT_EQ(sent[4].kind, 104);  // a text array stays one
+        EXPECT_EQ(sent[4].kind, jov::kind::kStringArray);  // a text array stays one
         EXPECT_EQ(sent[4].count, 2);
         EXPECT_EQ(sent[4].array.StringAt(1), u"два"_qs);
-        EXPECT_EQ(sent[5].kind, 101);
+        EXPECT_EQ(sent[5].kind, jov::kind::kFloatArray);
         EXPECT_EQ(sent[5].Floats(), (std::vector<float>{1, 2, 3}));
         EXPECT_EQ(sent[5].label, u"floats"_qs);
     }

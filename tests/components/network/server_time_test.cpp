@@ -37,7 +37,7 @@ TEST_F(ServerTime, SyncGivesTheChannelTimeForAnIntegerOneOnly) {
     EXPECT_EQ(c.SentOn(3).size(), 0u) << "stopped";
     rig_.Run(true);
     Wait(2500);
-    c.SendBits(2, std::bit_cast<std::uint32_t>(1.0f), 1);
+    c.SendBits(2, std::bit_cast<std::uint32_t>(1.0f), jov::kind::kFloat);
     c.SendInt(2, 2);
     EXPECT_EQ(c.SentOn(6).size(), 0u);
     c.SendInt(2, 1);

@@ -39,7 +39,7 @@ protected:
         rig::Instance& c = Make("JOV.Synchro4ch.1");
         PushChannels(c);
         c.Send(kLevel, 5.0f);
-        c.SendInt(kChannel, 0, 5, names);
+        c.SendInt(kChannel, 0, jov::kind::kLabelledText, names);
         return c;
     }
 };

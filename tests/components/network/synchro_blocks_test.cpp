@@ -81,7 +81,7 @@ protected:
     // The synchroniser on К1, band 0 ± 0.05, running from the script's present time.
     rig::Instance& Synchro() {
         rig::Instance& c = Make("JOV.Synchro.1");
-        c.SendInt(kChannel, kFirstId, 5, QStringLiteral("К1;"));
+        c.SendInt(kChannel, kFirstId, jov::kind::kLabelledText, QStringLiteral("К1;"));
         c.Set(u"Front", QStringLiteral("Оба"));
         rig_.Run(true);
         return c;
@@ -189,7 +189,7 @@ TEST_F(SynchroBlocksTest, TheFourChannelEventsFallAtTheirAbsoluteTimes) {
     script_.time = 1.125;
     rig::Instance& c = Make("JOV.Synchro4ch.1");
     c.Send(2, 10.0f);
-    c.SendInt(kChannel, kFirstId, 5, QStringLiteral("К1;К2;К3;К4;"));
+    c.SendInt(kChannel, kFirstId, jov::kind::kLabelledText, QStringLiteral("К1;К2;К3;К4;"));
     rig_.Run(true);
     rig_.Wait(500);
     script_.time = 2;

@@ -149,7 +149,7 @@ TEST_F(SynchroGenerator, RunStartWritesTheTableOfTheSlotsInUse) {
     const QString help = c.Get(u"sHelpString")->ToText().value();
     EXPECT_EQ(c.Last(3)->label, QStringLiteral("Генератор 6;") + help);
     EXPECT_EQ(c.Last(3)->AsInt(), 0);
-    EXPECT_EQ(c.Last(3)->kind, 0);
+    EXPECT_EQ(c.Last(3)->kind, jov::kind::kInteger);
     EXPECT_EQ(c.Last(4)->label, QStringLiteral("Генератор 1;") + help);
 }
 

@@ -154,7 +154,7 @@ TEST_F(SynchroTest, AnEmptyChannelTextOrTheSwitchStopsEvents) {
     rig::Instance& c = Synchro(0);
     rig::Instance& off = Synchro(0);
     rig_.Run(true);
-    c.SendInt(kChannel, 0, 5, u""_qs);
+    c.SendInt(kChannel, 0, jov::kind::kLabelledText, u""_qs);
     off.SendInt(kSwitch, 0);
     EXPECT_EQ(off.Get(u"Active")->ToBool(), false);
     rig_.Wait(2000);

@@ -175,7 +175,7 @@ TEST_F(ReportTest, OnlyTheIntegerOneMakesAReport) {
     WriteBytes(Path(u"t.txt"_qs), "A=&a/&");
     rig::Instance& c = AutoNamed(kText, Path(u"t.txt"_qs));
     c.SendInt(kMake, 2);
-    c.SendBits(kMake, 0x3F800000, 1);  // the float 1.0
+    c.SendBits(kMake, 0x3F800000, jov::kind::kFloat);  // the float 1.0
     EXPECT_EQ(Pulses(c), 0u);
     EXPECT_FALSE(QFile::exists(Path(u"day.txt"_qs)));
     c.SendInt(kMake, 1);
@@ -191,14 +191,14 @@ TEST_F(ReportTest, ATextReportFillsEveryOccurrenceAndTurnsLeftoversIntoDashes) {
     WriteBytes(Path(u"t.txt"_qs), "A=&a/& B=&b/& A=&a/&\nTom & Jerry &zz/&\nR&D 5\n");
     rig::Instance& c = AutoNamed(kText, Path(u"t.txt"_qs));
     c.Set(u"Precision", std::int32_t{1});
-    c.SendInt(kValue, 1, 0, u"a"_qs);
-    c.SendBits(kValue, 0x40000000, 1, u"b"_qs);  // 2.0
+    c.SendInt(kValue, 1, jov::kind::kInteger, u"a"_qs);
+    c.SendBits(kValue, 0x40000000, jov::kind::kFloat, u"b"_qs);  // 2.0
     c.SendInt(kMake, 1);
     EXPECT_EQ(ReportText(Path(u"day.txt"_qs)), u"A=1 B=2,0 A=1\nTom & Jerry &zz/&\nR&D 5\n"_qs);
 
     c.Set(u"Replace", tv::VBool(true));
     c.Set(u"Delimeter", u"Точка"_qs);
-    c.SendBits(kValue, 0x40000000, 1, u"b"_qs);
+    c.SendBits(kValue, 0x40000000, jov::kind::kFloat, u"b"_qs);
     QFile::remove(Path(u"day.txt"_qs));
     c.SendInt(kMake, 1);
     // A stray "&" before a placeholder is text: only the placeholder goes.
@@ -414,7 +414,7 @@ TEST_F(ReportTest, CurrentValuesShowInAGridUnderAHeading) {
     rig::Instance& c = rig_.Make(u"JOV.Report.1");
     for (const int count : {0, 3}) {
         for (int i = 1; i <= count; ++i)
-            c.SendInt(kValue, i * 10, 0, QStringLiteral("v%1").arg(i));
+            c.SendInt(kValue, i * 10, jov::kind::kInteger, QStringLiteral("v%1").arg(i));
         std::vector<QStringList> rows;
         rig::OnNextDialog([&](QDialog& d) {
             const QAbstractItemModel* model = d.findChild<QTableView*>()->model();
@@ -435,7 +435,7 @@ TEST_F(ReportTest, CurrentValuesShowInAGridUnderAHeading) {
 TEST_F(ReportTest, CurrentValuesKeepTheirLineHeightAndWholeNames) {
     rig::Instance& c = rig_.Make(u"JOV.Report.1");
     const QString name = u"Горизонтальная прокрутка_1"_qs;
-    c.SendInt(kValue, 7, 0, name);
+    c.SendInt(kValue, 7, jov::kind::kInteger, name);
     int header = 0, entry = 0, line = 0, nameWidth = 0, needed = 0;
     rig::OnNextDialog([&](QDialog& d) {
         auto* view = d.findChild<QTableView*>();
@@ -490,8 +490,8 @@ TEST_F(ReportTest, XlsxReportsAreWrittenOffTheCallerInTheOrderAskedFor) {
     c.Set(u"Reset", tv::VBool(true));
     c.Set(u"Delimeter", u"Точка"_qs);
     c.Set(u"Precision", std::int32_t{1});
-    c.SendBits(kValue, 0x40200000, 1, u"T"_qs);  // 2.5
-    c.SendInt(kValue, 7, 0, u"N"_qs);
+    c.SendBits(kValue, 0x40200000, jov::kind::kFloat, u"T"_qs);  // 2.5
+    c.SendInt(kValue, 7, jov::kind::kInteger, u"N"_qs);
     Store(c, u"Label"_qs, u"R&D"_qs);
     c.SendInt(kMake, 1);
     // The pulse goes out before the workbook is written; a second report waits for the first, with the values
@@ -570,7 +570,7 @@ TEST_F(ReportTest, AnXlsReportFillsEveryTextCellAndIsReadByAnotherProgram) {
     c.Set(u"Replace", tv::VBool(true));
     c.Set(u"Show", tv::VBool(true));
     c.SendText(kValue, u"25,5"_qs, u"T"_qs);
-    c.SendInt(kValue, 4, 0, u"N"_qs);
+    c.SendInt(kValue, 4, jov::kind::kInteger, u"N"_qs);
     c.SendInt(kMake, 1);
     const QJsonDocument read = Python({u"read-xls"_qs, Path(u"day.xls"_qs)});
     ASSERT_TRUE(read.isObject()) << answers_.messages.join(u'|').toStdString();

@@ -14,7 +14,7 @@ TEST_F(ScalarTest, ConstantSendsAtSetLinkRunAndStop) {
     constant.Set(u"Value", 5.0f);
     ASSERT_NE(constant.Last(1), nullptr);
     EXPECT_EQ(constant.Last(1)->AsFloat(), 5);
-    EXPECT_EQ(constant.Last(1)->kind, 1);
+    EXPECT_EQ(constant.Last(1)->kind, jov::kind::kFloat);
     EXPECT_EQ(constant.Last(1)->label, HelpString(constant));
 
     rig::Instance& sum = Make("JOV.Sum.1");

@@ -16,12 +16,12 @@ TEST_F(ScalarTest, LogicPairResults) {
     };
     for (const auto& c : cases) {
         rig::Instance& logic = Make(c.progId);
-        logic.SendInt(1, c.a, 0, QStringLiteral("a"));
-        logic.SendInt(2, c.b, 0, QStringLiteral("b"));
+        logic.SendInt(1, c.a, jov::kind::kInteger, QStringLiteral("a"));
+        logic.SendInt(2, c.b, jov::kind::kInteger, QStringLiteral("b"));
         const rig::Sent* out = logic.Last(3);
         ASSERT_NE(out, nullptr) << c.progId << " " << c.a << ", " << c.b;
         EXPECT_EQ(out->AsInt(), c.expected) << c.progId << " " << c.a << ", " << c.b;
-        EXPECT_EQ(out->kind, 0);
+        EXPECT_EQ(out->kind, jov::kind::kInteger);
         EXPECT_EQ(out->label, HelpString(logic));
     }
 }
@@ -102,10 +102,10 @@ TEST_F(ScalarTest, LogicPairPins) {
     EXPECT_EQ(pins[1].description, QStringLiteral("Второй операнд"));
     for (int i : {0, 1}) {
         EXPECT_EQ(pins[i].type, jov::PinType::IN_BOOL);
-        EXPECT_EQ(pins[i].kind, 0);
+        EXPECT_EQ(pins[i].kind, jov::kind::kInteger);
     }
     EXPECT_EQ(pins[2].type, jov::PinType::OUT_BOOL);
-    EXPECT_EQ(pins[2].kind, 0);
+    EXPECT_EQ(pins[2].kind, jov::kind::kInteger);
     EXPECT_TRUE(pins[2].flagB);
     EXPECT_EQ(pins[2].shortName, QStringLiteral("Значение"));
     EXPECT_EQ(pins[2].description, QStringLiteral("Логическое \"ИЛИ\" 1 и 2 операнда"));

@@ -229,7 +229,7 @@ TEST_F(ScalarTest, ComparisonResendsItsRecordedResult) {
     cmp.RequestResend(3);
     ASSERT_EQ(Count(cmp, 3), 1u);
     EXPECT_EQ(cmp.Last(3)->AsInt(), 1);
-    EXPECT_EQ(cmp.Last(3)->kind, 0);
+    EXPECT_EQ(cmp.Last(3)->kind, jov::kind::kInteger);
     EXPECT_EQ(cmp.Last(3)->label, HelpString(cmp));
 
     // Inputs recorded but no result computed: nothing is resent rather than a 0.
@@ -268,13 +268,13 @@ TEST_F(ScalarTest, ComparisonOutputIsABoolean) {
         EXPECT_EQ(pins[i].number, i + 1);
         EXPECT_EQ(pins[i].side, jov::PinSide::Left);
         EXPECT_EQ(pins[i].type, jov::PinType::IN_SIGNAL);
-        EXPECT_EQ(pins[i].kind, 1);
+        EXPECT_EQ(pins[i].kind, jov::kind::kFloat);
         EXPECT_EQ(pins[i].x, 0);
     }
     EXPECT_EQ(pins[2].number, 3);
     EXPECT_EQ(pins[2].side, jov::PinSide::Right);
     EXPECT_EQ(pins[2].type, jov::PinType::OUT_BOOL);
-    EXPECT_EQ(pins[2].kind, 0);
+    EXPECT_EQ(pins[2].kind, jov::kind::kInteger);
     EXPECT_TRUE(pins[2].flagA);
     EXPECT_FALSE(pins[2].flagB);
     EXPECT_EQ(pins[2].shortName, QStringLiteral("Выход"));

@@ -157,14 +157,14 @@ TEST_F(ScriptTest, ValuesInBecomeNeighborCallsAndSendGoesOutByKind) {
     rig_.Run(true);
     script->ClearSent();
 
-    script->SendBits(kInput, std::bit_cast<std::uint32_t>(2.5f), 1, QStringLiteral("a"));
-    script->SendInt(kInput, 3, 0, QStringLiteral("b"));
-    script->SendDouble(kInput, 1.25, 14, QStringLiteral("c"));
+    script->SendBits(kInput, std::bit_cast<std::uint32_t>(2.5f), jov::kind::kFloat, QStringLiteral("a"));
+    script->SendInt(kInput, 3, jov::kind::kInteger, QStringLiteral("b"));
+    script->SendDouble(kInput, 1.25, jov::kind::kDouble, QStringLiteral("c"));
     script->SendText(kInput, QStringLiteral("xyz"), QStringLiteral("d"));
     const auto& sent = script->SentOn(kOutput);
     ASSERT_EQ(sent.size(), 4u);
     EXPECT_EQ(sent[0].label, QStringLiteral("a/SingleH"));
-    EXPECT_EQ(sent[0].kind, 1);
+    EXPECT_EQ(sent[0].kind, jov::kind::kFloat);
     EXPECT_FLOAT_EQ(sent[0].AsFloat(), 2.5f);
     EXPECT_EQ(sent[1].label, QStringLiteral("b/SingleH"));
     EXPECT_EQ(sent[1].AsInt(), 3);
@@ -188,7 +188,7 @@ TEST_F(ScriptTest, SendDoubleAndTheArrayAreBoundedByTheirKindsAndTheBuffer) {
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[0].label.left(1), QStringLiteral("y"));
     EXPECT_DOUBLE_EQ(sent[0].value, 1.5);
-    EXPECT_EQ(sent[1].kind, 101);
+    EXPECT_EQ(sent[1].kind, jov::kind::kFloatArray);
     EXPECT_EQ(sent[1].count, 500000);
     EXPECT_EQ(sent[1].label, QStringLiteral("arr"));
     const std::vector<float> values = sent[1].Floats();
@@ -205,10 +205,10 @@ TEST_F(ScriptTest, ArraysArriveAsNeighborCallArrAndAnEmptyOneAsOneElement) {
     script->SendFloats(kInput, {1, 2, 5}, QStringLiteral("v"));
     ASSERT_NE(script->Last(kOutput), nullptr);
     EXPECT_EQ(script->Last(kOutput)->AsInt(), 305);
-    script->SendArray(kInput, tv::ArrayView::NewFloats(4), 0, 101);
+    script->SendArray(kInput, tv::ArrayView::NewFloats(4), 0, jov::kind::kFloatArray);
     EXPECT_EQ(script->Last(kOutput)->AsInt(), 100);
     // Another pin's array is not the program's.
-    script->SendArray(2, tv::ArrayView::NewFloats(4), 4, 101);
+    script->SendArray(2, tv::ArrayView::NewFloats(4), 4, jov::kind::kFloatArray);
     EXPECT_EQ(script->SentOn(kOutput).size(), 2u);
 }
 

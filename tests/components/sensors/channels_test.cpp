@@ -31,19 +31,21 @@ TEST_F(ChannelsTest, TheChannelInformationNamesTheDeviceBehindAChannel) {
     rig::Instance& info = rig_.Make(u"JOV.ChanInfo.1");
     Push(info);
     const std::int32_t gauge = sensors::MakeDeviceChannelId(3, Sim::kGaugeSerial, 1);
-    info.SendInt(1, gauge, 5, u"jov7070 4097 JOV7010 (1) 1;Тон;"_qs);
+    info.SendInt(1, gauge, jov::kind::kLabelledText, u"jov7070 4097 JOV7010 (1) 1;Тон;"_qs);
     EXPECT_EQ(Answer(info), u"123400005678"_qs);
-    info.SendInt(1, tone, 5, u"Тон;"_qs);  // another device: the high half of its id, the test device's serial
+    info.SendInt(1, tone, jov::kind::kLabelledText,
+                 u"Тон;"_qs);  // another device: the high half of its id, the test device's serial
     EXPECT_EQ(Answer(info), u"1"_qs);
     const std::size_t sent = info.SentOn(2).size();
-    info.SendInt(1, tone, 5, u"тон;"_qs);        // found without case, but the record's name must match exactly
+    info.SendInt(1, tone, jov::kind::kLabelledText,
+                 u"тон;"_qs);                    // found without case, but the record's name must match exactly
     EXPECT_EQ(info.SentOn(2).size(), sent + 1);  // sent also when nothing changed
     EXPECT_EQ(Answer(info), QString());
     // A channel of the device whose name lacks its node mark.
     info.Call(u"fillChannels", {gauge + 2, u"без метки"_qs, u""_qs, 50.0f, 0.1f, 7});
-    info.SendInt(1, gauge + 2, 5, u"без метки;"_qs);
+    info.SendInt(1, gauge + 2, jov::kind::kLabelledText, u"без метки;"_qs);
     EXPECT_EQ(Answer(info), QString());
-    info.SendInt(1, 0, 5, u"нет такого;"_qs);
+    info.SendInt(1, 0, jov::kind::kLabelledText, u"нет такого;"_qs);
     EXPECT_EQ(Answer(info), QString());
 }
 

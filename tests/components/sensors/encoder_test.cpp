@@ -100,9 +100,9 @@ TEST_F(EncoderTest, TheLampTurnsGreenForAKnownChannelAndTheFaceIsDrawn) {
     }
     const auto lamp = [&] { return QColor(e.Shot().pixel(10, 10)); };
     EXPECT_GT(lamp().red(), 150);
-    e.SendInt(kChannelIn, id, 5, u"Нет такого;"_qs);
+    e.SendInt(kChannelIn, id, jov::kind::kLabelledText, u"Нет такого;"_qs);
     EXPECT_GT(lamp().red(), 150);
-    e.SendInt(kChannelIn, id, 5, u"энкодер;"_qs);
+    e.SendInt(kChannelIn, id, jov::kind::kLabelledText, u"энкодер;"_qs);
     EXPECT_GT(lamp().green(), 150);
     EXPECT_LT(lamp().red(), 50);
     // The channel's readings move the value: a tone of 5 over 2.5 s rises by 5 sin(0.5 pi) - its start.
@@ -172,7 +172,7 @@ TEST_F(EncoderTest, TheFirstGoodReadingIsTheBaseline) {
         e.Call(u"fillChannels", {ch->Id(), ch->Spec().name, ch->Spec().unit, 100.0f, 0.1f, 0});
     }
     ASSERT_TRUE(server.RemoveChannel(id));
-    e.SendInt(kChannelIn, id, 5, u"энкодер;"_qs);
+    e.SendInt(kChannelIn, id, jov::kind::kLabelledText, u"энкодер;"_qs);
     rig_.Run(true);
     rig_.Wait(300);
     ASSERT_EQ(server.AddTestChannel(spec, constant), id);

@@ -24,7 +24,7 @@ protected:
         c.SendText(1, text);
         const rig::Sent* s = c.Last(3);
         if (s == nullptr || !s->typed || !s->typed->Text()) return {QStringLiteral("<none>"), -1};
-        EXPECT_EQ(s->typed->kind, 4);
+        EXPECT_EQ(s->typed->kind, jov::kind::kText);
         return {*s->typed->Text(), s->typed->aux};
     }
 

@@ -184,7 +184,7 @@ protected:
     // The structure sent by a pulse.
     static Bytes Pulse(rig::Instance& p) {
         p.ClearSent();
-        p.SendInt(1, 1, 0, QStringLiteral("импульс"));
+        p.SendInt(1, 1, jov::kind::kInteger, QStringLiteral("импульс"));
         return p.Last(2) != nullptr ? BytesOf(*p.Last(2)) : Bytes();
     }
 };

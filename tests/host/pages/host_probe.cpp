@@ -61,7 +61,7 @@ std::int32_t Probe::OnChangeGenParam(std::int32_t parameter, float value, QStrin
 }
 
 void OldServerClientProbe::Describe(tv::Members<OldServerClientProbe>& m) {
-    m.Method(245, "fillDevices", "Добавить устройство", &OldServerClientProbe::RefuseDevices);
+    m.Method(jov::dispid::kFillDevices, "fillDevices", "Добавить устройство", &OldServerClientProbe::RefuseDevices);
 }
 
 std::int32_t OldServerClientProbe::RefuseDevices(std::int32_t, std::int32_t, std::int32_t) {

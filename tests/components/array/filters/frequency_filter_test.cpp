@@ -39,7 +39,7 @@ TEST_F(FrequencyFilterTest, PinsDefaultsAndSettings) {
     const rig::PublishedPin& out = filter.Pins()[1];
     EXPECT_EQ(out.shortName, QStringLiteral("F{ Y }"));
     EXPECT_EQ(out.type, jov::PinType::OUT_PARRAY);
-    EXPECT_EQ(out.kind, 101);
+    EXPECT_EQ(out.kind, jov::kind::kFloatArray);
     EXPECT_TRUE(out.flagA && out.flagB);
     EXPECT_EQ(filter.Get(u"fMax")->ToFloat(), 100.0f);
     EXPECT_EQ(filter.Get(u"fMin")->ToFloat(), 10.0f);

@@ -107,7 +107,7 @@ TEST_F(LeastSquaresComponentTest, SendsFittedYXKAndB) {
     EXPECT_EQ(LastFloats(fit, 4), kX);
     EXPECT_FLOAT_EQ(fit.Last(5)->AsFloat(), 2.0f);
     EXPECT_FLOAT_EQ(fit.Last(6)->AsFloat(), 3.0f);
-    EXPECT_EQ(fit.Last(5)->kind, 1);
+    EXPECT_EQ(fit.Last(5)->kind, jov::kind::kFloat);
     EXPECT_EQ(fit.Last(6)->label, HelpString(fit));
 
     // Unequal lengths send nothing; a run-mode change forgets both arrays.

@@ -18,7 +18,7 @@ protected:
 TEST_F(ElementTest, ValueAtTheIndexTruncatedTowardZero) {
     rig::Instance& value = Make("JOV.ArrayAnalyzerCtrlValue.1");
     ASSERT_EQ(value.Pins().size(), 4u);
-    EXPECT_EQ(value.Pins()[1].kind, 0);
+    EXPECT_EQ(value.Pins()[1].kind, jov::kind::kInteger);
     EXPECT_EQ(value.Pins()[2].shortName, QStringLiteral("Число(Yn)"));
     value.SendFloats(1, {10, 11, 12});
     EXPECT_EQ(LastNumber(value, 3), 10.0f);  // index 0 from the start

@@ -192,7 +192,7 @@ TEST_F(ShapingTest, ConstantFromItsPinAndOperationWords) {
     c.Set(u"OperationType", QStringLiteral("Multiplication"));
     c.SendFloats(1, {1, 2});
     // A constant on pin 3 computes at once, even while stopped, whatever kind it came with.
-    c.SendInt(3, static_cast<std::int32_t>(std::bit_cast<std::uint32_t>(3.0f)), 0);
+    c.SendInt(3, static_cast<std::int32_t>(std::bit_cast<std::uint32_t>(3.0f)), jov::kind::kInteger);
     EXPECT_EQ(LastArray(c), (std::vector<float>{3, 6}));
     EXPECT_EQ(c.Get(u"Constant")->ToFloat(), 3.0f);
     // Any other word is the logarithm.

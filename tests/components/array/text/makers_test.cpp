@@ -117,7 +117,7 @@ TEST_F(MakersTest, GrowingTextsStopAtTheBuffer) {
 TEST_F(MakersTest, TextsGrowOrKeepAWindow) {
     rig::Instance& maker = Make(kTexts);
     ASSERT_EQ(maker.Pins().size(), 5u);
-    EXPECT_EQ(maker.Pins()[1].kind, 104);
+    EXPECT_EQ(maker.Pins()[1].kind, jov::kind::kStringArray);
     const QString a = QStringLiteral("a"), b = QStringLiteral("b"), c = QStringLiteral("c");
     maker.SendText(kInput, a);
     maker.SendText(kInput, b);
@@ -168,7 +168,7 @@ TEST_F(MakersTest, DatesAreWholeSecondsInFloatCells) {
     maker.SendInt(kInput, 1);
     EXPECT_EQ(cells(), (std::vector<std::uint32_t>{first, first + 2}));
     // Only an integer 1 is a pulse.
-    maker.SendInt(kInput, 1, 1);
+    maker.SendInt(kInput, 1, jov::kind::kFloat);
     maker.SendInt(kInput, 2);
     EXPECT_EQ(maker.SentOn(kOutput).size(), 2u);
 

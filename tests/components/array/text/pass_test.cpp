@@ -27,7 +27,7 @@ protected:
     static Floats Values(rig::Instance& pass, std::int32_t pin) {
         Floats values;
         for (const rig::Sent& s : pass.SentOn(pin))
-            values.push_back(s.kind == 0 ? static_cast<float>(s.AsInt()) : s.AsFloat());
+            values.push_back(s.kind == jov::kind::kInteger ? static_cast<float>(s.AsInt()) : s.AsFloat());
         return values;
     }
 

@@ -53,7 +53,7 @@ class TextConvertersTest : public ArrayTest {};
 
 TEST_F(TextConvertersTest, SplitterSendsTheTokens) {
     rig::Instance& splitter = Make(kSplitter);
-    EXPECT_EQ(splitter.Pins()[1].kind, 104);
+    EXPECT_EQ(splitter.Pins()[1].kind, jov::kind::kStringArray);
     EXPECT_EQ(splitter.Get(u"Delimiter")->ToText(), ";"_q);
     splitter.SendText(1, "x;y;z"_q);
     splitter.SendText(1, "a;;b;"_q);
@@ -99,7 +99,7 @@ TEST_F(TextConvertersTest, JoinerEndsEveryElementWithTheSeparator) {
     EXPECT_EQ(LastText(joiner, 2), "x, y, "_q);
     const rig::Sent* sent = joiner.Last(2);
     ASSERT_TRUE(sent->typed);
-    EXPECT_EQ(sent->typed->kind, 4);
+    EXPECT_EQ(sent->typed->kind, jov::kind::kText);
     EXPECT_EQ(sent->typed->Double(), -1.0);
     joiner.Set(u"UseSpecSeparator", tv::Variant(true));
     joiner.Set(u"SpecSeparator", tv::Variant("Табуляция"_q));

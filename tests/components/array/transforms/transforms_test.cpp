@@ -175,7 +175,7 @@ TEST_F(TransformComponentTest, PinsOfEachLibrary) {
             EXPECT_EQ(pins[i].number, number);
             EXPECT_EQ(pins[i].side, side);
             EXPECT_EQ(pins[i].type, side == Left ? jov::PinType::IN_PARRAY : jov::PinType::OUT_PARRAY);
-            EXPECT_EQ(pins[i].kind, 101);
+            EXPECT_EQ(pins[i].kind, jov::kind::kFloatArray);
             EXPECT_EQ(pins[i].x, side == Left ? 0.0f : 1.0f);
             EXPECT_EQ(pins[i].flagA, flagA);
             EXPECT_EQ(pins[i].flagB, flagB);

@@ -87,7 +87,7 @@ TEST_F(Gramma, IndexedLinesLandWithinTheLinesOnly) {
     // Beyond 32 bits the truncation gives the indefinite integer, the lowest: line 0 too.
     for (const Case& c :
          {Case{25, false}, Case{-3, true}, Case{std::nanf(""), true}, Case{3e9f, true}, Case{4.9f, false}}) {
-        gramma_->SendInt(kIndex, std::bit_cast<std::int32_t>(c.index), 1);
+        gramma_->SendInt(kIndex, std::bit_cast<std::int32_t>(c.index), jov::kind::kFloat);
         gramma_->SendFloats(kY, Filled(512, 7), QStringLiteral("S"));
         gramma_->ClearSent();
         Tick();
@@ -96,13 +96,13 @@ TEST_F(Gramma, IndexedLinesLandWithinTheLinesOnly) {
         EXPECT_EQ(Number(chart_, kLines), 10.0);
     }
     // An empty array keeps the picture; with no lines at all nothing is written anywhere.
-    gramma_->SendInt(kIndex, std::bit_cast<std::int32_t>(0.0f), 1);
+    gramma_->SendInt(kIndex, std::bit_cast<std::int32_t>(0.0f), jov::kind::kFloat);
     gramma_->SendFloats(kY, Filled(512, 3), QStringLiteral("S"));
     gramma_->SendFloats(kY, {}, QStringLiteral("S"));
     Tick();
     EXPECT_EQ(gramma_->Last(kLine)->Floats(), Filled(512, 3));
     gramma_->Set(u"LineQuantity", std::int32_t{0});
-    gramma_->SendInt(kIndex, std::bit_cast<std::int32_t>(5.0f), 1);
+    gramma_->SendInt(kIndex, std::bit_cast<std::int32_t>(5.0f), jov::kind::kFloat);
     gramma_->SendFloats(kY, Filled(512, 1), QStringLiteral("S"));
     Tick();
 }

@@ -45,9 +45,9 @@ protected:
                                          std::int32_t{0}});
     }
     void Choose(const QString& x, const QString& y, const QString& z) {
-        osc_->SendInt(kX, 0, 0, x);
-        osc_->SendInt(kY, 0, 0, y);
-        osc_->SendInt(kZ, 0, 0, z);
+        osc_->SendInt(kX, 0, jov::kind::kInteger, x);
+        osc_->SendInt(kY, 0, jov::kind::kInteger, y);
+        osc_->SendInt(kZ, 0, jov::kind::kInteger, z);
     }
     QStringList Export(const QString& path) {
         osc_->Set(u"FileName", path);
@@ -112,9 +112,9 @@ TEST_F(XYZOscilloscope, IntervalBoundsFollowTheChosenChannelsRate) {
 
 TEST_F(XYZOscilloscope, BlocksReachThePlotterOnceTheRatesAgreeAndTheFileHoldsTheBlockOnScreen) {
     // X chosen first makes the rates differ for a while; choosing Y and Z clears that.
-    osc_->SendInt(kX, 0, 0, QStringLiteral("Simulated tone 1 kHz"));
-    osc_->SendInt(kY, 0, 0, QStringLiteral("Simulated tone 1 kHz"));
-    osc_->SendInt(kZ, 0, 0, QStringLiteral("Simulated tone 1 kHz;Simulated drift"));
+    osc_->SendInt(kX, 0, jov::kind::kInteger, QStringLiteral("Simulated tone 1 kHz"));
+    osc_->SendInt(kY, 0, jov::kind::kInteger, QStringLiteral("Simulated tone 1 kHz"));
+    osc_->SendInt(kZ, 0, jov::kind::kInteger, QStringLiteral("Simulated tone 1 kHz;Simulated drift"));
     // 1/128 s holds 195.3 samples at 25 kHz: blocks of 195.
     osc_->Set(u"Interval", 0.0078125f);
     rig_.Wait(2000);

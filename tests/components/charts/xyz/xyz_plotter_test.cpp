@@ -75,7 +75,7 @@ TEST_F(XYZPlotter, EachCoordinateSystemDrawsTheLeastCountOfTheInputsItNeeds) {
 TEST_F(XYZPlotter, AnArrayShorterThanItsCountIsNeverReadBeyondItsEnd) {
     plot_->Set(u"CoordinateSystem", QStringLiteral("XY"));
     const tv::ArrayView three = tv::ArrayView::FromFloats(std::vector<float>{1, 2, 3});
-    plot_->SendArray(kX, three, 1000, 101);
+    plot_->SendArray(kX, three, 1000, jov::kind::kFloatArray);
     plot_->SendFloats(kY, Ramp(50));
     EXPECT_EQ(Number(plotter_, kPoints), 3.0);
 }

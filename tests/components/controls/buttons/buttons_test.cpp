@@ -129,10 +129,10 @@ TEST_F(Buttons, LatchingButtonDraggedOutOrLosingFocus) {
 
 TEST_F(Buttons, LatchingSetStatusFromPeerOnlyWhileRunning) {
     rig::Instance& button = Make("JOV.Push.1");
-    button.SendInt(kOutput, 1, 0, QStringLiteral("setStatus"));
+    button.SendInt(kOutput, 1, jov::kind::kInteger, QStringLiteral("setStatus"));
     EXPECT_EQ(*button.Get(u"status"), tv::Variant(tv::VBool(false)));
     rig.Run(true);
-    button.SendInt(kOutput, 5, 0, QStringLiteral("setStatus"));
+    button.SendInt(kOutput, 5, jov::kind::kInteger, QStringLiteral("setStatus"));
     EXPECT_EQ(*button.Get(u"status"), tv::Variant(tv::VBool::FromRaw(1)));  // the state as it is kept
     EXPECT_EQ(Sent(button), (Values{1}));
 }
@@ -220,7 +220,7 @@ TEST_F(Buttons, PushButtonPulses) {
 
 TEST_F(Buttons, PushButtonSetStatusOnlyRecords) {
     rig::Instance& button = Make("JOV.StdPush.1");
-    button.SendInt(kOutput, 5, 0, QStringLiteral("setStatus"));
+    button.SendInt(kOutput, 5, jov::kind::kInteger, QStringLiteral("setStatus"));
     EXPECT_TRUE(Sent(button).empty());
     EXPECT_EQ(*button.Get(u"Статус"), tv::Variant(tv::VBool::FromRaw(1)));
     EXPECT_EQ(Resent(button), 1);

@@ -31,7 +31,7 @@ TEST_F(CheckBox, HasItsPinDefaultsAndSize) {
     ASSERT_EQ(pins.size(), 2u);
     EXPECT_EQ(pins[0].shortName, QStringLiteral("Вкл\\Выкл"));
     EXPECT_EQ(pins[0].type, jov::PinType::OUT_BOOL);
-    EXPECT_EQ(pins[0].kind, 0);
+    EXPECT_EQ(pins[0].kind, jov::kind::kInteger);
     EXPECT_EQ(pins[1].type, jov::PinType::IN_MANAGE);
     EXPECT_EQ(box->Get(u"Name"), tv::Variant(QStringLiteral("Check")));
     EXPECT_EQ(box->Get(u"Color"), tv::Variant(std::int32_t{0xC0C0C0}));
@@ -46,7 +46,7 @@ TEST_F(CheckBox, ClicksWhileRunningSendTheNewState) {
     box->Click(8, 10);
     box->Click(8, 10);
     EXPECT_EQ(Sent(), (std::vector<std::int32_t>{1, 0}));
-    EXPECT_EQ(box->Last(kState)->kind, 0);
+    EXPECT_EQ(box->Last(kState)->kind, jov::kind::kInteger);
     EXPECT_EQ(box->Last(kState)->label, box->Get(u"Caption")->ToText());
     box->Click(8, 10);
     EXPECT_EQ(box->Get(u"Check")->Get<tv::VBool>()->raw, 1);

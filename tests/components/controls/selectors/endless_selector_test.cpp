@@ -43,7 +43,7 @@ TEST_F(EndlessSelector, HasItsPinAndDefaults) {
     ASSERT_EQ(pins.size(), 2u);
     EXPECT_EQ(pins[0].shortName, QStringLiteral("Значение"));
     EXPECT_EQ(pins[0].side, jov::PinSide::Right);
-    EXPECT_EQ(pins[0].kind, 1);
+    EXPECT_EQ(pins[0].kind, jov::kind::kFloat);
     EXPECT_EQ(pins[1].type, jov::PinType::IN_MANAGE);
     const std::pair<const char*, tv::Variant> defaults[] = {
         {"GradientBackColor", std::int32_t{0x373737}},
@@ -70,7 +70,7 @@ TEST_F(EndlessSelector, AFullTurnChangesTheValueByItsLap) {
     EXPECT_NEAR(Value(), 10.0f, 0.05f) << "clockwise adds";
     ASSERT_FALSE(selector->SentOn(kValue).empty());
     EXPECT_EQ(selector->SentOn(kValue).size(), 72u);
-    EXPECT_EQ(selector->Last(kValue)->kind, 1);
+    EXPECT_EQ(selector->Last(kValue)->kind, jov::kind::kFloat);
     EXPECT_FLOAT_EQ(selector->Last(kValue)->AsFloat(), Value());
     Drag(-kPi / 2, -2 * kPi, 72);
     EXPECT_NEAR(Value(), 0.0f, 0.05f) << "counter-clockwise subtracts";

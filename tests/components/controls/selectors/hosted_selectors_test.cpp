@@ -56,7 +56,7 @@ TEST_F(HostedSelectors, EachHasOnePinAndItsDisplayWhereItShows) {
         ASSERT_EQ(s->Pins().size(), 2u);
         EXPECT_EQ(s->Pins()[0].shortName, QStringLiteral("Число (Yn)"));
         EXPECT_EQ(s->Pins()[0].description, QString::fromUtf8(c.description));
-        EXPECT_EQ(s->Pins()[0].kind, 1);
+        EXPECT_EQ(s->Pins()[0].kind, jov::kind::kFloat);
         EXPECT_EQ(s->Operator()->WindowRect(), tv::Rect::FromSize(0, 0, c.width, c.height));
         ASSERT_NE(Hosted(s->Operator()), nullptr);
         EXPECT_TRUE(Hosted(s->Operator())->IsWindowVisible());

@@ -67,7 +67,7 @@ TEST_F(HorSlider, HasItsPinDefaultsAndNames) {
     EXPECT_EQ(pins[0].shortName, QStringLiteral("Значение"));
     EXPECT_EQ(pins[0].description, QStringLiteral("На выходе управляющий сигнал"));
     EXPECT_EQ(pins[0].type, jov::PinType::OUT_SIGNAL);
-    EXPECT_EQ(pins[0].kind, 1);
+    EXPECT_EQ(pins[0].kind, jov::kind::kFloat);
     EXPECT_EQ(pins[0].side, jov::PinSide::Right);
     EXPECT_FLOAT_EQ(pins[0].x, 1.0f);
     EXPECT_TRUE(pins[0].flagA && pins[0].flagB);

@@ -62,7 +62,7 @@ TEST_F(VertSlider, HasItsPinDefaultsAndNames) {
     ASSERT_EQ(pins.size(), 2u);
     EXPECT_EQ(pins[0].shortName, QStringLiteral("Значение"));
     EXPECT_EQ(pins[0].type, jov::PinType::OUT_SIGNAL);
-    EXPECT_EQ(pins[0].kind, 1);
+    EXPECT_EQ(pins[0].kind, jov::kind::kFloat);
     EXPECT_EQ(pins[1].type, jov::PinType::IN_MANAGE);
     EXPECT_EQ(slider->Get(u"LinearOrientation"), tv::Variant(QStringLiteral("left")));
     EXPECT_EQ(slider->Get(u"BackColorDown"), tv::Variant(std::int32_t{0x808080}));

@@ -58,7 +58,7 @@ TEST_P(BarIndicator, HasItsPinsDefaultsAndSize) {
     ASSERT_EQ(pins.size(), 2u);
     EXPECT_EQ(pins[0].shortName, QStringLiteral("Число"));
     EXPECT_EQ(pins[0].type, jov::PinType::IN_SIGNAL);
-    EXPECT_EQ(pins[0].kind, 1);
+    EXPECT_EQ(pins[0].kind, jov::kind::kFloat);
     EXPECT_FALSE(pins[0].flagA);
     EXPECT_EQ(pins[1].type, jov::PinType::IN_MANAGE);
     const std::pair<const char*, tv::Variant> defaults[] = {

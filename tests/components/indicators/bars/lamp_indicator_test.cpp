@@ -34,7 +34,7 @@ TEST_F(LampIndicator, HasItsPinsDefaultsAndSize) {
     EXPECT_EQ(pins[0].shortName, QStringLiteral("Вкл\\Выкл"));
     EXPECT_EQ(pins[0].description, QStringLiteral("\"Выключатель\", состояния истина, ложь"));
     EXPECT_EQ(pins[0].type, jov::PinType::IN_BOOL);
-    EXPECT_EQ(pins[0].kind, 0);
+    EXPECT_EQ(pins[0].kind, jov::kind::kInteger);
     const std::pair<const char*, tv::Variant> defaults[] = {
         {"DisableColor", std::int32_t{0xC0C0C0}},
         {"Color", std::int32_t{0xC0C0C0}},
@@ -54,7 +54,7 @@ TEST_F(LampIndicator, IntegersSwitchItAndFloatsDoNot) {
     lamp->SendInt(kInput, 0);
     EXPECT_FALSE(On());
     EXPECT_GT(qRed(Body()), 0x50) << "the off colour is red";
-    lamp->SendBits(kInput, std::bit_cast<std::uint32_t>(1.0f), 1);
+    lamp->SendBits(kInput, std::bit_cast<std::uint32_t>(1.0f), jov::kind::kFloat);
     EXPECT_FALSE(On());
     for (std::int32_t v : {1, -1, 2}) {
         lamp->SendInt(kInput, 0);

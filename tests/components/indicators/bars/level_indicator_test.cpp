@@ -91,17 +91,17 @@ TEST_F(LevelIndicator, FillsByDecadesAndLatchesTheOverloadMark) {
 }
 
 TEST_F(LevelIndicator, DoubtfulAndInvalidKindsGreyItOutAndStillMoveTheColumn) {
-    level->SendBits(kInput, std::bit_cast<std::uint32_t>(0.01f), 8);
+    level->SendBits(kInput, std::bit_cast<std::uint32_t>(0.01f), jov::kind::kFloat8);
     EXPECT_EQ(level->Get(u"Enable"), tv::Variant(tv::VBool(false)));
     QImage shot = level->Shot();
     EXPECT_TRUE(pixels::Near(shot.pixel(10, kRow), 0xFF878787, 6)) << "the darkened left quarter";
     EXPECT_TRUE(pixels::Near(shot.pixel(50, kRow), 0xFFC0C0C0, 6)) << "the inactive panel";
     EXPECT_FALSE(pixels::Near(shot.pixel(30, kRow), 0xFFC0C0C0, 30)) << "the column up to 35";
 
-    level->SendBits(kInput, std::bit_cast<std::uint32_t>(1e-5f), 0);
+    level->SendBits(kInput, std::bit_cast<std::uint32_t>(1e-5f), jov::kind::kInteger);
     EXPECT_EQ(level->Get(u"Enable"), tv::Variant(tv::VBool(false))) << "an integer kind leaves the flag";
     EXPECT_TRUE(pixels::Near(level->Shot().pixel(30, kRow), 0xFFC0C0C0, 6));
-    level->SendBits(kInput, std::bit_cast<std::uint32_t>(0.01f), 7);
+    level->SendBits(kInput, std::bit_cast<std::uint32_t>(0.01f), jov::kind::kFloat7);
     EXPECT_EQ(level->Get(u"Enable"), tv::Variant(tv::VBool(false)));
     level->Send(kInput, 0.01f);
     EXPECT_EQ(level->Get(u"Enable"), tv::Variant(tv::VBool(true)));

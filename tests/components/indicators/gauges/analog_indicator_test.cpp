@@ -37,7 +37,7 @@ TEST_F(AnalogIndicator, HasItsPinsDefaultsAndSizes) {
     EXPECT_EQ(pins[0].shortName, QStringLiteral("Данные"));
     EXPECT_EQ(pins[0].description, QStringLiteral("Данные для отображенния"));
     EXPECT_EQ(pins[0].type, jov::PinType::IN_SIGNAL);
-    EXPECT_EQ(pins[0].kind, 1);
+    EXPECT_EQ(pins[0].kind, jov::kind::kFloat);
     EXPECT_FLOAT_EQ(pins[0].x, 0.0f);
     EXPECT_FLOAT_EQ(pins[0].y, 0.5f);
     EXPECT_FALSE(pins[0].flagA);

@@ -80,7 +80,7 @@ TEST_F(Gauge, HasItsPinsDefaultsAndSize) {
     EXPECT_EQ(pins[0].shortName, QStringLiteral("Число (Yn)"));
     EXPECT_EQ(pins[0].description, QStringLiteral("Входное значение"));
     EXPECT_EQ(pins[0].type, jov::PinType::IN_SIGNAL);
-    EXPECT_EQ(pins[0].kind, 1);
+    EXPECT_EQ(pins[0].kind, jov::kind::kFloat);
     EXPECT_FLOAT_EQ(pins[0].x, 1.0f);
     EXPECT_FLOAT_EQ(pins[0].y, 0.5f);
     EXPECT_TRUE(pins[0].flagA);

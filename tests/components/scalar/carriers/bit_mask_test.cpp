@@ -63,7 +63,7 @@ TEST_F(BitMaskTest, OperatorChoosesBitsAndAPulseSendsTheMask) {
     mask.SendInt(1, 1);
     EXPECT_EQ(mask.Last(2)->AsFloat(), 15.0f);
     EXPECT_EQ(mask.Last(3)->AsInt(), 15);
-    EXPECT_EQ(mask.Last(3)->kind, 0);
+    EXPECT_EQ(mask.Last(3)->kind, jov::kind::kInteger);
 
     MenuAnswers none(0);  // a menu closed without a choice changes nothing
     ChooseEveryBit(mask);

@@ -42,7 +42,7 @@ TEST_F(ScalarTest, NumberToBitsAndBackPairUp) {
     split.SendInt(1, 133);
     EXPECT_EQ(LastOn(split, 2, 9), (std::vector<std::int32_t>{1, 0, 1, 0, 0, 0, 0, 1}));
     split.Set(u"Quantity", u"32"_qs);
-    split.SendBits(1, 0x80000000u, 1);
+    split.SendBits(1, 0x80000000u, jov::kind::kFloat);
     EXPECT_EQ(split.Last(33)->AsInt(), 1);
     EXPECT_EQ(split.Last(2)->AsInt(), 0);
     split.Set(u"Quantity", u"12"_qs);
@@ -52,7 +52,7 @@ TEST_F(ScalarTest, NumberToBitsAndBackPairUp) {
     join.SendInt(2, 1);
     join.SendInt(4, 1);
     EXPECT_EQ(join.Last(1)->AsInt(), 5);
-    EXPECT_EQ(join.Last(1)->kind, 1);
+    EXPECT_EQ(join.Last(1)->kind, jov::kind::kFloat);
 
     // Bits above a lowered count are gone, not added in by a pin that no longer exists.
     join.Set(u"Quantity", u"16"_qs);
@@ -76,7 +76,7 @@ TEST_F(ScalarTest, MaskingAndsTheWholeParts) {
     masking.Send(1, 6.7f);
     masking.Send(2, 3.0f);
     EXPECT_EQ(masking.Last(3)->AsInt(), 1);
-    EXPECT_EQ(masking.Last(3)->kind, 0);
+    EXPECT_EQ(masking.Last(3)->kind, jov::kind::kInteger);
     EXPECT_EQ(masking.Last(4)->AsFloat(), 2.0f);
     masking.Set(u"SecondReaction", false);
     masking.ClearSent();

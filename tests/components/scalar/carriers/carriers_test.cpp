@@ -26,7 +26,7 @@ TEST_F(CarrierTest, MultiplexerRoutesTheSelectedInput) {
     mux.Send(4, 2.5f, u"src"_qs);  // input 2
     ASSERT_EQ(Count(mux, 2), 1u);
     EXPECT_EQ(mux.Last(2)->AsFloat(), 2.5f);
-    EXPECT_EQ(mux.Last(2)->kind, 1);
+    EXPECT_EQ(mux.Last(2)->kind, jov::kind::kFloat);
     EXPECT_EQ(mux.Last(2)->label, HelpString(mux));
     mux.Set(u"State", 1);
     EXPECT_EQ(mux.Last(2)->AsFloat(), 1.5f);
@@ -46,16 +46,16 @@ TEST_F(CarrierTest, MultiplexerRoutesTheSelectedInput) {
 // Every kind leaves as it came: by the same receiver, with the same kind.
 TEST_F(CarrierTest, MultiplexerForwardsEveryKindAsReceived) {
     rig::Instance& mux = Mux(2, 1);
-    mux.SendBits(3, 42, 5, u"abc"_qs);
-    EXPECT_EQ(mux.Last(2)->kind, 5);
+    mux.SendBits(3, 42, jov::kind::kLabelledText, u"abc"_qs);
+    EXPECT_EQ(mux.Last(2)->kind, jov::kind::kLabelledText);
     EXPECT_EQ(mux.Last(2)->label, u"abc"_qs + HelpString(mux));
 
     mux.SendTexts(3, {u"один"_qs, u"два"_qs});
     ASSERT_EQ(mux.Last(2)->route, Route::Array);
-    EXPECT_EQ(mux.Last(2)->kind, 104);
+    EXPECT_EQ(mux.Last(2)->kind, jov::kind::kStringArray);
     EXPECT_EQ(mux.Last(2)->array.StringAt(1), u"два"_qs);
     mux.SendFloats(3, {1, 2, 3});
-    EXPECT_EQ(mux.Last(2)->kind, 101);
+    EXPECT_EQ(mux.Last(2)->kind, jov::kind::kFloatArray);
     EXPECT_EQ(mux.Last(2)->count, 3);
 
     mux.SendDouble(4, 0.1, 15);  // input 2, not selected
@@ -113,7 +113,7 @@ TEST_F(CarrierTest, DemultiplexerSendsOnTheSelectedOutputOnly) {
     demux.SendInt(1, 1);
     EXPECT_EQ(Count(demux, 3), 0u);
     demux.SendTexts(2, {u"а"_qs});
-    EXPECT_EQ(demux.Last(3)->kind, 104);
+    EXPECT_EQ(demux.Last(3)->kind, jov::kind::kStringArray);
     demux.SendInt(1, 9);  // selects nothing: the value is neither sent nor kept
     demux.Send(2, 1.0f);
     EXPECT_EQ(Count(demux, 3), 1u);
@@ -125,13 +125,13 @@ TEST_F(CarrierTest, RoutersSendNothingOfKindsTheyDoNotRoute) {
     mux.SendBits(3, 9, 10);
     EXPECT_EQ(Count(mux, 2), 0u);
     mux.Send(4, 1.5f);
-    mux.SendDouble(4, 0.5, 3);
+    mux.SendDouble(4, 0.5, jov::kind::kManager);
     mux.Set(u"State", 2);
     EXPECT_EQ(Count(mux, 2), 0u);
 
     rig::Instance& demux = Make("JOV.Demultiplexer.1");
     demux.SendBits(2, 9, 11);
-    demux.SendBits(2, 0, 4, u"текст"_qs);
+    demux.SendBits(2, 0, jov::kind::kText, u"текст"_qs);
     EXPECT_EQ(Count(demux, 3), 0u);
 }
 
@@ -139,7 +139,7 @@ TEST_F(CarrierTest, DFlipFlopSendsTheLatchOnEachPulse) {
     rig::Instance& d = Make("JOV.DTrigger.1");
     d.SendInt(2, 1);  // nothing latched yet: a float 0 with the output's declared kind
     EXPECT_EQ(d.Last(3)->AsFloat(), 0.0f);
-    EXPECT_EQ(d.Last(3)->kind, 8);
+    EXPECT_EQ(d.Last(3)->kind, jov::kind::kFloat8);
 
     d.Send(1, 2.5f);
     d.ClearSent();
@@ -148,31 +148,31 @@ TEST_F(CarrierTest, DFlipFlopSendsTheLatchOnEachPulse) {
     EXPECT_EQ(Count(d, 3), 0u);
     d.SendInt(2, 1);
     EXPECT_EQ(d.Last(3)->AsFloat(), 2.5f);
-    EXPECT_EQ(d.Last(3)->kind, 1);
+    EXPECT_EQ(d.Last(3)->kind, jov::kind::kFloat);
 
     d.SendInt(1, 7);
     d.Call(u"Synchro");
     d.SendInt(2, 1);
     ASSERT_EQ(Count(d, 3), 3u);
     EXPECT_EQ(d.SentOn(3)[1].AsInt(), 7);
-    EXPECT_EQ(d.SentOn(3)[2].kind, 0);
+    EXPECT_EQ(d.SentOn(3)[2].kind, jov::kind::kInteger);
 
     // A text that came as a label is the text sent at the pulse.
-    d.SendBits(1, 0, 4, u"метка"_qs);
+    d.SendBits(1, 0, jov::kind::kText, u"метка"_qs);
     d.SendInt(2, 1);
     ASSERT_EQ(d.Last(3)->route, Route::Typed);
     EXPECT_EQ(*d.Last(3)->typed->Text(), u"метка"_qs);
 
     d.SendTexts(1, {u"x"_qs, u"y"_qs});
     d.SendInt(2, 1);
-    EXPECT_EQ(d.Last(3)->kind, 104);
+    EXPECT_EQ(d.Last(3)->kind, jov::kind::kStringArray);
 }
 
 // A kind the flip-flop does not latch is only noted: the next pulse sends nothing.
 TEST_F(CarrierTest, DFlipFlopLatchesNothingOfAnUnknownKind) {
     rig::Instance& d = Make("JOV.DTrigger.1");
     d.SendInt(1, 7);
-    d.SendBits(1, 42, 5, u"abc"_qs);
+    d.SendBits(1, 42, jov::kind::kLabelledText, u"abc"_qs);
     d.ClearSent();
     d.SendInt(2, 1);
     EXPECT_EQ(Count(d, 3), 0u);
@@ -190,7 +190,7 @@ TEST_F(CarrierTest, DFlipFlopLatchesACopyOfAStructure) {
     block.WriteInt32(0, 99);
     d.SendInt(2, 1);
     ASSERT_EQ(d.Last(3)->route, Route::Typed);
-    EXPECT_EQ(d.Last(3)->typed->kind, 26);
+    EXPECT_EQ(d.Last(3)->typed->kind, jov::kind::kStructure);
     EXPECT_EQ(std::get<tv::Block>(d.Last(3)->typed->payload).ReadInt32(0), 11);
 }
 
@@ -214,7 +214,7 @@ TEST_F(CarrierTest, RSFlipFlopChangesOnlyOnAClearRequest) {
     rs.SendInt(1, 1);
     rs.RequestResend(3);
     EXPECT_EQ(rs.Last(3)->AsInt(), 1);
-    EXPECT_EQ(rs.Last(3)->kind, 0);
+    EXPECT_EQ(rs.Last(3)->kind, jov::kind::kInteger);
     rig::Instance& loaded = Reloaded(rs);
     loaded.SendInt(2, 1);  // Q was loaded as 1, so a reset sends 0
     EXPECT_EQ(loaded.Last(3)->AsInt(), 0);
@@ -227,12 +227,12 @@ TEST_F(CarrierTest, KeyPassesValuesAsTheyCameWhileOn) {
     key.Send(1, 2.0f);
     EXPECT_EQ(Count(key, 3), 0u);
     key.SendInt(2, 1);
-    key.SendBits(1, 5, 7, u"от источника"_qs);
+    key.SendBits(1, 5, jov::kind::kFloat7, u"от источника"_qs);
     EXPECT_EQ(key.Last(3)->AsInt(), 5);
-    EXPECT_EQ(key.Last(3)->kind, 7);
+    EXPECT_EQ(key.Last(3)->kind, jov::kind::kFloat7);
     EXPECT_EQ(key.Last(3)->label, u"от источника"_qs);
     key.SendTexts(1, {u"текст"_qs});
-    EXPECT_EQ(key.Last(3)->kind, 104);
+    EXPECT_EQ(key.Last(3)->kind, jov::kind::kStringArray);
     key.ClearSent();
     key.SendDouble(1, 2.0);  // doubles stop at the key
     EXPECT_EQ(Count(key, 3), 0u);
@@ -245,14 +245,14 @@ TEST_F(CarrierTest, KeyPassesValuesAsTheyCameWhileOn) {
 TEST_F(CarrierTest, VariableResendsTheLastValueInItsKind) {
     rig::Instance& variable = Make("JOV.VariableCtrl.1");
     rig_.Run(true);
-    variable.SendInt(1, 7, 0, u"src"_qs);
+    variable.SendInt(1, 7, jov::kind::kInteger, u"src"_qs);
     EXPECT_EQ(variable.Last(2)->AsInt(), 7);
-    EXPECT_EQ(variable.Last(2)->kind, 0);
+    EXPECT_EQ(variable.Last(2)->kind, jov::kind::kInteger);
     EXPECT_EQ(variable.Last(2)->label, HelpString(variable));
     variable.RequestResend(2);
     ASSERT_EQ(Count(variable, 2), 2u);
     EXPECT_EQ(variable.Last(2)->AsInt(), 7);
-    EXPECT_EQ(variable.Last(2)->kind, 0);
+    EXPECT_EQ(variable.Last(2)->kind, jov::kind::kInteger);
 
     variable.SendDouble(1, 1e300);
     variable.RequestResend(2);
@@ -262,11 +262,11 @@ TEST_F(CarrierTest, VariableResendsTheLastValueInItsKind) {
     variable.Send(1, 3.5f);
     variable.RequestResend(2);
     EXPECT_EQ(variable.Last(2)->AsFloat(), 3.5f);
-    EXPECT_EQ(variable.Last(2)->kind, 1);
+    EXPECT_EQ(variable.Last(2)->kind, jov::kind::kFloat);
 
     variable.Set(u"ValueDouble", 2.5);
     EXPECT_EQ(variable.Last(2)->value, 2.5);
-    EXPECT_EQ(variable.Last(2)->kind, 14);
+    EXPECT_EQ(variable.Last(2)->kind, jov::kind::kDouble);
     variable.Set(u"ValueBool", true);
     EXPECT_EQ(variable.Last(2)->AsInt(), 1);
     EXPECT_EQ(GetInt(variable, u"ValueLong"), 7);

@@ -43,7 +43,7 @@ TEST_F(ColourTest, PulseWhileRunningAsksAndSendsAlsoOnCancel) {
     colour.SendInt(1, 1);
     EXPECT_THAT(answers_.shown, ElementsAre(0u, 0x0080FFu));
     EXPECT_THAT(Floats(colour, 2), ElementsAre(33023.0f, 33023.0f));
-    EXPECT_EQ(colour.Last(2)->kind, 1);
+    EXPECT_EQ(colour.Last(2)->kind, jov::kind::kFloat);
 }
 
 TEST_F(ColourTest, SettingsCommandOnlyAsks) {

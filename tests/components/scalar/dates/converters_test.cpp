@@ -45,7 +45,7 @@ TEST_F(RigTest, TextToNumberReadsALeadingNumber) {
     for (const char* text : {"3.75", "12abc", "abc", "", " -2e3x"})
         toNumber.SendText(1, QString::fromUtf8(text));
     EXPECT_THAT(Floats(toNumber, 2), ElementsAre(3.75f, 12.0f, 0.0f, 0.0f, -2000.0f));
-    EXPECT_EQ(toNumber.Last(2)->kind, 1);
+    EXPECT_EQ(toNumber.Last(2)->kind, jov::kind::kFloat);
 }
 
 class WordSearchTest : public RigTest {
@@ -70,7 +70,7 @@ TEST_F(WordSearchTest, FindsTheFirstOccurrence) {
     for (const rig::Sent& s : search.SentOn(4))
         found.push_back(s.AsInt());
     EXPECT_THAT(found, ElementsAre(0, 1, 0, 0));
-    EXPECT_EQ(search.Last(4)->kind, 0);
+    EXPECT_EQ(search.Last(4)->kind, jov::kind::kInteger);
 }
 
 TEST_F(WordSearchTest, ReactionTypeSelectsWhatIsSent) {

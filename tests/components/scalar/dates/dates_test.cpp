@@ -29,7 +29,7 @@ TEST_F(RigTest, DateSendsThePartsOfNowOnAPulseOfOne) {
     EXPECT_EQ(LastText(date, 6), today.toString(QStringLiteral("dd.MM.yyyy")));
     EXPECT_EQ(LastText(date, 7), today.toString(QStringLiteral("dd.MM.yyyy")));
     EXPECT_EQ(LastText(date, 8), now.time().toString(QStringLiteral("hh:mm:ss")));
-    EXPECT_EQ(date.Last(2)->kind, 1);
+    EXPECT_EQ(date.Last(2)->kind, jov::kind::kFloat);
 }
 
 TEST_F(RigTest, DateShiftPropertiesAreBoundedAndSaved) {
@@ -57,7 +57,7 @@ TEST_F(RigTest, ConverterWritesDoublesOfKind14Only) {
     converter.Set(u"NeedData", tv::VBool(false));
     converter.Set(u"Precision", 0.25f);
     converter.SendDouble(1, v);
-    converter.SendDouble(1, v, 1);  // another kind
+    converter.SendDouble(1, v, jov::kind::kFloat);  // another kind
     converter.Send(1, 5.0f);
     EXPECT_THAT(Texts(converter, 2),
                 ElementsAre(QStringLiteral("05.03.2014 12:34:56.79"), QStringLiteral("12:34:56.75")));

@@ -38,7 +38,7 @@ TEST_F(HashTest, SendsTheDigestThatMd5sumComputes) {
     hash.Set(u"FileName", path);
     hash.SendInt(1, 0);  // any value, a 0 included
     EXPECT_THAT(Texts(hash, 2), ElementsAre(expected));
-    EXPECT_EQ(hash.Last(2)->typed->kind, 4);
+    EXPECT_EQ(hash.Last(2)->typed->kind, jov::kind::kText);
 }
 
 TEST_F(HashTest, RfcMessageInAFileAndAnEmptyFile) {
@@ -94,7 +94,7 @@ TEST_F(RandomTest, DefaultsDrawFromMinusOneToOne) {
     // Spread over the interval, not stuck.
     EXPECT_LT(lo, -0.9f);
     EXPECT_GT(hi, 0.9f);
-    EXPECT_EQ(random.Last(2)->kind, 1);
+    EXPECT_EQ(random.Last(2)->kind, jov::kind::kFloat);
 }
 
 TEST_F(RandomTest, OnlyAPulseOfOneDraws) {

@@ -23,7 +23,7 @@ TEST_P(CalculatorResult, SendsTheOperationOfBothInputs) {
     calc.Send(2, c.b);
     const rig::Sent* out = calc.Last(3);
     ASSERT_NE(out, nullptr);
-    EXPECT_EQ(out->kind, 1);
+    EXPECT_EQ(out->kind, jov::kind::kFloat);
     EXPECT_EQ(out->label, HelpString(calc));
     if (std::isnan(c.expected))
         EXPECT_TRUE(std::isnan(out->AsFloat())) << out->AsFloat();

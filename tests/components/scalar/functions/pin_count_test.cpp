@@ -143,7 +143,7 @@ TEST_F(PinCountTest, MultipleLogicFoldsEveryInput) {
     for (std::int32_t pin = 2; pin <= 4; ++pin)
         logicalAnd.SendInt(pin, pin == 4 ? 3 : 1);
     EXPECT_EQ(logicalAnd.Last(1)->AsInt(), 1);
-    EXPECT_EQ(logicalAnd.Last(1)->kind, 0);
+    EXPECT_EQ(logicalAnd.Last(1)->kind, jov::kind::kInteger);
     logicalAnd.SendInt(3, 2);
     EXPECT_EQ(logicalAnd.Last(1)->AsInt(), 0);
 

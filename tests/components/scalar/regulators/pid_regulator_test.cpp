@@ -39,7 +39,7 @@ TEST_F(PidTest, ProportionalByDefaultAndNothingBeforeTheStart) {
     EXPECT_EQ(Count(pid, 3), 0u);
     // The start answers at once from the measured value stored before it; a new start answers again.
     EXPECT_THAT(Outputs(pid, {3, 7}), ElementsAreArray({4.0f, 2.0f, -2.0f}));
-    EXPECT_EQ(pid.Last(3)->kind, 1);
+    EXPECT_EQ(pid.Last(3)->kind, jov::kind::kFloat);
     EXPECT_EQ(pid.Last(3)->label, HelpString(pid));
     pid.Send(1, 1.0f);  // the float bits of 1.0 have zero low 16 bits: a stop
     pid.Send(2, 1);

@@ -100,7 +100,7 @@ TEST_F(TimeDelayTest, PropertiesAndInputsWhileStopped) {
 // Each kind leaves as it came, from copies made on arrival; doubles are not delayed.
 TEST_F(TimeDelayTest, EveryKindLeavesFromItsOwnCopy) {
     rig::Instance& delay = Delay("With time", 100);
-    delay.SendInt(kIn, 7, 0, QStringLiteral("целое"));
+    delay.SendInt(kIn, 7, jov::kind::kInteger, QStringLiteral("целое"));
     std::vector<float> floats{1.5f, -2.5f};
     delay.SendFloats(kIn, floats, QStringLiteral("массив"));
     delay.SendTexts(kIn, {QStringLiteral("а"), QStringLiteral("б")}, QStringLiteral("тексты"));
@@ -123,12 +123,12 @@ TEST_F(TimeDelayTest, EveryKindLeavesFromItsOwnCopy) {
     ASSERT_EQ(out.size(), 5u);
     EXPECT_EQ(out[0].route, rig::Sent::Route::Value);
     EXPECT_EQ(out[0].AsInt(), 7);
-    EXPECT_EQ(out[0].kind, 0);
+    EXPECT_EQ(out[0].kind, jov::kind::kInteger);
     EXPECT_EQ(out[0].label, u"целое");
-    EXPECT_EQ(out[1].kind, 101);
+    EXPECT_EQ(out[1].kind, jov::kind::kFloatArray);
     EXPECT_THAT(out[1].Floats(), ElementsAreArray(floats));
     EXPECT_EQ(out[1].label, u"массив");
-    EXPECT_EQ(out[2].kind, 104);
+    EXPECT_EQ(out[2].kind, jov::kind::kStringArray);
     ASSERT_EQ(out[2].count, 2);
     EXPECT_EQ(out[2].array.StringAt(1), u"б");
     EXPECT_EQ(out[2].label, u"тексты");

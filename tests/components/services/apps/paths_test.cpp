@@ -33,7 +33,7 @@ protected:
             EXPECT_EQ(sent.size(), expectedCount) << pin;
             if (sent.empty()) continue;
             EXPECT_EQ(sent.back().route, rig::Sent::Route::Typed);
-            EXPECT_EQ(sent.back().typed->kind, 4);
+            EXPECT_EQ(sent.back().typed->kind, jov::kind::kText);
             EXPECT_TRUE(sent.back().label.isEmpty());
             folders.append(*sent.back().typed->Text());
         }

@@ -186,8 +186,8 @@ TEST_F(ArchiveReaderTest, ASecondOfFloatsAtAThousandHertz) {
     Pulse(r);
     ASSERT_EQ(r.SentOn(6).size(), 1u);
     ASSERT_EQ(r.SentOn(7).size(), 1u);
-    EXPECT_EQ(r.Last(6)->kind, 101);
-    EXPECT_EQ(r.Last(7)->kind, 101);
+    EXPECT_EQ(r.Last(6)->kind, jov::kind::kFloatArray);
+    EXPECT_EQ(r.Last(7)->kind, jov::kind::kFloatArray);
     const std::vector<float> y = r.Last(6)->Floats(), x = r.Last(7)->Floats();
     ASSERT_EQ(y.size(), 1000u);
     ASSERT_EQ(x.size(), 1000u);

@@ -123,9 +123,9 @@ TEST_F(ConfigCheckTest, AConfigurationThatTheServerHasPasses) {
     Ask(c, kCheckConfiguration);
     ASSERT_NE(c.Last(kConfigurationResult), nullptr);
     EXPECT_EQ(c.Last(kConfigurationResult)->AsInt(), 1);
-    EXPECT_EQ(c.Last(kConfigurationResult)->kind, 0);
+    EXPECT_EQ(c.Last(kConfigurationResult)->kind, jov::kind::kInteger);
     EXPECT_EQ(Message(c, kSystemMessage), u"Конфигурация в порядке: устройств 1, каналов 2, программ 1"_qs);
-    EXPECT_EQ(c.Last(kSystemMessage)->typed->kind, 4);
+    EXPECT_EQ(c.Last(kSystemMessage)->typed->kind, jov::kind::kText);
     EXPECT_TRUE(c.SentOn(kChannelResult).empty());
     EXPECT_TRUE(c.SentOn(kChannelMessage).empty());
 }

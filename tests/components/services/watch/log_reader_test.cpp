@@ -51,7 +51,7 @@ TEST_F(LogReaderTest, ADeviceComponentsLostServerArrivesAsTimeTextAndId) {
     EXPECT_EQ(*time.typed->Text(), written.time.toLocalTime().toString(u"yyyy-MM-dd HH:mm:ss"_qs));
     // The failure's flag word is 0xC0020008: its low word is the event id.
     EXPECT_EQ(reader.Last(kEventId)->AsFloat(), 8.0f);
-    EXPECT_EQ(reader.Last(kEventId)->kind, 1);
+    EXPECT_EQ(reader.Last(kEventId)->kind, jov::kind::kFloat);
     // The time goes first, then the text, then the id.
     EXPECT_LT(time.order, reader.Last(kText)->order);
     EXPECT_LT(reader.Last(kText)->order, reader.Last(kEventId)->order);

@@ -147,7 +147,7 @@ TEST_F(OpcInputTest, DeliveredValuesGoOutByTypeWithTheirQuality) {
         else
             EXPECT_EQ(out->bits, k.bits);
         EXPECT_EQ(flag->AsInt(), k.flag);
-        EXPECT_EQ(flag->kind, 0);
+        EXPECT_EQ(flag->kind, jov::kind::kInteger);
         EXPECT_EQ(c.Get(u"SetTagQuality")->ToInt32(), k.quality);
     }
 }
@@ -158,7 +158,7 @@ TEST_F(OpcInputTest, ADeliveredTextGoesOutAsTypedTextAndLabelAndAQualityAloneRep
     const rig::Sent* out = c.Last(kOutput);
     ASSERT_NE(out, nullptr);
     ASSERT_EQ(out->route, rig::Sent::Route::Typed);
-    EXPECT_EQ(out->typed->kind, 4);
+    EXPECT_EQ(out->typed->kind, jov::kind::kText);
     EXPECT_EQ(*out->typed->Text(), u"Авария"_qs);
     EXPECT_EQ(out->label, u"Авария"_qs);
     EXPECT_EQ(c.Last(kOutputQuality)->AsInt(), 0);
@@ -178,7 +178,7 @@ TEST_F(OpcInputTest, ADeliveredTextGoesOutAsTypedTextAndLabelAndAQualityAloneRep
         c.Set(u"SetTagValue", tv::Variant::Ref(target));
     }
     EXPECT_EQ(c.Last(kOutput)->AsInt(), 0);
-    EXPECT_EQ(c.Last(kOutput)->kind, 0);
+    EXPECT_EQ(c.Last(kOutput)->kind, jov::kind::kInteger);
     EXPECT_EQ(c.Last(kOutputQuality)->AsInt(), 0);
     EXPECT_EQ(c.Get(u"SetTagValue")->Type(), tv::VarType::Empty);
     c.Set(u"SetTagQuality", tv::Variant(std::uint8_t{192}));

@@ -34,7 +34,7 @@ protected:
 TEST_F(ChannelList, HasItsPinDefaultsAndSize) {
     ASSERT_EQ(list->Pins().size(), 2u);
     EXPECT_EQ(list->Pins()[0].type, jov::PinType::OUT_POLYSIGNAL);
-    EXPECT_EQ(list->Pins()[0].kind, 5);
+    EXPECT_EQ(list->Pins()[0].kind, jov::kind::kLabelledText);
     EXPECT_EQ(list->Get(u"Channel")->ToText(), QStringLiteral("вх.канал"));
     EXPECT_EQ(list->Get(u"ActiveColor")->ToInt32(), 0xA0E1A0);
     EXPECT_EQ(list->Get(u"InactiveColor")->ToInt32(), 0xA0A0E1);

@@ -166,7 +166,7 @@ TEST_F(TextField, OtherTypesSendOnAPulseOnly) {
     EXPECT_TRUE(Sent().empty());
     field->SendInt(kTextPulse, 1);
     EXPECT_EQ(Sent(), (std::vector<QString>{"y"}));
-    EXPECT_EQ(field->Last(kTextOut)->typed->kind, 4);
+    EXPECT_EQ(field->Last(kTextOut)->typed->kind, jov::kind::kText);
 }
 
 // --- channel list field ----------------------------------------------------------------------------------------
@@ -209,7 +209,7 @@ TEST_F(ChannelField, FiltersByNamePartAndUnitInListOrder) {
         field->Set(u"SortConversion", c.byUnit);
         field->Set(u"Channel", QString::fromUtf8(c.list));
         EXPECT_EQ(Out(), QString::fromUtf8(c.out)) << c.list;
-        EXPECT_EQ(field->Last(kFieldOut)->kind, 5);
+        EXPECT_EQ(field->Last(kFieldOut)->kind, jov::kind::kLabelledText);
     }
 }
 

@@ -55,7 +55,7 @@ TEST_F(Message, HasItsPinsAndDefaults) {
     ASSERT_EQ(pins.size(), 5u);
     EXPECT_EQ(pins[0].type, jov::PinType::IN_BOOL);
     EXPECT_EQ(pins[1].shortName, QStringLiteral("Квитир."));
-    EXPECT_EQ(pins[2].kind, 4);
+    EXPECT_EQ(pins[2].kind, jov::kind::kText);
     EXPECT_EQ(pins[3].type, jov::PinType::OUT_BOOL);
     EXPECT_EQ(message->Get(u"CautionTime")->ToInt32(), 1500);
     EXPECT_EQ(message->Get(u"String")->ToText(), QStringLiteral("-.-"));
@@ -109,7 +109,7 @@ TEST_F(Message, AcknowledgingSendsThePeriodOfTheRaise) {
     EXPECT_EQ(Status(), (std::vector<std::int32_t>{1, 1, 0}));
     EXPECT_EQ(TextOf(message->Last(kAcknowledged)),
               QStringLiteral("Давление (c ") + StampOf(first) + QStringLiteral(" по ") + StampOf(second) + u')');
-    EXPECT_EQ(message->Last(kAcknowledged)->typed->kind, 4);
+    EXPECT_EQ(message->Last(kAcknowledged)->typed->kind, jov::kind::kText);
     EXPECT_EQ(message->Last(kReason), nullptr);
 
     message->Set(u"String", QString());

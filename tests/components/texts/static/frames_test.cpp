@@ -130,7 +130,7 @@ TEST_F(FramesTest, PictureShowsTheChosenSlotWithWhiteSeeThrough) {
     picture.SendInt(1, 12);
     EXPECT_EQ(at(64, 64), kBlue);
     picture.SendText(1, QStringLiteral("3"));
-    picture.SendBits(1, 0, 4);
+    picture.SendBits(1, 0, jov::kind::kText);
     EXPECT_EQ(picture.Get(u"CurrentPicture")->ToInt32(), 9);
     // A missing file, and an empty name, leave only the background.
     picture.Send(1, -2.0f);

@@ -54,7 +54,7 @@ protected:
     std::vector<float> Sent() {
         const rig::Sent* sent = matrix->Last(2);
         if (sent == nullptr) return {-999};
-        EXPECT_EQ(sent->kind, 101);
+        EXPECT_EQ(sent->kind, jov::kind::kFloatArray);
         return sent->Floats();
     }
     QString Text() { return matrix->Get(u"VariableList")->ToText().value_or(QString()); }

@@ -34,7 +34,7 @@ protected:
     static QString TextSent(const rig::Instance& i, std::int32_t pin) {
         const rig::Sent* sent = i.Last(pin);
         if (sent == nullptr || !sent->typed || sent->typed->Text() == nullptr) return QStringLiteral("<none>");
-        EXPECT_EQ(sent->typed->kind, 4);
+        EXPECT_EQ(sent->typed->kind, jov::kind::kText);
         return *sent->typed->Text();
     }
     static void Resize(rig::Instance& i, int w, int h) { i.Operator()->MoveWindow(0, 0, w, h, true); }
@@ -107,7 +107,7 @@ TEST_F(TextsTest, LabelPassesTextOnOnlyFromItsOperatorInstance) {
     ASSERT_EQ(label.Pins().size(), 3u);
     EXPECT_EQ(label.Pins()[0].type, jov::PinType::IN_STRING);
     EXPECT_EQ(label.Pins()[1].type, jov::PinType::OUT_STRING);
-    EXPECT_EQ(label.Pins()[1].kind, 4);
+    EXPECT_EQ(label.Pins()[1].kind, jov::kind::kText);
 
     // Markup arrives as plain text and leaves as it came.
     label.SendText(1, QStringLiteral("<b>Авария</b> & сброс"));
