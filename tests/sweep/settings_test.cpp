@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QRegularExpression>
 
+#include <array>
 #include <cmath>
 
 namespace tv {
@@ -35,9 +36,75 @@ QStringList NamedChoices(const QString& description) {
     return named;
 }
 
+// Valid values that no description spells out (texts of a property's own list, a table row, a script step), tried
+// before anything else: two of each, so that one differs from the default whichever it is. A mode comes before the
+// property it governs, so the makers' automatic size is turned off first and the static size then reads back what was
+// put.
+struct Known {
+    const char* progId;
+    const char* property;
+    std::array<const char*, 2> values;
+};
+
+constexpr Known kKnownValues[] = {
+    {"JOV.Round.1", "Method", {"в большую сторону", "округление"}},
+    {"JOV.ArrayDetector.1", "ThresholdType", {"Средний", "Максимальный"}},
+    {"JOV.DetArray.1", "ReadChannel", {"Channel 2", "Channel 3"}},
+    {"JOV.ArrayMaker.1", "ArrayAutoSize", {"0", "1"}},
+    {"JOV.ArrayMakerDate.1", "ArrayAutoSize", {"0", "1"}},
+    {"JOV.ArrayMakerStr.1", "ArrayAutoSize", {"0", "1"}},
+    {"JOV.VertProcessInCtrl.1", "Style", {"Виста", "Косые линии"}},
+    {"JOV.ProcessIndCtrl.1", "Style", {"Vista", "Oblique line"}},
+    {"JOV.JovGaugeCtrl.1", "FontStyle", {"FontStyleBold", "FontStyleItalic"}},
+    {"JOV.JovGaugeCtrl.1", "DigitsPos", {"Числа над рисками", "Числа под рисками"}},
+    {"JOV.JovGaugeCtrl.1", "ZoneDialType", {"На рисках", "Отсутствует"}},
+    {"JOV.JovGaugeCtrl.1", "NeedleStyle", {"Стиль_3", "Стиль_2"}},
+    {"JOV.XYZOsc.1", "CoordinateGrid", {"Сетка по X", "Нет сетки"}},
+    {"JOV.XYZPlot.1", "CoordinateGrid", {"Сетка по X", "Нет сетки"}},
+    {"JOV.Scope.1", "Measure1", {"Размах (В)", "Период (с)"}},
+    {"JOV.Scope.1", "Measure2", {"Размах (В)", "Период (с)"}},
+    {"JOV.Scope.1", "Measure3", {"Размах (В)", "Период (с)"}},
+    {"JOV.Scope.1", "Measure4", {"Размах (В)", "Период (с)"}},
+    {"JOV.Scope.1", "Measure5", {"Размах (В)", "Период (с)"}},
+    {"JOV.VSpectr.1", "AnalysisType", {"Быстрое ПФ", "Дискретное ПФ"}},
+    {"JOV.SpectrMultiOct.1", "SpectrView", {"Линейное", "Логарифмическое (дБ)"}},
+    {"JOV.SpectrMultiOct.1", "Correction", {"Коррекция A", "Без коррекции"}},
+    {"JOV.TenzoMeter.1", "MeasureType", {"Абсолютные", "Относительные"}},
+    {"JOV.TenzoMeter.1", "PowerType", {"Постоянный ток", "Переменный ток"}},
+    {"JOV.SpectrMultiUz.1", "AnalysisType", {"Быстрое ПФ", "Дискретное ПФ"}},
+    {"JOV.SpectrMultiUz.1", "FunctionType", {"Хэмминга", "Ханна"}},
+    {"JOV.SpectrMultiUz.1", "ScaleType", {"Линейный", "Логарифмический, дБ"}},
+    {"JOV.SpectrMultiUz.1", "FreqResolution", {"400", "100"}},
+    {"JOV.SeismoDetector.1", "Calc_TypeFDWT", {"db4", "sym3"}},
+    {"JOV.GeneratorAM.1", "DeviceType", {"JOV 220", "JOV 210"}},
+    {"JOV.GeneratorFile.1", "DeviceType", {"JOV 220", "JOV 210"}},
+    {"JOV.GeneratorInput.1", "DeviceType", {"JOV 220", "JOV 210"}},
+    {"JOV.GeneratorImp.1", "DeviceType", {"JOV 220", "JOV 210"}},
+    {"JOV.GeneratorLinCHM.1", "DeviceType", {"JOV 220", "JOV 210"}},
+    {"JOV.GeneratorLogCHM.1", "DeviceType", {"JOV 220", "JOV 210"}},
+    {"JOV.GeneratorSaw.1", "DeviceType", {"JOV 220", "JOV 210"}},
+    {"JOV.GeneratorRadioImp.1", "DeviceType", {"JOV 220", "JOV 210"}},
+    {"JOV.GeneratorSinus.1", "DeviceType", {"JOV 220", "JOV 210"}},
+    {"JOV.GeneratorAll.1", "DeviceType", {"JOV 220", "JOV 210"}},
+    {"JOV.GeneratorCHM.1", "DeviceType", {"JOV 220", "JOV 210"}},
+    {"JOV.GeneratorNoise.1", "DeviceType", {"JOV 220", "JOV 210"}},
+    {"JOV.MSK64.1", "PrincipleDecision", {"По всем", "Мажоритарный без одного"}},
+    {"JOV.PelingCtrl.1",
+     "SensorPairs",
+     {"Взаимная пара №1:\tДатчик 1\tДатчик 2\t\n", "Взаимная пара №2:\tДатчик 3\tДатчик 4\t\n"}},
+    {"JOV.SynchroGenerator.1", "GenList", {"3\t1\n", "4\t2\n"}},
+    {"JOV.Assistant.1",
+     "ScriptText",
+     {"This\tThis\tWait\tmethod\tlong\t100\tПауза\n", "This\tThis\tBreak\tmethod\tvoid\t\t\n"}},
+};
+
 // The values tried for a property, in order, until one reads back other than the default.
-std::vector<Variant> Candidates(const PropertyDescriptor& p, const Variant& current) {
+std::vector<Variant> Candidates(const QString& progId, const PropertyDescriptor& p, const Variant& current) {
     std::vector<Variant> values;
+    for (const Known& k : kKnownValues)
+        if (progId == QLatin1String(k.progId) && p.name == QLatin1String(k.property))
+            for (const char* text : k.values)
+                values.push_back(QString::fromUtf8(text));
     const auto numbers = [&](double d) {
         for (double n : {d + 1, d - 1, 1.0, 2.0, d + 10, 0.0})
             values.push_back(n);
@@ -122,72 +189,29 @@ constexpr const char* kState = "a state of the instance, not a setting: it reads
 constexpr const char* kNoDevice = "takes only what a device or the measurement server offers, and the sweep has none";
 constexpr const char* kNoChannel = "follows the rate of the chosen channel, and the sweep chooses none";
 constexpr const char* kNoConfiguration = "held by the loaded line configuration file; without one it reads 0";
-constexpr const char* kNoText = "takes only texts of its own list, which its description does not spell out";
 constexpr const char* kFixedPrecision = "the search's parameter table gives it a range of one value";
 constexpr const char* kWhileRunning = "acts only while running; a new instance keeps its default";
 
 constexpr Kept kKeptDefaults[] = {
     {"JOV.HashCalc.1", "HashType", "MD5 is the only hash function"},
-    {"JOV.Round.1", "Method", kNoText},
-    {"JOV.ArrayDetector.1", "ThresholdType", kNoText},
-    {"JOV.DetArray.1", "ReadChannel", kNoText},
-    {"JOV.ArrayMaker.1", "ArraySize", "with automatic size on, reads the size of the array made so far"},
-    {"JOV.ArrayMakerDate.1", "ArraySize", "with automatic size on, reads the size of the array made so far"},
-    {"JOV.ArrayMakerStr.1", "ArraySize", "with automatic size on, reads the size of the array made so far"},
-    {"JOV.VertProcessInCtrl.1", "Style", kNoText},
-    {"JOV.ProcessIndCtrl.1", "Style", kNoText},
-    {"JOV.JovGaugeCtrl.1", "FontStyle", kNoText},
-    {"JOV.JovGaugeCtrl.1", "DigitsPos", kNoText},
-    {"JOV.JovGaugeCtrl.1", "ZoneDialType", kNoText},
-    {"JOV.JovGaugeCtrl.1", "NeedleStyle", kNoText},
     {"JOV.IconicPush.1", "Статус", "read-only: whether the button is pressed"},
     {"JOV.JovChanList.1", "IsActive", "whether the channel is in the server's list: there is no server"},
-    {"JOV.JovComboBox.1", "GetElement", "reads the text of the selected row and ignores a put; a new list has no rows"},
+    {"JOV.JovComboBox.1", "GetElement", "read only: the text of the selected row, and a new list has no rows"},
     {"JOV.MessageCtrl.1", "SoundFreq", kUnused},
     {"JOV.MessageCtrl.1", "SoundDelay", kUnused},
     {"JOV.MessageCtrl.1", "SoundCycles", kUnused},
     {"JOV.JovTooltipTextCtrl.1", "TextStyle", kUnused},
-    {"JOV.XYZOsc.1", "CoordinateGrid", kNoText},
     {"JOV.XYZOsc.1", "FreqRange", kNoChannel},
-    {"JOV.XYZPlot.1", "CoordinateGrid", kNoText},
-    {"JOV.Scope.1", "Measure1", kNoText},
-    {"JOV.Scope.1", "Measure2", kNoText},
-    {"JOV.Scope.1", "Measure3", kNoText},
-    {"JOV.Scope.1", "Measure4", kNoText},
-    {"JOV.Scope.1", "Measure5", kNoText},
     {"JOV.TimeArray.1", "FreqRange", kNoChannel},
     {"JOV.MultiOsc.1", "FreqRange", kUnused},
     {"JOV.DigitalIO.1", "Device", kNoDevice},
-    {"JOV.GeneratorAM.1", "DeviceType", kNoDevice},
-    {"JOV.GeneratorFile.1", "DeviceType", kNoDevice},
-    {"JOV.GeneratorInput.1", "DeviceType", kNoDevice},
-    {"JOV.GeneratorImp.1", "DeviceType", kNoDevice},
-    {"JOV.GeneratorLinCHM.1", "DeviceType", kNoDevice},
-    {"JOV.GeneratorLogCHM.1", "DeviceType", kNoDevice},
-    {"JOV.GeneratorSaw.1", "DeviceType", kNoDevice},
-    {"JOV.GeneratorRadioImp.1", "DeviceType", kNoDevice},
-    {"JOV.GeneratorSinus.1", "DeviceType", kNoDevice},
     {"JOV.GeneratorAll.1", "Number", kNoDevice},
-    {"JOV.GeneratorAll.1", "DeviceType", kNoDevice},
-    {"JOV.GeneratorCHM.1", "DeviceType", kNoDevice},
-    {"JOV.GeneratorNoise.1", "DeviceType", kNoDevice},
     {"JOV.HarmDist.1", "FreqRange", kNoChannel},
     {"JOV.Corr.1", "FreqRange", kUnused},
     {"JOV.VSpectr.1", "FreqRange", kNoChannel},
-    {"JOV.VSpectr.1", "AnalysisType", kNoText},
-    {"JOV.SpectrMultiOct.1", "SpectrView", kNoText},
-    {"JOV.SpectrMultiOct.1", "Correction", kNoText},
     {"JOV.PrqsAnalysis.1", "FreqRange", kNoChannel},
-    {"JOV.TenzoMeter.1", "MeasureType", kNoText},
-    {"JOV.TenzoMeter.1", "PowerType", kNoText},
-    {"JOV.SpectrMultiUz.1", "AnalysisType", kNoText},
-    {"JOV.SpectrMultiUz.1", "FunctionType", kNoText},
-    {"JOV.SpectrMultiUz.1", "ScaleType", kNoText},
     {"JOV.SpectrMultiUz.1", "FreqRange", kUnused},
-    {"JOV.SpectrMultiUz.1", "FreqResolution", "takes only the numbers of lines of its list, which no candidate is"},
     {"JOV.SeismoDetector.1", "Sens_Activate", kWhileRunning},
-    {"JOV.SeismoDetector.1", "Calc_TypeFDWT", kNoText},
-    {"JOV.MSK64.1", "PrincipleDecision", kNoText},
     {"JOV.LdsHydrophoneOne.1", "SensorOk", kNoConfiguration},
     {"JOV.LdsHydrophoneOne.1", "FDWT_OnOff", kNoConfiguration},
     {"JOV.LdsHydrophoneOne.1", "FDWT_type", kNoConfiguration},
@@ -208,14 +232,11 @@ constexpr Kept kKeptDefaults[] = {
     {"JOV.LdsTopLevel.1", "LifeTime", kNoConfiguration},
     {"JOV.LdsTopLevel.1", "TimeSRMC_before", kNoConfiguration},
     {"JOV.LdsTopLevel.1", "TimeSRMC_after", kNoConfiguration},
-    {"JOV.PelingCtrl.1", "SensorPairs", "takes only whole rows of three numbers, which its description does not give"},
     {"JOV.SeismoRegion.1", "PrecisionLatitude", kFixedPrecision},
     {"JOV.SeismoRegion.1", "PrecisionLongitude", kFixedPrecision},
     {"JOV.SeismoRegion.1", "PrecisionDepth", kFixedPrecision},
     {"JOV.SeismoRegion.1", "PrecisionT0", kFixedPrecision},
     {"JOV.Synchro4ch.1", "RequestTime", kUnused},
-    {"JOV.SynchroGenerator.1", "GenList", "a table line of the generators' settings, which no candidate is"},
-    {"JOV.Assistant.1", "ScriptText", "reads the text of the steps parsed from it, and no candidate is a step"},
 };
 
 QStringList KeptDefaultsOf(const QString& progId) {
@@ -244,7 +265,7 @@ protected:
 
     // Puts each writable property that the file keeps to the first candidate that the component takes and reads
     // back as other than its default. Answers the names of those that took none.
-    QStringList ChangeEveryProperty(int index) {
+    QStringList ChangeEveryProperty(int index, const QString& progId) {
         QStringList unchanged;
         for (const PropertyDescriptor& p : Properties(model, index)) {
             Control* control = model.GetWindow(index);
@@ -253,7 +274,7 @@ protected:
             Variant before;
             control->GetProperty(p.dispId, before);
             bool changed = false;
-            for (const Variant& candidate : Candidates(p, before)) {
+            for (const Variant& candidate : Candidates(progId, p, before)) {
                 if ((control = model.GetWindow(index)) == nullptr) break;
                 if (!Succeeded(control->PutProperty(p.dispId, candidate))) continue;
                 Variant after;
@@ -275,7 +296,8 @@ TEST_P(EverySetting, SurvivesSavingAndOpening) {
     ASSERT_GE(dropped.scheme, 0);
     DeliverPostedMessages();
     // The design view is the page's current one: saving hands the scheme instance's state to its twin.
-    const QStringList unchanged = ChangeEveryProperty(dropped.scheme), listed = KeptDefaultsOf(entry.progId);
+    const QStringList unchanged = ChangeEveryProperty(dropped.scheme, entry.progId),
+                      listed = KeptDefaultsOf(entry.progId);
     for (const QString& name : unchanged)
         EXPECT_TRUE(listed.contains(name)) << name.toStdString() << " kept its default and is not listed";
     for (const QString& name : listed)
