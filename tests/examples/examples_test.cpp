@@ -105,11 +105,21 @@ protected:
         return run != nullptr && model_.HasWindow(index) ? run->Host().WidgetOf(*model_.GetWindow(index)) : nullptr;
     }
 
+    // Steps the test clock a tenth of a second at a time until `done` holds or `seconds` of its time have passed.
+    static bool StepUntil(int seconds, const std::function<bool()>& done) {
+        for (int i = 0; i < seconds * 10 && !done(); ++i) {
+            Clock::Advance(100);
+            DeliverPostedMessages();
+        }
+        return done();
+    }
+
     QTemporaryDir dir_;
     QString previous_;
 };
 
 TEST_F(Examples, TheTankLevelSettlesAtTheSetPointAndRaisesTheAlarmAboveIt) {
+    const ManualClock clock;
     OpenAndRun(QStringLiteral("tank_level.tpx"));
     const auto level = [&] { return Shown(QStringLiteral("Уровень, %")); };
     const int alarm = Named(QStringLiteral("Авария: переполнение"), true);
@@ -120,7 +130,7 @@ TEST_F(Examples, TheTankLevelSettlesAtTheSetPointAndRaisesTheAlarmAboveIt) {
     QWidget* shown = WidgetOf(Named(QStringLiteral("Регулятор включён"), true));
     ASSERT_NE(shown, nullptr);
     QTest::mouseClick(shown->findChildren<QWidget*>().value(0, shown), Qt::LeftButton, {}, QPoint(8, 8));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(level() - 60.0f) < 0.5f; }, 20000)) << level();
+    EXPECT_TRUE(StepUntil(20, [&] { return std::abs(level() - 60.0f) < 0.5f; })) << level();
     EXPECT_FALSE(lit());
 
     // The slider's thumb dragged to the top: a set point above the alarm's threshold, which the level follows.
@@ -134,11 +144,12 @@ TEST_F(Examples, TheTankLevelSettlesAtTheSetPointAndRaisesTheAlarmAboveIt) {
     const float target = Property(slider, u"CurrentValue").ToFloat().value_or(NAN);
     ASSERT_GT(target, before);
     ASSERT_GE(target, 90.0f);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(level() - target) < 0.5f; }, 20000)) << level();
+    EXPECT_TRUE(StepUntil(20, [&] { return std::abs(level() - target) < 0.5f; })) << level();
     EXPECT_TRUE(lit());
 }
 
 TEST_F(Examples, TheVibrationBenchMeasuresTheGeneratorsLevelAndFrequency) {
+    const ManualClock clock;
     OpenAndRun(QStringLiteral("vibration_bench.tpx"));
     // The oscilloscope opens on the five periods it was saved with, from the trigger on.
     const int scope = Named(QStringLiteral("Осциллограф"), true);
@@ -147,10 +158,9 @@ TEST_F(Examples, TheVibrationBenchMeasuresTheGeneratorsLevelAndFrequency) {
     EXPECT_FLOAT_EQ(Property(scope, u"XInterval").ToFloat().value_or(NAN), 0.005f);
     // A sine of amplitude 1 V has an RMS of 1/sqrt(2) V.
     const float rms = static_cast<float>(1.0 / std::sqrt(2.0));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(Shown(QStringLiteral("СКЗ, В")) - rms) < 0.02f; }, 20000))
+    EXPECT_TRUE(StepUntil(20, [&] { return std::abs(Shown(QStringLiteral("СКЗ, В")) - rms) < 0.02f; }))
         << Shown(QStringLiteral("СКЗ, В"));
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return std::abs(Shown(QStringLiteral("Частота, Гц")) - 976.5625f) < 1.0f; }, 20000))
+    EXPECT_TRUE(StepUntil(20, [&] { return std::abs(Shown(QStringLiteral("Частота, Гц")) - 976.5625f) < 1.0f; }))
         << Shown(QStringLiteral("Частота, Гц"));
 }
 
@@ -183,9 +193,9 @@ TEST_F(Examples, TheCalibrationFitShowsTheLeastSquaresLineAndWritesIt) {
     ASSERT_EQ(expected.count, 100);
     const QString written = dir_.filePath(QStringLiteral("calibration_fit.dtu"));
     QFile::remove(written);
+    const ManualClock clock;
     OpenAndRun(QStringLiteral("calibration_fit.tpx"));
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return std::abs(Shown(QStringLiteral("Наклон K")) - expected.slope) < 1e-3; }, 10000))
+    EXPECT_TRUE(StepUntil(10, [&] { return std::abs(Shown(QStringLiteral("Наклон K")) - expected.slope) < 1e-3; }))
         << Shown(QStringLiteral("Наклон K")) << " against " << expected.slope;
     EXPECT_NEAR(Shown(QStringLiteral("Смещение B")), expected.offset, 1e-3);
     // The chart draws both the measured points and the line: what it shows, written out, holds the measurements
@@ -200,7 +210,7 @@ TEST_F(Examples, TheCalibrationFitShowsTheLeastSquaresLineAndWritesIt) {
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts)
                                               : QStringList();
     };
-    EXPECT_TRUE(QTest::qWaitFor([&] { return rows().value(0).split(u'\t').size() == 3; }, 10000))
+    EXPECT_TRUE(StepUntil(10, [&] { return rows().value(0).split(u'\t').size() == 3; }))
         << rows().value(0).toStdString();
     const QStringList lines = rows();
     ASSERT_EQ(lines.size(), expected.count);
@@ -210,7 +220,7 @@ TEST_F(Examples, TheCalibrationFitShowsTheLeastSquaresLineAndWritesIt) {
         EXPECT_NEAR(fields[2].toDouble(), expected.slope * (0.1 * k) + expected.offset, 1e-3) << k;
     }
     // The written line is the fit itself: fitted again, it gives the same coefficients.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(written); }, 10000));
+    ASSERT_TRUE(StepUntil(10, [&] { return QFile::exists(written); }));
     const Line again = FitFile(written);
     EXPECT_EQ(again.count, expected.count);
     EXPECT_NEAR(again.slope, expected.slope, 1e-3);
@@ -297,23 +307,15 @@ TEST_F(Examples, TheTestBenchStepsTheSupplyAndKeepsEachStepsReadingsInTheDatabas
                           "SELECT \"Шаг\", \"Задано, В\", \"Источник, В\", \"Мультиметр, В\", \"Оператор\" "
                           "FROM \"Измерения\" ORDER BY \"#\"");
     };
-    const auto stepUntil = [&](int seconds, const std::function<bool()>& done) {
-        for (int i = 0; i < seconds * 10 && !done(); ++i) {
-            Clock::Advance(100);
-            DeliverPostedMessages();
-        }
-        return done();
-    };
-
     OpenAndRun(QStringLiteral("test_bench.tpx"));
     // The login is asked for at the start; until somebody logs in, the output stays off and nothing is logged.
     QDialog* login = nullptr;
-    ASSERT_TRUE(stepUntil(10, [&] {
+    ASSERT_TRUE(StepUntil(10, [&] {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->objectName() == QStringLiteral("login") && w->isVisible()) login = qobject_cast<QDialog*>(w);
         return login != nullptr;
     }));
-    ASSERT_TRUE(stepUntil(10, [&] { return meter.Received().contains("READ?"); })) << "the meter is not polled";
+    ASSERT_TRUE(StepUntil(10, [&] { return meter.Received().contains("READ?"); })) << "the meter is not polled";
     EXPECT_EQ(supply.Value(u"on"), 0);
     EXPECT_TRUE(rows().empty());
 
@@ -324,9 +326,9 @@ TEST_F(Examples, TheTestBenchStepsTheSupplyAndKeepsEachStepsReadingsInTheDatabas
     user->setEditText(QStringLiteral("Испытатель"));
     password->setText(QStringLiteral("Stend-2026"));
     enter->click();
-    ASSERT_TRUE(stepUntil(10, [&] { return !login->isVisible(); })) << "the login was refused";
+    ASSERT_TRUE(StepUntil(10, [&] { return !login->isVisible(); })) << "the login was refused";
 
-    ASSERT_TRUE(stepUntil(120, [&] { return rows().size() >= std::size(kVolts) && QFile::exists(report); }))
+    ASSERT_TRUE(StepUntil(120, [&] { return rows().size() >= std::size(kVolts) && QFile::exists(report); }))
         << rows().size() << " rows logged";
     // Each voltage was set on the line, in order, and the output went off after the last.
     const QByteArray sent = supply.Received();
@@ -361,6 +363,7 @@ TEST_F(Examples, TheTestBenchStepsTheSupplyAndKeepsEachStepsReadingsInTheDatabas
                                          "for r in range(8, 13):\n"
                                          "    print('\\t'.join(repr(s.cell(r, c).value) for c in range(1, 5)))\n",
                                          report});
+    // The reader is a child process, on the wall clock: this waits for it to end, bounded, and paces nothing.
     ASSERT_TRUE(reader.waitForFinished(60000));
     const QStringList lines = QString::fromUtf8(reader.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 1 + qsizetype(std::size(kVolts))) << reader.readAllStandardError().toStdString();
