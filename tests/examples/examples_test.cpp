@@ -43,12 +43,6 @@ namespace {
 
 using namespace e2e;
 
-// The test clock, stepped by the test, for as long as it lives.
-struct ManualClock {
-    ManualClock() { Clock::SetManual(true); }
-    ~ManualClock() { Clock::SetManual(false); }
-};
-
 class Examples : public Program {
 protected:
     void SetUp() override {
@@ -103,15 +97,6 @@ protected:
     QWidget* WidgetOf(int index) const {
         RunPageView* run = Workbench::RunOf(*frame_->Pages().ActivePage());
         return run != nullptr && model_.HasWindow(index) ? run->Host().WidgetOf(*model_.GetWindow(index)) : nullptr;
-    }
-
-    // Steps the test clock a tenth of a second at a time until `done` holds or `seconds` of its time have passed.
-    static bool StepUntil(int seconds, const std::function<bool()>& done) {
-        for (int i = 0; i < seconds * 10 && !done(); ++i) {
-            Clock::Advance(100);
-            DeliverPostedMessages();
-        }
-        return done();
     }
 
     QTemporaryDir dir_;

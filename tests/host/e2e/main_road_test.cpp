@@ -74,6 +74,7 @@ protected:
 };
 
 TEST_F(MainRoad, ASineIsMeasuredByTheVoltmeterAndTheSpectrumOnTheRunningScreen) {
+    const ManualClock clock;
     const bool gl = HasGl();
     // The generator's device plays 25000 samples a second; 400 lines take segments of 1024 samples, so lines lie
     // 25000 / 1024 Hz apart and the tone sits on line 40.
@@ -121,9 +122,9 @@ TEST_F(MainRoad, ASineIsMeasuredByTheVoltmeterAndTheSpectrumOnTheRunningScreen) 
 
     // The RMS of a sine of level A is A / sqrt 2, within 0.1 %.
     const double rms = kLevel / std::sqrt(2.0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(Shown(reading) - rms) < rms * 1e-3; }, 15000))
+    EXPECT_TRUE(StepUntil(15, [&] { return std::abs(Shown(reading) - rms) < rms * 1e-3; }))
         << "the voltmeter shows " << Shown(reading);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Shown(peakShown) == static_cast<float>(kToneLine); }, 15000))
+    EXPECT_TRUE(StepUntil(15, [&] { return Shown(peakShown) == static_cast<float>(kToneLine); }))
         << "the spectrum's peak is on line " << Shown(peakShown);
 
     // The running screen, for a look: TALVANE_SHOTS names a folder to keep it in.

@@ -13,6 +13,7 @@
 #include "host/workbench/link_wiring.h"
 #include "host/workbench/page_views.h"
 #include "host/workbench/workbench.h"
+#include "platform/window/clock.h"
 #include "platform/window/post.h"
 #include "platform/window/questions.h"
 
@@ -26,6 +27,7 @@
 #include <dlfcn.h>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -92,6 +94,25 @@ private:
         return path;
     }
 };
+
+// The test clock, stepped by the test, for as long as it lives.
+struct ManualClock {
+    ManualClock() { Clock::SetManual(true); }
+    ~ManualClock() { Clock::SetManual(false); }
+    ManualClock(const ManualClock&) = delete;
+    ManualClock& operator=(const ManualClock&) = delete;
+};
+
+// Steps the test clock a tenth of a second at a time, delivering what each step posts and the window system's
+// events, as the program's loop does, until `done` holds or `seconds` of its time have passed.
+inline bool StepUntil(int seconds, const std::function<bool()>& done) {
+    for (int i = 0; i < seconds * 10 && !done(); ++i) {
+        Clock::Advance(100);
+        DeliverPostedMessages();
+        QApplication::processEvents();
+    }
+    return done();
+}
 
 inline const QString kSavePrompt = QStringLiteral("Сохранить изменения в TALVANE программе?");
 

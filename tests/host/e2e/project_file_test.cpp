@@ -132,10 +132,7 @@ TEST_F(Program, ASaveThatFailsIsShownWithItsReason) {
 // size near 65536 instead, it gave the oscillograph and the chart it hosts widgets of the screen's largest picture,
 // which the screen painted whole at every reading, ten times a second.
 TEST_F(Program, AFileOfNegativeNumbersRunsWithEmptyWindowsThatStayEmpty) {
-    struct ManualClock {
-        ManualClock() { Clock::SetManual(true); }
-        ~ManualClock() { Clock::SetManual(false); }
-    } clock;
+    const ManualClock clock;
     const QByteArray scope =
         "ProgID=\"JOV.MultiOsc.1\" CLSID=\"{4CFD1325-AF44-423A-8CB9-B33183A41DA9}\" Caption=\"Осциллограф\" "
         "IsVisibleLable=\"False\" IsDebug=\"False\" IsVisibleAtRunTime=\"True\" m_sHelpString=\"\" SortIndex=\"0\" "

@@ -261,10 +261,7 @@ TEST_F(ManagerProgram, ValuesOfTheSchemeGoIntoCellsOfASavedWorkbook) {
 }
 
 TEST_F(ManagerProgram, AStartedProgramsEndArrivesOnItsPin) {
-    struct ManualClock {
-        ManualClock() { Clock::SetManual(true); }
-        ~ManualClock() { Clock::SetManual(false); }
-    } clock;
+    const ManualClock clock;
     // A script that tells its process id through a pipe, so that the test can wait for its end.
     const QTemporaryDir dir;
     const QString fifo = dir.filePath(QStringLiteral("pid"));

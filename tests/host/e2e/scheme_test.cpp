@@ -187,10 +187,7 @@ TEST_F(Program, TheViewMenuInsertsComponentsAndAGroupAndTheRibbonAlignsTheBlocks
 }
 
 TEST_F(Program, FindingTheSecondViewBlinksTheTwinAndCentresTheScheme) {
-    struct ManualClock {
-        ManualClock() { Clock::SetManual(true); }
-        ~ManualClock() { Clock::SetManual(false); }
-    } clock;
+    const ManualClock clock;
     DragFromPalette(QStringLiteral("JOV.TableCtrl.1"), design_, {600, 400});
     const int scheme = LastScheme();
     const int op = model_.FindTwin(scheme);

@@ -242,6 +242,7 @@ TEST_F(Program, AComponentRenamesRecoloursAndBringsUpItsPage) {
 }
 
 TEST_F(Program, TheWatchPaneShowsADebuggedSumAndItsValueWhileTheProjectRuns) {
+    const ManualClock clock;
     DragFromPalette(QStringLiteral("JOV.Const.1"), design_, {200, 150});
     const int a = LastScheme();
     TypeIntoGrid(QStringLiteral("Value"), QStringLiteral("2.5"));
@@ -290,7 +291,7 @@ TEST_F(Program, TheWatchPaneShowsADebuggedSumAndItsValueWhileTheProjectRuns) {
     DeliverPostedMessages();
     ASSERT_TRUE(model_.running);
     EXPECT_TRUE(frame_->Panes().IsVisible(shell::Pane::Watch));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return tree.GetItemText(output, 1).startsWith(QStringLiteral("6.5")); }, 3000))
+    EXPECT_TRUE(StepUntil(3, [&] { return tree.GetItemText(output, 1).startsWith(QStringLiteral("6.5")); }))
         << tree.GetItemText(output, 1).toStdString();
     frame_->grab().save(QStringLiteral("e2e-watch.png"));
     QTest::keyClick(frame_.get(), Qt::Key_F5);
