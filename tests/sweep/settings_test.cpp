@@ -256,6 +256,16 @@ protected:
         if (QCoreApplication::instance() == nullptr) new QApplication(argc, argv);
         FileTest::SetUpTestSuite();
     }
+    // Components write files that their settings name, a bare name meaning the current folder: the test's own.
+    void SetUp() override {
+        FileTest::SetUp();
+        previous_ = QDir::currentPath();
+        ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    }
+    void TearDown() override {
+        FileTest::TearDown();
+        QDir::setCurrent(previous_);
+    }
 
     std::vector<PropertyDescriptor> Properties(CCommon& of, int index) {
         ComponentPropertySet set(of);
@@ -286,6 +296,8 @@ protected:
         }
         return unchanged;
     }
+
+    QString previous_;
 };
 
 TEST_P(EverySetting, SurvivesSavingAndOpening) {
