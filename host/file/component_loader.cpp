@@ -90,8 +90,9 @@ void LoadComponent(LoadContext& context, const ComponentElement& element, Projec
     // The stored exchange is replayed over the new control's defaults before its window is made, so that it can
     // choose the pins, and once more after the stored properties (below).
     const PropertyStream* exchange = element.exchange ? &*element.exchange : nullptr;
+    bool exchangeRefused = false;
     const int index = model.CreateComponentWithGuid(&view, element.isOperatorView, element.progId, guid,
-                                                    ClassToCreate(element), exchange);
+                                                    ClassToCreate(element), exchange, &exchangeRefused);
     if (index != model.ComponentCount() - 1 || !model.Component(index).HasGuid(guid) ||
         !model.Component(index).HasWindowObject())
         return;
@@ -103,6 +104,10 @@ void LoadComponent(LoadContext& context, const ComponentElement& element, Projec
     }
     const WindowHandle window = control->Handle();
     model.Component(index).isOperatorView = element.isOperatorView;
+    if (exchangeRefused)
+        ReportLog(context.messages, QStringLiteral("Компонент %1: не удалось прочитать его настройки, он открыт со "
+                                                   "значениями по умолчанию")
+                                        .arg(element.progId));
 
     // The operator instances of a page come first, so a scheme instance finds its twin in place.
     int twin = -1;
@@ -113,7 +118,7 @@ void LoadComponent(LoadContext& context, const ComponentElement& element, Projec
         if (Control* other = model.GetWindow(twin)) GuardedPut(*other, dispid::kSecondIdent, HandleArg(window));
     }
 
-    LoadStoredValues(context, element, view, index);
+    LoadStoredValues(context, element, view, index, exchangeRefused);
     if (model.GetWindow(index) == nullptr) return;
 
     if (element.isOperatorView) PostMessage(window, message::kBackColor, WParam{view.BackgroundColor()}, 0);
@@ -130,12 +135,13 @@ void LoadComponent(LoadContext& context, const ComponentElement& element, Projec
     }
 }
 
-void LoadStoredValues(LoadContext& context, const ComponentElement& element, CBasic& view, int index) {
+void LoadStoredValues(LoadContext& context, const ComponentElement& element, CBasic& view, int index,
+                      bool exchangeRefused) {
     LoadCommonAttributes(context, element, view);
     LoadTypedProperties(context, element, index);
     // A property put may act on settings that the exchange keeps (a value scaled by a multiplier stored after it,
     // a state refused while disabled), so the exchange has the last word on what it keeps.
-    if (element.exchange)
+    if (element.exchange && !exchangeRefused)
         if (Control* live = context.model.GetWindow(index)) GuardedLoad(*live, *element.exchange);
 }
 

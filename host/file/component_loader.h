@@ -23,8 +23,10 @@ QUuid ClassToCreate(const ComponentElement& element);
 // Creates the instance of the element on the page (its run view for an operator instance) and hands it its values.
 void LoadComponent(LoadContext& context, const ComponentElement& element, ProjectPageFrame& frame);
 // What the element stores, given to the control just made for it as the last record, in the loader's order: the
-// fixed attributes, the typed properties, then the stored exchange once more.
-void LoadStoredValues(LoadContext& context, const ComponentElement& element, CBasic& view, int index);
+// fixed attributes, the typed properties, then the stored exchange once more, unless the control refused it when it
+// was made (`exchangeRefused`).
+void LoadStoredValues(LoadContext& context, const ComponentElement& element, CBasic& view, int index,
+                      bool exchangeRefused = false);
 // The caption, run-time visibility, help text, rectangle, sort order and identifier of the last record.
 void LoadCommonAttributes(LoadContext& context, const ComponentElement& element, CBasic& view);
 // The component's own properties, by each property's variant type; a group element's colour.

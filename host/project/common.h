@@ -97,9 +97,11 @@ public:
     // when none was made; a control that fails leaves its record without a window.
     int CreateComponent(bool update, InstanceHost* view, int x, int y, bool scheme, int scrollX, int scrollY);
     // Creation while loading or pasting, with the stored GUID; no twin is looked for. A stored property exchange,
-    // when the file keeps one, is replayed over the new control's defaults.
+    // when the file keeps one, is replayed over the new control's defaults; `exchangeRefused` is set when the
+    // control could not read it and was made at its defaults instead.
     int CreateComponentWithGuid(InstanceHost* view, bool operatorView, const QString& progId, const QUuid& guid,
-                                const QUuid& classId, const PropertyStream* exchange = nullptr);
+                                const QUuid& classId, const PropertyStream* exchange = nullptr,
+                                bool* exchangeRefused = nullptr);
     // Gives a new instance its place, colour and identifier, or places an existing one again; then asks it to
     // publish its pins. `color` is the page colour for an operator instance.
     void UpdateComponent(bool scheme, UpdateMode mode, int index, int x, int y, int identifier,

@@ -29,10 +29,12 @@ protected:
 // Makes the control of an instance as the program makes every one, new or stored: its defaults, then a stored
 // exchange replayed over them without the window identifiers of the run that saved it, then its window as a child of
 // `parent` with `site` as its site. `beforeWindow` sees the control just before its window is made, since events
-// fire already during creation. Null when the class cannot be made, a step throws or the control refuses its
+// fire already during creation. A stream that the control cannot read leaves it made afresh at its defaults, and
+// `exchangeRefused` is then set. Null when the class cannot be made, a step throws or the control refuses its
 // window; `error` then tells why.
 std::unique_ptr<Control> MakeInstanceControl(const QUuid& classId, const PropertyStream* exchange, Window* parent,
                                              ControlSite* site, int controlId, QString* error = nullptr,
-                                             const std::function<void(Control&)>& beforeWindow = {});
+                                             const std::function<void(Control&)>& beforeWindow = {},
+                                             bool* exchangeRefused = nullptr);
 
 }  // namespace tv

@@ -30,9 +30,9 @@ std::int32_t HandleArg(WindowHandle window) {
 // Makes the control of the record at `index` as a child of the view and hands it to the view. Null when the class
 // cannot be made or its control refuses its window; the record then keeps its window object without a window.
 Control* MakeControl(CCommon& model, int index, InstanceHost& view, const QUuid& classId,
-                     const PropertyStream* exchange = nullptr) {
-    std::unique_ptr<Control> control =
-        MakeInstanceControl(classId, exchange, &view, &view, CCommon::kFirstControlId + index);
+                     const PropertyStream* exchange = nullptr, bool* exchangeRefused = nullptr) {
+    std::unique_ptr<Control> control = MakeInstanceControl(
+        classId, exchange, &view, &view, CCommon::kFirstControlId + index, nullptr, {}, exchangeRefused);
     if (control == nullptr) return nullptr;
     Control* made = control.get();
     model.SetInstance(index, {true, made->Handle(), made});
@@ -40,11 +40,24 @@ Control* MakeControl(CCommon& model, int index, InstanceHost& view, const QUuid&
     return made;
 }
 
+// Replays a stored stream over a new control's defaults. One that the control cannot read may leave it half loaded,
+// so the control is then made afresh at its defaults: the component still opens, without what the stream kept.
+bool ReplayStoredExchange(std::unique_ptr<Control>& control, const QUuid& classId, const PropertyStream& exchange) {
+    try {
+        control->Load(exchange);
+        return true;
+    } catch (...) {
+    }
+    control = classes::Create(classId);
+    if (control != nullptr) control->InitNew();
+    return false;
+}
+
 }  // namespace
 
 std::unique_ptr<Control> MakeInstanceControl(const QUuid& classId, const PropertyStream* exchange, Window* parent,
                                              ControlSite* site, int controlId, QString* error,
-                                             const std::function<void(Control&)>& beforeWindow) {
+                                             const std::function<void(Control&)>& beforeWindow, bool* exchangeRefused) {
     std::unique_ptr<Control> control;
     try {
         control = classes::Create(classId, error);
@@ -52,7 +65,9 @@ std::unique_ptr<Control> MakeInstanceControl(const QUuid& classId, const Propert
         // A saved stream was written by an instance that had its defaults first, and components read it so.
         control->InitNew();
         if (exchange != nullptr) {
-            control->Load(*exchange);
+            const bool replayed = ReplayStoredExchange(control, classId, *exchange);
+            if (exchangeRefused != nullptr) *exchangeRefused = !replayed;
+            if (control == nullptr) return nullptr;
             // A stream may name windows of the run that saved it, which mean nothing in this one; the loader gives
             // the new identifier and joins the twins anew.
             GuardedPut(*control, dispid::kUniqueIdent, std::int32_t{0});
@@ -111,7 +126,7 @@ int CCommon::CreateComponent(bool update, InstanceHost* view, int x, int y, bool
 }
 
 int CCommon::CreateComponentWithGuid(InstanceHost* view, bool operatorView, const QString& progId, const QUuid& guid,
-                                     const QUuid& classId, const PropertyStream* exchange) {
+                                     const QUuid& classId, const PropertyStream* exchange, bool* exchangeRefused) {
     CompRecord record(guid);
     record.progId = progId;
     record.classId = classId;
@@ -119,7 +134,7 @@ int CCommon::CreateComponentWithGuid(InstanceHost* view, bool operatorView, cons
     SetInstance(index, {.exists = true});
     if (view == nullptr || !view->HasWindow()) return index;
 
-    Control* control = MakeControl(*this, index, *view, classId, exchange);
+    Control* control = MakeControl(*this, index, *view, classId, exchange, exchangeRefused);
     if (control == nullptr) return index;
     // The class's own text where the file has the same: a project of thousands then keeps one copy, not one each.
     if (QString own = control->ProgId(); own == progId) components_[index].progId = std::move(own);

@@ -195,14 +195,17 @@ void Rig::Impl::Answer(tv::Control& sender, tv::DispId id, std::span<tv::Variant
 }
 
 std::unique_ptr<tv::Control> Rig::Impl::MakeControl(const QUuid& classId, Instance::Impl& owner, bool operatorView,
-                                                    QString* error, const tv::PropertyStream* exchange) {
+                                                    QString* error, const tv::PropertyStream* exchange,
+                                                    bool* exchangeRefused) {
     // The program's own steps; the rig answers the events that creation fires, so it knows the control first.
     tv::Control* known = nullptr;
-    auto control = tv::MakeInstanceControl(classId, exchange, operatorView ? &runView : &designView, this,
-                                           kFirstControlId + nextIndex++, error, [&](tv::Control& made) {
-                                               known = &made;
-                                               owners[known] = &owner;
-                                           });
+    auto control = tv::MakeInstanceControl(
+        classId, exchange, operatorView ? &runView : &designView, this, kFirstControlId + nextIndex++, error,
+        [&](tv::Control& made) {
+            known = &made;
+            owners[known] = &owner;
+        },
+        exchangeRefused);
     if (control == nullptr) {
         if (known != nullptr) owners.erase(known);
         return nullptr;
@@ -211,10 +214,11 @@ std::unique_ptr<tv::Control> Rig::Impl::MakeControl(const QUuid& classId, Instan
     return control;
 }
 
-// A new instance as the program finishes it: geometry for an operator instance, its identifier, its pins.
-void Rig::Impl::Update(tv::Control& control, bool operatorView) {
-    if (operatorView) {
-        control.SendMessage(message::kBackColor, tv::WParam{kRunViewColor}, tv::LParam{0});
+// A new instance as the program finishes it: the view's colour and, unless it was opened at its stored place,
+// geometry for an operator instance; its identifier, its pins.
+void Rig::Impl::Update(tv::Control& control, bool operatorView, bool place) {
+    if (operatorView) control.SendMessage(message::kBackColor, tv::WParam{kRunViewColor}, tv::LParam{0});
+    if (operatorView && place) {
         tv::Variant width, height;
         control.GetProperty(kCompWidth, width);
         control.GetProperty(kCompHeight, height);
@@ -309,11 +313,14 @@ Instance* Rig::Create(QStringView progIdOrClassId, bool withOperator, QString* e
     return &impl_->Adopt(std::move(impl));
 }
 
+void Rig::Impl::JoinTwins(Instance::Impl& impl) {
+    if (impl.op == nullptr || impl.scheme == nullptr) return;
+    impl.scheme->PutProperty(kSecondIdent, static_cast<std::int32_t>(impl.op->Handle()));
+    impl.op->PutProperty(kSecondIdent, static_cast<std::int32_t>(impl.scheme->Handle()));
+}
+
 Instance& Rig::Impl::Adopt(std::unique_ptr<Instance::Impl> impl) {
-    if (impl->op != nullptr) {
-        impl->scheme->PutProperty(kSecondIdent, static_cast<std::int32_t>(impl->op->Handle()));
-        impl->op->PutProperty(kSecondIdent, static_cast<std::int32_t>(impl->scheme->Handle()));
-    }
+    JoinTwins(*impl);
     Update(*impl->scheme, false);
     instances.push_back(std::unique_ptr<Instance>(new Instance(std::move(impl))));
     Instance& instance = *instances.back();

@@ -93,10 +93,15 @@ Instance& Rig::SaveAndOpen(const Instance& saved) {
     for (const tv::ComponentElement& element : page->components) {
         const tv::PropertyStream* exchange = element.exchange ? &*element.exchange : nullptr;
         QString error;
+        bool exchangeRefused = false;
         std::unique_ptr<tv::Control>& made = element.isOperatorView ? impl->op : impl->scheme;
         if (made != nullptr) FailReopen(progId, QStringLiteral("two instances of one kind in the file"));
-        made = impl_->MakeControl(tv::ClassToCreate(element), *impl, element.isOperatorView, &error, exchange);
+        made = impl_->MakeControl(tv::ClassToCreate(element), *impl, element.isOperatorView, &error, exchange,
+                                  &exchangeRefused);
         if (made == nullptr) FailReopen(progId, error);
+        if (exchangeRefused) FailReopen(progId, QStringLiteral("the stored exchange was not read"));
+        // The operator instance comes first in the file, so the scheme instance finds its twin made.
+        if (!element.isOperatorView) Rig::Impl::JoinTwins(*impl);
         const int index = AddRecord(model, element.guid, element.progId, *made, element.isOperatorView);
         tv::CBasic& view = element.isOperatorView ? static_cast<tv::CBasic&>(frame->RunView()) : frame->DesignView();
         tv::LoadStoredValues(context, element, view, index);
@@ -104,7 +109,8 @@ Instance& Rig::SaveAndOpen(const Instance& saved) {
     if (impl->scheme == nullptr) FailReopen(progId, QStringLiteral("no scheme instance in the file"));
     for (const tv::ProjectMessage& m : messages)
         FailReopen(progId, m.text);
-    if (impl->op != nullptr) impl_->Update(*impl->op, true);
+    // The operator instance keeps the place the file gave it.
+    if (impl->op != nullptr) impl_->Update(*impl->op, true, false);
     return impl_->Adopt(std::move(impl));
 }
 

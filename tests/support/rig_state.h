@@ -155,10 +155,13 @@ struct Rig::Impl final : tv::ControlSite {
 
     // A stored exchange, when given, is replayed over the defaults, as loading a project does.
     std::unique_ptr<tv::Control> MakeControl(const QUuid& classId, Instance::Impl& owner, bool operatorView,
-                                             QString* error, const tv::PropertyStream* exchange = nullptr);
+                                             QString* error, const tv::PropertyStream* exchange = nullptr,
+                                             bool* exchangeRefused = nullptr);
+    // The twins told of each other, as the program joins them when it makes the scheme instance.
+    static void JoinTwins(Instance::Impl& impl);
     // Links the twins, finishes both as new instances, and keeps the instance.
     Instance& Adopt(std::unique_ptr<Instance::Impl> impl);
-    void Update(tv::Control& control, bool operatorView);
+    void Update(tv::Control& control, bool operatorView, bool place = true);
     void LinkNewPins() {
         for (const auto& i : instances)
             i->impl_->LinkNewPins();

@@ -30,8 +30,9 @@ protected:
         return result;
     }
 
-    // The saved file's bytes, changed, opened in the fresh model; the index of the keeper there.
-    int Reopened(const std::function<void(QString&)>& change = {}) {
+    // The saved file's bytes, changed, opened in the fresh model; the index of the keeper there. `messages` takes
+    // what the opening told, which is otherwise expected to be nothing.
+    int Reopened(const std::function<void(QString&)>& change = {}, ProjectMessages* messages = nullptr) {
         const QString path = PathOf(QStringLiteral("keeper.tpx"));
         EXPECT_TRUE(Save(path));
         QFile file(path);
@@ -40,7 +41,10 @@ protected:
         if (change) change(text);
         const LoadOutcome outcome = OpenBytes(text.toUtf8());
         EXPECT_TRUE(outcome.loaded);
-        EXPECT_TRUE(outcome.messages.empty());
+        if (messages != nullptr)
+            *messages = outcome.messages;
+        else
+            EXPECT_TRUE(outcome.messages.empty());
         return Loaded(model.Component(keeper).Guid(), false);
     }
 
@@ -48,11 +52,34 @@ protected:
     int keeper = -1;
 };
 
-TEST_F(ExchangeTest, ASettingKeptOnlyInTheExchangeComesBack) {
+// The stream is replayed before the window is made, where a component chooses its pins from what it keeps.
+TEST_F(ExchangeTest, ASettingKeptOnlyInTheExchangeComesBackBeforeTheWindow) {
     const int index = Reopened();
     ASSERT_GE(index, 0);
     EXPECT_EQ(Call(loaded, index, u"Device").ToInt32(), 7);
+    EXPECT_EQ(Call(loaded, index, u"DeviceAtWindow").ToInt32(), 7);
     EXPECT_EQ(Get(loaded, index, u"Gain").ToFloat(), 2.5f);
+}
+
+// A stream that the component cannot read costs only what the stream keeps: the component opens at its defaults,
+// takes its stored properties, and the opening says so.
+TEST_F(ExchangeTest, AnUnreadableExchangeOpensTheComponentAtItsDefaults) {
+    ProjectMessages messages;
+    const int index = Reopened(
+        [](QString& text) {
+            const QString stored = QStringLiteral("Name=\"Номер устройства\" Type=\"3\" Value=\"7\"");
+            ASSERT_TRUE(text.contains(stored)) << text.toStdString();
+            text.replace(stored, QStringLiteral("Name=\"Номер устройства\" Type=\"3\" Value=\"-7\""));
+        },
+        &messages);
+    ASSERT_GE(index, 0) << "the component is kept";
+    EXPECT_EQ(Call(loaded, index, u"Device").ToInt32(), 1);
+    EXPECT_EQ(Get(loaded, index, u"Gain").ToFloat(), 2.5f);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].kind, ProjectMessage::Kind::Log);
+    EXPECT_EQ(messages[0].text,
+              QStringLiteral("Компонент %1: не удалось прочитать его настройки, он открыт со значениями по умолчанию")
+                  .arg(QString::fromLatin1(rig::kKeeperProgId)));
 }
 
 // The exchange is replayed once more after the stored properties, so that a put in between cannot leave a setting
