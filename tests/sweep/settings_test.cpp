@@ -2,10 +2,15 @@
 // file holds is put to a valid value other than its default, the project is saved and opened by the program's own
 // code in a fresh model, and every property of both instances reads back as it was saved.
 #include "tests/host/file/file_fixture.h"
+
+#include "platform/files/numbers.h"
+#include "suite/server/server.h"
 #include "tests/support/catalogue.h"
 
 #include "host/project/property_set.h"
+#include "platform/files/numbers.h"
 #include "platform/window/post.h"
+#include "suite/server/server.h"
 
 #include <QApplication>
 #include <QRegularExpression>
@@ -98,6 +103,17 @@ constexpr Known kKnownValues[] = {
      {"This\tThis\tWait\tmethod\tlong\t100\tПауза\n", "This\tThis\tBreak\tmethod\tvoid\t\t\n"}},
 };
 
+// The frequency ranges that the analysis and chart components offer, with three decimals: the rate of the server's
+// first channel divided by 10 to 10,000, or its half divided by 1 to 10,000 where a component offers halves.
+std::vector<Variant> FrequencyRanges() {
+    std::vector<Variant> values;
+    const auto first = server::Server::Instance().ChannelAt(0);
+    if (first == nullptr) return values;
+    for (double divisor : {10.0, 100.0, 1000.0, 10000.0, 20.0, 200.0, 2000.0, 20000.0})
+        values.push_back(FormatFixed(first->Spec().rate / divisor, 3));
+    return values;
+}
+
 // The values tried for a property, in order, until one reads back other than the default.
 std::vector<Variant> Candidates(const QString& progId, const PropertyDescriptor& p, const Variant& current) {
     std::vector<Variant> values;
@@ -105,6 +121,9 @@ std::vector<Variant> Candidates(const QString& progId, const PropertyDescriptor&
         if (progId == QLatin1String(k.progId) && p.name == QLatin1String(k.property))
             for (const char* text : k.values)
                 values.push_back(QString::fromUtf8(text));
+    if (p.name == u"FreqRange")
+        for (Variant& range : FrequencyRanges())
+            values.push_back(std::move(range));
     const auto numbers = [&](double d) {
         for (double n : {d + 1, d - 1, 1.0, 2.0, d + 10, 0.0})
             values.push_back(n);
@@ -187,8 +206,7 @@ struct Kept {
 constexpr const char* kUnused = "not used: reads a fixed value and ignores a put";
 constexpr const char* kState = "a state of the instance, not a setting: it reads what the instance is doing";
 constexpr const char* kNoDevice = "takes only what a device or the measurement server offers, and the sweep has none";
-constexpr const char* kNoChannel = "follows the rate of the chosen channel, and the sweep chooses none";
-constexpr const char* kNoConfiguration = "held by the loaded line configuration file; without one it reads 0";
+constexpr const char* kNoConfiguration = "held by the loaded line configuration file; without one it reads its default";
 constexpr const char* kFixedPrecision = "the search's parameter table gives it a range of one value";
 constexpr const char* kWhileRunning = "acts only while running; a new instance keeps its default";
 
@@ -201,15 +219,10 @@ constexpr Kept kKeptDefaults[] = {
     {"JOV.MessageCtrl.1", "SoundDelay", kUnused},
     {"JOV.MessageCtrl.1", "SoundCycles", kUnused},
     {"JOV.JovTooltipTextCtrl.1", "TextStyle", kUnused},
-    {"JOV.XYZOsc.1", "FreqRange", kNoChannel},
-    {"JOV.TimeArray.1", "FreqRange", kNoChannel},
     {"JOV.MultiOsc.1", "FreqRange", kUnused},
     {"JOV.DigitalIO.1", "Device", kNoDevice},
     {"JOV.GeneratorAll.1", "Number", kNoDevice},
-    {"JOV.HarmDist.1", "FreqRange", kNoChannel},
     {"JOV.Corr.1", "FreqRange", kUnused},
-    {"JOV.VSpectr.1", "FreqRange", kNoChannel},
-    {"JOV.PrqsAnalysis.1", "FreqRange", kNoChannel},
     {"JOV.SpectrMultiUz.1", "FreqRange", kUnused},
     {"JOV.SeismoDetector.1", "Sens_Activate", kWhileRunning},
     {"JOV.LdsHydrophoneOne.1", "SensorOk", kNoConfiguration},
