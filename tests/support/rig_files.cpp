@@ -146,16 +146,37 @@ std::vector<std::pair<QString, QStringList>> UnkeptChoices(const Instance& insta
     return unkept;
 }
 
-Instance& Rig::MakeFromExchange(QStringView progId, const tv::PropertyStream& exchange) {
+Instance& Rig::MakeFromExchange(QStringView progId, const tv::PropertyStream& exchange, bool withOperator) {
     const auto classId = tv::classes::ClassIdFromProgId(progId);
     if (!classId) throw std::runtime_error((progId.toString() + QStringLiteral(" is not registered")).toStdString());
     auto impl = std::make_unique<Instance::Impl>();
     impl->rig = impl_.get();
     impl->progId = progId.toString();
-    QString error;
-    impl->scheme = impl_->MakeControl(*classId, *impl, false, &error, &exchange);
-    if (impl->scheme == nullptr)
-        throw std::runtime_error((progId.toString() + QStringLiteral(": ") + error).toStdString());
+    impl->targetOperator = withOperator;
+    const auto make = [&](bool operatorView) {
+        QString error;
+        bool refused = false;
+        auto control = impl_->MakeControl(*classId, *impl, operatorView, &error, &exchange, &refused);
+        if (control == nullptr || refused) {
+            if (impl->op != nullptr) {
+                impl->op->Close();
+                impl_->owners.erase(impl->op.get());
+            }
+            if (refused && control != nullptr) {
+                control->Close();
+                impl_->owners.erase(control.get());
+                error = QStringLiteral("the stream was not read");
+            }
+            throw std::runtime_error((progId.toString() + QStringLiteral(": ") + error).toStdString());
+        }
+        return control;
+    };
+    // The operator twin comes first, as loading makes it.
+    if (withOperator) {
+        impl->op = make(true);
+        impl_->Update(*impl->op, true);
+    }
+    impl->scheme = make(false);
     return impl_->Adopt(std::move(impl));
 }
 

@@ -182,8 +182,9 @@ TEST_F(ModalBlocks, TheRangeSurvivesSaveAndLoad) {
     modal->Scheme().Save(odd);
     for (auto& item : odd.entries)
         if (item.name == QStringLiteral("Частотный диапазон")) item.value = tv::Variant(std::int32_t{7});
-    loaded.Scheme().Load(odd);
-    EXPECT_FALSE(loaded.Get(u"FreqRange").has_value());
+    rig::Instance& opened = rig_.MakeFromExchange(u"JOV.PrqsAnalysis.1", odd);
+    PushChannels(opened);
+    EXPECT_FALSE(opened.Get(u"FreqRange").has_value());
 }
 
 }  // namespace

@@ -346,7 +346,10 @@ TEST_F(MultiOscTest, OlderSavedSettingsRestoreWhatTheyHold) {
         return e.name == u"Синхронизация" || e.name == u"Уровень Синхронизации" || e.name == u"Состояние работы" ||
                e.name == u"Автомасштаб";
     });
-    rig::Instance& older = Scope();
+    // Opened as the program opens it: the stream over the defaults, a property that the file keeps by name, then the
+    // stream once more.
+    rig::Instance& older = rig_.MakeFromExchange(u"JOV.MultiOsc.1", stream, true);
+    PushChannels(older);
     older.Set(u"Autoscale", tv::VBool(true));
     older.Target().Load(stream);
     EXPECT_EQ(older.Get(u"Decimation")->ToText(), QStringLiteral("10"));

@@ -218,17 +218,17 @@ TEST_F(DistantEventTest, OneSolvedStationKeepsTheOldResultDrawn) {
     for (tv::PropertyStream::Entry& e : stream.entries)
         if (e.name == kStationSolved && station++ == 1) e.value = tv::Variant(false);
     rig_.Run(false);
-    c.Target().Load(stream);
-    ASSERT_EQ(Entries(c.Target(), kStationSolved)[0].ToBool(), true);
-    ASSERT_EQ(Entries(c.Target(), kStationSolved)[1].ToBool(), false);
+    rig::Instance& opened = rig_.MakeFromExchange(kDistant, stream, true);
+    ASSERT_EQ(Entries(opened.Target(), kStationSolved)[0].ToBool(), true);
+    ASSERT_EQ(Entries(opened.Target(), kStationSolved)[1].ToBool(), false);
 
-    c.SendInt(1, 5, jov::kind::kInteger);
-    EXPECT_EQ(Entries(c.Target(), kResultValid).front().ToBool(), true);
-    EXPECT_EQ(Number(c.Target(), kResultX), x);
-    EXPECT_EQ(Number(c.Target(), kResultY), y);
+    opened.SendInt(1, 5, jov::kind::kInteger);
+    EXPECT_EQ(Entries(opened.Target(), kResultValid).front().ToBool(), true);
+    EXPECT_EQ(Number(opened.Target(), kResultX), x);
+    EXPECT_EQ(Number(opened.Target(), kResultY), y);
     // A point on the ring of 40 pixels, 20 to the right of the result: some 17 pixels off the bearing ray at 61
     // degrees.
-    const QImage shot = c.Shot();
+    const QImage shot = opened.Shot();
     const double px = (x + 200000) / 400000 * shot.width(), py = shot.height() - (y + 200000) / 400000 * shot.height();
     EXPECT_TRUE(Reddish(shot.pixel(static_cast<int>(std::lround(px + 20)), static_cast<int>(std::lround(py)))))
         << "the rings are still drawn";

@@ -267,8 +267,7 @@ TEST_F(GeneratorWrites, SettingsSurviveSavingAndOpening) {
     // A project from before the second slot opens on the first slot, without a serial number.
     ASSERT_FALSE(stream.entries.empty());
     stream.entries.front().value = tv::Variant(std::int32_t{0x10000});
-    rig::Instance& old = Make();
-    old.Scheme().Load(stream);
+    rig::Instance& old = Opened("JOV.GeneratorSinus.1", stream);
     EXPECT_FLOAT_EQ(old.Get(u"Frequency")->ToFloat().value_or(0), 440.0f);
     EXPECT_EQ(old.Get(u"SinusNumber")->ToText(), QStringLiteral("1"));
     EXPECT_EQ(old.Get(u"SerialNumber")->ToInt32(), 0);

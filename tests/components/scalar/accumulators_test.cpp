@@ -41,8 +41,7 @@ TEST_F(ScalarTest, ConstantValueSurvivesSaveAndLoad) {
     saved.Scheme().Save(stream);
     ASSERT_EQ(stream.entries.front().name, u"_Version");
     stream.entries.front().value = tv::Variant(std::uint32_t{0x10000});
-    rig::Instance& older = Make("JOV.Const.1");
-    older.Scheme().Load(stream);
+    rig::Instance& older = rig_.MakeFromExchange(u"JOV.Const.1", stream);
     EXPECT_EQ(GetFloat(older, u"Value"), -2.5f);
 }
 

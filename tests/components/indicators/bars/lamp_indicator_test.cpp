@@ -114,8 +114,7 @@ TEST_F(LampIndicator, SettingsSurviveSavingAndAnOlderProjectKeepsTheLaterDefault
 
     ASSERT_FALSE(stream.entries.empty());
     stream.entries.front().value = tv::Variant(std::uint32_t{0x10000});  // the version of an older build
-    rig::Instance* older = rig.Create(u"JOV.LampInd.1", true);
-    older->Target().Load(stream);
+    rig::Instance* older = &rig.MakeFromExchange(u"JOV.LampInd.1", stream, true);
     EXPECT_EQ(older->Get(u"onColor"), tv::Variant(std::int32_t{0x123456}));
     EXPECT_EQ(older->Get(u"Enable"), tv::Variant(tv::VBool(true)));
     EXPECT_EQ(older->Get(u"Figure"), tv::Variant(QStringLiteral("Круг")));

@@ -239,9 +239,7 @@ TEST_F(PinCountTest, MinMaxBuildsAStoredCountOfOne) {
     ASSERT_NE(count, stream.entries.end());
     count->value = tv::Variant(std::int32_t{1});
 
-    rig::Instance& loaded = Make("JOV.JovMinMax.1");
-    loaded.Scheme().Load(stream);
-    loaded.RelinkPins();
+    rig::Instance& loaded = rig_.MakeFromExchange(u"JOV.JovMinMax.1", stream);
     EXPECT_EQ(GetInt(loaded, u"NumberInput"), 1);
     rig_.Run(true);
     loaded.Send(2, 4);

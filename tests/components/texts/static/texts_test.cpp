@@ -159,8 +159,7 @@ TEST_F(TextsTest, LabelAndStaticTextSettingsComeBackAndOlderDataKeepsTheRestNew)
     ASSERT_NE(own, full.entries.end());
     own->value = tv::Variant(QStringLiteral("Старый"));
     full.entries.erase(own + 4, full.entries.end());
-    rig::Instance& reopened = Make("JOV.LabelText.1");
-    reopened.Target().Load(full);
+    rig::Instance& reopened = rig_.MakeFromExchange(u"JOV.LabelText.1", full, true);
     EXPECT_EQ(reopened.Get(u"String")->ToText(), QStringLiteral("Старый"));
     EXPECT_EQ(reopened.Get(u"TextSize")->ToInt32(), 0);
     EXPECT_TRUE(reopened.Get(u"Frame")->ToBool().value());
