@@ -3,6 +3,7 @@
 
 #include "host/shell/glyph_icon.h"
 #include "host/treelist/tree_list.h"
+#include "platform/files/numbers.h"
 #include "platform/window/questions.h"
 
 #include <QApplication>
@@ -79,7 +80,7 @@ QString ValueText(const Variant& value) {
                                                  : QString();
         case VarType::R4:
         case VarType::R8:
-            return QString::asprintf("%f", value.ToDouble().value_or(0));
+            return FormatFixed(value.ToDouble().value_or(0));
         case VarType::BStr:
             return *value.Get<QString>();
         case VarType::Bool:

@@ -2,6 +2,7 @@
 #include "host/services/channel_service.h"
 
 #include "host/services/unit_values.h"
+#include "platform/files/numbers.h"
 
 #include <algorithm>
 #include <array>
@@ -128,7 +129,7 @@ void ChannelUnitService::OnSettingEvent(WindowHandle window, int setting, float 
                 } else if constexpr (std::is_same_v<T, float>) {
                     field = value;
                 } else if constexpr (std::is_same_v<T, std::int32_t>) {
-                    field = TruncateToInt(value);
+                    field = TruncateToInt32Saturated(value);
                 } else {
                     field = value != 0;
                 }

@@ -4,6 +4,7 @@
 #include "base/contract.h"
 #include "host/project/component_calls.h"
 #include "host/services/unit_values.h"
+#include "platform/files/numbers.h"
 #include "platform/window/window.h"
 
 #include <algorithm>
@@ -224,7 +225,7 @@ void MeterUnitServices::WriteItem(Meter meter, std::int32_t parameter, const Val
     if (const auto* text = std::get_if<QString>(&value)) {
         unit.SetItemText(parameter, *text);
     } else if (const auto* number = std::get_if<float>(&value)) {
-        unit.SetItemInt(parameter, TruncateToInt(*number));
+        unit.SetItemInt(parameter, TruncateToInt32Saturated(*number));
     } else {
         unit.SetItemInt(parameter, std::get<std::int32_t>(value));
     }

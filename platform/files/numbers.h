@@ -78,4 +78,15 @@ constexpr std::int32_t TruncateToInt32OrZero(double value) {
     return static_cast<std::int32_t>(value);
 }
 
+// The same truncation held to the 32-bit range: a value beyond it gives the nearer end, a NaN 0. For a number that is
+// then held to a range of its own (a count, a length, a slot, a code that is checked), where a huge value must stay
+// on its side instead of turning into the lowest integer or into 0, both of which may be valid there.
+constexpr std::int32_t TruncateToInt32Saturated(double value) {
+    constexpr double kLimit = 2147483648.0;
+    if (!(value == value)) return 0;
+    if (value >= kLimit) return std::numeric_limits<std::int32_t>::max();
+    if (value <= -kLimit - 1) return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(value);
+}
+
 }  // namespace tv

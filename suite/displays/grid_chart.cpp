@@ -4,6 +4,7 @@
 // set, shown or coloured; each keeps a copy of its own points, never more than it was given.
 #include "platform/automation/library.h"
 #include "platform/files/folders.h"
+#include "platform/files/numbers.h"
 #include "platform/files/text_files.h"
 #include "suite/displays/plot/chart_control.h"
 
@@ -358,12 +359,12 @@ private:
         if (shown.empty()) return text;
         for (std::size_t k = 0; k < static_cast<std::size_t>(points_); ++k) {
             const double x = XOf(k);
-            text += QString::number(std::isfinite(x) ? x : 0.0, 'f', 6);
+            text += tv::FormatFixed(std::isfinite(x) ? x : 0.0);
             for (int i : shown) {
                 const auto& d = slots_[i].data;
                 const double v = k < d.size() && std::isfinite(d[k]) ? d[k] : 0.0;
                 text += u'\t';
-                text += QString::number(v, 'f', 6);
+                text += tv::FormatFixed(v);
             }
             text += u'\n';
         }

@@ -2,6 +2,7 @@
 // rings and spokes, with a radial view that the wheel zooms and a double click fits, an angle cursor with the
 // graphs' read-out, and the data as text (to the clipboard or to its caller).
 #include "platform/automation/library.h"
+#include "platform/files/numbers.h"
 #include "platform/files/value_format.h"
 #include "suite/displays/plot/chart_control.h"
 
@@ -112,12 +113,12 @@ public:
             if (!slots_[i].data.empty()) shown.push_back(i);
         if (shown.empty()) return text;
         for (int k = 0; k < points_; ++k) {
-            text += QString::number(AngleOf(k), 'f', 6);
+            text += tv::FormatFixed(AngleOf(k));
             for (int i : shown) {
                 const auto& d = slots_[i].data;
                 const double v = static_cast<std::size_t>(k) < d.size() && std::isfinite(d[k]) ? d[k] : 0.0;
                 text += u'\t';
-                text += QString::number(v, 'f', 6);
+                text += tv::FormatFixed(v);
             }
             text += u'\n';
         }

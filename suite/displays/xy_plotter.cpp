@@ -3,6 +3,7 @@
 // an end colour along the points. Each axis keeps its own view; the operator zooms and pans the two shown, and a
 // click puts the cursor on the nearest point, whose values the header shows through the label formats.
 #include "platform/automation/library.h"
+#include "platform/files/numbers.h"
 #include "platform/files/value_format.h"
 #include "suite/displays/plot/chart_control.h"
 
@@ -200,9 +201,9 @@ public:
         QString text;
         const std::vector<double> t = Values(kT);
         for (std::size_t i = 0; i < Count(); ++i) {
-            text += QString::number(i) + u'\t' + QString::number(t[i], 'f', 6);
+            text += QString::number(i) + u'\t' + tv::FormatFixed(t[i]);
             for (int a = kX; a <= kZ; ++a)
-                text += u'\t' + QString::number(i < series_[a].size() ? series_[a][i] : 0.0f, 'f', 6);
+                text += u'\t' + tv::FormatFixed(i < series_[a].size() ? series_[a][i] : 0.0f);
             text += u'\n';
         }
         CopyText(text);

@@ -142,9 +142,7 @@ public:
     }
     QString GetFreqRange() const { return QString(); }
     void SetFreqRange(QString) { SetModifiedFlag(); }
-    QString GetFreqResolution() const {
-        return QString::asprintf("%f", static_cast<double>(kResolutions[static_cast<std::size_t>(resolution_)]));
-    }
+    QString GetFreqResolution() const { return tv::FormatFixed(kResolutions[static_cast<std::size_t>(resolution_)]); }
     // The first list value within a relative 5e-5 of the number; none selects the first and tells 0.
     void SetFreqResolution(QString text) {
         const double x = LeadingNumber(text);

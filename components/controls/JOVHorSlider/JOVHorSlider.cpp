@@ -115,7 +115,7 @@ private:
     }
     std::optional<QString> ValueText() const override {
         if (!valueVisible_) return std::nullopt;
-        return QString::number(static_cast<double>(value_), 'f', 6);
+        return tv::FormatFixed(value_);
     }
     bool Hovering() const override { return hover_; }
     void SetHover(bool hover) override {

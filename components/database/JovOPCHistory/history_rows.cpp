@@ -1,6 +1,8 @@
 // Rows of a value history.
 #include "components/database/JovOPCHistory/history_rows.h"
 
+#include "platform/files/numbers.h"
+
 namespace jov::database {
 
 QString QualityWord(int32_t quality) {
@@ -19,7 +21,7 @@ std::optional<Statement> HistoryInsert(const Dialect& dialect, const QString& ta
     }
     return Statement{QStringLiteral("INSERT INTO %1 (%2) VALUES (%3, ?, ?)")
                          .arg(*name, targets.join(QStringLiteral(", ")), dialect.Now()),
-                     {QString::asprintf("%f", double(value)), QualityWord(quality)}};
+                     {tv::FormatFixed(value), QualityWord(quality)}};
 }
 
 }  // namespace jov::database

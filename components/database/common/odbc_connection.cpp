@@ -1,6 +1,7 @@
 // The connection over unixODBC's wide calls: every text travels as UTF-16, every value as a bound parameter.
 #include "components/database/common/odbc_connection.h"
 
+#include "platform/files/numbers.h"
 #include "platform/files/paths.h"
 
 #include <odbcinst.h>
@@ -84,7 +85,7 @@ QString ReadValue(SQLHSTMT query, SQLUSMALLINT column, SQLSMALLINT type, bool wi
             if (!Succeeded(SQLGetData(query, column, SQL_C_DOUBLE, &value, 0, &indicator)) ||
                 indicator == SQL_NULL_DATA)
                 return {};
-            return QString::asprintf("%f", value);
+            return tv::FormatFixed(value);
         }
         case SQL_TYPE_TIMESTAMP:
         case SQL_TIMESTAMP:
@@ -599,7 +600,7 @@ bool COdbcConnection::FetchBlocks(const std::vector<short>& types, const std::ve
                 } else if (c.target == SQL_C_SLONG) {
                     row << QString::asprintf("%i", int(*reinterpret_cast<const SQLINTEGER*>(at)));
                 } else if (c.target == SQL_C_DOUBLE) {
-                    row << QString::asprintf("%f", *reinterpret_cast<const double*>(at));
+                    row << tv::FormatFixed(*reinterpret_cast<const double*>(at));
                 } else if (c.target == SQL_C_TYPE_TIMESTAMP) {
                     row << Timestamp(*reinterpret_cast<const SQL_TIMESTAMP_STRUCT*>(at));
                 } else {

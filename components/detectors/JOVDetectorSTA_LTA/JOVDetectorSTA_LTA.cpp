@@ -16,7 +16,6 @@
 
 #include <algorithm>
 #include <array>
-#include <climits>
 #include <cmath>
 #include <memory>
 
@@ -327,9 +326,8 @@ private:
         if (serverOpen_ && !amplitudeChannel_) MakeAmplitudeChannel();
         AlignReadTime();
         SetTimer(kReadTimer, kReadPeriod);
-        const double period =
-            std::clamp(std::trunc(static_cast<double>(vitality_) * 1000.0), 1.0, static_cast<double>(INT_MAX));
-        SetTimer(kVitalityTimer, tv::Clock::Ms{static_cast<std::int64_t>(period)});
+        const std::int32_t period = std::max(1, tv::TruncateToInt32Saturated(static_cast<double>(vitality_) * 1000.0));
+        SetTimer(kVitalityTimer, tv::Clock::Ms{period});
         started_ = true;
     }
 

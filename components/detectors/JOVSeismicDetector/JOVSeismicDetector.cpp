@@ -17,7 +17,6 @@
 
 #include <algorithm>
 #include <array>
-#include <climits>
 #include <cmath>
 #include <memory>
 
@@ -33,12 +32,6 @@ constexpr double kLowestFrequency = 10;
 constexpr int kAxes = 3;
 // The longest window or block a setting may ask for, in samples: far beyond any use, short of exhausting memory.
 constexpr double kLongestWindow = 1 << 24;
-
-// trunc(x) held to the int range; 0 for a NaN.
-int Truncated(double x) {
-    if (!(x == x)) return 0;
-    return static_cast<int>(std::clamp(std::trunc(x), static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
-}
 
 }  // namespace
 
@@ -260,7 +253,9 @@ private:
     // --- Settings ----------------------------------------------------------------------------------------------
 
     float Period() const { return static_cast<float>(live_.period); }
-    int Samples(float seconds) const { return Truncated(static_cast<double>(seconds) * live_.frequency + 0.5); }
+    int Samples(float seconds) const {
+        return tv::TruncateToInt32Saturated(static_cast<double>(seconds) * live_.frequency + 0.5);
+    }
 
     // 0 switches the half off; any other cut-off is held inside the band that the design rules allow.
     float ClampCutoff(float x) const {
@@ -339,7 +334,7 @@ private:
     // The trigger's lengths follow the channels' frequency, and the filters are designed anew for it.
     void Rescale(double fs) {
         const auto r = static_cast<float>(fs / live_.frequency);
-        const auto scaled = [r](int n) { return Truncated(static_cast<float>(n) * r); };
+        const auto scaled = [r](int n) { return tv::TruncateToInt32Saturated(static_cast<float>(n) * r); };
         trigger_.SetBufferLength(std::max(scaled(trigger_.Capacity()), 1));
         trigger_.SetBlockSize(std::max(scaled(trigger_.BlockSize()), 1));
         trigger_.SetStaLength(scaled(trigger_.StaLength()));

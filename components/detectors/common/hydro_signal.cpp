@@ -180,7 +180,7 @@ bool CDecimation::Init(double rate) {
 bool CDecimation::ProcessBlock(int n, const float* samples, double endTime) {
     if (!valid_ || endTime <= 0 || n <= 0 || samples == nullptr) return false;
     const double expected = n * period_ + lastEnd_;
-    if (std::abs(expected - endTime) > std::abs(expected + endTime) * tolerance_ / 2) {
+    if (BeyondSignalTolerance(expected, endTime)) {
         if (endTime <= expected) {
             lastEnd_ = endTime;
             return false;

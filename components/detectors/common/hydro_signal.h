@@ -26,6 +26,12 @@ inline bool WithinSignalTolerance(double a, double b) {
     return std::abs(a - b) <= 0.0005 * std::abs(a + b);
 }
 
+// The decimator's test for a break between blocks, |a − b| > 0.0005 · |a + b|. As with tv::BeyondTolerance it is not
+// the negation of WithinSignalTolerance: a NaN time passes neither, so it is taken as no break.
+inline bool BeyondSignalTolerance(double a, double b) {
+    return std::abs(a - b) > 0.0005 * std::abs(a + b);
+}
+
 // The wavelet-packet tree as one continuous transform over a sequence of blocks: every band's state keeps the tail
 // of the previous block, and each block of s * 2^level samples leaves s samples in every deepest band, of which the
 // first is the band's value for the block.
@@ -224,7 +230,6 @@ private:
     std::uint8_t factor_ = 10;
     double rate_ = 0;
     double period_ = 0;
-    double tolerance_ = 0.001;
     double lastEnd_ = 0;
     CBufferForDataWithTime<double> output_;
     CIirFiltrInternalDouble lowPass_;

@@ -3,6 +3,7 @@
 
 #include "components/detectors/common/date_time_text.h"
 
+#include "platform/files/numbers.h"
 #include "platform/files/text_files.h"
 
 #include <cmath>
@@ -30,7 +31,7 @@ QString DtuText(const DtuDump& dump, const QuakeCalcParams& p, int count) {
     const QString stamp = FormatDateTime(dump.date, p.dt);
     QString text = QStringLiteral("Временная реализация сигнала\n") + dump.title +
                    QStringLiteral("\nЧастотный диапазон - от 0Гц до ") +
-                   QString::asprintf("%f", static_cast<double>(p.sampleRate) / 2) + QStringLiteral("Гц\nДата:\t") +
+                   tv::FormatFixed(static_cast<double>(p.sampleRate) / 2) + QStringLiteral("Гц\nДата:\t") +
                    stamp.left(10) + QStringLiteral("\nВремя:\t") + stamp.mid(11) + QStringLiteral("\nВремя\t") +
                    Columns(dump.names, columns) + QStringLiteral("\nc\t") + Columns(dump.units, columns) + u'\n';
     const auto value = [&dump](int column, int i) -> double {
@@ -92,10 +93,8 @@ QString ParamText(const QuakeRunScalars& run, const QuakeCalcParams& p, std::int
     text += QString::asprintf("StdDef = %7.4g,   %7.4g,   %7.4g\n", static_cast<double>(run.standardErrors[0]),
                               static_cast<double>(run.standardErrors[1]), static_cast<double>(run.standardErrors[2]));
     text += QString::asprintf("Prob_FE_mean = %.3f\n", static_cast<double>(p.probFalseMean));
-    text += QStringLiteral("Max перемещение P-фазы = ") + QString::asprintf("%f ", static_cast<double>(p.maxDispP)) +
-            QStringLiteral("мм\n");
-    text += QStringLiteral("Max перемещение S-фазы = ") + QString::asprintf("%f ", static_cast<double>(p.maxDispS)) +
-            QStringLiteral("мм\n");
+    text += QStringLiteral("Max перемещение P-фазы = ") + tv::FormatFixed(p.maxDispP) + u' ' + QStringLiteral("мм\n");
+    text += QStringLiteral("Max перемещение S-фазы = ") + tv::FormatFixed(p.maxDispS) + u' ' + QStringLiteral("мм\n");
     text += QStringLiteral("Отношение S/P = ") +
             QString::asprintf("%.3f\n", static_cast<double>(p.maxDispS) / static_cast<double>(p.maxDispP));
     text += QString::asprintf("Tx_sec=\"%.2f\" Ty_sec=\"%.2f\" Tz_sec=\"%.2f\"\n", static_cast<double>(p.periodX),

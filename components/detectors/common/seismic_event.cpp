@@ -4,6 +4,7 @@
 #include "components/detectors/common/date_time_text.h"
 #include "components/detectors/common/event_window.h"
 
+#include "platform/files/numbers.h"
 #include "platform/files/paths.h"
 #include "platform/files/text_files.h"
 
@@ -79,10 +80,10 @@ bool WriteDumpFile(const SeismicEventRecord& record, const QString& name, const 
         units.push_back(record.unit);
     }
     QString text = QStringLiteral("Временная реализация сигнала\n") + title +
-                   QStringLiteral("\nЧастотный диапазон - от 0Гц до ") +
-                   QString::asprintf("%f", record.frequency * 0.5) + QStringLiteral("Гц\nДата:\t") + when.left(10) +
-                   QStringLiteral("\nВремя:\t") + when.mid(11) + QStringLiteral("\nВремя\t") + names.join(u'\t') +
-                   QStringLiteral("\nc\t") + units.join(u'\t') + u'\n';
+                   QStringLiteral("\nЧастотный диапазон - от 0Гц до ") + tv::FormatFixed(record.frequency * 0.5) +
+                   QStringLiteral("Гц\nДата:\t") + when.left(10) + QStringLiteral("\nВремя:\t") + when.mid(11) +
+                   QStringLiteral("\nВремя\t") + names.join(u'\t') + QStringLiteral("\nc\t") + units.join(u'\t') +
+                   u'\n';
     text.reserve(text.size() + static_cast<qsizetype>(record.length) * 14 * (record.channels + 1));
     for (int i = 0; i < record.length; ++i) {
         // Tens of thousands of lines: a stop is looked for now and then.

@@ -134,7 +134,7 @@ public:
                 const auto old = static_cast<float>(slot);
                 if (tv::BeyondTolerance(old, value)) slot = value;
             } else {
-                slot = static_cast<std::int32_t>(value);
+                slot = tv::TruncateToInt32(value);
             }
         }
         KillTimer(kRewriteTimer);

@@ -132,7 +132,7 @@ std::int32_t CGeneratorUnitCtrl::OnChangeGenParam(std::int32_t code, float value
         OnRemoteCode(code, value);
         return 0;
     }
-    remote_ = static_cast<std::int32_t>(value);
+    remote_ = tv::TruncateToInt32(value);
     if (remote_ == 0) {
         remotePeer_ = 0;
         return 0;

@@ -3,6 +3,7 @@
 #include "base/component.h"
 #include "components/scripts/JovVariableList/variable_sheet.h"
 #include "components/scripts/common/variable_text.h"
+#include "platform/files/numbers.h"
 
 #include <array>
 
@@ -75,7 +76,7 @@ private:
         if (in.kind == jov::kind::kInteger)
             value = QString::number(in.AsInt());
         else if (in.kind == jov::kind::kFloat)
-            value = QString::asprintf("%f", static_cast<double>(in.AsFloat()));
+            value = tv::FormatFixed(in.AsFloat());
         else if (in.kind == jov::kind::kText)
             value = in.label.left(amp);
         else
@@ -94,7 +95,7 @@ private:
             const qsizetype amp = label.indexOf(u'&');
             if (amp < 0) continue;
             const float element = in.array.FloatAt(static_cast<std::size_t>(i));
-            variables.emplace_back(label.mid(amp), QString::asprintf("%f", static_cast<double>(element)));
+            variables.emplace_back(label.mid(amp), tv::FormatFixed(element));
         }
         jov::scripts::MergeVariables(list_, variables);
     }

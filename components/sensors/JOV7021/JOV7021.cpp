@@ -79,6 +79,8 @@ public:
             if (text == QString::fromUtf8(kCurves[i])) code = static_cast<std::int32_t>(i);
         SetCode(kTermoResistor, code);
     }
+    // The rate's own loose bands, not the sensor network's tolerance: "10 Гц" for what lies within 5 % of 10 (by the
+    // sum, |f − 10| ≤ 0.05 · |f + 10|), else "50 Гц" for what lies within 25 % of 50, else "10 Гц" again.
     QString GetFrequency() const {
         const float f = RequestedNumber(kFrequency);
         if (std::abs(f - 10) <= 0.05f * std::abs(f + 10)) return QStringLiteral("10 Гц");

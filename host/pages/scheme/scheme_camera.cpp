@@ -76,6 +76,8 @@ SceneArea Camera::VisibleArea() const {
             -(py - height_ / 2.0f) / zoom};
 }
 
+// The two zoom steps that coarsen the grid are matched by a rule of the scheme's own: |zoom − v| ≤ 0.005 · v ·
+// |zoom + v|, the 0.5 % factor scaled once more by the step v itself, so a zoom must lie very near the step.
 int GridSpacing(float zoom) {
     const auto near = [zoom](float v) { return std::abs(zoom - v) <= 0.005f * v * std::abs(zoom + v); };
     if (near(0.125f)) return 1000;

@@ -1,25 +1,24 @@
 // Parameter storage with item selection.
 #include "suite/units/frame/unit_parameters.h"
 
-#include <cmath>
-#include <limits>
+#include <algorithm>
 
 namespace tv::units {
 namespace {
 
-// Counts and item numbers arrive as doubles; anything that is not a whole number in range reads as 0.
-std::int32_t WholeNumber(double value) {
-    if (!std::isfinite(value) || value < 0 || value > std::numeric_limits<std::int32_t>::max()) return 0;
-    return static_cast<std::int32_t>(value);
+// The item count and the selected item arrive as doubles and are truncated toward zero. Neither can be negative, so
+// a negative value reads as 0 (no items, the first item), as does a NaN or a value beyond 32 bits.
+std::int32_t ItemNumber(double value) {
+    return std::max(0, TruncateToInt32OrZero(value));
 }
 
 }  // namespace
 
 void UnitParameters::SetValue(std::int32_t index, double value) {
     if (index == kItemCount) {
-        itemCount_ = WholeNumber(value);
+        itemCount_ = ItemNumber(value);
     } else if (index == kSelectItem) {
-        selected_ = WholeNumber(value);
+        selected_ = ItemNumber(value);
     } else {
         values_[{selected_, index}].value = value;
     }

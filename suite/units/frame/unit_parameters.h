@@ -34,6 +34,10 @@ public:
         return TruncateToInt32(Value(index, fallback));
     }
     QString Text(std::int32_t index) const { return ItemText(selected_, index); }
+    // An item's parameter as Integer reads it.
+    std::int32_t ItemInteger(std::int32_t item, std::int32_t index, std::int32_t fallback = 0) const {
+        return TruncateToInt32(ItemValue(item, index, fallback));
+    }
     bool Has(std::int32_t index) const { return Find(selected_, index) != nullptr; }
 
     double ItemValue(std::int32_t item, std::int32_t index, double fallback = 0) const;

@@ -72,7 +72,7 @@ private:
         const double value = Parameters().Value(index);
         switch (index) {
             case kSelectKind:
-                kind_ = std::isfinite(value) ? static_cast<std::int32_t>(std::lround(value)) : 0;
+                kind_ = TruncateToInt32OrZero(std::round(value));
                 return;
             case kAddress:
                 // The address of an output is its channel id: serial, device type and output number packed.

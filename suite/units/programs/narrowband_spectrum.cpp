@@ -151,20 +151,24 @@ void NarrowbandSpectrumProgram::ComputeItem(std::int32_t index, const Control& c
     }
     const server::ChannelSpec spec = channel->Spec();
     const auto value = [&](std::int32_t parameter, double fallback) { return p.ItemValue(index, parameter, fallback); };
+    // Counts and choices are held to their ranges, so a huge one takes the nearer end; the window is a code.
+    const auto whole = [&](std::int32_t parameter, double fallback) {
+        return TruncateToInt32Saturated(value(parameter, fallback));
+    };
 
     Item::Layout layout;
     layout.channelId = channel->Id();
     layout.rate = spec.rate;
-    layout.decades = std::clamp(static_cast<int>(value(kRange, 0)), 0, kMaxDecades);
+    layout.decades = std::clamp(whole(kRange, 0), 0, kMaxDecades);
     const double rate = spec.rate / std::pow(10.0, layout.decades);
-    auto lines = static_cast<std::int32_t>(value(kResolution, 0));
+    std::int32_t lines = whole(kResolution, 0);
     if (lines < 1) lines = kDefaultLines;
     lines = std::min(lines, kMaxLines);
     layout.segment = std::max<std::size_t>(4, std::bit_ceil(2 * static_cast<std::size_t>(lines)));
     const double averaging = std::clamp(value(kAveraging, 1.0), 0.0, 100000.0);
     layout.averages = static_cast<std::size_t>(
         std::max(1.0, std::round(2 * averaging * rate / static_cast<double>(layout.segment) - 1)));
-    layout.window = static_cast<std::int32_t>(value(kWindow, 2));
+    layout.window = p.ItemInteger(index, kWindow, 2);
     if (!(rate > 0)) {
         item.Clear();
         return;
@@ -194,7 +198,7 @@ void NarrowbandSpectrumProgram::ComputeItem(std::int32_t index, const Control& c
     const auto m = static_cast<std::size_t>(lines);
     const double binWidth = rate / static_cast<double>(layout.segment);
     std::vector<double> powers(item.spectrum->Average().begin(), item.spectrum->Average().begin() + m);
-    const int processing = 2 - std::clamp(static_cast<int>(value(kProcessing, 2)), 0, 4);
+    const int processing = 2 - std::clamp(whole(kProcessing, 2), 0, 4);
     if (processing != 0)
         for (std::size_t k = 0; k < m; ++k)
             powers[k] *= estimators::ProcessingPowerGain(processing, static_cast<double>(k) * binWidth);
@@ -215,7 +219,7 @@ void NarrowbandSpectrumProgram::ComputeItem(std::int32_t index, const Control& c
     }
 
     Shown shown;
-    shown.type = std::clamp(static_cast<int>(value(kCalcType, 2)), 0, 3);
+    shown.type = std::clamp(whole(kCalcType, 2), 0, 3);
     shown.decibels = value(kScale, 1) != 0;
     shown.reference = spec.reference;
     shown.binWidth = binWidth;

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <set>
 
@@ -107,8 +108,9 @@ protected:
                 if (value > 0) gui_.duration = value;
                 break;
             case kChannel: {
-                const auto n = static_cast<std::int32_t>(std::lround(value));
-                if (n != 0) gui_.selection[std::abs(n)] = n > 0;
+                // The channel's number, its sign telling whether it is chosen; one beyond 32 bits names none.
+                const std::int32_t n = TruncateToInt32OrZero(std::round(value));
+                if (n != 0 && n != std::numeric_limits<std::int32_t>::min()) gui_.selection[std::abs(n)] = n > 0;
                 ++gui_.selectionVersion;
                 break;
             }

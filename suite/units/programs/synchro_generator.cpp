@@ -181,19 +181,19 @@ private:
         const double value = Parameters().Value(index);
         switch (index) {
             case sg::kCount:
-                if (std::isfinite(value)) count_ = std::clamp(static_cast<int>(value), 0, kSlots);
+                if (std::isfinite(value)) count_ = std::clamp(TruncateToInt32Saturated(value), 0, kSlots);
                 return;
             case sg::kFrequency:
                 if (std::isfinite(value)) frequency_ = value;
                 return;
             case sg::kSlot:
-                if (std::isfinite(value)) slot_ = std::clamp(static_cast<int>(value), 0, kSlots - 1);
+                if (std::isfinite(value)) slot_ = std::clamp(TruncateToInt32Saturated(value), 0, kSlots - 1);
                 return;
             case sg::kChannel:
-                if (std::isfinite(value)) slots_[slot_].channel = static_cast<std::int32_t>(value);
+                if (std::isfinite(value)) slots_[slot_].channel = TruncateToInt32(value);
                 return;
             case sg::kKind:
-                if (std::isfinite(value)) slots_[slot_].kind = static_cast<std::int32_t>(value);
+                if (std::isfinite(value)) slots_[slot_].kind = TruncateToInt32(value);
                 return;
             case sg::kOn:
             case sg::kOff:

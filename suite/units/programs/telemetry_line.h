@@ -1,24 +1,14 @@
 // The simulated serial lines between telemetry senders and receivers of one process. A line per port number carries
 // characters, each with the serial format it was sent in and the server time at which its last bit leaves the wire;
 // a line sends one character at a time, so a transmission waits until the line is free. Readers keep a cursor of
-// their own and see only what ended by the time they ask; what they sent themselves they do not hear. Also the rule by
-// which both programs read their whole-number parameters.
+// their own and see only what ended by the time they ask; what they sent themselves they do not hear.
 #pragma once
 
-#include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <span>
 #include <vector>
 
 namespace tv::units::telemetry {
-
-// A parameter of the telemetry programs (a code, a count, a port or line number) as a whole number, truncated toward
-// zero: it stops at ±2e9, and one that is not finite reads as 0, so that a stray setting still gives some code that
-// the programs can check rather than an undefined conversion.
-inline std::int32_t Whole(double v) {
-    return std::isfinite(v) ? static_cast<std::int32_t>(std::clamp(v, -2.0e9, 2.0e9)) : 0;
-}
 
 // Parity codes 0 to 4: none, odd, even, mark, space. Stop bit codes: 0 one, 1 one and a half, 2 two.
 struct SerialFormat {

@@ -4,6 +4,7 @@
 // Characters sent in another format reach it only as noise, which it drops. It can also send: the lines of a file,
 // or the text that its component hands over, each as one packet.
 #include "platform/files/cp1251.h"
+#include "platform/files/numbers.h"
 #include "suite/server/server.h"
 #include "suite/units/frame/unit_registry.h"
 #include "suite/units/programs/telemetry_line.h"
@@ -20,7 +21,6 @@ namespace {
 using telemetry::LineChar;
 using telemetry::Lines;
 using telemetry::SerialFormat;
-using telemetry::Whole;
 
 enum Param : std::int32_t {
     kPort = 0,
@@ -88,8 +88,8 @@ private:
     void Speak(const UnitParameters& p, double now, const std::stop_token& stop);
     void SendPacket(const UnitParameters& p, const QByteArray& bytes, double at);
     static SerialFormat Format(const UnitParameters& p) {
-        return {Whole(p.Value(kBaud, 2400)), Whole(p.Value(kByteSize, 8)), Whole(p.Value(kParity)),
-                Whole(p.Value(kStopBits))};
+        return {TruncateToInt32Saturated(p.Value(kBaud, 2400)), TruncateToInt32Saturated(p.Value(kByteSize, 8)),
+                TruncateToInt32Saturated(p.Value(kParity)), TruncateToInt32Saturated(p.Value(kStopBits))};
     }
 
     const std::uint64_t endpoint_ = Lines::NewEndpoint();
@@ -109,7 +109,7 @@ const ProgramRegistration<TelemetryReceiverProgram> registration(QStringLiteral(
 
 void TelemetryReceiverProgram::Compute(const UnitParameters& p, UnitOutput& out, std::stop_token stop) {
     const double now = server::Server::Instance().Time();
-    const std::int32_t port = Whole(p.Value(kPort, 1));
+    const std::int32_t port = TruncateToInt32Saturated(p.Value(kPort, 1));
     if (port != port_) {
         port_ = port;
         cursor_ = Lines::Instance().Tail(port);
@@ -140,14 +140,15 @@ void TelemetryReceiverProgram::Listen(const UnitParameters& p, double now, UnitO
         Frame(p, c, out);
         lastEnd_ = c.end;
     }
-    if (Whole(p.Value(kReceiveType)) == 0 && synced_ && !packet_.empty() && format.Valid() &&
+    if (TruncateToInt32Saturated(p.Value(kReceiveType)) == 0 && synced_ && !packet_.empty() && format.Valid() &&
         now - lastEnd_ > kQuietChars * format.CharSeconds())
         Flush(out);
 }
 
 void TelemetryReceiverProgram::Frame(const UnitParameters& p, const LineChar& c, UnitOutput& out) {
-    if (Whole(p.Value(kReceiveType)) == 1) {
-        const auto count = static_cast<std::size_t>(std::clamp(Whole(p.Value(kByteCount, 10)), 1, 500'000));
+    if (TruncateToInt32Saturated(p.Value(kReceiveType)) == 1) {
+        const auto count =
+            static_cast<std::size_t>(std::clamp(TruncateToInt32Saturated(p.Value(kByteCount, 10)), 1, 500'000));
         packet_.push_back(c.value);
         if (packet_.size() >= count) Flush(out);
         return;
@@ -182,7 +183,7 @@ void TelemetryReceiverProgram::Flush(UnitOutput& out) {
 // Packets at the packet rate, this many at each beat: the file's lines (the first so many of them, again from the
 // first when cycling) or the component's newest text once.
 void TelemetryReceiverProgram::Speak(const UnitParameters& p, double now, const std::stop_token& stop) {
-    if (Whole(p.Value(kSource)) == 1) {
+    if (TruncateToInt32Saturated(p.Value(kSource)) == 1) {
         const double serial = p.Value(kInputSerial);
         if (serial != inputSerial_) {
             inputSerial_ = serial;
@@ -195,7 +196,7 @@ void TelemetryReceiverProgram::Speak(const UnitParameters& p, double now, const 
     QFile file(p.Text(kFile));
     if (p.Text(kFile).isEmpty() || !file.open(QIODevice::ReadOnly)) return;
     std::vector<QByteArray> lines;
-    const std::int32_t limit = Whole(p.Value(kFileLines, 10));
+    const std::int32_t limit = TruncateToInt32Saturated(p.Value(kFileLines, 10));
     while (!file.atEnd() && (limit <= 0 || std::cmp_less(lines.size(), limit)) && lines.size() < 100'000) {
         QByteArray line = file.readLine(65536);
         while (line.endsWith('\n') || line.endsWith('\r'))
@@ -205,7 +206,7 @@ void TelemetryReceiverProgram::Speak(const UnitParameters& p, double now, const 
     if (lines.empty()) return;
     const double period = 1 / std::min(f, kMaxPacketRate);
     if (nextBeat_ < 0 || nextBeat_ < now - kMaxBacklog) nextBeat_ = now;
-    const std::int32_t perBeat = std::clamp(Whole(p.Value(kPacketsPerBeat, 1)), 1, 1000);
+    const std::int32_t perBeat = std::clamp(TruncateToInt32Saturated(p.Value(kPacketsPerBeat, 1)), 1, 1000);
     const bool cycle = p.Value(kCycle, 1) != 0;
     while (nextBeat_ <= now && !stop.stop_requested()) {
         for (std::int32_t k = 0; k < perBeat; ++k) {
@@ -221,7 +222,7 @@ void TelemetryReceiverProgram::Speak(const UnitParameters& p, double now, const 
 
 void TelemetryReceiverProgram::SendPacket(const UnitParameters& p, const QByteArray& bytes, double at) {
     std::vector<std::uint8_t> packet;
-    if (Whole(p.Value(kReceiveType)) == 0) packet = SyncSequence(p.Text(kSyncBytes));
+    if (TruncateToInt32Saturated(p.Value(kReceiveType)) == 0) packet = SyncSequence(p.Text(kSyncBytes));
     packet.insert(packet.end(), bytes.begin(), bytes.end());
     Lines::Instance().Transmit(port_, endpoint_, Format(p), packet, at);
 }

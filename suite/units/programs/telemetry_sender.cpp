@@ -2,6 +2,7 @@
 // a frame on every beat: the beats come at the follow frequency, or with external synchronisation at each crossing
 // of the synchronisation level by a server channel. A frame is the synchronisation byte 0 and the payload: the record
 // of the frame file that the mode selects, or without a usable file the line value and the mode as text.
+#include "platform/files/numbers.h"
 #include "suite/server/server.h"
 #include "suite/units/frame/unit_registry.h"
 #include "suite/units/programs/telemetry_line.h"
@@ -18,7 +19,6 @@ namespace {
 
 using telemetry::Lines;
 using telemetry::SerialFormat;
-using telemetry::Whole;
 
 enum Param : std::int32_t {
     kLineCount = 0,
@@ -65,7 +65,7 @@ protected:
 
     void OnParameter(std::int32_t index) override {
         if (index >= kFirstLineField && index <= kLastLineField) {
-            const std::int32_t line = Whole(Parameters().Value(kLine));
+            const std::int32_t line = TruncateToInt32Saturated(Parameters().Value(kLine));
             if (line >= 0 && line < kLines) SetValue(kLineTable + line * 20 + index, Parameters().Value(index));
         } else if (index == kOn || index == kOff) {
             const bool on = index == kOn;
@@ -129,7 +129,7 @@ void TelemetrySenderProgram::Compute(const UnitParameters& p, UnitOutput&, std::
 // Beats at the crossings of the level, in the chosen direction, by the samples that arrived since the last look.
 void TelemetrySenderProgram::ExternalBeats(const UnitParameters& p, double, const std::stop_token& stop) {
     server::Server& server = server::Server::Instance();
-    const std::shared_ptr<server::Channel> channel = server.ChannelAt(Whole(p.Value(kSyncChannel)));
+    const std::shared_ptr<server::Channel> channel = server.ChannelAt(TruncateToInt32Saturated(p.Value(kSyncChannel)));
     if (channel == nullptr) return;
     if (channel->Id() != syncId_) {
         syncId_ = channel->Id();
@@ -160,14 +160,16 @@ void TelemetrySenderProgram::ExternalBeats(const UnitParameters& p, double, cons
 }
 
 void TelemetrySenderProgram::SendFrames(const UnitParameters& p, double beat) {
-    const std::int32_t count = std::clamp(Whole(p.Value(kLineCount, 1)), 0, kLines);
+    const std::int32_t count = std::clamp(TruncateToInt32Saturated(p.Value(kLineCount, 1)), 0, kLines);
     for (std::int32_t line = 0; line < count; ++line) {
-        if (Whole(Field(p, line, kFlag, 0)) != 0) continue;  // a flagged line keeps silent
-        const SerialFormat format{Whole(Field(p, line, kBaud, 2400)), Whole(Field(p, line, kByteSize, 8)),
-                                  Whole(Field(p, line, kParity, 0)), Whole(Field(p, line, kStopBits, 0))};
+        if (TruncateToInt32Saturated(Field(p, line, kFlag, 0)) != 0) continue;  // a flagged line keeps silent
+        const SerialFormat format{TruncateToInt32Saturated(Field(p, line, kBaud, 2400)),
+                                  TruncateToInt32Saturated(Field(p, line, kByteSize, 8)),
+                                  TruncateToInt32Saturated(Field(p, line, kParity, 0)),
+                                  TruncateToInt32Saturated(Field(p, line, kStopBits, 0))};
         const double delay = Field(p, line, kDelay, 0) / 1000;
         const double inner = Field(p, line, kInnerDelay, 0) / 1000;
-        const std::int32_t place = Whole(Field(p, line, kInnerPlace, 0));
+        const std::int32_t place = TruncateToInt32Saturated(Field(p, line, kInnerPlace, 0));
         const std::vector<std::uint8_t> frame = Payload(p, line);
         Lines::Instance().Transmit(line + 1, endpoint_, format, frame, beat + (std::isfinite(delay) ? delay : 0),
                                    place > 0 ? static_cast<std::size_t>(place) : 0, inner);
@@ -176,15 +178,15 @@ void TelemetrySenderProgram::SendFrames(const UnitParameters& p, double beat) {
 
 std::vector<std::uint8_t> TelemetrySenderProgram::Payload(const UnitParameters& p, std::int32_t line) {
     std::vector<std::uint8_t> frame{kSyncByte};
-    const std::int32_t mode = Whole(p.Value(kMode));
+    const std::int32_t mode = TruncateToInt32Saturated(p.Value(kMode));
     if (!records_.empty()) {
         const auto n = static_cast<std::int64_t>(records_.size());
         const std::vector<std::uint8_t>& record = records_[static_cast<std::size_t>(((mode % n) + n) % n)];
         frame.insert(frame.end(), record.begin(), record.end());
         return frame;
     }
-    const QByteArray text =
-        QByteArray::number(Whole(Field(p, line, kValue, 0))) + ';' + QByteArray::number(mode) + "\r\n";
+    const QByteArray text = QByteArray::number(TruncateToInt32Saturated(Field(p, line, kValue, 0))) + ';' +
+                            QByteArray::number(mode) + "\r\n";
     frame.insert(frame.end(), text.begin(), text.end());
     return frame;
 }

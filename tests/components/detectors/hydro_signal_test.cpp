@@ -116,6 +116,30 @@ TEST(RealFft, BinsMagnitudesAndWindows) {
     EXPECT_FALSE(unbound.Valid());
 }
 
+TEST(SignalTolerance, TimesAndCentresMatchWithinFiveTenThousandthsOfTheirSum) {
+    const struct {
+        double a, b;
+        bool within, beyond;
+    } cases[] = {
+        {1, 1, true, false},
+        {1, 1.0002, true, false},       // beyond the system's 5e-5, inside the signal classes' 5e-4
+        {1, 1.0011, false, true},       // bound 0.0005 · 2.0011 = 0.00100055
+        {1000, 1000.9, true, false},    // bound 1.00045
+        {1000, 1001.1, false, true},    // bound 1.00055
+        {100000, 100099, true, false},  // at server times of a day, 99 s still joins two blocks
+        {100000, 100101, false, true},
+        {0, 0, true, false},
+        {0, 1e-9, false, true},  // against zero only zero matches
+        {1, -1, false, true},    // the sum is 0
+        {std::nan(""), 1, false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(WithinSignalTolerance(c.a, c.b), c.within) << c.a << " " << c.b;
+        EXPECT_EQ(WithinSignalTolerance(c.b, c.a), c.within) << c.b << " " << c.a;
+        EXPECT_EQ(BeyondSignalTolerance(c.a, c.b), c.beyond) << c.a << " " << c.b;
+    }
+}
+
 TEST(TimedBuffer, KeepsTheNewestCapacityAndFillsGaps) {
     CBufferForDataWithTime<double> list;
     EXPECT_FALSE(list.Init(10, 0));

@@ -20,6 +20,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <limits>
 #include <map>
 #include <stdexcept>
 
@@ -213,6 +214,17 @@ TEST_F(ServicesTest, FilterRecordsAreNumberedByPositionAndMoveDownWhenOneGoes) {
     EXPECT_EQ(TakeWrites(), (QStringList{"Filter 30=7", "Filter 32=1", "Filter 39='Вибрация'"}));
     EXPECT_EQ(filter->Value(2, 1), ChannelUnitService::Setting::Value(std::int32_t{7}));
     EXPECT_EQ(filter->Value(2, 3), ChannelUnitService::Setting::Value(true));
+    // An integer setting is truncated toward zero and held to 32 bits, a NaN giving 0.
+    const std::pair<float, std::int32_t> truncations[] = {{-7.9f, -7},
+                                                          {3e9f, std::numeric_limits<std::int32_t>::max()},
+                                                          {-3e9f, std::numeric_limits<std::int32_t>::min()},
+                                                          {std::numeric_limits<float>::quiet_NaN(), 0}};
+    for (const auto& [sent, stored] : truncations) {
+        filter->OnSettingEvent(c, 1, sent, {});
+        EXPECT_EQ(filter->Value(2, 1), ChannelUnitService::Setting::Value(stored)) << sent;
+    }
+    filter->OnSettingEvent(c, 1, 7.9f, {});
+    TakeWrites();
 
     // The second goes: the count, then every remaining record in parameter order, the former third at 20..29.
     filter->Register(b, 1);

@@ -127,25 +127,29 @@ TEST(Tolerance, EqualWithinFiveMillionthsOfTheSum) {
     EXPECT_TRUE(BeyondTolerance(1000.0f, 1000.2f));
 }
 
-TEST(TruncateToInt32, IndefiniteOrZeroBeyondTheRange) {
+TEST(TruncateToInt32, IndefiniteOrZeroOrSaturatedBeyondTheRange) {
     constexpr std::int32_t kIndefinite = std::numeric_limits<std::int32_t>::min();
-    const std::tuple<double, std::int32_t, std::int32_t> cases[] = {
-        {-1.9, -1, -1},
-        {2147483647.9, 2147483647, 2147483647},
-        {2147483648.0, kIndefinite, 0},
-        {-2147483648.0, kIndefinite, kIndefinite},  // the lowest integer itself fits
-        {-2147483648.9, kIndefinite, kIndefinite},
-        {-2147483649.0, kIndefinite, 0},
-        {double(2147483647.0f), kIndefinite, 0},  // the float rounds up to 2^31
-        {double(2147483520.0f), 2147483520, 2147483520},
-        {1e300, kIndefinite, 0},
-        {kInf, kIndefinite, 0},
-        {-kInf, kIndefinite, 0},
-        {std::nan(""), kIndefinite, 0},
+    constexpr std::int32_t kHighest = std::numeric_limits<std::int32_t>::max();
+    const std::tuple<double, std::int32_t, std::int32_t, std::int32_t> cases[] = {
+        {-1.9, -1, -1, -1},
+        {0.99, 0, 0, 0},
+        {2147483647.9, 2147483647, 2147483647, 2147483647},
+        {2147483648.0, kIndefinite, 0, kHighest},
+        {-2147483648.0, kIndefinite, kIndefinite, kIndefinite},  // the lowest integer itself fits
+        {-2147483648.9, kIndefinite, kIndefinite, kIndefinite},
+        {-2147483649.0, kIndefinite, 0, kIndefinite},
+        {double(2147483647.0f), kIndefinite, 0, kHighest},  // the float rounds up to 2^31
+        {double(2147483520.0f), 2147483520, 2147483520, 2147483520},
+        {1e300, kIndefinite, 0, kHighest},
+        {-1e20, kIndefinite, 0, kIndefinite},
+        {kInf, kIndefinite, 0, kHighest},
+        {-kInf, kIndefinite, 0, kIndefinite},
+        {std::nan(""), kIndefinite, 0, 0},
     };
-    for (const auto& [value, truncated, orZero] : cases) {
+    for (const auto& [value, truncated, orZero, saturated] : cases) {
         EXPECT_EQ(TruncateToInt32(value), truncated) << value;
         EXPECT_EQ(TruncateToInt32OrZero(value), orZero) << value;
+        EXPECT_EQ(TruncateToInt32Saturated(value), saturated) << value;
     }
 }
 

@@ -41,6 +41,26 @@ TEST(UnitParameters, MinusOneCountsItemsAndMinusTwoSelectsWhereWritesGo) {
     EXPECT_EQ(p.Value(0), 11);
 }
 
+// The item count and the selected item are truncated; one that is negative, NaN or beyond 32 bits reads as 0.
+TEST(UnitParameters, ItemCountAndSelectionAreNeverNegative) {
+    const struct {
+        double value;
+        std::int32_t item;
+    } cases[] = {{2.9, 2},
+                 {-0.5, 0},
+                 {-5, 0},
+                 {3e9, 0},
+                 {std::numeric_limits<double>::quiet_NaN(), 0},
+                 {-std::numeric_limits<double>::infinity(), 0}};
+    for (const auto& c : cases) {
+        UnitParameters p;
+        p.SetValue(UnitParameters::kItemCount, c.value);
+        p.SetValue(UnitParameters::kSelectItem, c.value);
+        EXPECT_EQ(p.ItemCount(), c.item) << c.value;
+        EXPECT_EQ(p.SelectedItem(), c.item) << c.value;
+    }
+}
+
 // A channel or a code comes from a number that a user typed: one that no 32-bit integer holds names nothing.
 TEST(UnitParameters, WholeNumbersTruncateTowardZeroAndNonsenseNamesNothing) {
     constexpr std::int32_t kNothing = std::numeric_limits<std::int32_t>::min();
@@ -58,6 +78,7 @@ TEST(UnitParameters, WholeNumbersTruncateTowardZeroAndNonsenseNamesNothing) {
         UnitParameters p;
         p.SetValue(4, c.value);
         EXPECT_EQ(p.Integer(4), c.whole) << c.value;
+        EXPECT_EQ(p.ItemInteger(0, 4), c.whole) << c.value;
     }
     EXPECT_EQ(UnitParameters().Integer(4, 7), 7);  // never written
 }
