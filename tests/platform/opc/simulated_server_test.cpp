@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace tv::opc {
 namespace {
 
@@ -143,6 +145,21 @@ TEST_F(SimulatedServerTest, ASubscriptionGetsOnlyWhatChangedAtItsRate) {
     ASSERT_EQ(group->Advise(recorder, cookie), hr::kOk);
     Clock::Advance(100);
     EXPECT_EQ(recorder->updates.size(), 3u);
+}
+
+// A host's worker subscribes; the pace starts on the GUI thread as a posted task, which a step of the clock delivers.
+TEST_F(SimulatedServerTest, ASubscriptionMadeOnAWorkerIsPacedByTheSteppedClock) {
+    auto server = Connect();
+    std::vector<std::uint32_t> handles;
+    auto group = GroupWith(*server, {"Signals.Ramp"}, handles);
+    auto recorder = std::make_shared<Recorder>();
+    std::uint32_t cookie = 0;
+    std::jthread([&] { EXPECT_EQ(group->Advise(recorder, cookie), hr::kOk); }).join();
+    Clock::Advance(100);
+    ASSERT_EQ(recorder->updates.size(), 1u);
+    Clock::Advance(1000);
+    EXPECT_EQ(recorder->updates.size(), 2u);
+    EXPECT_EQ(group->Unadvise(cookie), hr::kOk);
 }
 
 TEST_F(SimulatedServerTest, AHostOffTheNetworkOrAServerThatFailsRefusesItsCalls) {
