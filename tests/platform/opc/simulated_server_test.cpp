@@ -4,6 +4,8 @@
 
 #include "platform/window/clock.h"
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -147,8 +149,15 @@ TEST_F(SimulatedServerTest, ASubscriptionGetsOnlyWhatChangedAtItsRate) {
     EXPECT_EQ(recorder->updates.size(), 3u);
 }
 
-// A host's worker subscribes; the pace starts on the GUI thread as a posted task, which a step of the clock delivers.
+// A host's worker subscribes while the program's application runs; the pace starts on the GUI thread as a posted
+// task, which a step of the clock delivers.
 TEST_F(SimulatedServerTest, ASubscriptionMadeOnAWorkerIsPacedByTheSteppedClock) {
+    static int argc = 1;
+    static char name[] = "talvane_opc_sim_test";
+    static char* argv[] = {name, nullptr};
+    // Kept to the end, as in the other tests: a destroyed application would outlive the toolkit's own statics.
+    static QCoreApplication* app = new QCoreApplication(argc, argv);
+    ASSERT_NE(app, nullptr);
     auto server = Connect();
     std::vector<std::uint32_t> handles;
     auto group = GroupWith(*server, {"Signals.Ramp"}, handles);
