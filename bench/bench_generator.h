@@ -64,7 +64,6 @@ void Play(benchmark::State& state, SetUp setUp, Step step) {
     state.counters["core"] = benchmark::Counter(static_cast<double>(state.iterations()),
                                                 benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     unit.reset();
-    tv::units::WaitForIdle();
 }
 
 // The kind, its parameters, then both switched on.

@@ -54,7 +54,6 @@ void UnitsSpectra(benchmark::State& state) {
     const auto second = [] {
         for (int t = 0; t < 1000; t += kStepMs) {
             tv::Clock::Advance(kStepMs);
-            tv::units::WaitForIdle();
         }
     };
     second();
@@ -63,7 +62,6 @@ void UnitsSpectra(benchmark::State& state) {
     state.counters["core"] = benchmark::Counter(static_cast<double>(state.iterations()),
                                                 benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     units.clear();
-    tv::units::WaitForIdle();
 }
 BENCHMARK(UnitsSpectra)->Name("Units/Spectra")->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 

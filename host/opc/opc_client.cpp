@@ -48,16 +48,11 @@ private:
     OpcServer* server_ = nullptr;  // guarded by the table's lock
 };
 
-// A host's thread: it runs what it is given, in order, until it is stopped. Without threads the work runs at once.
+// A host's thread: it runs what it is given, in order, until it is stopped.
 class OpcClient::Runner {
 public:
-    explicit Runner(bool threaded) : threaded_(threaded) {}
-
     void Post(tv::WorkQueue::Job job) {
-        if (!threaded_)
-            job({});
-        else if (!stopped_)
-            queue_.Post(std::move(job));
+        if (!stopped_) queue_.Post(std::move(job));
     }
     // True when no check waits yet; the pace then gives it one.
     bool TakeCheckSlot() { return !checkQueued_.exchange(true); }
@@ -70,7 +65,6 @@ public:
     }
 
 private:
-    const bool threaded_;
     bool stopped_ = false;  // the GUI thread's own
     std::atomic<bool> checkQueued_ = false;
     tv::WorkQueue queue_;
@@ -246,7 +240,7 @@ void OpcClient::CollectOpcItems() {
 // --- the host threads -------------------------------------------------------------------------------------------
 
 void OpcClient::StartHost(OpcHost& host) {
-    auto runner = std::make_unique<Runner>(env_.threaded);
+    auto runner = std::make_unique<Runner>();
     Runner& r = *runner;
     runners_[&host] = std::move(runner);
     Progress(QStringLiteral("Запускаю поток OPC для %1").arg(host.name));
@@ -557,8 +551,7 @@ int OpcClient::CheckOpcHost(OpcHost& host, std::stop_token stop) {
             }
             continue;
         }
-        // Only a host's own thread waits; the calling thread of the threadless mode never does.
-        if (env_.reconnectSettle > 0 && env_.threaded) {
+        if (env_.reconnectSettle > 0) {
             hold.unlock();
             const bool settled = Worker::Wait(stop, std::chrono::milliseconds(env_.reconnectSettle));
             hold.lock();

@@ -101,10 +101,7 @@ public:
         std::function<bool()> running;
         // 0 when the host answers a ping, 1 otherwise; the real ICMP ping unless replaced.
         std::function<int(const QString&)> reachable;
-        // Host threads for real; without them every host's work runs at once on the calling thread (tests), which
-        // skips the wait after a reconnection.
-        bool threaded = true;
-        // The wait between a reconnection and adding the items again.
+        // The wait between a reconnection and adding the items again, on the host's thread.
         Clock::Ms reconnectSettle = 200;
     };
 

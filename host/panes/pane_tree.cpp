@@ -90,10 +90,18 @@ PaneTree::PaneTree(QWidget* parent) : QWidget(parent) {
     layout->addWidget(view_, 1);
     setFocusProxy(view_);
 
-    timer_.setSingleShot(true);
-    timer_.setInterval(kFilterPauseMs);
-    connect(&timer_, &QTimer::timeout, this, &PaneTree::FilterNow);
-    connect(filterEdit_, &QLineEdit::textChanged, this, [this] { timer_.start(); });
+    // Each keystroke starts the pause again; the filter follows once typing rests.
+    connect(filterEdit_, &QLineEdit::textChanged, this, [this] {
+        Clock::Stop(filterTimer_);
+        filterTimer_ = Clock::Start(kFilterPauseMs, false, [this] {
+            filterTimer_ = 0;
+            FilterNow();
+        });
+    });
+}
+
+PaneTree::~PaneTree() {
+    Clock::Stop(filterTimer_);
 }
 
 QStandardItem* PaneTree::Root() const {
@@ -112,7 +120,8 @@ QStandardItem* PaneTree::MakeRoot() {
 }
 
 void PaneTree::FilterNow() {
-    timer_.stop();
+    Clock::Stop(filterTimer_);
+    filterTimer_ = 0;
     filter_.SetFilter(filterEdit_->text().toLower());
     // A filter pass shows its result at once; only the user's own clicks animate.
     view_->setAnimated(false);

@@ -2,10 +2,11 @@
 // kept in a model; the view shows it through a filter, so that filtering never loses an item.
 #pragma once
 
+#include "platform/window/clock.h"
+
 #include <QLineEdit>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
-#include <QTimer>
 #include <QTreeView>
 #include <QWidget>
 
@@ -64,6 +65,7 @@ public:
     static constexpr int kFilterPauseMs = 500;
 
     explicit PaneTree(QWidget* parent = nullptr);
+    ~PaneTree() override;
 
     QStandardItemModel& Model() { return model_; }
     PaneTreeView& View() { return *view_; }
@@ -72,7 +74,7 @@ public:
     QModelIndex Visible(const QModelIndex& source) const { return filter_.mapFromSource(source); }
     QModelIndex Source(const QModelIndex& visible) const { return filter_.mapToSource(visible); }
     const QString& Filter() const { return filter_.Filter(); }
-    bool IsFilterPending() const { return timer_.isActive(); }
+    bool IsFilterPending() const { return filterTimer_ != 0; }
 
     // The root item of the tree ("Компоненты TALVANE"); null while the tree is empty.
     QStandardItem* Root() const;
@@ -87,7 +89,7 @@ private:
     PaneTreeFilter filter_;
     QLineEdit* filterEdit_ = nullptr;
     PaneTreeView* view_ = nullptr;
-    QTimer timer_;
+    Clock::TimerId filterTimer_ = 0;  // the pause in typing, on the clock; 0 when none is pending
 };
 
 }  // namespace tv

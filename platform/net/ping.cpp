@@ -1,6 +1,8 @@
 // ICMP echo over a datagram or raw socket.
 #include "platform/net/ping.h"
 
+#include "platform/window/worker.h"
+
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -232,8 +234,13 @@ bool CPing::PingLocked(const QString& host, PingReply& reply, std::uint8_t ttl, 
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
         const auto left = static_cast<std::int64_t>(timeoutMs) - elapsed;
         pollfd wait[2]{{socket.Fd(), POLLIN, 0}, {woken.Fd(), POLLIN, 0}};
-        if (left <= 0 || stop.stop_requested() || ::poll(wait, 2, static_cast<int>(left)) <= 0 ||
-            (wait[1].revents & POLLIN) != 0) {
+        if (left <= 0 || stop.stop_requested()) {
+            lastError_ = kTimedOut;
+            return false;
+        }
+        // The answer comes in real time: a stepped clock goes on without this thread while it waits for it.
+        Worker::Idle();
+        if (::poll(wait, 2, static_cast<int>(left)) <= 0 || (wait[1].revents & POLLIN) != 0) {
             lastError_ = kTimedOut;
             return false;
         }

@@ -2,6 +2,7 @@
 #include "platform/opc/simulated_server.h"
 
 #include "platform/window/clock.h"
+#include "platform/window/gui_task.h"
 
 #include <unistd.h>
 
@@ -385,18 +386,16 @@ void SimulatedNetwork::EnsurePumping() {
         start(*this);
         return;
     }
-    // Timers belong to the GUI thread: a subscription made on a host thread starts the pace there.
+    // Timers belong to the GUI thread: a subscription made on a host thread starts the pace there, as a posted task,
+    // so that a test that steps the clock delivers it.
     pumpTimer_ = kPumpStarting;
     std::weak_ptr<SimulatedNetwork> weak = weak_from_this();
-    QMetaObject::invokeMethod(
-        app,
-        [weak, start] {
-            if (auto network = weak.lock()) {
-                const std::lock_guard hold(network->mutex_);
-                if (network->pumpTimer_ == kPumpStarting) start(*network);
-            }
-        },
-        Qt::QueuedConnection);
+    PostGuiTask([weak, start] {
+        if (auto network = weak.lock()) {
+            const std::lock_guard hold(network->mutex_);
+            if (network->pumpTimer_ == kPumpStarting) start(*network);
+        }
+    });
 }
 
 std::shared_ptr<SimulatedNetwork> SimulatedNetwork::Instance() {

@@ -2,6 +2,7 @@
 #include "platform/window/post.h"
 
 #include "platform/window/clock.h"
+#include "platform/window/gui_task.h"
 #include "platform/window/window.h"
 
 #include <QCoreApplication>
@@ -16,7 +17,7 @@ namespace tv {
 namespace {
 
 struct Posted {
-    WindowHandle target;
+    WindowHandle target;  // 0: a task of no window
     Message message;
     WParam wParam;
     LParam lParam;
@@ -40,7 +41,7 @@ Queue& TheQueue() {
 }
 
 bool Enqueue(Posted posted) {
-    if (!IsWindow(posted.target)) return false;
+    if (posted.target != 0 ? !IsWindow(posted.target) : !posted.task) return false;
     Queue& q = TheQueue();
     bool wake = false;
     {
@@ -69,6 +70,10 @@ bool PostTask(WindowHandle target, std::function<void()> task) {
     return task && Enqueue({target, 0, 0, 0, std::move(task)});
 }
 
+bool PostGuiTask(std::function<void()> task) {
+    return task && Enqueue({0, 0, 0, 0, std::move(task)});
+}
+
 bool WaitForPosted(std::chrono::milliseconds timeout) {
     Queue& q = TheQueue();
     std::unique_lock lock(q.mutex);
@@ -86,6 +91,11 @@ int DeliverPostedMessages() {
     }
     int delivered = 0;
     for (const Posted& p : batch) {
+        if (p.target == 0) {
+            p.task();
+            ++delivered;
+            continue;
+        }
         Window* window = Window::FromHandle(p.target);
         if (window == nullptr) continue;
         if (p.task)

@@ -35,6 +35,11 @@ bool SoundOutput::HasRoom() const {
     return sink_->bytesFree() >= blockBytes_;
 }
 
+bool SoundOutput::Played() const {
+    if (io_ == nullptr || sink_->state() != QAudio::ActiveState) return true;
+    return sink_->bytesFree() >= sink_->bufferSize();
+}
+
 void SoundOutput::Write(std::span<const std::int16_t> block) {
     if (io_ == nullptr || sink_->state() == QAudio::StoppedState) return;
     io_->write(reinterpret_cast<const char*>(block.data()), static_cast<qint64>(block.size_bytes()));

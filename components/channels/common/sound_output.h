@@ -27,6 +27,8 @@ public:
     bool IsOpen() const { return io_ != nullptr; }
     // True once the device has taken enough of what was queued for one more block, and whenever it is closed.
     bool HasRoom() const;
+    // True once the device has played everything that was written, and whenever it is closed.
+    bool Played() const;
     void Write(std::span<const std::int16_t> block);
     // Delivers what the audio backend queued for the sink; the playback thread has no event loop of its own.
     void Serve();

@@ -11,6 +11,7 @@
 #include "platform/files/numbers.h"
 #include "platform/files/text_files.h"
 #include "platform/secret/secret.h"
+#include "platform/window/clock.h"
 #include "platform/window/post.h"
 #include "platform/window/questions.h"
 
@@ -473,7 +474,7 @@ private:
         if (!reportFolder_) reportFolder_ = std::make_unique<QTemporaryDir>();
         const QString path = reportFolder_->isValid() ? reportFolder_->filePath(kReportName) : QString();
         QString error;
-        const QString page = HtmlReport(columns_, rows_, shown_, keys_, QDateTime::currentDateTime());
+        const QString page = HtmlReport(columns_, rows_, shown_, keys_, tv::Clock::WallNow());
         std::optional<QString> written;
         if (path.isEmpty() || !tv::WriteTextFile(path, page, tv::TextEncoding::Utf8WithBom, tv::LineEnds::CrLf, &error))
             ReportFailure(tv::FileNotWrittenText(path, error));

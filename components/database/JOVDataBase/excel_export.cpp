@@ -3,6 +3,7 @@
 
 #include "platform/automation/array.h"
 #include "platform/automation/typed_value.h"
+#include "platform/window/clock.h"
 #include "platform/window/messages.h"
 #include "platform/window/post.h"
 
@@ -17,7 +18,7 @@ namespace {
 
 // The current local time as the C library writes it in the user's locale ("%c").
 QString LocalTimeText() {
-    const std::time_t now = std::time(nullptr);
+    const std::time_t now = static_cast<std::time_t>(tv::Clock::WallNow().toSecsSinceEpoch());
     std::tm local{};
     localtime_r(&now, &local);
     char text[128];

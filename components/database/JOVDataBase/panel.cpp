@@ -1,6 +1,8 @@
 // The panel's widgets and the list's model.
 #include "components/database/JOVDataBase/panel.h"
 
+#include "platform/window/clock.h"
+
 #include <QDateEdit>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -77,7 +79,7 @@ DatabasePanel::DatabasePanel(const ListContent& content, Actions actions, QWidge
     look.setColor(QPalette::Window, QColor(255, 251, 240));
     setPalette(look);
     const QFont font = PanelFont(15, 400);
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = tv::Clock::WallNow();
     auto picker = [&](auto* widget, const char* name) {
         widget->setObjectName(QString::fromUtf8(name));
         widget->setFont(font);

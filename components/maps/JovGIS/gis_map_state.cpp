@@ -4,6 +4,7 @@
 #include "components/maps/common/gis_commands.h"
 #include "platform/automation/control.h"
 #include "platform/files/text_files.h"
+#include "platform/window/clock.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -463,7 +464,7 @@ void CGisMapState::SaveSnapshot(const QString& folder, QString name) {
     QString where;
     if (!folder.isEmpty() && QFileInfo::exists(folder)) where = QDir(folder).absolutePath() + QLatin1Char('/');
     if (name.isEmpty()) {
-        const QDateTime now = QDateTime::currentDateTimeUtc();
+        const QDateTime now = tv::Clock::WallNow().toUTC();
         const QDate d = now.date();
         const QTime t = now.time();
         name = QString::asprintf("%04d%02d%02d_%02d%02d%02d_map", d.year(), d.month(), d.day(), t.hour(), t.minute(),

@@ -1,5 +1,6 @@
 // Text-to-speech: every text on the input joins a queue, and while the project runs a worker speaks the queued
-// texts in order with the chosen voice. A stop cancels the text being spoken and empties the queue.
+// texts in order with the chosen voice, one job of the queue's worker for each. A stop cancels the text being spoken
+// and empties the queue.
 #include "base/component.h"
 #include "components/channels/common/sound_output.h"
 #include "components/services/JOVTextToSpeech/speech_engine.h"
@@ -106,45 +107,41 @@ private:
         ShowForRunMode(run);
         SetRunFlag(run);
         if (run) {
-            if (worker_.Running()) return;
+            if (queue_.Started()) return;
             const bool known = voiceIndex_ >= 0 && voiceIndex_ < static_cast<int>(voices_.size());
             const QString voice = known ? voices_[static_cast<std::size_t>(voiceIndex_)].identifier : QString();
             // Looked up here: the media devices belong to the GUI thread.
             const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-            worker_.Start([this, voice, device](std::stop_token stop) { Speak(stop, voice, device); });
+            queue_.Start(
+                [voice, device](const QString& text, std::stop_token stop) { Speak(text, voice, device, stop); });
         } else {
-            StopSpeaking();
+            queue_.Stop();
         }
     }
 
-    // The stop ends the text being spoken and joins the worker before the queue is emptied.
-    void StopSpeaking() {
-        worker_.Stop();
-        queue_.Clear();
-    }
-
-    // The worker: the queue's loop, each text synthesised piece by piece into the sound output as it takes them.
-    void Speak(std::stop_token stop, const QString& voice, const QAudioDevice& device) {
+    // One text on the queue's worker, synthesised piece by piece into a sound output of its own, which plays it to
+    // its end before the next text begins; a stop closes it at once, dropping what it still holds.
+    static void Speak(const QString& text, const QString& voice, const QAudioDevice& device, std::stop_token stop) {
         channels::SoundOutput out(device);
         const int rate = EngineRate();
-        queue_.Run(stop, [&](const QString& text, std::stop_token stop) {
-            if (rate > 0 && !out.IsOpen()) out.Open(rate, kBlockSamples);
-            Synthesize(text, voice, stop, [&](std::span<const std::int16_t> samples) {
-                while (!samples.empty()) {
-                    while (!out.HasRoom())
-                        if (!tv::Worker::Wait(stop, kRoomPause)) return false;
-                    const auto block = samples.first(std::min<std::size_t>(samples.size(), kBlockSamples));
-                    out.Write(block);
-                    out.Serve();
-                    samples = samples.subspan(block.size());
-                }
-                return !stop.stop_requested();
-            });
+        if (rate > 0) out.Open(rate, kBlockSamples);
+        Synthesize(text, voice, stop, [&](std::span<const std::int16_t> samples) {
+            while (!samples.empty()) {
+                while (!out.HasRoom())
+                    if (!tv::Worker::Wait(stop, kRoomPause)) return false;
+                const auto block = samples.first(std::min<std::size_t>(samples.size(), kBlockSamples));
+                out.Write(block);
+                out.Serve();
+                samples = samples.subspan(block.size());
+            }
+            return !stop.stop_requested();
         });
+        while (!out.Played() && tv::Worker::Wait(stop, kRoomPause))
+            out.Serve();
     }
 
     void OnClose() override {
-        StopSpeaking();
+        queue_.Stop();
         CJovBasicOle::OnClose();
     }
 
@@ -152,8 +149,7 @@ private:
     QString voiceName_;
     int voiceIndex_ = 0;  // the first voice of the list until one is chosen; -1 when the name matches none
     std::vector<Voice> voices_;
-    SpeechQueue queue_;
-    tv::Worker worker_;  // last: stopped and joined before what it speaks from goes
+    SpeechQueue queue_;  // last: its worker is joined before what it speaks from goes
 };
 
 }  // namespace jov::services

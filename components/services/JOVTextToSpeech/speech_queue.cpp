@@ -1,47 +1,35 @@
-// The speech queue and the worker's loop over it.
+// The speech queue over the work queue.
 #include "components/services/JOVTextToSpeech/speech_queue.h"
 
-#include "platform/window/worker.h"
-
 namespace jov::services {
-namespace {
-
-constexpr std::chrono::milliseconds kPause{50};
-
-}  // namespace
 
 void SpeechQueue::Append(QString text) {
-    std::lock_guard guard(lock_);
-    texts_.push_back(std::move(text));
+    if (speak_ != nullptr)
+        Hand(std::move(text));
+    else
+        held_.push_back(std::move(text));
 }
 
-void SpeechQueue::Clear() {
-    std::lock_guard guard(lock_);
-    texts_.clear();
+void SpeechQueue::Start(Speaker speak) {
+    if (speak_ != nullptr || !speak) return;
+    speak_ = std::make_shared<const Speaker>(std::move(speak));
+    for (QString& text : std::exchange(held_, {}))
+        Hand(std::move(text));
 }
 
-std::size_t SpeechQueue::Size() const {
-    std::lock_guard guard(lock_);
-    return texts_.size();
+void SpeechQueue::Stop() {
+    jobs_.Stop();
+    speak_.reset();
+    held_.clear();
+    queued_ = 0;
 }
 
-std::optional<QString> SpeechQueue::First() const {
-    std::lock_guard guard(lock_);
-    if (texts_.empty()) return std::nullopt;
-    return texts_.front();
-}
-
-void SpeechQueue::Run(std::stop_token stop, const Speaker& speak) {
-    while (!stop.stop_requested()) {
-        while (const std::optional<QString> text = First()) {
-            speak(*text, stop);
-            // A text cut off by the stop stays: the stop empties the queue once the worker has been joined.
-            if (stop.stop_requested()) return;
-            std::lock_guard guard(lock_);
-            if (!texts_.empty()) texts_.pop_front();
-        }
-        tv::Worker::Wait(stop, kPause);
-    }
+void SpeechQueue::Hand(QString text) {
+    ++queued_;
+    jobs_.Post([this, speak = speak_, text = std::move(text)](std::stop_token stop) {
+        --queued_;
+        (*speak)(text, stop);
+    });
 }
 
 }  // namespace jov::services

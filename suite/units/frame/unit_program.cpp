@@ -4,35 +4,6 @@
 #include "platform/window/post.h"
 
 namespace tv::units {
-namespace {
-
-// Programs with a computation waiting or running, for WaitForIdle.
-struct Activity {
-    std::mutex mutex;
-    std::condition_variable idle;
-    int busy = 0;
-};
-
-Activity& TheActivity() {
-    static Activity* activity = new Activity;
-    return *activity;
-}
-
-void CountBusy(int change) {
-    Activity& a = TheActivity();
-    std::lock_guard lock(a.mutex);
-    a.busy += change;
-    if (a.busy == 0) a.idle.notify_all();
-}
-
-}  // namespace
-
-void WaitForIdle() {
-    Activity& a = TheActivity();
-    std::unique_lock lock(a.mutex);
-    a.idle.wait(lock, [&] { return a.busy == 0; });
-}
-
 class UnitProgram::Mailbox final : public UnitOutput {
 public:
     Mailbox(UnitProgram& program, std::stop_token stop) : program_(program), stop_(std::move(stop)) {}
@@ -68,9 +39,7 @@ void UnitProgram::Stop() {
     started_ = false;
     std::lock_guard lock(mutex_);
     job_.reset();
-    computing_ = false;
     arrived_.clear();
-    UpdateActivity();
 }
 
 bool UnitProgram::Running() const {
@@ -107,7 +76,6 @@ void UnitProgram::RequestCompute() {
         if (lost_) return;
         const bool queued = job_.has_value();
         job_ = parameters_;
-        UpdateActivity();
         if (queued) return;  // the job already queued takes the newer parameters
     }
     queue_.Post([this](std::stop_token stop) { ComputeWaiting(stop); });
@@ -125,7 +93,6 @@ void UnitProgram::ComputeWaiting(std::stop_token stop) {
         if (!job_.has_value() || lost_) return;
         parameters = std::move(*job_);
         job_.reset();
-        computing_ = true;
     }
     Mailbox mailbox(*this, stop);
     bool failed = false;
@@ -134,25 +101,13 @@ void UnitProgram::ComputeWaiting(std::stop_token stop) {
     } catch (...) {
         failed = true;  // a program that cannot go on is lost; its owner restarts it if it wants
     }
-    if (failed) {
-        {
-            std::lock_guard lock(mutex_);
-            lost_ = true;
-        }
-        // Told before the program counts as idle, so that whoever waits for idle finds the message posted.
-        PostMessage(owner_, kProgramLost);
+    if (!failed) return;
+    {
+        std::lock_guard lock(mutex_);
+        lost_ = true;
+        job_.reset();
     }
-    std::lock_guard lock(mutex_);
-    computing_ = false;
-    if (failed) job_.reset();
-    UpdateActivity();
-}
-
-void UnitProgram::UpdateActivity() {
-    const bool busy = job_.has_value() || computing_;
-    if (busy == countedBusy_) return;
-    countedBusy_ = busy;
-    CountBusy(busy ? 1 : -1);
+    PostMessage(owner_, kProgramLost);
 }
 
 }  // namespace tv::units

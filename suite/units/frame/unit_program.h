@@ -86,7 +86,6 @@ private:
 
     // The queued job: computes the request waiting, if any.
     void ComputeWaiting(std::stop_token stop);
-    void UpdateActivity();  // with mutex_ held
 
     QString name_;
     WindowHandle owner_ = 0;
@@ -96,18 +95,11 @@ private:
 
     mutable std::mutex mutex_;
     std::optional<UnitParameters> job_;  // the request waiting; a job is queued for it
-    bool computing_ = false;
-    bool countedBusy_ = false;
     bool lost_ = false;
     bool lossReported_ = false;
     std::vector<UnitResult> arrived_;
 
     WorkQueue queue_;  // last, so that it is joined before the fields it uses go
 };
-
-// Blocks until no program has a computation waiting or running and every result is posted: for whoever waits for
-// every program of the process without knowing them, such as a benchmark on the real clock. A step of the manual
-// clock already waits for the computations it lets go. Never while a computation waits for a stop.
-void WaitForIdle();
 
 }  // namespace tv::units

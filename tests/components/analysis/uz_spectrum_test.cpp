@@ -102,7 +102,6 @@ protected:
         for (std::int64_t t = 0; t < ms; t += 100) {
             rig_.Wait(std::min<std::int64_t>(100, ms - t));
             Route();
-            tv::units::WaitForIdle();
         }
         rig_.Wait(0);
         Route();

@@ -38,10 +38,7 @@ protected:
         c.SendInt(kOnOff, 1);
         Settle();
     }
-    void Settle() {
-        tv::units::WaitForIdle();
-        rig_.Wait(0);
-    }
+    void Settle() { rig_.Wait(0); }
     static QStringList Texts(const rig::Sent* sent) {
         QStringList texts;
         if (sent == nullptr) return texts;

@@ -39,7 +39,6 @@ protected:
     // One refresh of the unit, its blocks delivered.
     void Refresh() {
         rig_.Wait(100);
-        tv::units::WaitForIdle();
         rig_.Wait(0);
     }
 
@@ -155,7 +154,6 @@ TEST_F(HfScope, ClosingWhileAScreenIsBeingTakenLeavesNothingBehind) {
     rig_.Wait(100);  // the unit is acquiring now
     rig_.Destroy(scope);
     scope = nullptr;
-    tv::units::WaitForIdle();
     rig_.Wait(100);
 }
 

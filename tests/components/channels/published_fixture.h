@@ -46,7 +46,6 @@ protected:
     void Settle(std::int64_t ms) {
         for (std::int64_t t = 0; t < ms; t += 100) {
             rig_.Wait(std::min<std::int64_t>(100, ms - t));
-            tv::units::WaitForIdle();
         }
         rig_.Wait(0);
     }

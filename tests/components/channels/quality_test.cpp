@@ -80,10 +80,7 @@ protected:
         EXPECT_NE(id, 0);
         return tv::server::Server::Instance().PositionOf(id);
     }
-    void Settle() {
-        tv::units::WaitForIdle();
-        rig_.Wait(0);
-    }
+    void Settle() { rig_.Wait(0); }
     static float Grade(rig::Instance& c, std::int32_t pin, std::int32_t position) {
         const rig::Sent* sent = c.Last(pin);
         if (sent == nullptr || position < 0 || position >= sent->count) return -1;

@@ -90,9 +90,7 @@ protected:
         Spy::toPost.clear();
     }
     void Settle(std::int64_t ms = 0) {
-        tv::units::WaitForIdle();
         rig_.Wait(ms);
-        tv::units::WaitForIdle();
         rig_.Wait(0);
     }
     // The writes since the last look.

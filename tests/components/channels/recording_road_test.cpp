@@ -29,7 +29,6 @@ protected:
     void Step(std::int64_t ms) {
         for (std::int64_t t = 0; t < ms; t += 100) {
             rig_.Wait(100);
-            tv::units::WaitForIdle();
         }
         rig_.Wait(0);
     }

@@ -109,7 +109,6 @@ inline void Replace(const QString& name) {
 // Lets the program compute once and what it handed out reach the components.
 inline void Refresh(rig::Rig& rig) {
     rig.Wait(100);
-    tv::units::WaitForIdle();
     rig.Wait(0);
 }
 

@@ -52,7 +52,6 @@ protected:
                                              a[3].ToText().value_or(QString()));
                 }
             }
-            tv::units::WaitForIdle();
         }
         rig_.Wait(0);
     }

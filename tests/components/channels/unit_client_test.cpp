@@ -95,7 +95,6 @@ TEST_F(UnitClient, ResultsReachTheirOwnerBeyondAHundredUnits) {
     EXPECT_EQ(last.ControlId(), 1102);
     ASSERT_TRUE(last.Writable());
     last.SetParam(0, 42.5);
-    tv::units::WaitForIdle();
     tv::Clock::Advance(0);
 
     ASSERT_EQ(readyFrom.size(), 1u);

@@ -10,10 +10,12 @@
 #include "base/contract.h"
 #include "platform/secret/secret.h"
 #include "platform/surface/control_widget.h"
+#include "platform/window/clock.h"
 #include "platform/window/questions.h"
 #include "suite/clients/excel.h"
 
 #include <QApplication>
+#include <QDateEdit>
 #include <QFile>
 #include <QLabel>
 #include <QPrintDialog>
@@ -21,6 +23,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimeEdit>
 
 #include <gtest/gtest.h>
 
@@ -550,6 +553,22 @@ TEST(LoggerSettings, ATableNameThatNoStatementCarriesIsRefusedWithAMessage) {
     logger.SendText(kTable, "other");
     EXPECT_EQ(logger.Get(u"Table")->ToText(), QStringLiteral("other"));
     EXPECT_EQ(messages.texts.size(), 1);
+}
+
+// The pickers of a new list start at the clock's date and time.
+TEST(LoggerSettings, ThePickersStartAtTheClocksNow) {
+    rig::Rig rig;
+    const QDateTime now(QDate(2021, 6, 1), QTime(13, 45, 10));
+    tv::Clock::SetManualWallTime(now);
+    rig::Instance& logger = rig.Make(u"JOV.DataBase.1", true);
+    for (const char* name : {"dateFrom", "dateTo"}) {
+        ASSERT_NE(Part<QDateEdit>(logger, name), nullptr) << name;
+        EXPECT_EQ(Part<QDateEdit>(logger, name)->date(), now.date()) << name;
+    }
+    for (const char* name : {"timeFrom", "timeTo"}) {
+        ASSERT_NE(Part<QTimeEdit>(logger, name), nullptr) << name;
+        EXPECT_EQ(Part<QTimeEdit>(logger, name)->time(), now.time()) << name;
+    }
 }
 
 TEST(LoggerSettings, PinsFollowTheStoredVersion) {

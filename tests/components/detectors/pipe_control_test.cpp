@@ -82,10 +82,8 @@ protected:
         c.SendTyped(pin, &v);
     }
     void Settle() {
-        for (int i = 0; i < 5; ++i) {
+        for (int i = 0; i < 5; ++i)
             rig_.Wait(100);
-            tv::units::WaitForIdle();
-        }
         rig_.Wait(0);
     }
     // Two stations 10 km apart along the pipe, symmetric about the point above the hypocentre, and the region.
@@ -212,11 +210,8 @@ TEST_F(PipeControlTest, TheWaitTimeIsTruncatedAndAgesTheReadings) {
         Send(c, kSeismo, Station(55.1, 10, "Север"));
         rig_.Wait(2500);
         Send(c, kEpicentre, Region(55.05, 37, 10));
-        for (int i = 0; i < 5; ++i) {
+        for (int i = 0; i < 6; ++i)
             rig_.Wait(0);
-            tv::units::WaitForIdle();
-        }
-        rig_.Wait(0);
         ASSERT_EQ(c.SentOn(kCalcOut).size(), 1u);
         EXPECT_EQ(c.SentOn(kCalcOut).back().AsInt(), k.calculated ? 1 : 0);
         rig_.Run(false);

@@ -84,7 +84,6 @@ protected:
     Writes Take() { return std::exchange(record_.writes, {}); }
     void Run(bool run) {
         rig_.Run(run);
-        tv::units::WaitForIdle();
         rig_.Wait(0);
     }
 

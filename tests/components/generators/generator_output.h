@@ -52,10 +52,7 @@ protected:
                     0.1f, static_cast<std::int32_t>(channel->Spec().type)});
         }
     }
-    void Wait(std::int64_t ms) {
-        tv::units::WaitForIdle();
-        rig_.Wait(ms);
-    }
+    void Wait(std::int64_t ms) { rig_.Wait(ms); }
     // The channel announced on pin 1, once the unit has answered.
     std::int32_t Announced(rig::Instance& c) {
         Wait(0);

@@ -41,7 +41,6 @@ protected:
     void Step(std::int64_t ms) {
         for (std::int64_t t = 0; t < ms; t += 10) {
             rig_.Wait(10);
-            tv::units::WaitForIdle();
             rig_.Wait(0);
             for (rig::Instance* c : made_) {
                 std::vector<std::vector<float>>& packets = packets_[c];

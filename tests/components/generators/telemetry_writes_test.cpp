@@ -82,9 +82,7 @@ protected:
     }
     rig::Instance& Make(const char16_t* progId) { return rig_.Make(progId); }
     void Settle(std::int64_t ms = 0) {
-        tv::units::WaitForIdle();
         rig_.Wait(ms);
-        tv::units::WaitForIdle();
         rig_.Wait(0);
     }
     Writes Take() { return std::exchange(writes_, {}); }

@@ -143,10 +143,7 @@ protected:
         rig_.Run(run);
         Settle();
     }
-    void Settle() {
-        tv::units::WaitForIdle();
-        rig_.Wait(0);
-    }
+    void Settle() { rig_.Wait(0); }
     Writes Take() {
         record_.texts.clear();
         return std::exchange(record_.writes, {});

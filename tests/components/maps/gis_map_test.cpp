@@ -1,10 +1,12 @@
 // The GIS map on the rig: commands on pin 1 draw, rename and remove objects that the run screen shows; the right
 // click tells the place; without a chosen projection the map keeps the source's coordinates, and with an unusable one
 // commands and clicks do nothing; bad commands do no harm.
+#include "platform/window/clock.h"
 #include "suite/clients/windowslog.h"
 #include "suite/log/log_store.h"
 #include "tests/support/rig.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
@@ -153,6 +155,10 @@ TEST_F(GisMap, SnapshotWritesAPictureInTheFolderOnly) {
     EXPECT_TRUE(Reddish(saved.pixel(320, 240)));
     Command(QStringLiteral("snapshot;%1;../escape").arg(dir.path()));
     EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("escape.png")))) << "a name is a file in the folder";
+    // Without a name, the clock's date and time in UTC name the file.
+    tv::Clock::SetManualWallTime(QDateTime(QDate(2015, 3, 12), QTime(8, 15, 2), Qt::UTC));
+    Command(QStringLiteral("snapshot;%1").arg(dir.path()));
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("20150312_081502_map.png"))));
 }
 
 // A picture that cannot be written (a folder stands where the file would go) is recorded in the event log, once,

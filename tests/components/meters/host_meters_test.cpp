@@ -84,7 +84,6 @@ protected:
     }
     void TearDown() override {
         Run(false);
-        tv::units::WaitForIdle();
         PublishedChannelsTest::TearDown();
     }
 
@@ -139,7 +138,6 @@ protected:
         for (std::int64_t t = 0; t < ms; t += 100) {
             rig_.Wait(100);
             Route();
-            tv::units::WaitForIdle();
         }
         rig_.Wait(0);
     }

@@ -44,7 +44,7 @@ protected:
                 std::make_unique<tv::units::ProgramRegistration<RecordingUnit>>(QString::fromUtf8(name)));
     }
     void TearDown() override {
-        tv::units::WaitForIdle();
+        rig_.Wait(0);  // no computation runs when its program's registration goes
         registrations_.clear();
         writes = nullptr;
     }
@@ -63,7 +63,6 @@ protected:
     void Settle(std::int64_t ms = 0) {
         for (std::int64_t t = 0; t <= ms; t += 100) {
             rig_.Wait(t == 0 ? 0 : 100);
-            tv::units::WaitForIdle();
         }
         rig_.Wait(0);
     }

@@ -131,7 +131,7 @@ protected:
         registration_ = std::make_unique<tv::units::ProgramRegistration<RecordingUnit>>(QStringLiteral("StrainGauge"));
     }
     void TearDown() override {
-        tv::units::WaitForIdle();
+        rig_.Wait(0);  // no computation runs when its program's registration goes
         registration_.reset();
         writes = nullptr;
     }
@@ -145,7 +145,6 @@ protected:
     void Settle(std::int64_t ms = 0) {
         for (std::int64_t t = 0; t <= ms; t += 100) {
             rig_.Wait(t == 0 ? 0 : 100);
-            tv::units::WaitForIdle();
         }
         rig_.Wait(0);
     }

@@ -110,7 +110,7 @@ protected:
         recording_.emplace(QStringLiteral("Tachometer"));
     }
     void TearDown() override {
-        tv::units::WaitForIdle();
+        rig_.Wait(0);  // no computation runs when its program's registration goes
         recording_.reset();
         writes = nullptr;
         TachoTest::TearDown();

@@ -1,9 +1,11 @@
 // The ping component against the loopback address and a name that does not resolve.
 #include "platform/net/ping.h"
+#include "platform/window/post.h"
 #include "tests/support/rig.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <thread>
 
@@ -19,6 +21,16 @@ protected:
         return ping;
     }
     static bool CanPing() { return tv::net::CPing().CanPing(); }
+    // Steps the clock until the series has told its state `count` times. The requests wait on a real socket, whose
+    // answers come in real time, so a step does not wait for them: each round waits for something to be posted.
+    void AwaitState(rig::Instance& ping, std::size_t count) {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        rig_.Wait(10);
+        while (ping.SentOn(2).size() < count && std::chrono::steady_clock::now() < giveUp) {
+            tv::WaitForPosted(std::chrono::milliseconds(100));
+            rig_.Wait(10);
+        }
+    }
 
     rig::Rig rig_;
 };
@@ -29,12 +41,12 @@ TEST_F(PingTest, TheLoopbackAnswersAndANewPulseStartsAnotherSeries) {
     rig_.Run(true);
     ping.ClearSent();
     ping.SendInt(1, 1);
-    rig_.Wait(10);
+    AwaitState(ping, 1);
     ASSERT_EQ(ping.SentOn(2).size(), 1u);
     EXPECT_EQ(ping.Last(2)->AsInt(), 1);
     EXPECT_EQ(ping.Last(2)->kind, jov::kind::kInteger);
     ping.SendInt(1, 1);
-    rig_.Wait(10);
+    AwaitState(ping, 2);
     EXPECT_EQ(ping.SentOn(2).size(), 2u);
 }
 
@@ -134,7 +146,7 @@ TEST_F(SilentPingTest, ASeriesOfUnansweredRequestsGivesZero) {
     rig_.Run(true);
     ping.ClearSent();
     ping.SendInt(1, 1);
-    rig_.Wait(10);
+    AwaitState(ping, 1);
     ASSERT_EQ(ping.SentOn(2).size(), 1u);
     EXPECT_EQ(ping.Last(2)->AsInt(), 0);
 }

@@ -41,12 +41,14 @@ TEST_F(Program, TwoConstantsASumAndAnIndicatorRunFromTheMouseAndKeys) {
     ASSERT_TRUE(model_.HasWindow(a));
     EXPECT_EQ(model_.selectedComponents, std::vector<int>{a});
     TypeIntoGrid(QStringLiteral("Value"), QStringLiteral("2.5"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Property(a, u"Value").ToFloat() == 2.5f; }, 2000));
+    Settle();
+    EXPECT_EQ(Property(a, u"Value").ToFloat(), 2.5f);
 
     DragFromPalette(QStringLiteral("JOV.Const.1"), design_, {200, 350});
     const int b = LastScheme();
     TypeIntoGrid(QStringLiteral("Value"), QStringLiteral("4"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Property(b, u"Value").ToFloat() == 4.0f; }, 2000));
+    Settle();
+    EXPECT_EQ(Property(b, u"Value").ToFloat(), 4.0f);
 
     DragFromPalette(QStringLiteral("JOV.Sum.1"), design_, {450, 250});
     const int sum = LastScheme();

@@ -84,7 +84,8 @@ TEST_F(FirstUse, ThePagePropertiesFollowThePageInFrontAndEditOnlyThatPage) {
     EXPECT_EQ(GridText(QStringLiteral("Name")), model_.Pages()[1].name);
     const QString firstName = model_.Pages()[0].name;
     TypeIntoGrid(QStringLiteral("Name"), QStringLiteral("Pump"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return model_.Pages()[1].name == QStringLiteral("Pump"); }, 2000));
+    Settle();
+    EXPECT_EQ(model_.Pages()[1].name, QStringLiteral("Pump"));
     EXPECT_EQ(model_.Pages()[0].name, firstName);
 
     // Back on the first page, the grid shows it again, and clicking its empty scheme edits it.
@@ -92,7 +93,8 @@ TEST_F(FirstUse, ThePagePropertiesFollowThePageInFrontAndEditOnlyThatPage) {
     EXPECT_EQ(GridText(QStringLiteral("Name")), firstName);
     bench_->Properties().ShowPageProperties();
     TypeIntoGrid(QStringLiteral("Name"), QStringLiteral("Tank"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return model_.Pages()[0].name == QStringLiteral("Tank"); }, 2000));
+    Settle();
+    EXPECT_EQ(model_.Pages()[0].name, QStringLiteral("Tank"));
     EXPECT_EQ(model_.Pages()[1].name, QStringLiteral("Pump"));
 
     // A selected component keeps the grid on itself when the tab changes.
@@ -118,7 +120,8 @@ TEST_F(FirstUse, AfterARunThePagePropertiesBelongToThePageInFront) {
     ASSERT_EQ(frame_->Pages().Tabs()->currentIndex(), 0);
     EXPECT_EQ(GridText(QStringLiteral("Name")), firstName);
     TypeIntoGrid(QStringLiteral("Name"), QStringLiteral("Tank"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return model_.Pages()[0].name == QStringLiteral("Tank"); }, 2000));
+    Settle();
+    EXPECT_EQ(model_.Pages()[0].name, QStringLiteral("Tank"));
     EXPECT_NE(model_.Pages()[1].name, QStringLiteral("Tank"));
 }
 
@@ -253,11 +256,13 @@ TEST_F(FirstUse, ARealNumberTakesADecimalCommaForThePoint) {
     DragFromPalette(QStringLiteral("JOV.Const.1"), design_, {200, 150});
     const int constant = LastScheme();
     TypeIntoGrid(QStringLiteral("Value"), QStringLiteral("2,5"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Property(constant, u"Value").ToFloat() == 2.5f; }, 2000));
+    Settle();
+    EXPECT_EQ(Property(constant, u"Value").ToFloat(), 2.5f);
     DragFromPalette(QStringLiteral("JOV.Const.1"), design_, {200, 350});
     const int other = LastScheme();
     TypeIntoGrid(QStringLiteral("Value"), QStringLiteral("-1,25e2"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Property(other, u"Value").ToFloat() == -125.0f; }, 2000));
+    Settle();
+    EXPECT_EQ(Property(other, u"Value").ToFloat(), -125.0f);
 }
 
 TEST(FileQuestions, AFolderNotMadeYetIsNotOfferedAsAFileName) {

@@ -191,6 +191,15 @@ protected:
         QTest::mouseRelease(viewport, Qt::LeftButton, {}, over);
     }
 
+    // Lets what the last input started finish: the grid's commit through its editor, the zero-delay reload after it
+    // and the messages those post. None of it waits for time, so nothing steps the clock.
+    static void Settle() {
+        for (int i = 0; i < 4; ++i) {
+            DeliverPostedMessages();
+            QCoreApplication::processEvents();
+        }
+    }
+
     // The last record of the model and its twin, after a drop.
     int LastScheme() const { return model_.ComponentCount() - 1; }
 

@@ -54,12 +54,6 @@ protected:
         model_.selectedComponents = {index};
         bench_->Properties().ShowProperties();
     }
-    static void Settle() {
-        for (int i = 0; i < 4; ++i) {
-            DeliverPostedMessages();
-            QCoreApplication::processEvents();
-        }
-    }
     // A pulse input's source: a constant masked by 1, which gives 1 or 0 of integer kind as pulse inputs take it.
     int Pulser(QPoint at, int target, int targetPin) {
         DragFromPalette(QStringLiteral("JOV.Const.1"), design_, at);

@@ -43,17 +43,25 @@ TEST_F(OpcTest, CollectsOneItemPerSourceAndGivesANamedItemOnlyToTheFirstComponen
     EXPECT_TRUE(items[2].lastSource);
     EXPECT_EQ(client->HostCount(), 2);
 
-    const std::vector<QString> expected = {
+    // The run's own notices come first, from this thread; each host's thread then tells its steps in order, while
+    // the other hosts' threads tell theirs.
+    const std::vector<QString> started = {
         QStringLiteral("Сбор информации об OPC из компонентов."),
         QStringLiteral("Запускаю поток OPC для localhost"),
-        QStringLiteral("CLSID для Talvane.OpcSimulation.1@localhost получен."),
-        QStringLiteral("Подключение к Talvane.OpcSimulation.1@localhost произведено успешно."),
-        QStringLiteral("Операция чтения из OPC@localhost произведена успешно"),
+        QStringLiteral("Запускаю поток OPC для plant-b"),
+        QStringLiteral("OPC запущен."),
     };
     const std::vector<QString> texts = Texts();
-    ASSERT_GE(texts.size(), expected.size());
-    EXPECT_EQ(std::vector<QString>(texts.begin(), texts.begin() + 5), expected);
-    EXPECT_EQ(texts.back(), QStringLiteral("OPC запущен."));
+    ASSERT_GE(texts.size(), started.size());
+    EXPECT_EQ(std::vector<QString>(texts.begin(), texts.begin() + 4), started);
+    std::vector<QString> local;
+    for (const QString& text : texts)
+        if (text.contains(QStringLiteral("@localhost"))) local.push_back(text);
+    EXPECT_EQ(local, (std::vector<QString>{
+                         QStringLiteral("CLSID для Talvane.OpcSimulation.1@localhost получен."),
+                         QStringLiteral("Подключение к Talvane.OpcSimulation.1@localhost произведено успешно."),
+                         QStringLiteral("Операция чтения из OPC@localhost произведена успешно"),
+                     }));
     EXPECT_EQ(notices[0].type, logrecord::kProgress);
     EXPECT_EQ(notices[0].flags, logrecord::kProgressFlags);
 }
@@ -88,10 +96,16 @@ TEST_F(OpcTest, AComponentTakesItsFirstGoodSourceAndFallsBackWhenItsServerFails)
             v.push_back(d.first.ToInt32().value_or(-1));
         return v;
     };
+    // The hosts' threads would race to the first value; the backup joins at the first check instead, once the
+    // first source has delivered.
+    network->SetServerAnswering(kPlantB, kSim, false);
     StartRun();
     EXPECT_EQ(values(), std::vector<int>{1});
+    network->SetServerAnswering(kPlantB, kSim, true);
+    NextCheck();
+    ASSERT_TRUE(client->IsConnected(kPlantB, kSim));
 
-    // The subscription's first update gives the first host's value again, and the backup's new value is held back.
+    // The subscription's first update gave the first host's value again, and the backup's values are held back.
     network->SetTag(kPlantB, kSim, kCount, Stored(Variant(std::int32_t{3})));
     Clock::Advance(1000);
     Deliver();
@@ -159,6 +173,30 @@ TEST_F(OpcTest, AServerThatGoesAwayIsReconnectedWhenItReturnsAndEveryItemIsWritt
     EXPECT_EQ(writes[2].itemId, QStringLiteral("Setpoints.Level"));
     NextCheck();
     EXPECT_EQ(network->Writes(kLocal, kSim).size(), 3u);
+}
+
+// After a reconnection the host's thread waits on the clock before it adds the items again.
+TEST_F(OpcTest, AReconnectedServerGetsItsItemsBackAfterTheSettlingWait) {
+    constexpr Clock::Ms kSettle = 200;
+    client = std::make_unique<OpcClient>(Environment(kSettle));
+    AddInput(kLocal, kSim, kCount);
+    StartRun();
+    network->SetServerAnswering(kLocal, kSim, false);
+    NextCheck();
+    ASSERT_FALSE(client->IsConnected(kLocal, kSim));
+    network->SetServerAnswering(kLocal, kSim, true);
+    const QString again = QStringLiteral("Переинициализация подключения OPC@localhost");
+    NextCheck();
+    EXPECT_TRUE(client->IsConnected(kLocal, kSim));
+    EXPECT_FALSE(Logged(again));
+    Clock::Advance(kSettle - 1);
+    Deliver();
+    EXPECT_FALSE(Logged(again)) << "the items wait for the whole pause";
+    Clock::Advance(1);
+    Deliver();
+    EXPECT_TRUE(Logged(again));
+    ASSERT_EQ(client->Items().size(), 1u);
+    EXPECT_FALSE(client->Items()[0].pending);
 }
 
 TEST_F(OpcTest, ARefusedItemWaitsUntilTheServerHasIt) {
@@ -316,16 +354,9 @@ TEST_F(OpcTest, AComponentClosedMeanwhileGetsNothingAndNothingBreaks) {
     EXPECT_EQ(client->Items().size(), 1u);
 }
 
-TEST_F(OpcTest, HostThreadsConnectReadAndEndForReal) {
-    OpcClient::Environment env;
-    env.log = [this](std::int32_t type, std::uint32_t flags, const QString& text) {
-        notices.push_back({type, flags, text});
-    };
-    env.sources = [this] { return std::vector<Control*>{&ControlOf(0)}; };
-    env.running = [] { return true; };
-    env.reachable = [](const QString&) { return 0; };
-    env.reconnectSettle = 0;
-    client = std::make_unique<OpcClient>(std::move(env));
+// The program's own road: it drains the host threads rather than stepping the clock.
+TEST_F(OpcTest, HostThreadsConnectReadWriteAndEndWhenDrained) {
+    running = true;
     network->SetTag(kLocal, kSim, kCount, Stored(Variant(std::int32_t{21})));
     AddInput(kLocal, kSim, kCount);
     client->OpcStartThread();

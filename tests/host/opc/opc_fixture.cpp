@@ -17,6 +17,10 @@ void OpcTest::SetUp() {
     PageTest::SetUp();
     network = std::make_shared<SimulatedNetwork>();
     InstallActivation(network);
+    client = std::make_unique<OpcClient>(Environment());
+}
+
+OpcClient::Environment OpcTest::Environment(Clock::Ms reconnectSettle) {
     OpcClient::Environment env;
     env.log = [this](std::int32_t type, std::uint32_t flags, const QString& text) {
         notices.push_back({type, flags, text});
@@ -30,9 +34,8 @@ void OpcTest::SetUp() {
     };
     env.running = [this] { return running; };
     env.reachable = [this](const QString& host) { return reachability.count(host) != 0 ? reachability[host] : 0; };
-    env.threaded = false;
-    env.reconnectSettle = 0;
-    client = std::make_unique<OpcClient>(std::move(env));
+    env.reconnectSettle = reconnectSettle;
+    return env;
 }
 
 void OpcTest::TearDown() {
@@ -65,8 +68,10 @@ void OpcTest::NextCheck() {
 }
 
 void OpcTest::Deliver() {
-    while (DeliverPostedMessages() > 0) {
-    }
+    // Each step by nothing waits for the host threads' jobs and delivers what they posted, whose handling may give
+    // them more.
+    for (int i = 0; i < 4; ++i)
+        Clock::Advance(0);
 }
 
 std::vector<QString> OpcTest::Texts() const {

@@ -1,5 +1,5 @@
-// OPC input components on a page, an OPC client over them with its host work done at once, a fresh simulated
-// network, and the notices that the client writes.
+// OPC input components on a page, an OPC client over them whose host threads the stepped clock waits for, a fresh
+// simulated network, and the notices that the client writes.
 #pragma once
 
 #include "base/component.h"
@@ -40,6 +40,8 @@ protected:
     static void SetUpTestSuite();
     void SetUp() override;
     void TearDown() override;
+    // What the client is given: these notices, the page's inputs, the run flag and the reachability below.
+    OpcClient::Environment Environment(Clock::Ms reconnectSettle = 0);
 
     // An OPC input component on the page with these lists; its record's index.
     int AddInput(const QString& hosts, const QString& servers, const QString& tags, bool autoUpdate = false);
@@ -48,7 +50,7 @@ protected:
     void StartRun();
     // Steps the clock by the check period, so that every host is checked (and written) once.
     void NextCheck();
-    // Delivers what the client posted.
+    // Lets the host threads do what they were given and delivers what they posted.
     void Deliver();
     std::vector<QString> Texts() const;
     bool Logged(const QString& text) const;

@@ -88,10 +88,15 @@ TEST(Palette, ListsTheCatalogueByGroupsAndFiltersItByName) {
     EXPECT_EQ(Visible(palette), QStringList({"Компоненты TALVANE", "  Вычисления и логика", "    Сложение",
                                              "  Вычисления и логика", "    Константа", "  Индикаторы", "    Слайдер"}));
 
+    // The filter follows a pause in typing, which each keystroke starts again.
+    rig::Rig rig;  // the clock in manual mode
+    palette.FilterEdit().setText(QStringLiteral("КО"));
+    rig.Wait(tv::PaneTree::kFilterPauseMs - 1);
     palette.FilterEdit().setText(QStringLiteral("КОН"));
+    rig.Wait(tv::PaneTree::kFilterPauseMs - 1);
     EXPECT_TRUE(palette.IsFilterPending());
     EXPECT_EQ(Visible(palette).size(), 7);  // nothing changes before the pause in typing
-    palette.FilterNow();
+    rig.Wait(1);
     EXPECT_FALSE(palette.IsFilterPending());
     EXPECT_EQ(Visible(palette), QStringList({"Компоненты TALVANE", "  Вычисления и логика", "    Константа"}));
     EXPECT_TRUE(palette.View().isExpanded(palette.View().model()->index(0, 0)));

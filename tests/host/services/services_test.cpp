@@ -186,10 +186,8 @@ protected:
     QStringList TakeWrites() { return std::exchange(Writes(), {}); }
     // Lets the programs compute and their results arrive as events.
     static void Settle() {
-        for (int i = 0; i < 3; ++i) {
-            units::WaitForIdle();
-            DeliverPostedMessages();
-        }
+        for (int i = 0; i < 3; ++i)
+            Clock::Advance(0);
     }
     static RecordingProgram* Program(const char* name) { return RecordingProgram::Live().value(QLatin1String(name)); }
 

@@ -4,7 +4,11 @@
 
 #include "platform/window/clock.h"
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace tv::opc {
 namespace {
@@ -143,6 +147,28 @@ TEST_F(SimulatedServerTest, ASubscriptionGetsOnlyWhatChangedAtItsRate) {
     ASSERT_EQ(group->Advise(recorder, cookie), hr::kOk);
     Clock::Advance(100);
     EXPECT_EQ(recorder->updates.size(), 3u);
+}
+
+// A host's worker subscribes while the program's application runs; the pace starts on the GUI thread as a posted
+// task, which a step of the clock delivers.
+TEST_F(SimulatedServerTest, ASubscriptionMadeOnAWorkerIsPacedByTheSteppedClock) {
+    static int argc = 1;
+    static char name[] = "talvane_opc_sim_test";
+    static char* argv[] = {name, nullptr};
+    // Kept to the end, as in the other tests: a destroyed application would outlive the toolkit's own statics.
+    static QCoreApplication* app = new QCoreApplication(argc, argv);
+    ASSERT_NE(app, nullptr);
+    auto server = Connect();
+    std::vector<std::uint32_t> handles;
+    auto group = GroupWith(*server, {"Signals.Ramp"}, handles);
+    auto recorder = std::make_shared<Recorder>();
+    std::uint32_t cookie = 0;
+    std::jthread([&] { EXPECT_EQ(group->Advise(recorder, cookie), hr::kOk); }).join();
+    Clock::Advance(100);
+    ASSERT_EQ(recorder->updates.size(), 1u);
+    Clock::Advance(1000);
+    EXPECT_EQ(recorder->updates.size(), 2u);
+    EXPECT_EQ(group->Unadvise(cookie), hr::kOk);
 }
 
 TEST_F(SimulatedServerTest, AHostOffTheNetworkOrAServerThatFailsRefusesItsCalls) {

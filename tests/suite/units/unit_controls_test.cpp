@@ -2,6 +2,7 @@
 // the tests' own: start by name, parameters in, result blocks out within the reader's room, the ready and lost events
 // on the GUI thread, requests that replace one still waiting, and a stop that waits for a computation to end.
 #include "platform/window/clock.h"
+#include "platform/window/post.h"
 #include "platform/window/worker.h"
 #include "suite/clients/unit.h"
 #include "suite/units/frame/unit_registry.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <semaphore>
 #include <stdexcept>
@@ -164,7 +166,7 @@ TEST_F(UnitControls, ComputesFromItsParametersAndAnnouncesTheResultOnTheGuiThrea
     unit.SetParam(2, 5);
     unit.SetParam(3, 7);
     unit.SetParam(0, 3);
-    tv::units::WaitForIdle();
+    ASSERT_TRUE(tv::WaitForPosted(std::chrono::seconds(5))) << "the result is announced";
     EXPECT_TRUE(heard.empty()) << "posting is deferred until the GUI thread delivers";
 
     tv::Clock::Advance(0);

@@ -87,55 +87,49 @@ TEST(SpeechEngineTest, AStopEndsTheTextBeingSpoken) {
     EXPECT_LT(stopped * 4, whole);
 }
 
-// The queue's worker with a speaker that notes what it was given; a text "long" lasts an hour unless a stop comes.
+// The queue with a speaker that notes what it was given; a text "long" lasts an hour unless a stop comes. Each text
+// is a job of the queue's worker, so a step of the clock by nothing lets the worker speak what it was handed.
 class SpeechQueueTest : public ::testing::Test {
 protected:
     void Start() {
-        worker_.Start([this](std::stop_token stop) {
-            queue_.Run(stop, [this](const QString& text, std::stop_token stop) {
-                const bool whole = text != u"long"_qs || tv::Worker::Wait(stop, std::chrono::hours(1));
-                std::lock_guard guard(lock_);
-                spoken_.push_back(whole ? text : text + u" (cut)"_qs);
-            });
+        queue_.Start([this](const QString& text, std::stop_token stop) {
+            const bool whole = text != u"long"_qs || tv::Worker::Wait(stop, std::chrono::hours(1));
+            std::lock_guard guard(lock_);
+            spoken_.push_back(whole ? text : text + u" (cut)"_qs);
         });
     }
     QStringList Spoken() {
         std::lock_guard guard(lock_);
         return std::exchange(spoken_, {});
     }
-    // As the component stops: the worker joined, then the queue emptied.
-    void Stop() {
-        worker_.Stop();
-        queue_.Clear();
-    }
 
     rig::Rig rig_;  // the clock in manual mode
     std::mutex lock_;
     QStringList spoken_;
-    jov::services::SpeechQueue queue_;
-    tv::Worker worker_;
+    jov::services::SpeechQueue queue_;  // last: joined before what its speaker notes into goes
 };
 
 TEST_F(SpeechQueueTest, ABurstIsSpokenInArrivalOrderAndTextsWaitForTheStart) {
     queue_.Append(u"ждёт запуска"_qs);
     rig_.Wait(100);
     EXPECT_TRUE(Spoken().isEmpty());
+    EXPECT_EQ(queue_.Size(), 1u);
     Start();
-    rig_.Wait(60);
+    rig_.Wait(0);
     EXPECT_EQ(Spoken(), QStringList{u"ждёт запуска"_qs});
     for (const char16_t* text : {u"один", u"два", u"три"})
         queue_.Append(QString::fromUtf16(text));
-    rig_.Wait(60);
+    rig_.Wait(0);
     EXPECT_EQ(Spoken(), (QStringList{u"один"_qs, u"два"_qs, u"три"_qs}));
     EXPECT_EQ(queue_.Size(), 0u);
-    Stop();
+    queue_.Stop();
     // A text that arrives while stopped is dropped by a stop that comes first.
     queue_.Append(u"лишний"_qs);
-    Stop();
+    queue_.Stop();
     Start();
-    rig_.Wait(60);
+    rig_.Wait(0);
     EXPECT_TRUE(Spoken().isEmpty());
-    Stop();
+    queue_.Stop();
 }
 
 TEST_F(SpeechQueueTest, AStopCutsTheTextBeingSpokenAndDropsTheRest) {
@@ -144,13 +138,14 @@ TEST_F(SpeechQueueTest, AStopCutsTheTextBeingSpokenAndDropsTheRest) {
     Start();
     rig_.Wait(1000);
     EXPECT_TRUE(Spoken().isEmpty());  // still speaking the first
-    Stop();
+    EXPECT_EQ(queue_.Size(), 1u);
+    queue_.Stop();
     EXPECT_EQ(Spoken(), QStringList{u"long (cut)"_qs});
     EXPECT_EQ(queue_.Size(), 0u);
     Start();
-    rig_.Wait(60);
+    rig_.Wait(0);
     EXPECT_TRUE(Spoken().isEmpty());
-    Stop();
+    queue_.Stop();
 }
 
 class MenuAnswer final : public tv::UnattendedQuestions {
@@ -237,7 +232,7 @@ TEST_F(SpeechTest, AStopOrTheEndCancelsTheSpeechAndJoinsTheWorker) {
     speech.SendText(1, u"Ожидание запуска"_qs);
     const qsizetype stopped = threads();
     rig_.Run(true);
-    EXPECT_EQ(threads(), stopped + 1) << "the worker";
+    EXPECT_EQ(threads(), stopped + 1) << "the worker, for the text that waited";
     for (const QString& text : {u"Первый"_qs, u"\x07\x1b[0m второй \x00 текст"_qs, QString(20000, u'а')})
         speech.SendText(1, text);
     rig_.Wait(200);
@@ -248,9 +243,9 @@ TEST_F(SpeechTest, AStopOrTheEndCancelsTheSpeechAndJoinsTheWorker) {
     rig_.Wait(100);
     rig::Instance& second = rig_.Make(u"JOV.TextToSpeech.1");
     rig_.Run(true);
-    EXPECT_EQ(threads(), stopped + 2);
     second.SendText(1, QString(20000, u'я'));
-    rig_.Wait(60);
+    EXPECT_EQ(threads(), stopped + 2);
+    rig_.Wait(0);
     rig_.Destroy(&second);
     EXPECT_EQ(threads(), stopped + 1) << "its end joined its worker";
     rig_.Destroy(&speech);

@@ -102,8 +102,7 @@ protected:
     }
     void Ask(rig::Instance& c, Pin pin, std::int32_t value = 1) {
         c.SendInt(pin, value);
-        tv::units::WaitForIdle();  // the unit computes on its own worker
-        rig_.Wait(100);
+        rig_.Wait(100);  // the unit computes on its own worker, which the step waits for
     }
     static QString Message(rig::Instance& c, Pin pin) {
         const rig::Sent* s = c.Last(pin);

@@ -213,7 +213,6 @@ protected:
         };
         env.running = [] { return true; };
         env.reachable = [](const QString&) { return 0; };
-        env.threaded = false;
         env.reconnectSettle = 0;
         client_ = std::make_unique<tv::opc::OpcClient>(std::move(env));
     }
@@ -239,8 +238,8 @@ protected:
     }
     void Step(std::int64_t ms) {
         rig_.Wait(ms);
-        while (tv::DeliverPostedMessages() > 0) {
-        }
+        for (int i = 0; i < 3; ++i)
+            rig_.Wait(0);  // the host threads' jobs that the delivered messages gave them
     }
     std::shared_ptr<tv::opc::SimulatedNetwork> network_;
     std::unique_ptr<tv::opc::OpcClient> client_;
