@@ -5,6 +5,7 @@
 #include "base/component.h"
 #include "components/channels/JovMultiOsc/result_file.h"
 #include "components/channels/JovMultiOsc/scope_math.h"
+#include "components/channels/common/decimation.h"
 #include "components/channels/common/poll_list.h"
 #include "components/channels/common/server_client.h"
 #include "components/charts/common/hosted_chart.h"
@@ -180,9 +181,9 @@ public:
         Modified();
     }
     QString GetDecimation() const { return QString::asprintf("%d", static_cast<int>(std::lround(std::pow(10.0, k_)))); }
-    // A text that is not a positive number keeps the exponent in use.
+    // A text that is not a positive number, or names a decimation beyond 10^±9, keeps the exponent in use.
     void SetDecimation(QString text) {
-        if (const auto k = sc::DecimationExponent(text)) k_ = *k;
+        if (const auto k = jov::channels::DecimationExponent(text)) k_ = *k;
         Modified();
     }
 
