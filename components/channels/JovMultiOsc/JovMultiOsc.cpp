@@ -175,8 +175,7 @@ public:
     void SetGraphColors(QString text) {
         const QStringList items = text.split(u';');
         for (qsizetype i = 0; i + 1 < items.size() && i < sc::kSlots; ++i) {
-            const auto number = tv::ScanNumber(items[i]);
-            colours_[static_cast<std::size_t>(i)] = number ? sc::ColourFromNumber(number->value) : 0;
+            colours_[static_cast<std::size_t>(i)] = sc::ColourFromNumber(tv::LeadingNumber(items[i]));
         }
         Modified();
     }
