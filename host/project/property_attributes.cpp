@@ -38,6 +38,8 @@ bool ReadPropertyAttribute(const std::optional<QString>& text, PropertyDescripto
         return true;
     }
     if (!text || text->isEmpty()) return false;
+    // WORD and DWORD values are the absolute value of the 32-bit signed reading; DWORD is never written, and a WORD
+    // written holds 16 bits. UINT is written unsigned in full, so it reads wider (LeadingUInt32).
     const auto magnitude = [&] { return static_cast<std::uint32_t>(std::llabs(LeadingInteger(*text))); };
     switch (p.varType) {
         case VarType::I2:
@@ -47,10 +49,10 @@ bool ReadPropertyAttribute(const std::optional<QString>& text, PropertyDescripto
             p.longValue = LeadingInteger(*text);
             return true;
         case VarType::R4:
-            p.floatValue = static_cast<float>(LeadingReal(*text));
+            p.floatValue = static_cast<float>(LeadingNumber(*text));
             return true;
         case VarType::R8:
-            p.doubleValue = LeadingReal(*text);
+            p.doubleValue = LeadingNumber(*text);
             return true;
         case VarType::Bool:
             p.boolValue = ReadFlag(*text) ? 1 : 0;
@@ -65,7 +67,7 @@ bool ReadPropertyAttribute(const std::optional<QString>& text, PropertyDescripto
             p.longLongValue = LeadingInteger64(*text);
             return true;
         case VarType::UI8:
-            p.uLongLongValue = LeadingUInt64(*text);
+            p.uLongLongValue = LeadingUnsigned64(*text);
             return true;
         case VarType::Int:
             p.intValue = LeadingInteger(*text);

@@ -9,42 +9,11 @@
 #include <limits>
 
 namespace tv {
-namespace {
-
-struct Leading {
-    bool negative = false;
-    std::uint64_t magnitude = 0;  // saturated at the largest 64-bit value
-};
-
-Leading ScanLeading(QStringView text) {
-    Leading result;
-    qsizetype i = 0;
-    while (i < text.size() && text[i].isSpace())
-        ++i;
-    if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) result.negative = text[i++] == u'-';
-    constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
-    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
-        const std::uint64_t digit = text[i].unicode() - u'0';
-        result.magnitude = result.magnitude > (kMax - digit) / 10 ? kMax : result.magnitude * 10 + digit;
-    }
-    return result;
-}
-
-}  // namespace
-
 std::uint32_t LeadingUInt32(QStringView text) {
-    return static_cast<std::uint32_t>(
-        std::min<std::uint64_t>(ScanLeading(text).magnitude, std::numeric_limits<std::uint32_t>::max()));
-}
-
-std::uint64_t LeadingUInt64(QStringView text) {
-    const Leading n = ScanLeading(text);
-    return n.negative ? std::uint64_t{0} - n.magnitude : n.magnitude;
-}
-
-double LeadingReal(QStringView text) {
-    const std::optional<ScannedNumber> n = ScanNumber(text);
-    return n ? n->value : 0.0;
+    const std::int64_t n = LeadingInteger64(text);
+    // The magnitude in unsigned arithmetic, where the lowest value has one.
+    const std::uint64_t magnitude = n < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(n) : std::uint64_t(n);
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(magnitude, std::numeric_limits<std::uint32_t>::max()));
 }
 
 QString RealText(double value, int digits) {

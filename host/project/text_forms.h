@@ -21,14 +21,11 @@ inline bool ReadFlag(QStringView text) {
     return text == u"True";
 }
 
-// Signed integers are read by tv::LeadingInteger and tv::LeadingInteger64 (platform/files/numbers.h). The unsigned
-// readings: the magnitude of the leading decimal number, blanks and a sign allowed before it, saturating at the type's
-// maximum; 0 when the text does not begin with a number.
+// Numbers are read by platform/files/numbers.h: signed integers by tv::LeadingInteger and tv::LeadingInteger64,
+// 64-bit unsigned ones by tv::LeadingUnsigned64, floating-point ones by tv::LeadingNumber. An unsigned 32-bit value
+// is the absolute value of the signed reading; this one takes it at 64 bits and saturates at the 32-bit maximum, so
+// that the unsigned values above 2^31 that the writer puts in full come back ("3000000000", not 2147483647).
 std::uint32_t LeadingUInt32(QStringView text);
-// A minus sign wraps, as a signed number stored in 64 unsigned bits does.
-std::uint64_t LeadingUInt64(QStringView text);
-// The leading number in the C locale, exponent form included; 0 when there is none.
-double LeadingReal(QStringView text);
 
 // At most `digits` significant digits and no trailing zeros; the exponent form ("3.411579E-02") where the plain one
 // would need more digits than that. Floats are written with 7 digits, doubles with 15.

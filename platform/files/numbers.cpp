@@ -68,54 +68,101 @@ std::optional<double> ParseNumber(QStringView text) {
     return scanned->value;
 }
 
+double LeadingNumber(QStringView text) {
+    const auto scanned = ScanNumber(text);
+    return scanned ? scanned->value : 0.0;
+}
+
 namespace {
 
-template <std::signed_integral T>
-struct Scanned {
-    T value = 0;
+int DigitValue(QChar c, int base) {
+    const char16_t u = c.unicode();
+    int digit = 99;
+    if (u >= u'0' && u <= u'9') digit = u - u'0';
+    if ((u | 0x20) >= u'a' && (u | 0x20) <= u'f') digit = (u | 0x20) - u'a' + 10;
+    return digit < base ? digit : -1;
+}
+
+// What every integer reading shares: blanks, an optional sign, for base 16 an optional "0x", then digits. The
+// magnitude saturates at the largest 64-bit value, which is enough for each reading to saturate either way.
+struct Magnitude {
+    bool negative = false;
+    bool overflow = false;  // the digits stand for more than 64 bits hold
+    std::uint64_t value = 0;
     qsizetype length = 0;
 };
 
-// Blanks, an optional sign, decimal digits; the magnitude is held one beyond the largest value, which is enough to
-// saturate either way.
-template <std::signed_integral T>
-std::optional<Scanned<T>> ScanSigned(QStringView text) {
-    using Magnitude = std::make_unsigned_t<T>;
-    constexpr Magnitude kCeiling = Magnitude(std::numeric_limits<T>::max()) + 1;
+std::optional<Magnitude> ScanMagnitude(QStringView text, int base) {
+    constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
+    Magnitude m;
     qsizetype i = 0;
     while (i < text.size() && IsBlank(text[i]))
         ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) negative = text[i++] == u'-';
+    if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) m.negative = text[i++] == u'-';
+    // As in C, the prefix counts only when a digit follows it; otherwise its "0" is the number.
+    if (base == 16 && i + 2 < text.size() && text[i] == u'0' && (text[i + 1] == u'x' || text[i + 1] == u'X') &&
+        DigitValue(text[i + 2], base) >= 0)
+        i += 2;
     const qsizetype first = i;
-    Magnitude magnitude = 0;
-    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
-        const auto digit = static_cast<Magnitude>(text[i].unicode() - u'0');
-        magnitude = magnitude > (kCeiling - digit) / 10 ? kCeiling : magnitude * 10 + digit;
+    for (int digit = 0; i < text.size() && (digit = DigitValue(text[i], base)) >= 0; ++i) {
+        const auto d = static_cast<std::uint64_t>(digit);
+        m.overflow = m.overflow || m.value > (kMax - d) / static_cast<std::uint64_t>(base);
+        m.value = m.overflow ? kMax : m.value * static_cast<std::uint64_t>(base) + d;
     }
     if (i == first) return std::nullopt;
-    if (!negative) return Scanned<T>{static_cast<T>(std::min<Magnitude>(magnitude, kCeiling - 1)), i};
+    m.length = i;
+    return m;
+}
+
+// The magnitude as a signed integer of T, saturating at the nearer end of its range.
+template <std::signed_integral T>
+T Signed(const Magnitude& m) {
+    constexpr std::uint64_t kCeiling = std::uint64_t(std::numeric_limits<T>::max()) + 1;
+    if (!m.negative) return static_cast<T>(std::min(m.value, kCeiling - 1));
     // The lowest value has no positive twin, so it is made from the one above it.
-    return Scanned<T>{
-        magnitude == kCeiling ? std::numeric_limits<T>::min() : static_cast<T>(-static_cast<T>(magnitude)), i};
+    if (m.value >= kCeiling) return std::numeric_limits<T>::min();
+    return static_cast<T>(-static_cast<T>(m.value));
+}
+
+// The magnitude as strtoull makes it: negated in unsigned arithmetic, the largest value when it overflows.
+std::uint64_t Unsigned(const Magnitude& m) {
+    if (m.overflow) return std::numeric_limits<std::uint64_t>::max();
+    return m.negative ? std::uint64_t{0} - m.value : m.value;
 }
 
 }  // namespace
 
 std::optional<ScannedInteger> ScanInteger(QStringView text) {
-    const auto scanned = ScanSigned<std::int32_t>(text);
-    if (!scanned) return std::nullopt;
-    return ScannedInteger{scanned->value, scanned->length};
+    const auto m = ScanMagnitude(text, 10);
+    if (!m) return std::nullopt;
+    return ScannedInteger{Signed<std::int32_t>(*m), m->length};
 }
 
 std::int32_t LeadingInteger(QStringView text) {
-    const auto scanned = ScanSigned<std::int32_t>(text);
-    return scanned ? scanned->value : 0;
+    const auto m = ScanMagnitude(text, 10);
+    return m ? Signed<std::int32_t>(*m) : 0;
+}
+
+std::optional<ScannedInteger64> ScanInteger64(QStringView text) {
+    const auto m = ScanMagnitude(text, 10);
+    if (!m) return std::nullopt;
+    return ScannedInteger64{Signed<std::int64_t>(*m), m->length};
 }
 
 std::int64_t LeadingInteger64(QStringView text) {
-    const auto scanned = ScanSigned<std::int64_t>(text);
-    return scanned ? scanned->value : 0;
+    const auto m = ScanMagnitude(text, 10);
+    return m ? Signed<std::int64_t>(*m) : 0;
+}
+
+std::uint64_t LeadingUnsigned64(QStringView text) {
+    const auto m = ScanMagnitude(text, 10);
+    return m ? Unsigned(*m) : 0;
+}
+
+std::optional<ScannedHex> ScanHex(QStringView text) {
+    const auto m = ScanMagnitude(text, 16);
+    if (!m) return std::nullopt;
+    return ScannedHex{Unsigned(*m), m->length};
 }
 
 }  // namespace tv

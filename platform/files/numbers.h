@@ -46,6 +46,33 @@ std::int32_t LeadingInteger(QStringView text);
 // of project files and scripts, which a 32-bit reading would cut short.
 std::int64_t LeadingInteger64(QStringView text);
 
+// The leading number of a text as ScanNumber reads it; 0 when the text does not begin with one, as C's atof gives.
+double LeadingNumber(QStringView text);
+
+struct ScannedInteger64 {
+    std::int64_t value = 0;
+    qsizetype length = 0;  // characters taken, leading blanks included
+};
+
+// ScanInteger's reading at 64 bits, for callers that must tell a text without a number from a 0.
+std::optional<ScannedInteger64> ScanInteger64(QStringView text);
+
+// Reads an unsigned 64-bit integer the way "%I64u" scanning and C's strtoull do: blanks skipped, an optional sign,
+// then decimal digits; 0 when no digit follows. A minus negates in unsigned arithmetic (so "-1" is the largest
+// value), and a value beyond 64 bits saturates at the largest.
+std::uint64_t LeadingUnsigned64(QStringView text);
+
+struct ScannedHex {
+    std::uint64_t value = 0;
+    qsizetype length = 0;  // characters taken, leading blanks included
+};
+
+// Reads a hexadecimal number the way "%I64x" scanning and C's base-16 conversion do: blanks skipped, an optional
+// sign, an optional "0x" or "0X", then hexadecimal digits of either case. Nothing when no digit follows; a "0x"
+// without a digit after it reads as its "0". The sign and the saturation are those of LeadingUnsigned64. A reading
+// into fewer bits takes this one and bounds it.
+std::optional<ScannedHex> ScanHex(QStringView text);
+
 // The system's tolerance rule: x and y are equal when |x − y| ≤ 5e-5 · |x + y|. It is computed in the precision of
 // the arguments, since many settings compare in single precision; so both must have the same type. Only 0 equals 0,
 // a NaN equals nothing, and an infinity equals every finite number (the sum and the difference are both infinite).

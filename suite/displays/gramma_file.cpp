@@ -1,6 +1,8 @@
 // Writing and reading the gramma file.
 #include "suite/displays/gramma_file.h"
 
+#include "platform/files/numbers.h"
+
 #include <QStringList>
 
 #include <cmath>
@@ -16,13 +18,6 @@ constexpr int kMostPoints = 1'000'000;
 
 QString Number(double v) {
     return std::isfinite(v) ? QString::number(v, 'g', 9) : QStringLiteral("nan");
-}
-
-std::optional<double> ParseNumber(QStringView text) {
-    if (text == u"nan") return NAN;
-    bool ok = false;
-    const double v = text.toDouble(&ok);
-    return ok ? std::optional(v) : std::nullopt;
 }
 
 }  // namespace

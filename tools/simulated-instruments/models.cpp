@@ -13,8 +13,7 @@ namespace jov::simulated {
 namespace {
 
 double Number(QByteArrayView text) {
-    const auto scanned = tv::ScanNumber(QString::fromLatin1(text));
-    return scanned ? scanned->value : 0.0;
+    return tv::LeadingNumber(QString::fromLatin1(text));
 }
 
 QByteArray Fixed(double value, int decimals) {

@@ -1,6 +1,7 @@
 // Cross-correlation: two channels into the correlation unit program, with optional band filtering, decimation and
 // averaging; the correlation function, the array of its delays and its envelope come back as float arrays.
 #include "components/analysis/common/analysis_control.h"
+#include "components/channels/common/decimation.h"
 #include "suite/clients/correlation_unit.h"
 
 #include <cmath>
@@ -130,12 +131,7 @@ public:
     QString GetDecimation() const { return QString::number(Shown(10, block_.decimation)); }
     // A text that is no positive number, or names a decimation beyond what an integer shows, leaves it as it was.
     void SetDecimation(QString text) {
-        bool ok = false;
-        const double v = text.trimmed().toDouble(&ok);
-        if (ok && v > 0 && std::isfinite(v)) {
-            const auto n = static_cast<std::int32_t>(std::trunc(std::log10(v) + 0.5));
-            if (n >= -9 && n <= 9) block_.decimation = n;
-        }
+        if (const auto k = jov::channels::DecimationExponent(text)) block_.decimation = *k;
         block_.WriteAll();
         SetModifiedFlag();
     }

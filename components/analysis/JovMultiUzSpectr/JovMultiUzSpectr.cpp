@@ -4,6 +4,7 @@
 // host buffers of its own, so that linked peers can read them after the call.
 #include "components/analysis/common/analysis_control.h"
 #include "components/analysis/common/setting_texts.h"
+#include "components/channels/common/decimation.h"
 #include "components/channels/common/float_buffer.h"
 #include "platform/files/numbers.h"
 #include "platform/files/paths.h"
@@ -62,12 +63,6 @@ const std::array<QString, 5> kProcessingTexts = {
 constexpr std::array<float, 25> kResolutions = {50,    62.5,  100,   125,   200,   250,    400,   500,   625,
                                                 1000,  1250,  2000,  2500,  4000,  5000,   6250,  10000, 12500,
                                                 20000, 25000, 40000, 50000, 62500, 100000, 125000};
-
-// The number the text begins with, in the C locale whatever the user's is; 0 when it begins with none.
-double LeadingNumber(const QString& text) {
-    const std::optional<tv::ScannedNumber> number = tv::ScanNumber(text);
-    return number ? number->value : 0.0;
-}
 
 // Each library counts its own instances; an instance's count is its registration's position with the service.
 std::int32_t nextInstance = 0;
@@ -145,7 +140,7 @@ public:
     QString GetFreqResolution() const { return tv::FormatFixed(kResolutions[static_cast<std::size_t>(resolution_)]); }
     // The first list value within a relative 5e-5 of the number; none selects the first and tells 0.
     void SetFreqResolution(QString text) {
-        const double x = LeadingNumber(text);
+        const double x = tv::LeadingNumber(text);
         resolution_ = 0;
         std::int32_t told = 0;
         for (std::size_t i = 0; i < kResolutions.size(); ++i) {
@@ -192,10 +187,9 @@ public:
     QString GetDecimation() const {
         return QString::asprintf("%d", static_cast<int>(std::lround(std::pow(10.0, rangeCode_))));
     }
+    // A text that is no positive number, or names a decimation beyond what an integer shows, keeps the code.
     void SetDecimation(QString text) {
-        const double x = LeadingNumber(text);
-        const double code = x > 0 ? std::log10(x) + 0.5 : 0;
-        rangeCode_ = static_cast<std::int32_t>(std::clamp(code, -9.0, 9.0));
+        if (const auto k = jov::channels::DecimationExponent(text)) rangeCode_ = *k;
         Changed(kFrequencyRange, rangeCode_);
     }
 

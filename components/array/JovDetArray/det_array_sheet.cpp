@@ -33,11 +33,6 @@ namespace {
 constexpr int kMaxCount = 500000;
 constexpr int kRowHeight = 20;  // pixels
 
-float NumberOf(const QString& text) {
-    const auto scanned = tv::ScanNumber(text);
-    return scanned ? static_cast<float>(scanned->value) : 0.0f;
-}
-
 // An edit of one number, read and written in the C locale.
 QLineEdit* NumberEdit(float value, QWidget* parent) {
     auto* edit = new QLineEdit(QString::number(value, 'g', 7), parent);
@@ -133,8 +128,8 @@ private:
     }
     void TakeGrid() {
         for (int r = 0; r < count_; ++r)
-            rows_[static_cast<std::size_t>(r)] = {NumberOf(grid_.GetTextMatrix(r + 1, 1)),
-                                                  NumberOf(grid_.GetTextMatrix(r + 1, 2))};
+            rows_[static_cast<std::size_t>(r)] = {static_cast<float>(tv::LeadingNumber(grid_.GetTextMatrix(r + 1, 1))),
+                                                  static_cast<float>(tv::LeadingNumber(grid_.GetTextMatrix(r + 1, 2)))};
     }
 
     std::vector<TableRow> rows_;
@@ -209,9 +204,11 @@ public:
     Formula Result(FormType& form) const {
         Formula f = formula_;
         f.quantity = count_->value();
-        f.start = NumberOf(start_->text());
-        f.finish = NumberOf(finish_->text());
-        const auto value = [this](int d, std::size_t i) { return NumberOf(coefficients_[d][i]->text()); };
+        f.start = static_cast<float>(tv::LeadingNumber(start_->text()));
+        f.finish = static_cast<float>(tv::LeadingNumber(finish_->text()));
+        const auto value = [this](int d, std::size_t i) {
+            return static_cast<float>(tv::LeadingNumber(coefficients_[d][i]->text()));
+        };
         switch (choice_->checkedId()) {
             case kConstant:
                 f.a = 0, f.b = 0, f.c = value(kConstant, 0);

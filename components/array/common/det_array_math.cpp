@@ -44,24 +44,16 @@ std::size_t MakeFormulaArrays(const Formula& f, std::span<float> x, std::span<fl
     return n;
 }
 
-namespace {
-
-float NumberOf(QStringView field) {
-    const auto scanned = tv::ScanNumber(field);
-    return scanned ? static_cast<float>(scanned->value) : 0.0f;
-}
-
-}  // namespace
-
 std::vector<TableRow> ParseTableText(QStringView text) {
     std::vector<TableRow> rows;
     for (const QStringView line : text.split(u'\n')) {
         if (line.isEmpty()) continue;
         const qsizetype tab = line.indexOf(u'\t');
-        TableRow row{NumberOf(line.left(tab < 0 ? line.size() : tab)), 0};
+        TableRow row{static_cast<float>(tv::LeadingNumber(line.left(tab < 0 ? line.size() : tab))), 0};
         if (tab >= 0) {
             const QStringView rest = line.mid(tab + 1);
-            row.y = NumberOf(rest.left(rest.indexOf(u'\t') < 0 ? rest.size() : rest.indexOf(u'\t')));
+            row.y = static_cast<float>(
+                tv::LeadingNumber(rest.left(rest.indexOf(u'\t') < 0 ? rest.size() : rest.indexOf(u'\t'))));
         }
         rows.push_back(row);
     }

@@ -37,11 +37,6 @@ std::optional<QStringView> Field(QStringView line, qsizetype index) {
     return line.mid(start, tab < 0 ? -1 : tab - start);
 }
 
-float ScanFloat(QStringView field) {
-    const auto scanned = tv::ScanNumber(field);
-    return scanned ? static_cast<float>(scanned->value) : 0.0f;
-}
-
 }  // namespace
 
 bool IsResultDataLine(QStringView line) {
@@ -112,7 +107,7 @@ std::size_t ParseResultText(QStringView text, std::span<float> x, std::span<floa
         if (xScanned) {
             std::optional<QStringView> field = Field(line, yField);
             if (!field) field = Field(line, 1);
-            if (field) yValue = ScanFloat(*field);
+            if (field) yValue = static_cast<float>(tv::LeadingNumber(*field));
         }
         x[taken] = xScanned ? static_cast<float>(xScanned->value) : 0.0f;
         y[taken] = yValue;

@@ -33,9 +33,4 @@ QString CharacterText(float value) {
     return tv::DecodeCp1251(QByteArrayView(&byte, 1));
 }
 
-float TextNumber(QStringView text) {
-    const auto scanned = tv::ScanNumber(text);
-    return scanned ? static_cast<float>(scanned->value) : 0.0f;
-}
-
 }  // namespace jov::array

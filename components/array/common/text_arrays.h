@@ -19,7 +19,4 @@ QString NumberText(float value, int decimals);
 // byte, and a value that is not finite or beyond the 32-bit range, give an empty text.
 QString CharacterText(float value);
 
-// The number that the text begins with, read as "%f" scanning reads it; 0 when it begins with none.
-float TextNumber(QStringView text);
-
 }  // namespace jov::array

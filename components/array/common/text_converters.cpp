@@ -253,7 +253,7 @@ void CTextConverterCtrl::TextsToFloats(const tv::ArrayArrival& in) {
     if (out.empty() || !HoldsTexts(in.array)) return;
     const std::size_t count = std::min(Count(in.count), out.size());
     for (std::size_t i = 0; i < count; ++i)
-        out[i] = TextNumber(in.array.StringAt(i));
+        out[i] = static_cast<float>(tv::LeadingNumber(in.array.StringAt(i)));
     SendFloats(2, buffer_, count);
 }
 

@@ -5,6 +5,7 @@
 #include "base/component.h"
 #include "components/channels/JovMultiOsc/result_file.h"
 #include "components/channels/JovMultiOsc/scope_math.h"
+#include "components/channels/common/decimation.h"
 #include "components/channels/common/poll_list.h"
 #include "components/channels/common/server_client.h"
 #include "components/charts/common/hosted_chart.h"
@@ -174,15 +175,14 @@ public:
     void SetGraphColors(QString text) {
         const QStringList items = text.split(u';');
         for (qsizetype i = 0; i + 1 < items.size() && i < sc::kSlots; ++i) {
-            const auto number = tv::ScanNumber(items[i]);
-            colours_[static_cast<std::size_t>(i)] = number ? sc::ColourFromNumber(number->value) : 0;
+            colours_[static_cast<std::size_t>(i)] = sc::ColourFromNumber(tv::LeadingNumber(items[i]));
         }
         Modified();
     }
     QString GetDecimation() const { return QString::asprintf("%d", static_cast<int>(std::lround(std::pow(10.0, k_)))); }
-    // A text that is not a positive number keeps the exponent in use.
+    // A text that is not a positive number, or names a decimation beyond 10^±9, keeps the exponent in use.
     void SetDecimation(QString text) {
-        if (const auto k = sc::DecimationExponent(text)) k_ = *k;
+        if (const auto k = jov::channels::DecimationExponent(text)) k_ = *k;
         Modified();
     }
 

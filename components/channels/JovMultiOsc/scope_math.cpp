@@ -1,8 +1,6 @@
 // The multichannel oscilloscope's plain rules.
 #include "components/channels/JovMultiOsc/scope_math.h"
 
-#include "platform/files/numbers.h"
-
 #include <QStringList>
 
 #include <algorithm>
@@ -40,14 +38,6 @@ std::optional<std::int32_t> TriggerOffset(std::span<const float> block, std::int
     for (std::size_t j = 1; j < end; ++j)
         if (block[j] > level && block[j] > block[j - 1]) return static_cast<std::int32_t>(j);
     return std::nullopt;
-}
-
-std::optional<std::int32_t> DecimationExponent(const QString& text) {
-    const auto scanned = tv::ScanNumber(text);
-    if (!scanned || !std::isfinite(scanned->value) || !(scanned->value > 0)) return std::nullopt;
-    // Finite and positive, so the exponent lies within about ±324 and fits. A half is added and the sum truncated,
-    // so that below 1 the exponent goes toward zero.
-    return static_cast<std::int32_t>(std::trunc(std::log10(scanned->value) + 0.5));
 }
 
 std::int32_t ColourFromNumber(double value) {

@@ -42,7 +42,4 @@ std::optional<std::int32_t> TriggerOffset(std::span<const float> block, std::int
 // given unsigned (up to 4294967295) or signed reads the same; 0 for what is no such number.
 std::int32_t ColourFromNumber(double value);
 
-// The decimation exponent of a factor text: the nearest power of ten; none for a text that is not a positive number.
-std::optional<std::int32_t> DecimationExponent(const QString& text);
-
 }  // namespace jov::scope

@@ -3,6 +3,7 @@
 
 #include "platform/automation/registry.h"
 #include "platform/files/folders.h"
+#include "platform/files/numbers.h"
 #include "platform/files/paths.h"
 #include "platform/window/clock.h"
 #include "platform/window/questions.h"
@@ -120,7 +121,7 @@ void GraphTable::SetColoursText(const QString& text) {
     const QStringList pieces = text.split(u';');
     // The text after the last ";" is no piece.
     for (qsizetype i = 0; i + 1 < pieces.size() && i < kGraphSlots; ++i)
-        slots_[static_cast<std::size_t>(i)].color = static_cast<std::uint32_t>(pieces[i].trimmed().toInt());
+        slots_[static_cast<std::size_t>(i)].color = static_cast<std::uint32_t>(tv::LeadingInteger(pieces[i]));
 }
 
 namespace {

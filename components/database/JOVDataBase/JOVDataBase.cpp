@@ -422,8 +422,7 @@ private:
         if (item < 0 || std::size_t(item) >= rows_.size()) return;
         const Row& row = rows_[std::size_t(item)];
         SendText(kRowText, RowText(row, delimiter_, 1));
-        const auto number = tv::ScanNumber(row.value(0));
-        const float value = number ? float(number->value) : 0.0f;
+        const auto value = static_cast<float>(tv::LeadingNumber(row.value(0)));
         SendValue(kRowNumber, HelpString(), std::bit_cast<std::int32_t>(value), jov::kind::kFloat);
     }
 

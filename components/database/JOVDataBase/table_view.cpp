@@ -2,6 +2,7 @@
 #include "components/database/JOVDataBase/table_view.h"
 
 #include "components/database/JOVDataBase/statements.h"
+#include "platform/files/numbers.h"
 
 #include <algorithm>
 
@@ -44,9 +45,7 @@ QList<int32_t> ParseColumnWidths(const QString& text) {
     for (;;) {
         const qsizetype end = rest.indexOf(u';');
         if (rest.isEmpty() || end <= 0) break;
-        bool number = false;
-        const int value = rest.left(end).trimmed().toInt(&number);
-        widths << (number ? value : 0);
+        widths << tv::LeadingInteger(QStringView(rest).left(end));
         rest = rest.mid(end + 1);
     }
     return widths;

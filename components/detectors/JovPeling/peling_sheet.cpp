@@ -38,12 +38,6 @@ const QColor kShaded(128, 128, 128);
 const QString kEnabled = QStringLiteral("+ ");
 const QString kDisabled = QStringLiteral("- ");
 
-// A cell's number as "%f" reads it; 0 for text that is no number.
-float NumberOf(const QString& text) {
-    const auto scanned = tv::ScanNumber(text);
-    return scanned ? static_cast<float>(scanned->value) : 0.0f;
-}
-
 QString Tenths(float value) {
     return tv::FormatFixed(value, 1);
 }
@@ -125,14 +119,14 @@ public:
     seismo::ZoneLayout Read() {
         grid_.EndCellEdit();
         seismo::ZoneLayout zone = zone_;
-        zone.x1 = NumberOf(grid_.GetTextMatrix(1, 1));
-        zone.y1 = NumberOf(grid_.GetTextMatrix(1, 2));
-        zone.x2 = NumberOf(grid_.GetTextMatrix(1, 3));
-        zone.y2 = NumberOf(grid_.GetTextMatrix(1, 4));
+        zone.x1 = static_cast<float>(tv::LeadingNumber(grid_.GetTextMatrix(1, 1)));
+        zone.y1 = static_cast<float>(tv::LeadingNumber(grid_.GetTextMatrix(1, 2)));
+        zone.x2 = static_cast<float>(tv::LeadingNumber(grid_.GetTextMatrix(1, 3)));
+        zone.y2 = static_cast<float>(tv::LeadingNumber(grid_.GetTextMatrix(1, 4)));
         for (int s = 0; s < seismo::kZoneSensors; ++s) {
             seismo::SensorPlace& p = zone.sensors[static_cast<std::size_t>(s)];
-            p.x = NumberOf(grid_.GetTextMatrix(s + 2, 1));
-            p.y = NumberOf(grid_.GetTextMatrix(s + 2, 2));
+            p.x = static_cast<float>(tv::LeadingNumber(grid_.GetTextMatrix(s + 2, 1)));
+            p.y = static_cast<float>(tv::LeadingNumber(grid_.GetTextMatrix(s + 2, 2)));
             p.enabled = grid_.GetTextMatrix(s + 2, 5) == kDisabled ? 0 : 1;
         }
         return zone;
@@ -251,7 +245,7 @@ public:
 
     // False, with the range message shown, when the frequency lies outside what the correlator takes.
     bool Check() {
-        const float f = NumberOf(frequency_->text());
+        const float f = static_cast<float>(tv::LeadingNumber(frequency_->text()));
         if (f >= 1 && f <= 50000) return true;
         tv::Questions::Current().Message(owner_, QStringLiteral("Введите число от 1 до 50000."), QString(),
                                          tv::Buttons::Ok, tv::Icon::Warning);
@@ -276,8 +270,8 @@ public:
         s.pairs = record_;
         s.averaging = tv::LeadingInteger(averaging_->text());
         s.correlatorAveraging = tv::LeadingInteger(correlatorAveraging_->text());
-        s.correlatorFrequency = NumberOf(frequency_->text());
-        s.waveSpeed = NumberOf(speed_->text());
+        s.correlatorFrequency = static_cast<float>(tv::LeadingNumber(frequency_->text()));
+        s.waveSpeed = static_cast<float>(tv::LeadingNumber(speed_->text()));
     }
 
     bool modified = false;

@@ -57,8 +57,7 @@ QString Text(pugi::xml_node node, const char* name) {
     return QString::fromUtf8(node.attribute(name).value());
 }
 double Double(pugi::xml_node node, const char* name) {
-    const auto scanned = tv::ScanNumber(Text(node, name));
-    return scanned ? scanned->value : 0.0;
+    return tv::LeadingNumber(Text(node, name));
 }
 float Float(pugi::xml_node node, const char* name) {
     return static_cast<float>(Double(node, name));

@@ -1,11 +1,10 @@
 // The B5-85/1 laboratory supply: voltage and current set in one checksummed frame, and the output voltage, current
 // and inner temperature read from its checksummed answer frames.
 #include "components/instruments/common/instrument_frame.h"
+#include "platform/files/numbers.h"
 
-#include <cctype>
 #include <cmath>
 #include <limits>
-#include <optional>
 
 namespace {
 
@@ -27,21 +26,6 @@ unsigned Checksum(QByteArrayView text) {
 
 QByteArray WithChecksum(QByteArray text) {
     return text + QByteArray::number(Checksum(text), 16).rightJustified(2, '0').toUpper();
-}
-
-// The checksum characters as "%x" reads them: blanks skipped, then as many hexadecimal digits as there are.
-std::optional<unsigned> LeadingHex(QByteArrayView text) {
-    qsizetype at = 0;
-    while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at])) != 0)
-        ++at;
-    const qsizetype first = at;
-    unsigned value = 0;
-    for (; at < text.size() && std::isxdigit(static_cast<unsigned char>(text[at])) != 0; ++at) {
-        const int c = std::tolower(static_cast<unsigned char>(text[at]));
-        value = value * 16 + static_cast<unsigned>(c <= '9' ? c - '0' : c - 'a' + 10);
-    }
-    if (at == first) return std::nullopt;
-    return value;
 }
 
 // A setpoint in thousandths, multiplied in single precision (so that 2.3 V is 2300 mV) and cut toward zero, as
@@ -144,8 +128,9 @@ private:
     // The 23-character window slides over what arrives until a frame with a correct checksum lines up.
     Reply OnReplyByte(QByteArray& reply, int) override {
         if (reply.size() < kAnswerLength) return Reply::Incomplete;
-        const auto stated = LeadingHex(reply.right(2));
-        if (!stated || *stated != Checksum(QByteArrayView(reply).first(kAnswerLength - 2))) {
+        // The checksum characters as "%x" reads them.
+        const auto stated = tv::ScanHex(QString::fromLatin1(reply.right(2)));
+        if (!stated || stated->value != Checksum(QByteArrayView(reply).first(kAnswerLength - 2))) {
             reply.remove(0, 1);
             return Reply::Incomplete;
         }

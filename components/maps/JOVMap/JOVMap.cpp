@@ -78,10 +78,13 @@ QImage Tint(const QImage& marker, QRgb colour) {
     return out;
 }
 
+// A field as "%f" reads it; nothing when no number begins it, or when it is not finite as a float, which would put
+// the object nowhere.
 std::optional<float> ReadFloat(const QString& t) {
-    bool ok = false;
-    const float v = t.trimmed().toFloat(&ok);
-    return ok && std::isfinite(v) ? std::optional<float>(v) : std::nullopt;
+    const auto scanned = tv::ScanNumber(t);
+    if (!scanned) return std::nullopt;
+    const auto v = static_cast<float>(scanned->value);
+    return std::isfinite(v) ? std::optional<float>(v) : std::nullopt;
 }
 
 }  // namespace
@@ -261,9 +264,8 @@ private:
     // Fields F0 to F5 as one object; nothing when a number cannot be read or the corners leave no picture.
     std::optional<MapObject> Parse(const QStringList& f) const {
         const auto lat = ReadFloat(f[0]), lon = ReadFloat(f[1]), a = ReadFloat(f[2]), b = ReadFloat(f[3]);
-        bool ok = false;
-        const qlonglong colour = f[4].trimmed().toLongLong(&ok);
-        if (!lat || !lon || !a || !b || !ok) return std::nullopt;
+        const auto colour = tv::ScanInteger(f[4]);
+        if (!lat || !lon || !a || !b || !colour) return std::nullopt;
         const float dLong = cornerRbLong_ - cornerLtLong_, dLat = cornerLtLat_ - cornerRbLat_;
         if (dLong == 0 || dLat == 0) return std::nullopt;
         MapObject o;
@@ -272,7 +274,7 @@ private:
         o.y = 1 - 2 * (cornerLtLat_ - *lat) / dLat;
         o.sizeA = *a / (8 * kmPerDegree_);
         o.sizeB = *b / (8 * kmPerDegree_);
-        const auto c = static_cast<std::uint32_t>(colour);
+        const auto c = static_cast<std::uint32_t>(colour->value);
         o.colour =
             qRgb(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF));
         o.name = f[5];

@@ -257,7 +257,7 @@ void CGisMapState::ExecuteCommand(const QString& command) {
     const QStringList t = CommandTokens(command);
     if (t.isEmpty() || Host() == nullptr) return;
     const QString& word = t[0];
-    const auto num = [&](int i) { return i < t.size() ? LeadingNumber(t[i]) : std::nullopt; };
+    const auto num = [&](int i) { return i < t.size() ? CommandNumber(t[i]) : std::nullopt; };
     if (word == u"point" && t.size() >= 4) {
         const auto lat = num(1), lon = num(2);
         if (lat && lon) AddPoint(*lat, *lon, t[3]);

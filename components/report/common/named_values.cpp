@@ -98,8 +98,7 @@ void NamedValueStore::StoreVariableList(const QString& text, const NumberFormat&
             if (!name.isEmpty()) Store(name, value.mid(1, value.size() - 2));
             continue;
         }
-        const auto number = tv::ScanNumber(value);
-        StoreValue(name, std::bit_cast<uint32_t>(number ? float(number->value) : 0.0f), 1, format);
+        StoreValue(name, std::bit_cast<uint32_t>(static_cast<float>(tv::LeadingNumber(value))), 1, format);
     }
 }
 

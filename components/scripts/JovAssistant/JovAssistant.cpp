@@ -340,9 +340,8 @@ private:
             const bool self = OnSelf(step);
             if (step.member == u"Wait" && self) {
                 const QString text = scripts::SubstituteVariable(step.params, variables_);
-                const auto scanned = tv::ScanNumber(text);
                 ++current_;
-                StartPause(tv::TruncateToInt32(scanned ? scanned->value : 0.0));
+                StartPause(tv::TruncateToInt32(tv::LeadingNumber(text)));
                 return;
             }
             if (step.member == u"Execute" && self) {

@@ -42,28 +42,11 @@ QString FieldAt(const QList<QStringView>& fields, qsizetype index) {
     return index < fields.size() ? fields[index].toString() : QString();
 }
 
-double LeadingDouble(QStringView text) {
-    const auto scanned = tv::ScanNumber(text);
-    return scanned ? scanned->value : 0.0;
-}
-
-// Hexadecimal digits after blanks, as base-16 conversion reads them, saturating at 32 bits.
-std::uint32_t LeadingHex(QStringView text) {
-    qsizetype i = 0;
-    while (i < text.size() && text[i].isSpace())
-        ++i;
-    if (i + 1 < text.size() && text[i] == u'0' && (text[i + 1] == u'x' || text[i + 1] == u'X')) i += 2;
-    std::uint64_t value = 0;
-    for (; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        int digit = -1;
-        if (c >= u'0' && c <= u'9') digit = c - u'0';
-        if (c >= u'a' && c <= u'f') digit = c - u'a' + 10;
-        if (c >= u'A' && c <= u'F') digit = c - u'A' + 10;
-        if (digit < 0) break;
-        value = std::min<std::uint64_t>(value * 16 + static_cast<std::uint64_t>(digit), 0xFFFFFFFFu);
-    }
-    return static_cast<std::uint32_t>(value);
+// A text that begins with "&H" or "0x": the prefix made "0x" and the text read by the 32-bit base-16 conversion,
+// which saturates at the largest 32-bit value; the digits must follow the prefix at once.
+std::uint32_t PrefixedHex(const QString& text) {
+    const auto scanned = tv::ScanHex(QStringLiteral("0x") + text.mid(2));
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(scanned ? scanned->value : 0, 0xFFFFFFFFu));
 }
 
 enum class Operator : char { None = 0, Plus = '+', Minus = '-', Times = '*', Divide = '/' };
@@ -125,8 +108,8 @@ std::int64_t Integer64(const QString& text, bool wide) {
 
 double Floating(const QString& text) {
     const Operation o = FindOperation(text, true);
-    if (o.op == Operator::None) return LeadingDouble(text);
-    return Apply(o.op, LeadingDouble(o.left), LeadingDouble(o.right));
+    if (o.op == Operator::None) return tv::LeadingNumber(text);
+    return Apply(o.op, tv::LeadingNumber(o.left), tv::LeadingNumber(o.right));
 }
 
 bool IsTextType(const QString& name) {
@@ -293,8 +276,7 @@ tv::Variant ConvertNumber(const QString& typeName, const QString& text) {
     if (type == u"int" || type == u"WORD") return tv::Variant::Int(static_cast<std::int32_t>(Integer64(text, false)));
     if (type == u"LONGLONG" || type == u"ULONGLONG") return Integer64(text, true);
     if (type == u"long" || type == u"DWORD") {
-        if (text.startsWith(u"&H") || text.startsWith(u"0x"))
-            return static_cast<std::int32_t>(LeadingHex(QStringView(text).mid(2)));
+        if (text.startsWith(u"&H") || text.startsWith(u"0x")) return static_cast<std::int32_t>(PrefixedHex(text));
         return static_cast<std::int32_t>(Integer64(text, false));
     }
     if (type == u"float") return static_cast<float>(Floating(text));

@@ -46,14 +46,8 @@ bool TakeKey(QString& line, QStringView key) {
     return true;
 }
 
-// What "%f" scanning makes of the line once its key is out: 0 when no number begins it.
-double NumberOf(QStringView line) {
-    const auto scanned = tv::ScanNumber(line);
-    return scanned ? scanned->value : 0.0;
-}
-
 double DivisorOf(QStringView line) {
-    const double v = NumberOf(line);
+    const double v = tv::LeadingNumber(line);
     return v == 0 ? 1.0 : v;
 }
 
@@ -73,12 +67,12 @@ ArchiveKeys ReadArchiveKeys(QByteArrayView bytes) {
             TakeKey(line, u"START");
             keys.start = line;
         }
-        if (TakeKey(line, u"ABSVOLT ")) keys.unitsPerCount = NumberOf(line);
+        if (TakeKey(line, u"ABSVOLT ")) keys.unitsPerCount = tv::LeadingNumber(line);
         if (TakeKey(line, u"FRQ ")) {
-            const double frequency = NumberOf(line);
+            const double frequency = tv::LeadingNumber(line);
             if (frequency != 0) keys.period = 1.0 / frequency;
         }
-        if (TakeKey(line, u"TMI ")) keys.preamble = NumberOf(line);
+        if (TakeKey(line, u"TMI ")) keys.preamble = tv::LeadingNumber(line);
         if (line.contains(u"FORMAT")) {
             if (line.contains(u"FORMAT i2"))
                 keys.format = SampleFormat::Int32;
@@ -92,7 +86,7 @@ ArchiveKeys ReadArchiveKeys(QByteArrayView bytes) {
         }
         if (line.contains(u"DC")) {
             TakeKey(line, u"DC ");
-            keys.offset = NumberOf(line);
+            keys.offset = tv::LeadingNumber(line);
         }
         if (line.contains(u"GAIN")) {
             TakeKey(line, u"GAIN ");

@@ -48,8 +48,7 @@ float LeadingNumber(const QString& text, QChar separator) {
         c.replace(u'.', QChar(u'\x1'));
         c.replace(separator, u'.');
     }
-    const std::optional<tv::ScannedNumber> number = tv::ScanNumber(c);
-    return number ? static_cast<float>(number->value) : 0.0f;
+    return static_cast<float>(tv::LeadingNumber(c));
 }
 
 }  // namespace jov::services

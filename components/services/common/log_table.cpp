@@ -145,8 +145,7 @@ float LogTable::MeanOfSelected(int column) const {
     if (selected_.empty()) return 0.0f;
     float sum = 0;
     for (std::int64_t s : selected_) {
-        const auto number = tv::ScanNumber(Cell(static_cast<int>(s - first_), column));
-        sum += number ? static_cast<float>(number->value) : 0.0f;
+        sum += static_cast<float>(tv::LeadingNumber(Cell(static_cast<int>(s - first_), column)));
     }
     return sum / static_cast<float>(selected_.size());
 }

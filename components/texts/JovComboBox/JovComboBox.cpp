@@ -4,6 +4,7 @@
 #include "base/component.h"
 #include "components/indicators/common/look.h"
 #include "components/texts/common/list_text.h"
+#include "platform/files/numbers.h"
 
 #include <QComboBox>
 #include <QPointer>
@@ -179,7 +180,7 @@ private:
                 return;
             }
             case Output::Numerical:
-                SendFloat(jov::texts::LeadingFloat(entry));
+                SendFloat(static_cast<float>(tv::LeadingNumber(entry)));
                 return;
             case Output::Index:
                 SendFloat(static_cast<float>(selected_));

@@ -27,16 +27,11 @@ int WidestRow(const std::vector<QStringList>& rows) {
     return static_cast<int>(widest);
 }
 
-float MatrixValue(const QString& field) {
-    const auto scanned = tv::ScanNumber(field);
-    return scanned ? static_cast<float>(scanned->value) : 0.0f;
-}
-
 std::optional<std::vector<float>> MatrixRow(const std::vector<QStringList>& rows, int r) {
     if (r < 0 || static_cast<std::size_t>(r) >= rows.size()) return std::nullopt;
     std::vector<float> values;
     for (const QString& field : rows[static_cast<std::size_t>(r)])
-        values.push_back(MatrixValue(field));
+        values.push_back(static_cast<float>(tv::LeadingNumber(field)));
     return values;
 }
 
@@ -45,7 +40,7 @@ std::optional<std::vector<float>> MatrixColumn(const std::vector<QStringList>& r
     std::vector<float> values;
     for (const QStringList& row : rows) {
         if (row.size() <= c) return std::nullopt;
-        values.push_back(MatrixValue(row[c]));
+        values.push_back(static_cast<float>(tv::LeadingNumber(row[c])));
     }
     return values;
 }

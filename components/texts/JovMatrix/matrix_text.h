@@ -17,9 +17,6 @@ int MatrixColumns(const std::vector<QStringList>& rows);
 // The longest row's number of fields; 0 without rows.
 int WidestRow(const std::vector<QStringList>& rows);
 
-// A field as a number: blanks skipped, the longest numeric prefix taken, 0 for a text that is no number.
-float MatrixValue(const QString& field);
-
 // Row `r` converted; nothing when `r` lies outside the rows.
 std::optional<std::vector<float>> MatrixRow(const std::vector<QStringList>& rows, int r);
 // Field `c` of every row converted; nothing when some row holds no field `c`.

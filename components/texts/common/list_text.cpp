@@ -1,8 +1,6 @@
 // Splitting, joining and reading the texts of lists and fields.
 #include "components/texts/common/list_text.h"
 
-#include "platform/files/numbers.h"
-
 #include <cmath>
 #include <limits>
 
@@ -31,11 +29,6 @@ QString JoinTerminated(const QStringList& pieces) {
     for (const QString& piece : pieces)
         text += piece + u';';
     return text;
-}
-
-float LeadingFloat(const QString& text) {
-    const auto scanned = tv::ScanNumber(text);
-    return scanned ? static_cast<float>(scanned->value) : 0.0f;
 }
 
 QString FitInMiddle(const QString& name, const std::function<bool(const QString&)>& fits) {

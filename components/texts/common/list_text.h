@@ -22,9 +22,6 @@ QStringList NonEmptyPieces(const QString& text);
 // Every piece followed by ";".
 QString JoinTerminated(const QStringList& pieces);
 
-// The number the text starts with, as "%f" reads it; 0 when none.
-float LeadingFloat(const QString& text);
-
 // The name as it fits: while `fits` says no, the first and the last n/2 - k characters joined by "..", k = 1, 2, ...
 // (n the name's length); stops when both parts are empty.
 QString FitInMiddle(const QString& name, const std::function<bool(const QString&)>& fits);

@@ -1,4 +1,6 @@
-// The shared client: the texts of connection failures, channel binding, and the library's poll list.
+// The shared client: the texts of connection failures, channel binding, the library's poll list, and the decade of
+// a decimation factor text.
+#include "components/channels/common/decimation.h"
 #include "components/channels/common/poll_list.h"
 #include "components/channels/common/server_client.h"
 #include "tests/support/rig.h"
@@ -20,6 +22,30 @@ TEST(ServerClient, OnlyTheKnownConnectFailuresHaveATextOfTheirOwn) {
     EXPECT_EQ(ch::ConnectErrorText(-1), QStringLiteral("нет свободного места для подключения к серверу"));
     for (std::int32_t known : {-2, -3, -4, -7, -8})
         EXPECT_FALSE(ch::ConnectErrorText(known).isEmpty()) << known;
+}
+
+TEST(Decimation, TheDecadeOfTheLeadingNumberWithinNineEitherWay) {
+    const std::tuple<const char16_t*, std::optional<std::int32_t>> cases[] = {
+        {u"100", 2},
+        {u"50", 2},
+        {u"30", 1},
+        {u"1", 0},
+        {u"0.1", 0},  // below 1 the exponent goes toward zero
+        {u"0.01", -1},
+        {u" 1000 раз", 3},
+        {u"1e9", 9},
+        {u"1e10", std::nullopt},
+        {u"1e-10", -9},
+        {u"1e-11", std::nullopt},
+        {u"0", std::nullopt},
+        {u"-5", std::nullopt},
+        {u"abc", std::nullopt},
+        {u"inf", std::nullopt},
+        {u"nan", std::nullopt},
+        {u"", std::nullopt},
+    };
+    for (const auto& [text, exponent] : cases)
+        EXPECT_EQ(ch::DecimationExponent(text), exponent) << QString::fromUtf16(text).toStdString();
 }
 
 // The entry names the library and the component, as every failure of a component does.

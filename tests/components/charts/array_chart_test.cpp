@@ -245,6 +245,9 @@ TEST_F(ArrayChart, PropertiesAndTheirTexts) {
     const QStringList colours = chart_->Get(u"GraphColors")->ToText()->split(u';');
     ASSERT_EQ(colours.size(), 61);
     EXPECT_EQ(colours.mid(0, 3), (QStringList{"255", "65280", "8388608"}));
+    // Each piece is read as a decimal integer: its leading number, 0 for none, the signed range at most.
+    chart_->Set(u"GraphColors", QStringLiteral(" 255 red;x;-1;9999999999;"));
+    EXPECT_EQ(chart_->Get(u"GraphColors")->ToText()->section(u';', 0, 3), QStringLiteral("255;0;-1;2147483647"));
     EXPECT_EQ(Read(grid_, 37), tv::Variant(std::int32_t{2}));
 }
 

@@ -174,6 +174,8 @@ TEST(LoggerTexts, ShownColumnsAndTheirWidths) {
     EXPECT_EQ(ParseColumnWidths("80;120;"), (QList<int32_t>{80, 120}));
     EXPECT_EQ(ParseColumnWidths("80;120"), (QList<int32_t>{80}));
     EXPECT_TRUE(ParseColumnWidths(";80;").isEmpty());
+    // Read as decimal integers: the leading number of each, 0 for none.
+    EXPECT_EQ(ParseColumnWidths(" 80px;wide;-5;"), (QList<int32_t>{80, 0, -5}));
     EXPECT_EQ(FormatColumnWidths({80, 120}), "80;120;");
 }
 

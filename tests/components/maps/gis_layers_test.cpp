@@ -225,13 +225,15 @@ TEST(GisCommands, TokensNumbersAndColours) {
     const struct {
         const char* token;
         std::optional<double> value;
-    } numbers[] = {{"  55.75", 55.75}, {"37.620abc", 37.62}, {"x", std::nullopt},
-                   {"", std::nullopt}, {"-1e2", -100.0},     {"inf", std::nullopt}};
+    } numbers[] = {{"  55.75", 55.75}, {"37.620abc", 37.62},  {"x", std::nullopt},   {"", std::nullopt},
+                   {"-1e2", -100.0},   {"inf", std::nullopt}, {"nan", std::nullopt}, {"1e999", std::nullopt}};
     for (const auto& n : numbers)
-        EXPECT_EQ(LeadingNumber(QString::fromLatin1(n.token)), n.value) << n.token;
+        EXPECT_EQ(CommandNumber(QString::fromLatin1(n.token)), n.value) << n.token;
     EXPECT_EQ(CommandColour(QStringLiteral("#FF0000")), 0x0000FFu);
     EXPECT_EQ(CommandColour(QStringLiteral("#00FF80")), 0x80FF00u);
     EXPECT_EQ(CommandColour(QStringLiteral("255")), 255u);
+    EXPECT_EQ(CommandColour(QStringLiteral("-1")), 0xFFFFFFFFu);  // signed and unsigned forms read alike
+    EXPECT_EQ(CommandColour(QStringLiteral("4294967295")), 0xFFFFFFFFu);
     EXPECT_EQ(CommandColour(QStringLiteral("blue")), std::nullopt);
 }
 

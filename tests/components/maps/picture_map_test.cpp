@@ -93,6 +93,17 @@ TEST_F(PictureMap, PulseClearsDynamicObjectsButKeepsStaticTooltips) {
     EXPECT_TRUE(TipAt(36, 36).isEmpty());
 }
 
+TEST_F(PictureMap, FieldsAreReadAsTheNumbersTheyBeginWith) {
+    rig.Run(true);
+    const QImage blank = map->Shot();
+    map->SendText(kObject, QStringLiteral("55,35,400,0,255,A1"));
+    const QImage plain = map->Shot();
+    map->SendInt(kClear, 1);
+    map->SendText(kObject, QStringLiteral(" 55N,35.0E,400 km,0,255 (red),A1"));
+    EXPECT_NE(plain, blank);
+    EXPECT_EQ(map->Shot(), plain);
+}
+
 TEST_F(PictureMap, BadObjectTextsAreDropped) {
     rig.Run(true);
     const QImage blank = map->Shot();

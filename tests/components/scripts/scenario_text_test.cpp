@@ -127,6 +127,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(NumberCase{"long", "0x1F", std::int32_t{31}}, NumberCase{"long", "&H1F", std::int32_t{31}},
                       NumberCase{"long", "10/0", std::int32_t{0}}, NumberCase{"long", "-5", std::int32_t{-5}},
                       NumberCase{"DWORD", "&HFFFFFFFF", std::int32_t{-1}},
+                      NumberCase{"DWORD", "0x123456789", std::int32_t{-1}},  // saturates at 32 bits
+                      NumberCase{"long", "0x 1F", std::int32_t{0}}, NumberCase{"long", "&H0x1F", std::int32_t{0}},
                       NumberCase{"int", "3+4", tv::Variant::Int(7)}, NumberCase{"short", "3*4", std::int16_t{12}},
                       NumberCase{"short", "70000", std::int16_t{4464}}, NumberCase{"double", "7/2", 3.5},
                       NumberCase{"double", "2e-3", 0.002}, NumberCase{"double", "2e-3+1", 1.002},

@@ -409,6 +409,10 @@ TEST(ProjectFile, TypedPropertiesParseByTheirVariantType) {
             EXPECT_EQ(AttributeText(*value), c.expected);
         }
     }
+    // WORD and DWORD keep the absolute value of the 32-bit signed reading: DWORD is never written in full.
+    PropertyDescriptor dword = Property("D", VarType::UI4);
+    EXPECT_TRUE(ReadPropertyAttribute(QString("-3000000000"), dword));
+    EXPECT_EQ(dword.dwordValue, 2147483648u);
     // A text property is always applied: a missing attribute keeps the control's value, an empty one clears it.
     PropertyDescriptor text = Property("T", VarType::BStr);
     text.textValue = "kept";

@@ -31,18 +31,19 @@ TEST(TextForms, DoublesKeepFifteenDigits) {
     EXPECT_EQ(RealText(1e300, 15), "1E+300");
 }
 
-TEST(TextForms, UnsignedIntegersReadTheLeadingMagnitudeSaturatingAtTheirWidth) {
-    EXPECT_EQ(LeadingUInt32(u"3000000000"), 3000000000u);
-    EXPECT_EQ(LeadingUInt32(u"-5"), 5u);
-    EXPECT_EQ(LeadingUInt64(u"18446744073709551615"), std::numeric_limits<std::uint64_t>::max());
-    EXPECT_EQ(LeadingUInt64(u"99999999999999999999999"), std::numeric_limits<std::uint64_t>::max());
-}
-
-TEST(TextForms, RealsReadTheLeadingNumberInTheCLocale) {
-    EXPECT_EQ(LeadingReal(u"1e3"), 1000.0);
-    EXPECT_EQ(LeadingReal(u"3.411579E-02"), 0.03411579);
-    EXPECT_EQ(LeadingReal(u"abc"), 0.0);
-    EXPECT_EQ(LeadingReal(u"2.5V"), 2.5);
+TEST(TextForms, UnsignedIntegersReadTheLeadingMagnitudeSaturatingAt32Bits) {
+    const std::tuple<const char*, std::uint32_t> cases[] = {
+        {"3000000000", 3000000000u},
+        {"-5", 5u},
+        {"4294967295x", 4294967295u},
+        {"4294967296", 4294967295u},
+        {"-4294967296", 4294967295u},
+        {"-9223372036854775808", 4294967295u},
+        {" +7", 7u},
+        {"x7", 0u},
+    };
+    for (const auto& [text, value] : cases)
+        EXPECT_EQ(LeadingUInt32(QString::fromLatin1(text)), value) << text;
 }
 
 TEST(TextForms, OnlyTheExactTrueIsTrue) {

@@ -98,6 +98,66 @@ TEST(LeadingInteger64, ReadsLikePercentI64dAndSaturates) {
         EXPECT_EQ(LeadingInteger64(QString::fromLatin1(text)), value) << text;
 }
 
+TEST(LeadingNumber, IsTheScannedNumberOrZero) {
+    EXPECT_EQ(LeadingNumber(u" -2.5e1V"), -25.0);
+    EXPECT_EQ(LeadingNumber(u"1e999"), kInf);
+    EXPECT_EQ(LeadingNumber(u"V2"), 0.0);
+    EXPECT_EQ(LeadingNumber(u""), 0.0);
+}
+
+TEST(ScanInteger64, TellsNoNumberFromZero) {
+    const auto scanned = ScanInteger64(u" -5000000000;");
+    ASSERT_TRUE(scanned.has_value());
+    EXPECT_EQ(scanned->value, -5000000000);
+    EXPECT_EQ(scanned->length, 12);
+    EXPECT_EQ(ScanInteger64(u"0")->value, 0);
+    EXPECT_FALSE(ScanInteger64(u"x0").has_value());
+}
+
+TEST(LeadingUnsigned64, ReadsLikeStrtoull) {
+    constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
+    const std::tuple<const char*, std::uint64_t> cases[] = {
+        {" +3000000000x", 3000000000u},
+        {"18446744073709551615", kMax},
+        {"18446744073709551616", kMax},  // no wrap to 0
+        {"-1", kMax},                    // a minus negates modulo 2^64
+        {"-18446744073709551615", 1},
+        {"-99999999999999999999", kMax},  // beyond 64 bits either way: the largest
+        {"", 0},
+        {"-", 0},
+        {"0x10", 0},
+    };
+    for (const auto& [text, value] : cases)
+        EXPECT_EQ(LeadingUnsigned64(QString::fromLatin1(text)), value) << text;
+}
+
+TEST(ScanHex, ReadsLikePercentXAndSaturates) {
+    constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
+    const std::tuple<const char*, std::uint64_t, qsizetype> cases[] = {
+        {"1f", 0x1F, 2},
+        {" \tA0g", 0xA0, 4},
+        {"0x1F;", 0x1F, 4},
+        {"0XaBcD", 0xABCD, 6},
+        {"0x", 0, 1},   // the prefix needs a digit after it; its "0" is the number
+        {"0xg", 0, 1},  //
+        {"+ff", 0xFF, 3},
+        {"-1", kMax, 2},
+        {"ffffffffffffffff", kMax, 16},
+        {"10000000000000000", kMax, 17},  // 17 digits: beyond 64 bits, no wrap and no cut
+        {"000000000000000000001", 1, 21},
+    };
+    for (const auto& [text, value, length] : cases) {
+        const auto scanned = ScanHex(QString::fromLatin1(text));
+        ASSERT_TRUE(scanned.has_value()) << text;
+        EXPECT_EQ(scanned->value, value) << text;
+        EXPECT_EQ(scanned->length, length) << text;
+    }
+    for (const char* text : {"", " ", "x1", "-", "g",
+                             "\xA0"
+                             "1"})
+        EXPECT_FALSE(ScanHex(QString::fromLatin1(text)).has_value()) << text;
+}
+
 TEST(Tolerance, EqualWithinFiveMillionthsOfTheSum) {
     constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
     struct Case {

@@ -31,7 +31,6 @@ TEST(TextArrays, Tokens) {
 TEST(TextArrays, NumbersAndCharacters) {
     using jov::array::CharacterText;
     using jov::array::NumberText;
-    using jov::array::TextNumber;
     EXPECT_EQ(NumberText(0.5f, 2), "0.5"_q);
     EXPECT_EQ(NumberText(-1.25f, 2), "-1.25"_q);
     EXPECT_EQ(NumberText(7.0f, 2), "7"_q);
@@ -43,10 +42,6 @@ TEST(TextArrays, NumbersAndCharacters) {
     EXPECT_EQ(CharacterText(256 + 66), "B"_q);
     EXPECT_EQ(CharacterText(0), QString());
     EXPECT_EQ(CharacterText(NAN), QString());
-    EXPECT_EQ(TextNumber(u"12abc"), 12.0f);
-    EXPECT_EQ(TextNumber(u"  -1.5e2"), -150.0f);
-    EXPECT_EQ(TextNumber(u"abc"), 0.0f);
-    EXPECT_EQ(TextNumber(u""), 0.0f);
 }
 
 class TextConvertersTest : public ArrayTest {};

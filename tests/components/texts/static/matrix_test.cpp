@@ -292,7 +292,8 @@ TEST(MatrixText, SkipsEmptyLinesAndFields) {
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0], (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
     EXPECT_EQ(jov::texts::MatrixColumns(rows), 2);
-    EXPECT_EQ(jov::texts::MatrixValue(QStringLiteral("  2.5e1abc")), 25.0f);
+    EXPECT_EQ(jov::texts::MatrixRow(jov::texts::MatrixRows(QStringLiteral("  2.5e1abc\tx")), 0),
+              (std::vector<float>{25.0f, 0.0f}));
     // A tab typed into a cell does not split it.
     EXPECT_EQ(jov::texts::MatrixText({{QStringLiteral("1\t2")}}, 1, 2), QStringLiteral("1 2\t0\n"));
 }
