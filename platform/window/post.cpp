@@ -67,7 +67,8 @@ bool PostMessage(WindowHandle target, Message message, WParam wParam, LParam lPa
 }
 
 bool PostTask(WindowHandle target, std::function<void()> task) {
-    return task && Enqueue({target, 0, 0, 0, std::move(task)});
+    // A task of no window is PostGuiTask's; here no window means none that could take it.
+    return target != 0 && task && Enqueue({target, 0, 0, 0, std::move(task)});
 }
 
 bool PostGuiTask(std::function<void()> task) {
