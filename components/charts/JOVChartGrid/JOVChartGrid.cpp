@@ -6,6 +6,7 @@
 #include "components/charts/JOVChartGrid/graph_legend.h"
 #include "components/charts/common/hosted_chart.h"
 #include "platform/files/numbers.h"
+#include "platform/files/text_files.h"
 #include "platform/files/value_format.h"
 #include "platform/window/clock.h"
 #include "platform/window/questions.h"
@@ -141,7 +142,13 @@ public:
         Grid(kCursor, index);
     }
     void SetGrafCursorPosition(std::int32_t i) { Grid(kCursor, i); }
-    void SaveGridToFile(QString text) { grid_.Call(kSaveToFile, {std::move(text)}); }
+    // The grid's answer goes to no caller: a refusal is only recorded in the event log.
+    void SaveGridToFile(QString text) {
+        if (!grid_.CallToWrite(kSaveToFile, text) && !text.isEmpty()) ReportNotWritten(text);
+    }
+    void ReportNotWritten(const QString& path) {
+        ReportFailure(tv::FileNotWrittenText(path, QStringLiteral("график его не записал")));
+    }
 
     // Properties.
     tv::VBool GetXAutoscale() const { return tv::VBool(xAutoscale_); }
@@ -567,7 +574,7 @@ private:
             Grid(kHeaderIndex, i);
             Grid(kHeaderText, lines[i]);
         }
-        grid_.Call(kWriteFile, {path});
+        if (!grid_.CallToWrite(kWriteFile, path)) ReportNotWritten(path);
     }
 
     void OnTimer(std::uint32_t id) override {

@@ -8,6 +8,7 @@
 #include "platform/files/folders.h"
 #include "platform/files/numbers.h"
 #include "platform/files/paths.h"
+#include "platform/files/text_files.h"
 #include "platform/files/value_format.h"
 #include "platform/window/clock.h"
 #include "platform/window/questions.h"
@@ -401,7 +402,9 @@ private:
                              QStringLiteral(" - ") + two(now.time().hour()) + u':' + two(now.time().minute()) + u':' +
                              two(now.time().second());
         chart_.Put(kComment, QStringLiteral("Файл записан из программы Talvane\nДата и время создания:\t") + when);
-        chart_.Call(kWriteFile, {path});
+        // The chart's answer reaches no caller: a refusal is only recorded in the event log.
+        if (!chart_.CallToWrite(kWriteFile, path))
+            ReportFailure(tv::FileNotWrittenText(path, QStringLiteral("грамма его не записала")));
     }
 
     void OnTimer(std::uint32_t id) override {

@@ -338,9 +338,11 @@ private:
         text += polar_.Call(kDataText).ToText().value_or(QString());
         QFile file(tv::NativePath(path));
         const bool fresh = !file.exists() || file.size() == 0;
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) return;
-        file.write(
-            tv::EncodeText(text, fresh ? tv::TextEncoding::Utf8WithBom : tv::TextEncoding::Utf8, tv::LineEnds::CrLf));
+        // A failure reaches nobody else: it is only recorded in the event log.
+        const QByteArray bytes =
+            tv::EncodeText(text, fresh ? tv::TextEncoding::Utf8WithBom : tv::TextEncoding::Utf8, tv::LineEnds::CrLf);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(bytes) != bytes.size() || !file.flush())
+            ReportFailure(tv::FileNotWrittenText(path, file.errorString()));
     }
 
     void Put(tv::DispId id, tv::Variant v) const { polar_.Put(id, std::move(v)); }
