@@ -290,10 +290,16 @@ private:
 
     void OpenEditor() {
         RebindSteps();
-        scripts::ScenarioEditorInput input{
-            steps_,          neighbours_,     Handle(),
-            GetmeDispatch(), QUuid(kClassId), GetCaption(),
-            scadaFolder_,    &widths_,        [this](const QString& caption) { return CaptionToScriptName(caption); }};
+        scripts::ScenarioEditorInput input{steps_,
+                                           neighbours_,
+                                           Handle(),
+                                           GetmeDispatch(),
+                                           QUuid(kClassId),
+                                           GetCaption(),
+                                           scadaFolder_,
+                                           &widths_,
+                                           [this](const QString& caption) { return CaptionToScriptName(caption); },
+                                           [this](const QString& failure) { ReportFailure(failure); }};
         std::optional<std::vector<ScenarioStep>> edited = scripts::EditScenario(std::move(input));
         if (!edited) return;
         steps_.clear();

@@ -107,7 +107,8 @@ private:
 
     tv::LResult WindowProc(tv::Message message, tv::WParam wParam, tv::LParam lParam) override {
         if (message == jov::message::kOpenSettings) {
-            if (std::optional<QString> edited = jov::scripts::EditVariableList(Handle(), list_, widths_)) {
+            if (std::optional<QString> edited = jov::scripts::EditVariableList(
+                    Handle(), list_, widths_, [this](const QString& failure) { ReportFailure(failure); })) {
                 list_ = std::move(*edited);
                 SetModifiedFlag();
             }
