@@ -22,7 +22,7 @@ public:
         m.Property(1, "Auto", "Автоматический вывод времени", &C::GetAuto, &C::SetAuto);
         m.Property(2, "Frequency", "Частота вывода времени в автоматическом режиме, 1/с", &C::GetFrequency,
                    &C::SetFrequency);
-        m.Method(242, "applyChannels", "Применить каналы", &C::ApplyChannels);
+        m.Method(jov::dispid::kApplyChannels, "applyChannels", "Применить каналы", &C::ApplyChannels);
     }
 
     CJovServerTimeCtrl() { EnableConnectToServer(); }
