@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr tv::Message kPulse = 1272;  // WM_USER+248, wParam = the record's restart, lParam = its count
+constexpr tv::Message kPulse = tv::UserMessage(248);  // wParam = the record's restart, lParam = its count
 constexpr tv::Clock::Ms kPassMs = 10;
 
 // One timer instance as the library's pass sees it.

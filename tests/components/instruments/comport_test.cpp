@@ -165,7 +165,7 @@ TEST_F(ComPortTest, TheGateHoldsBackSendingAndDropsWhatArrivesWhileShut) {
 TEST_F(ComPortTest, ReceivedTextLeavesAsATextWhateverThePeerSentOnTheInput) {
     rig::Instance& port = Running();
     tv::TypedValue number;
-    number.kind = 18;
+    number.kind = jov::kind::kElementRecord;
     number.payload = 2.5f;
     port.SendTyped(kTextIn, &number);
     port.SendTyped(kTextIn, nullptr);
