@@ -41,6 +41,8 @@ void CJovBasicOle::SendTypedString(const QString& text) {
     SendTypedValue(2, helpString_, &value);
 }
 
+// An exception that escapes a receiver is a fault in the receiving component's code, which the user can neither cause
+// nor mend: it stays a developer's warning, not the event log's, and the send goes on to the other ends.
 void CJovBasicOle::ReportReceiverFailure(std::int32_t peerPin) {
     qWarning("Talvane: a receiver failed on pin %d", static_cast<int>(peerPin));
 }
@@ -206,6 +208,7 @@ void CJovBasicOle::RequestResend(std::int32_t ownPin, std::size_t linkIndex) {
     try {
         end.receiver->GetUncertainData(Handle(), ownPin, end.peerPin);
     } catch (...) {
+        // A fault in the peer's code, as for a receiver's (ReportReceiverFailure).
         qWarning("Talvane: a resend request failed on pin %d", static_cast<int>(ownPin));
     }
 }

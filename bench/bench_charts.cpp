@@ -4,6 +4,7 @@
 #include "platform/automation/array.h"
 #include "platform/automation/registry.h"
 #include "platform/window/clock.h"
+#include "suite/clients/grid_chart_ids.h"
 #include "suite/displays/plot/reduce.h"
 
 #include <QApplication>
@@ -18,6 +19,8 @@
 #include <memory>
 
 namespace {
+
+namespace ids = tv::grid_chart;
 
 constexpr int kWidth = 1600, kHeight = 900, kGraphs = 8, kPoints = 500000;
 
@@ -50,13 +53,13 @@ tv::Variant Call(tv::Control& c, tv::DispId id, std::vector<tv::Variant> args) {
 std::unique_ptr<tv::Control> LoadedGrid() {
     auto grid = Make("{2C9986C7-18D6-4474-BD2D-DE6CA0362B99}", kWidth, kHeight);
     if (grid == nullptr) return nullptr;
-    Put(*grid, 7, kPoints);
-    Put(*grid, 8, kGraphs);
-    Put(*grid, 9, 1);
-    Put(*grid, 11, 1.0);
-    Put(*grid, 12, kPoints + 1.0);
-    Put(*grid, 13, 0.0);
-    Put(*grid, 14, kPoints + 1.0);
+    Put(*grid, ids::kPoints, kPoints);
+    Put(*grid, ids::kGraphs, kGraphs);
+    Put(*grid, ids::kLineType, 1);
+    Put(*grid, ids::kXMin, 1.0);
+    Put(*grid, ids::kXMax, kPoints + 1.0);
+    Put(*grid, ids::kXViewStart, 0.0);
+    Put(*grid, ids::kXViewLength, kPoints + 1.0);
     for (int g = 0; g < kGraphs; ++g) {
         auto data = tv::ArrayView::NewFloats(kPoints);
         auto values = data.WritableFloats();
@@ -64,12 +67,12 @@ std::unique_ptr<tv::Control> LoadedGrid() {
             values[static_cast<std::size_t>(i)] =
                 static_cast<float>(std::sin(i * 0.0003 * (g + 1)) + 0.1 * std::sin(i * 0.7) + g);
         values[static_cast<std::size_t>(kPoints / 3 + g)] = 20.0f;
-        Put(*grid, 18, g);
-        Put(*grid, 20, 1);
-        Put(*grid, 2, static_cast<std::uint32_t>(0x400000 * (g + 1)) | 0x80u);
-        Call(*grid, 28, {data});
+        Put(*grid, ids::kSelect, g);
+        Put(*grid, ids::kShown, 1);
+        Put(*grid, ids::kGraphColour, static_cast<std::uint32_t>(0x400000 * (g + 1)) | 0x80u);
+        Call(*grid, ids::kData, {data});
     }
-    Call(*grid, 58, {});
+    Call(*grid, ids::kAutoscaleY, {});
     return grid;
 }
 
@@ -81,7 +84,7 @@ void Frame(benchmark::State& state, bool newData) {
     }
     QImage image(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
-        if (newData) Call(*grid, 27, {});  // what each arrival asks: bring the graphs up to date
+        if (newData) Call(*grid, ids::kRefresh, {});  // what each arrival asks: bring the graphs up to date
         QPainter p(&image);
         grid->OnDraw(p, tv::Rect::FromSize(0, 0, kWidth, kHeight));
     }

@@ -50,7 +50,7 @@ void Earthquake(benchmark::State& state) {
         const std::int32_t position = client.GetChannelCount() - 3 + axis;
         std::int32_t id = 0;
         client.GetChannelId(position, id);
-        detector->SendInt(1 + axis, id, 5, client.GetChannelName(position) + u';');
+        detector->SendInt(1 + axis, id, jov::kind::kLabelledText, client.GetChannelName(position) + u';');
     }
     detector->Set(u"NeedDTU", tv::VBool(false));
     detector->Set(u"Activate", tv::VBool(true));

@@ -1,5 +1,6 @@
 // A For loop of a million steps with no delay and a body that answers inside each step: the steps must not nest,
 // so the loop finishes without the send guard dropping anything, and it allocates nothing per step.
+#include "base/contract.h"
 #include "platform/automation/control.h"
 #include "platform/automation/receiver.h"
 #include "platform/automation/registry.h"
@@ -20,7 +21,6 @@ namespace {
 constexpr std::int32_t kSteps = 1'000'000;
 constexpr tv::DispId kQuantity = 1, kIncrement = 2, kValueFloat = 1, kValueLong = 3;
 constexpr std::int32_t kStart = 1, kAnswer = 2, kStep = 4, kEnd = 5, kVariableInput = 1;
-constexpr tv::Message kRunMode = tv::msg::kUser + 215;
 
 // The loop's step output feeds its own answer input (the body does nothing but answer), and two variables watch
 // the last step value and the end pulse.
@@ -55,7 +55,7 @@ struct Scheme {
         bench::Link(*loop, kStep, *lastStep, kVariableInput);
         bench::Link(*loop, kEnd, *end, kVariableInput);
         for (tv::Control* c : {loop.get(), lastStep.get(), end.get()})
-            c->SendMessage(kRunMode, 1);
+            c->SendMessage(jov::message::kRunMode, 1);
         tv::DeliverPostedMessages();
     }
     ~Scheme() {

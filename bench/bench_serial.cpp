@@ -47,7 +47,12 @@ void BM_SerialThroughput(benchmark::State& state) {
         state.SkipWithError("no pseudo-terminal");
         return;
     }
-    SetSerialDevicePath(9, QString::fromLocal8Bit(name));
+    if (!SetSerialDevicePath(9, QString::fromLocal8Bit(name))) {
+        state.SkipWithError("the port's setting cannot be stored");
+        ::close(master);
+        ::close(slave);
+        return;
+    }
     rig::Rig rig;
     // The rig steps a test clock; here the line runs in real time, so the port's reader looks at it on the real
     // clock, as it does in the program.

@@ -52,7 +52,7 @@ void StaLta(benchmark::State& state) {
         // A warm-up of 11 s rather than 200 s.
         d->Set(u"TimeSTA", 1.0f);
         d->Set(u"TimeLTA", 10.0f);
-        d->SendInt(1, 0, 5, QStringLiteral("Сейсмо %1;").arg(i + 1));
+        d->SendInt(1, 0, jov::kind::kLabelledText, QStringLiteral("Сейсмо %1;").arg(i + 1));
         detectors.push_back(d);
     }
     rig.Wait(2000);

@@ -85,7 +85,7 @@ void Station(benchmark::State& state) {
             spec.name = QStringLiteral("S%1-%2").arg(k).arg(QChar(u"XYZ"[axis]));
             spec.rate = 100;
             const std::int32_t id = server.AddTestChannel(spec, std::make_shared<MinuteQuake>(axis));
-            d->SendInt(1 + axis, id, 5);
+            d->SendInt(1 + axis, id, jov::kind::kLabelledText);
         }
         detectors.push_back(d);
     }

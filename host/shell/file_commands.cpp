@@ -20,10 +20,10 @@ bool IsProjectFile(const QString& path) {
     return path.contains(u".tpx") || path.contains(u".tmp") || path.contains(u".tcfg");
 }
 
-void StoreLastPath(const QString& path) {
+bool StoreLastPath(const QString& path) {
     Settings settings;
     settings.SetValue(kLastPath, path);
-    settings.Sync();
+    return settings.Sync();
 }
 
 }  // namespace
@@ -62,7 +62,7 @@ void FileCommands::OnFileOpen() {
                                                      .fileName = {},
                                                      .filter = QStringLiteral("TALVANE 3.2(*.tpx)")});
     if (!chosen || chosen->isEmpty()) return;
-    StoreLastPath(*chosen);
+    if (!StoreLastPath(*chosen) && frame_.writeLog) frame_.writeLog(SettingsNotWrittenText());
     // A project of a single record is replaced without a prompt, as it always was.
     if (model_.ComponentCount() == 1 && frame_.closeProject) frame_.closeProject();
     // Components that stay are added to; the file then holds only part of the project.
@@ -126,7 +126,7 @@ bool FileCommands::OnFileSaveAs() {
                                                      .filter = QStringLiteral("Файл проекта TALVANE 3.2 (*.tpx)"),
                                                      .defaultSuffix = QStringLiteral("tpx")});
     if (!chosen || chosen->isEmpty()) return false;
-    StoreLastPath(*chosen);
+    if (!StoreLastPath(*chosen) && frame_.writeLog) frame_.writeLog(SettingsNotWrittenText());
     QString target = *chosen;
     if (!target.contains(QLatin1String(kProjectExtension))) target += QLatin1String(kProjectExtension);
     if (!Save(target, true)) return false;

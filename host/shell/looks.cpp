@@ -112,10 +112,10 @@ int StoredLook() {
     return Settings().Int(QString::fromLatin1(kLookValue), kLookWindows7);
 }
 
-void StoreLook(int id) {
+bool StoreLook(int id) {
     Settings settings;
     settings.SetValue(QString::fromLatin1(kLookValue), id);
-    settings.Sync();
+    return settings.Sync();
 }
 
 }  // namespace tv::shell

@@ -23,6 +23,7 @@ void ApplyLookToApplication(const Look& look);
 
 // The look stored under "ApplicationLook", 210 when none is stored.
 int StoredLook();
-void StoreLook(int id);
+// False when the settings could not be written.
+[[nodiscard]] bool StoreLook(int id);
 
 }  // namespace tv::shell

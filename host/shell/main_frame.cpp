@@ -150,7 +150,7 @@ bool CMainFrame::OnCreate() {
         Settings settings;
         settings.SetValue(QStringLiteral("bScrollLines"), scrollLines_ ? 1 : 0);
         settings.SetValue(QStringLiteral("bGridLinkage"), gridLinkage_ ? 1 : 0);
-        settings.Sync();
+        SettingsWritten(settings.Sync());
     }
 
     BindUpdates();
@@ -188,13 +188,17 @@ void CMainFrame::RefreshStatusLine() {
                     true, false);
 }
 
+void CMainFrame::SettingsWritten(bool written) {
+    if (!written) outside_.WriteLog(logrecord::kFailure, logrecord::kFailureFlags, SettingsNotWrittenText());
+}
+
 void CMainFrame::OnApplicationLook(int id) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     applicationLook_ = id;
     const Look look = LookFor(id);
     ApplyLookToApplication(look);
     if (ribbon_ != nullptr) ribbon_->SetColors(look.ribbon);
-    StoreLook(id);
+    SettingsWritten(StoreLook(id));
     QApplication::restoreOverrideCursor();
 }
 

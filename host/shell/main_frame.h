@@ -221,6 +221,8 @@ private:
     void BuildRibbon();
     QMenu* BuildApplicationMenu();
     void RefreshRecentList();
+    // Settings of the program that could not be written go to its log.
+    void SettingsWritten(bool written);
     void BindCommands();
     void BindUpdates();
     void OnTimer(std::uint32_t id);

@@ -45,7 +45,7 @@ void CMainFrame::CloseProject(bool addToRecent) {
     if (!addToRecent) return;
     if (!closed.isEmpty()) {
         recent_.Add(closed);
-        recent_.Write();
+        SettingsWritten(recent_.Write());
         RefreshRecentList();
     }
 }
@@ -98,7 +98,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     closePromptAnswered_ = true;
     if (prompted && IsNamedProject(model_.projectPath)) {
         recent_.Add(model_.projectPath);
-        recent_.Write();
+        SettingsWritten(recent_.Write());
     }
 
     CDOstrel& server = outside_.Server();

@@ -69,13 +69,13 @@ void CMainFrame::BindCommands() {
         scrollLines_ = !scrollLines_;
         Settings settings;
         settings.SetValue(QStringLiteral("bScrollLines"), scrollLines_ ? 1 : 0);
-        settings.Sync();
+        SettingsWritten(settings.Sync());
     });
     commands_.OnCommand(kGridLinkage, [this] {
         gridLinkage_ = !gridLinkage_;
         Settings settings;
         settings.SetValue(QStringLiteral("bGridLinkage"), gridLinkage_ ? 1 : 0);
-        settings.Sync();
+        SettingsWritten(settings.Sync());
         SetGridLinkage(gridLinkage_);
     });
     // The full-screen entries have no work of their own.

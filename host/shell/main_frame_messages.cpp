@@ -251,7 +251,7 @@ void CMainFrame::OnLoadProject() {
         model_.SetModified(false);
         if (!ownProject) {
             recent_.Add(path);
-            recent_.Write();
+            SettingsWritten(recent_.Write());
             RefreshRecentList();
         }
     }

@@ -23,7 +23,7 @@ void RecentFiles::Read() {
     }
 }
 
-void RecentFiles::Write() const {
+bool RecentFiles::Write() const {
     Settings settings(kSection);
     for (int i = 1; i <= kEntries; ++i) {
         if (i <= paths_.size()) {
@@ -32,7 +32,7 @@ void RecentFiles::Write() const {
             settings.Remove(Entry(i));
         }
     }
-    settings.Sync();
+    return settings.Sync();
 }
 
 void RecentFiles::Add(const QString& path) {

@@ -12,7 +12,8 @@ public:
     static constexpr int kDisplayLength = 30;
 
     void Read();
-    void Write() const;
+    // False when the settings could not be written.
+    [[nodiscard]] bool Write() const;
     // Puts the path first; a path already listed moves up.
     void Add(const QString& path);
     const QStringList& Paths() const { return paths_; }

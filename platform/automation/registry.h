@@ -53,8 +53,8 @@ std::vector<Registration> All();
 
 // The registry folder and its files, for the registration exports of libraries.
 QString RegistryFolder();
-bool WriteRegistration(const QString& libraryName, const std::vector<Registration>& classes);
-bool RemoveRegistration(const QString& libraryName);
+[[nodiscard]] bool WriteRegistration(const QString& libraryName, const std::vector<Registration>& classes);
+[[nodiscard]] bool RemoveRegistration(const QString& libraryName);
 // Forgets what was read, so that the next look-up reads the folder again.
 void Reload();
 

@@ -3,6 +3,7 @@
 #include "platform/files/settings.h"
 
 #include "platform/files/paths.h"
+#include "platform/files/text_files.h"
 
 #include <QSettings>
 #include <QStandardPaths>
@@ -73,6 +74,14 @@ QStringList Settings::SubKeys() const {
 bool Settings::Sync() {
     settings_->sync();
     return settings_->status() == QSettings::NoError;
+}
+
+QString Settings::FileName() const {
+    return settings_->fileName();
+}
+
+QString SettingsNotWrittenText() {
+    return FileNotWrittenText(Settings().FileName(), QStringLiteral("настройки не сохранены"));
 }
 
 QString UserDataFolder() {

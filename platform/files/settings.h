@@ -33,11 +33,16 @@ public:
     QStringList SubKeys() const;  // the keys directly below
 
     // Writes pending changes out; false when the settings file cannot be written.
-    bool Sync();
+    [[nodiscard]] bool Sync();
+    // The file that holds the settings.
+    QString FileName() const;
 
 private:
     std::unique_ptr<QSettings> settings_;
 };
+
+// What is recorded when settings could not be written: "Файл не записан: <the settings file> (настройки не сохранены)".
+QString SettingsNotWrittenText();
 
 // The product's folders below the user's XDG folders; they may not exist yet (see CreateFolderTree).
 QString UserDataFolder();    // $XDG_DATA_HOME/JOV/Talvane

@@ -282,8 +282,8 @@ TEST_F(Examples, TheTestBenchStepsTheSupplyAndKeepsEachStepsReadingsInTheDatabas
     jov::simulated::PtyInstrument meter(jov::simulated::MakeModel(u"a34401a"));
     ASSERT_TRUE(supply.Ok());
     ASSERT_TRUE(meter.Ok());
-    SetSerialDevicePath(1, supply.Device());
-    SetSerialDevicePath(2, meter.Device());
+    EXPECT_TRUE(SetSerialDevicePath(1, supply.Device()));
+    EXPECT_TRUE(SetSerialDevicePath(2, meter.Device()));
     const QString report = dir_.filePath(QStringLiteral("протокол.xlsx"));
     questions_.savePaths.push_back(report);
     const QString database = dir_.filePath(QStringLiteral("test_bench.sqlite"));

@@ -76,9 +76,10 @@ public:
 
     // Inputs, sent by the rig's peer linked to that pin, with the given label.
     void Send(std::int32_t pin, float value, const QString& label = {});
-    void SendInt(std::int32_t pin, std::int32_t value, std::int32_t kind = 0, const QString& label = {});
+    void SendInt(std::int32_t pin, std::int32_t value, std::int32_t kind = jov::kind::kInteger,
+                 const QString& label = {});
     void SendBits(std::int32_t pin, std::uint32_t bits, std::int32_t kind, const QString& label = {});
-    void SendDouble(std::int32_t pin, double value, std::int32_t kind = 14, const QString& label = {});
+    void SendDouble(std::int32_t pin, double value, std::int32_t kind = jov::kind::kDouble, const QString& label = {});
     void SendText(std::int32_t pin, const QString& text, const QString& label = {});  // a typed value of kind 4
     void SendTyped(std::int32_t pin, const tv::TypedValue* value, const QString& label = {});  // null passes none
     void SendFloats(std::int32_t pin, const std::vector<float>& values, const QString& label = {});

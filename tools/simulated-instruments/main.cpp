@@ -57,7 +57,8 @@ int main(int argc, char** argv) {
         else if (!fault.isEmpty())
             return Usage();
         const int com = static_cast<int>(bench.size()) + 1;
-        if (store) SetSerialDevicePath(com, instrument->Device());
+        if (store && !SetSerialDevicePath(com, instrument->Device()))
+            std::fprintf(stderr, "COM%d is not stored: the settings file cannot be written\n", com);
         out << "COM" << com << '\t' << instrument->Device() << '\t' << "simulated " << name << Qt::endl;
         bench.push_back(std::move(instrument));
     }

@@ -76,7 +76,7 @@ private:
     void OnCreate() override {
         SetNumberedCaption(QStringLiteral("Долеоктавный ряд"));
         AddPin(jov::Input(kPulse, jov::PinType::IN_BOOL, "Импульс", "Импульс для выдачи долеоктавного ряда")
-                   .Kind(0)
+                   .Kind(jov::kind::kInteger)
                    .Flags(false, false));
         AddPin(
             jov::Output(kSeries, jov::PinType::OUT_PARRAY, "{ Y }", "Долеоктавный ряд").Kind(jov::kind::kFloatArray));

@@ -76,7 +76,10 @@ private:
                    .Kind(jov::kind::kFloatArray)
                    .At(2.0f / 3));
         auto out = [this](Pin pin, const char* name, const char* description, float y) {
-            AddPin(jov::Output(pin, jov::PinType::OUT_SIGNAL, name, description).Kind(1).Flags(false, true).At(y));
+            AddPin(jov::Output(pin, jov::PinType::OUT_SIGNAL, name, description)
+                       .Kind(jov::kind::kFloat)
+                       .Flags(false, true)
+                       .At(y));
         };
         out(kDecrement, "Декремент", "Логарифмический декремент затухания", 0.6f);
         out(kFrequency, "Частота", "Собственная частота", 0.4f);

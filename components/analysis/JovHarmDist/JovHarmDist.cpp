@@ -115,7 +115,7 @@ private:
             const QString name = QString::fromUtf8(dist::kChannelPrefix) + block_.channelName;
             for (const jov::ChannelRecord& c : Channels())
                 if (c.name == name) distortionId_ = c.id;
-            SendValue(kDistortionChannel, name + u';', distortionId_, 0);
+            SendValue(kDistortionChannel, name + u';', distortionId_, jov::kind::kInteger);
         }
         CAnalysisCtrl::OnTimer(id);
     }

@@ -68,7 +68,7 @@ public:
         m.Property(16, "GraphColors", "Цвета графиков через \";\"", &C::GetGraphColors, &C::SetGraphColors);
         m.Property(17, "Decimation", "Коэффициент децимации: 1, 10, 100, 1000 или 10000", &C::GetDecimation,
                    &C::SetDecimation);
-        m.Method(242, "applyChannels", "Применить каналы", &C::ApplyChannels);
+        m.Method(jov::dispid::kApplyChannels, "applyChannels", "Применить каналы", &C::ApplyChannels);
     }
 
     CJovMultiOscCtrl() {

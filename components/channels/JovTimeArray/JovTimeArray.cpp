@@ -17,7 +17,7 @@ public:
         m.Method(-552, "AboutBox", "О компоненте", &CJovBasicOle::AboutBox);
         m.Property(1, "Interval", "Длительность считываемого диапазона, с", &C::GetInterval, &C::SetInterval);
         m.Property(2, "FreqRange", "Частота дискретизации после прореживания, Гц", &C::GetFreqRange, &C::SetFreqRange);
-        m.Method(242, "applyChannels", "Применить каналы", &C::applyChannels);
+        m.Method(jov::dispid::kApplyChannels, "applyChannels", "Применить каналы", &C::applyChannels);
     }
 
     CJovTimeArrayCtrl() { EnableConnectToServer(); }

@@ -6,6 +6,7 @@
 #include "components/charts/JOVChartGrid/graph_legend.h"
 #include "components/charts/common/hosted_chart.h"
 #include "platform/files/numbers.h"
+#include "platform/files/text_files.h"
 #include "platform/files/value_format.h"
 #include "platform/window/clock.h"
 #include "platform/window/questions.h"
@@ -141,7 +142,13 @@ public:
         Grid(kCursor, index);
     }
     void SetGrafCursorPosition(std::int32_t i) { Grid(kCursor, i); }
-    void SaveGridToFile(QString text) { grid_.Call(kSaveToFile, {std::move(text)}); }
+    // The grid's answer goes to no caller: a refusal is only recorded in the event log.
+    void SaveGridToFile(QString text) {
+        if (!grid_.CallToWrite(kSaveToFile, text) && !text.isEmpty()) ReportNotWritten(text);
+    }
+    void ReportNotWritten(const QString& path) {
+        ReportFailure(tv::FileNotWrittenText(path, QStringLiteral("график его не записал")));
+    }
 
     // Properties.
     tv::VBool GetXAutoscale() const { return tv::VBool(xAutoscale_); }
@@ -302,20 +309,33 @@ private:
         SetNumberedCaption(QStringLiteral("График"));
         ApplyStandardSize(115, 100, 350, 200, true);
         using jov::PinType;
-        AddPin(
-            jov::Input(kY, PinType::IN_PARRAY, "{ Y }", "Данные Y для отображения").At(1.f / 7).Kind(101).Flags(1, 0));
-        AddPin(jov::Input(kX, PinType::IN_PARRAY, "{ X }", "Формат оси X").At(2.f / 7).Kind(101).Flags(0, 0));
-        AddPin(jov::Input(kSync, PinType::IN_BOOL, "Синхро", "Синхронизация").At(4.f / 7).Kind(0).Flags(0, 0));
-        AddPin(jov::Input(kClear, PinType::IN_BOOL, "Сброс", "Очистка графика").At(5.f / 7).Kind(0).Flags(0, 0));
-        AddPin(
-            jov::Input(kWrite, PinType::IN_BOOL, "Запись", "Запись информации в файл").At(6.f / 7).Kind(0).Flags(0, 0));
+        AddPin(jov::Input(kY, PinType::IN_PARRAY, "{ Y }", "Данные Y для отображения")
+                   .At(1.f / 7)
+                   .Kind(jov::kind::kFloatArray)
+                   .Flags(1, 0));
+        AddPin(jov::Input(kX, PinType::IN_PARRAY, "{ X }", "Формат оси X")
+                   .At(2.f / 7)
+                   .Kind(jov::kind::kFloatArray)
+                   .Flags(0, 0));
+        AddPin(jov::Input(kSync, PinType::IN_BOOL, "Синхро", "Синхронизация")
+                   .At(4.f / 7)
+                   .Kind(jov::kind::kInteger)
+                   .Flags(0, 0));
+        AddPin(jov::Input(kClear, PinType::IN_BOOL, "Сброс", "Очистка графика")
+                   .At(5.f / 7)
+                   .Kind(jov::kind::kInteger)
+                   .Flags(0, 0));
+        AddPin(jov::Input(kWrite, PinType::IN_BOOL, "Запись", "Запись информации в файл")
+                   .At(6.f / 7)
+                   .Kind(jov::kind::kInteger)
+                   .Flags(0, 0));
         AddPin(jov::Output(kCursorOut, PinType::OUT_SIGNAL, "Курсор", "Положение курсора на графике")
                    .At(1.0f, 0.5f)
-                   .Kind(1)
+                   .Kind(jov::kind::kFloat)
                    .Flags(1, 1));
         AddPin(jov::Input(kCursorIn, PinType::IN_SIGNAL, "Курсор", "Положение курсора на графике")
                    .At(3.f / 7)
-                   .Kind(1)
+                   .Kind(jov::kind::kFloat)
                    .Flags(1, 1));
         AddPropertyManagerPin();
         dates_.clear();
@@ -567,7 +587,7 @@ private:
             Grid(kHeaderIndex, i);
             Grid(kHeaderText, lines[i]);
         }
-        grid_.Call(kWriteFile, {path});
+        if (!grid_.CallToWrite(kWriteFile, path)) ReportNotWritten(path);
     }
 
     void OnTimer(std::uint32_t id) override {
@@ -583,7 +603,8 @@ private:
             const std::int32_t cursor = grid_.GetInt(kCursor);
             if (cursor != lastCursor_) {
                 lastCursor_ = cursor;
-                SendValue(kCursorOut, HelpString(), std::bit_cast<std::int32_t>(static_cast<float>(cursor)), 1);
+                SendValue(kCursorOut, HelpString(), std::bit_cast<std::int32_t>(static_cast<float>(cursor)),
+                          jov::kind::kFloat);
             }
         }
         CJovBasicOle::OnTimer(id);

@@ -33,28 +33,35 @@ private:
         SetNumberedCaption(QStringLiteral("График трендов"));
         ApplyStandardSize(115, 100, 350, 300, true);
         using jov::PinType;
-        AddPin(
-            jov::Input(kY, PinType::IN_PARRAY, "{ Y }", "Данные Y для отображения").At(0.125f).Kind(101).Flags(1, 0));
+        AddPin(jov::Input(kY, PinType::IN_PARRAY, "{ Y }", "Данные Y для отображения")
+                   .At(0.125f)
+                   .Kind(jov::kind::kFloatArray)
+                   .Flags(1, 0));
         AddPin(jov::Input(kStart, PinType::IN_DOUBLE, "Начало X", "Стартовое значение по оси Х")
                    .At(0.25f)
-                   .Kind(14)
+                   .Kind(jov::kind::kDouble)
                    .Flags(0, 0));
         AddPin(jov::Input(kEnd, PinType::IN_DOUBLE, "Конец X", "Последнее значение по оси X")
                    .At(0.375f)
-                   .Kind(14)
+                   .Kind(jov::kind::kDouble)
                    .Flags(0, 0));
         AddPin(jov::Input(kStep, PinType::IN_DOUBLE, "Шаг", "Шаг разбиения данных по оси X")
                    .At(0.5f)
-                   .Kind(14)
+                   .Kind(jov::kind::kDouble)
                    .Flags(0, 0));
         // Pins 5 to 7 take links and change nothing.
         AddPin(jov::Input(kPoints, PinType::IN_DOUBLE, "К-во точек", "Количество точек по оси X")
                    .At(0.625f)
-                   .Kind(14)
+                   .Kind(jov::kind::kDouble)
                    .Flags(0, 0));
-        AddPin(jov::Input(kReset, PinType::IN_BOOL, "Сброс", "Очистка графика").At(0.75f).Kind(0).Flags(0, 0));
-        AddPin(
-            jov::Input(kWrite, PinType::IN_BOOL, "Запись", "Запись информации в файл").At(0.875f).Kind(0).Flags(0, 0));
+        AddPin(jov::Input(kReset, PinType::IN_BOOL, "Сброс", "Очистка графика")
+                   .At(0.75f)
+                   .Kind(jov::kind::kInteger)
+                   .Flags(0, 0));
+        AddPin(jov::Input(kWrite, PinType::IN_BOOL, "Запись", "Запись информации в файл")
+                   .At(0.875f)
+                   .Kind(jov::kind::kInteger)
+                   .Flags(0, 0));
         AddPropertyManagerPin();
     }
 

@@ -71,20 +71,25 @@ private:
         using jov::PinType;
         AddPin(jov::Input(kValues, PinType::IN_PARRAY, "{X}", "Данные X для отображения")
                    .At(1.f / 6)
-                   .Kind(101)
+                   .Kind(jov::kind::kFloatArray)
                    .Flags(1, 0));
         AddPin(jov::Input(kPositions, PinType::IN_PARRAY, "{Y}", "Данные Y для отображения")
                    .At(1.f / 3)
-                   .Kind(101)
+                   .Kind(jov::kind::kFloatArray)
                    .Flags(1, 0));
         AddPin(jov::Input(kCursorIn, PinType::IN_SIGNAL, "Курсор", "Положение горизонтального курсора")
                    .At(0.5f)
-                   .Kind(1)
+                   .Kind(jov::kind::kFloat)
                    .Flags(0, 0));
         // Pins 4 and 5 take links and change nothing.
-        AddPin(jov::Input(kReset, PinType::IN_BOOL, "Сброс", "Очистка графика").At(2.f / 3).Kind(0).Flags(0, 0));
-        AddPin(
-            jov::Input(kWrite, PinType::IN_BOOL, "Запись", "Запись информации в файл").At(5.f / 6).Kind(0).Flags(0, 0));
+        AddPin(jov::Input(kReset, PinType::IN_BOOL, "Сброс", "Очистка графика")
+                   .At(2.f / 3)
+                   .Kind(jov::kind::kInteger)
+                   .Flags(0, 0));
+        AddPin(jov::Input(kWrite, PinType::IN_BOOL, "Запись", "Запись информации в файл")
+                   .At(5.f / 6)
+                   .Kind(jov::kind::kInteger)
+                   .Flags(0, 0));
         AddPropertyManagerPin();
     }
 

@@ -8,6 +8,7 @@
 #include "platform/files/folders.h"
 #include "platform/files/numbers.h"
 #include "platform/files/paths.h"
+#include "platform/files/text_files.h"
 #include "platform/files/value_format.h"
 #include "platform/window/clock.h"
 #include "platform/window/questions.h"
@@ -160,24 +161,33 @@ private:
         SetNumberedCaption(QStringLiteral("Грамма"));
         ApplyStandardSize(115, 84, 330, 250, true);
         using jov::PinType;
-        AddPin(jov::Input(kY, PinType::IN_PARRAY, "{ Y }", "Массив для отображения").At(1.f / 6).Kind(101));
+        AddPin(jov::Input(kY, PinType::IN_PARRAY, "{ Y }", "Массив для отображения")
+                   .At(1.f / 6)
+                   .Kind(jov::kind::kFloatArray));
+        AddPin(jov::Input(kX, PinType::IN_PARRAY, "{ X }", "Массив для разметки оси X")
+                   .At(1.f / 3)
+                   .Kind(jov::kind::kFloatArray)
+                   .Flags(1, 0));
+        AddPin(jov::Input(kWrite, PinType::IN_BOOL, "Запись", "Запись в файл")
+                   .At(2.f / 3)
+                   .Kind(jov::kind::kInteger)
+                   .Flags(1, 0));
         AddPin(
-            jov::Input(kX, PinType::IN_PARRAY, "{ X }", "Массив для разметки оси X").At(1.f / 3).Kind(101).Flags(1, 0));
-        AddPin(jov::Input(kWrite, PinType::IN_BOOL, "Запись", "Запись в файл").At(2.f / 3).Kind(0).Flags(1, 0));
-        AddPin(jov::Input(kReset, PinType::IN_BOOL, "Сброс", "Сброс").At(5.f / 6).Kind(0).Flags(1, 0));
+            jov::Input(kReset, PinType::IN_BOOL, "Сброс", "Сброс").At(5.f / 6).Kind(jov::kind::kInteger).Flags(1, 0));
         AddPropertyManagerPin();
-        AddPin(jov::Input(kIndex, PinType::IN_SIGNAL, "Индекс", "Индекс").At(1.f / 2).Kind(1).Flags(1, 0));
+        AddPin(
+            jov::Input(kIndex, PinType::IN_SIGNAL, "Индекс", "Индекс").At(1.f / 2).Kind(jov::kind::kFloat).Flags(1, 0));
         AddPin(jov::Output(kCursorX, PinType::OUT_SIGNAL, "X", "Координата курсора по оси X")
                    .At(1.0f, 1.f / 4)
-                   .Kind(1)
+                   .Kind(jov::kind::kFloat)
                    .Flags(1, 1));
         AddPin(jov::Output(kCursorY, PinType::OUT_SIGNAL, "Y", "Координата курсора по оси Y")
                    .At(1.0f, 1.f / 2)
-                   .Kind(1)
+                   .Kind(jov::kind::kFloat)
                    .Flags(1, 1));
         AddPin(jov::Output(kLine, PinType::OUT_PARRAY, "Текущий", "Массив значений на заданном уровне")
                    .At(1.0f, 3.f / 4)
-                   .Kind(101)
+                   .Kind(jov::kind::kFloatArray)
                    .Flags(1, 1));
         // Every instance asks the host for a float buffer, as array readers do; the gramma keeps its own lines.
         std::int32_t bufferIndex = -1;
@@ -401,7 +411,9 @@ private:
                              QStringLiteral(" - ") + two(now.time().hour()) + u':' + two(now.time().minute()) + u':' +
                              two(now.time().second());
         chart_.Put(kComment, QStringLiteral("Файл записан из программы Talvane\nДата и время создания:\t") + when);
-        chart_.Call(kWriteFile, {path});
+        // The chart's answer reaches no caller: a refusal is only recorded in the event log.
+        if (!chart_.CallToWrite(kWriteFile, path))
+            ReportFailure(tv::FileNotWrittenText(path, QStringLiteral("грамма его не записала")));
     }
 
     void OnTimer(std::uint32_t id) override {
@@ -413,10 +425,11 @@ private:
         const std::int32_t cx = chart_.GetInt(kCursorPoint), cy = chart_.GetInt(kCursorLine);
         if (cx != lastX_ || cy != lastY_) {
             lastX_ = cx;
-            SendValue(kCursorX, HelpString(), std::bit_cast<std::int32_t>(static_cast<float>(cx)), 1);
+            SendValue(kCursorX, HelpString(), std::bit_cast<std::int32_t>(static_cast<float>(cx)), jov::kind::kFloat);
             if (cy != lastY_) {
                 lastY_ = cy;
-                SendValue(kCursorY, HelpString(), std::bit_cast<std::int32_t>(static_cast<float>(cy)), 1);
+                SendValue(kCursorY, HelpString(), std::bit_cast<std::int32_t>(static_cast<float>(cy)),
+                          jov::kind::kFloat);
             }
         }
         if (points_ <= 0 || lineCount_ <= 0) return;
@@ -425,13 +438,14 @@ private:
             if (cy < 0 || cy >= lineCount_) return;
             const tv::Variant line = chart_.Call(kLineValues, {cy, points_});
             if (const tv::ArrayView* p = line.Get<tv::ArrayView>(); p != nullptr && p->Count() > 0)
-                SendArray(kLine, HelpString(), *p, static_cast<std::int32_t>(p->Count()), 101);
+                SendArray(kLine, HelpString(), *p, static_cast<std::int32_t>(p->Count()), jov::kind::kFloatArray);
         } else if (index_ == cy) {
             const tv::Variant line = chart_.Call(kLineValues, {cy, points_});
             if (const tv::ArrayView* p = line.Get<tv::ArrayView>(); p != nullptr && p->Count() > 0)
-                SendArray(kLine, HelpString(), *p, static_cast<std::int32_t>(p->Count()), 101);
+                SendArray(kLine, HelpString(), *p, static_cast<std::int32_t>(p->Count()), jov::kind::kFloatArray);
         } else {
-            SendArray(kLine, HelpString(), tv::ArrayView::NewFloats(static_cast<std::size_t>(points_)), points_, 101);
+            SendArray(kLine, HelpString(), tv::ArrayView::NewFloats(static_cast<std::size_t>(points_)), points_,
+                      jov::kind::kFloatArray);
         }
     }
 

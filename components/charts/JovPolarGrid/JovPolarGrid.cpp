@@ -149,10 +149,22 @@ private:
         SetNumberedCaption(QStringLiteral("График в полярных координатах"));
         ApplyStandardSize(115, 84, 200, 200, true);
         using jov::PinType;
-        AddPin(jov::Input(kY, PinType::IN_PARRAY, "{ Y }", "Данные Y для отображения").At(0.2f).Kind(101).Flags(1, 0));
-        AddPin(jov::Input(kSync, PinType::IN_BOOL, "Синхро", "Синхронизация").At(0.4f).Kind(0).Flags(0, 0));
-        AddPin(jov::Input(kClear, PinType::IN_BOOL, "Сброс", "Очистка графика").At(0.6f).Kind(0).Flags(0, 0));
-        AddPin(jov::Input(kWrite, PinType::IN_BOOL, "Запись", "Запись информации в файл").At(0.8f).Kind(0).Flags(0, 0));
+        AddPin(jov::Input(kY, PinType::IN_PARRAY, "{ Y }", "Данные Y для отображения")
+                   .At(0.2f)
+                   .Kind(jov::kind::kFloatArray)
+                   .Flags(1, 0));
+        AddPin(jov::Input(kSync, PinType::IN_BOOL, "Синхро", "Синхронизация")
+                   .At(0.4f)
+                   .Kind(jov::kind::kInteger)
+                   .Flags(0, 0));
+        AddPin(jov::Input(kClear, PinType::IN_BOOL, "Сброс", "Очистка графика")
+                   .At(0.6f)
+                   .Kind(jov::kind::kInteger)
+                   .Flags(0, 0));
+        AddPin(jov::Input(kWrite, PinType::IN_BOOL, "Запись", "Запись информации в файл")
+                   .At(0.8f)
+                   .Kind(jov::kind::kInteger)
+                   .Flags(0, 0));
         AddPropertyManagerPin();
         if (!IsOperatorInstance() || !CreateInnerControl(QString::fromLatin1(kPolarChartClassId), false)) return;
         polar_.Adopt(InnerControl());
@@ -338,9 +350,11 @@ private:
         text += polar_.Call(kDataText).ToText().value_or(QString());
         QFile file(tv::NativePath(path));
         const bool fresh = !file.exists() || file.size() == 0;
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) return;
-        file.write(
-            tv::EncodeText(text, fresh ? tv::TextEncoding::Utf8WithBom : tv::TextEncoding::Utf8, tv::LineEnds::CrLf));
+        // A failure reaches nobody else: it is only recorded in the event log.
+        const QByteArray bytes =
+            tv::EncodeText(text, fresh ? tv::TextEncoding::Utf8WithBom : tv::TextEncoding::Utf8, tv::LineEnds::CrLf);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(bytes) != bytes.size() || !file.flush())
+            ReportFailure(tv::FileNotWrittenText(path, file.errorString()));
     }
 
     void Put(tv::DispId id, tv::Variant v) const { polar_.Put(id, std::move(v)); }

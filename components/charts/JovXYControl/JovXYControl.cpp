@@ -156,11 +156,15 @@ private:
         SetNumberedCaption(QStringLiteral("XYZ осциллограф"));
         ApplyStandardSize(115, 100, 160, 140, true);
         using jov::PinType;
-        AddPin(jov::Input(kX, PinType::IN_POLYSIGNAL, "Канал X", "Имя канала X").At(1.f / 6).Kind(0));
-        AddPin(jov::Input(kY, PinType::IN_POLYSIGNAL, "Канал Y", "Имя канала Y").At(1.f / 3).Kind(0));
-        AddPin(jov::Input(kZ, PinType::IN_POLYSIGNAL, "Канал Z", "Имя канала Z").At(1.f / 2).Kind(0));
-        AddPin(jov::Input(kOnOff, PinType::IN_BOOL, "Вкл\\Выкл", "Включение осциллографа").At(2.f / 3).Kind(0));
-        AddPin(jov::Input(kWrite, PinType::IN_BOOL, "Запись", "Сохранить запись в файл").At(5.f / 6).Kind(0));
+        AddPin(jov::Input(kX, PinType::IN_POLYSIGNAL, "Канал X", "Имя канала X").At(1.f / 6).Kind(jov::kind::kInteger));
+        AddPin(jov::Input(kY, PinType::IN_POLYSIGNAL, "Канал Y", "Имя канала Y").At(1.f / 3).Kind(jov::kind::kInteger));
+        AddPin(jov::Input(kZ, PinType::IN_POLYSIGNAL, "Канал Z", "Имя канала Z").At(1.f / 2).Kind(jov::kind::kInteger));
+        AddPin(jov::Input(kOnOff, PinType::IN_BOOL, "Вкл\\Выкл", "Включение осциллографа")
+                   .At(2.f / 3)
+                   .Kind(jov::kind::kInteger));
+        AddPin(jov::Input(kWrite, PinType::IN_BOOL, "Запись", "Сохранить запись в файл")
+                   .At(5.f / 6)
+                   .Kind(jov::kind::kInteger));
         AddPropertyManagerPin();
         server_.Create(this, this, kServerControlId, {}, true);
         server_.Connect();

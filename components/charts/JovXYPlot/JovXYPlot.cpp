@@ -54,11 +54,21 @@ private:
         SetNumberedCaption(QStringLiteral("XYZ плоттер"));
         ApplyStandardSize(115, 100, 100, 100, true);
         using jov::PinType;
-        AddPin(jov::Input(kX, PinType::IN_PARRAY, "Канал X", "Зеначения по каналу X").At(1.f / 6).Kind(101));
-        AddPin(jov::Input(kY, PinType::IN_PARRAY, "Канал Y", "Значения по каналу Y").At(1.f / 3).Kind(101));
-        AddPin(jov::Input(kZ, PinType::IN_PARRAY, "Канал Z", "Значения по каналу Z").At(1.f / 2).Kind(101));
-        AddPin(jov::Input(kClear, PinType::IN_BOOL, "Очистка", "Очистить координатную сетку").At(2.f / 3).Kind(0));
-        AddPin(jov::Input(kWrite, PinType::IN_BOOL, "Запись", "Сохранить запись в файл").At(5.f / 6).Kind(0));
+        AddPin(jov::Input(kX, PinType::IN_PARRAY, "Канал X", "Зеначения по каналу X")
+                   .At(1.f / 6)
+                   .Kind(jov::kind::kFloatArray));
+        AddPin(jov::Input(kY, PinType::IN_PARRAY, "Канал Y", "Значения по каналу Y")
+                   .At(1.f / 3)
+                   .Kind(jov::kind::kFloatArray));
+        AddPin(jov::Input(kZ, PinType::IN_PARRAY, "Канал Z", "Значения по каналу Z")
+                   .At(1.f / 2)
+                   .Kind(jov::kind::kFloatArray));
+        AddPin(jov::Input(kClear, PinType::IN_BOOL, "Очистка", "Очистить координатную сетку")
+                   .At(2.f / 3)
+                   .Kind(jov::kind::kInteger));
+        AddPin(jov::Input(kWrite, PinType::IN_BOOL, "Запись", "Сохранить запись в файл")
+                   .At(5.f / 6)
+                   .Kind(jov::kind::kInteger));
         AddPropertyManagerPin();
         if (!CreatePlotter()) return;
         PutAllColours();

@@ -36,6 +36,9 @@ public:
     void Put(tv::DispId id, tv::Variant value) const;
     tv::Variant Get(tv::DispId id) const;
     tv::Variant Call(tv::DispId id, std::vector<tv::Variant> args = {}) const;
+    // Calls a method of the display that writes a file and answers 1 when it has, 0 when not: false only for a 0,
+    // since without a window nothing was asked of the display.
+    bool CallToWrite(tv::DispId id, const QString& path) const { return Call(id, {path}).ToInt32().value_or(1) != 0; }
     double GetDouble(tv::DispId id) const { return Get(id).ToDouble().value_or(0.0); }
     std::int32_t GetInt(tv::DispId id) const { return Get(id).ToInt32().value_or(0); }
 

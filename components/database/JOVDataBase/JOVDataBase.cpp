@@ -35,7 +35,7 @@ const QString kCaption = QStringLiteral("База данных");
 const QString kReportName = QStringLiteral("jovdatabase_temp.html");
 
 constexpr std::uint32_t kVersion = 0x30007;
-constexpr tv::Message kFilterEnter = 0x0400 + 100;  // WM_USER+100 from the filter edit
+constexpr tv::Message kFilterEnter = tv::UserMessage(100);  // from the filter edit
 
 }  // namespace
 

@@ -49,15 +49,15 @@ public:
     void SetCloseOnError(bool close) { closeOnError_ = close; }
 
     // A value holding a NUL is refused without reaching the server.
-    Outcome ExecuteStatement(const Statement& statement);
+    [[nodiscard]] Outcome ExecuteStatement(const Statement& statement);
     // The rows that the last statement executed changed, inserted or deleted; 0 when it failed.
     int64_t AffectedRows() const { return affectedRows_; }
     // One statement for each set of values, in one call with arrays of values. When it is refused, some sets may
     // have been written: callers keep it inside a savepoint.
-    Outcome ExecuteMany(const QString& text, const std::vector<QStringList>& sets);
+    [[nodiscard]] Outcome ExecuteMany(const QString& text, const std::vector<QStringList>& sets);
     // Statements between these two are one transaction, written together; a refused one is undone alone. False
     // when the transaction could not be begun or written (the connection is then closed when it was lost).
-    bool BeginTransaction();
+    [[nodiscard]] bool BeginTransaction();
     [[nodiscard]] bool CommitTransaction();
     // Opens the one result of this connection; false when not connected, when one is open already or the
     // statement fails.

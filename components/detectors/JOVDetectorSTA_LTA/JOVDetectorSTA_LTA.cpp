@@ -153,8 +153,8 @@ private:
     void OnCreate() override {
         SetNumberedCaption(QStringLiteral("Детектор STA/LTA"));
         const auto in = [this](Pin pin, jov::PinType type, const char* name, const char* text, float y, bool a) {
-            AddPin(pin, QString::fromUtf8(name), QString::fromUtf8(text), 0.0f, y, jov::PinSide::Left, type, 0, a,
-                   false);
+            AddPin(pin, QString::fromUtf8(name), QString::fromUtf8(text), 0.0f, y, jov::PinSide::Left, type,
+                   jov::kind::kInteger, a, false);
         };
         const auto out = [this](Pin pin, jov::PinType type, const char* name, const char* text, std::int32_t kind) {
             AddPin(pin, QString::fromUtf8(name), QString::fromUtf8(text), 1.0f,

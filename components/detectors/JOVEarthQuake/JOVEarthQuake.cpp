@@ -11,7 +11,7 @@ void CJOVEarthQuakeCtrl::OnCreate() {
     SetNumberedCaption(QStringLiteral("Детектор землетрясений"));
     const auto in = [this](Pin pin, jov::PinType type, const char* name, const char* text, bool flag) {
         AddPin(pin, QString::fromUtf8(name), QString::fromUtf8(text), 0.0f, static_cast<float>(pin) / 5.0f,
-               jov::PinSide::Left, type, 0, flag, false);
+               jov::PinSide::Left, type, jov::kind::kInteger, flag, false);
     };
     const auto out = [this](Pin pin, float row, jov::PinType type, const char* name, const char* text, int kind) {
         AddPin(pin, QString::fromUtf8(name), QString::fromUtf8(text), 1.0f, row / 18.0f, jov::PinSide::Right, type,

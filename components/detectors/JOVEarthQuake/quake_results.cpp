@@ -72,9 +72,9 @@ void CJOVEarthQuakeCtrl::SendEventOutputs() {
             if (work_.eventType == dq::kWeakEvent || work_.eventType == dq::kStrongEvent) {
                 SendValue(kMagnitude, HelpString(), work_.magnitude);
                 SendValue(kDistance, HelpString(), work_.distance);
-                SendArray(kDataX, HelpString(), eventAxes_[0], work_.nOut, 101);
-                SendArray(kDataY, HelpString(), eventAxes_[1], work_.nOut, 101);
-                SendArray(kDataZ, HelpString(), eventAxes_[2], work_.nOut, 101);
+                SendArray(kDataX, HelpString(), eventAxes_[0], work_.nOut, jov::kind::kFloatArray);
+                SendArray(kDataY, HelpString(), eventAxes_[1], work_.nOut, jov::kind::kFloatArray);
+                SendArray(kDataZ, HelpString(), eventAxes_[2], work_.nOut, jov::kind::kFloatArray);
             } else {
                 SendValue(kMagnitude, HelpString(), -1.0f);
                 SendValue(kDistance, HelpString(), -1.0f);

@@ -196,7 +196,7 @@ private:
         SetNumberedCaption(QStringLiteral("Интенсивность землетрясения по MSK-64"));
         const auto in = [this](Pin pin, jov::PinType type, const char* name, const char* text) {
             AddPin(pin, QString::fromUtf8(name), QString::fromUtf8(text), 0.0f, static_cast<float>(pin) / 6.0f,
-                   jov::PinSide::Left, type, 0, false, false);
+                   jov::PinSide::Left, type, jov::kind::kInteger, false, false);
         };
         const auto out = [this](Pin pin, float row, jov::PinType type, const char* name, const char* text) {
             AddPin(pin, QString::fromUtf8(name), QString::fromUtf8(text), 1.0f, row / 17.0f, jov::PinSide::Right, type,
@@ -516,7 +516,8 @@ private:
 
     void SendCurrent(float a, int g) {
         for (int i = 0; i < 3; ++i)
-            if (steps_[i] > 0) SendValue(kCurStep1 + i, HelpString(), decision_ && g >= steps_[i] ? 1 : 0, 0);
+            if (steps_[i] > 0)
+                SendValue(kCurStep1 + i, HelpString(), decision_ && g >= steps_[i] ? 1 : 0, jov::kind::kInteger);
         const std::int32_t kind = g < lowest_ || decision_ ? jov::kind::kFloat : 7;
         SendValue(kCurPeak, HelpString(), std::bit_cast<std::int32_t>(a), kind);
         SendValue(kCurPoints, HelpString(), std::bit_cast<std::int32_t>(static_cast<float>(g)), kind);
@@ -526,7 +527,7 @@ private:
         if (w > 0) SendValue(kEventPeak, HelpString(), w);
         SendValue(kEventPoints, HelpString(), static_cast<float>(b));
         for (int i = 0; i < 3; ++i)
-            if (steps_[i] > 0) SendValue(kEventStep1 + i, HelpString(), b >= steps_[i] ? 1 : 0, 0);
+            if (steps_[i] > 0) SendValue(kEventStep1 + i, HelpString(), b >= steps_[i] ? 1 : 0, jov::kind::kInteger);
     }
 
     void SendEventMaxima() {
@@ -549,7 +550,7 @@ private:
         for (Pin pin : {kAx, kAy, kAz, kEventPeak, kEventPoints, kCurPeak, kCurPoints, kMaxX, kMaxY, kMaxZ})
             SendValue(pin, HelpString(), 0.0f);
         for (Pin pin : {kEventStep1, kEventStep2, kEventStep3, kCurStep1, kCurStep2, kCurStep3})
-            SendValue(pin, HelpString(), 0, 0);
+            SendValue(pin, HelpString(), 0, jov::kind::kInteger);
     }
 
     double rate_ = 100.0;

@@ -108,9 +108,11 @@ private:
                        .Flags(false, false));
         }
         AddPin(jov::Input(kOnOff, jov::PinType::IN_BOOL, "Вкл/Выкл", "Включение/выключение компонента")
-                   .Kind(0)
+                   .Kind(jov::kind::kInteger)
                    .At(0, at(5)));
-        AddPin(jov::Input(kReset, jov::PinType::IN_BOOL, "Reset", "Рестарт компонента").Kind(0).At(0, at(6)));
+        AddPin(jov::Input(kReset, jov::PinType::IN_BOOL, "Reset", "Рестарт компонента")
+                   .Kind(jov::kind::kInteger)
+                   .At(0, at(6)));
         AddPin(jov::Output(kLatitude, jov::PinType::OUT_SIGNAL, "Широта", "Широта эпицентра")
                    .Kind(jov::kind::kFloat)
                    .At(1, at(1)));

@@ -135,7 +135,7 @@ private:
                QStringLiteral("Входные данные от сейсмостанций для расчета гипоцентра"), 0, 1.0f / 3,
                jov::PinSide::Left, jov::PinType::IN_STRUCTURE, jov::kind::kStructure, true, false);
         AddPin(kRestart, QStringLiteral("Перезапуск"), QStringLiteral("Перезапуск компонента"), 0, 2.0f / 3,
-               jov::PinSide::Left, jov::PinType::IN_BOOL, 0, true, false);
+               jov::PinSide::Left, jov::PinType::IN_BOOL, jov::kind::kInteger, true, false);
         AddPin(kOutput, QStringLiteral("Данные"),
                QStringLiteral("Гипоцентр, время начала и магнитуда события и невязка расчета"), 1, 0.5f,
                jov::PinSide::Right, jov::PinType::OUT_STRUCTURE, jov::kind::kStructure, true, true);

@@ -308,7 +308,7 @@ private:
         } else if (block.type == kIntBlock && block.kind == kEndKind) {
             const auto value = FirstWord<std::int32_t>(block);
             if (!value) return;
-            SendValue(kCalcOut, HelpString(), *value, 0);
+            SendValue(kCalcOut, HelpString(), *value, jov::kind::kInteger);
             if (unit_ != nullptr) unit_->SetIntParam(kClearData, 0);
         }
     }

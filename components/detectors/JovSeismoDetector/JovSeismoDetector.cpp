@@ -29,8 +29,8 @@ void CJovSeismoDetectorCtrl::OnCreate() {
     SetNumberedCaption(QStringLiteral("Детектор УЛМАР"));
     using T = jov::PinType;
     const auto in = [this](Pin pin, T type, const char* name, const char* text, float y, bool flagA) {
-        AddPin(pin, QString::fromUtf8(name), QString::fromUtf8(text), 0.0f, y, jov::PinSide::Left, type, 0, flagA,
-               false);
+        AddPin(pin, QString::fromUtf8(name), QString::fromUtf8(text), 0.0f, y, jov::PinSide::Left, type,
+               jov::kind::kInteger, flagA, false);
     };
     const auto out = [this](Pin pin, T type, std::int32_t kind, const char* name, const char* text, float y) {
         AddPin(pin, QString::fromUtf8(name), QString::fromUtf8(text), 1.0f, y, jov::PinSide::Right, type, kind, true,

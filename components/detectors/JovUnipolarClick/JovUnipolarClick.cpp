@@ -73,15 +73,15 @@ private:
         ApplyStandardSize(75, 84, 0, 0, true);
         using T = jov::PinType;
         const auto left = jov::PinSide::Left, right = jov::PinSide::Right;
-        AddPin(kEnable, QStringLiteral("Вкл/Выкл"), QStringLiteral("Состояние работы"), 0, 0.2f, left, T::IN_BOOL, 0,
-               true, false);
+        AddPin(kEnable, QStringLiteral("Вкл/Выкл"), QStringLiteral("Состояние работы"), 0, 0.2f, left, T::IN_BOOL,
+               jov::kind::kInteger, true, false);
         const std::array<const char*, 3> names = {"{ X }", "{ Y }", "{ Z }"};
         const std::array<const char*, 3> texts = {"Данные оси X", "Данные оси Y", "Данные оси Z"};
         for (int i = 0; i < 3; ++i)
             AddPin(kX + i, QString::fromUtf8(names[i]), QString::fromUtf8(texts[i]), 0, 0.4f + 0.2f * i, left,
                    T::IN_PARRAY, jov::kind::kFloatArray, true, false);
         AddPin(kEvent, QStringLiteral("Событие"), QStringLiteral("Сигнал срабатывания алгоритма"), 1, 0.2f, right,
-               T::OUT_BOOL, 0, true, true);
+               T::OUT_BOOL, jov::kind::kInteger, true, true);
         for (int i = 0; i < 3; ++i)
             AddPin(kXOut + i, QString::fromUtf8(names[i]), QString::fromUtf8(texts[i]), 1, 0.4f + 0.2f * i, right,
                    T::OUT_PARRAY, jov::kind::kFloatArray, true, true);
@@ -136,9 +136,9 @@ private:
         const auto data = [&](std::size_t k) { return axes_[k].buffer.Floats().data(); };
         if (check_.Calculate(data(0), data(1), data(2), static_cast<std::uint32_t>(n)) != seismo::kDone) return;
         if (check_.Result() == 0) {
-            SendValue(kEvent, HelpString(), 0, 0);
+            SendValue(kEvent, HelpString(), 0, jov::kind::kInteger);
         } else {
-            SendValue(kEvent, HelpString(), 1, 0);
+            SendValue(kEvent, HelpString(), 1, jov::kind::kInteger);
             for (std::size_t k = 0; k < 3; ++k)
                 SendArray(kXOut + static_cast<int>(k), HelpString(), axes_[k].buffer,
                           static_cast<std::int32_t>(axes_[k].count), jov::kind::kFloatArray);

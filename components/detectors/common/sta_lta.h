@@ -83,8 +83,8 @@ private:
 
 class CDetectorShiftSTA_LTA {
 public:
-    static constexpr tv::Message kStartMessage = 1535;
-    static constexpr tv::Message kEndMessage = 1536;
+    static constexpr tv::Message kStartMessage = tv::UserMessage(511);
+    static constexpr tv::Message kEndMessage = tv::UserMessage(512);
     enum Transition : int { kStarted = -1, kNone = 0, kEnded = 1 };
 
     // The time stamp of a position of the channel windows, for detectors that keep one.

@@ -174,7 +174,9 @@ private:
                     if (set) SendText(kLogData, ShowRecorderLog(*storage));
                     break;
                 case kDelete:
-                    if (set) storage->DeleteFile(logFileName_);
+                    if (set && !storage->DeleteFile(logFileName_))
+                        ReportFailure(QStringLiteral("лог-файл \"%1\" не удалён: регистратор не принял команду")
+                                          .arg(logFileName_));
                     break;
                 case kList:
                     if (set) SendText(kListing, storage->ListFiles());
@@ -229,7 +231,9 @@ private:
         std::optional<recorder::RecorderConfig> config = storage.ReadConfig();
         if (!config) return false;
         change(*config);
-        return storage.WriteConfig(*config);
+        if (storage.WriteConfig(*config)) return true;
+        ReportFailure(QStringLiteral("конфигурация \"%1\" не записана на регистратор").arg(recorder::kConfigName));
+        return false;
     }
 
     // The line goes after the log's earlier lines; a log that the recorder refused to give (it has none) starts anew,
@@ -240,8 +244,18 @@ private:
         if (log.result == recorder::Transfer::Done) KeepComputerCopy(log.bytes);
         QByteArray lines = log.result == recorder::Transfer::Done ? log.bytes : QByteArray();
         lines += tv::EncodeCp1251(logText_) + "\r\n";
-        storage.DeleteFile(logFileName_);
-        storage.WriteFile(logFileName_, lines);
+        // The recorder is driven in this order, the old log deleted before the new one is written: a rewrite that
+        // then fails has lost the earlier lines on the recorder, which the failure says, naming the computer's copy
+        // of them when there is one.
+        const bool deleted = storage.DeleteFile(logFileName_);
+        if (storage.WriteFile(logFileName_, lines) == recorder::Transfer::Done) return;
+        QString text = QStringLiteral("лог-файл \"%1\" не записан на регистратор").arg(logFileName_);
+        if (deleted && log.result == recorder::Transfer::Done && !log.bytes.isEmpty())
+            text +=
+                compFileName_.isEmpty()
+                    ? QStringLiteral(", его прежние строки на регистраторе потеряны")
+                    : QStringLiteral(", его прежние строки есть только в \"%1\"").arg(tv::MakeFullPath(compFileName_));
+        ReportFailure(text);
     }
 
     QString ShowRecorderLog(recorder::RecorderStorage& storage) {

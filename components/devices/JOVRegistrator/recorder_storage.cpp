@@ -163,8 +163,10 @@ std::optional<RecorderConfig> RecorderStorage::ReadConfig() {
 }
 
 bool RecorderStorage::WriteConfig(const RecorderConfig& config) {
-    DeleteFile(kConfigName);
-    return WriteFile(kConfigName, config.Bytes()) == Transfer::Done;
+    // The write goes out even when the delete did not, as the record is replaced in this order; the old record is
+    // then still there, and the write may not have replaced it.
+    const bool deleted = DeleteFile(kConfigName);
+    return WriteFile(kConfigName, config.Bytes()) == Transfer::Done && deleted;
 }
 
 // Fields beyond their ranges carry into the next larger ones, as the C runtime's conversion of a local broken-down

@@ -70,16 +70,16 @@ public:
     RecorderStorage(std::int32_t type, std::int32_t number) : type_(type), number_(number) {}
 
     ReadResult ReadFile(const QString& name);
-    Transfer WriteFile(const QString& name, const QByteArray& bytes);
+    [[nodiscard]] Transfer WriteFile(const QString& name, const QByteArray& bytes);
     // True when the request went out.
-    bool DeleteFile(const QString& name);
+    [[nodiscard]] bool DeleteFile(const QString& name);
     // "<name>;" for each file, "Диск пуст" for an empty storage, empty when the listing failed.
     QString ListFiles();
 
     // The record, when all 80 bytes of it were read.
     std::optional<RecorderConfig> ReadConfig();
-    // Replaces the record on the recorder; false when it was not written whole.
-    bool WriteConfig(const RecorderConfig& config);
+    // Replaces the record on the recorder; false when the old one was not deleted or the new one not written whole.
+    [[nodiscard]] bool WriteConfig(const RecorderConfig& config);
 
 private:
     // Sends one block and receives its reply into the same block; false when either call fails.

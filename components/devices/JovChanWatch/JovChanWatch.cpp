@@ -29,7 +29,7 @@ public:
         m.Property(2, "DACChannels", "Реакция на ЦАП", &C::GetDac, &C::SetDac);
         m.Property(3, "VirtualChannels", "Реакция на виртуальный канал", &C::GetVirtual, &C::SetVirtual);
         m.Property(4, "Devices", "Реакция на устройства", &C::GetDevices, &C::SetDevices);
-        m.Method(242, "applyChannels", "Применить каналы", &C::ApplyChannels);
+        m.Method(jov::dispid::kApplyChannels, "applyChannels", "Применить каналы", &C::ApplyChannels);
     }
 
     tv::VBool GetAdc() const { return Flag(adc_); }

@@ -244,7 +244,7 @@ private:
         using jov::PinSide;
         using jov::PinType;
         const auto in = [this](std::int32_t number, PinType type, const char* name, const char* text, float y) {
-            AddPin(jov::Input(number, type, name, text).At(0, y).Kind(0).Flags(false, false));
+            AddPin(jov::Input(number, type, name, text).At(0, y).Kind(jov::kind::kInteger).Flags(false, false));
         };
         in(kChannelAPin, PinType::IN_POLYSIGNAL, "Канал A", "Канал фазы A", 1.0f / 7);
         in(kChannelBPin, PinType::IN_POLYSIGNAL, "Канал Б", "Канал фазы Б", 2.0f / 7);
@@ -254,11 +254,11 @@ private:
         in(kResetPin, PinType::IN_BOOL, "Сброс", "Сброс в 0", 6.0f / 7);
         AddPin(jov::Output(kDisplacementPin, PinType::OUT_POLYSIGNAL, "Канал x", "Канал перемещения")
                    .At(1, 1.0f / 3)
-                   .Kind(0)
+                   .Kind(jov::kind::kInteger)
                    .Flags(true, true));
         AddPin(jov::Output(kSpeedPin, PinType::OUT_POLYSIGNAL, "Канал V", "Канал скорости")
                    .At(1, 2.0f / 3)
-                   .Kind(0)
+                   .Kind(jov::kind::kInteger)
                    .Flags(true, true));
         AddPropertyManagerPin();
         block_.SetUnitName(QString::fromLatin1(kProgramName));

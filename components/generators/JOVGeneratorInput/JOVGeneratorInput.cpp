@@ -19,7 +19,7 @@ public:
                    &C::SetCoefficient);
         m.Property(2, "Activate", "Включение генератора", &C::GetActivate, &C::SetActivate);
         DescribeDevice(m, 3, &C::SetNumber);
-        m.Method(242, "applyChannels", "Применить каналы", &C::ApplyChannels);
+        m.Method(jov::dispid::kApplyChannels, "applyChannels", "Применить каналы", &C::ApplyChannels);
     }
 
     float GetCoefficient() const { return gain_; }

@@ -92,24 +92,24 @@ private:
         AddPin(jov::Input(kVoltagePin, PinType::IN_SIGNAL, "Вых. напр.",
                           "Значение выходного напряжения источника питания, В")
                    .At(1.0f / 3)
-                   .Kind(1)
+                   .Kind(jov::kind::kFloat)
                    .Flags(false, false));
         AddPin(jov::Input(kCurrentPin, PinType::IN_SIGNAL, "Вых. ток", "Значение выходного тока источника питания, А")
                    .At(2.0f / 3)
-                   .Kind(1)
+                   .Kind(jov::kind::kFloat)
                    .Flags(false, false));
         AddPin(jov::Output(kPresentVoltagePin, PinType::OUT_SIGNAL, "Тек. напр.",
                            "Текущее значение выходного напряжения источника питания")
                    .At(0.25f)
-                   .Kind(1));
+                   .Kind(jov::kind::kFloat));
         AddPin(jov::Output(kPresentCurrentPin, PinType::OUT_SIGNAL, "Тек. ток",
                            "Текущее значение выходного тока источника питания")
                    .At(0.5f)
-                   .Kind(1));
+                   .Kind(jov::kind::kFloat));
         AddPin(jov::Output(kTemperaturePin, PinType::OUT_SIGNAL, "Тек. темп.",
                            "Текущее значение температуры внутри источника питания")
                    .At(0.75f)
-                   .Kind(1));
+                   .Kind(jov::kind::kFloat));
     }
 
     void RefreshData(const tv::Arrival& in) override {

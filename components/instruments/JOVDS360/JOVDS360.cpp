@@ -117,17 +117,19 @@ private:
         using jov::PinType;
         AddPin(jov::Input(kFrequencyPin, PinType::IN_SIGNAL, "Частота", "Частота генерируемого сигнала, Гц")
                    .At(0.2f)
-                   .Kind(1)
+                   .Kind(jov::kind::kFloat)
                    .Flags(false, false));
         AddPin(jov::Input(kAmplitudePin, PinType::IN_SIGNAL, "Уровень", "Уровень генерируемого сигнала, В")
                    .At(0.4f)
-                   .Kind(1)
+                   .Kind(jov::kind::kFloat)
                    .Flags(false, false));
         AddPin(jov::Input(kOffsetPin, PinType::IN_SIGNAL, "Смещен.", "Смещение нуля генерируемого сигнала, В")
                    .At(0.6f)
-                   .Kind(1)
+                   .Kind(jov::kind::kFloat)
                    .Flags(false, false));
-        AddPin(jov::Input(kOutputPin, PinType::IN_BOOL, "Вкл/выкл", "Состояние работы генератора").At(0.8f).Kind(0));
+        AddPin(jov::Input(kOutputPin, PinType::IN_BOOL, "Вкл/выкл", "Состояние работы генератора")
+                   .At(0.8f)
+                   .Kind(jov::kind::kInteger));
     }
 
     void RefreshData(const tv::Arrival& in) override {

@@ -68,8 +68,8 @@ private:
     QByteArray ChannelCommand() const { return KeyCommand(channel_ + kFirstChannelKey); }
 
     void AddInstrumentPins() override {
-        AddPin(
-            jov::Output(kReadingPin, jov::PinType::OUT_SIGNAL, "Значения", "Выходные значения нановольтметра").Kind(1));
+        AddPin(jov::Output(kReadingPin, jov::PinType::OUT_SIGNAL, "Значения", "Выходные значения нановольтметра")
+                   .Kind(jov::kind::kFloat));
     }
 
     LineSettings Line() override { return {baudRate_, kParityNone, 8, kStopOne}; }

@@ -157,8 +157,10 @@ private:
 
     void AddInstrumentPins() override {
         using jov::PinType;
-        AddPin(jov::Input(kSetpointPin, PinType::IN_SIGNAL, "Уставка", "Значение уставки калибратора").Kind(1));
-        AddPin(jov::Output(kMeasuredPin, PinType::OUT_SIGNAL, "Значения", "Измеренные значения калибратора").Kind(1));
+        AddPin(jov::Input(kSetpointPin, PinType::IN_SIGNAL, "Уставка", "Значение уставки калибратора")
+                   .Kind(jov::kind::kFloat));
+        AddPin(jov::Output(kMeasuredPin, PinType::OUT_SIGNAL, "Значения", "Измеренные значения калибратора")
+                   .Kind(jov::kind::kFloat));
     }
 
     // The source value is queued also while stopped and outlasts a stop: it goes out after the next start-up. Only

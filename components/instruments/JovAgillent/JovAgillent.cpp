@@ -65,7 +65,8 @@ private:
     void AddInstrumentPins() override {
         SetBorderFlags(0, 1, 0, 1);
         ApplyStandardSize(115, 45, 0, 0, true);
-        AddPin(jov::Output(kReadingPin, jov::PinType::OUT_SIGNAL, "Значения", "Выходные значения мультиметра").Kind(1));
+        AddPin(jov::Output(kReadingPin, jov::PinType::OUT_SIGNAL, "Значения", "Выходные значения мультиметра")
+                   .Kind(jov::kind::kFloat));
     }
 
     LineSettings Line() override { return {baudRate_, kParityNone, 8, kStopOne}; }

@@ -140,13 +140,15 @@ private:
         const QString name = QStringLiteral("Интерфейс RS-232");
         SetNumberedCaption(name);
         using jov::PinType;
-        AddPin(
-            jov::Input(kTextIn, PinType::IN_STRING, "Входная строка", "Строка отправляемых данные").At(0.25f).Kind(4));
-        AddPin(
-            jov::Input(kOnOff, PinType::IN_BOOL, "Вкл\\Выкл", "Начало работы по интерфейсу RS-232").At(0.75f).Kind(0));
+        AddPin(jov::Input(kTextIn, PinType::IN_STRING, "Входная строка", "Строка отправляемых данные")
+                   .At(0.25f)
+                   .Kind(jov::kind::kText));
+        AddPin(jov::Input(kOnOff, PinType::IN_BOOL, "Вкл\\Выкл", "Начало работы по интерфейсу RS-232")
+                   .At(0.75f)
+                   .Kind(jov::kind::kInteger));
         AddPin(jov::Output(kTextOut, PinType::OUT_STRING, "Выходная строка", "Строка принятых данных")
                    .At(1.0f / 3)
-                   .Kind(4));
+                   .Kind(jov::kind::kText));
         // The property-manager pin comes amid the others, as number 4: stored links know the array pins as 5 and 6.
         AddPropertyManagerPin();
         AddPin(jov::Input(kBytesIn, PinType::IN_PARRAY, "Входные данные", "Отправляемые данные в бинарном виде")

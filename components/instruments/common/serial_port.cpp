@@ -358,12 +358,12 @@ QString SerialDevicePath(int number) {
     return device.contains(u'/') ? device : QStringLiteral("/dev/") + device;
 }
 
-void SetSerialDevicePath(int number, const QString& device) {
+bool SetSerialDevicePath(int number, const QString& device) {
     tv::Settings settings(QString::fromLatin1(kSettingsKey));
     const QString name = QStringLiteral("COM%1").arg(number);
     if (device.trimmed().isEmpty())
         settings.Remove(name);
     else
         settings.SetValue(name, device.trimmed());
-    settings.Sync();
+    return settings.Sync();
 }

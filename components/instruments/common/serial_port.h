@@ -131,5 +131,6 @@ private:
 // The device file that stands for COM port `number`: the user's setting "COM<n>" under "Serial\Ports", else
 // /dev/ttyS<n-1>. A name without a folder (an adapter's "ttyUSB0") is taken from /dev.
 QString SerialDevicePath(int number);
-// Stores the device of a COM number in the user's settings (an empty text returns it to the default).
-void SetSerialDevicePath(int number, const QString& device);
+// Stores the device of a COM number in the user's settings (an empty text returns it to the default); false when the
+// settings could not be written.
+[[nodiscard]] bool SetSerialDevicePath(int number, const QString& device);

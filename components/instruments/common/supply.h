@@ -28,13 +28,22 @@ void AddSupplyPins(Adder&& add, std::initializer_list<SupplyPin> pins) {
     for (const SupplyPin& p : pins) {
         switch (p.type) {
             case jov::PinType::IN_BOOL:
-                add(jov::Input(p.number, p.type, p.shortName, p.description).At(p.y).Kind(0).Flags(true, false));
+                add(jov::Input(p.number, p.type, p.shortName, p.description)
+                        .At(p.y)
+                        .Kind(jov::kind::kInteger)
+                        .Flags(true, false));
                 break;
             case jov::PinType::OUT_SIGNAL:
-                add(jov::Output(p.number, p.type, p.shortName, p.description).At(p.y).Kind(1).Flags(true, true));
+                add(jov::Output(p.number, p.type, p.shortName, p.description)
+                        .At(p.y)
+                        .Kind(jov::kind::kFloat)
+                        .Flags(true, true));
                 break;
             default:
-                add(jov::Input(p.number, p.type, p.shortName, p.description).At(p.y).Kind(1).Flags(false, false));
+                add(jov::Input(p.number, p.type, p.shortName, p.description)
+                        .At(p.y)
+                        .Kind(jov::kind::kFloat)
+                        .Flags(false, false));
                 break;
         }
     }

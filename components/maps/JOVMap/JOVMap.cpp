@@ -198,7 +198,7 @@ private:
                    .Flags(true, false));
         AddPin(jov::Input(kClear, jov::PinType::IN_BOOL, "Очистить", "Очистить карту от динамических объектов")
                    .At(2.0f / 3)
-                   .Kind(0)
+                   .Kind(jov::kind::kInteger)
                    .Flags(true, false));
         windowW_ = windowH_ = 180;
         AddPropertyManagerPin();

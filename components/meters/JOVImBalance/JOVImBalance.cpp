@@ -107,18 +107,20 @@ private:
         SetNumberedCaption(QStringLiteral("Параметры дисбаланса"));
         using enum jov::PinSide;
         using jov::PinType;
-        AddPin(kTachoPin, "Канал ДО", "Имя канала датчика оборотов", 0, 0.25f, Left, PinType::IN_POLYSIGNAL, 0, false,
-               false);
-        AddPin(kAccelerometerPin, "Канал А1", "Имя канала акселерометра №1", 0, 0.5f, Left, PinType::IN_POLYSIGNAL, 0,
-               false, false);
-        AddPin(kOnOffPin, "Вкл/выкл", "Включение/выключение", 0, 0.75f, Left, PinType::IN_BOOL, 0, true, false);
-        AddPin(kSpeedPin, "Скорость", "Скорость вращения, об/мин", 1, 0.2f, Right, PinType::OUT_SIGNAL, 1, true, true);
-        AddPin(kImbalancePin, "Дисбаланс", "Величина дисбаланса, г*см", 1, 0.4f, Right, PinType::OUT_SIGNAL, 1, true,
-               true);
-        AddPin(kMaxAnglePin, "Угол Max", "Угол максимума, град. от 0 до 360", 1, 0.6f, Right, PinType::OUT_SIGNAL, 1,
-               true, true);
-        AddPin(kMinAnglePin, "Угол Min", "Угол минимума, град. от 0 до 360", 1, 0.8f, Right, PinType::OUT_SIGNAL, 1,
-               true, true);
+        AddPin(kTachoPin, "Канал ДО", "Имя канала датчика оборотов", 0, 0.25f, Left, PinType::IN_POLYSIGNAL,
+               jov::kind::kInteger, false, false);
+        AddPin(kAccelerometerPin, "Канал А1", "Имя канала акселерометра №1", 0, 0.5f, Left, PinType::IN_POLYSIGNAL,
+               jov::kind::kInteger, false, false);
+        AddPin(kOnOffPin, "Вкл/выкл", "Включение/выключение", 0, 0.75f, Left, PinType::IN_BOOL, jov::kind::kInteger,
+               true, false);
+        AddPin(kSpeedPin, "Скорость", "Скорость вращения, об/мин", 1, 0.2f, Right, PinType::OUT_SIGNAL,
+               jov::kind::kFloat, true, true);
+        AddPin(kImbalancePin, "Дисбаланс", "Величина дисбаланса, г*см", 1, 0.4f, Right, PinType::OUT_SIGNAL,
+               jov::kind::kFloat, true, true);
+        AddPin(kMaxAnglePin, "Угол Max", "Угол максимума, град. от 0 до 360", 1, 0.6f, Right, PinType::OUT_SIGNAL,
+               jov::kind::kFloat, true, true);
+        AddPin(kMinAnglePin, "Угол Min", "Угол минимума, град. от 0 до 360", 1, 0.8f, Right, PinType::OUT_SIGNAL,
+               jov::kind::kFloat, true, true);
         AddPropertyManagerPin();
         // Connected only when a measurement starts.
         server_.Create(this, this, kServerControlId, {}, false);

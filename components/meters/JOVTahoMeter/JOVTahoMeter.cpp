@@ -104,15 +104,16 @@ private:
         SetNumberedCaption(QStringLiteral("Тахометр"));
         using enum jov::PinSide;
         using jov::PinType;
-        AddPin(1, "Канал", "Измерительный канал", 0, 0.25f, Left, PinType::IN_POLYSIGNAL, 0, false, false);
-        AddPin(2, "Сброс", "Сброс накопленного числа оборотов в ноль", 0, 0.5f, Left, PinType::IN_BOOL, 0, false,
+        AddPin(1, "Канал", "Измерительный канал", 0, 0.25f, Left, PinType::IN_POLYSIGNAL, jov::kind::kInteger, false,
                false);
-        AddPin(3, "Вкл/выкл", "Управление состоянием работы тахометра", 0, 0.75f, Left, PinType::IN_BOOL, 0, false,
-               false);
+        AddPin(2, "Сброс", "Сброс накопленного числа оборотов в ноль", 0, 0.5f, Left, PinType::IN_BOOL,
+               jov::kind::kInteger, false, false);
+        AddPin(3, "Вкл/выкл", "Управление состоянием работы тахометра", 0, 0.75f, Left, PinType::IN_BOOL,
+               jov::kind::kInteger, false, false);
         AddPin(kSpeedPin, "Скорость", "Измеренное значение скорости вращения, об./мин.", 1, 1.0f / 3, Right,
-               PinType::OUT_SIGNAL, 1, true, true);
+               PinType::OUT_SIGNAL, jov::kind::kFloat, true, true);
         AddPin(kRevsPin, "Обороты", "Количество совершенных оборотов с момента последнего сброса", 1, 2.0f / 3, Right,
-               PinType::OUT_SIGNAL, 1, true, true);
+               PinType::OUT_SIGNAL, jov::kind::kFloat, true, true);
         AddPropertyManagerPin();
         unit_.SetUnitName(QStringLiteral("Tachometer"));
         unit_.SetParent(this, this);

@@ -9,7 +9,7 @@ public:
     static void Describe(tv::Members<CJovFreqmetrCtrl>& m) {
         using C = CJovFreqmetrCtrl;
         m.Method(-552, "AboutBox", "О компоненте", &CJovBasicOle::AboutBox);
-        m.Method(242, "applyChannels", "Применить каналы", &C::ApplyChannels);
+        m.Method(jov::dispid::kApplyChannels, "applyChannels", "Применить каналы", &C::ApplyChannels);
         m.Property(1, "AverageTime", "Время усреднения: \"0.1 sec\", \"1 sec\" или \"10 sec\"", &C::GetAverageTime,
                    &C::SetAverageTime);
         m.Property(2, "Activate", "Выдача измеренных значений на выход", &C::GetActivate, &C::SetActivate);

@@ -151,14 +151,17 @@ private:
         SetNumberedCaption(kCaption);
         using jov::PinType;
         constexpr auto L = jov::PinSide::Left, R = jov::PinSide::Right;
-        AddPin(1, "Канал", "Измерительный канал", 0, 1.0f / 6, L, PinType::IN_POLYSIGNAL, 0, false, false);
-        AddPin(2, "Опора", "Опорный канал", 0, 1.0f / 3, L, PinType::IN_POLYSIGNAL, 0, false, false);
-        AddPin(3, "Сброс", "Значение, в которое сбрасывается текущий показатель", 0, 0.5f, L, PinType::IN_SIGNAL, 1,
-               false, false);
-        AddPin(4, "Сброс", "Сброс значения", 0, 2.0f / 3, L, PinType::IN_BOOL, 0, false, false);
-        AddPin(5, "Вкл/выкл", "Включение тензометра", 0, 5.0f / 6, L, PinType::IN_BOOL, 0, true, false);
-        AddPin(6, "Число(Yn)", "Выходные значения тензометра", 1, 1.0f / 3, R, PinType::OUT_SIGNAL, 1, true, true);
-        AddPin(7, "Канал", "ID канала", 1, 2.0f / 3, R, PinType::OUT_POLYSIGNAL, 0, true, true);
+        AddPin(1, "Канал", "Измерительный канал", 0, 1.0f / 6, L, PinType::IN_POLYSIGNAL, jov::kind::kInteger, false,
+               false);
+        AddPin(2, "Опора", "Опорный канал", 0, 1.0f / 3, L, PinType::IN_POLYSIGNAL, jov::kind::kInteger, false, false);
+        AddPin(3, "Сброс", "Значение, в которое сбрасывается текущий показатель", 0, 0.5f, L, PinType::IN_SIGNAL,
+               jov::kind::kFloat, false, false);
+        AddPin(4, "Сброс", "Сброс значения", 0, 2.0f / 3, L, PinType::IN_BOOL, jov::kind::kInteger, false, false);
+        AddPin(5, "Вкл/выкл", "Включение тензометра", 0, 5.0f / 6, L, PinType::IN_BOOL, jov::kind::kInteger, true,
+               false);
+        AddPin(6, "Число(Yn)", "Выходные значения тензометра", 1, 1.0f / 3, R, PinType::OUT_SIGNAL, jov::kind::kFloat,
+               true, true);
+        AddPin(7, "Канал", "ID канала", 1, 2.0f / 3, R, PinType::OUT_POLYSIGNAL, jov::kind::kInteger, true, true);
         AddPropertyManagerPin();
         unit_client_.SetUnitName(QString::fromLatin1(kProgramName));
         unit_client_.SetParent(this, this);
@@ -249,7 +252,7 @@ private:
         if (measuringName_.isEmpty() && !Channels().empty()) measuringName_ = Channels().front().name;
         const QString label = QStringLiteral("Тенз. ") + measuringName_;
         if (const auto at = jov::channels::LastPositionByName(Channels(), label)) channelId_ = Channels()[*at].id;
-        SendValue(7, label + u';', channelId_, 0);
+        SendValue(7, label + u';', channelId_, jov::kind::kInteger);
     }
 
     void OnTimer(std::uint32_t id) override {

@@ -122,7 +122,7 @@ public:
                  &C::MultiVibrometerData);
         m.Property(7, "NeedVelocity", "Выдача скорости", &C::GetNeedVelocity, &C::SetNeedVelocity);
         m.Property(8, "NeedMotion", "Выдача перемещения", &C::GetNeedMotion, &C::SetNeedMotion);
-        m.Method(242, "applyChannels", "Применить каналы", &C::applyChannels);
+        m.Method(jov::dispid::kApplyChannels, "applyChannels", "Применить каналы", &C::applyChannels);
         m.Method(-552, "AboutBox", "О компоненте", &CJovBasicOle::AboutBox);
     }
 

@@ -337,7 +337,7 @@ private:
         const float rows = static_cast<float>(n + 2);
         AddPin(jov::Input(kSavePicture, PinType::IN_BOOL, "Сохранить", "Сохранить картинку в *.BMP файл")
                    .At(1 / rows)
-                   .Kind(0)
+                   .Kind(jov::kind::kInteger)
                    .Flags(true, false));
         AddPropertyManagerPin();
         for (std::int32_t k = 1; k <= n; ++k) {

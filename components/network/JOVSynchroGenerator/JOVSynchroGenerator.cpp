@@ -253,17 +253,17 @@ private:
         using jov::PinType;
         AddPin(jov::Input(kFrequencyPin, PinType::IN_SIGNAL, "Частота", "Частота периодического сигнала")
                    .At(0, 1.0f / 3)
-                   .Kind(1)
+                   .Kind(jov::kind::kFloat)
                    .Flags(true, false));
         AddPin(
             jov::Input(kSwitchPin, PinType::IN_BOOL, "Вкл/выкл", "Управление состоянием работы синхронного генератора")
                 .At(0, 2.0f / 3)
-                .Kind(0)
+                .Kind(jov::kind::kInteger)
                 .Flags(true, false));
         for (int n = 1; n <= table_.count; ++n) {
             jov::PinSpec pin = jov::Output(kFirstChannelPin + n - 1, PinType::OUT_POLYSIGNAL, "", "Канал генератора")
                                    .At(1, static_cast<float>(n) / static_cast<float>(table_.count + 1))
-                                   .Kind(0);
+                                   .Kind(jov::kind::kInteger);
             pin.shortName = QStringLiteral("Канал %1").arg(n);
             AddPin(pin);
         }
@@ -305,7 +305,8 @@ private:
         WriteTable();
         for (int slot = 0; slot < table_.count; ++slot)
             SendValue(kFirstChannelPin + slot,
-                      QStringLiteral("Генератор %1;").arg(table_.channel[slot] + 1) + HelpString(), 0, 0);
+                      QStringLiteral("Генератор %1;").arg(table_.channel[slot] + 1) + HelpString(), 0,
+                      jov::kind::kInteger);
     }
 
     void RefreshData(const tv::Arrival& in) override {

@@ -22,7 +22,7 @@ public:
         m.Property(1, "Auto", "Автоматический вывод времени", &C::GetAuto, &C::SetAuto);
         m.Property(2, "Frequency", "Частота вывода времени в автоматическом режиме, 1/с", &C::GetFrequency,
                    &C::SetFrequency);
-        m.Method(242, "applyChannels", "Применить каналы", &C::ApplyChannels);
+        m.Method(jov::dispid::kApplyChannels, "applyChannels", "Применить каналы", &C::ApplyChannels);
     }
 
     CJovServerTimeCtrl() { EnableConnectToServer(); }
@@ -65,28 +65,28 @@ private:
         using jov::PinType;
         AddPin(jov::Input(kChannelPin, PinType::IN_POLYSIGNAL, "Канал", "Имя измерительного канала")
                    .At(0, 0.25f)
-                   .Kind(5)
+                   .Kind(jov::kind::kLabelledText)
                    .Flags(false, false));
         AddPin(jov::Input(kSyncPin, PinType::IN_BOOL, "Синхро", "Синхронизация вывода времени по каналу")
                    .At(0, 0.5f)
-                   .Kind(0));
+                   .Kind(jov::kind::kInteger));
         AddPin(jov::Output(kTimePin, PinType::OUT_SIGNAL, "Время", "Время по измерительному каналу, сек")
                    .At(1, 0.2f)
-                   .Kind(1));
+                   .Kind(jov::kind::kFloat));
         // Stored projects know the manager pin as number 4, amid the others.
         AddPropertyManagerPin();
         AddPin(jov::Input(kStartPin, PinType::IN_BOOL, "Старт", "Синхронизация вывода времени старта сервера")
                    .At(0, 0.75f)
-                   .Kind(0));
+                   .Kind(jov::kind::kInteger));
         AddPin(jov::Output(kTimeDoublePin, PinType::OUT_DOUBLE, "Время", "Время по измерительному каналу, сек")
                    .At(1, 0.4f)
-                   .Kind(14));
+                   .Kind(jov::kind::kDouble));
         AddPin(jov::Output(kTimeTextPin, PinType::OUT_STRING, "Время", "Дата и время по измерительному каналу")
                    .At(1, 0.6f)
-                   .Kind(4));
+                   .Kind(jov::kind::kText));
         AddPin(jov::Output(kStartTextPin, PinType::OUT_STRING, "Т старта", "Дата и время старта сервера")
                    .At(1, 0.8f)
-                   .Kind(4));
+                   .Kind(jov::kind::kText));
         server_.Create(this, this, kServerId);
         ch::RegisterForPolls(Handle());
     }

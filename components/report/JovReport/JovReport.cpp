@@ -210,17 +210,17 @@ private:
         ApplyStandardSize(180, 100, 0, 0, true);
         using S = PinSide;
         AddPin(kValue, QStringLiteral("Значение"), QStringLiteral("Запись значения"), 0, 1.0f / 6, S::Left,
-               PinType::IN_ALL, 0, true, false);
-        AddPin(kName, QStringLiteral("Имя"), QStringLiteral("Имя отчета"), 0, 0.5f, S::Left, PinType::IN_STRING, 0,
-               false, false);
+               PinType::IN_ALL, jov::kind::kInteger, true, false);
+        AddPin(kName, QStringLiteral("Имя"), QStringLiteral("Имя отчета"), 0, 0.5f, S::Left, PinType::IN_STRING,
+               jov::kind::kInteger, false, false);
         AddPin(kMake, QStringLiteral("Импульс"), QStringLiteral("Сформировать отчет"), 0, 2.0f / 3, S::Left,
-               PinType::IN_BOOL, 0, false, false);
+               PinType::IN_BOOL, jov::kind::kInteger, false, false);
         AddPin(kShowLast, QStringLiteral("Показ"), QStringLiteral("Показать последний отчет"), 0, 5.0f / 6, S::Left,
-               PinType::IN_BOOL, 0, false, false);
+               PinType::IN_BOOL, jov::kind::kInteger, false, false);
         AddPin(kShowValues, QStringLiteral("Показ"), QStringLiteral("Показать текущие значения"), 0, 1.0f / 3, S::Left,
-               PinType::IN_BOOL, 0, true, false);
+               PinType::IN_BOOL, jov::kind::kInteger, true, false);
         AddPin(kDone, QStringLiteral("Импульс"), QStringLiteral("Импульс после формировки отчета"), 1, 0.5f, S::Right,
-               PinType::OUT_BOOL, 0, true, false);
+               PinType::OUT_BOOL, jov::kind::kInteger, true, false);
         AddPropertyManagerPin();
         scripts_ = std::make_unique<ReportScripts>(Handle());
         store_.Clear();

@@ -56,13 +56,16 @@ private:
 
     void OnCreate() override {
         SetNumberedCaption(QStringLiteral("Сложение строк"));
-        AddPin(jov::Input(kFirst, jov::PinType::IN_STRING, "Строка 1", "Строка 1").At(1.0f / 3).Kind(0));
+        AddPin(
+            jov::Input(kFirst, jov::PinType::IN_STRING, "Строка 1", "Строка 1").At(1.0f / 3).Kind(jov::kind::kInteger));
         AddPin(jov::Input(kSecond, jov::PinType::IN_STRING, "Строка 2", "Строка 2")
                    .At(2.0f / 3)
-                   .Kind(0)
+                   .Kind(jov::kind::kInteger)
                    .Flags(false, false));
         // The description begins with a Latin C, as it always has.
-        AddPin(jov::Output(kText, jov::PinType::OUT_STRING, "Текст", "Cумма 1 и 2 строки").Kind(0).Flags(true, false));
+        AddPin(jov::Output(kText, jov::PinType::OUT_STRING, "Текст", "Cумма 1 и 2 строки")
+                   .Kind(jov::kind::kInteger)
+                   .Flags(true, false));
         AddPropertyManagerPin();
     }
 

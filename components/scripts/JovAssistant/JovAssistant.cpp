@@ -169,18 +169,18 @@ private:
         using T = jov::PinType;
         using S = jov::PinSide;
         AddPin(kExecute, QStringLiteral("Выполнить"), QStringLiteral("Выполнить Сценарий"), 0.0f, 0.2f, S::Left,
-               T::IN_BOOL, 0, true, false);
+               T::IN_BOOL, jov::kind::kInteger, true, false);
         AddPin(kInfo, QStringLiteral("Инфо"), QStringLiteral("Информация о выполнении сценария"), 1.0f, 1.0f / 3,
-               S::Right, T::OUT_STRING, 0, true, false);
+               S::Right, T::OUT_STRING, jov::kind::kInteger, true, false);
         AddPin(kCycles, QStringLiteral("Циклы"), QStringLiteral("Количество циклов выполнения \"программы\" сценария"),
-               0.0f, 0.4f, S::Left, T::IN_SIGNAL, 1, false, false);
+               0.0f, 0.4f, S::Left, T::IN_SIGNAL, jov::kind::kFloat, false, false);
         AddPin(kWaitTime, QStringLiteral("Время"),
                QStringLiteral("Пауза между двумя циклами выполнения сценария (в мС)"), 0.0f, 0.6f, S::Left,
-               T::IN_SIGNAL, 1, false, false);
+               T::IN_SIGNAL, jov::kind::kFloat, false, false);
         AddPin(kVariables, QStringLiteral("Список"), QStringLiteral("Список переменных для работы"), 0.0f, 0.8f,
-               S::Left, T::IN_STRING, 0, true, false);
+               S::Left, T::IN_STRING, jov::kind::kInteger, true, false);
         AddPin(kState, QStringLiteral("Состояние"), QStringLiteral("Конец работы сценария"), 1.0f, 2.0f / 3, S::Right,
-               T::OUT_BOOL, 0, true, false);
+               T::OUT_BOOL, jov::kind::kInteger, true, false);
         AddPropertyManagerPin();
         scadaFolder_ = scripts::ScadaFolder();
         excluded_ = scripts::ParseExcludedList(
@@ -290,10 +290,16 @@ private:
 
     void OpenEditor() {
         RebindSteps();
-        scripts::ScenarioEditorInput input{
-            steps_,          neighbours_,     Handle(),
-            GetmeDispatch(), QUuid(kClassId), GetCaption(),
-            scadaFolder_,    &widths_,        [this](const QString& caption) { return CaptionToScriptName(caption); }};
+        scripts::ScenarioEditorInput input{steps_,
+                                           neighbours_,
+                                           Handle(),
+                                           GetmeDispatch(),
+                                           QUuid(kClassId),
+                                           GetCaption(),
+                                           scadaFolder_,
+                                           &widths_,
+                                           [this](const QString& caption) { return CaptionToScriptName(caption); },
+                                           [this](const QString& failure) { ReportFailure(failure); }};
         std::optional<std::vector<ScenarioStep>> edited = scripts::EditScenario(std::move(input));
         if (!edited) return;
         steps_.clear();

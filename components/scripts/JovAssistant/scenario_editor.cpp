@@ -346,8 +346,11 @@ private:
                                                                        .filter = kScenarioFilter,
                                                                        .defaultSuffix = QStringLiteral("scn")});
         if (!path) return;
-        // A file that cannot be written is left as it is, without a word, as the editor has always done.
-        [[maybe_unused]] const bool written = tv::WriteTextFile(*path, FormatScenarioFile(steps_));
+        // The sheet shows no message for a file that cannot be written; the event log keeps the failure.
+        if (QString error; !tv::WriteTextFile(*path, FormatScenarioFile(steps_), tv::TextEncoding::Utf8WithBom,
+                                              tv::LineEnds::CrLf, &error) &&
+                           in_.failure)
+            in_.failure(tv::FileNotWrittenText(*path, error));
     }
 
     void LoadScenarioFile() {

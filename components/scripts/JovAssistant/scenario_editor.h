@@ -25,6 +25,8 @@ struct ScenarioEditorInput {
     std::array<std::int32_t, 6>* widths;  // twips, 0 for unset; Apply stores them
     // The script name of a caption, as the component makes it.
     std::function<QString(const QString&)> scriptName;
+    // Records a failure of the sheet in the event log, under the scenario's caption.
+    std::function<void(const QString&)> failure;
 };
 
 // Shows the sheet modally; the steps as the page holds them when it closes with OK, nothing with Cancel.

@@ -39,11 +39,11 @@ private:
         using T = jov::PinType;
         using S = jov::PinSide;
         AddPin(kPulse, QStringLiteral("Импульс"), QStringLiteral("На вход подается импульс"), 0.0f, 1.0f / 3, S::Left,
-               T::IN_BOOL, 0, true, false);
+               T::IN_BOOL, jov::kind::kInteger, true, false);
         AddPin(kList, QStringLiteral("Список"), QStringLiteral("На выходе список соответствия переменных"), 1.0f, 0.5f,
-               S::Right, T::OUT_STRING, 0, true, true);
+               S::Right, T::OUT_STRING, jov::kind::kInteger, true, true);
         AddPin(kData, QStringLiteral("Данные"), QStringLiteral("На вход приходят переменные"), 0.0f, 2.0f / 3, S::Left,
-               T::IN_ALL, 0, true, false);
+               T::IN_ALL, jov::kind::kInteger, true, false);
         AddPropertyManagerPin();
         output_.kind = jov::kind::kText;
         output_.SetDouble(-1.0);
@@ -108,7 +108,8 @@ private:
 
     tv::LResult WindowProc(tv::Message message, tv::WParam wParam, tv::LParam lParam) override {
         if (message == jov::message::kOpenSettings) {
-            if (std::optional<QString> edited = jov::scripts::EditVariableList(Handle(), list_, widths_)) {
+            if (std::optional<QString> edited = jov::scripts::EditVariableList(
+                    Handle(), list_, widths_, [this](const QString& failure) { ReportFailure(failure); })) {
                 list_ = std::move(*edited);
                 SetModifiedFlag();
             }

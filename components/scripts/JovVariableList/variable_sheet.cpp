@@ -28,8 +28,9 @@ const QString kInvalidArgument = QStringLiteral("Недопустимый арг
 
 class VariablePage final : public QWidget {
 public:
-    VariablePage(tv::WindowHandle owner, const QString& list, std::array<std::int32_t, 3>& widths, QWidget* parent)
-        : QWidget(parent), owner_(owner), widths_(widths) {
+    VariablePage(tv::WindowHandle owner, const QString& list, std::array<std::int32_t, 3>& widths,
+                 const std::function<void(const QString&)>& failure, QWidget* parent)
+        : QWidget(parent), owner_(owner), widths_(widths), failure_(failure) {
         auto* layout = new QVBoxLayout(this);
         grid_.SetCols(3);
         QWidget* view = grid_.Create(this);
@@ -105,9 +106,9 @@ private:
                                                                      .defaultSuffix = QStringLiteral("txt")});
         if (!path) return;
         const QString file = tv::NativePath(*path);
-        if (!tv::EnsureFileFolder(file)) return;
-        // A file that cannot be written is left as it is, without a word, as the page has always done.
-        [[maybe_unused]] const bool written = tv::WriteTextFile(file, Apply());
+        if (!tv::EnsureFileFolder(file)) return failure_(tv::FileNotWrittenText(file, QStringLiteral("нет папки")));
+        if (QString error; !tv::WriteTextFile(file, Apply(), tv::TextEncoding::Utf8WithBom, tv::LineEnds::CrLf, &error))
+            failure_(tv::FileNotWrittenText(file, error));
     }
 
     // The file's variables join the grid's present rows, edits made since the page opened included.
@@ -128,6 +129,7 @@ private:
 
     tv::WindowHandle owner_;
     std::array<std::int32_t, 3>& widths_;
+    std::function<void(const QString&)> failure_;
     array::CMSFlexGrid grid_;
     QTableView* table_ = nullptr;
     VariableRows rows_;
@@ -137,13 +139,14 @@ private:
 }  // namespace
 
 std::optional<QString> EditVariableList(tv::WindowHandle owner, const QString& list,
-                                        std::array<std::int32_t, 3>& widths) {
+                                        std::array<std::int32_t, 3>& widths,
+                                        const std::function<void(const QString&)>& failure) {
     QDialog sheet(QApplication::activeWindow());
     sheet.setWindowTitle(QStringLiteral("Список переменных"));
     sheet.resize(520, 400);
     auto* layout = new QVBoxLayout(&sheet);
     auto* tabs = new QTabWidget(&sheet);
-    auto* page = new VariablePage(owner, list, widths, tabs);
+    auto* page = new VariablePage(owner, list, widths, failure, tabs);
     tabs->addTab(page, QStringLiteral("Настройки"));
     layout->addWidget(tabs, 1);
     auto* buttons = new QDialogButtonBox(&sheet);

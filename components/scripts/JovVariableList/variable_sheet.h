@@ -7,13 +7,16 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <optional>
 
 namespace jov::scripts {
 
 // Shows the sheet modally over the list; the list as the grid holds it when it closes with OK. `widths` are the
-// stored column widths in twips (0 until the grid gives them).
+// stored column widths in twips (0 until the grid gives them). A file that cannot be saved goes to `failure`, as the
+// sheet shows no message for it.
 std::optional<QString> EditVariableList(tv::WindowHandle owner, const QString& list,
-                                        std::array<std::int32_t, 3>& widths);
+                                        std::array<std::int32_t, 3>& widths,
+                                        const std::function<void(const QString&)>& failure);
 
 }  // namespace jov::scripts

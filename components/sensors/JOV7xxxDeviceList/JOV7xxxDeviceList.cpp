@@ -21,7 +21,7 @@ public:
                    " 7151; 7190; 7190r; 7160; 7080i; 7080v; 440; 7180v; 7180i; 7121; 7112i; 7150; 7050; 7012a;"
                    " 7112a; 7061; 7177; 7160s; 7161; 7142;",
                    &C::GetDeviceType, &C::SetDeviceType);
-        m.Method(242, "applyChannels", "Применить каналы", &C::ApplyChannels);
+        m.Method(jov::dispid::kApplyChannels, "applyChannels", "Применить каналы", &C::ApplyChannels);
     }
 
     CJOV7xxxDeviceListCtrl() {

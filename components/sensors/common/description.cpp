@@ -183,11 +183,13 @@ ExchangeResult WriteDescription(AreaView& area, const DeviceDescription& descrip
     if (!lock.Held()) return ExchangeResult::Stopped;
     std::vector<std::uint8_t> first(kFirstStreamSize), second(kSecondStreamSize);
     // The areas keep what lies past the serialized lists, as the server left it.
-    area.Read(kFirstStream, std::as_writable_bytes(std::span(first)));
-    area.Read(kSecondStream, std::as_writable_bytes(std::span(second)));
+    if (!area.Read(kFirstStream, std::as_writable_bytes(std::span(first))) ||
+        !area.Read(kSecondStream, std::as_writable_bytes(std::span(second))))
+        return ExchangeResult::NoArea;
     if (SerializeDescription(description, first, second) < 0) return ExchangeResult::TooLarge;
-    area.Write(kFirstStream, std::as_bytes(std::span(first)));
-    area.Write(kSecondStream, std::as_bytes(std::span(second)));
+    if (!area.Write(kFirstStream, std::as_bytes(std::span(first))) ||
+        !area.Write(kSecondStream, std::as_bytes(std::span(second))))
+        return ExchangeResult::NoArea;
     const ExchangeResult result = Exchange(area, ordinal, serverWord, kWriteRequest, stop, timing);
     if (result == ExchangeResult::Answered && answer != nullptr) ParseAnswer(area, *answer);
     return result;

@@ -187,7 +187,8 @@ bool PostCommand(AreaView& area, std::int32_t entry, std::int32_t address, std::
     for (std::size_t slot = 0; slot < kSlotsPerQueue; ++slot) {
         const std::size_t at = SlotOffset(board, slot);
         if (area.LoadWord(at) != 0) continue;
-        area.Write(at + 4, std::span(image).subspan(4));
+        // A slot beyond the area is not marked as filled.
+        if (!area.Write(at + 4, std::span(image).subspan(4))) return false;
         area.StoreWord(at, 1);
         return true;
     }

@@ -71,8 +71,8 @@ public:
     std::int32_t LoadWord(std::size_t offset) const;
     void StoreWord(std::size_t offset, std::int32_t value);
     // Bytes copied out or in, only where the whole range lies in the area.
-    bool Read(std::size_t offset, std::span<std::byte> out) const;
-    bool Write(std::size_t offset, std::span<const std::byte> bytes);
+    [[nodiscard]] bool Read(std::size_t offset, std::span<std::byte> out) const;
+    [[nodiscard]] bool Write(std::size_t offset, std::span<const std::byte> bytes);
 
     bool Fits(std::size_t offset, std::size_t length) const {
         return base_ != nullptr && offset <= size_ && length <= size_ - offset;

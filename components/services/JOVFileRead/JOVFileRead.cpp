@@ -37,9 +37,9 @@ private:
         SetDefaultCaption(QStringLiteral("Чтение из файла"));
         SetNumberedCaption(QStringLiteral("Чтение из файла"));
         AddPin(kPulse, QStringLiteral("Импульс"), QStringLiteral("Команда на чтение файла"), 0.0f, 0.5f, PinSide::Left,
-               PinType::IN_BOOL, 0, true, false);
+               PinType::IN_BOOL, jov::kind::kInteger, true, false);
         AddPin(kData, QStringLiteral("Данные"), QStringLiteral("Содержимое файла"), 1.0f, 0.5f, PinSide::Right,
-               PinType::OUT_STRING, 4, true, true);
+               PinType::OUT_STRING, jov::kind::kText, true, true);
         AddPropertyManagerPin();
     }
 

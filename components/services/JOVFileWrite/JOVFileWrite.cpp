@@ -69,11 +69,11 @@ private:
         SetDefaultCaption(QStringLiteral("Запись в файл"));
         SetNumberedCaption(QStringLiteral("Запись в файл"));
         AddPin(kData, QStringLiteral("Данные"), QStringLiteral("Данные для записи в файл"), 0.0f, 1.0f / 3,
-               PinSide::Left, PinType::IN_STRING, 4, true, false);
+               PinSide::Left, PinType::IN_STRING, jov::kind::kText, true, false);
         AddPin(kSync, QStringLiteral("Синхро"), QStringLiteral("Команда на запись в файл"), 0.0f, 2.0f / 3,
-               PinSide::Left, PinType::IN_BOOL, 0, true, false);
+               PinSide::Left, PinType::IN_BOOL, jov::kind::kInteger, true, false);
         AddPin(kDone, QStringLiteral("Импульс"), QStringLiteral("Информирует об окончании записи в файл"), 1.0f, 0.5f,
-               PinSide::Right, PinType::OUT_BOOL, 0, true, false);
+               PinSide::Right, PinType::OUT_BOOL, jov::kind::kInteger, true, false);
         AddPropertyManagerPin();
     }
 

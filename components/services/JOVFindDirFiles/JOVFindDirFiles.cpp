@@ -66,11 +66,11 @@ private:
         SetDefaultCaption(QStringLiteral("Поиск файлов в директории"));
         SetNumberedCaption(QStringLiteral("Поиск файлов в директории"));
         AddPin(kFolder, QStringLiteral("Путь"), QStringLiteral("Название директории"), 0.0f, 1.0f / 3, PinSide::Left,
-               PinType::IN_STRING, 4, false, false);
+               PinType::IN_STRING, jov::kind::kText, false, false);
         AddPin(kMask, QStringLiteral("Маска"), QStringLiteral("Маска для поиска"), 0.0f, 2.0f / 3, PinSide::Left,
-               PinType::IN_STRING, 4, false, false);
+               PinType::IN_STRING, jov::kind::kText, false, false);
         AddPin(kFiles, QStringLiteral("Файлы"), QStringLiteral("Найденные файлы (с разделителем ;)"), 1.0f, 0.5f,
-               PinSide::Right, PinType::OUT_STRING, 4, true, true);
+               PinSide::Right, PinType::OUT_STRING, jov::kind::kText, true, true);
         AddPropertyManagerPin();
     }
 

@@ -132,13 +132,13 @@ private:
     void RebuildPins() {
         RemoveAllPins();
         AddPin(kManagedPin, QString(), QStringLiteral("Контакт соединения с управляемым компонентом"), 0.5f, 0.0f,
-               PinSide::Top, PinType::OUT_MANAGE, 3, true, false);
+               PinSide::Top, PinType::OUT_MANAGE, jov::kind::kManager, true, false);
         const auto n = static_cast<std::int32_t>(properties_.size());
         for (std::int32_t i = 0; i < n; ++i) {
             const funcInfoS& record = properties_[static_cast<std::size_t>(i)];
             AddPin(i + kFirstPropertyPin, record.name, record.description, 0.0f,
-                   static_cast<float>(i + 1) / static_cast<float>(n + 1), PinSide::Left, record.pinType, 0, true,
-                   false);
+                   static_cast<float>(i + 1) / static_cast<float>(n + 1), PinSide::Left, record.pinType,
+                   jov::kind::kInteger, true, false);
         }
         // The host forgets the pins that are gone.
         for (std::int32_t pin = n + kFirstPropertyPin; pin <= published_ + 1; ++pin)

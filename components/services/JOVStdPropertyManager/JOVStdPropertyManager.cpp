@@ -21,17 +21,17 @@ private:
         using T = PinType;
         using S = PinSide;
         AddPin(kManaged, QString(), QStringLiteral("Контакт соединения с управляемым компонентом"), 0.5f, 0.0f, S::Top,
-               T::OUT_MANAGE, 3, true, false);
+               T::OUT_MANAGE, jov::kind::kManager, true, false);
         AddPin(kLeft, QStringLiteral("Left"), QStringLiteral("Координата X ЛВ угла"), 0.0f, 1.0f / 6, S::Left,
-               T::IN_SIGNAL, 1, true, false);
+               T::IN_SIGNAL, jov::kind::kFloat, true, false);
         AddPin(kTop, QStringLiteral("Top"), QStringLiteral("Координата Y ЛВ угла"), 0.0f, 1.0f / 3, S::Left,
-               T::IN_SIGNAL, 1, true, false);
+               T::IN_SIGNAL, jov::kind::kFloat, true, false);
         AddPin(kWidth, QStringLiteral("Width"), QStringLiteral("Ширина компонента"), 0.0f, 0.5f, S::Left, T::IN_SIGNAL,
-               1, true, false);
+               jov::kind::kFloat, true, false);
         AddPin(kHeight, QStringLiteral("Height"), QStringLiteral("Высота компонента"), 0.0f, 2.0f / 3, S::Left,
-               T::IN_SIGNAL, 1, true, false);
+               T::IN_SIGNAL, jov::kind::kFloat, true, false);
         AddPin(kVisibility, QStringLiteral("Visibility"), QStringLiteral("Видимость компонента в режиме запуска"), 0.0f,
-               5.0f / 6, S::Left, T::IN_BOOL, 0, true, false);
+               5.0f / 6, S::Left, T::IN_BOOL, jov::kind::kInteger, true, false);
     }
 
     void DoPropExchange(tv::PropExchange& px) override {

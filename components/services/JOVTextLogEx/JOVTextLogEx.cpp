@@ -104,8 +104,12 @@ private:
         ApplyStandardSize(115, 50, 350, 150, true);
         using jov::PinType;
         if (LoadedVersion() >= kPinsVersion) {
-            AddPin(jov::Input(kTextPin, PinType::IN_STRING, "Строка", "Строка для вывода").At(0, 1.0f / 3).Kind(4));
-            AddPin(jov::Input(kClearPin, PinType::IN_BOOL, "Очистить", "Очистить журнал").At(0, 2.0f / 3).Kind(0));
+            AddPin(jov::Input(kTextPin, PinType::IN_STRING, "Строка", "Строка для вывода")
+                       .At(0, 1.0f / 3)
+                       .Kind(jov::kind::kText));
+            AddPin(jov::Input(kClearPin, PinType::IN_BOOL, "Очистить", "Очистить журнал")
+                       .At(0, 2.0f / 3)
+                       .Kind(jov::kind::kInteger));
         }
         AddPropertyManagerPin();
     }

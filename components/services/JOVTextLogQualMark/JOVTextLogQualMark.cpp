@@ -67,9 +67,11 @@ private:
         using jov::PinType;
         AddPin(jov::Input(kTextPin, PinType::IN_STRING, "Строка", "Входная строка")
                    .At(0, 1.0f / 3)
-                   .Kind(0)
+                   .Kind(jov::kind::kInteger)
                    .Flags(false, false));
-        AddPin(jov::Input(kMarkerPin, PinType::IN_SIGNAL, "Маркер", "Маркер качества").At(0, 2.0f / 3).Kind(1));
+        AddPin(jov::Input(kMarkerPin, PinType::IN_SIGNAL, "Маркер", "Маркер качества")
+                   .At(0, 2.0f / 3)
+                   .Kind(jov::kind::kFloat));
         AddPin(jov::Output(kMessagePin, PinType::OUT_STRING, "Сообщение", "Входная строка + маркер качества")
                    .Kind(6)
                    .Flags(true, false));

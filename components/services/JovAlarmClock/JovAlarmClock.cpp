@@ -174,15 +174,18 @@ private:
     void OnCreate() override {
         SetNumberedCaption(QStringLiteral("Будильник"));
         using jov::PinType;
-        AddPin(
-            jov::Input(kSwitchPin, PinType::IN_BOOL, "Вкл/выкл", "Включение/выключение").Kind(0).Flags(false, false));
-        AddPin(jov::Output(kEventPin, PinType::OUT_BOOL, "Событие", "Срабатывание будильника").At(1, 0.25f).Kind(0));
+        AddPin(jov::Input(kSwitchPin, PinType::IN_BOOL, "Вкл/выкл", "Включение/выключение")
+                   .Kind(jov::kind::kInteger)
+                   .Flags(false, false));
+        AddPin(jov::Output(kEventPin, PinType::OUT_BOOL, "Событие", "Срабатывание будильника")
+                   .At(1, 0.25f)
+                   .Kind(jov::kind::kInteger));
         AddPin(jov::Output(kDatePin, PinType::OUT_DOUBLE, "Время", "Время срабатывания в формате DATE")
                    .At(1, 0.5f)
-                   .Kind(14));
+                   .Kind(jov::kind::kDouble));
         AddPin(jov::Output(kTextPin, PinType::OUT_STRING, "Время", "Время срабатывания в виде текста")
                    .At(1, 0.75f)
-                   .Kind(4));
+                   .Kind(jov::kind::kText));
         AddPropertyManagerPin();
     }
 
@@ -279,11 +282,11 @@ private:
         const QString format = textFormat_ >= 0 && static_cast<std::size_t>(textFormat_) < kTextFormats.size()
                                    ? QString::fromUtf8(kTextFormats[textFormat_])
                                    : QString();
-        SendValue(kEventPin, HelpString(), 1, 0);
+        SendValue(kEventPin, HelpString(), 1, jov::kind::kInteger);
         text_ = tv::TypedValue::FromText(FormatAlarmTime(format.toUtf8().constData(), lastAlarm_));
         SendTypedValue(kTextPin, HelpString(), &text_);
         SendDoubleValue(kDatePin, HelpString(), 14, sv::ToOleDate(lastAlarm_));
-        SendValue(kEventPin, HelpString(), 0, 0);
+        SendValue(kEventPin, HelpString(), 0, jov::kind::kInteger);
         if (beep_) {
             static const tv::PcmSound kBeep = tv::SineTone(1000, 0.1);
             beeper_.Play(kBeep);

@@ -157,11 +157,13 @@ private:
         using jov::PinType;
         AddPin(jov::Input(kDataPin, PinType::IN_STRING, "Данные", "Данные для отображения в журнале")
                    .At(0, 0.25f)
-                   .Kind(4));
-        AddPin(jov::Input(kClearPin, PinType::IN_BOOL, "Очистить", "Очистка журнала").At(0, 0.5f).Kind(0));
+                   .Kind(jov::kind::kText));
+        AddPin(jov::Input(kClearPin, PinType::IN_BOOL, "Очистить", "Очистка журнала")
+                   .At(0, 0.5f)
+                   .Kind(jov::kind::kInteger));
         AddPin(jov::Input(kFilePin, PinType::IN_STRING, "Файл", "Имя файла для сохранения информации журнала")
                    .At(0, 0.75f)
-                   .Kind(4)
+                   .Kind(jov::kind::kText)
                    .Flags(false, false));
         AddPropertyManagerPin();
         RebuildLogColumns();

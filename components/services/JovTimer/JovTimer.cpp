@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr tv::Message kPulse = 1272;  // WM_USER+248, wParam = the record's restart, lParam = its count
+constexpr tv::Message kPulse = tv::UserMessage(248);  // wParam = the record's restart, lParam = its count
 constexpr tv::Clock::Ms kPassMs = 10;
 
 // One timer instance as the library's pass sees it.
@@ -146,20 +146,24 @@ private:
         using jov::PinType;
         AddPin(jov::Input(kSwitchPin, PinType::IN_BOOL, "Вкл\\Выкл", "Включение или выключение таймера")
                    .At(0, 1.0f / 3)
-                   .Kind(0)
+                   .Kind(jov::kind::kInteger)
                    .Flags(false, false));
         AddPin(jov::Output(kSyncPin, PinType::OUT_BOOL, "Синхро", "Синхроимпульс при срабатывании таймера")
                    .At(1, 0.2f)
-                   .Kind(0));
-        AddPin(jov::Output(kTimePin, PinType::OUT_SIGNAL, "Время", "Текущее время таймера, с").At(1, 0.4f).Kind(1));
-        AddPin(jov::Output(kDatePin, PinType::OUT_STRING, "Дата", "Дата и время").At(1, 0.6f).Kind(4));
+                   .Kind(jov::kind::kInteger));
+        AddPin(jov::Output(kTimePin, PinType::OUT_SIGNAL, "Время", "Текущее время таймера, с")
+                   .At(1, 0.4f)
+                   .Kind(jov::kind::kFloat));
+        AddPin(jov::Output(kDatePin, PinType::OUT_STRING, "Дата", "Дата и время").At(1, 0.6f).Kind(jov::kind::kText));
         AddPin(jov::Input(kPeriodPin, PinType::IN_SIGNAL, "Период", "Период срабатывания таймера, с")
                    .At(0, 2.0f / 3)
-                   .Kind(1)
+                   .Kind(jov::kind::kFloat)
                    .Flags(true, false));
         // Stored projects know the manager pin as number 6, before the server date.
         AddPropertyManagerPin();
-        AddPin(jov::Output(kServerDatePin, PinType::OUT_STRING, "Дата", "Дата и время по серверу").At(1, 0.8f).Kind(4));
+        AddPin(jov::Output(kServerDatePin, PinType::OUT_STRING, "Дата", "Дата и время по серверу")
+                   .At(1, 0.8f)
+                   .Kind(jov::kind::kText));
 
         server_.Create(this, this, kServerId);
         (void)server_.Connect();  // a timer without a server simply never pulses
@@ -230,7 +234,7 @@ private:
         const auto has = [&](std::uint32_t index) { return index < pins.size() && pins[index].hasValue; };
         if (!has(kPeriodIndex)) RequestPinRefresh(kPeriodIndex);
         if (!has(kSwitchIndex)) RequestPinRefresh(kSwitchIndex);
-        if (has(kSyncIndex)) SendValue(kSyncPin, HelpString(), pins[kSyncIndex].lastInt, 0);
+        if (has(kSyncIndex)) SendValue(kSyncPin, HelpString(), pins[kSyncIndex].lastInt, jov::kind::kInteger);
         SendValue(kTimePin, HelpString(), 0.0f);
         if (has(kDateIndex)) {
             localDate_ = tv::TypedValue::FromText({});
@@ -270,7 +274,7 @@ private:
         StorePinTexts(kDateIndex, localText_, HelpString());
         StorePinTexts(kServerDateIndex, serverText_, HelpString());
         if (status_ == 0 || !RunFlag()) return;
-        SendValue(kSyncPin, HelpString(), 1, 0);
+        SendValue(kSyncPin, HelpString(), 1, jov::kind::kInteger);
         SendValue(kTimePin, HelpString(), time);
         localDate_ = tv::TypedValue::FromText(localText_);
         SendTypedValue(kDatePin, HelpString(), &localDate_);

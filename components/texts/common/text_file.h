@@ -10,6 +10,6 @@ namespace jov::texts {
 
 // 1 when the whole text reached the file, 0 when the folder could not be made or the file could not be opened,
 // written or closed; a file that fails is left as it was.
-std::int32_t WriteTextFileUtf8(const QString& path, const QString& text);
+[[nodiscard]] std::int32_t WriteTextFileUtf8(const QString& path, const QString& text);
 
 }  // namespace jov::texts

@@ -3,6 +3,7 @@
 // reads back.
 #include "platform/window/questions.h"
 #include "tests/components/charts/hosted.h"
+#include "tests/support/failure_log.h"
 #include "tests/support/rig.h"
 
 #include <QDir>
@@ -317,6 +318,26 @@ TEST_F(ArrayChart, ResultFileIsReadBackByTheDeterministicArray) {
         EXPECT_EQ(reader->Last(2)->Floats(), expected) << column;
         EXPECT_EQ(reader->Last(3)->Floats(), (std::vector<float>{1, 2, 3}));
     }
+}
+
+// The grid's refusal reaches nobody but the event log, once for each file.
+TEST_F(ArrayChart, AResultFileTheGridCannotWriteIsRecordedInTheEventLog) {
+    const rig::FailureLog log;
+    QTemporaryDir dir;
+    const QString path = rig::Unwritable(dir, QStringLiteral("graph"));
+    chart_->Set(u"FileName", path);
+    Running();
+    chart_->SendFloats(kY, {1, 2}, QStringLiteral("U1"));
+    chart_->SendInt(kWrite, 1);
+    chart_->Call(u"SaveGridToFile", {path + QStringLiteral(".txt")});
+    EXPECT_FALSE(QFile::exists(path + QStringLiteral(".dtu")));
+    EXPECT_EQ(log.Count(*chart_, QStringLiteral("Файл не записан: %1.dtu (").arg(path)), 1);
+    EXPECT_EQ(log.Count(*chart_, QStringLiteral("Файл не записан: %1.txt (").arg(path)), 1);
+    // A file that is written is not a failure.
+    const QString good = QDir(dir.path()).filePath(QStringLiteral("data.txt"));
+    chart_->Call(u"SaveGridToFile", {good});
+    EXPECT_TRUE(QFile::exists(good));
+    EXPECT_EQ(log.Count(*chart_, good), 0);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // run colours and the result file it appends to.
 #include "platform/files/text_files.h"
 #include "tests/components/charts/hosted.h"
+#include "tests/support/failure_log.h"
 #include "tests/support/rig.h"
 
 #include <QDir>
@@ -161,6 +162,17 @@ TEST_F(PolarChart, WritePulsesAppendWholeBlocks) {
     EXPECT_EQ(text.count(QStringLiteral("90.000000\t6.000000\t2.000000\n")), 2);
     // Beyond its own count a graph is padded.
     EXPECT_EQ(text.count(QStringLiteral("180.000000\t0.000000\t3.000000\n")), 2);
+}
+
+TEST_F(PolarChart, AResultFileThatCannotBeOpenedIsRecordedInTheEventLog) {
+    const rig::FailureLog log;
+    QTemporaryDir dir;
+    const QString path = rig::Unwritable(dir, QStringLiteral("polar.dtu"));
+    chart_->Set(u"FileName", path);
+    rig_.Run(true);
+    chart_->SendFloats(kY, {5, 6}, QStringLiteral("S"));
+    chart_->SendInt(kWrite, 1);
+    EXPECT_EQ(log.Count(*chart_, QStringLiteral("Файл не записан: %1 (").arg(path)), 1);
 }
 
 TEST_F(PolarChart, PercentInLabelsStaysText) {

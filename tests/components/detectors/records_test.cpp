@@ -65,7 +65,7 @@ TEST(LdsRecords, ReceiversRefuseWhatIsNoRecordOrTooShort) {
     hydrophone.header.kind = SensorKind::Hydrophone;
 
     tv::TypedValue wrongKind = ToTypedValue(pressure);
-    wrongKind.kind = 4;
+    wrongKind.kind = jov::kind::kText;
     EXPECT_FALSE(ReadEvent(wrongKind));
     EXPECT_FALSE(ReadEvent(tv::TypedValue::FromText(QStringLiteral("72"), 26)));
 

@@ -2,6 +2,7 @@
 // configuration record, with the recorder's storage as the simulated device keeps it.
 #include "components/devices/JOVRegistrator/recorder_storage.h"
 #include "tests/components/devices/devices_fixture.h"
+#include "tests/support/failure_log.h"
 
 #include <QDir>
 #include <QFile>
@@ -240,6 +241,51 @@ TEST_F(RegistratorTest, LinesAreAppendedToTheLogAndReadBack) {
     c.SendInt(kDelete, 1);
     EXPECT_FALSE(QFile::exists(File("LOG.log")));
     EXPECT_EQ(Sim::OpenBalance(k240Type, 0), 0);
+}
+
+// The recorder is asked for the log (one send), to delete it (one send) and to take the new one; each failure is
+// recorded in the event log, and a rewrite that fails after the delete says where the earlier lines are left.
+TEST_F(RegistratorTest, ALogThatIsNotDeletedOrNotRewrittenIsRecorded) {
+    const rig::FailureLog log;
+    rig::Instance& c = Recorder();
+    c.Set(u"CompFileName", QString());
+    Line(c, QStringLiteral("a"));
+    Sim::FailCall("AdqSendCommand", 1, 2);
+    Line(c, QStringLiteral("b"));
+    EXPECT_FALSE(QFile::exists(File("LOG.log")));
+    EXPECT_EQ(
+        log.Count(c,
+                  QStringLiteral(
+                      "лог-файл \"LOG.log\" не записан на регистратор, его прежние строки на регистраторе потеряны")),
+        1);
+
+    const QString copy = storage_.filePath(QStringLiteral("log.txt"));
+    c.Set(u"CompFileName", copy);
+    Line(c, QStringLiteral("c"));
+    Sim::FailCall("AdqSendCommand", 1, 2);
+    Line(c, QStringLiteral("d"));
+    EXPECT_EQ(ReadFile(copy), QByteArray("c\r\n"));
+    EXPECT_EQ(log.Count(c, QStringLiteral("лог-файл \"LOG.log\" не записан на регистратор, его прежние строки "
+                                          "есть только в \"%1\"")
+                               .arg(copy)),
+              1);
+
+    Line(c, QStringLiteral("e"));
+    Sim::FailCall("AdqSendCommand");
+    c.SendInt(kDelete, 1);
+    EXPECT_TRUE(QFile::exists(File("LOG.log")));
+    EXPECT_EQ(log.Count(c, QStringLiteral("лог-файл \"LOG.log\" не удалён")), 1);
+    EXPECT_EQ(Sim::OpenBalance(k240Type, 0), 0);
+}
+
+// A record that was read and changed but not written back is recorded, and not echoed.
+TEST_F(RegistratorTest, ARecordThatIsNotWrittenBackIsRecorded) {
+    const rig::FailureLog log;
+    rig::Instance& c = Recorder();
+    Sim::FailCall("AdqSendCommand", 1, 2);
+    c.Send(kGpsDelay, 5.0f);
+    EXPECT_EQ(c.Last(kGpsDelayOut), nullptr);
+    EXPECT_EQ(log.Count(c, QStringLiteral("конфигурация \"CONFIG.PAR\" не записана на регистратор")), 1);
 }
 
 // 1000 bytes come in chunks of 504 and 496.

@@ -85,7 +85,7 @@ TEST_F(ComPortTest, LineSettingsReadBackAsTheirTextsCompareExactly) {
 
 TEST_F(ComPortTest, TheLineTakesItsSettingsAtRunAndChangesWhileRunning) {
     serial_test::PtyPair pty;
-    SetSerialDevicePath(3, pty.device);
+    EXPECT_TRUE(SetSerialDevicePath(3, pty.device));
     rig::Instance& port = Make(kComPort, 3);
     port.Set(u"Bode", "19200");
     port.Set(u"StopBit", "2");
@@ -165,7 +165,7 @@ TEST_F(ComPortTest, TheGateHoldsBackSendingAndDropsWhatArrivesWhileShut) {
 TEST_F(ComPortTest, ReceivedTextLeavesAsATextWhateverThePeerSentOnTheInput) {
     rig::Instance& port = Running();
     tv::TypedValue number;
-    number.kind = 18;
+    number.kind = jov::kind::kElementRecord;
     number.payload = 2.5f;
     port.SendTyped(kTextIn, &number);
     port.SendTyped(kTextIn, nullptr);
@@ -184,7 +184,7 @@ TEST_F(ComPortTest, APortThatVanishesIsOpenedAgainWhenItReturns) {
     ASSERT_TRUE(ReadUntil(port, kTextOut, 1));
     peer->Hangup();
     ASSERT_TRUE(peer->Reconnect());
-    SetSerialDevicePath(1, peer->Device());
+    EXPECT_TRUE(SetSerialDevicePath(1, peer->Device()));
     // The reader notices the loss in real time; the component looks for its port once a second of the clock.
     bool back = false;
     for (int second = 0; second < 30 && !back; ++second) {

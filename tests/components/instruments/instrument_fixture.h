@@ -33,7 +33,7 @@ protected:
     std::unique_ptr<PtyInstrument> Play(QStringView kind, int port = 1) {
         auto instrument = std::make_unique<PtyInstrument>(MakeModel(kind));
         EXPECT_TRUE(instrument->Ok());
-        SetSerialDevicePath(port, instrument->Device());
+        EXPECT_TRUE(SetSerialDevicePath(port, instrument->Device()));
         return instrument;
     }
     rig::Instance& Make(QStringView progId, int port = 1) {

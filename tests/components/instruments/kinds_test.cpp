@@ -74,7 +74,7 @@ TEST_F(KindsTest, APortThatVanishesIsOpenedAgainAndTheInstrumentStartedUpAnew) {
         ASSERT_GT(StepUntil(*instrument, k.poll), 0);
         instrument->Hangup();
         ASSERT_TRUE(instrument->Reconnect());
-        SetSerialDevicePath(1, instrument->Device());
+        EXPECT_TRUE(SetSerialDevicePath(1, instrument->Device()));
         const qsizetype from = instrument->Received().size();
         // The watchdog finds the port gone after its silence; the loss may take a moment to be seen, so the clock
         // goes on for a few of its periods.

@@ -119,7 +119,7 @@ TEST_F(MultimeterTest, AVanishedPortEndsTheReaderAndTheMeterIsReadAgainOnceItRet
     ASSERT_TRUE(ReadUntil(dmm, kReading, 1));
     meter->Hangup();
     ASSERT_TRUE(meter->Reconnect());
-    SetSerialDevicePath(1, meter->Device());
+    EXPECT_TRUE(SetSerialDevicePath(1, meter->Device()));
     const qsizetype from = meter->Received().size();
     // The watchdog finds the port gone after its silence and opens it again; the line may take a moment to be
     // seen as lost, so the clock goes on in watchdog periods until a reading comes.

@@ -54,7 +54,7 @@ class PollEngineTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(instrument.Ok());
-        SetSerialDevicePath(1, instrument.Device());
+        EXPECT_TRUE(SetSerialDevicePath(1, instrument.Device()));
         tv::Clock::SetManual(true);
         engine.SetOwnerWindow(owner.Handle());
     }
@@ -191,11 +191,11 @@ TEST_F(PollEngineTest, AnEngineDestroyedWhileRunningOrStoppingSendsItsStopSteps)
 
 // A port that is missing at run is opened later by the watchdog, and the instrument then gets its start-up.
 TEST_F(PollEngineTest, APortOpenedOnlyAfterTheRunStillGetsTheStartUp) {
-    SetSerialDevicePath(1, QStringLiteral("/nonexistent/tty-for-the-test"));
+    EXPECT_TRUE(SetSerialDevicePath(1, QStringLiteral("/nonexistent/tty-for-the-test")));
     engine.Run(1);
     tv::Clock::Advance(500);
     ASSERT_FALSE(engine.Port().IsOpen());
-    SetSerialDevicePath(1, instrument.Device());
+    EXPECT_TRUE(SetSerialDevicePath(1, instrument.Device()));
     ASSERT_TRUE(RunUntil([&] { return !table.volts.empty(); }, behaviour.silenceMs + 1000));
     EXPECT_TRUE(instrument.Received().startsWith("u12.500000\nf1\nN0\n")) << instrument.Received().constData();
 }
@@ -221,7 +221,7 @@ TEST_F(PollEngineTest, APortThatVanishesIsReopenedWhenItComesBack) {
     instrument.Hangup();
     ASSERT_TRUE(DeliverUntil([&] { return engine.Port().Lost(); }));
     ASSERT_TRUE(instrument.Reconnect());
-    SetSerialDevicePath(1, instrument.Device());
+    EXPECT_TRUE(SetSerialDevicePath(1, instrument.Device()));
     const std::size_t before = table.volts.size();
     tv::Clock::Advance(behaviour.silenceMs + 200);
     EXPECT_TRUE(engine.Port().IsReading());

@@ -31,21 +31,21 @@ void Attach(CSerialPort& port, const OwnerWindow& owner, Received& into) {
 }
 
 TEST(SerialPort, ComNumbersMapToDeviceFilesThroughTheSetting) {
-    SetSerialDevicePath(1, "");
+    EXPECT_TRUE(SetSerialDevicePath(1, ""));
     EXPECT_EQ(SerialDevicePath(1), "/dev/ttyS0");
     EXPECT_EQ(SerialDevicePath(4), "/dev/ttyS3");
-    SetSerialDevicePath(4, "ttyUSB0");
-    SetSerialDevicePath(5, "/dev/serial/by-id/adapter");
+    EXPECT_TRUE(SetSerialDevicePath(4, "ttyUSB0"));
+    EXPECT_TRUE(SetSerialDevicePath(5, "/dev/serial/by-id/adapter"));
     EXPECT_EQ(SerialDevicePath(4), "/dev/ttyUSB0");
     EXPECT_EQ(SerialDevicePath(5), "/dev/serial/by-id/adapter");
-    SetSerialDevicePath(4, "");
+    EXPECT_TRUE(SetSerialDevicePath(4, ""));
     EXPECT_EQ(SerialDevicePath(4), "/dev/ttyS3");
 }
 
 TEST(SerialPort, OpenAndCloseAnswerWhatHappened) {
     PtyPair pty;
-    SetSerialDevicePath(7, pty.device);
-    SetSerialDevicePath(8, "/dev/no-such-port");
+    EXPECT_TRUE(SetSerialDevicePath(7, pty.device));
+    EXPECT_TRUE(SetSerialDevicePath(8, "/dev/no-such-port"));
     CSerialPort missing, port, rival;
     missing.SetPort(8);
     EXPECT_EQ(missing.Open(), CSerialPort::kCannotOpen);
@@ -64,7 +64,7 @@ TEST(SerialPort, OpenAndCloseAnswerWhatHappened) {
 
 TEST(SerialPort, LineSettingsReachTheTerminal) {
     PtyPair pty;
-    SetSerialDevicePath(1, pty.device);
+    EXPECT_TRUE(SetSerialDevicePath(1, pty.device));
     CSerialPort port;
     int baud = 0;
     short stop = 0;
@@ -92,7 +92,7 @@ TEST(SerialPort, LineSettingsReachTheTerminal) {
 // An open port's setters hand back what the line holds, not what was asked: a pseudo-terminal keeps no parity.
 TEST(SerialPort, SettersOnAnOpenLineHandBackWhatTheLineHolds) {
     PtyPair pty;
-    SetSerialDevicePath(1, pty.device);
+    EXPECT_TRUE(SetSerialDevicePath(1, pty.device));
     CSerialPort port;
     ASSERT_EQ(port.Open(), 0);
     int baud = 0;
@@ -113,7 +113,7 @@ TEST(SerialPort, SettersOnAnOpenLineHandBackWhatTheLineHolds) {
 // than a bounded number of pieces ahead of the owner.
 TEST(SerialPort, AFloodArrivesWholeAndInOrder) {
     PtyPair pty;
-    SetSerialDevicePath(1, pty.device);
+    EXPECT_TRUE(SetSerialDevicePath(1, pty.device));
     OwnerWindow owner;
     CSerialPort port;
     Received received;
@@ -141,7 +141,7 @@ TEST(SerialPort, AFloodArrivesWholeAndInOrder) {
 
 TEST(SerialPort, BurstsReachTheOwnerWholeAndInOrderInPiecesOfAtMost512) {
     PtyPair pty;
-    SetSerialDevicePath(1, pty.device);
+    EXPECT_TRUE(SetSerialDevicePath(1, pty.device));
     OwnerWindow owner;
     CSerialPort port;
     Received received;
@@ -167,7 +167,7 @@ TEST(SerialPort, BurstsReachTheOwnerWholeAndInOrderInPiecesOfAtMost512) {
 
 TEST(SerialPort, WritesQueueInOrderAndCloseLetsThemDrain) {
     PtyPair pty;
-    SetSerialDevicePath(1, pty.device);
+    EXPECT_TRUE(SetSerialDevicePath(1, pty.device));
     CSerialPort port;
     port.Write("dropped while closed\n");
     ASSERT_EQ(port.Open(), 0);
@@ -188,7 +188,7 @@ TEST(SerialPort, WritesQueueInOrderAndCloseLetsThemDrain) {
 // Close hands the queued writes to the port's writer and returns; a reopen of the line writes behind them.
 TEST(SerialPort, AReopenWritesBehindTheWritesThatCloseLeftDraining) {
     PtyPair pty;
-    SetSerialDevicePath(1, pty.device);
+    EXPECT_TRUE(SetSerialDevicePath(1, pty.device));
     CSerialPort port;
     QByteArray expected;
     for (int round = 0; round < 3; ++round) {
@@ -205,7 +205,7 @@ TEST(SerialPort, AReopenWritesBehindTheWritesThatCloseLeftDraining) {
 
 TEST(SerialPort, AVanishedDeviceEndsTheReaderAndCloseReturnsAtOnce) {
     auto pty = std::make_unique<PtyPair>();
-    SetSerialDevicePath(1, pty->device);
+    EXPECT_TRUE(SetSerialDevicePath(1, pty->device));
     OwnerWindow owner;
     CSerialPort port;
     Received received;
@@ -230,7 +230,7 @@ TEST(SerialPort, ElevenAndMorePortObjectsEachKeepTheirOwnLine) {
     std::vector<Received> received(12);
     for (int i = 0; i < 12; ++i) {
         ptys.push_back(std::make_unique<PtyPair>());
-        SetSerialDevicePath(20 + i, ptys.back()->device);
+        EXPECT_TRUE(SetSerialDevicePath(20 + i, ptys.back()->device));
         ports.push_back(std::make_unique<CSerialPort>());
         Attach(*ports.back(), owner, received[i]);
         ports.back()->SetPort(20 + i);
@@ -252,8 +252,8 @@ TEST(SerialPort, ElevenAndMorePortObjectsEachKeepTheirOwnLine) {
 
 TEST(SerialPort, SetPortMovesAnOpenReadingPort) {
     PtyPair first, second;
-    SetSerialDevicePath(1, first.device);
-    SetSerialDevicePath(2, second.device);
+    EXPECT_TRUE(SetSerialDevicePath(1, first.device));
+    EXPECT_TRUE(SetSerialDevicePath(2, second.device));
     OwnerWindow owner;
     CSerialPort port;
     Received received;
@@ -271,7 +271,7 @@ TEST(SerialPort, SetPortMovesAnOpenReadingPort) {
 // reach the handler, and a line may be split over pieces anyhow.
 TEST(SerialLinePort, HandsOverEachLineThatIsNotEmpty) {
     PtyPair pty;
-    SetSerialDevicePath(1, pty.device);
+    EXPECT_TRUE(SetSerialDevicePath(1, pty.device));
     OwnerWindow owner;
     CSerialLinePort port;
     port.delimiter = QStringLiteral("\n");
@@ -292,15 +292,15 @@ TEST(SerialLinePort, HandsOverEachLineThatIsNotEmpty) {
     EXPECT_EQ(port.Close(), 0);
     EXPECT_EQ(pty.Read(13), ":outp:stat 0\n");
 
-    SetSerialDevicePath(1, "/dev/no-such-port");
+    EXPECT_TRUE(SetSerialDevicePath(1, "/dev/no-such-port"));
     EXPECT_EQ(port.Open(), CSerialLinePort::kOpenFailed);
 }
 
 // A line port moved by SetPort opens as a line port: the part of a line from the old line is forgotten.
 TEST(SerialLinePort, SetPortForgetsThePartOfALineFromTheOldLine) {
     PtyPair first, second;
-    SetSerialDevicePath(1, first.device);
-    SetSerialDevicePath(2, second.device);
+    EXPECT_TRUE(SetSerialDevicePath(1, first.device));
+    EXPECT_TRUE(SetSerialDevicePath(2, second.device));
     OwnerWindow owner;
     CSerialLinePort port;
     port.delimiter = QStringLiteral("\n");

@@ -79,7 +79,7 @@ protected:
     rig::Instance& Make(const Supply& supply) {
         instrument = std::make_unique<PtyInstrument>(MakeModel(supply.model));
         EXPECT_TRUE(instrument->Ok());
-        SetSerialDevicePath(kCom, instrument->Device());
+        EXPECT_TRUE(SetSerialDevicePath(kCom, instrument->Device()));
         rig::Instance& c = rig.Make(supply.progId);
         c.Set(u"PortNumber", std::int32_t{kCom});
         return c;
@@ -281,7 +281,7 @@ TEST_F(SupplyBench, APortThatVanishesEndsTheReaderAndTheSupplyIsReadAgainOnceItR
         instrument->Hangup();
         rig.Wait(kSilenceMs);
         ASSERT_TRUE(instrument->Reconnect());
-        SetSerialDevicePath(kCom, instrument->Device());
+        EXPECT_TRUE(SetSerialDevicePath(kCom, instrument->Device()));
         const std::size_t before = c.SentOn(s->measuredVoltagePin).size();
         EXPECT_TRUE(StepUntil([&] { return c.SentOn(s->measuredVoltagePin).size() > before; }, 2 * kSilenceMs));
         EXPECT_FLOAT_EQ(c.Last(s->measuredVoltagePin)->AsFloat(), 7.5f);
@@ -462,7 +462,7 @@ TEST_F(SupplyBench, APortNumberIsKeptWithin1To100AndMovesARunningSupplyAtOnce) {
         rig::Instance& c = Make(*s);
         PtyInstrument other{MakeModel(s->model)};
         ASSERT_TRUE(other.Ok());
-        SetSerialDevicePath(kCom + 1, other.Device());
+        EXPECT_TRUE(SetSerialDevicePath(kCom + 1, other.Device()));
         for (const auto& [put, kept] : {std::pair{0, 1}, std::pair{250, 100}, std::pair{kCom, kCom}}) {
             c.Set(u"PortNumber", std::int32_t{put});
             EXPECT_EQ(c.Get(u"PortNumber")->ToInt32(), kept);

@@ -10,7 +10,7 @@ struct Case {
     const char* progId;
     float a, b;
     float expected;  // an integer result for kind 0
-    std::int32_t kind = 1;
+    std::int32_t kind = jov::kind::kFloat;
 };
 
 void PrintTo(const Case& c, std::ostream* os) {
@@ -29,7 +29,7 @@ TEST_P(TwoOperandResult, SendsResultOfBothOperands) {
     ASSERT_NE(out, nullptr);
     EXPECT_EQ(out->kind, c.kind);
     EXPECT_EQ(out->label, HelpString(component));
-    if (c.kind == 0)
+    if (c.kind == jov::kind::kInteger)
         EXPECT_EQ(out->AsInt(), static_cast<std::int32_t>(c.expected));
     else if (std::isnan(c.expected))
         EXPECT_TRUE(std::isnan(out->AsFloat())) << out->AsFloat();

@@ -2,6 +2,7 @@
 // from the menus, a comment typed in place, text parameters quoted, and the steps taken back with OK only.
 #include "components/scripts/common/scenario_members.h"
 #include "tests/support/dialogs.h"
+#include "tests/support/failure_log.h"
 #include "tests/support/rig.h"
 
 #include "platform/window/questions.h"
@@ -184,6 +185,16 @@ TEST_F(ScenarioEditorTest, TextParametersAreQuotedAtTheNextClick) {
         rig::ButtonText(sheet, u"OK"_s)->click();
     });
     EXPECT_EQ(Text(), u"Сценарий_1\tThis\tBreakInfoBox\tmethod\tLPCOLESTR\t\"abc\"\t\n");
+}
+
+// The sheet shows no message for it; the failure is in the event log.
+TEST_F(ScenarioEditorTest, AScenarioFileThatCannotBeWrittenIsRecordedInTheEventLog) {
+    const rig::FailureLog log;
+    const QTemporaryDir dir;
+    answers_.savePath = rig::Unwritable(dir, u"steps.scn"_s);
+    Edit([&](QDialog& sheet) { rig::ButtonText(sheet, u"Сохранить в файл..."_s)->click(); });
+    EXPECT_FALSE(QFile::exists(*answers_.savePath));
+    EXPECT_EQ(log.Count(scenario_, u"Файл не записан: %1 ("_s.arg(*answers_.savePath)), 1);
 }
 
 TEST_F(ScenarioEditorTest, AScenarioFileKeepsTheStepsAndAnUnreadableOneLeavesThemAlone) {

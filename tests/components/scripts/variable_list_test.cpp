@@ -3,6 +3,7 @@
 #include "platform/window/questions.h"
 #include "platform/window/window.h"
 #include "tests/support/dialogs.h"
+#include "tests/support/failure_log.h"
 #include "tests/support/rig.h"
 
 #include <QFile>
@@ -121,6 +122,38 @@ TEST_F(VariableListTest, LoadingAFileKeepsTheGridsEditsAndOkTakesTheFilledRows) 
     });
     tv::Window::SendTo(v.Scheme().Handle(), jov::message::kOpenSettings, 0, 0);
     EXPECT_EQ(List(v), u"&a\t10\n&f\t5\n");
+}
+
+// The sheet saves the list as UTF-8 text; a file that cannot be written shows no message, and the event log has it.
+TEST_F(VariableListTest, SavingWritesTheListAndAFailureGoesToTheEventLog) {
+    const rig::FailureLog log;
+    struct Files final : tv::UnattendedQuestions {
+        Files() { tv::Questions::Install(this); }
+        ~Files() override { tv::Questions::Install(nullptr); }
+        std::optional<QString> SaveFile(tv::WindowHandle, const tv::FileQuestion&) override { return path; }
+        QString path;
+    } files;
+    const QTemporaryDir dir;
+    rig::Instance& v = rig_.Make(kProgId);
+    v.Set(u"VariableList", u"&a\t1\n"_s);
+    const auto save = [&] {
+        rig::OnNextDialog([&](QDialog& sheet) {
+            rig::ButtonText(sheet, u"Сохранить..."_s)->click();
+            sheet.reject();
+        });
+        tv::Window::SendTo(v.Scheme().Handle(), jov::message::kOpenSettings, 0, 0);
+    };
+    files.path = dir.filePath(u"vars.txt"_s);
+    save();
+    QFile file(files.path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("\xEF\xBB\xBF&a\t1\r\n"));
+    EXPECT_EQ(log.Count(v, files.path), 0);
+
+    files.path = rig::Unwritable(dir, u"vars.txt"_s);
+    save();
+    EXPECT_FALSE(QFile::exists(files.path));
+    EXPECT_EQ(log.Count(v, u"Файл не записан: %1 ("_s.arg(files.path)), 1);
 }
 
 // Each variable takes one line of the grid's height, however few there are.

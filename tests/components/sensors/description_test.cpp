@@ -191,8 +191,8 @@ TEST_F(ExchangeTest, StreamLengthsOutsideTheAreasAreBounded) {
     worker.Start([&](std::stop_token stop) { result = sensors::RequestDescription(view_, 2, stop, d); });
     rig_.Wait(40);
     const std::vector<std::uint8_t> node = Stream({{sensors::kNodeStructure, 24}});
-    view_.Write(sensors::kFirstStream, std::as_bytes(std::span(node)));
-    view_.Write(sensors::kSecondStream, std::as_bytes(std::span(node)));
+    ASSERT_TRUE(view_.Write(sensors::kFirstStream, std::as_bytes(std::span(node))));
+    ASSERT_TRUE(view_.Write(sensors::kSecondStream, std::as_bytes(std::span(node))));
     view_.Store<std::int32_t>(sensors::kFirstLengthWord, 0x7FFFFFFF);
     view_.Store<std::int32_t>(sensors::kSecondLengthWord, -5);
     view_.StoreWord(sensors::kDoneWord, 1);

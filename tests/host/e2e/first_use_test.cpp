@@ -8,12 +8,17 @@
 #include "host/shell/commands.h"
 #include "host/shell/qt_questions.h"
 #include "platform/files/settings.h"
+#include "suite/clients/windowslog.h"
+#include "suite/log/log_store.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSettings>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -185,6 +190,28 @@ TEST_F(FirstUse, TheRunningScreenScrollsOnlyWithTheScrollBarSwitchOn) {
     runOnce(true);
     ASSERT_TRUE(frame_->Commands().Execute(shell::kScrollBarsWhileRunning));
     EXPECT_FALSE(Settings().Int(QStringLiteral("bScrollLines"), 0));
+}
+
+// A switch whose settings cannot be written still switches, and the program's log says the settings were not kept.
+TEST_F(FirstUse, ASwitchThatCannotBeStoredIsRecordedInTheProgramsLog) {
+    const QString settingsFolder = QFileInfo(Settings().FileName()).dir().path();
+    const QString configFolder = QFileInfo(settingsFolder).path();
+    QTemporaryDir dir;
+    QFile blocker(QDir(dir.path()).filePath(QStringLiteral("file")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const LogStore log(LogStore::DefaultPath());
+    LogPosition at = log.End();
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, blocker.fileName());
+    const auto restore =
+        qScopeGuard([&] { QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, configFolder); });
+    const QString expected = SettingsNotWrittenText();
+    ASSERT_TRUE(expected.startsWith(QStringLiteral("Файл не записан: ") + blocker.fileName() + u'/'));
+    ASSERT_TRUE(frame_->Commands().Execute(shell::kGridLinkage));
+    int found = 0;
+    for (const LogRecord& r : log.RecordsAfter(at))
+        found += r.text.contains(expected) && r.flags == logrecord::kFailureFlags;
+    EXPECT_EQ(found, 1);
 }
 
 TEST_F(FirstUse, APrintedSchemeHasTheColoursThatTheScreenShows) {

@@ -64,7 +64,7 @@ TEST(ServiceModeKeys, TheCodesComeFromTheSettingsAndAreComparedInLowerCase) {
         Settings settings;
         settings.Remove(QStringLiteral("ServiceModeOnCode"));
         settings.Remove(QStringLiteral("ServiceModeOffCode"));
-        settings.Sync();
+        ASSERT_TRUE(settings.Sync());
     }
     ServiceModeKeys buffer;
     EXPECT_EQ(Type(buffer, Keys("ab7"), stored).back(), std::optional<bool>(true));

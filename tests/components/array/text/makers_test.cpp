@@ -127,7 +127,7 @@ TEST_F(MakersTest, TextsGrowOrKeepAWindow) {
     EXPECT_EQ(maker.Get(u"ArraySize")->ToInt32(), 3);
     // A typed value of another kind adds nothing.
     tv::TypedValue number;
-    number.kind = 14;
+    number.kind = jov::kind::kDouble;
     maker.SendTyped(kInput, &number);
     EXPECT_EQ(maker.SentOn(kOutput).size(), 3u);
     // After a reset the next text starts a new array.

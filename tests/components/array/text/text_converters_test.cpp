@@ -70,7 +70,7 @@ TEST_F(TextConvertersTest, SplitterSendsTheTokens) {
     EXPECT_EQ(splitter.Last(2)->count, 0);
     splitter.SendText(1, "a b"_q);
     tv::TypedValue number;
-    number.kind = 14;
+    number.kind = jov::kind::kDouble;
     splitter.SendTyped(1, &number);
     EXPECT_EQ(splitter.Last(2)->count, 0);
     splitter.SendTyped(1, nullptr);

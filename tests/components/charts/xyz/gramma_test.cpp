@@ -4,6 +4,7 @@
 #include "tests/components/charts/xyz/xyz_support.h"
 
 #include "platform/files/text_files.h"
+#include "tests/support/failure_log.h"
 
 #include <QDir>
 #include <QFile>
@@ -173,6 +174,18 @@ TEST_F(Gramma, TheGrammaFileIsWrittenAndReadBackAsThePicture) {
         for (int x = 0; x < 250; ++x)
             if (const QColor c = shot.pixelColor(x, y); c.saturation() > 150) ++coloured;
     EXPECT_GT(coloured, 1000);
+}
+
+TEST_F(Gramma, AGrammaFileTheChartCannotWriteIsRecordedInTheEventLog) {
+    const rig::FailureLog log;
+    QTemporaryDir dir;
+    const QString path = rig::Unwritable(dir, QStringLiteral("spec"));
+    gramma_->Set(u"FileName", path);
+    rig_.Run(true);
+    gramma_->SendFloats(kY, {1, 2, 3}, QStringLiteral("Z"));
+    gramma_->SendInt(kWrite, 1);
+    EXPECT_FALSE(QFile::exists(path + QStringLiteral(".gru")));
+    EXPECT_EQ(log.Count(*gramma_, QStringLiteral("Файл не записан: %1.gru (").arg(path)), 1);
 }
 
 TEST_F(Gramma, AnyFileAsThePictureNeitherCrashesNorHangs) {

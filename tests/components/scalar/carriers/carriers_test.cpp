@@ -182,7 +182,7 @@ TEST_F(CarrierTest, DFlipFlopLatchesNothingOfAnUnknownKind) {
 TEST_F(CarrierTest, DFlipFlopLatchesACopyOfAStructure) {
     rig::Instance& d = Make("JOV.DTrigger.1");
     tv::TypedValue record;
-    record.kind = 26;
+    record.kind = jov::kind::kStructure;
     tv::Block block(4);
     block.WriteInt32(0, 11);
     record.payload = block;

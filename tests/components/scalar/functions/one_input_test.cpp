@@ -11,7 +11,7 @@ struct FunctionCase {
     std::vector<std::pair<const char*, tv::Variant>> settings;
     float input;
     float expected;  // an integer for kind 0
-    std::int32_t kind = 1;
+    std::int32_t kind = jov::kind::kFloat;
 };
 
 void PrintTo(const FunctionCase& c, std::ostream* os) {
@@ -33,7 +33,7 @@ TEST_P(FunctionResult, SendsTheFunctionOfItsInput) {
     ASSERT_NE(out, nullptr);
     EXPECT_EQ(out->kind, c.kind);
     EXPECT_EQ(out->label, HelpString(f));
-    if (c.kind == 0)
+    if (c.kind == jov::kind::kInteger)
         EXPECT_EQ(out->AsInt(), static_cast<std::int32_t>(c.expected));
     else if (std::isnan(c.expected))
         EXPECT_TRUE(std::isnan(out->AsFloat())) << out->AsFloat();
@@ -132,7 +132,7 @@ TEST_F(ScalarTest, OneInputPropertiesTakeOnlyTheirOwnValues) {
 // Members that record their output answer a resend with it; the others answer nothing.
 TEST_F(ScalarTest, OneInputResendAnswersWithTheRecordedResult) {
     rig::Instance& logicalNot = Make("JOV.LogicalNot.1");
-    logicalNot.SendInt(1, 0, 0, QStringLiteral("ключ"));
+    logicalNot.SendInt(1, 0, jov::kind::kInteger, QStringLiteral("ключ"));
     logicalNot.ClearSent();
     logicalNot.RequestResend(2);
     ASSERT_EQ(Count(logicalNot, 2), 1u);

@@ -8,7 +8,8 @@ namespace {
 
 QString TextOn(rig::Instance& c, std::int32_t pin) {
     const rig::Sent* out = c.Last(pin);
-    if (out == nullptr || !out->typed || out->typed->kind != 4 || out->typed->Text() == nullptr) return u"<none>"_qs;
+    if (out == nullptr || !out->typed || out->typed->kind != jov::kind::kText || out->typed->Text() == nullptr)
+        return u"<none>"_qs;
     return *out->typed->Text();
 }
 

@@ -106,14 +106,14 @@ TEST_F(TimeDelayTest, EveryKindLeavesFromItsOwnCopy) {
     delay.SendTexts(kIn, {QStringLiteral("а"), QStringLiteral("б")}, QStringLiteral("тексты"));
     delay.SendText(kIn, QStringLiteral("слово"), QStringLiteral("текст"));
     tv::TypedValue structure;
-    structure.kind = 26;
+    structure.kind = jov::kind::kStructure;
     const tv::Block bytes(16);
     bytes.WriteInt32(8, 5);
     structure.payload = bytes;
     delay.SendTyped(kIn, &structure);
     bytes.WriteInt32(8, 9);  // the sender reuses its record after the call
     tv::TypedValue headless;
-    headless.kind = 26;
+    headless.kind = jov::kind::kStructure;
     headless.payload = tv::Block(4);
     delay.SendTyped(kIn, &headless);  // too short to be a structure: not queued
     delay.SendDouble(kIn, 2.0);

@@ -85,9 +85,9 @@ TEST_F(ComboBox, APickSendsByTheOutputType) {
         PickNext();
         const rig::Sent* last = combo->Last(kComboOut);
         ASSERT_NE(last, nullptr) << c.type;
-        if (c.kind == 4) {
+        if (c.kind == jov::kind::kText) {
             EXPECT_EQ(TextOf(last), QStringLiteral("2.5 бар"));
-            EXPECT_EQ(last->typed->kind, 4);
+            EXPECT_EQ(last->typed->kind, jov::kind::kText);
         } else {
             EXPECT_EQ(last->kind, c.kind) << c.type;
             EXPECT_EQ(last->AsFloat(), c.number) << c.type;
@@ -131,7 +131,8 @@ TEST_F(ComboBox, ArraysOfOtherKindsAndTypedNumbersChangeNothing) {
     combo->SendText(kComboData, QStringLiteral("п;р"));
     EXPECT_EQ(Entries(*box), (QStringList{"п", "р"}));
     ASSERT_NE(combo->Last(kComboOut), nullptr);
-    EXPECT_EQ(combo->Last(kComboOut)->typed->kind, 4) << "texts leave as texts after a typed number came in";
+    EXPECT_EQ(combo->Last(kComboOut)->typed->kind, jov::kind::kText)
+        << "texts leave as texts after a typed number came in";
     EXPECT_EQ(TextOf(combo->Last(kComboOut)), QStringLiteral("п"));
 }
 
@@ -186,7 +187,7 @@ TEST_F(ListBox, ASelectionSendsByTheTypeRunningOrNot) {
     listBox->Set(u"Данные списка", QStringLiteral("10 шт;  -7;нет"));
     list->setCurrentRow(0);
     EXPECT_EQ(TextOf(listBox->Last(kListOut)), QStringLiteral("10 шт"));
-    EXPECT_EQ(listBox->Last(kListOut)->typed->kind, 4);
+    EXPECT_EQ(listBox->Last(kListOut)->typed->kind, jov::kind::kText);
     // Numbers and indices leave as float bits with the kind of an integer.
     const struct {
         const char* type;
@@ -199,7 +200,7 @@ TEST_F(ListBox, ASelectionSendsByTheTypeRunningOrNot) {
         list->setCurrentRow(c.row);
         const rig::Sent* last = listBox->Last(kListOut);
         ASSERT_NE(last, nullptr);
-        EXPECT_EQ(last->kind, 0) << c.type;
+        EXPECT_EQ(last->kind, jov::kind::kInteger) << c.type;
         EXPECT_EQ(last->AsFloat(), c.sent) << c.type << " row " << c.row;
     }
 }

@@ -120,7 +120,7 @@ TEST_F(FramesTest, PictureShowsTheChosenSlotWithWhiteSeeThrough) {
     picture.Set(u"Pic4_FileName", dir.filePath(QStringLiteral("halves.png")));
     picture.Set(u"pic10_FileName", dir.filePath(QStringLiteral("blue.png")));
     picture.Set(u"pic1_FileName", dir.filePath(QStringLiteral("missing.png")));
-    picture.Operator()->SendMessage(0x0400 + 252, 0x00FFFF);  // a yellow page
+    picture.Operator()->SendMessage(jov::message::kBackColor, 0x00FFFF);  // a yellow page
     const auto at = [&](int x, int y) { return picture.Shot().pixel(x, y); };
 
     picture.Send(1, 3.7f);  // slot 4

@@ -119,7 +119,7 @@ TEST_F(TextsTest, LabelPassesTextOnOnlyFromItsOperatorInstance) {
     label.ClearSent();
     label.Send(1, 5.0f);
     tv::TypedValue number;
-    number.kind = 1;
+    number.kind = jov::kind::kFloat;
     label.SendTyped(1, &number);
     label.SendTyped(1, nullptr);
     EXPECT_EQ(label.Last(2), nullptr);
