@@ -18,9 +18,9 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QScopeGuard>
-#include <QSettings>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSettings>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
