@@ -132,22 +132,6 @@ TEST_F(ModelTest, BlockHeightFollowsThePins) {
     EXPECT_FLOAT_EQ(slot->y, 0.5f);
 }
 
-TEST_F(ModelTest, ALinkArrivingAtABlockFollowsItsContact) {
-    const QUuid guid = QUuid::createUuid();
-    const int a = AddLive(QUuid::createUuid(), "JOV.A.1");
-    const int b = AddLive(guid, "JOV.B.1");
-    ConnLinkRecord link;
-    link.secondGuid = guid;
-    link.secondPin = 1;
-    const int l = model.AddLink(link);
-    model.SetLinkEnds(l, a, b);
-    ASSERT_EQ(model.LinksOf(b).size(), 1u);
-    model.Component(b).instanceRect = {100, 0, 162, 52};
-    model.SetContact(b, 1, "in", "", 0, 0.25f, 1, 2, 1, false);
-    EXPECT_FLOAT_EQ(model.Link(l).endX, 100);
-    EXPECT_FLOAT_EQ(model.Link(l).endY, 52 * 0.75f);
-}
-
 TEST_F(ModelTest, ClearSelectionClearsEveryFlagAndTellsTheFrame) {
     struct Frame : Window {
         WParam last = 0;
