@@ -14,7 +14,7 @@ namespace {
 using jov::PinSide;
 using jov::PinType;
 
-// Types 15 and 16 and those past the structure types have no name in the contract either.
+// The table gives the structure types no name; 15, 16 and those past them have none in the contract either.
 TEST(PinTypes, NamesColoursAndMarksOfAFewTypes) {
     EXPECT_EQ(GetPinTypeName(Number(PinType::OUT_SIGNAL)), "OUT_SIGNAL");
     EXPECT_EQ(GetPinTypeName(Number(PinType::IN_MANAGE)), "IN_MANAGE");
