@@ -171,7 +171,8 @@ void ArrayComponent(benchmark::State& state) {
     ValueReceiver* first = model.GetWindow(abs)->QueryReceiver();
     const QString label = QStringLiteral("bench");
     const auto send = [&] {
-        first->RefreshData2(ArrayArrival{0, kArrayIn, label, signal, static_cast<std::int32_t>(kElements), 101});
+        first->RefreshData2(
+            ArrayArrival{0, kArrayIn, label, signal, static_cast<std::int32_t>(kElements), jov::kind::kFloatArray});
     };
     send();  // warms every link and buffer
     std::uint64_t allocated = 0;

@@ -73,11 +73,12 @@ void ForLoopMillionSteps(benchmark::State& state) {
     tv::ValueReceiver* loop = scheme.loop->QueryReceiver();
     const QString label = QStringLiteral("bench");
     const std::uint64_t droppedBefore = tv::SendScope::DroppedOnThisThread();
-    loop->RefreshData(tv::Arrival{0, kStart, label, std::bit_cast<std::uint32_t>(0.0f), 1});  // warms every link
+    // The first run warms every link.
+    loop->RefreshData(tv::Arrival{0, kStart, label, std::bit_cast<std::uint32_t>(0.0f), jov::kind::kFloat});
     std::uint64_t allocated = 0;
     for (auto _ : state) {
         const std::uint64_t before = bench::AllocationCount();
-        loop->RefreshData(tv::Arrival{0, kStart, label, std::bit_cast<std::uint32_t>(0.0f), 1});
+        loop->RefreshData(tv::Arrival{0, kStart, label, std::bit_cast<std::uint32_t>(0.0f), jov::kind::kFloat});
         allocated += bench::AllocationCount() - before;
     }
     tv::Variant last, ended;

@@ -42,8 +42,10 @@ std::unique_ptr<Project> MakeProject(int count) {
         const int index = p->model.AddComponent(record);
         p->model.SetInstance(index, {true, window->Handle(), nullptr});
         p->windows.push_back(std::move(window));
-        p->model.SetContact(index, 1, "Вх", "Вход", 0, 0.5f, 1, 2, 0, false);
-        p->model.SetContact(index, 2, "Вых", "Выход", 1, 0.5f, 2, 1, 0, false);
+        p->model.SetContact(index, 1, "Вх", "Вход", 0, 0.5f, tv::Number(jov::PinSide::Left),
+                            tv::Number(jov::PinType::IN_SIGNAL), jov::kind::kInteger, false);
+        p->model.SetContact(index, 2, "Вых", "Выход", 1, 0.5f, tv::Number(jov::PinSide::Right),
+                            tv::Number(jov::PinType::OUT_SIGNAL), jov::kind::kInteger, false);
     }
     for (int i = 0; i + 1 < count; ++i) {
         tv::ConnLinkRecord link;

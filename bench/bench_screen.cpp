@@ -107,7 +107,7 @@ public:
         for (const Indicator& i : indicators_) {
             const double wave = 0.5 + 0.5 * std::sin(2 * std::numbers::pi * 0.3 * t + i.phase);
             std::uint32_t bits = 0;
-            std::int32_t kind = 1;
+            std::int32_t kind = jov::kind::kFloat;
             switch (i.feed) {
                 case Feed::Fraction:
                     bits = std::bit_cast<std::uint32_t>(static_cast<float>(wave));
@@ -120,11 +120,11 @@ public:
                     break;
                 case Feed::Switch:
                     bits = wave > 0.5 ? 1 : 0;
-                    kind = 0;
+                    kind = jov::kind::kInteger;
                     break;
                 case Feed::Process:
                     bits = moving ? 1 : 0;
-                    kind = 0;
+                    kind = jov::kind::kInteger;
                     break;
             }
             for (Control* c : {i.scheme, i.op})

@@ -50,10 +50,14 @@ void WatchStream(benchmark::State& state) {
     const int index = model.AddComponent(std::move(record));
     model.SetInstance(index, InstanceRef{.exists = true, .window = component.Handle(), .control = nullptr});
     // Six scalar pins, an ALL pin and a float array.
+    const int right = Number(jov::PinSide::Right);
     for (int pin = 1; pin <= 6; ++pin)
-        model.Component(index).SetContact(pin, QStringLiteral("Выход %1").arg(pin), {}, 0, 0, 2, 2, 1, false);
-    model.Component(index).SetContact(7, QStringLiteral("Любой"), {}, 0, 0, 2, 12, 1, false);
-    model.Component(index).SetContact(8, QStringLiteral("Массив"), {}, 0, 0, 2, 18, 101, false);
+        model.Component(index).SetContact(pin, QStringLiteral("Выход %1").arg(pin), {}, 0, 0, right,
+                                          Number(jov::PinType::IN_SIGNAL), jov::kind::kFloat, false);
+    model.Component(index).SetContact(7, QStringLiteral("Любой"), {}, 0, 0, right, Number(jov::PinType::IN_ALL),
+                                      jov::kind::kFloat, false);
+    model.Component(index).SetContact(8, QStringLiteral("Массив"), {}, 0, 0, right, Number(jov::PinType::IN_PARRAY),
+                                      jov::kind::kFloatArray, false);
     model.Component(index).isDebug = true;
 
     CWatchView pane(model);

@@ -20,8 +20,8 @@ int WireStoredLink(CCommon& model, int first, int firstPin, int second, int seco
     CompRecord& b = model.Component(second);
     // An operator instance publishes no pins (its scheme twin does), yet a compiled program, which makes no twin of
     // it, links it all the same: its control knows its own pins.
-    ContactSlot* from = a.Contact(firstPin);
-    ContactSlot* to = b.Contact(secondPin);
+    const ContactSlot* from = a.Contact(firstPin);
+    const ContactSlot* to = b.Contact(secondPin);
     if ((from == nullptr && !a.isOperatorView) || (to == nullptr && !b.isOperatorView)) return -1;
     for (int existing : model.LinksOf(first)) {
         const ConnLinkRecord& l = model.Link(existing);
@@ -33,8 +33,6 @@ int WireStoredLink(CCommon& model, int first, int firstPin, int second, int seco
     link.active = false;  // a stored link is complete; only the one being drawn follows the mouse
     link.firstPin = firstPin;
     link.secondPin = secondPin;
-    link.firstSide = from != nullptr ? from->side : 0;
-    link.secondSide = to != nullptr ? to->side : 0;
     link.firstGuid = a.Guid();
     link.secondGuid = b.Guid();
     link.firstWindow = a.Instance().window;
@@ -43,8 +41,6 @@ int WireStoredLink(CCommon& model, int first, int firstPin, int second, int seco
     const LinkLook look = LinkLookOf(from != nullptr ? from->pinType : 0, to != nullptr ? to->pinType : 0);
     link.color = look.color;
     link.isVertical = look.vertical;
-    for (ContactSlot* end : {from, to})
-        if (end != nullptr) end->connected = true;
     const int index = model.AddLink(link);
     model.SetLinkEnds(index, first, second);
     model.ConnectInstances(first, firstPin, second, secondPin);

@@ -215,7 +215,6 @@ void Arranger::DragSelection(int x, int y, int index) {
         if (bottom) drag.bottom = y + r.bottomOffset;
         drag = Normalised(drag);
     }
-    r.dragRect = drag;
     r.instanceRect = view_.ToViewRect(drag, CBasic::Direction::FromClient);
     SetDragFrame(index, Grown(drag, 1));
 }

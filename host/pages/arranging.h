@@ -104,7 +104,7 @@ private:
 
 // The z-order commands on one component: the greatest sort index of the other live components (at least 0) plus one,
 // or their least (at most 0) minus one, becomes its sort index. True when the sort index changed; the main frame then
-// restacks the windows (WM_USER+267).
+// restacks the windows (frame::kRestack).
 bool BringToFront(CCommon& model, int index);
 bool SendToBack(CCommon& model, int index);
 

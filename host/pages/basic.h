@@ -75,10 +75,10 @@ public:
     enum class Direction { ToClient, FromClient };
     Rect ToViewRect(const Rect& rect, Direction direction) const;
 
-    // WM_USER+214: selects the component, blinks it on request and centres the design view on it.
+    // kLocateComponent: selects the component, blinks it on request and centres the design view on it.
     void LocateComponent(int index);
     int LocatedIndex() const { return locateIndex_; }
-    // WM_USER+228: the caption of the component with that window changed.
+    // jov::message::kCaptionChanged: the caption of the component with that window changed.
     void OnCaptionChanged(WindowHandle window, int flag);
 
     // The part of the interface switch that does not draw: this view's selection is kept aside and the other
@@ -93,7 +93,7 @@ public:
     // their own key handling. The hidden service mode listens here.
     void OnKeyUp(int virtualKey);
     const ServiceModeKeys& ServiceKeys() const { return serviceKeys_; }
-    // WM_USER+269 (mode, mode) to every component window, scheme and operator instances alike.
+    // jov::message::kServiceMode (mode, mode) to every component window, scheme and operator instances alike.
     void SetServiceMode(int mode);
 
 protected:

@@ -102,21 +102,6 @@ void CCommon::LayOutBlock(int index) {
     Rect& rect = r.instanceRect;
     rect.bottom = rect.top + std::max(20 + 16 * std::max(inputs, outputs), 52);
     rect.right = rect.left + (r.wideBlock ? kWideBlockWidth : kBlockWidth);
-
-    // Links that arrive at this component, whichever of its records they were drawn to.
-    std::vector<int> arriving;
-    for (int record : byGuid_.Find(r.guid_))
-        for (int link : linksByComponent_.Find(record))
-            if (links_[link].secondGuid == r.guid_) arriving.push_back(link);
-    std::sort(arriving.begin(), arriving.end());
-    arriving.erase(std::unique(arriving.begin(), arriving.end()), arriving.end());
-    for (int link : arriving) {
-        ConnLinkRecord& l = links_[link];
-        const ContactSlot* slot = r.Contact(l.secondPin);
-        if (slot == nullptr) continue;
-        l.endX = static_cast<float>(rect.left) + static_cast<float>(rect.Width()) * slot->x;
-        l.endY = static_cast<float>(rect.top) + static_cast<float>(rect.Height()) * slot->y;
-    }
     r.blockRect = rect;
 }
 

@@ -80,7 +80,7 @@ public:
     // Selection.
     std::vector<int> selectedComponents;
     std::vector<int> selectedLinks;
-    // Clears every selected flag and both lists, and tells the frame (WM_USER+251, wParam -1).
+    // Clears every selected flag and both lists, and tells the frame (frame::kShowProperties, wParam -1).
     void ClearSelection();
     // Prepares a move of the selection from the mouse at (x, y) in view coordinates; `run` takes the instance
     // rectangles, else the block rectangles. Marks the selected component under the mouse (10 pixels of margin);

@@ -30,6 +30,13 @@ constexpr bool Is(int number, jov::PinSide side) {
 constexpr bool Is(int number, jov::PinType type) {
     return number == static_cast<int>(type);
 }
+// The number that a side or a pin type is published as.
+constexpr int Number(jov::PinSide side) {
+    return static_cast<int>(side);
+}
+constexpr int Number(jov::PinType type) {
+    return static_cast<int>(type);
+}
 constexpr bool IsOutputSide(int side) {
     return Is(side, jov::PinSide::Right) || Is(side, jov::PinSide::Bottom);
 }

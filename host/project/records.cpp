@@ -21,7 +21,6 @@ bool CompRecord::SetContact(int pin, const QString& shortName, const QString& de
     slot.valueKind = kind;
     slot.x = x;
     slot.y = 1 - y;
-    slot.connected = false;
 
     const ContactLook look = ContactLookOf(type);
     slot.linkColor = look.linkColor;

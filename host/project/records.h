@@ -24,7 +24,6 @@ inline constexpr const char* kGroupBoxProgId = "GroupBox";
 // One pin as the host knows it. A project of thousands of components keeps thousands of these and empties them all
 // at a close, so the slot holds only what the host reads again.
 struct ContactSlot {
-    bool connected = false;
     bool flagA = false;
     bool present = false;
     int side = 0;       // a jov::PinSide as published, 0 for none
@@ -108,7 +107,6 @@ public:
     Rect instanceRect;
     Rect blockRect;
     Rect hitRect;
-    Rect dragRect;
     QUuid classId;  // the class the instance was created from
     int leftOffset = 0, topOffset = 0, rightOffset = 0, bottomOffset = 0;
     QString caption;
@@ -145,10 +143,7 @@ public:
     bool samePage = true;
     int firstPin = 0;
     int secondPin = 0;
-    int firstSide = 0, secondSide = 0;
     ColorRef color = kDefaultLinkColor;
-    float startX = 0, startY = 0;
-    float endX = 0, endY = 0;
     WindowHandle firstWindow = 0, secondWindow = 0;
     QUuid firstGuid;
     QUuid secondGuid;

@@ -59,7 +59,7 @@ struct ProjectHooks {
     // The property pane shows the first selected component (true) or the active page.
     std::function<void(bool component)> showProperties;
     std::function<void()> fillTree;
-    // WM_USER+255: pastes the clipboard at a point of the current view.
+    // frame::kPasteAt: pastes the clipboard at a point of the current view.
     std::function<void(int x, int y)> pasteAt;
 };
 
@@ -135,8 +135,8 @@ public:
     void OnProjectLoaded();
     // An event of the measurement server: the channel lists go to the components once the burst is over.
     void OnServerEvent();
-    // WM_USER+251: the property pane for a component (mode 0 shows the pane, 1 and 2 only fill a visible one); an
-    // index outside the component table shows the active page's properties.
+    // frame::kShowProperties: the property pane for a component (mode 0 shows the pane, 1 and 2 only fill a visible
+    // one); an index outside the component table shows the active page's properties.
     void OnShowComponentProperties(int index, int mode);
     // The unit services: the filter and formula channels, and the meters. Null until the create step made the units.
     services::ChannelUnitService* FilterService() const { return filter_.get(); }

@@ -57,11 +57,11 @@ struct CommandEffects {
 };
 
 // A command of the component menu on the current component (the selection's entry under the last press, else the
-// first selected). Posts WM_USER+251 for the current component after every command.
+// first selected). Posts frame::kShowProperties for the current component after every command.
 CommandEffects OnComponentCommand(CCommon& model, CBasic& view, int command);
 // The settings step of command 1025, also a double click in the operator layout: the lists that some components
-// take, then WM_USER+226 to the component, which then is the only one selected. `opc` lets an OPC input open the
-// tag command.
+// take, then jov::message::kOpenSettings to the component, which then is the only one selected. `opc` lets an OPC input
+// open the tag command.
 CommandEffects EditComponent(CCommon& model, int index, bool opc);
 // Commands 1041 and 1042: report mode on or off on every selected component and its twin.
 void SetDebugging(CCommon& model, bool on);

@@ -2,7 +2,6 @@
 #include "host/workbench/link_wiring.h"
 
 #include "base/contract.h"
-#include "host/pages/scheme/scheme_geometry.h"
 #include "platform/window/post.h"
 
 #include <algorithm>
@@ -104,11 +103,7 @@ bool LinkWiring::BeginAt(int index, int pin) {
     ConnLinkRecord& l = model_.Link(link);
     l.firstWindow = record.Instance().window;
     l.firstPin = pin;
-    l.firstSide = slot->side;
     l.firstGuid = record.Guid();
-    const QPointF start = scheme::LinkEnd(record, *slot);
-    l.startX = static_cast<float>(start.x());
-    l.startY = static_cast<float>(start.y());
     l.active = true;
     model_.SetLinkEnds(link, index, -1);
     model_.linkFirstType = slot->pinType;
@@ -155,21 +150,13 @@ LinkWiring::Result LinkWiring::CompleteAt(int index, int pin) {
     model_.SetNewLinkColor();
     ConnLinkRecord& l = model_.Link(link);
     const CompRecord& from = model_.Component(start);
-    CompRecord& to = model_.Component(index);
-    if (const ContactSlot* end = to.Contact(pin)) {
-        const QPointF at = scheme::LinkEnd(to, *end);
-        l.endX = static_cast<float>(at.x());
-        l.endY = static_cast<float>(at.y());
-        l.secondSide = end->side;
-    }
+    const CompRecord& to = model_.Component(index);
     l.secondWindow = second;
     l.secondPin = pin;
     l.secondGuid = to.Guid();
     l.active = false;
     l.samePage = from.page == to.page;
     model_.SetLinkEnds(link, start, index);
-    if (ContactSlot* a = model_.Component(start).Contact(startPin)) a->connected = true;
-    if (ContactSlot* b = to.Contact(pin)) b->connected = true;
     model_.linkBeingDrawn = CCommon::kNoLink;
     model_.SetModified(true);
     if (to.progId == QLatin1String(kInitializationProgId))
@@ -234,7 +221,6 @@ void LinkWiring::DeleteLink(int link) {
     l.firstWindow = l.secondWindow = 0;
     l.firstPin = l.secondPin = 0;
     l.firstGuid = l.secondGuid = QUuid();
-    l.startX = l.startY = l.endX = l.endY = 0;
     l.selected = false;
     model_.SetLinkEnds(link, -1, -1);
     model_.SetModified(true);

@@ -36,8 +36,8 @@ public:
     // changes unless it is Completed. A link being drawn meanwhile is left alone.
     Result Join(int output, int outputPin, int input, int inputPin);
 
-    // Cuts a link: every instance of one end hears of every instance of the other (WM_USER+227), then the link's
-    // ends are cleared.
+    // Cuts a link: every instance of one end hears of every instance of the other (jov::message::kUnlinkPeer), then the
+    // link's ends are cleared.
     void DeleteLink(int link);
 
 private:

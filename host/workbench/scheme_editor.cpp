@@ -60,7 +60,7 @@ bool SchemeEditor::eventFilter(QObject* watched, QEvent* event) {
             if (resizing_ >= 0) {
                 ResizeGroupTo(static_cast<QMouseEvent*>(event)->position());
                 CompRecord& r = model_.Component(resizing_);
-                r.instanceRect = r.hitRect = r.dragRect = r.blockRect;
+                r.instanceRect = r.hitRect = r.blockRect;
                 r.leftOffset = r.topOffset = 0;
                 resizing_ = -1;
                 widget_.unsetCursor();
@@ -216,7 +216,7 @@ void SchemeEditor::EndDrag() {
     for (int index : model_.selectedComponents) {
         if (!Movable(index)) continue;
         CompRecord& r = model_.Component(index);
-        r.instanceRect = r.hitRect = r.dragRect = r.blockRect;
+        r.instanceRect = r.hitRect = r.blockRect;
         r.leftOffset = r.topOffset = 0;
     }
     if (!model_.selectedComponents.empty()) emit selectionChanged();
@@ -307,7 +307,7 @@ void SchemeEditor::MoveSelectionBy(int dx, int dy) {
         CompRecord& r = model_.Component(index);
         r.instanceRect = {r.instanceRect.left + dx, r.instanceRect.top + dy, r.instanceRect.right + dx,
                           r.instanceRect.bottom + dy};
-        r.blockRect = r.hitRect = r.dragRect = r.instanceRect;
+        r.blockRect = r.hitRect = r.instanceRect;
     }
     model_.SetModified(true);
 }
@@ -331,7 +331,7 @@ bool SchemeEditor::OnKey(int key, Qt::KeyboardModifiers modifiers, bool release)
                     if (!Movable(index)) continue;
                     CompRecord& r = model_.Component(index);
                     (horizontal ? r.instanceRect.right : r.instanceRect.bottom) += sign * step;
-                    r.blockRect = r.hitRect = r.dragRect = r.instanceRect;
+                    r.blockRect = r.hitRect = r.instanceRect;
                 }
                 model_.SetModified(true);
             } else {

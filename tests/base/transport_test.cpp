@@ -13,6 +13,7 @@ using jov::event::kPinValueFloat;
 using jov::event::kPinValueInt;
 using jov::event::kPinValueText;
 using jov::kind::kDouble;
+using jov::kind::kElementRecord;
 using jov::kind::kFloat;
 using jov::kind::kFloatArray;
 using jov::kind::kInteger;
@@ -115,7 +116,7 @@ TEST_F(Transport, TypedTextsAreReported) {
     a.SendTypedValue(kTextOut, {}, &text);
     a.SendTypedValue(kTextOut, {}, nullptr);
     tv::TypedValue number;
-    number.kind = 18;
+    number.kind = kElementRecord;
     a.SendTypedValue(kTextOut, {}, &number);
     const auto reports = host.Of(kPinValueText);
     ASSERT_EQ(reports.size(), 1u);

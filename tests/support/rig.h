@@ -87,7 +87,7 @@ public:
     // An array as a sender hands it on: any view (null too), any count, any kind.
     void SendArray(std::int32_t pin, const tv::ArrayView& array, std::int32_t count, std::int32_t kind,
                    const QString& label = {});
-    // Report mode, in which the component copies what it receives and sends to the host (WM_USER+217).
+    // Report mode, in which the component copies what it receives and sends to the host (jov::message::kReportMode).
     void SetReportMode(bool on);
     // The peer on `pin` asks the component to resend that output.
     void RequestResend(std::int32_t pin);
@@ -99,7 +99,7 @@ public:
     const Sent* Last(std::int32_t pin) const;
     void ClearSent();
 
-    // Pins as published (WM_USER+211) and every event fired so far.
+    // Pins as published (jov::message::kPublishPins) and every event fired so far.
     const std::vector<PublishedPin>& Pins() const;
     const std::vector<Event>& Events() const;
     std::vector<const Event*> EventsOf(tv::DispId id) const;
@@ -174,7 +174,7 @@ public:
     // stream that the component cannot read fails the test, as the program would open it at its defaults.
     Instance& MakeFromExchange(QStringView progId, const tv::PropertyStream& exchange, bool withOperator = false);
 
-    // Run mode as the host does it: WM_USER+215 to every instance, then PostRunFromScada by group 3, 2, 1.
+    // Run mode as the host does it: jov::message::kRunMode to every instance, then PostRunFromScada by group 3, 2, 1.
     void Run(bool run);
     // Steps the clock and delivers what was posted.
     void Wait(std::int64_t ms);

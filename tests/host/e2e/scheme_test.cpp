@@ -32,8 +32,8 @@ TEST_F(Program, LinksKeepTheirRulesAndDeletingAComponentUnlinksEveryPairing) {
     ASSERT_GE(indOp, 0);
 
     LinkWiring wiring(model_);
-    EXPECT_TRUE(PinTypesMatch(8, 3));   // a bool output feeds a controls input
-    EXPECT_FALSE(PinTypesMatch(4, 1));  // a signal output does not feed a bool input
+    EXPECT_TRUE(PinTypesMatch(Number(jov::PinType::IN_CONTROLS), Number(jov::PinType::OUT_BOOL)));
+    EXPECT_FALSE(PinTypesMatch(Number(jov::PinType::IN_BOOL), Number(jov::PinType::OUT_SIGNAL)));
     EXPECT_FALSE(wiring.BeginAt(ind, 1)) << "a link starts at an output only";
     ASSERT_TRUE(wiring.BeginAt(c, 1));
     EXPECT_EQ(wiring.CompleteAt(c, 1), LinkWiring::Result::Ignored);

@@ -345,8 +345,8 @@ TEST_F(EventTest, PinsAreStoredForTheirOwnComponentWithinOneToAHundred) {
     const int b = Create(hostprobe::kProbe, true);
     const auto publish = [&](int on, std::int32_t pin) {
         Fire(ControlOf(a), event::kContactPinInformation, std::int32_t{model.Component(on).Identifier()}, pin,
-             QStringLiteral("P"), QStringLiteral("Пин"), 0.0f, 0.5f, std::int32_t{1}, std::int32_t{2}, std::int32_t{1},
-             VBool(true), VBool(false));
+             QStringLiteral("P"), QStringLiteral("Пин"), 0.0f, 0.5f, std::int32_t{Number(jov::PinSide::Left)},
+             std::int32_t{Number(jov::PinType::IN_SIGNAL)}, jov::kind::kFloat, VBool(true), VBool(false));
     };
     publish(b, 7);
     ASSERT_NE(model.Component(b).Contact(7), nullptr);

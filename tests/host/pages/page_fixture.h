@@ -15,7 +15,7 @@
 
 namespace tv {
 
-// The main frame: counts WM_USER+251, keeping its last wParam, and the restack requests (WM_USER+267).
+// The main frame: counts frame::kShowProperties, keeping its last wParam, and the restack requests (frame::kRestack).
 struct Frame final : Window {
     int showProperties = 0;
     int restacks = 0;

@@ -11,7 +11,11 @@
 
 namespace {
 
+namespace kind = jov::kind;
+using jov::PinSide;
+using jov::PinType;
 using tv::CWatchView;
+using tv::Number;
 using tv::TreeItem;
 using tv::ValueReport;
 using tv::VarType;
@@ -26,6 +30,7 @@ QApplication& App() {
 }
 
 enum Pin { kIn = 1, kOut = 2, kArray = 3, kAll = 4, kManage = 5 };
+constexpr int kLeft = Number(PinSide::Left), kRight = Number(PinSide::Right);
 
 class WatchPane : public ::testing::Test {
 protected:
@@ -34,11 +39,12 @@ protected:
         component.values[2] = tv::Variant(QStringLiteral("вкл"));
         index = Add(component.Handle(), false);
         tv::CompRecord& record = model.Component(index);
-        record.SetContact(kIn, "Вход", "", 0, 0, 1, 1, 1, false);
-        record.SetContact(kOut, "Выход", "", 0, 0, 2, 2, 1, false);
-        record.SetContact(kArray, "Массив", "", 0, 0, 2, 18, 101, false);
-        record.SetContact(kAll, "Любой", "", 0, 0, 2, 12, 1, false);
-        record.SetContact(kManage, "Управление", "", 0, 0, 5, 20, 0, false);
+        record.SetContact(kIn, "Вход", "", 0, 0, kLeft, Number(PinType::OUT_SIGNAL), kind::kFloat, false);
+        record.SetContact(kOut, "Выход", "", 0, 0, kRight, Number(PinType::IN_SIGNAL), kind::kFloat, false);
+        record.SetContact(kArray, "Массив", "", 0, 0, kRight, Number(PinType::IN_PARRAY), kind::kFloatArray, false);
+        record.SetContact(kAll, "Любой", "", 0, 0, kRight, Number(PinType::IN_ALL), kind::kFloat, false);
+        record.SetContact(kManage, "Управление", "", 0, 0, Number(PinSide::Top), Number(PinType::IN_MANAGE),
+                          kind::kInteger, false);
         pane.resize(400, 600);
     }
 
@@ -179,7 +185,8 @@ TEST_F(WatchPane, DeleteOnARootRowEndsDebuggingOfThePair) {
 // A pane that opens narrow, hidden behind another tab, still shows every column whole once it is seen, and keeps
 // them so at every width it is given afterwards.
 TEST_F(WatchPane, EveryColumnIsSeenWholeAtTheOpeningWidthAndAfterAResize) {
-    model.Component(index).SetContact(kIn, "Первый диапазон измерения", "", 0, 0, 1, 1, 1, false);
+    model.Component(index).SetContact(kIn, "Первый диапазон измерения", "", 0, 0, kLeft, Number(PinType::OUT_SIGNAL),
+                                      kind::kFloat, false);
     pane.resize(160, 400);
     pane.AddComponent(index, -1);
     pane.Tree().Expand(pane.FindComponentRow(index), tv::treelist::TVE_EXPAND | tv::treelist::TLCE_WHOLEBRANCH);

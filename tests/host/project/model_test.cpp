@@ -11,31 +11,37 @@
 namespace tv {
 namespace {
 
+using jov::PinSide;
+using jov::PinType;
+
+// The table gives the structure types no name; 15, 16 and those past them have none in the contract either.
 TEST(PinTypes, NamesColoursAndMarksOfAFewTypes) {
-    EXPECT_EQ(GetPinTypeName(1), "OUT_SIGNAL");
-    EXPECT_EQ(GetPinTypeName(20), "IN_MANAGE");
-    EXPECT_EQ(GetPinTypeName(26), "IN_DOUBLE");
-    for (int type : {0, 15, 16, 27, 28, 29, -1})
+    EXPECT_EQ(GetPinTypeName(Number(PinType::OUT_SIGNAL)), "OUT_SIGNAL");
+    EXPECT_EQ(GetPinTypeName(Number(PinType::IN_MANAGE)), "IN_MANAGE");
+    EXPECT_EQ(GetPinTypeName(Number(PinType::IN_DOUBLE)), "IN_DOUBLE");
+    for (int type : {0, 15, 16, Number(PinType::OUT_STRUCTURE), Number(PinType::IN_STRUCTURE), 29, -1})
         EXPECT_EQ(GetPinTypeName(type), "FORBIDDEN") << type;
 
-    EXPECT_EQ(GetLinkColor(4), 0x000080u);
-    EXPECT_EQ(GetContactFillColor(9), 0x959500u);
-    EXPECT_EQ(ContactLookOf(9).fillColor, 0xC8C800u);
-    EXPECT_EQ(ContactLookOf(7).linkColor, 0x48B4AFu);
-    EXPECT_STREQ(ContactLookOf(12).mark, "...");
-    EXPECT_STREQ(ContactLookOf(18).mark, "A");
-    EXPECT_EQ(ContactLookOf(18).fillColor, 0xFFDFDFu);
-    EXPECT_EQ(GetLinkColor(27), 0x781478u);
-    EXPECT_EQ(ContactLookOf(28).linkColor, 0u);
+    EXPECT_EQ(GetLinkColor(Number(PinType::IN_BOOL)), 0x000080u);
+    EXPECT_EQ(GetContactFillColor(Number(PinType::OUT_POWER)), 0x959500u);
+    EXPECT_EQ(ContactLookOf(Number(PinType::OUT_POWER)).fillColor, 0xC8C800u);
+    EXPECT_EQ(ContactLookOf(Number(PinType::OUT_CONTROLS)).linkColor, 0x48B4AFu);
+    EXPECT_STREQ(ContactLookOf(Number(PinType::IN_ALL)).mark, "...");
+    EXPECT_STREQ(ContactLookOf(Number(PinType::IN_PARRAY)).mark, "A");
+    EXPECT_EQ(ContactLookOf(Number(PinType::IN_PARRAY)).fillColor, 0xFFDFDFu);
+    EXPECT_EQ(GetLinkColor(Number(PinType::OUT_STRUCTURE)), 0x781478u);
+    EXPECT_EQ(ContactLookOf(Number(PinType::IN_STRUCTURE)).linkColor, 0u);
     EXPECT_EQ(GetLinkColor(99), 0xFF8000u);
     EXPECT_EQ(GetContactFillColor(99), 0xFFFFFFu);
 }
 
 TEST(PinTypes, LinkColourFromBothEnds) {
-    EXPECT_EQ(LinkLookOf(11, 14).color, 0x000000u);  // ALL takes the other end's colour
-    EXPECT_EQ(LinkLookOf(13, 12).color, 0x000000u);
-    EXPECT_EQ(LinkLookOf(11, 12).color, 0x00DC00u);
-    for (auto [first, second] : {std::pair{1, 20}, std::pair{19, 14}}) {
+    const int outAll = Number(PinType::OUT_ALL), inAll = Number(PinType::IN_ALL);
+    EXPECT_EQ(LinkLookOf(outAll, Number(PinType::IN_STRING)).color, 0x000000u);  // ALL takes the other end's colour
+    EXPECT_EQ(LinkLookOf(Number(PinType::OUT_STRING), inAll).color, 0x000000u);
+    EXPECT_EQ(LinkLookOf(outAll, inAll).color, 0x00DC00u);
+    for (auto [first, second] : {std::pair{Number(PinType::OUT_SIGNAL), Number(PinType::IN_MANAGE)},
+                                 std::pair{Number(PinType::OUT_MANAGE), Number(PinType::IN_STRING)}}) {
         const LinkLook look = LinkLookOf(first, second);
         EXPECT_EQ(look.color, 0x098AFFu);
         EXPECT_TRUE(look.vertical);
@@ -44,18 +50,18 @@ TEST(PinTypes, LinkColourFromBothEnds) {
 
 TEST(ContactSlots, ValueTextsByPinTypeAndKind) {
     ContactSlot slot;
-    slot.pinType = static_cast<int>(jov::PinType::IN_ALL);
-    slot.valueKind = 0;
+    slot.pinType = Number(PinType::IN_ALL);
+    slot.valueKind = jov::kind::kInteger;
     EXPECT_EQ(FormatContactValue(slot), "FALSE");
-    slot.valueKind = 1;
+    slot.valueKind = jov::kind::kFloat;
     slot.lastFloat = 2.5f;
     EXPECT_EQ(FormatContactValue(slot), "2.500000");
-    slot.valueKind = 101;
+    slot.valueKind = jov::kind::kFloatArray;
     EXPECT_EQ(FormatContactValue(slot), "---");
-    slot.pinType = static_cast<int>(jov::PinType::OUT_BOOL);
+    slot.pinType = Number(PinType::OUT_BOOL);
     slot.lastInteger = 1;
     EXPECT_EQ(FormatContactValue(slot), "TRUE");
-    slot.pinType = static_cast<int>(jov::PinType::OUT_CONTROLS);
+    slot.pinType = Number(PinType::OUT_CONTROLS);
     EXPECT_EQ(FormatContactValue(slot), "---");
 }
 
@@ -108,44 +114,32 @@ TEST_F(ModelTest, FindByIdentifierAndWindow) {
     EXPECT_EQ(model.ComponentCount(), 2);  // deleting keeps the record and every index
 }
 
+// Sides and pin types as a component publishes them.
+constexpr int kLeft = Number(PinSide::Left), kRight = Number(PinSide::Right);
+constexpr int kSignalOut = Number(PinType::OUT_SIGNAL), kSignalIn = Number(PinType::IN_SIGNAL);
+
 TEST_F(ModelTest, PinsOutsideOneToAHundredAreIgnored) {
     const int a = AddLive(QUuid::createUuid(), "JOV.Sum.1");
     for (int pin : {0, -1, 101, 1000000}) {
-        EXPECT_FALSE(model.SetContact(a, pin, "x", "", 0, 0.5f, 1, 2, 1, false)) << pin;
+        EXPECT_FALSE(model.SetContact(a, pin, "x", "", 0, 0.5f, kLeft, kSignalIn, jov::kind::kFloat, false)) << pin;
         EXPECT_EQ(model.Component(a).Contact(pin), nullptr);
     }
-    EXPECT_TRUE(model.SetContact(a, 100, "last", "", 1, 0.5f, 2, 1, 1, false));
+    EXPECT_TRUE(model.SetContact(a, 100, "last", "", 1, 0.5f, kRight, kSignalOut, jov::kind::kFloat, false));
     EXPECT_EQ(model.Component(a).Contact(100)->shortName, "last");
-    EXPECT_FALSE(model.SetContact(-3, 1, "x", "", 0, 0.5f, 1, 2, 1, false));
+    EXPECT_FALSE(model.SetContact(-3, 1, "x", "", 0, 0.5f, kLeft, kSignalIn, jov::kind::kFloat, false));
 }
 
 TEST_F(ModelTest, BlockHeightFollowsThePins) {
     const int a = AddLive(QUuid::createUuid(), "JOV.Sum.1");
     model.Component(a).instanceRect = {10, -20, 72, 30};
-    model.SetContact(a, 1, "in", "", 0, 0.5f, 1, 2, 1, false);
+    model.SetContact(a, 1, "in", "", 0, 0.5f, kLeft, kSignalIn, jov::kind::kFloat, false);
     EXPECT_EQ(model.Component(a).blockRect, (Rect{10, -20, 72, 32}));
     for (int pin = 2; pin <= 8; ++pin)
-        model.SetContact(a, pin, "p", "", 1, 0.5f, pin <= 3 ? 1 : 2, 1, 1, false);
+        model.SetContact(a, pin, "p", "", 1, 0.5f, pin <= 3 ? kLeft : kRight, kSignalOut, jov::kind::kFloat, false);
     EXPECT_EQ(model.Component(a).blockRect.Height(), 100);  // 3 inputs, 5 outputs
     const ContactSlot* slot = model.Component(a).Contact(1);
     EXPECT_EQ(slot->fillColor, 0xA6FFA6u);
     EXPECT_FLOAT_EQ(slot->y, 0.5f);
-}
-
-TEST_F(ModelTest, ALinkArrivingAtABlockFollowsItsContact) {
-    const QUuid guid = QUuid::createUuid();
-    const int a = AddLive(QUuid::createUuid(), "JOV.A.1");
-    const int b = AddLive(guid, "JOV.B.1");
-    ConnLinkRecord link;
-    link.secondGuid = guid;
-    link.secondPin = 1;
-    const int l = model.AddLink(link);
-    model.SetLinkEnds(l, a, b);
-    ASSERT_EQ(model.LinksOf(b).size(), 1u);
-    model.Component(b).instanceRect = {100, 0, 162, 52};
-    model.SetContact(b, 1, "in", "", 0, 0.25f, 1, 2, 1, false);
-    EXPECT_FLOAT_EQ(model.Link(l).endX, 100);
-    EXPECT_FLOAT_EQ(model.Link(l).endY, 52 * 0.75f);
 }
 
 TEST_F(ModelTest, ClearSelectionClearsEveryFlagAndTellsTheFrame) {

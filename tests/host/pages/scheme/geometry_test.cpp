@@ -6,6 +6,9 @@
 namespace tv::scheme {
 namespace {
 
+using jov::PinSide;
+using jov::PinType;
+
 std::vector<QPointF> PointsOf(const CurvePoints& c) {
     return {c.Points().begin(), c.Points().end()};
 }
@@ -62,8 +65,11 @@ TEST(LinkCurveTest, CurveRunsFromEndToEndThroughTheLabelPoint) {
 TEST(PinGeometryTest, MarkersSitOnTheSideNamedBySlot) {
     ContactSlot slot;
     slot.y = 0.25f;
-    const std::pair<int, std::optional<QPointF>> cases[] = {
-        {1, QPointF(0, 20)}, {2, QPointF(62, 20)}, {5, QPointF(31, 80)}, {6, QPointF(31, 0)}, {3, std::nullopt}};
+    const std::pair<int, std::optional<QPointF>> cases[] = {{Number(PinSide::Left), QPointF(0, 20)},
+                                                            {Number(PinSide::Right), QPointF(62, 20)},
+                                                            {Number(PinSide::Top), QPointF(31, 80)},
+                                                            {Number(PinSide::Bottom), QPointF(31, 0)},
+                                                            {3, std::nullopt}};
     for (auto [side, at] : cases) {
         slot.side = side;
         EXPECT_EQ(PinOffset(slot, 62, 80), at) << side;
@@ -73,9 +79,10 @@ TEST(PinGeometryTest, MarkersSitOnTheSideNamedBySlot) {
 TEST(PinGeometryTest, LinkEndsAndUsedPinsComeFromTheRecord) {
     CompRecord r;
     r.instanceRect = Rect::FromSize(100, -50, 62, 52);
-    r.SetContact(1, "a", "", 1, 0.5f, 2, 1, 0, false);
-    r.SetContact(2, "b", "", 0, 0.25f, 1, 2, 0, false);
-    r.SetContact(4, "d", "", 0, 0.75f, 1, 2, 0, false);  // after a gap: not drawn
+    const int left = Number(PinSide::Left), input = Number(PinType::IN_SIGNAL);
+    r.SetContact(1, "a", "", 1, 0.5f, Number(PinSide::Right), Number(PinType::OUT_SIGNAL), jov::kind::kInteger, false);
+    r.SetContact(2, "b", "", 0, 0.25f, left, input, jov::kind::kInteger, false);
+    r.SetContact(4, "d", "", 0, 0.75f, left, input, jov::kind::kInteger, false);  // after a gap: not drawn
     r.blockRect = r.instanceRect;
     EXPECT_EQ(UsedPins(r).size(), 2u);
     EXPECT_EQ(LinkEnd(r, *r.Contact(1)), QPointF(162, -24));
@@ -91,12 +98,12 @@ TEST(PinMarkerTest, TypesShareMarkersInPairs) {
         ColorRef ring, disc;
     };
     const Case cases[] = {
-        {1, true, "F", false, 0x008000, 0xA6FFA6},
-        {2, true, "F", false, 0x008000, 0xA6FFA6},
-        {12, true, "...", false, 0x00DC00, 0xE8FFE8},
-        {19, true, "i", true, 0x30C4F4, 0xCDFAFF},
-        {28, true, "S", false, 0x781478, 0xD278D2},
-        {9, false, "", false, 0, 0},
+        {Number(PinType::OUT_SIGNAL), true, "F", false, 0x008000, 0xA6FFA6},
+        {Number(PinType::IN_SIGNAL), true, "F", false, 0x008000, 0xA6FFA6},
+        {Number(PinType::IN_ALL), true, "...", false, 0x00DC00, 0xE8FFE8},
+        {Number(PinType::OUT_MANAGE), true, "i", true, 0x30C4F4, 0xCDFAFF},
+        {Number(PinType::IN_STRUCTURE), true, "S", false, 0x781478, 0xD278D2},
+        {Number(PinType::OUT_POWER), false, "", false, 0, 0},
         {15, false, "", false, 0, 0},
         {0, false, "", false, 0, 0},
         {40, false, "", false, 0, 0},

@@ -37,8 +37,10 @@ protected:
         const int index = model.AddComponent(record);
         model.SetInstance(index, {true, window->Handle(), nullptr});
         windows.push_back(std::move(window));
-        model.SetContact(index, 1, "Вх", "Вход", 0, 0.5f, 1, 2, 0, false);
-        model.SetContact(index, 2, "Вых", "Выход", 1, 0.5f, 2, 1, 0, false);
+        model.SetContact(index, 1, "Вх", "Вход", 0, 0.5f, Number(jov::PinSide::Left), Number(jov::PinType::IN_SIGNAL),
+                         jov::kind::kInteger, false);
+        model.SetContact(index, 2, "Вых", "Выход", 1, 0.5f, Number(jov::PinSide::Right),
+                         Number(jov::PinType::OUT_SIGNAL), jov::kind::kInteger, false);
         return index;
     }
 
