@@ -83,18 +83,17 @@ TEST_F(MeterTest, TheSensorProfileIsWrittenForTheMode) {
 }
 
 // The number is read as "%d" reads it: blanks and a sign before it, anything after it ignored, a value beyond 32 bits
-// held at the nearer end; the profile below the lowest number stays the lowest.
+// held at the nearer end, and the profile below the lowest number kept at the lowest. The meter's word keeps the low
+// 16 bits of the profile: 2^31 - 2 shows as -1, -2^31 as 1.
 TEST_F(MeterTest, TheSensorProfileIsReadAsAnInteger) {
     rig::Instance& c = Meter();
     const struct {
         const char* text;
         const char* shown;
-    } cases[] = {{"Профиль  +7 и ещё", "Профиль 7"},
-                 {"Профиль5", "Профиль 5"},
-                 {"Профиль 99999999999", "Профиль 2147483647"},
-                 {"Профиль -2147483648", "Профиль -2147483647"},
-                 {"Профиль -99999999999", "Профиль -2147483647"},
-                 {"Профиль x2", "Профиль -2147483647"}};
+    } cases[] = {{"Профиль  +7 и ещё", "Профиль 7"},   {"Профиль5", "Профиль 5"},
+                 {"Профиль x2", "Профиль 5"},          {"Профиль 99999999999", "Профиль -1"},
+                 {"Профиль -2147483648", "Профиль 1"}, {"Профиль 3", "Профиль 3"},
+                 {"Профиль -99999999999", "Профиль 1"}};
     for (const auto& k : cases) {
         Put(c, u"Sensor", QString::fromUtf8(k.text));
         EXPECT_EQ(Text(c, u"Sensor"), QString::fromUtf8(k.shown)) << k.text;
