@@ -15,6 +15,9 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <unordered_map>
 
@@ -35,11 +38,12 @@ void SetInt(XmlNode element, const char* name, int value) {
     CXmlDoc::SetAttribute(element, QString::fromLatin1(name), Variant(static_cast<std::int32_t>(value)));
 }
 
-// Moves a stored coordinate; a missing or empty one stays.
-void Shift(XmlNode element, const char* name, int by) {
+// Moves a stored coordinate, held to the range of an int; a missing or empty one stays.
+void Shift(XmlNode element, const char* name, std::int64_t by) {
     const pugi::xml_attribute a = element.attribute(name);
     if (!a || *a.value() == '\0') return;
-    SetInt(element, name, LeadingInteger(QString::fromUtf8(a.value())) + by);
+    const std::int64_t moved = LeadingInteger(QString::fromUtf8(a.value())) + by;
+    SetInt(element, name, static_cast<int>(std::clamp<std::int64_t>(moved, INT_MIN, INT_MAX)));
 }
 
 int IntOf(XmlNode element, const char* name) {
@@ -137,8 +141,9 @@ int ComponentClipboard::PasteOn(CCommon& model, ProjectPageFrame* page, const Pa
             y0 = IntOf(child, "Top");
         }
         const bool here = paste.atPoint && operatorElement == onRunView;
-        Shift(child, "Left", here ? paste.x - x0 : kPasteStep * pasteCount_);
-        Shift(child, "Top", here ? paste.y - y0 : kPasteStep * pasteCount_);
+        const std::int64_t step = std::int64_t{kPasteStep} * pasteCount_;
+        Shift(child, "Left", here ? std::int64_t{paste.x} - x0 : step);
+        Shift(child, "Top", here ? std::int64_t{paste.y} - y0 : step);
         // Read as a file of this version: a component hidden at run time stays hidden.
         const ComponentElement element = ReadComponentElement(child, QString::fromLatin1(kProjectXmlVersion));
         LoadComponent(context, element, *page);

@@ -90,7 +90,7 @@ std::optional<Catalogue> ReadCatalogue(const QString& path, const RegistrationCh
         group.group = ++groupCount;
         group.name = root.ToText().value_or(QString());
         group.progId = QStringLiteral("ROOT");
-        group.icon = Attribute(page, "icon").toInt();
+        group.icon = ParseIntegerAs<int>(Attribute(page, "icon")).value_or(0);
         catalogue.entries.push_back(group);
         catalogue.groups.push_back({group.group, group.name});
         for (XmlNode component = page.first_child(); component; component = component.next_sibling()) {

@@ -39,6 +39,8 @@ std::optional<double> NumberOf(const Variant& v) {
         case VarType::UI8:
             return static_cast<double>(*v.Get<std::uint64_t>());
         case VarType::BStr: {
+            // The variant conversion's reading, not tv::ParseNumber's "%f": like the platform's type change it takes
+            // digit groups ("1,000" is 1000), in the C locale.
             const QString text = v.Get<QString>()->trimmed();
             bool ok = false;
             const double d = QLocale::c().toDouble(text, &ok);

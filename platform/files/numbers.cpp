@@ -19,6 +19,13 @@ bool IsBlank(QChar c) {
     return c == u' ' || (c >= u'\t' && c <= u'\r');
 }
 
+// Whether nothing but blanks follows `from`: what the whole-text readings allow after their number.
+bool OnlyBlanksFrom(QStringView text, qsizetype from) {
+    for (qsizetype i = from; i < text.size(); ++i)
+        if (!IsBlank(text[i])) return false;
+    return true;
+}
+
 // Only these characters can belong to a number ("1e-5", "inf", "nan(1)"); copying more would be wasted.
 bool MayBelongToNumber(QChar c) {
     const char16_t u = c.unicode();
@@ -61,10 +68,19 @@ std::optional<ScannedNumber> ScanNumber(QStringView text) {
 
 std::optional<double> ParseNumber(QStringView text) {
     const auto scanned = ScanNumber(text);
-    if (!scanned) return std::nullopt;
-    for (qsizetype i = scanned->length; i < text.size(); ++i) {
-        if (!IsBlank(text[i])) return std::nullopt;
-    }
+    if (!scanned || !OnlyBlanksFrom(text, scanned->length)) return std::nullopt;
+    return scanned->value;
+}
+
+std::optional<std::int64_t> ParseInteger(QStringView text) {
+    const auto scanned = ScanInteger64(text);
+    if (!scanned || !OnlyBlanksFrom(text, scanned->length)) return std::nullopt;
+    return scanned->value;
+}
+
+std::optional<std::uint64_t> ParseHex(QStringView text) {
+    const auto scanned = ScanHex(text);
+    if (!scanned || !OnlyBlanksFrom(text, scanned->length)) return std::nullopt;
     return scanned->value;
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <utility>
 
 namespace tv {
 
@@ -72,6 +73,23 @@ struct ScannedHex {
 // without a digit after it reads as its "0". The sign and the saturation are those of LeadingUnsigned64. A reading
 // into fewer bits takes this one and bounds it.
 std::optional<ScannedHex> ScanHex(QStringView text);
+
+// The whole text as an integer, blanks around it allowed: ScanInteger64's reading, for a text that must be an integer
+// and nothing else (a field of a table, an item of a list). Beyond 64 bits it saturates, so that a caller holding it
+// to a narrower range turns it away. Nothing when the text holds anything else.
+std::optional<std::int64_t> ParseInteger(QStringView text);
+
+// ParseInteger's reading into a narrower type: nothing when the value lies beyond the type's range, as a whole-text
+// reading into a short, an unsigned or an int refuses it.
+template <std::integral T>
+std::optional<T> ParseIntegerAs(QStringView text) {
+    const std::optional<std::int64_t> value = ParseInteger(text);
+    if (!value || !std::in_range<T>(*value)) return std::nullopt;
+    return static_cast<T>(*value);
+}
+
+// The whole text as a hexadecimal number as ScanHex reads it, blanks around it allowed; nothing otherwise.
+std::optional<std::uint64_t> ParseHex(QStringView text);
 
 // The system's tolerance rule: x and y are equal when |x − y| ≤ 5e-5 · |x + y|. It is computed in the precision of
 // the arguments, since many settings compare in single precision; so both must have the same type. Only 0 equals 0,

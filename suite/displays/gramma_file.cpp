@@ -57,9 +57,9 @@ std::optional<GrammaContent> ParseGramma(QStringView text) {
         if (row.startsWith(u'#')) {
             c.comment += (c.comment.isEmpty() ? QString() : QStringLiteral("\n")) + rows[at].mid(2).toString();
         } else if (f[0] == u"Точек" && f.size() > 1) {
-            c.points = f[1].toInt();
+            c.points = ParseIntegerAs<int>(f[1]).value_or(0);
         } else if (f[0] == u"Строк" && f.size() > 1) {
-            declared = f[1].toLongLong();
+            declared = ParseInteger(f[1]).value_or(0);
         } else if (f[0] == u"X" && f.size() > 2) {
             c.xFirst = ParseNumber(f[1]).value_or(0), c.xLast = ParseNumber(f[2]).value_or(1);
         } else if (f[0] == u"Шаг" && f.size() > 1) {

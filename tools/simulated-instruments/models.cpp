@@ -245,8 +245,11 @@ protected:
                 const QByteArray frame = pending.left(16);
                 pending.remove(0, 16);
                 if (FrameChecksum(frame.left(14)) == frame.mid(14)) {
-                    millivolts_ = frame.mid(2, 5).toInt();
-                    milliamperes_ = frame.mid(8, 5).toInt();
+                    const auto field = [&](qsizetype at) {
+                        return tv::ParseIntegerAs<int>(QString::fromLatin1(frame.mid(at, 5))).value_or(0);
+                    };
+                    millivolts_ = field(2);
+                    milliamperes_ = field(8);
                 }
                 continue;
             }

@@ -2,10 +2,11 @@
 // averaging; the correlation function, the array of its delays and its envelope come back as float arrays.
 #include "components/analysis/common/analysis_control.h"
 #include "components/channels/common/decimation.h"
+#include "platform/files/numbers.h"
 #include "suite/clients/correlation_unit.h"
 
+#include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace an = jov::analysis;
 namespace cor = tv::units::correlation;
@@ -31,8 +32,7 @@ constexpr std::uint32_t kStartTimer = 2;
 
 // 2^n or 10^n as the integer a text shows, held within the range of one.
 std::int32_t Shown(double base, std::int32_t n) {
-    const double v = std::round(std::pow(base, n));
-    return static_cast<std::int32_t>(std::clamp(v, 0.0, static_cast<double>(std::numeric_limits<std::int32_t>::max())));
+    return std::max(tv::TruncateToInt32Saturated(std::round(std::pow(base, n))), 0);
 }
 
 }  // namespace

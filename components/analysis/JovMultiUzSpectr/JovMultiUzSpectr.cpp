@@ -280,7 +280,9 @@ private:
     void DoPropExchange(tv::PropExchange& px) override {
         ExchangeBaseProperties(px, 0x30000);
         if (LoadedVersion() >= 0x10000) {
+            const std::int32_t inUse = rangeCode_;
             px.Exchange(QStringLiteral("Частотный диапазон"), rangeCode_, 0);
+            rangeCode_ = jov::channels::StoredDecimationExponent(rangeCode_, inUse);
             px.Exchange(QStringLiteral("Усреднение"), averaging_, 1.0f);
             px.Exchange(QStringLiteral("Тип представления расчета"), calcType_, 2);
             px.Exchange(QStringLiteral("Частотное разрешение"), resolution_, 0);

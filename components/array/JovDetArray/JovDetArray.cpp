@@ -7,6 +7,7 @@
 #include "components/array/common/det_array_math.h"
 #include "components/array/common/result_file.h"
 #include "components/array/common/wave_file.h"
+#include "platform/files/numbers.h"
 #include "platform/files/paths.h"
 #include "platform/window/post.h"
 #include "platform/window/worker.h"
@@ -160,10 +161,7 @@ private:
         SetModifiedFlag();
     }
     // The setter's count: the fraction dropped, held to 0..500,000.
-    static std::int32_t Count(float v) {
-        if (!(v > 0)) return 0;
-        return v >= static_cast<float>(kMaxCount) ? kMaxCount : static_cast<std::int32_t>(v);
-    }
+    static std::int32_t Count(float v) { return std::clamp(tv::TruncateToInt32Saturated(v), 0, kMaxCount); }
 
     void OnCreate() override {
         SetNumberedCaption(QStringLiteral("Детерминированный массив"));

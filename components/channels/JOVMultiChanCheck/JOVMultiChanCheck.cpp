@@ -260,7 +260,7 @@ private:
     // server holds.
     void ReadBlock(mc::Entry& e, double averaging, std::int64_t now) {
         const double wanted = std::trunc(averaging * server_.GetChannelFrequency(e.channel));
-        const auto count = static_cast<std::int32_t>(std::clamp(wanted, -1.0, 1e9));
+        const std::int32_t count = std::clamp(tv::TruncateToInt32Saturated(wanted), -1, 1'000'000'000);
         if (count >= 1 && static_cast<std::size_t>(count) > samples_.Count() && count <= server_.GetBufferLength(0)) {
             try {
                 samples_ = tv::ArrayView::NewFloats(static_cast<std::size_t>(count));

@@ -250,7 +250,9 @@ private:
             return LoadedVersion() >= version && DefaultVersion() >= version;
         };
         if (at(0x10000)) {
+            const std::int32_t inUse = k_;
             px.Exchange(QStringLiteral("Частота"), k_, 0);
+            k_ = jov::channels::StoredDecimationExponent(k_, inUse);
             px.Exchange(QStringLiteral("Обновление"), update_, 0);
             px.Exchange(QStringLiteral("Интервал"), interval_, 1.0f);
             px.Exchange(QStringLiteral("Начало отображения по Х"), xStart_, 0.0f);

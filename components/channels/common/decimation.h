@@ -17,4 +17,9 @@ inline constexpr std::int32_t kMostDecimationExponent = 9;
 // positive number, or names a factor beyond 10^±9; the setters then keep the exponent in use.
 std::optional<std::int32_t> DecimationExponent(QStringView text);
 
+// A stored exponent under the setters' bound: one beyond 10^±9, which no setter gives, keeps the exponent in use.
+constexpr std::int32_t StoredDecimationExponent(std::int32_t stored, std::int32_t inUse) {
+    return stored >= -kMostDecimationExponent && stored <= kMostDecimationExponent ? stored : inUse;
+}
+
 }  // namespace jov::channels

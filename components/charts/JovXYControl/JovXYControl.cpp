@@ -252,7 +252,7 @@ private:
     // Samples in one block at the rate of the moment, never more than a block array holds.
     std::int32_t BlockSize(const Settings& s) {
         const double n = std::pow(kTenth, s.freqRange) * server_.GetChannelFrequency(s.channels[0]) * s.interval;
-        return static_cast<std::int32_t>(std::clamp(n, 0.0, static_cast<double>(kBlockCapacity)));
+        return std::clamp(tv::TruncateToInt32Saturated(n), 0, kBlockCapacity);
     }
 
     const jov::ChannelRecord* ChannelAt(std::int32_t index) const {

@@ -2,6 +2,7 @@
 #include "components/detectors/common/event_window.h"
 
 #include "components/detectors/common/wavelet_packets.h"
+#include "platform/files/numbers.h"
 
 #include <algorithm>
 #include <climits>
@@ -15,8 +16,7 @@ constexpr int kExtractionLevel = 4;
 
 // trunc(x) held to the range 0 .. INT_MAX; 0 for a NaN.
 int SamplesOf(double x) {
-    if (!(x > 0)) return 0;
-    return x >= static_cast<double>(INT_MAX) ? INT_MAX : static_cast<int>(x);
+    return std::max(tv::TruncateToInt32Saturated(x), 0);
 }
 
 // Seconds held as a float times a rate, cut to whole samples: a product short of a whole count by no more than the

@@ -3,11 +3,11 @@
 // the measured value on request.
 #include "components/devices/common/device_family.h"
 #include "components/devices/common/driver_access.h"
-
-#include <QRegularExpression>
+#include "platform/files/numbers.h"
 
 #include <array>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 namespace {
@@ -106,16 +106,18 @@ public:
         mode_ = code;
         Apply([&](SettingsBlock& b) { b[kWordMode] = static_cast<std::int16_t>(mode_); });
     }
-    QString GetSensor() const { return QStringLiteral("Профиль %1").arg(sensor_ + 1); }
-    // Read as "Профиль %d": the word, one blank, a number; a text without the number changes nothing.
+    QString GetSensor() const { return QStringLiteral("Профиль %1").arg(std::int64_t{sensor_} + 1); }
+    // Read as "Профиль %d": the word, blanks, a number as "%d" reads it; a text without the number changes nothing.
+    // The profile below the lowest number stays the lowest.
     void SetSensor(QString text) {
         SetModifiedFlag();
-        static const QRegularExpression form(QStringLiteral("^Профиль\\s*([+-]?\\d+)"));
-        const QRegularExpressionMatch match = form.match(text);
-        if (!match.hasMatch()) return;
-        bool ok = false;
-        const std::int32_t profile = match.captured(1).toInt(&ok) - 1;
-        if (!ok || profile == sensor_) return;
+        static const QString word = QStringLiteral("Профиль");
+        if (!text.startsWith(word)) return;
+        const std::optional<tv::ScannedInteger> number = tv::ScanInteger(QStringView(text).sliced(word.size()));
+        if (!number) return;
+        const std::int32_t profile =
+            number->value == std::numeric_limits<std::int32_t>::min() ? number->value : number->value - 1;
+        if (profile == sensor_) return;
         sensor_ = profile;
         Apply([&](SettingsBlock& b) {
             const std::int32_t mode = b[kWordMode];

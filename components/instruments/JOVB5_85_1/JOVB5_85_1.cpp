@@ -4,7 +4,6 @@
 #include "platform/files/numbers.h"
 
 #include <cmath>
-#include <limits>
 
 namespace {
 
@@ -29,13 +28,9 @@ QByteArray WithChecksum(QByteArray text) {
 }
 
 // A setpoint in thousandths, multiplied in single precision (so that 2.3 V is 2300 mV) and cut toward zero, as
-// "%05d" writes it; beyond 32 bits it saturates.
+// "%05d" writes it; beyond 32 bits it saturates, and a NaN is 0.
 QByteArray Thousandths(float value) {
-    const float product = value * 1000.0f;
-    const double scaled = std::trunc(static_cast<double>(product));
-    const double bounded = std::clamp(scaled, double{std::numeric_limits<std::int32_t>::min()},
-                                      double{std::numeric_limits<std::int32_t>::max()});
-    const auto number = static_cast<std::int32_t>(bounded);
+    const std::int32_t number = tv::TruncateToInt32Saturated(value * 1000.0f);
     // "%05d" pads to five characters with zeros after the sign.
     QByteArray digits = QByteArray::number(std::abs(static_cast<std::int64_t>(number)));
     const qsizetype width = number < 0 ? 4 : 5;

@@ -7,6 +7,7 @@
 #include "components/model3d/JOVGLModelView/model_life.h"
 #include "components/model3d/JOVGLModelView/view_pictures.h"
 #include "components/model3d/common/spots.h"
+#include "platform/files/numbers.h"
 #include "platform/files/paths.h"
 #include "platform/files/safe_write.h"
 #include "platform/files/text_files.h"
@@ -135,7 +136,8 @@ public:
     float GetSpotSizeProcent() const { return static_cast<float>(shared_.spotPercent); }
     void SetSpotSizeProcent(float v) {
         std::lock_guard lock(shared_.mutex);
-        shared_.spotPercent = static_cast<std::int32_t>(std::clamp(v, 0.1f, 100.0f));
+        // A NaN has no place in the range: it stores 0, as a value below one does.
+        shared_.spotPercent = tv::TruncateToInt32Saturated(std::clamp(v, 0.1f, 100.0f));
         SetModifiedFlag();
     }
     std::int32_t GetLightCount() const { return lightCount_; }

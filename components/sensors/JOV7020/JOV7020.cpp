@@ -7,6 +7,7 @@
 #include "components/channels/common/server_client.h"
 #include "components/sensors/common/description.h"
 #include "components/sensors/common/serial_text.h"
+#include "platform/files/numbers.h"
 #include "platform/window/clock.h"
 #include "platform/window/post.h"
 #include "platform/window/worker.h"
@@ -57,7 +58,7 @@ public:
         SetModifiedFlag();
     }
     QString GetFreq() const {
-        return static_cast<std::int32_t>(Float(kFreq)) == 4 ? QStringLiteral("4 Гц") : QStringLiteral("1 Гц");
+        return tv::TruncateToInt32(Float(kFreq)) == 4 ? QStringLiteral("4 Гц") : QStringLiteral("1 Гц");
     }
     void SetFreq(QString text) { SetValue<kFreq>(text == u"4 Гц" ? 4.0f : 1.0f); }
     template <std::size_t K>

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace jov::sensors {
 
@@ -29,6 +30,14 @@ std::size_t Width(long type, unsigned size) {
     }
 }
 
+// Reads a field of a description line into `field`; false when the text is no integer of its type.
+template <class T>
+bool Read(QStringView text, T& field) {
+    const std::optional<T> v = tv::ParseIntegerAs<T>(text);
+    if (v) field = *v;
+    return v.has_value();
+}
+
 }  // namespace
 
 int SensorParser::Parse(std::span<std::uint8_t> data, std::span<const std::uint8_t> description) {
@@ -47,14 +56,11 @@ int SensorParser::Parse(std::span<std::uint8_t> data, std::span<const std::uint8
             continue;
         }
         Field f;
-        bool ok[7];
-        f.id = parts[0].toLong(&ok[0]);
-        f.number = parts[1].toUInt(&ok[1]);
-        f.index = parts[2].toLong(&ok[2]);
-        f.type = parts[3].toLong(&ok[3]);
-        f.size = parts[4].toUInt(&ok[4]);
-        f.offset = parts[5].toULongLong(&ok[5]);
-        f.editable = parts[6].toInt(&ok[6]) != 0;
+        int editable = 0;
+        const bool ok[] = {Read(parts[0], f.id),    Read(parts[1], f.number), Read(parts[2], f.index),
+                           Read(parts[3], f.type),  Read(parts[4], f.size),   Read(parts[5], f.offset),
+                           Read(parts[6], editable)};
+        f.editable = editable != 0;
         f.name = parts.mid(7).join(u' ');
         if (std::find(std::begin(ok), std::end(ok), false) != std::end(ok)) {
             result = -1;
@@ -121,18 +127,21 @@ bool SensorParser::SetValue(long id, long field, const QString& value, unsigned 
             return true;
         }
         case 2: {
-            const std::int16_t v = value.toShort(&ok);
-            if (ok) put(v);
+            const auto v = tv::ParseIntegerAs<std::int16_t>(value);
+            ok = v.has_value();
+            if (ok) put(*v);
             break;
         }
         case 4: {
-            const std::uint16_t v = value.toUShort(&ok);
-            if (ok) put(v);
+            const auto v = tv::ParseIntegerAs<std::uint16_t>(value);
+            ok = v.has_value();
+            if (ok) put(*v);
             break;
         }
         case 5: {
-            const std::uint32_t v = value.toUInt(&ok);
-            if (ok) put(v);
+            const auto v = tv::ParseIntegerAs<std::uint32_t>(value);
+            ok = v.has_value();
+            if (ok) put(*v);
             break;
         }
         case 6:
@@ -147,8 +156,9 @@ bool SensorParser::SetValue(long id, long field, const QString& value, unsigned 
             break;
         }
         default: {
-            const std::int32_t v = value.toInt(&ok);
-            if (ok) put(v);
+            const auto v = tv::ParseIntegerAs<std::int32_t>(value);
+            ok = v.has_value();
+            if (ok) put(*v);
             break;
         }
     }

@@ -59,6 +59,8 @@ locale_t CLocale() {
     return locale;
 }
 
+// The schema language's own integer reading, not "%d": C's conversion in automatic base ("0x" hexadecimal, a leading
+// 0 octal), as schema texts write their values; a result beyond 64 bits or the type's range is refused, not held.
 template <typename T>
 std::optional<T> IntegerFromText(std::string_view text) {
     const std::string digits = WithoutSeparators(text);
@@ -76,6 +78,8 @@ std::optional<T> IntegerFromText(std::string_view text) {
     }
 }
 
+// C's conversion of text to a double, digit groups aside; unlike tv::ScanNumber, a result beyond a double's range
+// is refused, as the schema language asks, and the text is bytes, not a QString.
 std::optional<double> DoubleFromText(std::string_view text) {
     const std::string digits = WithoutSeparators(text);
     char* end = nullptr;

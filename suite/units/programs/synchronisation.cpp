@@ -72,7 +72,7 @@ Fix ReadFix(const QByteArray& sentences) {
             located = true;
             fix.latitude = Degrees(f->at(2), f->at(3));
             fix.longitude = Degrees(f->at(4), f->at(5));
-            fix.satellites = static_cast<std::int32_t>(Number(f->at(7)));
+            fix.satellites = tv::TruncateToInt32Saturated(Number(f->at(7)));
             fix.altitude = Number(f->at(9));
         }
     }

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 namespace tv::units {
@@ -60,9 +61,8 @@ constexpr double kMaxBacklog = 2.0;
 std::vector<std::uint8_t> SyncSequence(const QString& text) {
     std::vector<std::uint8_t> sequence;
     for (const QString& item : text.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        bool ok = false;
-        const int v = item.trimmed().toInt(&ok, 16);
-        if (ok && v >= 0 && v <= 255) sequence.push_back(static_cast<std::uint8_t>(v));
+        const std::optional<std::uint64_t> v = ParseHex(item);
+        if (v && *v <= 255) sequence.push_back(static_cast<std::uint8_t>(*v));
     }
     return sequence;
 }

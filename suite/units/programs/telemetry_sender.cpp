@@ -204,10 +204,12 @@ void TelemetrySenderProgram::LoadFile(const QString& name) {
         const QString line = QString::fromLatin1(file.readLine(4096)).trimmed();
         std::vector<std::uint8_t> record;
         for (const QString& item : line.split(separators, Qt::SkipEmptyParts)) {
-            bool ok = false;
-            const bool hex = item.startsWith(QLatin1String("0x"), Qt::CaseInsensitive);
-            const int v = hex ? item.mid(2).toInt(&ok, 16) : item.toInt(&ok, 10);
-            if (ok && v >= 0 && v <= 255) record.push_back(static_cast<std::uint8_t>(v));
+            std::optional<std::uint64_t> v;
+            if (item.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
+                v = ParseHex(QStringView(item).sliced(2));
+            else if (const auto n = ParseInteger(item); n && *n >= 0)
+                v = static_cast<std::uint64_t>(*n);
+            if (v && *v <= 255) record.push_back(static_cast<std::uint8_t>(*v));
         }
         if (!record.empty()) records_.push_back(std::move(record));
     }

@@ -187,6 +187,29 @@ TEST_F(UzSpectrumTest, OpenedSettingsReachTheService) {
     EXPECT_EQ(std::get<std::int32_t>(record.fields[5]), 0);
 }
 
+// A stored code beyond what the factor's text shows, which no setter gives, keeps the default code 0.
+TEST_F(UzSpectrumTest, AStoredCodeBeyondTheSettersBoundKeepsTheDefault) {
+    rig::Instance& c = Spectrum();
+    c.Set(u"Decimation", QStringLiteral("100"));
+    tv::PropertyStream stream;
+    c.Target().Save(stream);
+    const auto code = std::ranges::find(stream.entries, u"Частотный диапазон"_qs, &tv::PropertyStream::Entry::name);
+    ASSERT_NE(code, stream.entries.end());
+    const struct {
+        std::int32_t stored;
+        const char* shown;
+        std::int32_t told;
+    } cases[] = {{9, "1000000000", 9}, {-9, "0", -9}, {10, "1", 0}, {-10, "1", 0}, {20, "1", 0}};
+    for (const auto& k : cases) {
+        code->value = tv::Variant(k.stored);
+        rig::Instance& copy = rig_.MakeFromExchange(u"JOV.SpectrMultiUz.1", stream);
+        routed_[&copy] = 0;
+        Route();
+        EXPECT_EQ(copy.Get(u"Decimation")->ToText(), QString::fromUtf8(k.shown)) << k.stored;
+        EXPECT_EQ(std::get<std::int32_t>(RecordOf(copy).fields[6]), k.told) << k.stored;
+    }
+}
+
 // A result as the service hands it: four arrays of equal length, labelled from the help string; one of a count
 // that does not divide by four or of another kind is dropped, and one for an inactive component switches it off.
 TEST_F(UzSpectrumTest, ResultsAreSplitIntoFourLabelledArraysOrDropped) {

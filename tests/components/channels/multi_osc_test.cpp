@@ -324,6 +324,25 @@ TEST_F(MultiOscTest, PropertyRules) {
     EXPECT_EQ(c.Get(u"GraphColors")->ToText()->count(u';'), 60);
 }
 
+// A stored exponent beyond what the factor's text shows, which no setter gives, keeps the default: full rate.
+TEST_F(MultiOscTest, AStoredExponentBeyondTheSettersBoundKeepsTheDefault) {
+    rig::Instance& saved = Scope();
+    saved.Set(u"Decimation", QStringLiteral("100"));
+    tv::PropertyStream stream;
+    saved.Target().Save(stream);
+    const auto k = std::ranges::find(stream.entries, u"Частота"_qs, &tv::PropertyStream::Entry::name);
+    ASSERT_NE(k, stream.entries.end());
+    const struct {
+        std::int32_t stored;
+        const char* shown;
+    } cases[] = {{9, "1000000000"}, {-3, "0"}, {10, "1"}, {-10, "1"}, {20, "1"}};
+    for (const auto& c : cases) {
+        k->value = tv::Variant(c.stored);
+        rig::Instance& opened = rig_.MakeFromExchange(u"JOV.MultiOsc.1", stream);
+        EXPECT_EQ(opened.Get(u"Decimation")->ToText(), QString::fromUtf8(c.shown)) << c.stored;
+    }
+}
+
 // A project saved before the trigger, the state and the autoscale existed restores what it holds.
 TEST_F(MultiOscTest, OlderSavedSettingsRestoreWhatTheyHold) {
     rig::Instance& saved = Scope();

@@ -82,6 +82,24 @@ TEST_F(MeterTest, TheSensorProfileIsWrittenForTheMode) {
     EXPECT_EQ(Text(c, u"Sensor"), QStringLiteral("Профиль 3"));
 }
 
+// The number is read as "%d" reads it: blanks and a sign before it, anything after it ignored, a value beyond 32 bits
+// held at the nearer end, and the profile below the lowest number kept at the lowest. The meter's word keeps the low
+// 16 bits of the profile: 2^31 - 2 shows as -1, -2^31 as 1.
+TEST_F(MeterTest, TheSensorProfileIsReadAsAnInteger) {
+    rig::Instance& c = Meter();
+    const struct {
+        const char* text;
+        const char* shown;
+    } cases[] = {{"Профиль  +7 и ещё", "Профиль 7"},   {"Профиль5", "Профиль 5"},
+                 {"Профиль x2", "Профиль 5"},          {"Профиль 99999999999", "Профиль -1"},
+                 {"Профиль -2147483648", "Профиль 1"}, {"Профиль 3", "Профиль 3"},
+                 {"Профиль -99999999999", "Профиль 1"}};
+    for (const auto& k : cases) {
+        Put(c, u"Sensor", QString::fromUtf8(k.text));
+        EXPECT_EQ(Text(c, u"Sensor"), QString::fromUtf8(k.shown)) << k.text;
+    }
+}
+
 // Integer 1 asks; the float 1.0 does not. A refusing meter, one whose value is no number and an absent one send
 // nothing; a meter that cannot be read is not written.
 TEST_F(MeterTest, TheMeasuredValueComesOnRequest) {

@@ -157,7 +157,7 @@ TEST_F(TelemetryRoad, ExternalSynchronisationSendsTheModesRecordAtEachRisingCros
     const QString path = dir.filePath(QStringLiteral("frames.txt"));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("1 2 3\n\n0x41, 66;67 300\n");
+    file.write("1 2 3\n\n0x41, 66;67 300 -1 6x 0x1FF 99999999999\n");  // items that are not a byte skipped
     file.close();
     tv::server::ChannelSpec spec;
     spec.name = QStringLiteral("Синхро");

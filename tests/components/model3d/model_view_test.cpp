@@ -12,6 +12,8 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
+#include <limits>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -139,6 +141,7 @@ TEST_F(ModelView, PropertiesKeepTheirBounds) {
         {"SpotSizeProcent", 0.05f, 0.0f},
         {"SpotSizeProcent", 12.7f, 12.0f},
         {"SpotSizeProcent", 500.0f, 100.0f},
+        {"SpotSizeProcent", std::numeric_limits<float>::quiet_NaN(), 0.0f},
         {"LightCount", std::int32_t{12}, std::int32_t{8}},
         {"LightCount", std::int32_t{0}, std::int32_t{1}},
         {"SensorSize", 0.0f, 0.1f},

@@ -92,6 +92,24 @@ TEST_F(ConfiguratorTest, ASaveGoesOntoThePresentFile) {
     EXPECT_EQ(data.mid(4), QByteArray(20, '\x7F'));
 }
 
+// Each of a line's seven numbers must be an integer of its field's type, a sign allowed; a line with one
+// that is not leaves no field.
+TEST_F(ConfiguratorTest, ALineOfTheDescriptionIsReadAsWholeIntegers) {
+    Write(u"lines_0x44.dat"_qs, QByteArray(20, '\0'));
+    Write(u"lines_0x44.dscr"_qs,
+          "5 0 0 3 4 +0 1 Со знаком\n"
+          "5 0 2 3 4 4.0 1 Дробное смещение\n"
+          "5 0 3 3 4 8x 1 Смещение с хвостом\n"
+          "5 -1 4 3 4 12 1 Отрицательный номер\n"
+          "5 0 5 3 99999999999 12 1 Огромный размер\n"
+          "5 0 1 3 4 16 1 Последнее\n");
+    rig::Instance& c = Configurator(u"44"_qs);
+    std::vector<QString> names;
+    for (const rig::PublishedPin& p : c.Pins())
+        if (p.number >= 3) names.push_back(p.shortName);
+    EXPECT_EQ(names, (std::vector<QString>{u"Со знаком"_qs, u"Последнее"_qs}));
+}
+
 TEST_F(ConfiguratorTest, FilesThatCannotBeTakenLeaveOnlyTheSavePin) {
     Write(u"big_0xab.dat"_qs, QByteArray(65536, '\0'));
     Write(u"big_0xab.dscr"_qs, kDescription);

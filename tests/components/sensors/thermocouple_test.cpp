@@ -1,7 +1,9 @@
 // The thermocouple thermometer on the rig against the simulated bus: the first module of its model among the
 // candidates, its properties written over what the module holds, a pin's change, and a model of which the bus has
-// no module.
+// no module; the rate shown by its integer part.
 #include "tests/components/sensors/sensors_fixture.h"
+
+#include <limits>
 
 namespace sensors_test {
 namespace {
@@ -47,6 +49,22 @@ TEST_F(ThermocoupleTest, ThePropertiesAreWrittenOverWhatTheModuleHolds) {
     EXPECT_EQ(t.Get(u"Type")->ToText(), u"Тип K"_qs);
     rig_.Wait(500);
     EXPECT_EQ(sim_->Device(kThermocouple)->writes, writes + 1);  // once the module holds it, nothing more
+}
+
+TEST_F(ThermocoupleTest, TheRateIsShownByItsIntegerPart) {
+    rig::Instance& t = rig_.Make(u"JOV.7020.1");
+    const struct {
+        float rate;
+        const char16_t* shown;
+    } cases[] = {{4.9f, u"4 Гц"},
+                 {-4.0f, u"1 Гц"},
+                 {std::numeric_limits<float>::quiet_NaN(), u"1 Гц"},
+                 {1e30f, u"1 Гц"},
+                 {-1e30f, u"1 Гц"}};
+    for (const auto& c : cases) {
+        t.Send(2, c.rate);
+        EXPECT_EQ(t.Get(u"Freq")->ToText(), QString::fromUtf16(c.shown)) << c.rate;
+    }
 }
 
 TEST_F(ThermocoupleTest, AModelThatTheBusLacksShowsDashes) {

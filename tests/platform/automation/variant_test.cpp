@@ -38,6 +38,7 @@ TEST(Variant, TextsConvertInTheCLocale) {
     EXPECT_EQ(Variant("1.5").ToDouble(), 1.5);
     EXPECT_EQ(Variant(" 2.5e1 ").ToFloat(), 25.0f);
     EXPECT_EQ(Variant("1,5").ToDouble(), std::nullopt);
+    EXPECT_EQ(Variant("1,000").ToDouble(), 1000.0);  // a digit group, which "%f" would not take
     EXPECT_EQ(Variant("abc").ToInt32(), std::nullopt);
     EXPECT_EQ(Variant("3.5").ToInt32(), 4);
     EXPECT_EQ(Variant(1.5).ToText(), QStringLiteral("1.5"));

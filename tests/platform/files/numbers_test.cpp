@@ -158,6 +158,21 @@ TEST(ScanHex, ReadsLikePercentXAndSaturates) {
         EXPECT_FALSE(ScanHex(QString::fromLatin1(text)).has_value()) << text;
 }
 
+// The whole-text integer readings: the scanned number with only blanks around it.
+TEST(ParseInteger, WantsTheWholeText) {
+    EXPECT_EQ(ParseInteger(u" -42\r\n"), -42);
+    EXPECT_EQ(ParseInteger(u"+007"), 7);
+    EXPECT_EQ(ParseInteger(u"99999999999999999999"), std::numeric_limits<std::int64_t>::max());
+    for (const char16_t* text : {u"", u"  ", u"12x", u"1.5", u"1 2", u"0x10", u"-"})
+        EXPECT_FALSE(ParseInteger(text).has_value()) << QString::fromUtf16(text).toStdString();
+
+    EXPECT_EQ(ParseHex(u" 7e "), 0x7Eu);
+    EXPECT_EQ(ParseHex(u"0XfF"), 0xFFu);
+    EXPECT_EQ(ParseHex(u"-1"), std::numeric_limits<std::uint64_t>::max());
+    for (const char16_t* text : {u"", u"7g", u"0x", u"0x-5", u"1 2"})
+        EXPECT_FALSE(ParseHex(text).has_value()) << QString::fromUtf16(text).toStdString();
+}
+
 TEST(Tolerance, EqualWithinFiveMillionthsOfTheSum) {
     constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
     struct Case {

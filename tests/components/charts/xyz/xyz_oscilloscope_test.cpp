@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -108,6 +109,15 @@ TEST_F(XYZOscilloscope, IntervalBoundsFollowTheChosenChannelsRate) {
     osc_->Set(u"Interval", 0.0001f);
     EXPECT_FLOAT_EQ(*osc_->Get(u"Interval")->ToDouble(), 0.0001f);
     probe.Destroy();
+}
+
+// An interval put as no number stays so, since no bound applies to it; its blocks are empty.
+TEST_F(XYZOscilloscope, AnIntervalThatIsNoNumberGivesEmptyBlocks) {
+    const QString tone = QStringLiteral("Simulated tone 1 kHz");
+    Choose(tone, tone, tone);
+    osc_->Set(u"Interval", std::numeric_limits<float>::quiet_NaN());
+    rig_.Run(true);
+    EXPECT_EQ(Number(plotter_, kPoints), 0.0);
 }
 
 TEST_F(XYZOscilloscope, BlocksReachThePlotterOnceTheRatesAgreeAndTheFileHoldsTheBlockOnScreen) {

@@ -221,6 +221,33 @@ TEST_F(ClipboardTest, AClipboardFileThatCannotBeRewrittenPastesNothing) {
         << questions.messages[0].toStdString();
 }
 
+// A stored place at the end of the range stays there when shifted, instead of turning to the other end; the project's
+// reader then holds it to its largest coordinate.
+TEST_F(ClipboardTest, AShiftedPlaceIsHeldToTheRangeOfAnInt) {
+    const auto write = [&](const char* left) {
+        QFile file(clipboard.Path());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArrayLiteral(R"(<?xml version="1.0"?><CopyObjects>)") +
+                   R"(<Component GUID="{22222222-2222-2222-2222-222222222222}" ProgID="JOV.Const.1" )" +
+                   R"(IsOperatorView="False" Left=")" + left + R"(" Top="0"/>)" +
+                   R"(<Component GUID="{33333333-3333-3333-3333-333333333333}" ProgID="JOV.Sum.1" )" +
+                   R"(IsOperatorView="False" Left="0" Top="0"/></CopyObjects>)");
+    };
+    constexpr int kMost = 1 << 24;
+    write("2147483647");
+    int first = PasteNow();
+    ASSERT_GE(first, 0);
+    EXPECT_EQ(model.Component(Pasted(first, a.scheme)).instanceRect.left, kMost);
+    EXPECT_EQ(model.Component(Pasted(first, sum.scheme)).instanceRect.left, 25 * clipboard.PasteCount());
+
+    // Pasted at a point, the first element lands there however far it was stored; the next keeps its distance.
+    write("-2147483648");
+    first = PasteNow({.x = 500, .y = 700, .atPoint = true});
+    ASSERT_GE(first, 0);
+    EXPECT_EQ(model.Component(Pasted(first, a.scheme)).instanceRect.left, 500);
+    EXPECT_EQ(model.Component(Pasted(first, sum.scheme)).instanceRect.left, kMost);
+}
+
 TEST_F(ClipboardTest, AClipboardOfUnknownAndBrokenElementsPastesWhatItCan) {
     // A component whose class is unknown, a link to nothing and a link with pins out of range.
     QFile file(clipboard.Path());
