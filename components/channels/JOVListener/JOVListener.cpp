@@ -171,6 +171,7 @@ public:
     tv::VBool GetActivate() const { return tv::VBool(ThePlayback().on.load()); }
     void SetActivate(tv::VBool on) {
         ThePlayback().on = static_cast<bool>(on);
+        if (on) TellSilence();
         SetModifiedFlag();
     }
 
@@ -226,6 +227,7 @@ private:
             p.worker.Stop();
             p.index = kNoChannel;
             p.chosenId = 0;
+            p.silenceTold = false;  // the next worker opens the sound output anew
             p.server.Disconnect();
             p.server.Destroy();
         }
@@ -239,7 +241,8 @@ private:
         if (run) TellSilence();
     }
 
-    // Without a sound device the listener plays on unheard: the library records it once, when it is to be heard.
+    // Without a sound device the listener plays on unheard: recorded once while the worker lives, when a listener is
+    // to be heard.
     void TellSilence() {
         Playback& p = ThePlayback();
         if (!p.silent || p.silenceTold) return;
