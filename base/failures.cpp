@@ -31,9 +31,10 @@ void CJovBasicOle::ReportFailure(const QString& text) {
 
 void CJovBasicOle::RecordFailureEntry(const QString& entry) {
     if (log_ == nullptr) {
-        auto log = std::make_unique<tv::CDWindowslog>();
-        if (!log->Create(nullptr, nullptr, 0, {}, false)) return;  // without the log control nothing is written
-        log_ = std::move(log);
+        log_ = std::make_unique<tv::CDWindowslog>();
+        // Without the log control nothing is written; the client is kept all the same, so that a control that cannot
+        // be made is not tried again at every failure.
+        log_->Create(nullptr, nullptr, 0, {}, false);
     }
     log_->Write(tv::logrecord::kFailure, tv::logrecord::kFailureFlags, entry);
 }

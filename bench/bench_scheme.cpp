@@ -82,7 +82,8 @@ void SchemeFrame(benchmark::State& state) {
     tv::scheme::SceneView view;
     view.camera.Resize(1600, 1000);
     tv::scheme::GlPainter painter;
-    painter.Initialise();
+    // Without a usable font the labels are left out of what is measured, and the result says so.
+    if (!painter.Initialise().isEmpty()) state.SetLabel("no labels");
     painter.Resize(1600, 1000, 1);
     tv::scheme::DrawList list;
     for (auto _ : state) {

@@ -374,9 +374,11 @@ QPoint RunPageView::ToViewPoint(QPoint local) {
     return host_->Screen()->mapFrom(this, local);
 }
 
-shell::PageViewFactory MakePageViewFactory(CCommon& model) {
-    return {[&model](shell::CChildFrame& frame, QWidget* parent) -> shell::PageView* {
-                return new DesignPageView(model, frame, parent);
+shell::PageViewFactory MakePageViewFactory(CCommon& model, std::function<void(const QString&)> log) {
+    return {[&model, log = std::move(log)](shell::CChildFrame& frame, QWidget* parent) -> shell::PageView* {
+                auto* view = new DesignPageView(model, frame, parent);
+                if (view->Scheme() != nullptr) view->Scheme()->SetFailureLog(log);
+                return view;
             },
             [&model](shell::CChildFrame& frame, QWidget* parent) -> shell::PageView* {
                 return new RunPageView(model, frame, parent);

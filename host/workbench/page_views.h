@@ -11,6 +11,7 @@
 #include <QColor>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -117,6 +118,7 @@ private:
 };
 
 // Views made of the page views above.
-shell::PageViewFactory MakePageViewFactory(CCommon& model);
+// `log` takes what a page's scheme cannot show (the program's log).
+shell::PageViewFactory MakePageViewFactory(CCommon& model, std::function<void(const QString&)> log);
 
 }  // namespace tv::workbench

@@ -149,7 +149,9 @@ Workbench::Workbench(shell::CMainFrame& frame)
         watch_->UpdateComponent(index);
     });
 
-    const shell::PageViewFactory views = MakePageViewFactory(model_);
+    const shell::PageViewFactory views = MakePageViewFactory(model_, [this](const QString& text) {
+        frame_.Outside().WriteLog(logrecord::kFailure, logrecord::kFailureFlags, text);
+    });
     frame.SetPageViewFactory({[this, views](shell::CChildFrame& page, QWidget* parent) {
                                   shell::PageView* view = views.design(page, parent);
                                   JoinDesignView(*static_cast<DesignPageView*>(view));

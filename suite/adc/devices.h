@@ -237,7 +237,7 @@ public:
         load(QStringLiteral("adc"), d.adcCalibration);
         load(QStringLiteral("dac"), d.dacCalibration);
     }
-    bool SaveCalibration(const Device& d) {
+    [[nodiscard]] bool SaveCalibration(const Device& d) {
         QDir().mkpath(storage);
         QSettings file(CalibrationFile(), QSettings::IniFormat);
         file.beginGroup(Group(d));

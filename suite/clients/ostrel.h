@@ -67,7 +67,9 @@ public:
     std::int32_t InitVirtualChannels(std::int32_t count);
     std::int32_t CreateVirtualChannel(std::int32_t index, QString& name, QString& unit, float frequency, float maxLevel,
                                       float minLevel, float reference);
-    std::int32_t WriteVirtualData(std::int32_t index, double time, std::int32_t count, const ArrayView& buffer);
+    // 0 when the samples were appended; a refusal is for the caller to record.
+    [[nodiscard]] std::int32_t WriteVirtualData(std::int32_t index, double time, std::int32_t count,
+                                                const ArrayView& buffer);
     std::int32_t GetVirtualChannelId(std::int32_t index, std::int32_t& id);
     std::int32_t RemoveVirtualChannels();
 

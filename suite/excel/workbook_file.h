@@ -31,7 +31,7 @@ public:
     // The cells that hold something, by rows; stops when `visit` answers false.
     virtual void ForEachCell(int sheet, const std::function<bool(int, int, const CellValue&)>& visit) const = 0;
     // Writes the file in its own format, aside and renamed over `path`.
-    virtual bool Save(const QString& path, QString* error) = 0;
+    [[nodiscard]] virtual bool Save(const QString& path, QString* error) = 0;
 };
 
 // Reads a workbook of either format; null, with the reason, when it is neither or damaged.

@@ -26,7 +26,8 @@ public:
 private:
     // The flag word comes as a signed 32-bit value (0xC0020008 arrives negative); the record keeps its bits.
     void Write(std::int32_t type, std::int32_t flags, const QString& text) {
-        store_.Append(type, static_cast<std::uint32_t>(flags), QStringLiteral("JOV"), text);
+        // The event log is where failures are told, so its own failure has nowhere to go: the record is lost.
+        (void)store_.Append(type, static_cast<std::uint32_t>(flags), QStringLiteral("JOV"), text);
     }
 
     // The records numbered above `after`, as lines of the log file, and the newest number the log holds: 0, or -1

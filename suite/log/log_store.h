@@ -38,8 +38,8 @@ public:
 
     // Appends a record stamped with the clock's wall time. A text too long for half the bound is cut and ends in
     // "…". Answers the record's number, or nothing when the file could not be written.
-    std::optional<std::uint64_t> Append(std::int32_t type, std::uint32_t flags, const QString& source,
-                                        const QString& text);
+    [[nodiscard]] std::optional<std::uint64_t> Append(std::int32_t type, std::uint32_t flags, const QString& source,
+                                                      const QString& text);
 
     // Every record of the file, oldest first. Lines that are not records (a hand edit, a line cut off by a crash)
     // are passed over.

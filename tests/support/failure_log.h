@@ -25,7 +25,10 @@ inline QString Unwritable(const QTemporaryDir& dir, const QString& name) {
 class FailureLog {
 public:
     int Count(Instance& in, const QString& text) const {
-        const QString caption = in.Get(u"Caption")->ToText().value_or(QString());
+        return Count(in.Get(u"Caption")->ToText().value_or(QString()), text);
+    }
+    // The same by the caption itself, for what an instance records as it closes.
+    int Count(const QString& caption, const QString& text) const {
         tv::LogPosition at = start_;
         int found = 0;
         for (const tv::LogRecord& r : Store().RecordsAfter(at))

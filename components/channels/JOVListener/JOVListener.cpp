@@ -32,6 +32,7 @@ struct Playback {
     std::atomic<double> gain{1.0};
     std::atomic<std::int32_t> index{kNoChannel};
     std::atomic<double> chosenFrequency{0};
+    std::atomic<bool> silent{false};  // the worker's last opening of the sound output failed
 
     // The GUI thread's own.
     struct Site final : tv::ControlSite {
@@ -40,7 +41,8 @@ struct Playback {
     tv::CDOstrel server;
     std::int32_t chosenId = 0;  // the chosen channel's id, by which it is found again
     int listeners = 0;
-    tv::Worker worker;  // joined before the server control goes
+    bool silenceTold = false;  // a listener recorded that nothing can be heard
+    tv::Worker worker;         // joined before the server control goes
 };
 
 // Made once and kept for the life of the process, so that nothing of it is torn down after the application.
@@ -79,7 +81,7 @@ public:
     Player(Playback& p, QAudioDevice device) : p_(p), out_(std::move(device)) {}
 
     void Run(const std::stop_token& stop) {
-        out_.Open(ls::kOutputRate, 1);
+        p_.silent = !out_.Open(ls::kOutputRate, 1);
         while (!stop.stop_requested()) {
             out_.Serve();
             if (p_.reconfigure.exchange(false)) Reconfigure();
@@ -109,7 +111,7 @@ private:
         }
         block_ = tv::ArrayView::NewFloats(static_cast<std::size_t>(shape_.n));
         sound_.assign(static_cast<std::size_t>(shape_.m), 0);
-        out_.Open(shape_.rate, shape_.m);
+        p_.silent = !out_.Open(shape_.rate, shape_.m);
         next_ = server.GetChannelTime(index_);
     }
 
@@ -169,6 +171,7 @@ public:
     tv::VBool GetActivate() const { return tv::VBool(ThePlayback().on.load()); }
     void SetActivate(tv::VBool on) {
         ThePlayback().on = static_cast<bool>(on);
+        if (on) TellSilence();
         SetModifiedFlag();
     }
 
@@ -224,6 +227,7 @@ private:
             p.worker.Stop();
             p.index = kNoChannel;
             p.chosenId = 0;
+            p.silenceTold = false;  // the next worker opens the sound output anew
             p.server.Disconnect();
             p.server.Destroy();
         }
@@ -234,6 +238,16 @@ private:
     void SetRunMode(bool run) override {
         CJovBasicOle::SetRunMode(run);
         ThePlayback().running = RunFlag();
+        if (run) TellSilence();
+    }
+
+    // Without a sound device the listener plays on unheard: recorded once while the worker lives, when a listener is
+    // to be heard.
+    void TellSilence() {
+        Playback& p = ThePlayback();
+        if (!p.silent || p.silenceTold) return;
+        p.silenceTold = true;
+        ReportFailure(QStringLiteral("канал не слышен: нет устройства вывода звука"));
     }
 
     void RefreshData(const tv::Arrival& in) override {
@@ -250,6 +264,7 @@ private:
                 break;
             case kOnOff:
                 p.on = (in.bits & 0xFF) != 0;
+                if (p.on) TellSilence();
                 break;
             default:
                 break;

@@ -238,7 +238,11 @@ private:
             FillFromScalars(block);
         else
             FillFromArray(block);
-        server_.WriteVirtualData(0, nextWrite_, blockSize_, block_);
+        const std::int32_t written = server_.WriteVirtualData(0, nextWrite_, blockSize_, block_);
+        // A refusal repeats at every block: told once, and again only after a block was taken.
+        if (written != 0 && !writeFailureTold_)
+            ReportFailure(QStringLiteral("отсчёты не записаны в виртуальный канал (код %1)").arg(written));
+        writeFailureTold_ = written != 0;
         scalars_.clear();
         nextWrite_ += duration_;
     }
@@ -278,6 +282,7 @@ private:
     std::size_t position_ = 0;
     bool scalarMode_ = true;
     double nextWrite_ = 0;
+    bool writeFailureTold_ = false;
     bool firstValue_ = true;
     bool master_ = true;
     std::int32_t masterIndex_ = 0, masterId_ = 0;

@@ -23,7 +23,7 @@ public:
     SoundOutput& operator=(const SoundOutput&) = delete;
 
     // Opens (again) at the rate for blocks of `blockSamples`; false when the device is missing or refuses the format.
-    bool Open(std::int32_t rate, std::int32_t blockSamples);
+    [[nodiscard]] bool Open(std::int32_t rate, std::int32_t blockSamples);
     bool IsOpen() const { return io_ != nullptr; }
     // True once the device has taken enough of what was queued for one more block, and whenever it is closed.
     bool HasRoom() const;

@@ -256,7 +256,7 @@ private:
                 SendValue(kState, QString(), connected ? 1 : 0, jov::kind::kInteger);
             };
             hooks.fetched = [this](Fetch fetch) { OnFetched(std::move(fetch)); };
-            hooks.failure = [this](const QString& text) { ReportFailure(text); };
+            hooks.failure = [this](const QString& text) { PostFailure(text); };
             worker_ = std::make_unique<RequestWorker>(Handle(), std::move(hooks));
             PushSettings();
             worker_->Start();

@@ -147,7 +147,7 @@ void RequestWorker::Pass(COdbcConnection& connection) {
                                         : connection.LastError());
             if (reason != reported_) {
                 reported_ = reason;
-                Post([hook = hooks_.failure, reason] { hook(reason); });
+                hooks_.failure(reason);
             }
         }
     }
@@ -232,7 +232,7 @@ bool RequestWorker::WriteInserts(COdbcConnection& connection, std::deque<Insert>
     }
     batch = std::move(kept);
     for (const QString& text : refused)
-        Post([hook = hooks_.failure, text] { hook(text); });
+        hooks_.failure(text);
     return true;
 }
 
@@ -263,7 +263,13 @@ void RequestWorker::Flush(COdbcConnection& connection) {
         std::lock_guard lock(mutex_);
         batch.swap(inserts_);
     }
-    if (!batch.empty() && connection.IsConnected()) WriteInserts(connection, batch);
+    if (batch.empty()) return;
+    // The last write: rows it cannot write now have no later pass, so they are told as lost.
+    if (connection.IsConnected() && WriteInserts(connection, batch) && batch.empty()) return;
+    hooks_.failure(QStringLiteral("при закрытии не записано строк: %1 (%2)")
+                       .arg(batch.size())
+                       .arg(connection.IsConnected() ? QStringLiteral("таблица недоступна")
+                                                     : QStringLiteral("нет подключения к базе данных")));
 }
 
 }  // namespace jov::database

@@ -39,11 +39,13 @@ struct Fetch {
 
 class RequestWorker {
 public:
-    // Run on the GUI thread, through the component's window, while it lives.
     struct Hooks {
+        // Run on the GUI thread, through the component's window, while it lives.
         std::function<void(const QString&)> status;
         std::function<void(bool)> state;
         std::function<void(Fetch)> fetched;
+        // Called on the request thread itself (the component's PostFailure), so that what the last write at the
+        // close could not write is recorded by the close rather than posted to a window that is going.
         std::function<void(const QString&)> failure;
     };
 
@@ -68,7 +70,9 @@ private:
 
     void Pass(class COdbcConnection& connection);
     void Flush(class COdbcConnection& connection);
-    bool WriteInserts(class COdbcConnection& connection, std::deque<Insert>& batch);
+    // False when nothing of the batch was written (no connection, or it was lost): the batch is kept whole. True
+    // otherwise, with the rows of tables that cannot be read now left in the batch; refused rows are reported.
+    [[nodiscard]] bool WriteInserts(class COdbcConnection& connection, std::deque<Insert>& batch);
     // The columns of a table into the last columns; false when it cannot be read, with the reason the first time.
     bool Columns(class COdbcConnection& connection, const QString& table, QStringList& refused);
     void RunSearch(class COdbcConnection& connection, const SearchRequest& search);

@@ -277,7 +277,9 @@ private:
     }
 
     // Writes the held rows in order while the server takes them; one that the server refuses is dropped, as is one
-    // that no statement carries, and a lost connection keeps the rest.
+    // that no statement carries, and a lost connection keeps the rest. Unlike the table logger's, a dropped row is not
+    // recorded: the history writer's inserts fail silently by its rule (a missing table or a table of other columns
+    // makes every insert fail, and would fill the log at every value).
     static void WriteHeld(HistoryLink& link) {
         while (!link.held.empty() && link.connection.IsConnected()) {
             const HeldRow& row = link.held.front();

@@ -452,7 +452,13 @@ private:
         const std::span<const std::span<const float>> used(spans.data(), static_cast<std::size_t>(channels_));
         trigger_.Process(used);
         det::Amplitude(used, amplitude_.WritableFloats().first(n));
-        if (server_.HasWindow()) server_.WriteVirtualData(0, readTime_, blockLength_, amplitude_);
+        if (server_.HasWindow()) {
+            const std::int32_t written = server_.WriteVirtualData(0, readTime_, blockLength_, amplitude_);
+            // A refusal repeats at every block: told once, and again only after a block was taken.
+            if (written != 0 && !writeFailureTold_)
+                ReportFailure(QStringLiteral("амплитуда не записана в виртуальный канал (код %1)").arg(written));
+            writeFailureTold_ = written != 0;
+        }
         if (extractionPending_ && readTime_ >= extractionTime_) Extract();
     }
 
@@ -564,8 +570,9 @@ private:
     bool amplitudeChannel_ = false;
     bool started_ = false;  // the read cycle runs
     bool extractionPending_ = false;
-    bool eventBusy_ = false;  // the worker has the event record until its message has been handled
-    double frequency_ = 100;  // the filters read it
+    bool eventBusy_ = false;         // the worker has the event record until its message has been handled
+    bool writeFailureTold_ = false;  // a refused write of the amplitude channel was recorded
+    double frequency_ = 100;         // the filters read it
     int blockCapacity_ = 0;
     int blockLength_ = 0;
     float lastSpread_ = 0;

@@ -19,6 +19,7 @@
 
 #include <QDateTime>
 
+#include <atomic>
 #include <cmath>
 #include <deque>
 #include <limits>
@@ -369,6 +370,7 @@ private:
     dq::QuakeCalcParams work_;
     tv::ArrayView eventAxes_[3];
     std::deque<HeldEvent> held_;
+    std::atomic<bool> dumpFailureTold_ = false;          // set on the calculation thread
     std::unique_ptr<jov::detectors::CThreadCalc> calc_;  // last: joined before what it reads goes
 };
 

@@ -35,6 +35,10 @@ void CJOVEarthQuakeCtrl::StartCalculation(HeldEvent event) {
         paths.Destroy();
     }
     work_ = settings_;
+    // A dump folder that cannot be written fails at every run: only the first file not written is recorded.
+    work_.dumpFailed = [this](const QString& text) {
+        if (!dumpFailureTold_.exchange(true)) PostFailure(text);
+    };
     for (int c = 0; c < 3; ++c)
         eventAxes_[c] = tv::ArrayView::FromFloats(event.axes[c]);
     work_.n = static_cast<int>(event.axes[0].size());

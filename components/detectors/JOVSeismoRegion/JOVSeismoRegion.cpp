@@ -147,7 +147,7 @@ private:
     void OpenLog() {
         static const std::vector<std::vector<std::uint8_t>> compiled =
             seismo::CompileSchemas(seismo::RegionSchemaText());
-        log_ = seismo::OpenComponentLog(this, this, compiled);
+        log_ = seismo::OpenComponentLog(*this, this, compiled);
     }
 
     // Only the common properties are exchanged; the host keeps the component's own by their names.

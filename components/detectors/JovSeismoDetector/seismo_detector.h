@@ -409,7 +409,7 @@ private:
 
     // The log of this program: the suite's signal folder and the program's name. A log that cannot be opened
     // leaves the detector without one.
-    void OpenLog() { log_ = seismo::OpenComponentLog(this, this, CompiledSchemas()); }
+    void OpenLog() { log_ = seismo::OpenComponentLog(*this, this, CompiledSchemas()); }
 
     // Only the common properties are exchanged; the host keeps the component's own by their names.
     void DoPropExchange(tv::PropExchange& px) override;

@@ -218,7 +218,7 @@ private:
     void OpenLog() {
         static const std::vector<std::vector<std::uint8_t>> compiled =
             seismo::CompileSchemas(seismo::StationSchemaText());
-        log_ = seismo::OpenComponentLog(this, this, compiled);
+        log_ = seismo::OpenComponentLog(*this, this, compiled);
     }
 
     void DoPropExchange(tv::PropExchange& px) override {

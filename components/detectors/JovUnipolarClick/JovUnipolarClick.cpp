@@ -94,7 +94,7 @@ private:
         OpenLog();
     }
 
-    void OpenLog() { log_ = seismo::OpenComponentLog(this, this, Schemas()); }
+    void OpenLog() { log_ = seismo::OpenComponentLog(*this, this, Schemas()); }
 
     // Only the common properties are exchanged; the host keeps the threshold and the switch by their names.
     void DoPropExchange(tv::PropExchange& px) override {

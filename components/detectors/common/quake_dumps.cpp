@@ -20,8 +20,11 @@ QString Columns(const std::array<QString, 3>& texts, int columns) {
 }
 
 void Write(const QuakeCalcParams& p, const QString& file, const QString& text) {
-    // A dump is for setting up a station: one that cannot be written is passed over.
-    (void)WriteTextFile(p.DirResult + file, text, tv::TextEncoding::Utf8WithBom, tv::LineEnds::CrLf);
+    // A dump is for setting up a station: one that cannot be written stops nothing, and its owner is told.
+    QString error;
+    if (!WriteTextFile(p.DirResult + file, text, tv::TextEncoding::Utf8WithBom, tv::LineEnds::CrLf, &error) &&
+        p.dumpFailed)
+        p.dumpFailed(tv::FileNotWrittenText(p.DirResult + file, error));
 }
 
 }  // namespace

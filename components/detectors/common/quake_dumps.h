@@ -1,6 +1,6 @@
 // The earthquake engine's diagnostic dumps: its intermediate signals as ".dtu" text tables and a summary of each run
 // as "10_Param.txt", UTF-8 with a byte-order mark and CR LF line ends, into the folder DirResult. Nothing reads them
-// back; a file that cannot be written is skipped.
+// back; a file that cannot be written is skipped and told to the parameter block's dumpFailed.
 #pragma once
 
 #include "components/detectors/common/quake_engine.h"

@@ -13,6 +13,7 @@
 #include <array>
 #include <climits>
 #include <cstdint>
+#include <functional>
 #include <span>
 
 namespace jov::detectors::quake {
@@ -83,6 +84,8 @@ struct QuakeCalcParams {
     double startSec = 0;
     double readTime = 0;
     QString DirResult;
+    // Told of each dump that could not be written (tv::FileNotWrittenText), on the engine's thread; none when empty.
+    std::function<void(const QString&)> dumpFailed;
 
     std::int32_t Channel(int axis) const { return axis == 0 ? channelX : axis == 1 ? channelY : channelZ; }
     float& Period(int axis) { return axis == 0 ? periodX : axis == 1 ? periodY : periodZ; }

@@ -20,6 +20,6 @@ enum class XlsOutcome { Written, NoWorkbook, Failed };
 // Loads the template as a BIFF8 workbook, fills it and saves it under the output path, creating its folder.
 // NoWorkbook when the template is no workbook this document reads (the caller may take another way), Failed with
 // the reason in *error when the report could not be written; an older report then stays whole.
-XlsOutcome WriteXlsReport(const OfficeReportJob& job, QString* error);
+[[nodiscard]] XlsOutcome WriteXlsReport(const OfficeReportJob& job, QString* error);
 
 }  // namespace jov::report

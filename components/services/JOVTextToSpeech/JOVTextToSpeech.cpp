@@ -12,6 +12,7 @@
 #include <QMediaDevices>
 
 #include <algorithm>
+#include <atomic>
 
 namespace jov::services {
 
@@ -112,19 +113,23 @@ private:
             const QString voice = known ? voices_[static_cast<std::size_t>(voiceIndex_)].identifier : QString();
             // Looked up here: the media devices belong to the GUI thread.
             const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-            queue_.Start(
-                [voice, device](const QString& text, std::stop_token stop) { Speak(text, voice, device, stop); });
+            queue_.Start([this, voice, device](const QString& text, std::stop_token stop) {
+                // Without a sound device nothing is heard: recorded once, not for every text.
+                if (!Speak(text, voice, device, stop) && !silenceTold_.exchange(true))
+                    PostFailure(QStringLiteral("текст не произнесён: нет устройства вывода звука"));
+            });
         } else {
             queue_.Stop();
         }
     }
 
     // One text on the queue's worker, synthesised piece by piece into a sound output of its own, which plays it to
-    // its end before the next text begins; a stop closes it at once, dropping what it still holds.
-    static void Speak(const QString& text, const QString& voice, const QAudioDevice& device, std::stop_token stop) {
+    // its end before the next text begins; a stop closes it at once, dropping what it still holds. False when the
+    // sound output could not be opened.
+    static bool Speak(const QString& text, const QString& voice, const QAudioDevice& device, std::stop_token stop) {
         channels::SoundOutput out(device);
         const int rate = EngineRate();
-        if (rate > 0) out.Open(rate, kBlockSamples);
+        const bool open = rate <= 0 || out.Open(rate, kBlockSamples);
         Synthesize(text, voice, stop, [&](std::span<const std::int16_t> samples) {
             while (!samples.empty()) {
                 while (!out.HasRoom())
@@ -138,6 +143,7 @@ private:
         });
         while (!out.Played() && tv::Worker::Wait(stop, kRoomPause))
             out.Serve();
+        return open;
     }
 
     void OnClose() override {
@@ -149,7 +155,8 @@ private:
     QString voiceName_;
     int voiceIndex_ = 0;  // the first voice of the list until one is chosen; -1 when the name matches none
     std::vector<Voice> voices_;
-    SpeechQueue queue_;  // last: its worker is joined before what it speaks from goes
+    std::atomic<bool> silenceTold_{false};  // set on the queue's worker
+    SpeechQueue queue_;                     // last: its worker is joined before what it speaks from goes
 };
 
 }  // namespace jov::services

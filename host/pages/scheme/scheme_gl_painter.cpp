@@ -58,7 +58,7 @@ GlPainter::GlPainter() = default;
 
 GlPainter::~GlPainter() = default;
 
-void GlPainter::Initialise() {
+QString GlPainter::Initialise() {
     glShadeModel(GL_SMOOTH);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -76,14 +76,15 @@ void GlPainter::Initialise() {
             font_ = std::move(font);
         }
     }
-    if (font_ == nullptr) {
-        qWarning().noquote() << "Scheme labels are not shown: no usable font" << fontFile_;
-        return;
-    }
+    if (font_ == nullptr)
+        return fontFile_.isEmpty()
+                   ? QStringLiteral("Подписи схемы связей не показаны: не найден шрифт.")
+                   : QStringLiteral("Подписи схемы связей не показаны: шрифт %1 не читается.").arg(fontFile_);
     metrics_.font = font_.get();
     const FTBBox box = font_->BBox(L"Q");
     metrics_.descent = box.Lower().Yf();
     metrics_.ascent = box.Upper().Yf();
+    return {};
 }
 
 void GlPainter::Release() {

@@ -33,9 +33,9 @@ public:
     GlPainter(const GlPainter&) = delete;
     GlPainter& operator=(const GlPainter&) = delete;
 
-    // Sets up the state, the font and the disc lists. Without a usable font, labels are left out and a warning is
-    // logged once.
-    void Initialise();
+    // Sets up the state, the font and the disc lists. Without a usable font, labels are left out and the answer is
+    // the sentence for the program's log; empty otherwise.
+    [[nodiscard]] QString Initialise();
     // Frees what OpenGL holds; the context must still be current.
     void Release();
     void SetIconProvider(IconProvider provider) { iconProvider_ = std::move(provider); }

@@ -77,13 +77,20 @@ PickName SchemeWidget::PickAt(QPointF window, int box) {
 
 void SchemeWidget::initializeGL() {
     if (context() == nullptr || !context()->isValid()) {
-        qWarning().noquote() << kNoOpenGL;
+        Fail(kNoOpenGL);
         return;
     }
     // The context is shared with nothing and dies with the widget's window; free our objects while it lives.
     connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &SchemeWidget::ReleaseGl, Qt::UniqueConnection);
-    painter_.Initialise();
+    if (const QString failure = painter_.Initialise(); !failure.isEmpty()) Fail(failure);
     glReady_ = true;
+}
+
+void SchemeWidget::Fail(const QString& text) const {
+    if (failureLog_)
+        failureLog_(text);
+    else
+        qWarning().noquote() << text;
 }
 
 void SchemeWidget::resizeGL(int width, int height) {

@@ -8,6 +8,8 @@
 #include <QOpenGLWidget>
 #include <QRectF>
 
+#include <functional>
+
 namespace tv {
 class CCommon;
 }
@@ -24,6 +26,9 @@ public:
     const SceneView& View() const { return view_; }
     void SetPage(int page);
     void SetIconProvider(IconProvider provider);
+    // Where the widget tells what it cannot show (no OpenGL context, no font for the labels): the program's log.
+    // Without one it goes to the warnings.
+    void SetFailureLog(std::function<void(const QString&)> log) { failureLog_ = std::move(log); }
     // What lies under a window point, as the scheme now stands; `box` is the pick size in pixels.
     PickName PickAt(QPointF window, int box = 3);
     // The last pass's list, for callers that want to know what was drawn.
@@ -52,6 +57,7 @@ protected:
 
 private:
     void ReleaseGl();
+    void Fail(const QString& text) const;
 
     CCommon& model_;
     SceneView view_;
@@ -62,6 +68,7 @@ private:
     bool panning_ = false;
     bool banding_ = false;
     bool glReady_ = false;
+    std::function<void(const QString&)> failureLog_;
 };
 
 // The scheme widget, or, where OpenGL cannot be had, a plain pane that says so in one sentence.

@@ -37,7 +37,7 @@ protected:
     // The picture to the clipboard, the data text to the clipboard, and a picture to a file (false on failure).
     void CopyPicture();
     void CopyText(const QString& text);
-    bool SavePicture(const QString& path);
+    [[nodiscard]] bool SavePicture(const QString& path);
 
     PlotCore core_;
 

@@ -8,8 +8,10 @@ namespace tv::units {
 namespace {
 
 void Log(std::int32_t type, const QString& program, const QString& text) {
-    LogStore(LogStore::DefaultPath())
-        .Append(type, logrecord::kFailureFlags, QStringLiteral("JOV"), program + QStringLiteral(": ") + text);
+    // One store for the process, whose appends are safe from any thread.
+    static LogStore store(LogStore::DefaultPath());
+    // The event log is where failures are told, so its own failure has nowhere to go: the record is lost.
+    (void)store.Append(type, logrecord::kFailureFlags, QStringLiteral("JOV"), program + QStringLiteral(": ") + text);
 }
 
 }  // namespace

@@ -4,8 +4,11 @@
 #include "tests/components/channels/channels_fixture.h"
 
 #include "components/channels/JOVListener/sound_block.h"
+#include "tests/support/failure_log.h"
 
+#include <QAudioDevice>
 #include <QDir>
+#include <QMediaDevices>
 
 namespace channels_test {
 namespace {
@@ -118,12 +121,23 @@ TEST_F(ListenerTest, SettingsAreClampedAndSharedByEveryListener) {
 }
 
 TEST_F(ListenerTest, PlaysRunsStopsAndClosesWithoutASoundDevice) {
+    const rig::FailureLog failures;
     rig_.Wait(1000);
     rig::Instance& c = Listener();
+    rig::Instance& other = Listener();
     Choose(c, kToneName, toneId_);
     c.SendInt(kOnOffPin, 1);
     rig_.Run(true);
     Play(10);
+    // That nothing is heard is recorded once, by the library, however many listeners are switched on.
+    other.SendInt(kOnOffPin, 1);
+    rig_.Run(false);
+    rig_.Run(true);
+    if (QMediaDevices::defaultAudioOutput().isNull()) {
+        EXPECT_EQ(failures.Count(c, "канал не слышен: нет устройства вывода звука") +
+                      failures.Count(other, "канал не слышен: нет устройства вывода звука"),
+                  1);
+    }
     c.Set(u"Volume", 100.0f);
     Choose(c, QStringLiteral("Нет такого канала"), 0);  // no channel: it idles
     Play(3);

@@ -1,6 +1,7 @@
 // The virtual channel: scalars stretched over a block, an array written out block by block and then zeros, and the
 // whole road from a value written into the channel to the instantaneous value that reads it back.
 #include "tests/components/channels/channels_fixture.h"
+#include "tests/support/failure_log.h"
 
 namespace channels_test {
 namespace {
@@ -70,6 +71,25 @@ TEST_F(VirtualChannelTest, AnArrayIsWrittenOutAndThenZeros) {
     ASSERT_EQ(written.size(), 50u);
     for (std::size_t i = 0; i < written.size(); ++i)
         EXPECT_EQ(written[i], i < 25 ? static_cast<float>(i + 1) : 0.0f) << i;
+}
+
+// A channel taken away under the component refuses every block: recorded once, not at every block.
+TEST_F(VirtualChannelTest, ARefusedWriteIsRecordedOnce) {
+    const rig::FailureLog failures;
+    const QString refused = QStringLiteral("отсчёты не записаны в виртуальный канал");
+    rig_.Wait(2000);
+    rig::Instance& channel = Virtual(QStringLiteral("Отнятый"));
+    channel.Send(kIn, 1.0f);
+    rig_.Wait(1500);
+    EXPECT_EQ(failures.Count(channel, refused), 0);
+    std::int32_t id = 0;
+    ASSERT_EQ(server_.GetChannelId(PositionOf(QStringLiteral("Отнятый")), id), 0);
+    ASSERT_TRUE(tv::server::Server::Instance().RemoveChannel(id));
+    for (int i = 0; i < 10; ++i) {
+        channel.Send(kIn, 2.0f);
+        rig_.Wait(200);
+    }
+    EXPECT_EQ(failures.Count(channel, refused), 1);
 }
 
 TEST_F(VirtualChannelTest, ClosingRemovesTheChannel) {

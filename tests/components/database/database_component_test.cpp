@@ -5,6 +5,7 @@
 #include "tests/components/database/database_fixture.h"
 #include "tests/support/child_program.h"
 #include "tests/support/dialogs.h"
+#include "tests/support/failure_log.h"
 #include "tests/support/rig.h"
 
 #include "base/contract.h"
@@ -144,6 +145,36 @@ TEST_P(Logger, RowsQueuedWhenTheComponentClosesAreWrittenFirst) {
     logger.SendText(kInsert, "two");
     rig_.Destroy(&logger);
     EXPECT_EQ(Rows("SELECT A FROM log ORDER BY `#`"), (std::vector<QStringList>{{"one"}, {"two"}}));
+}
+
+TEST_P(Logger, RowsTheLastWriteAtTheCloseCannotWriteAreRecorded) {
+    ASSERT_TRUE(backend_->MakeTable("log", {"A"}));
+    const rig::FailureLog failures;
+    {
+        // Connected: a row the server refuses is told, the others are written.
+        rig::Instance& logger = MakeLogger("log");
+        rig_.Run(true);
+        logger.SendInt(kConnect, 1);
+        Passes(2);
+        ASSERT_EQ(logger.Last(kState)->AsInt(), 1);
+        const QString caption = logger.Get(u"Caption")->ToText().value_or(QString());
+        logger.SendText(kInsert, "one");
+        logger.SendText(kInsert, "x|y|z");
+        rig_.Destroy(&logger);
+        EXPECT_EQ(failures.Count(caption, "строка не записана: "), 1);
+        EXPECT_EQ(failures.Count(caption, "при закрытии не записано строк"), 0);
+        EXPECT_EQ(Rows("SELECT A FROM log ORDER BY `#`"), (std::vector<QStringList>{{"one"}}));
+    }
+    {
+        // Never connected: the thread's first pass, which had nothing to do, is over, and the rows have no later one.
+        rig::Instance& logger = MakeLogger("log");
+        rig_.Wait(0);
+        const QString caption = logger.Get(u"Caption")->ToText().value_or(QString());
+        logger.SendText(kInsert, "two");
+        logger.SendText(kInsert, "three");
+        rig_.Destroy(&logger);
+        EXPECT_EQ(failures.Count(caption, "при закрытии не записано строк: 2 (нет подключения к базе данных)"), 1);
+    }
 }
 
 TEST_P(Logger, SearchesFindByTermsAndBracketedColumnsAndNewRowsGoOutOnce) {

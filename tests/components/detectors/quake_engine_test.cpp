@@ -394,6 +394,23 @@ TEST_F(QuakeBlock, DumpsOnlyWhatTheRunReached) {
     EXPECT_TRUE(bytes.contains("Магнитуда = -1.0\r\nДистанция = -1 км\r\n"));
 }
 
+// A dump folder that cannot be written: the run goes on as before, and each dump it did not write is told with its
+// path and reason.
+TEST_F(QuakeBlock, DumpsNotWrittenAreTold) {
+    QTemporaryDir folder;
+    QFile blocker(folder.filePath("file"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    p.DirResult = blocker.fileName() + u'/';
+    p.NeedDTU = true;
+    QStringList told;
+    p.dumpFailed = [&told](const QString& text) { told << text; };
+    server.blocks.erase(1);
+    EXPECT_EQ(AnalyseQuakeBlock(p), kNotDelivered);
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].startsWith("Файл не записан: " + p.DirResult + "10_Param.txt (")) << told[0].toStdString();
+}
+
 // The picks on the energy of a denoised block: the first entry not 0, and the entry after the first one not 0
 // below the energy maximum (index 0 not examined).
 TEST(QuakeOnsets, PicksOnTheEnergy) {

@@ -124,6 +124,42 @@ TEST(StructureLog, AQueuedLogWritesInOrderWhileAnotherWriterHoldsTheFile) {
     EXPECT_FALSE(QFile::exists(dir.filePath("no/such/folder/log")));
 }
 
+// A failing log stops nothing, and its first failure is told once: a log that cannot be opened, or a write that the
+// log refuses, which would fail again at every structure.
+TEST(StructureLog, AQueuedLogTellsItsFirstFailureOnce) {
+    QTemporaryDir dir;
+    const std::vector<std::uint8_t> good = Fault(3, 13, 46000.5);
+    std::vector<std::uint8_t> bad = good;
+    bad.resize(bad.size() / 2);  // shorter than the size it claims
+    struct Case {
+        QString path;
+        std::vector<std::uint8_t> structure;
+        QString told;  // the start of the one text told
+        std::size_t kept;
+    };
+    const std::vector<Case> cases{
+        {dir.filePath("no/such/folder/log"), good, "журнал структур не открыт: " + dir.filePath("no/such/folder/log"),
+         0},
+        {dir.filePath("refused"), bad, "структура не записана в журнал структур: " + dir.filePath("refused"), 1},
+    };
+    for (const Case& c : cases) {
+        QStringList told;
+        {
+            QueuedLog log(c.path.toStdString(), {}, [&told](const QString& text) { told << text; });
+            log.Write(c.structure);
+            log.Write(c.structure);
+            log.Write(good);
+            log.Drain();
+            ASSERT_EQ(told.size(), 1) << told.join(u'\n').toStdString();
+            EXPECT_TRUE(told[0].startsWith(c.told + " (")) << told[0].toStdString();
+        }
+        EXPECT_EQ(told.size(), 1);
+        if (c.kept > 0) {
+            EXPECT_EQ(Logger(c.path.toStdString(), "", kLimit).ReadAll().size(), c.kept);
+        }
+    }
+}
+
 TEST(StructureLog, DatabaseNameFromTheSignalFolder) {
     EXPECT_EQ(LogDatabaseName("D:\\Data\\Signals_2015\\", "prog"), "D:\\Data\\prog");
     EXPECT_EQ(LogDatabaseName("D:\\Signals\\", "prog"), "D:\\Signals\\prog");

@@ -67,9 +67,9 @@ TEST_F(LogStoreTest, RecordsRoundTripAsOneLineEach) {
 TEST_F(LogStoreTest, RecordsCarryTheClocksWallTimeInUtc) {
     tv::LogStore store(File("events.log"));
     const QDateTime first = tv::Clock::WallNow();
-    store.Append(4, 0, {}, QStringLiteral("a"));
+    ASSERT_TRUE(store.Append(4, 0, {}, QStringLiteral("a")));
     tv::Clock::Advance(90'061'250);  // a day, an hour, a minute, a second and a quarter
-    store.Append(4, 0, {}, QStringLiteral("b"));
+    ASSERT_TRUE(store.Append(4, 0, {}, QStringLiteral("b")));
 
     const std::vector<tv::LogRecord> records = store.Records();
     ASSERT_EQ(records.size(), 2u);
@@ -101,7 +101,7 @@ TEST_F(LogStoreTest, StaysWithinItsBoundAndKeepsTheNewestRecords) {
 TEST_F(LogStoreTest, TextLongerThanHalfTheBoundIsCutToFit) {
     constexpr qint64 kBound = 512;
     tv::LogStore store(File("bounded.log"), kBound);
-    store.Append(4, 0, {}, QStringLiteral("до"));
+    ASSERT_TRUE(store.Append(4, 0, {}, QStringLiteral("до")));
     const QString longText = QString(1000, QChar(u'ж'));
     ASSERT_TRUE(store.Append(1, 0, {}, longText));
     EXPECT_LE(QFile(store.Path()).size(), kBound);
@@ -117,7 +117,7 @@ TEST_F(LogStoreTest, TextLongerThanHalfTheBoundIsCutToFit) {
 TEST_F(LogStoreTest, LineCutOffByACrashIsPassedOverAndNumbersGoOn) {
     const QString path = File("crashed.log");
     tv::LogStore first(path);
-    first.Append(1, 0, {}, QStringLiteral("до сбоя"));
+    ASSERT_TRUE(first.Append(1, 0, {}, QStringLiteral("до сбоя")));
     {
         // Another writer adds a record numbered 41, then stops in the middle of the next line.
         QFile file(path);
@@ -143,7 +143,7 @@ TEST_F(LogStoreTest, WritersOnSeveralThreadsNeitherInterleaveNorReuseNumbers) {
             writers.emplace_back([&path, t] {
                 tv::LogStore store(path, qint64{16} * 1024);  // small enough to trim while the others append
                 for (int i = 0; i < kEach; ++i)
-                    store.Append(t, i, QStringLiteral("поток"), QString(30, u'ы'));
+                    EXPECT_TRUE(store.Append(t, i, QStringLiteral("поток"), QString(30, u'ы')));
             });
         }
     }

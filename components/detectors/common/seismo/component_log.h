@@ -3,6 +3,7 @@
 #pragma once
 
 #include "base/contract.h"
+#include "base/jov_basic_ole.h"
 #include "components/detectors/common/seismo/structure_log.h"
 #include "platform/automation/typed_value.h"
 #include "suite/clients/jov_path.h"
@@ -18,14 +19,16 @@ namespace jov::detectors::seismo {
 inline constexpr int kPathControlId = 1701;
 
 // The log of the running program in the folder that the suite's path control names "DirSignal"; the control is made
-// as a child of the component for the question and dropped again. Null when no schema is registered.
-inline std::unique_ptr<logging::QueuedLog> OpenComponentLog(tv::Window* component, tv::ControlSite* site,
+// as a child of the component for the question and dropped again. Null when no schema is registered. The log's first
+// failure is recorded under the component's caption.
+inline std::unique_ptr<logging::QueuedLog> OpenComponentLog(CJovBasicOle& component, tv::ControlSite* site,
                                                             const std::vector<std::vector<std::uint8_t>>& compiled) {
     tv::CDJovPath paths;
     QString folder;
-    if (paths.Create(component, site, kPathControlId)) folder = paths.GetPath(QStringLiteral("DirSignal"));
+    if (paths.Create(&component, site, kPathControlId)) folder = paths.GetPath(QStringLiteral("DirSignal"));
     paths.Destroy();
-    return logging::OpenProgramLog(folder, compiled);
+    return logging::OpenProgramLog(folder, compiled,
+                                   [&component](const QString& text) { component.PostFailure(text); });
 }
 
 // A structure written to the log (when there is one; a log that fails stops nothing) and made ready to send: kind

@@ -98,7 +98,8 @@ public:
             p.tsMaxPolar, p.ts - p.tp, p.sizeEvent, p.numZero, double(p.zeroPercent), double(p.background),
             double(p.maxPolar), double(out.maxAccel), double(out.maxMotion), double(out.mainPeriod[0]),
             double(out.mainPeriod[1]), double(out.mainPeriod[2]), out.eventType);
-        // A dump is for setting up a station: one that cannot be written is passed over.
+        // A dump is for setting up a station: one that cannot be written is passed over, silently, as the analysis
+        // does with every dump it cannot open (unlike the earthquake engine's dumps, which are told).
         (void)tv::WriteTextFile(in_.dumpFolder + QStringLiteral("Param.txt"), text, tv::TextEncoding::Utf8WithBom,
                                 tv::LineEnds::CrLf);
     }
@@ -114,6 +115,7 @@ private:
         return dump;
     }
     void Write(const char* file, const SignalDump& dump) const {
+        // Passed over silently too, as Param.txt is.
         (void)WriteSignalDump(in_.dumpFolder + QString::fromLatin1(file), dump);
     }
 

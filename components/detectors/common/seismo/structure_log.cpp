@@ -139,17 +139,21 @@ std::vector<std::uint8_t> Logger::Schema(std::uint32_t type) const {
     return std::vector<std::uint8_t>(p, p + sqlite3_column_bytes(raw, 0));
 }
 
-QueuedLog::QueuedLog(std::string name, std::vector<std::span<const std::uint8_t>> schemas) {
+QueuedLog::QueuedLog(std::string name, std::vector<std::span<const std::uint8_t>> schemas,
+                     std::function<void(const QString&)> failed)
+    : name_(QString::fromLocal8Bit(name)), failed_(std::move(failed)) {
     queue_.Post([this, name = std::move(name), schemas = std::move(schemas)](std::stop_token) {
         try {
             logger_ = std::make_unique<Logger>(name, std::string(), 0xA00000);
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
+            Failed(QStringLiteral("журнал структур не открыт"), error);
             return;
         }
         if (schemas.empty()) return;
         try {
             logger_->Register(schemas);
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
+            Failed(QStringLiteral("схемы журнала структур не записаны"), error);
         }
     });
 }
@@ -164,9 +168,16 @@ void QueuedLog::Write(std::span<const std::uint8_t> structure) {
         if (logger_ == nullptr) return;
         try {
             logger_->Write(bytes, false);
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
+            Failed(QStringLiteral("структура не записана в журнал структур"), error);
         }
     });
+}
+
+void QueuedLog::Failed(const QString& what, const std::exception& error) {
+    if (told_ || !failed_) return;
+    told_ = true;
+    failed_(QStringLiteral("%1: %2 (%3)").arg(what, name_, QString::fromLocal8Bit(error.what())));
 }
 
 QString LogDatabaseName(const QString& signalFolder, const QString& programName) {
@@ -184,14 +195,15 @@ QString LogDatabaseName(const QString& signalFolder, const QString& programName)
 }
 
 std::unique_ptr<QueuedLog> OpenProgramLog(const QString& signalFolder,
-                                          const std::vector<std::vector<std::uint8_t>>& compiled) {
+                                          const std::vector<std::vector<std::uint8_t>>& compiled,
+                                          std::function<void(const QString&)> failed) {
     std::vector<std::span<const std::uint8_t>> schemas;
     for (const auto& schema : compiled)
         if (!schema.empty()) schemas.emplace_back(schema);
     if (schemas.empty()) return nullptr;
     const QString program = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
     return std::make_unique<QueuedLog>(LogDatabaseName(signalFolder, program).toLocal8Bit().toStdString(),
-                                       std::move(schemas));
+                                       std::move(schemas), std::move(failed));
 }
 
 }  // namespace jov::logging

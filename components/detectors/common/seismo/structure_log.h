@@ -9,6 +9,8 @@
 #include <QString>
 
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -60,11 +62,14 @@ private:
 // A component's log, written off its GUI thread: opening the database, registering the schemas and appending each
 // structure are jobs of one work queue, run in the order they were given, so that a writer that waits for another
 // one's transaction never holds up the caller. A log that cannot be opened keeps nothing; a failed write is dropped,
-// as a failing log must stop nothing. Closing writes what is still queued.
+// as a failing log must stop nothing, and only the first failure is told, since one usually repeats at every write.
+// Closing writes what is still queued.
 class QueuedLog {
 public:
-    // `schemas` must outlive the log (they are the library's compiled schemas).
-    QueuedLog(std::string name, std::vector<std::span<const std::uint8_t>> schemas);
+    // `schemas` must outlive the log (they are the library's compiled schemas). `failed`, when given, gets the text of
+    // the log's first failure, once, on the log's own thread.
+    QueuedLog(std::string name, std::vector<std::span<const std::uint8_t>> schemas,
+              std::function<void(const QString&)> failed = {});
     ~QueuedLog();
     QueuedLog(const QueuedLog&) = delete;
     QueuedLog& operator=(const QueuedLog&) = delete;
@@ -75,6 +80,11 @@ public:
     void Drain() { queue_.Drain(); }
 
 private:
+    void Failed(const QString& what, const std::exception& error);
+
+    const QString name_;
+    const std::function<void(const QString&)> failed_;
+    bool told_ = false;               // the first failure was told; only the queue's jobs touch it
     std::unique_ptr<Logger> logger_;  // only the queue's jobs touch it
     tv::WorkQueue queue_;             // last: joined before the logger goes
 };
@@ -85,8 +95,9 @@ private:
 QString LogDatabaseName(const QString& signalFolder, const QString& programName);
 
 // The log of the running program in the suite's signal folder, with the compiled schemas that are not empty
-// registered; null when none are. `compiled` must outlive the log.
+// registered; null when none are. `compiled` must outlive the log; `failed` is the log's (see QueuedLog).
 std::unique_ptr<QueuedLog> OpenProgramLog(const QString& signalFolder,
-                                          const std::vector<std::vector<std::uint8_t>>& compiled);
+                                          const std::vector<std::vector<std::uint8_t>>& compiled,
+                                          std::function<void(const QString&)> failed = {});
 
 }  // namespace jov::logging

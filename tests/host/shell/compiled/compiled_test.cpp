@@ -14,10 +14,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QtEndian>
 
 #include <sys/stat.h>
@@ -267,6 +267,7 @@ protected:
     // way.
     static void EndByRequest(QProcess& process) {
         ASSERT_TRUE(WaitFor(
+            process,
             [&] {
                 if (process.state() == QProcess::NotRunning) return true;
                 ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
@@ -281,16 +282,22 @@ protected:
     void RunToTheEnd(const QString& program, const QString& extracted) {
         QProcess process;
         Start(process, program);
-        ASSERT_TRUE(WaitFor([&] { return QFileInfo::exists(extracted); }, 30000));
+        ASSERT_TRUE(WaitFor(
+            process, [&] { return QFileInfo::exists(extracted); }, 30000));
         EndByRequest(process);
     }
 
-    static bool WaitFor(const std::function<bool()>& condition, int milliseconds) {
-        for (int waited = 0; waited < milliseconds; waited += 50) {
-            if (condition()) return true;
-            QThread::msleep(50);
+    // Looks at the condition whenever the child gives a sign of life (its output, its end) and at least every 50 ms,
+    // waiting on the child itself rather than sleeping; false once the bound has passed, or the child has ended,
+    // without it.
+    static bool WaitFor(QProcess& process, const std::function<bool()>& condition, int milliseconds) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!condition()) {
+            if (process.state() == QProcess::NotRunning || waited.hasExpired(milliseconds)) return condition();
+            process.waitForReadyRead(50);
         }
-        return condition();
+        return true;
     }
 
     QTemporaryDir home;
@@ -308,7 +315,8 @@ TEST_F(RealProgram, ACompiledProjectRunsAtOnceFromAnotherFolderInOneCopyAndKeeps
 
     Start(first, output);
     const QString extracted = QDir(At("run")).filePath(QStringLiteral("line.tmp"));
-    ASSERT_TRUE(WaitFor([&] { return QFileInfo::exists(extracted); }, 30000))
+    ASSERT_TRUE(WaitFor(
+        first, [&] { return QFileInfo::exists(extracted); }, 30000))
         << first.readAllStandardError().toStdString();
 
     // A second copy of the same program is refused; it says why before its message box, and leaves the first's
@@ -318,8 +326,8 @@ TEST_F(RealProgram, ACompiledProjectRunsAtOnceFromAnotherFolderInOneCopyAndKeeps
     Start(second, output);
     QByteArray refusal;
     ASSERT_TRUE(WaitFor(
+        second,
         [&] {
-            second.waitForReadyRead(50);
             refusal += second.readAllStandardError();
             return refusal.contains("Нельзя запустить ещё одну копию проекта.");
         },
@@ -500,7 +508,8 @@ TEST_F(RealProgram, ACompiledProgramReadsAndWritesItsFilesBesideItself) {
 
     Start(first, output);
     const QString written = project.filePath(QStringLiteral("copy.dtu"));
-    ASSERT_TRUE(WaitFor([&] { return ReadAll(written).contains("4.25"); }, 30000))
+    ASSERT_TRUE(WaitFor(
+        first, [&] { return ReadAll(written).contains("4.25"); }, 30000))
         << first.readAllStandardError().toStdString();
     EndByRequest(first);
     const QByteArray copy = ReadAll(written);
