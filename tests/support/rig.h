@@ -169,9 +169,10 @@ public:
     // the reason, which fails the test where it stands.
     Instance& Make(QStringView progIdOrClassId, bool withOperator = false);
 
-    // Make as loading makes an instance from a stored exchange: `exchange` is replayed over the defaults before the
-    // window is made, so that a stored version chooses the pins; with an operator twin, over its defaults too. A
-    // stream that the component cannot read fails the test, as the program would open it at its defaults.
+    // Make as loading makes an instance from a stored element that holds the exchange and no typed properties:
+    // `exchange` is replayed over the defaults before the window is made, so that a stored version chooses the pins,
+    // and once more when the window is made and the identifier given; with an operator twin, on it too. A stream that
+    // the component cannot read fails the test, as the program would open it at its defaults.
     Instance& MakeFromExchange(QStringView progId, const tv::PropertyStream& exchange, bool withOperator = false);
 
     // Run mode as the host does it: WM_USER+215 to every instance, then PostRunFromScada by group 3, 2, 1.

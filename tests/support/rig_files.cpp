@@ -232,6 +232,9 @@ Instance& Rig::MakeFromExchange(QStringView progId, const tv::PropertyStream& ex
             }
             throw std::runtime_error((progId.toString() + QStringLiteral(": ") + error).toStdString());
         }
+        // As the loader finishes an element without typed properties: the identifier, then the exchange once more.
+        control->PutProperty(kUniqueIdent, static_cast<std::int32_t>(control->Handle()));
+        tv::GuardedLoad(*control, exchange);
         return control;
     };
     // The operator twin comes first, as loading makes it.
