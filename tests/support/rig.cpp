@@ -99,7 +99,7 @@ void Rig::Impl::OnControlEvent(tv::Control& sender, tv::DispId id, std::span<tv:
     auto owner = owners.find(&sender);
     if (owner == owners.end()) return;
     Answer(sender, id, args);
-    Event e{.id = id, .fromOperator = sender.Parent() == &runView};
+    Event e{.id = id, .fromOperator = sender.Parent() == &RunView()};
     e.args.reserve(args.size());
     for (const tv::Variant& a : args)
         e.args.push_back(a.Deref());
@@ -108,10 +108,10 @@ void Rig::Impl::OnControlEvent(tv::Control& sender, tv::DispId id, std::span<tv:
 
 // The host's answers. Some events are handled by the design view only, as in the program.
 void Rig::Impl::Answer(tv::Control& sender, tv::DispId id, std::span<tv::Variant> args) {
-    const bool design = sender.Parent() == &designView;
+    const bool design = sender.Parent() == &DesignView();
     switch (id) {
         case event::kDefineView:
-            if (sender.Parent() == &runView) Put(args, 0, std::int32_t{1});
+            if (sender.Parent() == &RunView()) Put(args, 0, std::int32_t{1});
             return;
         case event::kGetJovIDispatch: {
             if (args.size() < 3) return;
@@ -200,7 +200,8 @@ std::unique_ptr<tv::Control> Rig::Impl::MakeControl(const QUuid& classId, Instan
     // The program's own steps; the rig answers the events that creation fires, so it knows the control first.
     tv::Control* known = nullptr;
     auto control = tv::MakeInstanceControl(
-        classId, exchange, operatorView ? &runView : &designView, this, kFirstControlId + nextIndex++, error,
+        classId, exchange, operatorView ? static_cast<tv::Window*>(&RunView()) : &DesignView(), this,
+        kFirstControlId + nextIndex++, error,
         [&](tv::Control& made) {
             known = &made;
             owners[known] = &owner;
@@ -234,7 +235,7 @@ Peer& Instance::Impl::PeerOn(std::int32_t pin) {
     auto& peer = peers[pin];
     if (peer == nullptr) {
         peer = std::make_unique<Peer>(*this, pin);
-        peer->CreateControl(&rig->designView, nullptr, 0, tv::Rect{}, false);
+        peer->CreateControl(&rig->DesignView(), nullptr, 0, tv::Rect{}, false);
     }
     return *peer;
 }
@@ -267,15 +268,14 @@ Rig::Rig() : impl_(std::make_unique<Impl>()) {
     impl_->wasManual = tv::Clock::IsManual();
     tv::Clock::SetManual(true);
     tv::Questions::Install(&impl_->questions);
-    impl_->designView.CreateWindowAs(nullptr, 0, tv::Rect::FromSize(0, 0, 1600, 1200), true);
-    impl_->runView.CreateWindowAs(nullptr, 0, tv::Rect::FromSize(0, 0, 1600, 1200), true);
+    impl_->page = impl_->pages.CreatePageFrame(QStringLiteral("Страница 1"));
+    impl_->RunView().ShowWindow(true);
 }
 
 Rig::~Rig() {
     while (!impl_->instances.empty())
         Destroy(impl_->instances.back().get());
-    impl_->designView.DestroyWindow();
-    impl_->runView.DestroyWindow();
+    impl_->pages.CloseAll();
     tv::DeliverPostedMessages();
     tv::Questions::Install(nullptr);
     tv::Clock::SetManual(impl_->wasManual);

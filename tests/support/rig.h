@@ -169,9 +169,10 @@ public:
     // the reason, which fails the test where it stands.
     Instance& Make(QStringView progIdOrClassId, bool withOperator = false);
 
-    // Make as loading makes an instance from a stored exchange: `exchange` is replayed over the defaults before the
-    // window is made, so that a stored version chooses the pins; with an operator twin, over its defaults too. A
-    // stream that the component cannot read fails the test, as the program would open it at its defaults.
+    // Make as loading makes an instance from a stored element that holds the exchange and no typed properties:
+    // `exchange` is replayed over the defaults before the window is made, so that a stored version chooses the pins,
+    // and once more when the window is made and the identifier given; with an operator twin, on it too. A stream that
+    // the component cannot read fails the test, as the program would open it at its defaults.
     Instance& MakeFromExchange(QStringView progId, const tv::PropertyStream& exchange, bool withOperator = false);
 
     // Run mode as the host does it: jov::message::kRunMode to every instance, then PostRunFromScada by group 3, 2, 1.
@@ -183,12 +184,17 @@ public:
     // Closes and destroys one instance (both twins).
     void Destroy(Instance* instance);
 
+    // The view of a page that is shown while a project is saved: the one of the target, where requests go, as a
+    // user edits an instance in the view that shows it; or either view.
+    enum class ShownView { OfTarget, Design, Run };
     // The instance as a saved project brings it back: `saved` (both twins) is written into a project file by the
-    // program's own writer, the file is read by its own reader, and a new instance is made from it as loading makes
+    // program's own save, the file is read by its own reader, and a new instance is made from it as loading makes
     // one (the stored property exchange replayed over the defaults, then the stored attributes and properties put).
-    // `saved` stays as it is. Throws, failing the test where it stands, when the file cannot be written or read or
-    // the new instance refuses one of its stored properties.
-    Instance& SaveAndOpen(const Instance& saved);
+    // As the program's save does, the instance of the shown view first hands its properties and exchange to its
+    // twin, so that both twins of `saved` and of the new instance hold the shown instance's settings; `saved` stays
+    // as it is otherwise. Throws, failing the test where it stands, when the file cannot be written or read, a twin
+    // refuses a value handed over, or the new instance refuses one of its stored properties.
+    Instance& SaveAndOpen(const Instance& saved, ShownView shown = ShownView::OfTarget);
 
     // Links an output of one instance to an input of another, as the host wires a link (connectionInfo on both ends,
     // for every pairing of their instances).

@@ -8,6 +8,7 @@
 #include "host/project/component_calls.h"
 #include "platform/automation/registry.h"
 
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <stdexcept>
@@ -33,44 +34,106 @@ int AddRecord(tv::CCommon& model, const QUuid& guid, const QString& progId, tv::
     return index;
 }
 
+// The warnings of the twin hand-over, noted while the questions go on to the service installed before.
+class HandOverWarnings final : public tv::Questions {
+public:
+    HandOverWarnings() : previous_(tv::Questions::Current()) { tv::Questions::Install(this); }
+    ~HandOverWarnings() override { tv::Questions::Install(&previous_); }
+    HandOverWarnings(const HandOverWarnings&) = delete;
+    HandOverWarnings& operator=(const HandOverWarnings&) = delete;
+
+    tv::Answer Message(tv::WindowHandle owner, const QString& text, const QString& caption, tv::Buttons buttons,
+                       tv::Icon icon) override {
+        if (text.contains(QStringLiteral("Свойство не поддерживается"))) texts.append(text);
+        return previous_.Message(owner, text, caption, buttons, icon);
+    }
+    std::optional<QString> OpenFile(tv::WindowHandle owner, const tv::FileQuestion& question) override {
+        return previous_.OpenFile(owner, question);
+    }
+    std::optional<QString> SaveFile(tv::WindowHandle owner, const tv::FileQuestion& question) override {
+        return previous_.SaveFile(owner, question);
+    }
+    std::optional<std::uint32_t> ChooseColor(tv::WindowHandle owner, std::uint32_t color) override {
+        return previous_.ChooseColor(owner, color);
+    }
+    int PopupMenu(tv::WindowHandle owner, const std::vector<tv::MenuItem>& items, int x, int y) override {
+        return previous_.PopupMenu(owner, items, x, y);
+    }
+    std::optional<QString> InputText(tv::WindowHandle owner, const QString& prompt, const QString& title,
+                                     const QString& initial) override {
+        return previous_.InputText(owner, prompt, title, initial);
+    }
+    tv::Answer ShowBox(tv::WindowHandle owner, const QString& title, tv::Buttons buttons,
+                       const std::function<tv::Answer()>& show) override {
+        return previous_.ShowBox(owner, title, buttons, show);
+    }
+    std::optional<QString> ChooseFolder(tv::WindowHandle owner, const QString& title, const QString& start) override {
+        return previous_.ChooseFolder(owner, title, start);
+    }
+
+    QStringList texts;
+
+private:
+    tv::Questions& previous_;
+};
+
 }  // namespace
 
-Instance& Rig::SaveAndOpen(const Instance& saved) {
+Instance& Rig::SaveAndOpen(const Instance& saved, ShownView shown) {
     const Instance::Impl& from = *saved.impl_;
     const QString& progId = from.progId;
     QTemporaryDir dir;
     if (!dir.isValid()) FailReopen(progId, QStringLiteral("no folder for the file"));
     const QString path = dir.filePath(QStringLiteral("saved.tpx"));
+    tv::CCommon& model = impl_->model;
+    // The records stand in the rig's model only while the file is written and read; each goes as a deleted
+    // component's does, so the next save finds none of them.
+    struct Records {
+        tv::CCommon& model;
+        std::vector<int> added;
+        int Add(const QUuid& guid, const QString& progId, tv::Control& control, bool operatorView) {
+            added.push_back(AddRecord(model, guid, progId, control, operatorView));
+            return added.back();
+        }
+        ~Records() {
+            for (const int index : added)
+                model.ClearRecord(index);
+        }
+    };
 
-    // Saving: the instance stands on a page of the program's model, its operator twin first, as loading puts it.
+    // Saving: the instance stands on the rig's page, its operator twin first, as loading puts it, and the save
+    // hands the shown view's values over to the twins, as the program's does.
     {
-        tv::CCommon model;
-        tv::HeadlessPages pages(model);
-        pages.CreatePageFrame(QStringLiteral("Страница 1"));
+        Records records{model, {}};
+        const bool runViewShown =
+            from.op != nullptr && (shown == ShownView::Run || (shown == ShownView::OfTarget && from.targetOperator));
+        impl_->pages.ShowRunView(0, runViewShown);
         const QUuid guid = QUuid::createUuid();
         if (from.op != nullptr) {
-            const int index = AddRecord(model, guid, progId, *from.op, true);
+            const int index = records.Add(guid, progId, *from.op, true);
             model.Component(index).instanceRect = from.op->WindowRect();
         }
-        AddRecord(model, guid, progId, *from.scheme, false);
+        records.Add(guid, progId, *from.scheme, false);
+        // A twin that refuses a value handed over is a warning to the user in the program; here it fails the test.
+        HandOverWarnings warnings;
         tv::ProjectMessages messages;
-        if (!tv::SaveProject(model, pages, path, {}, messages))
-            FailReopen(progId, QStringLiteral("the file was not written"));
+        const bool written = tv::SaveProject(model, impl_->pages, path, {}, messages);
+        impl_->pages.ShowRunView(0, false);
+        if (!written) FailReopen(progId, QStringLiteral("the file was not written"));
         for (const tv::ProjectMessage& m : messages)
             FailReopen(progId, m.text);
+        if (!warnings.texts.isEmpty()) FailReopen(progId, warnings.texts.join(u'\n'));
     }
 
-    // Opening: the reader's elements, each made into a control of the rig's and given its stored values by the
-    // loader's own steps.
+    // Opening: the reader's elements, each made into a control on the rig's page and given its stored values by
+    // the loader's own steps.
     tv::ReadResult read = tv::ReadProjectFile(path);
     if (read.status != tv::ReadStatus::Ok || read.content.items.empty())
         FailReopen(progId, QStringLiteral("the file was not read"));
     const auto* page = std::get_if<tv::PageElement>(&read.content.items.front());
     if (page == nullptr || page->components.empty()) FailReopen(progId, QStringLiteral("no component in the file"));
 
-    tv::CCommon model;
-    tv::HeadlessPages pages(model);
-    tv::ProjectPageFrame* frame = pages.CreatePageFrame(QStringLiteral("Страница 1"));
+    Records records{model, {}};
     tv::ProjectMessages messages;
     tv::LoadContext context{model, messages, {}, false, path};
     auto impl = std::make_unique<Instance::Impl>();
@@ -102,8 +165,8 @@ Instance& Rig::SaveAndOpen(const Instance& saved) {
         if (exchangeRefused) FailReopen(progId, QStringLiteral("the stored exchange was not read"));
         // The operator instance comes first in the file, so the scheme instance finds its twin made.
         if (!element.isOperatorView) Rig::Impl::JoinTwins(*impl);
-        const int index = AddRecord(model, element.guid, element.progId, *made, element.isOperatorView);
-        tv::CBasic& view = element.isOperatorView ? static_cast<tv::CBasic&>(frame->RunView()) : frame->DesignView();
+        const int index = records.Add(element.guid, element.progId, *made, element.isOperatorView);
+        tv::CBasic& view = element.isOperatorView ? static_cast<tv::CBasic&>(impl_->RunView()) : impl_->DesignView();
         tv::LoadStoredValues(context, element, view, index);
     }
     if (impl->scheme == nullptr) FailReopen(progId, QStringLiteral("no scheme instance in the file"));
@@ -169,6 +232,9 @@ Instance& Rig::MakeFromExchange(QStringView progId, const tv::PropertyStream& ex
             }
             throw std::runtime_error((progId.toString() + QStringLiteral(": ") + error).toStdString());
         }
+        // As the loader finishes an element without typed properties: the identifier, then the exchange once more.
+        control->PutProperty(kUniqueIdent, static_cast<std::int32_t>(control->Handle()));
+        tv::GuardedLoad(*control, exchange);
         return control;
     };
     // The operator twin comes first, as loading makes it.

@@ -4,6 +4,7 @@
 
 #include "tests/support/rig.h"
 
+#include "host/file/headless_pages.h"
 #include "platform/surface/control_widget.h"
 #include "platform/window/questions.h"
 
@@ -133,8 +134,13 @@ void Peer::Feed(Deliver&& deliver) {
 // --- the rig ----------------------------------------------------------------------------------------------------
 
 struct Rig::Impl final : tv::ControlSite {
-    tv::Window designView;
-    tv::Window runView;
+    // The instances stand on a page of the program's own, in its design view and run view, so that a save walks
+    // them as it walks the program's pages. The model holds an instance's records only while it is saved or opened.
+    tv::CCommon model;
+    tv::HeadlessPages pages{model};
+    tv::ProjectPageFrame* page = nullptr;
+    tv::CTalvane2View& DesignView() const { return page->DesignView(); }
+    tv::CTalvane2ViewOperate& RunView() const { return page->RunView(); }
     tv::UnattendedQuestions questions;
     bool wasManual = false;
     int nextIndex = 0;

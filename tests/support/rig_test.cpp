@@ -101,23 +101,37 @@ TEST(Rig, SavesAndOpensWhatOnlyTheExchangeKeeps) {
     EXPECT_EQ(saved.Call(u"Device")->ToInt32(), 7);
 }
 
-TEST(Rig, SavesAndOpensTwinsWithTheirOwnValuesJoinedAndLinked) {
-    rig::Rig rig;
-    rig::Instance& saved = rig.Make(u"JOV.Sum.1", true);
-    ASSERT_EQ(saved.Set(u"First", 1.5f), tv::HResult::Ok);  // the operator twin, the target
-    ASSERT_EQ(saved.Scheme().PutProperty(saved.Scheme().GetIdOfName(u"First").value_or(-1), 3.0f), tv::HResult::Ok);
-    rig::Instance& opened = rig.SaveAndOpen(saved);
-    ASSERT_NE(opened.Operator(), nullptr);
-    EXPECT_EQ(&opened.Target(), opened.Operator());
-    EXPECT_EQ(opened.Get(u"First")->ToFloat(), 1.5f);
-    tv::Variant schemeFirst, schemeTwin;
-    opened.Scheme().GetProperty(opened.Scheme().GetIdOfName(u"First").value_or(-1), schemeFirst);
-    opened.Scheme().GetProperty(kSecondIdent, schemeTwin);
-    EXPECT_EQ(schemeFirst.ToFloat(), 3.0f);
-    EXPECT_EQ(schemeTwin.ToInt32(), static_cast<std::int32_t>(opened.Operator()->Handle()));
-    opened.Send(kSecond, 1.0f);
-    ASSERT_EQ(opened.SentOn(kOutput).size(), 2u);
-    EXPECT_NE(opened.SentOn(kOutput)[0].fromOperator, opened.SentOn(kOutput)[1].fromOperator);
+// The save hands the shown view's values to the twins, as the program's does: the operator target's view by default.
+TEST(Rig, SavesAndOpensTwinsWithTheShownInstancesValuesJoinedAndLinked) {
+    using Shown = rig::Rig::ShownView;
+    const struct {
+        Shown shown;
+        float first;
+    } cases[] = {{Shown::OfTarget, 1.5f}, {Shown::Run, 1.5f}, {Shown::Design, 3.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.shown));
+        rig::Rig rig;
+        rig::Instance& saved = rig.Make(u"JOV.Sum.1", true);
+        const tv::DispId first = saved.Scheme().GetIdOfName(u"First").value_or(-1);
+        ASSERT_EQ(saved.Set(u"First", 1.5f), tv::HResult::Ok);  // the operator twin, the target
+        ASSERT_EQ(saved.Scheme().PutProperty(first, 3.0f), tv::HResult::Ok);
+        rig::Instance& opened = rig.SaveAndOpen(saved, c.shown);
+        ASSERT_NE(opened.Operator(), nullptr);
+        EXPECT_EQ(&opened.Target(), opened.Operator());
+        for (const rig::Instance* instance : {&saved, &opened}) {
+            tv::Variant operatorFirst, schemeFirst;
+            instance->Operator()->GetProperty(first, operatorFirst);
+            instance->Scheme().GetProperty(first, schemeFirst);
+            EXPECT_EQ(operatorFirst.ToFloat(), c.first);
+            EXPECT_EQ(schemeFirst.ToFloat(), c.first);
+        }
+        tv::Variant schemeTwin;
+        opened.Scheme().GetProperty(kSecondIdent, schemeTwin);
+        EXPECT_EQ(schemeTwin.ToInt32(), static_cast<std::int32_t>(opened.Operator()->Handle()));
+        opened.Send(kSecond, 1.0f);
+        ASSERT_EQ(opened.SentOn(kOutput).size(), 2u);
+        EXPECT_NE(opened.SentOn(kOutput)[0].fromOperator, opened.SentOn(kOutput)[1].fromOperator);
+    }
 }
 
 TEST(Rig, TimeMovesOnlyWhenTheRigWaits) {

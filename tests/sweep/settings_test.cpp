@@ -1,20 +1,19 @@
 // Every catalogued component keeps its settings through saving and opening: each writable property the project
 // file holds is put to a valid value other than its default, the project is saved and opened by the program's own
-// code in a fresh model, and every property of both instances reads back as it was saved.
+// code in a fresh model, and every property of the saved instance and of both opened ones reads as it was put. A
+// writable property of a type that the file keeps no attribute for fails, so a later library cannot lose one unseen.
 #include "tests/host/file/file_fixture.h"
-
-#include "platform/files/numbers.h"
-#include "suite/server/server.h"
-#include "tests/support/catalogue.h"
 
 #include "host/project/property_set.h"
 #include "platform/files/numbers.h"
 #include "platform/window/post.h"
 #include "suite/server/server.h"
+#include "tests/support/catalogue.h"
 
 #include <QApplication>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -98,6 +97,9 @@ constexpr Known kKnownValues[] = {
      "SensorPairs",
      {"Взаимная пара №1:\tДатчик 1\tДатчик 2\t\n", "Взаимная пара №2:\tДатчик 3\tДатчик 4\t\n"}},
     {"JOV.SynchroGenerator.1", "GenList", {"3\t1\n", "4\t2\n"}},
+    // Widths that the operator instance, which reads them back from its columns, holds for both titles.
+    {"JOV.TextLogCtrl.1", "CollumnHeaders", {"Событие;Время;", "#;Событие;"}},
+    {"JOV.TextLogCtrl.1", "CollumnWidth", {"120\t90\t", "80\t60\t"}},
     {"JOV.Assistant.1",
      "ScriptText",
      {"This\tThis\tWait\tmethod\tlong\t100\tПауза\n", "This\tThis\tBreak\tmethod\tvoid\t\t\n"}},
@@ -196,11 +198,13 @@ bool SameValue(const PropertyDescriptor& a, const PropertyDescriptor& b) {
 }
 
 // The properties that keep their defaults in a new instance whatever the sweep puts, each with the reason; any other
-// that keeps its default is a fault, and so is an entry here whose property takes a value after all.
+// that keeps its default is a fault, and so is an entry here whose property takes a value after all. An entry marked
+// `opens` takes the value, and the component's own rule has an instance opened from a file start at the default.
 struct Kept {
     const char* progId;
     const char* property;
     const char* reason;
+    bool opens = false;
 };
 
 constexpr const char* kUnused = "not used: reads a fixed value and ignores a put";
@@ -209,6 +213,7 @@ constexpr const char* kNoDevice = "takes only what a device or the measurement s
 constexpr const char* kNoConfiguration = "held by the loaded line configuration file; without one it reads its default";
 constexpr const char* kFixedPrecision = "the search's parameter table gives it a range of one value";
 constexpr const char* kWhileRunning = "acts only while running; a new instance keeps its default";
+constexpr const char* kInstanceOnly = "lasts as long as the instance: an opened one starts at the default";
 
 constexpr Kept kKeptDefaults[] = {
     {"JOV.HashCalc.1", "HashType", "MD5 is the only hash function"},
@@ -218,6 +223,7 @@ constexpr Kept kKeptDefaults[] = {
     {"JOV.MessageCtrl.1", "SoundFreq", kUnused},
     {"JOV.MessageCtrl.1", "SoundDelay", kUnused},
     {"JOV.MessageCtrl.1", "SoundCycles", kUnused},
+    {"JOV.MessageCtrl.1", "textFont", kUnused},
     {"JOV.JovTooltipTextCtrl.1", "TextStyle", kUnused},
     {"JOV.MultiOsc.1", "FreqRange", kUnused},
     {"JOV.DigitalIO.1", "Device", kNoDevice},
@@ -250,12 +256,14 @@ constexpr Kept kKeptDefaults[] = {
     {"JOV.SeismoRegion.1", "PrecisionDepth", kFixedPrecision},
     {"JOV.SeismoRegion.1", "PrecisionT0", kFixedPrecision},
     {"JOV.Synchro4ch.1", "RequestTime", kUnused},
+    {"JOV.GrammaCtrl.1", "FillType", kInstanceOnly, true},
 };
 
-QStringList KeptDefaultsOf(const QString& progId) {
+// The entries of a component: those whose put does not take, or (`opens`) those that open at their defaults.
+QStringList KeptDefaultsOf(const QString& progId, bool opens) {
     QStringList names;
     for (const Kept& k : kKeptDefaults)
-        if (progId == QLatin1String(k.progId)) names.append(QString::fromUtf8(k.property));
+        if (progId == QLatin1String(k.progId) && k.opens == opens) names.append(QString::fromUtf8(k.property));
     return names;
 }
 
@@ -287,10 +295,12 @@ protected:
     }
 
     // Puts each writable property that the file keeps to the first candidate that the component takes and reads
-    // back as other than its default. Answers the names of those that took none.
+    // back as other than its default. Answers the names of those that took none, and of the writable properties
+    // in the type information that the file keeps no attribute for, which would open at their defaults.
     QStringList ChangeEveryProperty(int index, const QString& progId) {
         QStringList unchanged;
-        for (const PropertyDescriptor& p : Properties(model, index)) {
+        const std::vector<PropertyDescriptor> listed = Properties(model, index);
+        for (const PropertyDescriptor& p : listed) {
             Control* control = model.GetWindow(index);
             if (control == nullptr) break;
             if (!PropertyAttributeValue(p) || ReadOnly(*control, p.dispId)) continue;
@@ -307,6 +317,20 @@ protected:
             if (!changed) unchanged.append(p.name);
             DeliverPostedMessages();
         }
+        if (const Control* control = model.GetWindow(index))
+            for (const VarInfo& v : control->GetTypeInfo().Variables()) {
+                if (v.readOnly || v.id >= ComponentPropertySet::kFirstBaseId) continue;
+                const auto kept = std::find_if(listed.begin(), listed.end(), [&](const PropertyDescriptor& p) {
+                    return p.dispId == v.id && PropertyAttributeValue(p).has_value();
+                });
+                if (kept != listed.end()) continue;
+                const QString type = TypeNameOfVarType(v.type);
+                if (!KeptDefaultsOf(progId, false).contains(v.name))
+                    ADD_FAILURE() << v.name.toStdString() << ": the project file keeps no attribute for its type "
+                                  << (type.isEmpty() ? QString::number(static_cast<int>(v.type)) : type).toStdString()
+                                  << ", so it would open at its default";
+                unchanged.append(v.name);
+            }
         return unchanged;
     }
 
@@ -320,18 +344,42 @@ TEST_P(EverySetting, SurvivesSavingAndOpening) {
     const Dropped dropped = Drop(progId.c_str(), 0, entry.inOperate, 20, 20);
     ASSERT_GE(dropped.scheme, 0);
     DeliverPostedMessages();
+    const std::vector<PropertyDescriptor> defaults = Properties(model, dropped.scheme);
     // The design view is the page's current one: saving hands the scheme instance's state to its twin.
     const QStringList unchanged = ChangeEveryProperty(dropped.scheme, entry.progId),
-                      listed = KeptDefaultsOf(entry.progId);
+                      listed = KeptDefaultsOf(entry.progId, false), opens = KeptDefaultsOf(entry.progId, true);
     for (const QString& name : unchanged)
         EXPECT_TRUE(listed.contains(name)) << name.toStdString() << " kept its default and is not listed";
     for (const QString& name : listed)
         EXPECT_TRUE(unchanged.contains(name)) << name.toStdString() << " is listed as keeping its default, yet changed";
 
+    // What the instances hold before the save: the values as they were put, which both instances hold once the save
+    // has handed them over, and which the save itself must not change; an opened instance holds the defaults of the
+    // properties that open at them.
+    DeliverPostedMessages();
+    const std::vector<PropertyDescriptor> put = Properties(model, dropped.scheme);
+    ASSERT_EQ(defaults.size(), put.size());
+    const auto compare = [&](const std::vector<PropertyDescriptor>& now, const char* what, bool opened) {
+        ASSERT_EQ(put.size(), now.size()) << what;
+        for (std::size_t i = 0; i < put.size(); ++i) {
+            ASSERT_EQ(put[i].name, now[i].name) << what;
+            const bool atDefault = opened && opens.contains(put[i].name);
+            const PropertyDescriptor& expected = atDefault ? defaults[i] : put[i];
+            EXPECT_TRUE(SameValue(expected, now[i]))
+                << what << " " << put[i].name.toStdString() << (atDefault ? ": default " : ": put ")
+                << ComponentPropertySet::ValueText(expected).toStdString() << ", now "
+                << ComponentPropertySet::ValueText(now[i]).toStdString();
+        }
+    };
+    for (const QString& name : opens)
+        EXPECT_FALSE(unchanged.contains(name)) << name.toStdString() << " is listed as opening at its default, yet "
+                                               << "keeps its default when put";
+
     const QString path = PathOf(QStringLiteral("settings.tpx"));
     ASSERT_TRUE(Save(path));
     EXPECT_TRUE(saveMessages.empty()) << saveMessages.front().text.toStdString();
     DeliverPostedMessages();
+    compare(Properties(model, dropped.scheme), "saved scheme instance", false);
     const LoadOutcome outcome = Open(path);
     ASSERT_TRUE(outcome.loaded);
     for (const ProjectMessage& m : outcome.messages)
@@ -342,15 +390,7 @@ TEST_P(EverySetting, SurvivesSavingAndOpening) {
         if (saved < 0) continue;
         const int opened = Loaded(guid, op);
         ASSERT_GE(opened, 0) << (op ? "operator instance" : "scheme instance");
-        const std::vector<PropertyDescriptor> before = Properties(model, saved), after = Properties(loaded, opened);
-        ASSERT_EQ(before.size(), after.size());
-        for (std::size_t i = 0; i < before.size(); ++i) {
-            ASSERT_EQ(before[i].name, after[i].name);
-            EXPECT_TRUE(SameValue(before[i], after[i]))
-                << (op ? "operator " : "scheme ") << before[i].name.toStdString() << ": saved "
-                << ComponentPropertySet::ValueText(before[i]).toStdString() << ", opened "
-                << ComponentPropertySet::ValueText(after[i]).toStdString();
-        }
+        compare(Properties(loaded, opened), op ? "opened operator instance" : "opened scheme instance", true);
     }
 }
 

@@ -235,9 +235,12 @@ private:
         }
         if (loaded > 0x10000 && own > 0x10000)
             px.Exchange(QStringLiteral("Имя файла сохранения"), fileName_, QString());
-        // The fill mode lives only as long as the instance.
-        indexed_ = false;
-        AllocIndexedMatrix();
+        // The fill mode lives only as long as the instance: an opened one starts sequential, while saving (at every
+        // save and view switch) leaves the live instance's mode and picture as they are.
+        if (px.IsLoading()) {
+            indexed_ = false;
+            AllocIndexedMatrix();
+        }
         ClearExchangeBaseFlag();
         SetModifiedFlag();
     }

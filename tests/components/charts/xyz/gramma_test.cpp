@@ -108,6 +108,27 @@ TEST_F(Gramma, IndexedLinesLandWithinTheLinesOnly) {
     Tick();
 }
 
+// The program saves at every save, autosave and view switch; the live instance keeps its fill mode and picture, while
+// the instance opened from the file starts sequential.
+TEST_F(Gramma, ASaveKeepsTheLiveIndexedPictureAndTheOpenedOneIsSequential) {
+    gramma_->Set(u"FillType", QStringLiteral("по индексам"));
+    gramma_->Set(u"LineQuantity", std::int32_t{10});
+    rig_.Run(true);
+    gramma_->SendInt(kIndex, std::bit_cast<std::int32_t>(0.0f), jov::kind::kFloat);
+    gramma_->SendFloats(kY, Filled(512, 7), QStringLiteral("S"));
+    rig::Instance& opened = rig_.SaveAndOpen(*gramma_);
+    EXPECT_EQ(gramma_->Get(u"FillType")->ToText(), QStringLiteral("по индексам"));
+    EXPECT_EQ(opened.Get(u"FillType")->ToText(), QStringLiteral("последовательное"));
+    // Another line in its own place: line 0, under the cursor and the index, still holds what came before the save.
+    gramma_->SendInt(kIndex, std::bit_cast<std::int32_t>(3.0f), jov::kind::kFloat);
+    gramma_->SendFloats(kY, Filled(512, 5), QStringLiteral("S"));
+    gramma_->SendInt(kIndex, std::bit_cast<std::int32_t>(0.0f), jov::kind::kFloat);
+    gramma_->ClearSent();
+    Tick();
+    ASSERT_NE(gramma_->Last(kLine), nullptr);
+    EXPECT_EQ(gramma_->Last(kLine)->Floats(), Filled(512, 7));
+}
+
 TEST_F(Gramma, TheSquarePictureOnlyFromAWholeSquare) {
     rig_.Run(true);
     gramma_->SendFloats(kY, Filled(100, 1), QStringLiteral("XY"));
