@@ -47,7 +47,8 @@ std::int32_t LeadingInteger(QStringView text);
 // of project files and scripts, which a 32-bit reading would cut short.
 std::int64_t LeadingInteger64(QStringView text);
 
-// The leading number of a text as ScanNumber reads it; 0 when the text does not begin with one, as C's atof gives.
+// The leading number of a text as ScanNumber reads it, in the C locale whatever the process's locale; 0 when the
+// text does not begin with one.
 double LeadingNumber(QStringView text);
 
 struct ScannedInteger64 {
