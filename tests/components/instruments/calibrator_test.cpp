@@ -136,6 +136,8 @@ TEST_F(CalibratorTest, ASilentCalibratorIsAskedAgainAfterTenSeconds) {
     rig_.Run(false);
 }
 
+// An unwritten setting does not wait for the next run, whose start-up sends it anew (docs/mends.md); the set point,
+// which the start-up does not send, does.
 TEST_F(CalibratorTest, AStopDropsUnwrittenSettingsButTheSetpointWaitsForTheNextRun) {
     rig::Instance& ca = Make(kCalibrator);
     calibrator->SetFault(Fault::Silent);

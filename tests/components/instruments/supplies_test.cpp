@@ -430,6 +430,8 @@ TEST_F(SupplyBench, PshPendingCommandsEndWithTheSupplyAsTheComponentSaysIt) {
     }
 }
 
+// The unwritten commands do not wait for the next run: its start-up sends the settings anew, and an old command
+// behind it would undo a newer one (docs/mends.md).
 TEST_F(SupplyBench, StoppingSwitchesTheOutputOffAndDropsWhatWasNotWritten) {
     struct Case {
         const Supply* supply;
