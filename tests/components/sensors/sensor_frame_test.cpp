@@ -134,6 +134,7 @@ TEST_F(SensorFrameTest, AutoFindTakesTheLastGaugeOfTheModel) {
     EXPECT_EQ(gauge.Get(u"DeviceSerialNum")->ToText(), u"0x999900000001"_qs);
 }
 
+// Not the zeros of an empty answer: an unanswered read changes no setting (docs/mends.md).
 TEST_F(SensorFrameTest, ASilentServerKeepsTheSettingsAndTheReadIsTriedAgain) {
     sim_->SetSilent(true);
     rig::Instance& gauge = Gauge();
