@@ -39,6 +39,7 @@ int main(int argc, char** argv) {
         auto model = jov::simulated::MakeModel(parts[0]);
         if (!model) return Usage();
         const QString name = model->Name();
+        const QString line = model->Line() ? jov::simulated::LineText(*model->Line()) : QStringLiteral("any line");
         auto instrument = std::make_unique<jov::simulated::PtyInstrument>(std::move(model));
         if (!instrument->Ok()) {
             std::fprintf(stderr, "cannot make a pseudo-terminal for %s\n", qPrintable(parts[0]));
@@ -59,7 +60,8 @@ int main(int argc, char** argv) {
         const int com = static_cast<int>(bench.size()) + 1;
         if (store && !SetSerialDevicePath(com, instrument->Device()))
             std::fprintf(stderr, "COM%d is not stored: the settings file cannot be written\n", com);
-        out << "COM" << com << '\t' << instrument->Device() << '\t' << "simulated " << name << Qt::endl;
+        out << "COM" << com << '\t' << instrument->Device() << '\t' << "simulated " << name << " (" << line << ')'
+            << Qt::endl;
         bench.push_back(std::move(instrument));
     }
     for (std::string line; std::getline(std::cin, line);) {

@@ -63,7 +63,8 @@ private:
 // PSH-3610 (SCPI): one poll line asks for seven values, answered a line each.
 class Psh3610 final : public InstrumentModel {
 public:
-    Psh3610() : InstrumentModel("\n") {}
+    // The speed is the one chosen on the panel.
+    Psh3610() : InstrumentModel("\n", LineSpec{.baud = 0}) {}
     QString Name() const override { return QStringLiteral("PSH-3610"); }
     double Value(QStringView name) const override {
         if (name == u"volt") return out_.volt;
@@ -119,7 +120,7 @@ private:
 // PPE-3323 and LPS-305: two channels; queries answer a line (PPE: ends in CR; LPS: value, then "OK").
 class TwoChannelSupply final : public InstrumentModel {
 public:
-    explicit TwoChannelSupply(bool lps) : InstrumentModel(lps ? "\r\n" : "\n"), lps_(lps) {}
+    explicit TwoChannelSupply(bool lps) : InstrumentModel(lps ? "\r\n" : "\n", LineSpec{.baud = 2400}), lps_(lps) {}
     QString Name() const override { return lps_ ? QStringLiteral("LPS-305") : QStringLiteral("PPE-3323"); }
     double Value(QStringView name) const override {
         if (name == u"volt1") return ch_[0].volt;
@@ -164,7 +165,7 @@ private:
 // measured one (the source looped back while both outputs are on).
 class Ca150 final : public InstrumentModel {
 public:
-    Ca150() : InstrumentModel("\r\n") {}
+    Ca150() : InstrumentModel("\r\n", LineSpec{.stopBits = 2}) {}
     QString Name() const override { return QStringLiteral("CA150"); }
     double Value(QStringView name) const override {
         static const QHash<QString, int> index = {{"sf", 0}, {"sr", 1}, {"mf", 2}, {"mr", 3}, {"so", 4}, {"mo", 5}};
@@ -190,7 +191,7 @@ private:
 // voltage of a tenth of the range, signed by the channel.
 class K2182a final : public InstrumentModel {
 public:
-    K2182a() : InstrumentModel("\n") {}
+    K2182a() : InstrumentModel("\n", LineSpec{.baud = 0}) {}
     QString Name() const override { return QStringLiteral("2182A"); }
     double Value(QStringView name) const override {
         if (name == u"range") return range_;
@@ -278,7 +279,7 @@ private:
 // DS360 generator: waveform, frequency, amplitude, offset, output; "STAT?" answers a status byte.
 class Ds360 final : public InstrumentModel {
 public:
-    Ds360() : InstrumentModel("\n") {}
+    Ds360() : InstrumentModel("\n", LineSpec{.baud = 0}) {}
     QString Name() const override { return QStringLiteral("DS360"); }
     double Value(QStringView name) const override {
         if (name == u"func") return func_;
@@ -312,7 +313,7 @@ private:
 // 34401A multimeter: remote and local, a configured function; "READ?" reads a value typical of the function.
 class A34401a final : public InstrumentModel {
 public:
-    A34401a() : InstrumentModel("\n") {}
+    A34401a() : InstrumentModel("\n", LineSpec{.baud = 0}) {}
     QString Name() const override { return QStringLiteral("34401A"); }
     double Value(QStringView name) const override {
         if (name == u"remote") return remote_ ? 1 : 0;
@@ -341,7 +342,7 @@ private:
 // A loopback peer for the RS-232 interface: sends back what it receives.
 class Loopback final : public InstrumentModel {
 public:
-    Loopback() : InstrumentModel({}) {}
+    Loopback() : InstrumentModel({}, std::nullopt) {}
     QString Name() const override { return QStringLiteral("loopback"); }
     double Value(QStringView) const override { return static_cast<double>(echoed_); }
 
@@ -375,6 +376,16 @@ const std::vector<std::pair<QString, Maker>>& Makers() {
 }
 
 }  // namespace
+
+bool LineSpec::Accepts(const LineSpec& line) const {
+    return (baud == 0 || baud == line.baud) && dataBits == line.dataBits && parity == line.parity &&
+           stopBits == line.stopBits;
+}
+
+QString LineText(const LineSpec& line) {
+    return (line.baud == 0 ? QStringLiteral("any") : QString::number(line.baud)) + u' ' +
+           QString::number(line.dataBits) + QChar::fromLatin1(line.parity) + QString::number(line.stopBits);
+}
 
 QByteArray InstrumentModel::Feed(QByteArrayView bytes) {
     pending_.append(bytes);

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 namespace jov::simulated {
 
@@ -20,10 +21,27 @@ enum class Fault {
     CutHalf,  // answers only the first half of each reply
 };
 
+// A serial line as the port has set it on the terminal: speed, data bits, parity ('N', 'O', 'E', 'M' or 'S') and
+// stop bits.
+struct LineSpec {
+    int baud = 9600;  // 0: as an instrument speaks it, any speed (one chosen on its panel); as set, an unusual one
+    int dataBits = 8;
+    char parity = 'N';
+    int stopBits = 1;
+
+    // Whether an instrument that speaks this line understands a port set to `line`.
+    bool Accepts(const LineSpec& line) const;
+};
+// "9600 8N2", or "any 8N1".
+QString LineText(const LineSpec& line);
+
 class InstrumentModel {
 public:
     virtual ~InstrumentModel() = default;
     virtual QString Name() const = 0;
+    // The line the instrument speaks; none takes any (the loopback peer). Bytes that come on another line are
+    // noise to it: it neither takes nor answers them.
+    const std::optional<LineSpec>& Line() const { return line_; }
 
     // Takes bytes from the line and answers what the instrument sends back, faults applied.
     QByteArray Feed(QByteArrayView bytes);
@@ -34,7 +52,8 @@ public:
     virtual double Value(QStringView name) const = 0;
 
 protected:
-    explicit InstrumentModel(QByteArray terminator) : terminator_(std::move(terminator)) {}
+    explicit InstrumentModel(QByteArray terminator, std::optional<LineSpec> line = LineSpec{})
+        : terminator_(std::move(terminator)), line_(line) {}
     // One command of a line (lines are split at ';'); answers its reply, or nothing.
     virtual QByteArray Command(QByteArrayView command) = 0;
     // Splits the buffered input into commands; the framed instrument overrides it.
@@ -44,6 +63,7 @@ protected:
     QByteArray terminator_;
 
 private:
+    std::optional<LineSpec> line_;
     QByteArray pending_;
     Fault fault_ = Fault::None;
 };

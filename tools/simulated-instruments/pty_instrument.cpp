@@ -103,14 +103,46 @@ bool PtyInstrument::Reconnect() {
 }
 
 int PtyInstrument::LineSpeed() const {
+    const std::optional<LineSpec> line = LineInForce();
+    return line ? line->baud : 0;
+}
+
+std::optional<LineSpec> PtyInstrument::LineInForce() const {
     termios tio{};
-    if (slave_ < 0 || ::tcgetattr(slave_, &tio) != 0) return 0;
-    static const std::pair<speed_t, int> speeds[] = {{B1200, 1200},   {B2400, 2400},    {B4800, 4800},
-                                                     {B9600, 9600},   {B19200, 19200},  {B38400, 38400},
-                                                     {B57600, 57600}, {B115200, 115200}};
+    if (slave_ < 0 || ::tcgetattr(slave_, &tio) != 0) return std::nullopt;
+    static const std::pair<speed_t, int> speeds[] = {
+        {B300, 300},   {B600, 600},     {B1200, 1200},   {B2400, 2400},   {B4800, 4800},
+        {B9600, 9600}, {B19200, 19200}, {B38400, 38400}, {B57600, 57600}, {B115200, 115200}};
+    LineSpec line{.baud = 0};
     for (const auto& [code, baud] : speeds)
-        if (::cfgetospeed(&tio) == code) return baud;
-    return 0;
+        if (::cfgetospeed(&tio) == code) line.baud = baud;
+    switch (tio.c_cflag & CSIZE) {
+        case CS5:
+            line.dataBits = 5;
+            break;
+        case CS6:
+            line.dataBits = 6;
+            break;
+        case CS7:
+            line.dataBits = 7;
+            break;
+        default:
+            line.dataBits = 8;
+            break;
+    }
+    if ((tio.c_cflag & PARENB) == 0)
+        line.parity = 'N';
+    else if ((tio.c_cflag & CMSPAR) != 0)
+        line.parity = (tio.c_cflag & PARODD) != 0 ? 'M' : 'S';
+    else
+        line.parity = (tio.c_cflag & PARODD) != 0 ? 'O' : 'E';
+    line.stopBits = (tio.c_cflag & CSTOPB) != 0 ? 2 : 1;
+    return line;
+}
+
+qint64 PtyInstrument::RefusedBytes() const {
+    std::lock_guard lock(mutex_);
+    return refused_;
 }
 
 QByteArray PtyInstrument::Received() const {
@@ -149,10 +181,17 @@ void PtyInstrument::Serve(std::stop_token stop) {
     while (tv::Worker::Wait(stop, std::chrono::milliseconds(kTickMs))) {
         const ssize_t n = ::read(master_, buffer, sizeof buffer);
         if (n <= 0) continue;
+        // The terminal holds the line as the port set it before it wrote these bytes.
+        const std::optional<LineSpec> line = LineInForce();
+        const std::optional<LineSpec>& own = model_->Line();
         QByteArray answer;
         int lateMs = 0;
         {
             std::lock_guard lock(mutex_);
+            if (own && !(line && own->Accepts(*line))) {
+                refused_ += n;
+                continue;
+            }
             log_.append(buffer, n);
             answer = model_->Feed(QByteArrayView(buffer, n));
             if (fault_ == Fault::Late) lateMs = lateMs_;

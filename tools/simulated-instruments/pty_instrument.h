@@ -1,7 +1,8 @@
 // One simulated instrument at the far end of a pseudo-terminal: the near end is a device file that a serial port
 // opens as it would a COM port. A worker of its own looks at the line every few milliseconds on the clock, takes
 // what has arrived and writes the model's answers back, so that under a stepped clock a command and its answer
-// cross the line within the step that sent it, however loaded the machine.
+// cross the line within the step that sent it, however loaded the machine. Like the instrument, it understands only
+// the line it speaks: bytes sent at another speed or framing are refused.
 #pragma once
 
 #include "tools/simulated-instruments/models.h"
@@ -15,6 +16,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace jov::simulated {
 
@@ -56,6 +58,10 @@ public:
 
     // The speed the port set on the line, in baud (0 when it is none of the usual ones).
     int LineSpeed() const;
+    // The whole line as the port set it on the terminal; none while there is no terminal.
+    std::optional<LineSpec> LineInForce() const;
+    // Bytes that came while the line was not the instrument's own: it neither took nor answered them.
+    qint64 RefusedBytes() const;
 
     // What the instrument has received so far, whole.
     QByteArray Received() const;
@@ -78,6 +84,7 @@ private:
     mutable std::mutex mutex_;
     mutable std::condition_variable received_;
     QByteArray log_;
+    qint64 refused_ = 0;
     Fault fault_ = Fault::None;
     int lateMs_ = 0;
     tv::Worker worker_;  // last: joined before the line and the log go

@@ -9,8 +9,6 @@ namespace {
 using namespace jov::instruments;
 
 enum Pin : std::int32_t { kSetpointPin = 1, kMeasuredPin };
-// The queued source value's setting: a newer value replaces one not yet written.
-constexpr int kSetSource = 1;
 
 // Source and measure share the functions; each function has a range setting on either side.
 enum Function : std::int32_t { kDcv, kDca, kResistance, kThermocouple, kRtd, kPulse, kFunctions };
@@ -163,11 +161,11 @@ private:
                    .Kind(jov::kind::kFloat));
     }
 
-    // The source value is queued also while stopped and outlasts a stop: it goes out after the next start-up. Only
-    // the newest unwritten one waits. A value that is no number never reaches the calibrator.
+    // Every source value is appended to the queue, also while stopped, and outlasts a stop: the calibrator gets each
+    // in turn, those that came while stopped after the next start-up. A value that is no number never reaches it.
     void RefreshData(const tv::Arrival& in) override {
         if (in.pin == kSetpointPin) {
-            if (const auto value = Clamped(in.AsFloat())) Engine().QueueKept("SD" + Fixed(*value) + "\r\n", kSetSource);
+            if (const auto value = Clamped(in.AsFloat())) Engine().QueueKept("SD" + Fixed(*value) + "\r\n");
         }
         CJovBasicOle::RefreshData(in);
     }

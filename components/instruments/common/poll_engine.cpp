@@ -137,9 +137,11 @@ void PollEngine::SetPortNumber(int number) {
 }
 
 void PollEngine::Queue(QByteArray text, int setting, Keep keep) {
-    if (setting != 0 && (behaviour_.replaceSameSetting || keep == Keep::AcrossStop))
+    if (setting != 0 && behaviour_.replaceSameSetting)
         std::erase_if(queue_, [setting](const Command& c) { return c.setting == setting; });
     queue_.push_back({std::move(text), setting, keep});
+    for (; queue_.size() > kQueueLimit; ++dropped_)
+        queue_.pop_front();
 }
 
 void PollEngine::RunSteps(Steps steps, std::function<void()> then) {

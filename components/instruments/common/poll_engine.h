@@ -102,13 +102,18 @@ public:
     bool Running() const { return running_; }
     void SetPortNumber(int number);
 
+    // At most this many commands wait: one more pushes out the oldest, so that a peer that sends faster than the
+    // instrument takes commands (one a poll period) cannot grow the queue, or the instrument's lag, without end.
+    static constexpr std::size_t kQueueLimit = 1000;
+
     // Queues a command (only while running; the caller decides). `setting` names what it sets, for the members
     // that replace an unwritten command of the same setting; 0 is none.
     void Queue(QByteArray text, int setting = 0, Keep keep = Keep::DropAtStop);
-    // Queues also while stopped: sent after the next start-up. A kept command for a setting always replaces an
-    // unwritten one for the same setting, so that a stopped instrument's queue stays bounded.
-    void QueueKept(QByteArray text, int setting) { Queue(std::move(text), setting, Keep::AcrossStop); }
+    // Queues also while stopped, behind the others: sent after the next start-up, in order.
+    void QueueKept(QByteArray text) { Queue(std::move(text), 0, Keep::AcrossStop); }
     std::size_t QueuedCount() const { return queue_.size(); }
+    // Commands pushed out of a full queue so far.
+    std::size_t DroppedCount() const { return dropped_; }
 
     bool AwaitingAnswer() const { return awaiting_; }
     int AnswerCounter() const { return counter_; }
@@ -146,6 +151,7 @@ private:
     int portNumber_ = 1;
 
     std::deque<Command> queue_;
+    std::size_t dropped_ = 0;
     bool awaiting_ = false;
     int counter_ = 0;
     QByteArray reply_;

@@ -68,15 +68,17 @@ private:
         CJovBasicOle::RefreshData(in);
     }
 
-    // What the module holds becomes the applied copies, and the properties where no change of the user waits to
-    // go out (one set while a write was under way, or an Enable that found the queue full).
-    void Show() override {
+    // At a read what the module holds becomes the applied copies and the properties.
+    void Show() override { Take(nullptr, nullptr, nullptr); }
+    // After a write only the properties that still equal what went out follow the answer: a frequency or duty ratio
+    // set while the write was under way stays, and so does an Enable that found the queue full.
+    void Take(const std::int32_t* sentFrequency, const float* sentPorosity, const std::int32_t* sentEnable) {
         if (const sensors::StructureRecord* pulses = description_.Find(kPulses)) {
-            Follow(frequency_, appliedFrequency_, pulses->Get<std::int32_t>(0));
-            Follow(porosity_, appliedPorosity_, pulses->Get<float>(4));
+            Follow(frequency_, appliedFrequency_, pulses->Get<std::int32_t>(0), sentFrequency);
+            Follow(porosity_, appliedPorosity_, pulses->Get<float>(4), sentPorosity);
         }
         if (const sensors::StructureRecord* sw = description_.Find(kSwitch))
-            Follow(enable_, appliedEnable_, sw->Get<std::int32_t>(0));
+            Follow(enable_, appliedEnable_, sw->Get<std::int32_t>(0), sentEnable);
     }
     void ApplyStep(std::stop_token stop) override {
         if (!described_) return;
@@ -108,7 +110,8 @@ private:
         description_ = std::move(answer);
         appliedFrequency_ = frequency;
         appliedPorosity_ = porosity;
-        Show();
+        const std::int32_t postedEnable = appliedEnable_;
+        Take(&frequency, &porosity, &postedEnable);
         tv::Worker::Wait(stop, std::chrono::milliseconds(500));
     }
 

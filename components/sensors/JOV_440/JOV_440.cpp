@@ -88,13 +88,15 @@ private:
         CJovBasicOle::RefreshData(in);
     }
 
-    // The settings structure's codes become the applied copies, and the gain and the filter where no change of the
-    // user waits to go out (one set while a write was under way stays).
-    void Show() override {
+    // At a read the settings structure's codes replace the gain and the filter, so the properties show the module's
+    // own settings.
+    void Show() override { Decode(nullptr, nullptr); }
+    // After a write only a gain or filter that still equals what was sent follows the answer.
+    void Decode(const float* sentGain, const float* sentFilter) {
         const sensors::StructureRecord* s = description_.Find(kSettings);
         if (s == nullptr) return;
-        Follow(gain_, appliedGain_, ValueOf(kGains, s->Get<std::int32_t>(0)));
-        Follow(filter_, appliedFilter_, ValueOf(kFilters, s->Get<std::int32_t>(4)));
+        Follow(gain_, appliedGain_, ValueOf(kGains, s->Get<std::int32_t>(0)), sentGain);
+        Follow(filter_, appliedFilter_, ValueOf(kFilters, s->Get<std::int32_t>(4)), sentFilter);
     }
     void ApplyStep(std::stop_token stop) override {
         if (!described_) return;
@@ -121,7 +123,7 @@ private:
         appliedGain_ = gain;
         appliedFilter_ = filter;
         description_ = std::move(answer);
-        Show();
+        Decode(&gain, &filter);
     }
 
     std::atomic<float> gain_ = 1.0f, filter_ = 0.1f;

@@ -48,12 +48,18 @@ protected:
         return TableOrdinal(view_, static_cast<std::size_t>(k));
     }
 
-    // What the module holds becomes the applied copy, and the requested value where no change of the user waits to
-    // go out (one set while a write was under way stays).
+    // What the module holds becomes the applied copy and the requested value. At a read the module wins, whatever
+    // was set before (a project's value or the user's): the properties show the module's own settings. After a write,
+    // `sent` is what went out: a value the user set while the write was under way no longer equals it, so it stays and
+    // goes out on the next step.
     template <class T>
-    static void Follow(std::atomic<T>& requested, T& applied, T module) {
-        T expected = applied;
-        requested.compare_exchange_strong(expected, module);
+    static void Follow(std::atomic<T>& requested, T& applied, T module, const T* sent = nullptr) {
+        if (sent == nullptr) {
+            requested = module;
+        } else {
+            T expected = *sent;
+            requested.compare_exchange_strong(expected, module);
+        }
         applied = module;
     }
 
@@ -68,7 +74,8 @@ protected:
         }
     }
 
-    // Takes the description just read or written into the requested and applied values.
+    // Takes the description just read into the requested and applied values (the member takes a written one
+    // itself, with what it sent).
     virtual void Show() = 0;
     // Writes what the user changed, when the module has been read; a module that has gone clears `described_`.
     virtual void ApplyStep(std::stop_token stop) = 0;

@@ -46,8 +46,10 @@ inline FieldValue NumberValue(float v) {
 class CSensorFrame : public CJovBasicOle {
 public:
     struct Model {
-        const char* caption;                  // the default caption
-        std::int32_t defaultCode;             // the model code a fresh component starts with
+        const char* caption;  // the default caption
+        // The model code a fresh component starts with: the one its SensorType shows, so it binds as that model
+        // (with no code of its own it would show one model and look for devices of code 0).
+        std::int32_t defaultCode;
         std::span<const ConfigField> fields;  // in the order they are compared
         std::span<const FieldValue> defaults;
         const char* valueName;  // pin 3

@@ -107,6 +107,21 @@ TEST_F(CalibratorTest, AReplyWithoutANumberRepeatsTheLastValueAndNothingBeforeTh
     rig_.Run(false);
 }
 
+// Set points that come while an answer is awaited wait in the queue, each its own command, in the order they came.
+TEST_F(CalibratorTest, SetpointsThatComeWhileAnAnswerIsAwaitedAllGoOutInOrder) {
+    rig::Instance& ca = Make(kCalibrator);
+    calibrator->SetFault(Fault::Late, 500);
+    rig_.Run(true);
+    const qsizetype polled = StepUntil(*calibrator, "OD\r\n");
+    ASSERT_GT(polled, 0);
+    for (const float value : {1.0f, 2.5f, -3.0f})
+        ca.Send(kSetpoint, value);
+    const qsizetype next = StepUntil(*calibrator, "OD\r\n", polled);
+    ASSERT_GT(next, 0) << calibrator->Received().constData();
+    EXPECT_EQ(calibrator->Received().mid(polled, next - polled), "SD1.000000\r\nSD2.500000\r\nSD-3.000000\r\nOD\r\n");
+    rig_.Run(false);
+}
+
 TEST_F(CalibratorTest, ASilentCalibratorIsAskedAgainAfterTenSeconds) {
     rig::Instance& ca = Make(kCalibrator);
     calibrator->SetFault(Fault::Silent);
@@ -121,6 +136,8 @@ TEST_F(CalibratorTest, ASilentCalibratorIsAskedAgainAfterTenSeconds) {
     rig_.Run(false);
 }
 
+// An unwritten setting does not wait for the next run, whose start-up sends it anew (docs/mends.md); the set point,
+// which the start-up does not send, does.
 TEST_F(CalibratorTest, AStopDropsUnwrittenSettingsButTheSetpointWaitsForTheNextRun) {
     rig::Instance& ca = Make(kCalibrator);
     calibrator->SetFault(Fault::Silent);

@@ -102,6 +102,8 @@ TEST_F(ComPortTest, TheLineTakesItsSettingsAtRunAndChangesWhileRunning) {
     rig_.Run(false);
 }
 
+// The text goes out from the scheme instance, the only one the component has; were it written only by an operator
+// instance, the text input would do nothing (see docs/mends.md).
 TEST_F(ComPortTest, ATextGoesOutAndWhatComesBackLeavesAsTextAndBytes) {
     rig::Instance& port = Running();
     port.SendText(kTextIn, "A\r\n");

@@ -1,6 +1,6 @@
-// What every polled instrument does alike, one table row a kind: a port that vanishes mid-run is opened again when
-// it returns and the instrument gets its start-up anew; a control closed while it runs sends its stop commands; and
-// its settings survive saving and opening a project.
+// What every polled instrument does alike, one table row a kind: it opens the line of its rules; a port that vanishes
+// mid-run is opened again when it returns and the instrument gets its start-up anew; a control closed while it runs
+// sends its stop commands; and its settings survive saving and opening a project.
 #include "tests/components/instruments/instrument_fixture.h"
 
 #include <utility>
@@ -18,6 +18,7 @@ struct Kind {
     std::int32_t readingPin;  // 0: none
     int silenceMs;
     std::vector<std::pair<const char16_t*, tv::Variant>> settings;  // made, saved and opened again
+    QString line;                                                   // the line it sets (a BaudRate at its default)
 };
 
 const Kind kKinds[] = {
@@ -33,7 +34,8 @@ const Kind kKinds[] = {
       {u"SignalOutput", true},
       {u"SignalRangeDCA", QStringLiteral("4-20 мА")},
       {u"MeasureRangeR", QStringLiteral("5 кОм")},
-      {u"MeasureRangePulse", QStringLiteral("CPM")}}},
+      {u"MeasureRangePulse", QStringLiteral("CPM")}},
+     "9600 8N2"},
     {u"JOV.Keithley2182a.1",
      u"k2182a",
      "SYST:PRES;*RST;*CLS\n",
@@ -44,8 +46,9 @@ const Kind kKinds[] = {
      {{u"BaudRate", std::int32_t{2400}},
       {u"Channel", QStringLiteral("V1/V2")},
       {u"Range", QStringLiteral("1 В")},
-      {u"Rate", QStringLiteral("Medium")}}},
-    {u"JOV.B5_85_1.1", u"b5-85", "Y*", "M*", "N*", 3, 5000, {{u"Voltage", 12.5f}, {u"Current", 0.75f}}},
+      {u"Rate", QStringLiteral("Medium")}},
+     "9600 8N1"},
+    {u"JOV.B5_85_1.1", u"b5-85", "Y*", "M*", "N*", 3, 5000, {{u"Voltage", 12.5f}, {u"Current", 0.75f}}, "9600 8N1"},
     {u"JOV.DS360.1",
      u"ds360",
      "*RST;*CLS;",
@@ -59,8 +62,9 @@ const Kind kKinds[] = {
       {u"Amplitude", 0.5f},
       {u"Offset", -0.25f},
       {u"OutputStatus", true},
-      {u"OutputMode", QStringLiteral("Балансный")}}},
-    {u"JOV.Agilent.1", u"a34401a", "SYST:REM;*RST;*CLS\n", "READ?\n", "*RST;*CLS;SYST:LOC\n", 1, 10000, {}},
+      {u"OutputMode", QStringLiteral("Балансный")}},
+     "9600 8N1"},
+    {u"JOV.Agilent.1", u"a34401a", "SYST:REM;*RST;*CLS\n", "READ?\n", "*RST;*CLS;SYST:LOC\n", 1, 10000, {}, "9600 8N1"},
 };
 
 class KindsTest : public InstrumentTest {};
@@ -85,6 +89,24 @@ TEST_F(KindsTest, APortThatVanishesIsOpenedAgainAndTheInstrumentStartedUpAnew) {
             const std::size_t before = c.SentOn(k.readingPin).size();
             EXPECT_TRUE(ReadUntil(c, k.readingPin, before + 1));
         }
+        rig_.Run(false);
+        rig_.Wait(1000);
+        rig_.Destroy(&c);
+    }
+}
+
+// Each instrument sets the line of its rules, and its simulated instrument, which refuses any other, takes all it is
+// sent.
+TEST_F(KindsTest, EachOpensTheLineItsRulesGive) {
+    for (const Kind& k : kKinds) {
+        SCOPED_TRACE(QString::fromUtf16(k.progId).toStdString());
+        auto instrument = Play(k.model);
+        rig::Instance& c = Make(k.progId);
+        rig_.Run(true);
+        ASSERT_GT(StepUntil(*instrument, k.poll), 0) << instrument->RefusedBytes() << " bytes refused";
+        ASSERT_TRUE(instrument->LineInForce().has_value());
+        EXPECT_EQ(jov::simulated::LineText(*instrument->LineInForce()), k.line);
+        EXPECT_EQ(instrument->RefusedBytes(), 0);
         rig_.Run(false);
         rig_.Wait(1000);
         rig_.Destroy(&c);

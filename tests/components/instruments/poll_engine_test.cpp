@@ -113,13 +113,15 @@ TEST_F(PollEngineTest, TheWatchdogDropsAHalfReplySoTheNextAnswerIsReadWhole) {
     EXPECT_FLOAT_EQ(table.volts.front(), 12.5f) << "not glued to the half reply";
 }
 
+// The unwritten commands do not wait for the next run: its start-up sends the settings anew, and a stale command
+// behind it would undo a newer one (docs/mends.md).
 TEST_F(PollEngineTest, AStopDropsUnwrittenCommandsButKeepsTheOnesMeantToOutlastIt) {
     instrument.SetFault(Fault::Silent);
     engine.Run(1);
     tv::Clock::Advance(500);  // start-up, then the first query, which stays unanswered
     ASSERT_TRUE(engine.AwaitingAnswer());
     engine.Queue("u99.000000\n");
-    engine.QueueKept("SD1.500000\n", 1);
+    engine.QueueKept("SD1.500000\n");
     engine.Stop();
     tv::Clock::Advance(300);
     const qsizetype stopped = instrument.WaitForReceived("f0\n=\n");
@@ -160,15 +162,16 @@ TEST_F(PollEngineTest, APlainQueueKeepsEveryCommandInOrder) {
     EXPECT_GT(instrument.WaitForReceived("f1\nu1\nu2\nN0\n"), 0);
 }
 
-// Kept commands wait through a stop, but only the newest for each setting.
-TEST_F(PollEngineTest, KeptCommandsForOneSettingDoNotPileUpWhileStopped) {
-    for (int i = 1; i <= 50; ++i)
-        engine.QueueKept("SD" + QByteArray::number(i) + "\n", 1);
-    engine.QueueKept("SR2\n", 2);
-    EXPECT_EQ(engine.QueuedCount(), 2u);
+// Kept commands wait through a stop, every one of them in order, up to the queue's bound: past it the oldest go.
+TEST_F(PollEngineTest, KeptCommandsAllWaitInOrderUpToTheBoundOfTheQueue) {
+    const int count = static_cast<int>(PollEngine::kQueueLimit) + 3;
+    for (int i = 1; i <= count; ++i)
+        engine.QueueKept("SD" + QByteArray::number(i) + "\n");
+    EXPECT_EQ(engine.QueuedCount(), PollEngine::kQueueLimit);
+    EXPECT_EQ(engine.DroppedCount(), 3u);
     engine.Run(1);
-    ASSERT_TRUE(RunUntil([&] { return instrument.Received().contains("N0\n"); }));
-    EXPECT_TRUE(instrument.Received().startsWith("u12.500000\nf1\nSD50\nSR2\nN0\n"))
+    ASSERT_TRUE(RunUntil([&] { return instrument.Received().contains("SD6\n"); }));
+    EXPECT_TRUE(instrument.Received().startsWith("u12.500000\nf1\nSD4\nSD5\nSD6\n"))
         << instrument.Received().constData();
 }
 

@@ -1,5 +1,9 @@
-// The simulated instruments answer the components' exact texts with the instruments' reply formats.
+// The simulated instruments answer the components' exact texts with the instruments' reply formats, and take only
+// the line they speak.
+#include "components/instruments/common/serial_port.h"
+#include "tests/components/instruments/serial_support.h"
 #include "tools/simulated-instruments/models.h"
+#include "tools/simulated-instruments/pty_instrument.h"
 
 #include <gtest/gtest.h>
 
@@ -63,6 +67,48 @@ TEST(SimulatedInstruments, MisbehaveAsTold) {
     EXPECT_EQ(meter->Feed("READ?\n"), "ERR?\n");
     meter->SetFault(Fault::CutHalf);
     EXPECT_EQ(meter->Feed("READ?\n"), "1.23450");
+}
+
+// Bytes on a line that is not the instrument's own are refused, neither taken nor answered. A pseudo-terminal keeps
+// the speed and the stop bits, and holds every line at eight bits without parity, so those two cannot differ here.
+TEST(SimulatedInstruments, TakeOnlyTheLineTheySpeak) {
+    struct Case {
+        const char16_t* kind;
+        int baud;
+        short stop;
+        bool taken;
+    };
+    const Case cases[] = {
+        {u"ca150", 9600, kStopTwo, true},    {u"ca150", 9600, kStopOne, false},
+        {u"ca150", 19200, kStopTwo, false},  {u"mca750", 9600, kStopOne, true},
+        {u"mca750", 9600, kStopTwo, false},  {u"b5-85", 4800, kStopOne, false},
+        {u"ppe3323", 2400, kStopOne, true},  {u"lps305", 9600, kStopOne, false},
+        {u"k2182a", 19200, kStopOne, true},  // its speed is the one chosen on its panel
+        {u"k2182a", 19200, kStopTwo, false}, {u"loopback", 4800, kStopTwo, true},
+    };
+    tv::Clock::SetManual(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.kind).toStdString() + " " + std::to_string(c.baud) + " " +
+                     std::to_string(c.stop));
+        jov::simulated::PtyInstrument instrument(MakeModel(c.kind));
+        ASSERT_TRUE(instrument.Ok());
+        ASSERT_TRUE(SetSerialDevicePath(9, instrument.Device()));
+        CSerialPort port;
+        port.SetPort(9);
+        ASSERT_EQ(port.Open(), CSerialPort::kOk);
+        ASSERT_EQ(port.SetBaudRate(c.baud), CSerialPort::kOk);
+        ASSERT_EQ(port.SetStopBits(c.stop), CSerialPort::kOk);
+        port.WriteRaw("?\n");
+        for (int t = 0; t < 1000 && instrument.Received().size() + instrument.RefusedBytes() < 2; t += 10) {
+            tv::Clock::Advance(10);
+            jov::simulated::AwaitLines();
+        }
+        EXPECT_EQ(instrument.Received(), c.taken ? "?\n" : "");
+        EXPECT_EQ(instrument.RefusedBytes(), c.taken ? 0 : 2);
+        port.Close();
+    }
+    tv::Clock::Advance(1000);
+    tv::Clock::SetManual(false);
 }
 
 }  // namespace

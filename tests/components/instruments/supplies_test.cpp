@@ -181,6 +181,25 @@ TEST_F(SupplyBench, ASetpointReachesTheSupplyAndReadsBack) {
     }
 }
 
+// Each supply sets the line of its rules, and its simulated supply, which refuses any other, takes all it is sent.
+TEST_F(SupplyBench, EachSupplyOpensTheLineItsRulesGive) {
+    const std::pair<const Supply*, QString> lines[] = {
+        {&kMca, "9600 8N1"}, {&kPsh, "9600 8N1"}, {&kPpe, "2400 8N1"}, {&kLps, "2400 8N1"}};
+    for (const auto& [s, line] : lines) {
+        SCOPED_TRACE(Name(*s).toStdString());
+        rig::Instance& c = Make(*s);
+        rig.Run(true);
+        ASSERT_TRUE(StepUntil([&] { return instrument->Received().contains(s->polls.front()); }))
+            << instrument->RefusedBytes() << " bytes refused";
+        ASSERT_TRUE(instrument->LineInForce().has_value());
+        EXPECT_EQ(jov::simulated::LineText(*instrument->LineInForce()), line);
+        EXPECT_EQ(instrument->RefusedBytes(), 0);
+        rig.Run(false);
+        rig.Wait(1000);
+        rig.Destroy(&c);
+    }
+}
+
 TEST_F(SupplyBench, OutputOffIsNeverLostBehindANewerCommand) {
     for (const Supply* s : kSupplies) {
         SCOPED_TRACE(Name(*s).toStdString());
@@ -411,6 +430,8 @@ TEST_F(SupplyBench, PshPendingCommandsEndWithTheSupplyAsTheComponentSaysIt) {
     }
 }
 
+// The unwritten commands do not wait for the next run: its start-up sends the settings anew, and an old command
+// behind it would undo a newer one (docs/mends.md).
 TEST_F(SupplyBench, StoppingSwitchesTheOutputOffAndDropsWhatWasNotWritten) {
     struct Case {
         const Supply* supply;

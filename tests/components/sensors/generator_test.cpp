@@ -50,6 +50,7 @@ TEST_F(GeneratorTest, AFrequencySetWhileAWriteIsUnderWayIsNotLost) {
     EXPECT_EQ(Pulses(0), 1500);
 }
 
+// Not dropped as sent: a command that found no room would leave the module in its old state (docs/mends.md).
 TEST_F(GeneratorTest, TheSwitchGoesAsACommandAndWaitsForAFreeSlot) {
     rig::Instance& g = rig_.Make(u"JOV.7060G.1");
     g.Set(u"DeviceSerialNumber", u"0x160000000016"_qs);

@@ -92,14 +92,25 @@ TEST_F(MemoryTest, ACommandFillsTheFirstFreeSlotAndAFullQueueTakesNone) {
     EXPECT_EQ(sim_->Device(0x77)->parameters[48], 1u);  // address 192
 }
 
-TEST_F(MemoryTest, APosterWaitsForTheLockThatAnotherHolds) {
+// A post never waits for the lock: while another holds it the post writes nothing, and once it is free the same
+// post goes in.
+TEST_F(MemoryTest, APostFailsWhileAnotherHoldsTheLockAndGoesInOnceItIsFree) {
     const std::int32_t board = sim_->AddBoard({.serial = 0x10});
     sim_->AddDevice({.type = 52, .serial = 0x78, .model = "7161", .board = board, .node = 1});
+    sim_->SetCommandsHeld(true);
     const std::int32_t entry = sensors::FindDeviceEntry(view_, 0x78);
-    const sensors::NetworkLock held = sensors::NetworkLock::TryTake();
-    ASSERT_TRUE(held.Held());
-    EXPECT_FALSE(sensors::NetworkLock::TryTake().Held());
-    EXPECT_FALSE(sensors::PostCommand(view_, entry, 208, std::vector<std::uint32_t>{1}));
+    const std::size_t slot = sensors::SlotOffset(static_cast<std::size_t>(board), 0);
+    {
+        const sensors::NetworkLock held = sensors::NetworkLock::TryTake();
+        ASSERT_TRUE(held.Held());
+        EXPECT_FALSE(sensors::NetworkLock::TryTake().Held());
+        EXPECT_FALSE(sensors::PostCommand(view_, entry, 208, std::vector<std::uint32_t>{1}));
+        EXPECT_EQ(view_.Load<std::int32_t>(slot), 0);
+        EXPECT_EQ(view_.Load<std::int32_t>(slot + 8), 0);
+    }
+    EXPECT_TRUE(sensors::PostCommand(view_, entry, 208, std::vector<std::uint32_t>{1}));
+    EXPECT_EQ(view_.Load<std::int32_t>(slot), 1);
+    EXPECT_EQ(view_.Load<std::int32_t>(slot + 8), 208);
 }
 
 class RingTest : public MemoryTest {

@@ -87,6 +87,7 @@ TEST_F(ModulesTest, TheGeneratorsSwitchIsMinusOneByPropertyAndOneByPin) {
     EXPECT_EQ(generator.Get(u"StatusA")->ToInt32(), -1);
 }
 
+// Not dropped as sent: a command that found no room would leave the module in its old state (docs/mends.md).
 TEST_F(ModulesTest, AFullQueueKeepsTheBlockAndAnotherSerialGetsTheWholeBlock) {
     rig::Instance& generator = Module(u"JOV.7090.1", kGenerator);
     rig_.Run(true);

@@ -60,6 +60,7 @@ TEST_F(RelaysTest, TheModuleGetsEveryParameterAndThenTheRunFromTheLowestChange) 
     EXPECT_EQ(relays.Get(u"ModeStartR2")->ToText(), u"Таймер"_qs);
 }
 
+// Not dropped as sent: a command that found no room would leave the module in its old state (docs/mends.md).
 TEST_F(RelaysTest, AChangeThatFindsTheQueueFullIsPostedLater) {
     rig::Instance& relays = TwoRelays();
     rig_.Wait(100);
@@ -133,6 +134,7 @@ TEST_F(ThreeRelaysTest, AModuleThatComesBackGetsItsStatesAgain) {
     EXPECT_EQ(Module(Sim::kRelay3Serial).Word(53), 1u);
 }
 
+// Not dropped as sent: a command that found no room would leave the module in its old state (docs/mends.md).
 TEST_F(ThreeRelaysTest, A7061GetsAddressMinusOneAndAFullQueueKeepsTheChange) {
     sim_->AddDevice({.type = 49, .serial = 0x7061, .model = "7061", .board = 0, .node = 8});
     rig::Instance& relays = ThreeRelays(u"7061"_qs);

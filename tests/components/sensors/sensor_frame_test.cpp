@@ -41,6 +41,7 @@ protected:
     static float Float(rig::Instance& c, const char16_t* name) { return c.Get(name)->ToFloat().value_or(-1); }
 };
 
+// A fresh gauge, never given a model, binds as the JOV7010 it shows (model code 3, not 0: see docs/mends.md).
 TEST_F(SensorFrameTest, TheGaugesSettingsAreReadIntoThePropertiesAndItsValuesSent) {
     rig::Instance& gauge = Gauge();
     rig_.Wait(200);
@@ -124,6 +125,7 @@ TEST_F(SensorFrameTest, AnotherSerialIsReadAfreshAndKeepsTheOldGaugesSettingsOut
     EXPECT_EQ(Held<float>(kSecondGauge, 412, 16), 4.0f);
 }
 
+// The fresh gauge looks for the model it shows, type code 3, not for empty entries of code 0 (see docs/mends.md).
 TEST_F(SensorFrameTest, AutoFindTakesTheLastGaugeOfTheModel) {
     sim_->AddDevice({.type = 3, .serial = kSecondGauge, .model = "7010", .board = 1, .node = 8});
     rig::Instance& gauge = Gauge(QString());
@@ -132,6 +134,7 @@ TEST_F(SensorFrameTest, AutoFindTakesTheLastGaugeOfTheModel) {
     EXPECT_EQ(gauge.Get(u"DeviceSerialNum")->ToText(), u"0x999900000001"_qs);
 }
 
+// Not the zeros of an empty answer: an unanswered read changes no setting (docs/mends.md).
 TEST_F(SensorFrameTest, ASilentServerKeepsTheSettingsAndTheReadIsTriedAgain) {
     sim_->SetSilent(true);
     rig::Instance& gauge = Gauge();
