@@ -277,6 +277,25 @@ TEST_P(Logger, HostileNamesAreQuotedNamesAndHostileFiltersAreValues) {
     EXPECT_EQ(Rows("SELECT * FROM log").size(), 0u);  // still there
 }
 
+// Words that the servers reserve, and a name of digits alone, are names like any other: every row lands, the
+// search finds by them, and the connection stays up.
+TEST_P(Logger, TablesAndColumnsNamedByReservedWordsAreWrittenAndSearched) {
+    ASSERT_TRUE(backend_->MakeTable("select", {"order", "desc", "123", "groups"}));
+    rig::Instance& logger = MakeLogger("select");
+    logger.Set(u"PanelVisible", tv::VBool(true));
+    rig_.Run(true);
+    logger.SendText(kInsert, "a|pump|1|g");
+    logger.SendText(kInsert, "b|valve|2|h");
+    Passes(3);
+    const auto rows = Rows("SELECT `order`, `desc`, `123`, `groups` FROM `select` ORDER BY `#`");
+    EXPECT_EQ(rows, (std::vector<QStringList>{{"a", "pump", "1", "g"}, {"b", "valve", "2", "h"}}));
+    logger.SendText(kSearch, "[desc]valve");
+    Passes(1);
+    EXPECT_EQ(Shown(logger), QStringList({"b|valve|2|h"}));
+    ASSERT_NE(logger.Last(kState), nullptr);
+    EXPECT_EQ(logger.Last(kState)->AsInt(), 1);
+}
+
 TEST_P(Logger, ATableOnPin8SendsTheHeldRowsAndFetchesTheNewTable) {
     ASSERT_TRUE(backend_->MakeTable("one", {"A", "Stamp"}));
     ASSERT_TRUE(backend_->MakeTable("two", {"A"}));
