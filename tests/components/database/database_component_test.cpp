@@ -134,6 +134,29 @@ TEST_P(Logger, RowsArriveWholeAndInOrderAndARefusedRowLosesNoOther) {
     EXPECT_EQ(logger.Last(kState)->AsInt(), 1);
 }
 
+// A table without transactions keeps what a refused statement wrote before its refusal, and no undo takes it back:
+// the rows around a refused one still land once each, in order.
+TEST_P(Logger, RowsOfATableWithoutTransactionsLandOnceAroundARefusedOne) {
+    if (backend_->Name() != "server") GTEST_SKIP() << "every table of the file database keeps transactions";
+    ASSERT_TRUE(
+        backend_->Run("CREATE TABLE log (`#` INT AUTO_INCREMENT PRIMARY KEY, A VARCHAR(250) CHECK (A <> "
+                      "'bad'), B VARCHAR(250)) ENGINE=MyISAM;"));
+    const rig::FailureLog failures;
+    rig::Instance& logger = MakeLogger("log");
+    const QString caption = logger.Get(u"Caption")->ToText().value_or(QString());
+    rig_.Run(true);
+    logger.SendInt(kConnect, 1);
+    Passes(2);
+    ASSERT_EQ(logger.Last(kState)->AsInt(), 1);
+    for (const char* text : {"r1|1", "r2|2", "bad|3", "r4|4", "r5|5"})
+        logger.SendText(kInsert, QString::fromUtf8(text));
+    Passes(2);
+    EXPECT_EQ(Rows("SELECT A, B FROM log ORDER BY `#`"),
+              (std::vector<QStringList>{{"r1", "1"}, {"r2", "2"}, {"r4", "4"}, {"r5", "5"}}));
+    EXPECT_EQ(failures.Count(caption, "строка не записана: "), 1);
+    EXPECT_EQ(logger.Last(kState)->AsInt(), 1);
+}
+
 TEST_P(Logger, RowsQueuedWhenTheComponentClosesAreWrittenFirst) {
     ASSERT_TRUE(backend_->MakeTable("log", {"A"}));
     rig::Instance& logger = MakeLogger("log");
