@@ -135,6 +135,10 @@ QString EscapeXml(const QString& value) {
             out += QStringLiteral("&lt;");
         else if (c == u'>')
             out += QStringLiteral("&gt;");
+        else if (c == u'"')
+            out += QStringLiteral("&quot;");
+        else if (c == u'\'')
+            out += QStringLiteral("&apos;");
         else if (!IsXmlControl(c))
             out += c;
     }

@@ -57,8 +57,9 @@ private:
 // marker before it, with no barrier between them; an open marker that no close follows stays.
 void ReplaceLeftovers(QString& text, const PlaceholderForm& form = TextForm(), const QString& replacement = "-");
 
-// A value text as it goes into an XML part: "&", "<" and ">" as entity references; the control characters that XML
-// cannot carry (all below U+0020 but tab, line feed and carriage return) are left out, so the part stays readable.
+// A value text as it goes into an XML part: "&", "<", ">", '"' and "'" as entity references, so that a placeholder
+// inside an attribute (a tooltip, a picture's description) gives a well-formed part as one in text does; the control
+// characters that XML cannot carry (all below U+0020 but tab, line feed and carriage return) are left out.
 QString EscapeXml(const QString& value);
 
 // The report path that a name received for automatic naming gives within the folder, or an empty text when the

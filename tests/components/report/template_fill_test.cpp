@@ -70,6 +70,7 @@ TEST(TemplateFill, ExtensionsLookAtTheFileNameOnly) {
 TEST(TemplateFill, XmlValuesKeepNoCharacterThatXmlCannotCarry) {
     EXPECT_EQ(EscapeXml(u"a\u0001b\u001Fc\u000Bd\u0000"_qs), "abcd");
     EXPECT_EQ(EscapeXml(u"t\tl\nr\r <&>"_qs), "t\tl\nr\r &lt;&amp;&gt;");
+    EXPECT_EQ(EscapeXml(u"Pump \"A\" 'B'"_qs), "Pump &quot;A&quot; &apos;B&apos;");
 }
 
 }  // namespace
