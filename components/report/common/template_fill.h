@@ -38,6 +38,12 @@ bool FillFirst(QString& text, const QString& placeholder, const QString& value);
 // a placeholder that a later entry fills. One walk of the text does it, so that large templates fill fast.
 void FillTemplate(QString& text, const std::vector<NamedValue>& store, const PlaceholderForm& form = TextForm());
 
+// Fills the first occurrence of each entry's placeholder, in store order, each looked for from the start of the text
+// as the entries before it left it: an earlier value may carry a placeholder that a later entry fills, and the text
+// around an inserted value may make one. The text is held as runs that each start at an open marker, so that the time
+// grows with the text and the values rather than with the text times the store.
+void FillFirstOfEach(QString& text, const std::vector<NamedValue>& store, const PlaceholderForm& form = TextForm());
+
 // A store made ready once for filling many texts (the cells of a workbook), each as FillTemplate fills it. The
 // store must outlive it.
 class PreparedFill {

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Makes report templates and reads reports back with python-docx and openpyxl, for the report component's tests.
 
-  report_files.py make-docx PATH PARAGRAPH...     a document of these paragraphs
+  report_files.py make-docx PATH PARAGRAPH...     a document of these paragraphs; "-" reads them from standard
+                                                  input as a JSON list
   report_files.py make-xlsx PATH JSON             a workbook: {"sheet": [[cell, ...], ...], ...}, in order;
                                                   "-" reads the JSON from standard input
   report_files.py make-docx-attributes PATH TOOLTIP ALT PARAGRAPH
@@ -133,7 +134,7 @@ def main(command, path, *rest):
         rewrite_zip64(path)
     elif command == "make-docx":
         document = docx.Document()
-        for paragraph in rest:
+        for paragraph in json.loads(sys.stdin.read()) if list(rest) == ["-"] else rest:
             document.add_paragraph(paragraph)
         document.save(path)
     elif command == "make-xlsx":
