@@ -1,5 +1,6 @@
 // An xlsx report of 10 sheets holding 10,000 placeholders, filled and written on a work queue as the report
-// component does it, off the calling thread. The template is laid out by openpyxl, as an office program lays it out.
+// component does it, off the calling thread, and a docx report of 100,000 placeholders in 10,000 paragraphs. The
+// templates are laid out by openpyxl and python-docx, as an office program lays them out.
 #include "bench/report_goal.h"
 #include "components/report/common/office_reports.h"
 #include "platform/window/work_queue.h"
@@ -37,16 +38,30 @@ QByteArray TemplateSheets() {
     return QJsonDocument(sheets).toJson(QJsonDocument::Compact);
 }
 
+// A template made by the helper script from JSON on its standard input; false when it could not be made.
+bool MakeTemplate(const char* command, const QString& path, const QByteArray& json) {
+    QProcess python;
+    python.start(QStringLiteral(TALVANE_PYTHON),
+                 {QStringLiteral(REPORT_FILES_SCRIPT), QString::fromUtf8(command), path, QStringLiteral("-")});
+    python.write(json);
+    python.closeWriteChannel();
+    python.waitForFinished(300000);
+    return python.exitStatus() == QProcess::NormalExit && python.exitCode() == 0;
+}
+
+// The values of placeholders v0 ... v(count - 1): numbers and texts that need escaping.
+std::vector<jov::report::NamedValue> Values(int count) {
+    std::vector<jov::report::NamedValue> values;
+    for (int n = 0; n < count; ++n)
+        values.push_back({QStringLiteral("v%1").arg(n),
+                          n % 3 == 0 ? QStringLiteral("%1,5").arg(n) : QStringLiteral("текст %1 & \"<b>\"").arg(n)});
+    return values;
+}
+
 void Xlsx(benchmark::State& state) {
     QTemporaryDir dir;
     const QString templatePath = dir.filePath(QStringLiteral("t.xlsx"));
-    QProcess python;
-    python.start(QStringLiteral(TALVANE_PYTHON),
-                 {QStringLiteral(REPORT_FILES_SCRIPT), QStringLiteral("make-xlsx"), templatePath, QStringLiteral("-")});
-    python.write(TemplateSheets());
-    python.closeWriteChannel();
-    python.waitForFinished(120000);
-    if (python.exitCode() != 0) {
+    if (!MakeTemplate("make-xlsx", templatePath, TemplateSheets())) {
         state.SkipWithError("no template: python3-openpyxl is needed");
         return;
     }
@@ -54,9 +69,7 @@ void Xlsx(benchmark::State& state) {
     job.templatePath = templatePath;
     job.outputPath = dir.filePath(QStringLiteral("r.xlsx"));
     job.fillLeftovers = true;
-    for (int n = 0; n < kPlaceholders; ++n)
-        job.values.push_back({QStringLiteral("v%1").arg(n),
-                              n % 3 == 0 ? QStringLiteral("%1,5").arg(n) : QStringLiteral("текст %1 & <b>").arg(n)});
+    job.values = Values(kPlaceholders);
     tv::WorkQueue queue;
     QString error;
     bench_report::GoalTimer timer;
@@ -70,6 +83,44 @@ void Xlsx(benchmark::State& state) {
     timer.Flag(state);
 }
 BENCHMARK(Xlsx)->Name("Report/Xlsx")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+constexpr int kDocxPlaceholders = 100000;
+
+// The document's paragraphs: ten placeholders each, with some text around them.
+QByteArray TemplateParagraphs() {
+    QJsonArray paragraphs;
+    for (int p = 0; p < kDocxPlaceholders / 10; ++p) {
+        QString text = QStringLiteral("Строка %1:").arg(p);
+        for (int c = 0; c < 10; ++c)
+            text += QStringLiteral(" &v%1/&").arg(p * 10 + c);
+        paragraphs.append(text);
+    }
+    return QJsonDocument(paragraphs).toJson(QJsonDocument::Compact);
+}
+
+void Docx(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString templatePath = dir.filePath(QStringLiteral("t.docx"));
+    if (!MakeTemplate("make-docx", templatePath, TemplateParagraphs())) {
+        state.SkipWithError("no template: python3-docx is needed");
+        return;
+    }
+    jov::report::OfficeReportJob job;
+    job.templatePath = templatePath;
+    job.outputPath = dir.filePath(QStringLiteral("r.docx"));
+    job.fillLeftovers = true;
+    job.values = Values(kDocxPlaceholders);
+    QString error;
+    bench_report::GoalTimer timer;
+    for (auto _ : state) {
+        timer.Start();
+        error = jov::report::WriteDocxReport(job);
+        timer.Stop();
+    }
+    if (!error.isEmpty()) state.SkipWithError(qUtf8Printable(error));
+    timer.Flag(state);
+}
+BENCHMARK(Docx)->Name("Report/Docx")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

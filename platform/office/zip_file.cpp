@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 namespace jov::report {
 namespace {
@@ -65,6 +66,42 @@ QByteArray WellFormedExtra(const QByteArray& extra) {
     return p == extra.size() ? extra : QByteArray();
 }
 
+constexpr uint16_t kZip64Block = 0x0001;
+constexpr uint32_t kZip64Marker = 0xFFFFFFFF;
+constexpr qsizetype kZip64DescriptorSize = 24;
+
+uint64_t U64(const QByteArray& b, qsizetype at) {
+    return uint64_t(U32(b, at)) | uint64_t(U32(b, at + 4)) << 32;
+}
+
+// The data of the extra field's first block of that id, or nothing; the field is well formed.
+std::optional<QByteArray> ExtraBlock(const QByteArray& extra, uint16_t id) {
+    for (qsizetype p = 0; extra.size() - p >= 4; p += 4 + U16(extra, p + 2))
+        if (U16(extra, p) == id) return extra.mid(p + 4, U16(extra, p + 2));
+    return std::nullopt;
+}
+
+QByteArray WithoutBlock(const QByteArray& extra, uint16_t id) {
+    QByteArray out;
+    for (qsizetype p = 0; extra.size() - p >= 4; p += 4 + U16(extra, p + 2))
+        if (U16(extra, p) != id) out += extra.mid(p, 4 + U16(extra, p + 2));
+    return out;
+}
+
+// The 64-bit values that a ZIP64 block carries in place of the fields marked as too small, in the order of the
+// fields: each `wanted` one that is marked takes the next value. False when the block is missing or too short.
+bool ReadZip64(const QByteArray& extra, std::initializer_list<std::pair<bool, uint64_t*>> fields) {
+    const auto block = ExtraBlock(extra, kZip64Block);
+    qsizetype at = 0;
+    for (const auto& [marked, value] : fields) {
+        if (!marked) continue;
+        if (!block || block->size() - at < 8) return false;
+        *value = U64(*block, at);
+        at += 8;
+    }
+    return true;
+}
+
 }  // namespace
 
 int CZipFile::Load() {
@@ -86,12 +123,27 @@ int CZipFile::Load() {
 int CZipFile::LoadBytes(const QByteArray& bytes) {
     Clear();
     int result = Parse(bytes);
+    if (result == kOk) result = CheckDescribedParts();
     if (result == kOk) {
         DescribeOrphans();
         result = InflateAll();
     }
     if (result != kOk) Clear();
     return result;
+}
+
+int CZipFile::CheckDescribedParts() {
+    // A part that the directory names and no local entry could be read for would be missing from every package
+    // written: the package is refused rather than written without it.
+    for (const ZipCentralEntry& c : central_) {
+        const bool read = std::any_of(local_.begin(), local_.end(), [&](const ZipLocalEntry& e) {
+            return e.loadedOffset == c.localOffset || e.name == c.name;
+        });
+        if (read) continue;
+        lastError_ = QString::fromUtf8("part %1 cannot be read").arg(QString::fromUtf8(c.name));
+        return kBadLocalEntry;
+    }
+    return kOk;
 }
 
 void CZipFile::DescribeOrphans() {
@@ -147,14 +199,34 @@ int CZipFile::ParseLocalEntry(const QByteArray& raw, qsizetype& p) {
     e.extra = WellFormedExtra(raw.mid(p + kLocalHeaderSize + nameLength, extraLength));
     const qsizetype d = p + kLocalHeaderSize + nameLength + extraLength;
 
+    // A ZIP64 entry carries its sizes in a block of its extra field, both of them, and gives them there when it marks
+    // the header's as too small (as a large part does, or every part of a package written so); its descriptor gives
+    // them in 64 bits. In memory it becomes an ordinary entry: a part of 4 GiB or more has no place in a template.
+    const auto zip64Block = ExtraBlock(e.extra, kZip64Block);
+    const bool zip64 = zip64Block.has_value();
+    if (e.headerCompressedSize == kZip64Marker || e.headerUncompressedSize == kZip64Marker) {
+        if (!zip64Block || zip64Block->size() < 16) return kBadLocalEntry;
+        const uint64_t uncompressed = U64(*zip64Block, 0), compressed = U64(*zip64Block, 8);
+        if (compressed >= kZip64Marker || uncompressed >= kZip64Marker) return kBadLocalEntry;
+        if (e.headerUncompressedSize == kZip64Marker) e.headerUncompressedSize = uint32_t(uncompressed);
+        if (e.headerCompressedSize == kZip64Marker) e.headerCompressedSize = uint32_t(compressed);
+    }
+    if (zip64) {
+        e.extra = WithoutBlock(e.extra, kZip64Block);
+        if (e.versionNeeded == 45) e.versionNeeded = 20;
+    }
+
     // A descriptor belongs to this entry only where its compressed size reaches back exactly to the data's start,
-    // so a later entry's descriptor is never taken.
+    // so a later entry's descriptor is never taken; a ZIP64 entry's gives its sizes in 64 bits.
     auto descriptorAt = [&](qsizetype q) {
+        if (zip64)
+            return Fits(q, kZip64DescriptorSize, n) && U32(raw, q) == ZipLocalEntry::kDescriptorSignature &&
+                   U64(raw, q + 8) == uint64_t(q - d) && U32(raw, q + 20) == 0;
         return Fits(q, kDescriptorSize, n) && U32(raw, q) == ZipLocalEntry::kDescriptorSignature &&
                U32(raw, q + 8) == uint64_t(q - d);
     };
     qsizetype descriptor = -1;
-    qsizetype descriptorSize = kDescriptorSize;
+    qsizetype descriptorSize = zip64 ? kZip64DescriptorSize : kDescriptorSize;
     const uint32_t c = e.headerCompressedSize;
     if (c != 0 && Fits(d, c, n) && descriptorAt(d + c)) {
         descriptor = d + c;
@@ -170,17 +242,27 @@ int CZipFile::ParseLocalEntry(const QByteArray& raw, qsizetype& p) {
         // descriptor that follows must give that length.
         if (descriptor < 0 && e.method == 8) {
             const qsizetype length = DeflatedLength(raw, d);
-            if (length >= 0 && Fits(d + length, kDescriptorSize - 4, n) &&
-                U32(raw, d + length + 4) == uint64_t(length)) {
+            if (length >= 0 && Fits(d + length, descriptorSize - 4, n) &&
+                (zip64 ? U64(raw, d + length + 4) : U32(raw, d + length + 4)) == uint64_t(length)) {
                 descriptor = d + length - 4;  // where its signature would have begun
-                descriptorSize = kDescriptorSize - 4;
+                descriptorSize -= 4;
             }
         }
         if (descriptor < 0) return kBadLocalEntry;
     }
     if (descriptor >= 0) {
         e.hasDescriptor = true;
-        ReadFieldsAt(raw, descriptor + 4, e.crc, e.compressedSize, e.uncompressedSize);
+        if (zip64) {
+            e.crc = U32(raw, descriptor + 4);
+            const uint64_t compressed = U64(raw, descriptor + 8), uncompressed = U64(raw, descriptor + 16);
+            if (compressed >= kZip64Marker || uncompressed >= kZip64Marker) return kBadLocalEntry;
+            e.compressedSize = uint32_t(compressed);
+            e.uncompressedSize = uint32_t(uncompressed);
+            // Written again as an ordinary descriptor, after a header of zero sizes.
+            e.headerCompressedSize = e.headerUncompressedSize = 0;
+        } else {
+            ReadFieldsAt(raw, descriptor + 4, e.crc, e.compressedSize, e.uncompressedSize);
+        }
     } else {
         if (!Fits(d, c, n)) return kBadLocalEntry;
         e.crc = e.headerCrc;
@@ -207,6 +289,17 @@ int CZipFile::ParseCentralEntry(const QByteArray& raw, qsizetype& p) {
     e.name = raw.mid(s, nameLength);
     e.extra = WellFormedExtra(raw.mid(s + nameLength, extraLength));
     e.comment = raw.mid(s + nameLength + extraLength, commentLength);
+    // A ZIP64 entry may give its local header's offset in its extra field; the sizes are the local entry's.
+    if (e.compressedSize == kZip64Marker || e.uncompressedSize == kZip64Marker || e.localOffset == kZip64Marker) {
+        uint64_t compressed = 0, uncompressed = 0, offset = e.localOffset;
+        if (ReadZip64(e.extra, {{e.uncompressedSize == kZip64Marker, &uncompressed},
+                                {e.compressedSize == kZip64Marker, &compressed},
+                                {e.localOffset == kZip64Marker, &offset}}) &&
+            offset < kZip64Marker)
+            e.localOffset = uint32_t(offset);
+        e.extra = WithoutBlock(e.extra, kZip64Block);
+        if (e.versionNeeded == 45) e.versionNeeded = 20;
+    }
     central_.push_back(std::move(e));
     p = s + nameLength + extraLength + commentLength;
     return kOk;

@@ -89,8 +89,9 @@ public:
     void SetFileName(const QString& name) { fileName_ = name; }
     const QString& FileName() const { return fileName_; }
 
-    // Reads the named file and fills the model: 0, kNoFileName, an error number of opening it, or kInflateFailed
-    // when an entry's data does not inflate to its size (the model is then empty).
+    // Reads the named file and fills the model: 0, kNoFileName, an error number of opening it, kBadLocalEntry when
+    // a part that the directory names cannot be read, or kInflateFailed when an entry's data does not inflate to its
+    // size (the model is then empty). ZIP64 entries are read, and held as ordinary ones.
     int Load();
     // Recompresses every entry and replaces the named file as a whole: 0, kNoFileName (laid out, nothing written),
     // kDeflateFailed, kTooLarge or kWriteFailed (nothing written; the older file stays).
@@ -124,6 +125,7 @@ private:
     int ParseLocalEntry(const QByteArray& raw, qsizetype& p);
     int ParseCentralEntry(const QByteArray& raw, qsizetype& p);
     int ParseEndRecord(const QByteArray& raw, qsizetype& p);
+    int CheckDescribedParts();
     int InflateAll();
     void DescribeOrphans();
     int DeflateAll();

@@ -135,6 +135,7 @@ void RequestWorker::Pass(COdbcConnection& connection) {
     if (!connection.IsConnected() && needConnect_) {
         if (copy_.refusal.isEmpty() && connection.ConnectOdbc(copy_.connection)) {
             needConnect_ = false;
+            keepsTransactions_.clear();
             reported_.clear();
             DefaultSearch();
         } else {
@@ -175,11 +176,14 @@ bool RequestWorker::WriteInserts(COdbcConnection& connection, std::deque<Insert>
         connection.CloseConnection();  // a server gone away refuses even this: connect again
         return false;
     }
-    // A refused row is undone alone and the others go on; a lost connection keeps the whole batch, and the rows of a
-    // table that cannot be read now stay in it for a later pass.
+    // A refused row is undone alone and the others go on; a lost connection keeps the batch, and the rows of a table
+    // that cannot be read now stay in it for a later pass.
     connection.SetCloseOnError(false);
     std::deque<Insert> kept;
     QStringList refused;
+    // Rows of tables without transactions are written one by one and stay written whatever is undone after them:
+    // they are never sent again.
+    std::vector<bool> landed(batch.size(), false);
     const Statement savepoint{QStringLiteral("SAVEPOINT logged_rows"), {}};
     const Statement undo{QStringLiteral("ROLLBACK TO SAVEPOINT logged_rows"), {}};
     bool lost = false;
@@ -201,7 +205,13 @@ bool RequestWorker::WriteInserts(COdbcConnection& connection, std::deque<Insert>
             i = end;
             continue;
         }
-        if (end - i > 1 && connection.ExecuteStatement(savepoint) == Outcome::Done) {
+        auto keeps = keepsTransactions_.constFind(first.table);
+        if (keeps == keepsTransactions_.cend())
+            keeps = keepsTransactions_.insert(first.table, connection.KeepsTransactions(first.table));
+        if (!connection.IsConnected()) break;
+        // An array statement that is refused may have written some of its rows; only a table that undoes them with
+        // the savepoint may have them sent again one by one.
+        if (*keeps && end - i > 1 && connection.ExecuteStatement(savepoint) == Outcome::Done) {
             std::vector<QStringList> sets;
             for (std::size_t r = i; r < end; ++r)
                 sets.push_back(batch[r].values);
@@ -217,18 +227,27 @@ bool RequestWorker::WriteInserts(COdbcConnection& connection, std::deque<Insert>
         }
         for (; i < end; ++i) {
             const Outcome outcome = connection.ExecuteStatement({statement->text, batch[i].values});
+            // A row whose statement was lost on the way may or may not have landed; it is kept to be sent again
+            // rather than lost.
             if (outcome == Outcome::Lost) {
                 lost = true;
                 break;
             }
             if (outcome == Outcome::Rejected)
                 refused << QStringLiteral("строка не записана: ") + connection.LastError();
+            else if (!*keeps)
+                landed[i] = true;
         }
     }
     connection.SetCloseOnError(true);
     if (lost || !connection.IsConnected() || !connection.CommitTransaction()) {
         connection.CloseConnection();
-        return false;  // nothing of the batch was written: all of it again
+        // Nothing of the transaction was written: all of it again, but what landed outside it.
+        std::deque<Insert> again;
+        for (std::size_t r = 0; r < batch.size(); ++r)
+            if (!landed[r]) again.push_back(std::move(batch[r]));
+        batch = std::move(again);
+        return false;
     }
     batch = std::move(kept);
     for (const QString& text : refused)

@@ -8,6 +8,7 @@
 #include "platform/window/handle.h"
 #include "platform/window/worker.h"
 
+#include <QHash>
 #include <QSet>
 #include <deque>
 #include <functional>
@@ -70,8 +71,9 @@ private:
 
     void Pass(class COdbcConnection& connection);
     void Flush(class COdbcConnection& connection);
-    // False when nothing of the batch was written (no connection, or it was lost): the batch is kept whole. True
-    // otherwise, with the rows of tables that cannot be read now left in the batch; refused rows are reported.
+    // False when the batch's transaction was lost (no connection, or it went away): the batch keeps every row that
+    // did not land, which is all of them but those of tables without transactions written before. True otherwise,
+    // with the rows of tables that cannot be read now left in the batch; refused rows are reported.
     [[nodiscard]] bool WriteInserts(class COdbcConnection& connection, std::deque<Insert>& batch);
     // The columns of a table into the last columns; false when it cannot be read, with the reason the first time.
     bool Columns(class COdbcConnection& connection, const QString& table, QStringList& refused);
@@ -96,8 +98,9 @@ private:
     bool needConnect_ = false;
     int32_t lastCount_ = 0;
     int32_t newCount_ = 0;
-    QString reported_;          // the last reason a connection failed that was reported
-    QSet<QString> unreadable_;  // tables whose columns could not be read, reported once each
+    QString reported_;                        // the last reason a connection failed that was reported
+    QSet<QString> unreadable_;                // tables whose columns could not be read, reported once each
+    QHash<QString, bool> keepsTransactions_;  // of the tables written over this connection
 
     tv::Worker worker_;  // last: joined before everything it uses goes
 };

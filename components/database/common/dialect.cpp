@@ -1,19 +1,10 @@
 // The three dialects: MySQL/MariaDB quote with backticks, Firebird and SQLite with double quotes (the file database's
 // driver reads a ";" between backticks as the end of a statement); Firebird limits with FIRST after SELECT, the others
-// with LIMIT at the end.
+// with LIMIT at the end. Every name is quoted, also one of letters and digits alone: such a name may be a word that a
+// server reserves (groups and rank since MySQL 8.0, order, select), or be no name to it at all unquoted (123).
 #include "components/database/common/dialect.h"
 
 namespace jov::database {
-
-namespace {
-
-bool IsPlainName(const QString& name) {
-    for (QChar c : name)
-        if (!c.isLetterOrNumber() && c != u'_') return false;
-    return true;
-}
-
-}  // namespace
 
 QString ServerKindText(ServerKind kind) {
     switch (kind) {
@@ -57,7 +48,6 @@ const Dialect* Dialect::ForServerName(const QString& name) {
 
 std::optional<QString> Dialect::QuoteIdentifier(const QString& name) const {
     if (name.isEmpty() || name.contains(QChar(0))) return std::nullopt;
-    if (IsPlainName(name)) return name;
     const QString quote(QChar{quote_});
     QString inner = name;
     inner.replace(quote, quote + quote);

@@ -32,9 +32,8 @@ public:
 
     ServerKind Kind() const { return kind_; }
 
-    // A name as it stands in a statement: unchanged when it holds only letters, digits and "_", otherwise enclosed
-    // in the server's quote character with that character doubled inside. A name that no quoting can carry (empty,
-    // or holding a NUL) gives nothing.
+    // A name as it stands in a statement: always enclosed in the server's quote character, with that character
+    // doubled inside. A name that no quoting can carry (empty, or holding a NUL) gives nothing.
     std::optional<QString> QuoteIdentifier(const QString& name) const;
 
     // The clause after SELECT and the one at the end of a statement that keep it to `rows` rows; one of them is

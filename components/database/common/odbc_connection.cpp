@@ -434,6 +434,20 @@ bool COdbcConnection::CommitTransaction() {
     return written;
 }
 
+bool COdbcConnection::KeepsTransactions(const QString& table) {
+    if (!connection_) return false;
+    // The file database and Firebird keep every table in transactions; a server of the MySQL kind by its engine.
+    if (dialect_->Kind() != ServerKind::MySql) return true;
+    const Statement engine{QStringLiteral("SELECT e.TRANSACTIONS FROM information_schema.TABLES t JOIN "
+                                          "information_schema.ENGINES e ON e.ENGINE = t.ENGINE WHERE t.TABLE_SCHEMA = "
+                                          "DATABASE() AND t.TABLE_NAME = ?"),
+                           {table}};
+    QStringList columns;
+    std::vector<Row> rows;
+    return Query(engine, columns, rows) && !rows.empty() &&
+           rows.front().value(0).compare(u"YES", Qt::CaseInsensitive) == 0;
+}
+
 bool COdbcConnection::OpenQuery(const Statement& statement) {
     lastError_.clear();
     if (!connection_ || query_ || !Carried(statement.values)) return false;

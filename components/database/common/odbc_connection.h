@@ -59,6 +59,9 @@ public:
     // when the transaction could not be begun or written (the connection is then closed when it was lost).
     [[nodiscard]] bool BeginTransaction();
     [[nodiscard]] bool CommitTransaction();
+    // Whether the table's rows are undone with their transaction. A server's table may be kept by an engine without
+    // transactions (MyISAM), whose rows stay written whatever is undone; false also when that cannot be told.
+    bool KeepsTransactions(const QString& table);
     // Opens the one result of this connection; false when not connected, when one is open already or the
     // statement fails.
     bool OpenQuery(const Statement& statement);

@@ -32,8 +32,7 @@ QString WriteDocxReport(const OfficeReportJob& job) {
     CWordDocx document;
     if (document.Open(job.templatePath) != 0) return TemplateUnreadableText(job.templatePath);
     QString body = QString::fromUtf8(document.Part());
-    for (const NamedValue& entry : job.values)
-        FillFirst(body, Placeholder(entry.name, XmlForm()), EscapeXml(entry.value));
+    FillFirstOfEach(body, Escaped(job.values), XmlForm());
     if (job.fillLeftovers) ReplaceLeftovers(body, XmlForm());
     document.SetData("word/document.xml", body.toUtf8());
     return Save(document, job.outputPath);

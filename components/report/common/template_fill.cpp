@@ -96,24 +96,188 @@ void FillTemplate(QString& text, const std::vector<NamedValue>& store, const Pla
     PreparedFill(store, form).Fill(text);
 }
 
-void ReplaceLeftovers(QString& text, const PlaceholderForm& form, const QString& replacement) {
-    qsizetype from = 0;
-    for (qsizetype end = text.indexOf(form.close, from); end >= 0; end = text.indexOf(form.close, from)) {
-        // The close marker of the escaped form holds an open marker of its own; the one sought lies before it.
-        const qsizetype start = end == 0 ? -1 : text.lastIndexOf(form.open, end - 1);
-        bool placeholder = start >= from && start + form.open.size() <= end;
-        for (const QString& barrier : form.barriers) {
-            if (!placeholder) break;
-            const qsizetype b = text.indexOf(barrier, start);
-            placeholder = b < 0 || b >= end;
+namespace {
+
+// The text of a first-of-each fill as a list of runs: the first holds what precedes the first marker character (the
+// open marker's first, "&"), every other starts at one. A placeholder is a run of the open marker, the name and "/",
+// followed by a run that starts with the open marker, since the close marker is "/" and the open one. Filling it
+// replaces the two markers by the value's runs; only the run before it and the value's last, which takes the rest of
+// the second run, can change what they are.
+class FirstFill {
+public:
+    FirstFill(const std::vector<NamedValue>& store, const PlaceholderForm& form) : store_(store), open_(form.open) {
+        for (const NamedValue& entry : store) {
+            auto id = ids_.constFind(entry.name);
+            if (id == ids_.cend()) id = ids_.insert(entry.name, int(ids_.size()));
+            entryIds_.push_back(*id);
+            longestName_ = std::max(longestName_, entry.name.size());
         }
+        candidates_.resize(ids_.size());
+    }
+
+    // The walk holds when the close marker is "/" and the open one, the open one holds its first character only
+    // there, and no name holds that character: then every placeholder found in a text is one run followed by another.
+    static bool Holds(const std::vector<NamedValue>& store, const PlaceholderForm& form) {
+        if (form.open.isEmpty() || form.close != u'/' + form.open || form.open.count(form.open.front()) != 1)
+            return false;
+        return std::none_of(store.begin(), store.end(),
+                            [&](const NamedValue& entry) { return entry.name.contains(form.open.front()); });
+    }
+
+    QString Fill(const QString& text) {
+        head_ = Add(text, -1, 0, -1);
+        for (int r = 0; r < int(runs_.size()); ++r)
+            Evaluate(r);
+        for (std::size_t k = 0; k < store_.size(); ++k)
+            FillFirst(entryIds_[k], store_[k].value);
+        QString out;
+        for (int r = head_; r >= 0; r = runs_[std::size_t(r)].next)
+            out += runs_[std::size_t(r)].text;
+        return out;
+    }
+
+private:
+    struct Run {
+        QString text;
+        int prev = -1, next = -1;
+        // Where the run stands: its place among the runs of the template (parent -1) or of the value that replaced
+        // the placeholder `parent`, and how deep it lies in values put into values.
+        int parent = -1, index = 0, depth = 0;
+        int name = -1;  // the name of the placeholder the run starts, or -1
+        bool alive = true;
+    };
+
+    // Cuts a text into runs and links them after `after` (-1: as the first); returns the first new run. The template's
+    // first run is what precedes its first marker character, maybe nothing; a value's part starts at one.
+    int Add(QStringView text, int parent, int depth, int after) {
+        const QChar mark = open_.front();
+        const int first = int(runs_.size());
+        int index = 0;
+        qsizetype at = 0;
+        qsizetype end = text.indexOf(mark, parent < 0 ? 0 : 1);
+        for (;;) {
+            if (end < 0) end = text.size();
+            Run run;
+            run.text = text.sliced(at, end - at).toString();
+            run.parent = parent;
+            run.index = ++index;
+            run.depth = depth;
+            run.prev = after;
+            if (after >= 0) runs_[std::size_t(after)].next = int(runs_.size());
+            after = int(runs_.size());
+            runs_.push_back(std::move(run));
+            if (end == text.size()) return first;
+            at = end;
+            end = text.indexOf(mark, at + 1);
+        }
+    }
+
+    void Evaluate(int r) {
+        Run& run = runs_[std::size_t(r)];
+        run.name = -1;
+        const qsizetype length = run.text.size() - open_.size() - 1;
+        if (length < 0 || length > longestName_ || !run.text.endsWith(u'/') || !run.text.startsWith(open_)) return;
+        if (run.next < 0 || !runs_[std::size_t(run.next)].text.startsWith(open_)) return;
+        const auto found = ids_.constFind(run.text.sliced(open_.size(), length));
+        if (found == ids_.cend()) return;
+        run.name = *found;
+        candidates_[std::size_t(*found)].push_back(r);
+    }
+
+    // Whether run a stands before run b in the text: their places compared where their values meet.
+    bool Before(int a, int b) const {
+        while (runs_[std::size_t(a)].depth > runs_[std::size_t(b)].depth)
+            a = runs_[std::size_t(a)].parent;
+        while (runs_[std::size_t(b)].depth > runs_[std::size_t(a)].depth)
+            b = runs_[std::size_t(b)].parent;
+        while (runs_[std::size_t(a)].parent != runs_[std::size_t(b)].parent) {
+            a = runs_[std::size_t(a)].parent;
+            b = runs_[std::size_t(b)].parent;
+        }
+        return runs_[std::size_t(a)].index < runs_[std::size_t(b)].index;
+    }
+
+    void FillFirst(int id, const QString& value) {
+        // The first placeholder of the name that still stands; the others stay for a later entry of that name.
+        std::vector<int>& found = candidates_[std::size_t(id)];
+        int s = -1;
+        std::size_t kept = 0;
+        for (int r : found) {
+            if (!runs_[std::size_t(r)].alive || runs_[std::size_t(r)].name != id) continue;
+            found[kept++] = r;
+            if (s < 0 || Before(r, s)) s = r;
+        }
+        found.resize(kept);
+        if (s < 0) return;
+        const int closing = runs_[std::size_t(s)].next, before = runs_[std::size_t(s)].prev;
+        const int after = runs_[std::size_t(closing)].next;
+        const QString rest = runs_[std::size_t(closing)].text.mid(open_.size());
+        runs_[std::size_t(s)].alive = false;
+        runs_[std::size_t(closing)].alive = false;
+        const qsizetype mark = value.indexOf(open_.front());
+        runs_[std::size_t(before)].text += QStringView(value).first(mark < 0 ? value.size() : mark);
+        int last = before;
+        if (mark >= 0) {
+            const int depth = runs_[std::size_t(s)].depth + 1;
+            Add(QStringView(value).sliced(mark), s, depth, before);
+            last = int(runs_.size()) - 1;
+        }
+        runs_[std::size_t(last)].text += rest;
+        runs_[std::size_t(last)].next = after;
+        if (after >= 0) runs_[std::size_t(after)].prev = last;
+        for (int r = before; r >= 0; r = runs_[std::size_t(r)].next) {
+            Evaluate(r);
+            if (r == last) break;
+        }
+    }
+
+    const std::vector<NamedValue>& store_;
+    const QString open_;
+    QHash<QString, int> ids_;
+    std::vector<int> entryIds_;
+    qsizetype longestName_ = 0;
+    std::vector<std::vector<int>> candidates_;  // the runs found to start each name's placeholder, in no order
+    std::vector<Run> runs_;
+    int head_ = -1;
+};
+
+}  // namespace
+
+void FillFirstOfEach(QString& text, const std::vector<NamedValue>& store, const PlaceholderForm& form) {
+    if (store.empty() || !text.contains(form.open)) return;
+    if (!FirstFill::Holds(store, form)) {
+        for (const NamedValue& entry : store)
+            FillFirst(text, Placeholder(entry.name, form), entry.value);
+        return;
+    }
+    text = FirstFill(store, form).Fill(text);
+}
+
+void ReplaceLeftovers(QString& text, const PlaceholderForm& form, const QString& replacement) {
+    // The text before `from` is settled: each search looks only between it and the close marker found, and the
+    // result is built as it goes, so that the time grows with the text.
+    const QStringView view(text);
+    QString out;
+    qsizetype copied = 0, from = 0;
+    for (qsizetype end = view.indexOf(form.close, from); end >= 0; end = view.indexOf(form.close, from)) {
+        // The close marker of the escaped form holds an open marker of its own; the one sought lies before it.
+        const QStringView between = view.sliced(from, end - from);
+        const qsizetype found = between.lastIndexOf(form.open);
+        bool placeholder = found >= 0;
+        for (const QString& barrier : form.barriers)
+            placeholder = placeholder && !between.sliced(found).contains(barrier);
         if (!placeholder) {
             from = end + form.close.size();
             continue;
         }
-        text.replace(start, end + form.close.size() - start, replacement);
-        from = start + replacement.size();
+        const qsizetype start = from + found;
+        out += view.sliced(copied, start - copied);
+        out += replacement;
+        copied = from = end + form.close.size();
     }
+    if (copied == 0) return;
+    out += view.sliced(copied);
+    text = std::move(out);
 }
 
 namespace {
@@ -135,6 +299,10 @@ QString EscapeXml(const QString& value) {
             out += QStringLiteral("&lt;");
         else if (c == u'>')
             out += QStringLiteral("&gt;");
+        else if (c == u'"')
+            out += QStringLiteral("&quot;");
+        else if (c == u'\'')
+            out += QStringLiteral("&apos;");
         else if (!IsXmlControl(c))
             out += c;
     }

@@ -38,6 +38,12 @@ bool FillFirst(QString& text, const QString& placeholder, const QString& value);
 // a placeholder that a later entry fills. One walk of the text does it, so that large templates fill fast.
 void FillTemplate(QString& text, const std::vector<NamedValue>& store, const PlaceholderForm& form = TextForm());
 
+// Fills the first occurrence of each entry's placeholder, in store order, each looked for from the start of the text
+// as the entries before it left it: an earlier value may carry a placeholder that a later entry fills, and the text
+// around an inserted value may make one. The text is held as runs that each start at an open marker, so that the time
+// grows with the text and the values rather than with the text times the store.
+void FillFirstOfEach(QString& text, const std::vector<NamedValue>& store, const PlaceholderForm& form = TextForm());
+
 // A store made ready once for filling many texts (the cells of a workbook), each as FillTemplate fills it. The
 // store must outlive it.
 class PreparedFill {
@@ -57,8 +63,9 @@ private:
 // marker before it, with no barrier between them; an open marker that no close follows stays.
 void ReplaceLeftovers(QString& text, const PlaceholderForm& form = TextForm(), const QString& replacement = "-");
 
-// A value text as it goes into an XML part: "&", "<" and ">" as entity references; the control characters that XML
-// cannot carry (all below U+0020 but tab, line feed and carriage return) are left out, so the part stays readable.
+// A value text as it goes into an XML part: "&", "<", ">", '"' and "'" as entity references, so that a placeholder
+// inside an attribute (a tooltip, a picture's description) gives a well-formed part as one in text does; the control
+// characters that XML cannot carry (all below U+0020 but tab, line feed and carriage return) are left out.
 QString EscapeXml(const QString& value);
 
 // The report path that a name received for automatic naming gives within the folder, or an empty text when the

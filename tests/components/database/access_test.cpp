@@ -294,6 +294,19 @@ TEST_P(Access, RightsComeFromTheConfiguredGroupsTable) {
     });
 }
 
+// Users and groups tables named by words that the servers reserve are read as any others.
+TEST_P(Access, TablesNamedByReservedWordsAreRead) {
+    MakeTables(QStringLiteral("order"), QStringLiteral("desc"));
+    ASSERT_TRUE(Run(QStringLiteral("INSERT INTO %1 VALUES (1, 'chiefs', 2);").arg(Q("desc"))));
+    ASSERT_TRUE(Run(QStringLiteral("INSERT INTO %1 VALUES (1, 'olga', 1, '%2');").arg(Q("order"), kOlga)));
+    rig::Instance& access = MakeAccess(QStringLiteral("desc"));
+    access.Set(u"TableUsers", QStringLiteral("order"));
+    Start(access);
+    ASSERT_TRUE(LogIn(access, "olga", "abcDEF12"));
+    EXPECT_EQ(TextsOn(access, kUserPin).back(), QStringLiteral("olga, группа chiefs"));
+    EXPECT_EQ(Registrations(access).back(), (std::pair<QString, std::int32_t>{"olga", 2}));
+}
+
 TEST_P(Access, AUserWhoseRecordIsGoneIsLoggedOutAndAnotherKeepsTheirPlace) {
     rig::Instance& access = MakeAccess();
     Start(access);

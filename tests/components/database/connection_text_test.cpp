@@ -76,14 +76,22 @@ TEST(ConnectionText, AValueLongerThanALineOfTheEntryIsRefused) {
     }
 }
 
-TEST(Dialect, QuotesOnlyWhatNeedsItWithTheServersOwnQuoteDoubled) {
+// Every name is quoted: a bare word of letters and digits may be reserved by the server (groups and rank since
+// MySQL 8.0, order, desc, select) or be no name at all to it (123).
+TEST(Dialect, QuotesEveryNameWithTheServersOwnQuoteDoubled) {
     struct Case {
         ServerKind kind;
         const char* name;
         const char* quoted;
     };
     const Case cases[] = {
-        {ServerKind::MySql, "Value_2", "Value_2"},
+        {ServerKind::MySql, "Value_2", "`Value_2`"},
+        {ServerKind::MySql, "groups", "`groups`"},
+        {ServerKind::MySql, "Rank", "`Rank`"},
+        {ServerKind::MySql, "123", "`123`"},
+        {ServerKind::Sqlite, "order", "\"order\""},
+        {ServerKind::Sqlite, "#", "\"#\""},
+        {ServerKind::Firebird, "select", "\"select\""},
         {ServerKind::MySql, "Дата и время", "`Дата и время`"},
         {ServerKind::MySql, "a-b", "`a-b`"},
         {ServerKind::MySql, "x` OR 1=1 -- ", "`x`` OR 1=1 -- `"},
@@ -99,7 +107,7 @@ TEST(Dialect, QuotesOnlyWhatNeedsItWithTheServersOwnQuoteDoubled) {
 
 TEST(Dialect, LimitsAndCountsAsEachServerWritesThem) {
     EXPECT_EQ(Dialect::For(ServerKind::Firebird).FirstRow("t t"), QStringLiteral("SELECT FIRST 1 * FROM \"t t\""));
-    EXPECT_EQ(Dialect::For(ServerKind::MySql).FirstRow("t"), QStringLiteral("SELECT * FROM t LIMIT 1"));
+    EXPECT_EQ(Dialect::For(ServerKind::MySql).FirstRow("t"), QStringLiteral("SELECT * FROM `t` LIMIT 1"));
     EXPECT_EQ(Dialect::For(ServerKind::Sqlite).CountRows("a\"b"), QStringLiteral("SELECT COUNT(*) FROM \"a\"\"b\""));
     EXPECT_EQ(Dialect::ForServerName("MariaDB")->Kind(), ServerKind::MySql);
     EXPECT_EQ(Dialect::ForServerName("SQLite")->Kind(), ServerKind::Sqlite);

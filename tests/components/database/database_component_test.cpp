@@ -134,6 +134,29 @@ TEST_P(Logger, RowsArriveWholeAndInOrderAndARefusedRowLosesNoOther) {
     EXPECT_EQ(logger.Last(kState)->AsInt(), 1);
 }
 
+// A table without transactions keeps what a refused statement wrote before its refusal, and no undo takes it back:
+// the rows around a refused one still land once each, in order.
+TEST_P(Logger, RowsOfATableWithoutTransactionsLandOnceAroundARefusedOne) {
+    if (backend_->Name() != "server") GTEST_SKIP() << "every table of the file database keeps transactions";
+    ASSERT_TRUE(
+        backend_->Run("CREATE TABLE log (`#` INT AUTO_INCREMENT PRIMARY KEY, A VARCHAR(250) CHECK (A <> "
+                      "'bad'), B VARCHAR(250)) ENGINE=MyISAM;"));
+    const rig::FailureLog failures;
+    rig::Instance& logger = MakeLogger("log");
+    const QString caption = logger.Get(u"Caption")->ToText().value_or(QString());
+    rig_.Run(true);
+    logger.SendInt(kConnect, 1);
+    Passes(2);
+    ASSERT_EQ(logger.Last(kState)->AsInt(), 1);
+    for (const char* text : {"r1|1", "r2|2", "bad|3", "r4|4", "r5|5"})
+        logger.SendText(kInsert, QString::fromUtf8(text));
+    Passes(2);
+    EXPECT_EQ(Rows("SELECT A, B FROM log ORDER BY `#`"),
+              (std::vector<QStringList>{{"r1", "1"}, {"r2", "2"}, {"r4", "4"}, {"r5", "5"}}));
+    EXPECT_EQ(failures.Count(caption, "строка не записана: "), 1);
+    EXPECT_EQ(logger.Last(kState)->AsInt(), 1);
+}
+
 TEST_P(Logger, RowsQueuedWhenTheComponentClosesAreWrittenFirst) {
     ASSERT_TRUE(backend_->MakeTable("log", {"A"}));
     rig::Instance& logger = MakeLogger("log");
@@ -275,6 +298,25 @@ TEST_P(Logger, HostileNamesAreQuotedNamesAndHostileFiltersAreValues) {
     Passes(1);
     EXPECT_TRUE(Shown(logger).isEmpty());
     EXPECT_EQ(Rows("SELECT * FROM log").size(), 0u);  // still there
+}
+
+// Words that the servers reserve, and a name of digits alone, are names like any other: every row lands, the
+// search finds by them, and the connection stays up.
+TEST_P(Logger, TablesAndColumnsNamedByReservedWordsAreWrittenAndSearched) {
+    ASSERT_TRUE(backend_->MakeTable("select", {"order", "desc", "123", "groups"}));
+    rig::Instance& logger = MakeLogger("select");
+    logger.Set(u"PanelVisible", tv::VBool(true));
+    rig_.Run(true);
+    logger.SendText(kInsert, "a|pump|1|g");
+    logger.SendText(kInsert, "b|valve|2|h");
+    Passes(3);
+    const auto rows = Rows("SELECT `order`, `desc`, `123`, `groups` FROM `select` ORDER BY `#`");
+    EXPECT_EQ(rows, (std::vector<QStringList>{{"a", "pump", "1", "g"}, {"b", "valve", "2", "h"}}));
+    logger.SendText(kSearch, "[desc]valve");
+    Passes(1);
+    EXPECT_EQ(Shown(logger), QStringList({"b|valve|2|h"}));
+    ASSERT_NE(logger.Last(kState), nullptr);
+    EXPECT_EQ(logger.Last(kState)->AsInt(), 1);
 }
 
 TEST_P(Logger, ATableOnPin8SendsTheHeldRowsAndFetchesTheNewTable) {

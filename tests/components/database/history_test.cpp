@@ -111,6 +111,18 @@ TEST_P(History, ATableChangedWhileRunningIsWrittenWithItsOwnColumns) {
     EXPECT_TRUE(Rows("history").empty());
 }
 
+// The table and columns may be words that the servers reserve.
+TEST_P(History, ATableAndColumnsNamedByReservedWordsAreWritten) {
+    ASSERT_TRUE(backend_->MakeTable("order", {"Time", "desc", "Rank"}));
+    rig::Instance& writer = MakeWriter("order");
+    rig_.Run(true);
+    writer.SendInt(kQuality, 1);
+    writer.Send(kValue, 4.5f);
+    const auto rows = Rows("order");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].mid(2), QStringList({"4.500000", "Хорошо"}));
+}
+
 TEST_P(History, WithoutAConnectionValuesAreDroppedAndAHostileTableStoresNothing) {
     rig::Instance& writer = MakeWriter("history\"`; DROP TABLE history; --");
     rig_.Run(true);

@@ -22,9 +22,9 @@ TEST(LoggerTexts, SplitTextKeepsEmptyPieces) {
 TEST(LoggerTexts, InsertNamesTheColumnsAfterTheRowNumber) {
     const auto insert = BuildInsert(MySql, "log", {"#", "A", "Дата и время"}, {"x", "y"});
     ASSERT_TRUE(insert);
-    EXPECT_EQ(insert->text, "INSERT INTO log (A, `Дата и время`) VALUES (?, ?)");
+    EXPECT_EQ(insert->text, "INSERT INTO `log` (`A`, `Дата и время`) VALUES (?, ?)");
     EXPECT_EQ(insert->values, QStringList({"x", "y"}));
-    EXPECT_EQ(BuildInsert(MySql, "one", {"#"}, {"x"})->text, "INSERT INTO one VALUES (?)");
+    EXPECT_EQ(BuildInsert(MySql, "one", {"#"}, {"x"})->text, "INSERT INTO `one` VALUES (?)");
     EXPECT_FALSE(BuildInsert(MySql, "", {"#", "A"}, {"x"}));
 }
 
@@ -48,7 +48,8 @@ TEST(LoggerTexts, SearchesSelectAsAsked) {
          {},
          {},
          true,
-         "SELECT * FROM log WHERE (A LIKE ? OR B LIKE ?) AND (A LIKE ? OR B LIKE ?) ORDER BY `#` DESC LIMIT 5",
+         "SELECT * FROM `log` WHERE (`A` LIKE ? OR `B` LIKE ?) AND (`A` LIKE ? OR `B` LIKE ?) ORDER BY `#` DESC LIMIT "
+         "5",
          {"%error%", "%error%", "%pump%", "%pump%"}},
         {"a bracketed column",
          ServerKind::MySql,
@@ -57,7 +58,7 @@ TEST(LoggerTexts, SearchesSelectAsAsked) {
          {},
          {},
          false,
-         "SELECT * FROM log WHERE (B LIKE ?) ORDER BY `#` DESC",
+         "SELECT * FROM `log` WHERE (`B` LIKE ?) ORDER BY `#` DESC",
          {"%pump%"}},
         {"equal dates give no range",
          ServerKind::MySql,
@@ -66,7 +67,7 @@ TEST(LoggerTexts, SearchesSelectAsAsked) {
          "2020-01-01 00:00:00",
          "2020-01-01 00:00:00",
          false,
-         "SELECT * FROM log ORDER BY `#` DESC",
+         "SELECT * FROM `log` ORDER BY `#` DESC",
          {}},
         {"a range over every column without a date column",
          ServerKind::MySql,
@@ -75,7 +76,8 @@ TEST(LoggerTexts, SearchesSelectAsAsked) {
          "a",
          "b",
          false,
-         "SELECT * FROM log WHERE (`#` BETWEEN ? AND ? OR A BETWEEN ? AND ? OR B BETWEEN ? AND ?) ORDER BY `#` DESC",
+         "SELECT * FROM `log` WHERE (`#` BETWEEN ? AND ? OR `A` BETWEEN ? AND ? OR `B` BETWEEN ? AND ?) ORDER BY `#` "
+         "DESC",
          {"a", "b", "a", "b", "a", "b"}},
         {"the date column takes the range and the order",
          ServerKind::MySql,
@@ -84,7 +86,8 @@ TEST(LoggerTexts, SearchesSelectAsAsked) {
          "a",
          "b",
          false,
-         "SELECT * FROM log WHERE (`Дата и время` BETWEEN ? AND ?) AND (A LIKE ? OR `Дата и время` LIKE ?) ORDER BY "
+         "SELECT * FROM `log` WHERE (`Дата и время` BETWEEN ? AND ?) AND (`A` LIKE ? OR `Дата и время` LIKE ?) ORDER "
+         "BY "
          "`Дата и время` DESC",
          {"a", "b", "%x%", "%x%"}},
         {"Firebird limits after SELECT",
@@ -94,7 +97,7 @@ TEST(LoggerTexts, SearchesSelectAsAsked) {
          {},
          {},
          true,
-         "SELECT FIRST 5 * FROM log ORDER BY \"#\" DESC",
+         "SELECT FIRST 5 * FROM \"log\" ORDER BY \"#\" DESC",
          {}},
         {"only bracketed names select everything",
          ServerKind::MySql,
@@ -103,7 +106,7 @@ TEST(LoggerTexts, SearchesSelectAsAsked) {
          {},
          {},
          false,
-         "SELECT * FROM log ORDER BY `#` DESC",
+         "SELECT * FROM `log` ORDER BY `#` DESC",
          {}},
         {"a hostile term is a value",
          ServerKind::MySql,
@@ -112,7 +115,7 @@ TEST(LoggerTexts, SearchesSelectAsAsked) {
          {},
          {},
          false,
-         "SELECT * FROM log WHERE (A LIKE ?) ORDER BY `#` DESC",
+         "SELECT * FROM `log` WHERE (`A` LIKE ?) ORDER BY `#` DESC",
          {"%' OR 1=1 --%"}},
         {"a hostile bracketed name is a quoted name",
          ServerKind::MySql,
@@ -121,7 +124,7 @@ TEST(LoggerTexts, SearchesSelectAsAsked) {
          {},
          {},
          false,
-         "SELECT * FROM log WHERE (`x``; DROP TABLE log` LIKE ?) ORDER BY `#` DESC",
+         "SELECT * FROM `log` WHERE (`x``; DROP TABLE log` LIKE ?) ORDER BY `#` DESC",
          {"%v%"}},
     };
     for (const Case& c : cases) {
@@ -132,7 +135,7 @@ TEST(LoggerTexts, SearchesSelectAsAsked) {
         EXPECT_EQ(search->values, c.values) << c.what;
     }
     SearchRequest unordered{"log", {"A"}, "", "", {}, {}, false, 5};
-    EXPECT_EQ(BuildSearch(MySql, unordered)->text, "SELECT * FROM log");
+    EXPECT_EQ(BuildSearch(MySql, unordered)->text, "SELECT * FROM `log`");
 }
 
 RowKeys Keys() {

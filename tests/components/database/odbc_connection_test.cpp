@@ -99,6 +99,17 @@ TEST_P(Connection, ManySetsOfValuesGoInOneCallAndAStatementIsPreparedOnce) {
     EXPECT_EQ(rows[702], QStringList({"702", "x"}));
 }
 
+// The server's default engine keeps transactions and MyISAM does not; every table of the file database does.
+TEST_P(Connection, TellsWhetherATableKeepsTransactions) {
+    EXPECT_TRUE(connection_.KeepsTransactions("log"));
+    if (backend_->Name() == "server") {
+        ASSERT_TRUE(backend_->Run("CREATE TABLE plain (A INT) ENGINE=MyISAM;"));
+        EXPECT_FALSE(connection_.KeepsTransactions("plain"));
+        EXPECT_FALSE(connection_.KeepsTransactions("nowhere"));
+    }
+    EXPECT_TRUE(connection_.IsConnected());
+}
+
 TEST_P(Connection, AHostileTableNameIsOneQuotedName) {
     const QString name = "t`; DROP TABLE log; --";
     const auto quoted = connection_.SqlDialect().QuoteIdentifier(name);

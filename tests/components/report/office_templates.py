@@ -1,5 +1,7 @@
 """What the report's Python checks share: templates laid out as the office programs lay them out."""
+import io
 import re
+import struct
 import zipfile
 
 
@@ -37,3 +39,21 @@ def share_strings(path):
                                     b'Target="sharedStrings.xml"/></Relationships>')
             z.writestr(name, data)
         z.writestr("xl/sharedStrings.xml", table)
+
+
+def mark_zip64(raw):
+    """The package with every local header that carries a ZIP64 block marked as ZIP64 in full: its sizes 0xFFFFFFFF
+    and version 4.5, as the newer zipfile writes with force_zip64 (the older keeps the sizes in the header too)."""
+    raw = bytearray(raw)
+    with zipfile.ZipFile(io.BytesIO(bytes(raw))) as z:
+        offsets = [info.header_offset for info in z.infolist()]
+    for o in offsets:
+        name_length, extra_length = struct.unpack_from("<HH", raw, o + 26)
+        p, end = o + 30 + name_length, o + 30 + name_length + extra_length
+        while p + 4 <= end:
+            block, size = struct.unpack_from("<HH", raw, p)
+            if block == 1:
+                struct.pack_into("<H", raw, o + 4, 45)
+                struct.pack_into("<II", raw, o + 18, 0xFFFFFFFF, 0xFFFFFFFF)
+            p += 4 + size
+    return bytes(raw)

@@ -1,10 +1,17 @@
 #!/usr/bin/env python3
 """Makes report templates and reads reports back with python-docx and openpyxl, for the report component's tests.
 
-  report_files.py make-docx PATH PARAGRAPH...     a document of these paragraphs
+  report_files.py make-docx PATH PARAGRAPH...     a document of these paragraphs; "-" reads them from standard
+                                                  input as a JSON list
   report_files.py make-xlsx PATH JSON             a workbook: {"sheet": [[cell, ...], ...], ...}, in order;
                                                   "-" reads the JSON from standard input
+  report_files.py make-docx-attributes PATH TOOLTIP ALT PARAGRAPH
+                                                  a document of a paragraph, a hyperlink with that tooltip and a
+                                                  picture with that alternative text
   report_files.py read-docx PATH                  prints the paragraphs' texts as a JSON list
+  report_files.py read-docx-attributes PATH       prints {"paragraphs", "tooltips", "alts"} as JSON
+  report_files.py zip64 PATH                      writes the package again with a ZIP64 local header for every
+                                                  part (sizes 0xFFFFFFFF, the sizes in the extra field)
   report_files.py read-xlsx PATH                  prints {"sheet": [[value, ...], ...]} as JSON
   report_files.py make-xls PATH JSON              the same as a BIFF8 workbook, by xlwt
   report_files.py read-xls PATH                   read back by xlrd
@@ -26,7 +33,7 @@ except ImportError as error:
     print(f"{error.name} is not installed (python3-docx, python3-openpyxl)", file=sys.stderr)
     sys.exit(77)
 
-from office_templates import share_strings
+from office_templates import mark_zip64, share_strings
 
 
 def zip_fault(path):
@@ -66,10 +73,68 @@ def zip_fault(path):
     return None
 
 
+def tiny_png():
+    """A picture of one pixel, for a document to show."""
+    import struct
+    import zlib
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 1, 1, 8, 2, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(b"\x00\xff\x00\x00")) + chunk(b"IEND", b""))
+
+
+def make_docx_attributes(path, tooltip, alt, paragraph):
+    import io
+    from docx.opc.constants import RELATIONSHIP_TYPE
+    from docx.oxml import OxmlElement
+    from docx.oxml.ns import qn
+    document = docx.Document()
+    document.add_paragraph(paragraph)
+    holder = document.add_paragraph()
+    link = OxmlElement("w:hyperlink")
+    link.set(qn("r:id"), holder.part.relate_to("https://example.org/", RELATIONSHIP_TYPE.HYPERLINK, is_external=True))
+    link.set(qn("w:tooltip"), tooltip)
+    run, text = OxmlElement("w:r"), OxmlElement("w:t")
+    text.text = "ссылка"
+    run.append(text)
+    link.append(run)
+    holder._p.append(link)
+    document.add_picture(io.BytesIO(tiny_png()))
+    document.inline_shapes[-1]._inline.docPr.set("descr", alt)
+    document.save(path)
+
+
+def rewrite_zip64(path):
+    import zipfile
+    with zipfile.ZipFile(path) as source:
+        parts = [(info, source.read(info)) for info in source.infolist()]
+    with zipfile.ZipFile(path, "w") as target:
+        for info, data in parts:
+            copy = zipfile.ZipInfo(info.filename, info.date_time)
+            copy.compress_type = info.compress_type
+            with target.open(copy, "w", force_zip64=True) as out:
+                out.write(data)
+    with open(path, "rb") as f:
+        raw = mark_zip64(f.read())
+    with open(path, "wb") as f:
+        f.write(raw)
+
+
 def main(command, path, *rest):
-    if command == "make-docx":
+    if command == "make-docx-attributes":
+        make_docx_attributes(path, *rest)
+    elif command == "read-docx-attributes":
+        body = docx.Document(path).element.body
+        print(json.dumps({"paragraphs": [p.text for p in docx.Document(path).paragraphs],
+                          "tooltips": list(body.xpath(".//w:hyperlink/@w:tooltip")),
+                          "alts": list(body.xpath(".//wp:docPr/@descr"))}, ensure_ascii=False))
+    elif command == "zip64":
+        rewrite_zip64(path)
+    elif command == "make-docx":
         document = docx.Document()
-        for paragraph in rest:
+        for paragraph in json.loads(sys.stdin.read()) if list(rest) == ["-"] else rest:
             document.add_paragraph(paragraph)
         document.save(path)
     elif command == "make-xlsx":

@@ -16,6 +16,8 @@ import tempfile
 import zipfile
 import zlib
 
+from office_templates import mark_zip64
+
 TOOL = sys.argv[1]
 failures = []
 
@@ -57,18 +59,33 @@ PARTS = [
 ]
 
 
-def make(path, parts, unseekable=False):
+def write_parts(z, parts, zip64):
+    for name, data, method in parts:
+        info = zipfile.ZipInfo(name, (2024, 1, 2, 3, 4, 6))
+        if zip64:
+            # Every local header marks its sizes as too small and gives them in a ZIP64 extra field.
+            info.compress_type = method
+            with z.open(info, "w", force_zip64=True) as out:
+                out.write(data)
+        else:
+            z.writestr(info, data, compress_type=method)
+
+
+def make(path, parts, unseekable=False, zip64=False):
     if unseekable:
         stream = Unseekable()
         with zipfile.ZipFile(stream, "w") as z:
-            for name, data, method in parts:
-                z.writestr(zipfile.ZipInfo(name, (2024, 1, 2, 3, 4, 6)), data, compress_type=method)
+            write_parts(z, parts, zip64)
         with open(path, "wb") as f:
             f.write(stream.buffer)
     else:
         with zipfile.ZipFile(path, "w") as z:
-            for name, data, method in parts:
-                z.writestr(zipfile.ZipInfo(name, (2024, 1, 2, 3, 4, 6)), data, compress_type=method)
+            write_parts(z, parts, zip64)
+    if zip64:
+        with open(path, "rb") as f:
+            raw = mark_zip64(f.read())
+        with open(path, "wb") as f:
+            f.write(raw)
 
 
 def read_back(path):
@@ -98,10 +115,10 @@ def expected_after(parts, edits, renames):
     return out
 
 
-def round_trip(tmp, label, parts, unseekable):
+def round_trip(tmp, label, parts, unseekable, zip64=False):
     source = os.path.join(tmp, label + ".zip")
     target = os.path.join(tmp, label + "-out.zip")
-    make(source, parts, unseekable)
+    make(source, parts, unseekable, zip64)
     new_text = "<w:t>\u0418\u0432\u0430\u043d\u043e\u0432 &amp; \u041f\u0435\u0442\u0440\u043e\u0432</w:t>" * 100
     edits = {"word/document.xml": new_text.encode(), "word/empty.xml": b"<now-filled/>"}
     renames = {"word/media/image1.png": "word/media/image1.jpeg"}
@@ -147,6 +164,25 @@ def main():
     with tempfile.TemporaryDirectory() as tmp:
         round_trip(tmp, "plain", PARTS, unseekable=False)
         round_trip(tmp, "descriptors", PARTS, unseekable=True)
+        round_trip(tmp, "zip64", PARTS, unseekable=False, zip64=True)
+        round_trip(tmp, "zip64-descriptors", PARTS, unseekable=True, zip64=True)
+
+        # A part that the directory names and whose local entry cannot be read (its ZIP64 sizes gone) refuses the
+        # whole package: the older report stays.
+        source = os.path.join(tmp, "unreadable.zip")
+        make(source, PARTS, zip64=True)
+        raw = bytearray(open(source, "rb").read())
+        with zipfile.ZipFile(source) as z:
+            info = z.getinfo("word/document.xml")
+        extra_at = info.header_offset + 30 + len(info.filename.encode())
+        check(raw[extra_at:extra_at + 2] == b"\x01\x00", "unreadable: the test package has no ZIP64 block")
+        raw[extra_at:extra_at + 2] = b"\x99\x99"
+        open(source, "wb").write(raw)
+        older = os.path.join(tmp, "older.zip")
+        open(older, "wb").write(b"older report")
+        result = run(source, older)
+        check(result.returncode > 0 and b"load -101" in result.stdout, f"unreadable: tool answered {result.stdout!r}")
+        check(open(older, "rb").read() == b"older report", "unreadable: older report touched")
 
         # Central entries in another order than the local headers: each keeps its own part.
         source = os.path.join(tmp, "reordered.zip")

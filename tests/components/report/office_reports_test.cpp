@@ -1,0 +1,117 @@
+// The docx and xlsx writers against templates laid out by python-docx, openpyxl and Python's zipfile, read back by
+// python-docx and openpyxl: values with quotes in attributes, parts written as ZIP64 entries, a part that cannot be
+// read.
+#include "components/report/common/office_reports.h"
+#include "tests/components/report/report_files.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace report_test {
+namespace {
+
+using jov::report::OfficeReportJob;
+
+QJsonArray Strings(const QStringList& texts) {
+    QJsonArray array;
+    for (const QString& text : texts)
+        array.append(text);
+    return array;
+}
+
+class OfficeReports : public ::testing::Test {
+protected:
+    void SetUp() override {
+        bool skipped = false;
+        Python({QStringLiteral("make-docx-attributes"), Path("t.docx"), QStringLiteral("Подсказка &tip/&"),
+                QStringLiteral("&alt/&"), QStringLiteral("Имя &name/&")},
+               &skipped);
+        if (skipped) GTEST_SKIP() << "no python-docx or openpyxl";
+        Python({QStringLiteral("make-xlsx"), Path("t.xlsx"),
+                QStringLiteral(R"({"Лист": [["&name/&", "Насос &tip/&"], ["&alt/&", "x"]]})")});
+    }
+
+    QString Path(const char* name) const { return dir_.filePath(QString::fromUtf8(name)); }
+
+    OfficeReportJob Job(const char* templateName, const char* outputName) const {
+        OfficeReportJob job;
+        job.templatePath = Path(templateName);
+        job.outputPath = Path(outputName);
+        job.values = {{QStringLiteral("tip"), QStringLiteral(R"(Pump "A" & 'B' <1>)")},
+                      {QStringLiteral("alt"), QStringLiteral(R"(Насос "Б")")},
+                      {QStringLiteral("name"), QStringLiteral("O'Brien")}};
+        return job;
+    }
+
+    QTemporaryDir dir_;
+};
+
+// Quotes in a value are written as entity references, so that a placeholder inside an attribute (a hyperlink's
+// tooltip, a picture's description) leaves the part well formed, and the readers give the value back.
+TEST_F(OfficeReports, ValuesWithQuotesFillAttributesAndTexts) {
+    ASSERT_EQ(jov::report::WriteDocxReport(Job("t.docx", "r.docx")), QString());
+    const QJsonObject docx = Python({QStringLiteral("read-docx-attributes"), Path("r.docx")}).object();
+    EXPECT_EQ(docx.value("paragraphs").toArray().first().toString(), QStringLiteral("Имя O'Brien"));
+    EXPECT_EQ(docx.value("tooltips").toArray(), Strings({QStringLiteral(R"(Подсказка Pump "A" & 'B' <1>)")}));
+    EXPECT_EQ(docx.value("alts").toArray(), Strings({QStringLiteral(R"(Насос "Б")")}));
+
+    ASSERT_EQ(jov::report::WriteXlsxReport(Job("t.xlsx", "r.xlsx")), QString());
+    const QJsonObject xlsx = Python({QStringLiteral("read-xlsx"), Path("r.xlsx")}).object();
+    const QJsonArray rows = xlsx.value(QStringLiteral("Лист")).toArray();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].toArray(), Strings({QStringLiteral("O'Brien"), QStringLiteral(R"(Насос Pump "A" & 'B' <1>)")}));
+    EXPECT_EQ(rows[1].toArray(), Strings({QStringLiteral(R"(Насос "Б")"), QStringLiteral("x")}));
+}
+
+// Every part written as a ZIP64 entry, as zipfile writes them with force_zip64 and as a large sheet gets them: the
+// report holds every part, filled.
+TEST_F(OfficeReports, TemplatesOfZip64EntriesAreFilledWhole) {
+    Python({QStringLiteral("zip64"), Path("t.docx")});
+    Python({QStringLiteral("zip64"), Path("t.xlsx")});
+    ASSERT_EQ(jov::report::WriteDocxReport(Job("t.docx", "r.docx")), QString());
+    const QJsonObject docx = Python({QStringLiteral("read-docx-attributes"), Path("r.docx")}).object();
+    EXPECT_EQ(docx.value("paragraphs").toArray().first().toString(), QStringLiteral("Имя O'Brien"));
+    EXPECT_EQ(docx.value("alts").toArray(), Strings({QStringLiteral(R"(Насос "Б")")}));
+    ASSERT_EQ(jov::report::WriteXlsxReport(Job("t.xlsx", "r.xlsx")), QString());
+    const QJsonObject xlsx = Python({QStringLiteral("read-xlsx"), Path("r.xlsx")}).object();
+    EXPECT_EQ(xlsx.value(QStringLiteral("Лист")).toArray().first().toArray().first().toString(),
+              QStringLiteral("O'Brien"));
+}
+
+// A part that the directory names and that cannot be read (its ZIP64 sizes gone) refuses the template; the older
+// report stays whole.
+TEST_F(OfficeReports, ATemplateWithAPartThatCannotBeReadIsRefused) {
+    Python({QStringLiteral("zip64"), Path("t.xlsx")});
+    QFile file(Path("t.xlsx"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray raw = file.readAll();
+    file.close();
+    // The sheet's local header comes before any other mention of its name (the parts are compressed): the name,
+    // then the extra field, whose first block is the ZIP64 one.
+    const QByteArray name = "xl/worksheets/sheet1.xml";
+    const qsizetype at = raw.indexOf(name) - 30;
+    ASSERT_GE(at, 0);
+    ASSERT_EQ(raw.mid(at, 4), QByteArray("PK\x03\x04", 4));
+    const qsizetype extra = at + 30 + name.size();
+    ASSERT_EQ(raw.mid(extra, 2), QByteArray("\x01\x00", 2));
+    raw[extra] = '\x99';
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(raw);
+    file.close();
+
+    QFile older(Path("r.xlsx"));
+    ASSERT_TRUE(older.open(QIODevice::WriteOnly));
+    older.write("older");
+    older.close();
+    const QString error = jov::report::WriteXlsxReport(Job("t.xlsx", "r.xlsx"));
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Шаблон отчета не читается"))) << error.toStdString();
+    ASSERT_TRUE(older.open(QIODevice::ReadOnly));
+    EXPECT_EQ(older.readAll(), QByteArray("older"));
+}
+
+}  // namespace
+}  // namespace report_test
