@@ -265,6 +265,35 @@ TEST(StationDecision, CoincidenceHealthInTimeAndTheCombinedRecord) {
     EXPECT_EQ(store.EnabledSensors(DateAt(400)), 1);
 }
 
+// Event times are OLE dates of some 46,000 days, where a sum of squares less n·m² loses a spread of seconds.
+TEST(StationDecision, OutliersAmongEventTimesAreJudgedOnTheirSpreadInSeconds) {
+    struct Case {
+        const char* what;
+        std::vector<double> seconds;
+        double expected;
+    };
+    const Case cases[] = {
+        // m = 102.02, Σ(x − m)² = 69.988, s = 4.1829: G = 7.48 / s = 1.788 > g(5) = 1.764 removes 109.5; then
+        // m = 100.15, s = 0.1291, G = 0.15 / s = 1.162 < g(4) = 1.496 stops.
+        {"five sensors, one late", {100.0, 100.1, 100.2, 100.3, 109.5}, 100.15},
+        // With three values G never exceeds 2 / sqrt(3) = 1.1547 < g(3) = 1.155: always the plain mean.
+        {"three within three seconds", {100.65, 102.9, 101.31}, (100.65 + 102.9 + 101.31) / 3},
+        {"three, one apart", {101.83, 100.47, 100.13}, (101.83 + 100.47 + 100.13) / 3},
+    };
+    for (const Case& c : cases) {
+        StationEventStore store;
+        std::vector<std::uint8_t> out(kEventParamSize);
+        schema::OpenStructure(out, TypeWord(kEventParamId), kEventParamSize);
+        for (std::uint32_t i = 0; i < c.seconds.size(); ++i) {
+            store.AddFaultRecord(FaultRecord(i + 1, 0, 50));
+            store.AddEventRecord(EventRecord(i + 1, c.seconds[i]));
+        }
+        ASSERT_TRUE(store.DecideStationEvent(DateAt(c.seconds[2]), out)) << c.what;
+        const TimeStamp t = TimeStamp::Read(std::span(out).subspan(kTimeStampOffset, 16));
+        EXPECT_NEAR(static_cast<double>(t.Seconds() - kEpoch) + t.Nanoseconds() / 1e9, c.expected, 1e-4) << c.what;
+    }
+}
+
 TEST(StationResult, FilledFromTheCombinedRecord) {
     std::vector<std::uint8_t> result(kStationResultSize);
     schema::OpenStructure(result, TypeWord(kStationResultId), kStationResultSize);
