@@ -561,5 +561,22 @@ TEST(RegionStore, EachStationGivesItsNearestResultWithinTheWindow) {
     EXPECT_EQ(store.Gather(at("A", 1000), 300).size(), 1u);
 }
 
+// Whole seconds decide only whether a result lies within the window; the nearest is chosen by the exact time.
+TEST(RegionStore, TheNearestOfTwoResultsInOneSecondIsChosenByItsFraction) {
+    RegionStationStore store;
+    const auto at = [](const char* name, double second) { return StationAt(55, 37, 100, second, 30, 6.8f, name); };
+    store.Gather(at("B", 500.1), 300);
+    store.Gather(at("B", 500.8), 300);
+    auto set = store.Gather(at("A", 500.7), 300);
+    ASSERT_EQ(set.size(), 2u);
+    EXPECT_NEAR(OriginSeconds(set[1]), 500.8, 1e-6) << "0.1 s away, not the first stored of that second";
+    set = store.Gather(at("B", 500.05), 300);
+    ASSERT_EQ(set.size(), 2u);
+    EXPECT_NEAR(OriginSeconds(set[1]), 500.05, 1e-6) << "the new result itself, not B's earlier one of its second";
+    set = store.Gather(at("A", 500.0), 300);
+    EXPECT_NEAR(OriginSeconds(set[0]), 500.0, 1e-6);
+    EXPECT_NEAR(OriginSeconds(set[1]), 500.05, 1e-6) << "B's 500.05 is nearer than its 500.1";
+}
+
 }  // namespace
 }  // namespace jov::detectors::seismo
