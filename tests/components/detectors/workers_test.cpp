@@ -55,6 +55,30 @@ TEST(BlockTiming, TenthsOfASecondSnapToTheNextSecondAfterTheTenth) {
     EXPECT_NEAR(ends[10], 8.1, 1e-9);
 }
 
+// Each block once after an alignment in step mode, where the step is one second in C blocks.
+TEST(BlockTiming, StepModeReadsEachBlockOnceAfterAnAlignment) {
+    struct Case {
+        std::int32_t blocks;
+        std::vector<double> ends;
+    };
+    const Case cases[] = {
+        {4, {100.25, 100.5, 100.75, 101.0, 101.25, 101.5, 101.75, 102.0, 102.25}},
+        {2, {100.5, 101.0, 101.5, 102.0, 102.5}},
+        {1, {101.0, 102.0, 103.0}},
+    };
+    for (const Case& c : cases) {
+        BlockTiming timing{
+            .wholeSecond = false, .blocksPerSecond = c.blocks, .secondsStep = 1, .duration = 1.0 / c.blocks};
+        AlignBlockTime(timing, 100.3, false);
+        std::vector<double> ends;
+        for (std::size_t i = 0; i < c.ends.size(); ++i) {
+            ends.push_back(timing.next);
+            AdvanceBlockTime(timing);
+        }
+        EXPECT_EQ(ends, c.ends) << c.blocks << " blocks a second";
+    }
+}
+
 TEST(ChannelSlot, BlockLengthsRoundUpOnlyForLowRates) {
     struct Case {
         float frequency;
