@@ -143,6 +143,8 @@ TEST_F(ReaderTest, OneBlockAtATimeUntilTheOwnerHasUsedIt) {
         lastResult = call.slot.lastResult;
         return ++blocks;
     }));
+    EXPECT_TRUE(reader.IsPaused()) << "made, it waits for its first resume";
+    EXPECT_FALSE(reader.IsRunning());
     ASSERT_TRUE(reader.SetChannel(channel));
     ChannelSlot& slot = reader.Slot(0);
     EXPECT_EQ(slot.id, id);
@@ -190,6 +192,15 @@ TEST_F(ReaderTest, OneBlockAtATimeUntilTheOwnerHasUsedIt) {
     ASSERT_EQ(reader.Resume(), 0);
     tv::Clock::Advance(20);
     EXPECT_EQ(blocks.load(), 28);
+}
+
+TEST_F(ReaderTest, AReaderStoppedBeforeItRanHasEnded) {
+    EXPECT_FALSE(reader.IsPaused()) << "not made yet";
+    ASSERT_TRUE(reader.Create({}, owner.Handle(), &server, 1, [](const BlockCall&) { return kPostNothing; }));
+    EXPECT_TRUE(reader.IsPaused());
+    reader.Stop();
+    EXPECT_FALSE(reader.IsPaused());
+    EXPECT_EQ(reader.Resume(), -1);
 }
 
 TEST_F(ReaderTest, ALostChannelEndsTheReaderWithOneMessage) {
