@@ -468,8 +468,7 @@ private:
         if (eventBusy_) return;
         extractionTime_ = readTime_;
         const int n = event_.length;
-        // The server's blocks end with a sample at the read time, so the window's first is N - 1 periods before it.
-        event_.windowStart = readTime_ - (n - 1) / frequency_;
+        event_.windowStart = det::SampleTime(readTime_, n - 1, frequency_);
         for (int c = 0; c < channels_; ++c) {
             const std::span<const float> window = trigger_.ChannelWindow(c);
             std::vector<float>& array = event_.arrays[static_cast<std::size_t>(c)];

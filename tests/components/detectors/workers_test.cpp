@@ -5,6 +5,7 @@
 
 #include "suite/clients/ostrel.h"
 #include "suite/server/server.h"
+#include "suite/server/source.h"
 
 #include "platform/window/clock.h"
 #include "platform/window/post.h"
@@ -192,6 +193,20 @@ TEST_F(ReaderTest, OneBlockAtATimeUntilTheOwnerHasUsedIt) {
     ASSERT_EQ(reader.Resume(), 0);
     tv::Clock::Advance(20);
     EXPECT_EQ(blocks.load(), 28);
+}
+
+// A block read at a time ends with the sample of that time: the detectors date a window's first sample n - 1
+// periods before its newest, not n.
+TEST_F(ReaderTest, ABlockEndsWithTheSampleOfItsTime) {
+    tv::Clock::Advance(3000);
+    constexpr int n = 50;
+    const double t = 2.5;
+    const tv::ArrayView block = tv::ArrayView::NewFloats(n);
+    ASSERT_EQ(server.GetData(channel, 0, t, n, block), 0);
+    const tv::server::Tone tone{.frequency = 1};
+    for (int i = 0; i < n; i += 7)
+        EXPECT_NEAR(block.Floats()[static_cast<std::size_t>(i)], tone.At(SampleTime(t, n - 1 - i, 100)), 1e-6) << i;
+    EXPECT_NEAR(block.Floats()[0], tone.At(2.01), 1e-6);
 }
 
 TEST_F(ReaderTest, AReaderStoppedBeforeItRanHasEnded) {
