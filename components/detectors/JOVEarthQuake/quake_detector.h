@@ -37,6 +37,7 @@ constexpr int kServerControlId = 1700;
 constexpr int kPathControlId = 1701;
 constexpr std::uint32_t kDataTimer = 1;
 constexpr std::uint32_t kWatchTimer = 2;
+constexpr std::uint32_t kSyncTimer = 3;  // the wait before the channels' times are read again
 constexpr tv::Clock::Ms kTimerPeriod{20};
 constexpr double kBlockDuration = 0.5;
 constexpr int kCapacity = 50000;
@@ -305,7 +306,9 @@ private:
     void FollowChannels();
     void Start();
     void ChangeRate(float rate);
+    // Waits kResyncDelay, then ReadStartTime; no block is read meanwhile.
     void SyncStartTime();
+    void ReadStartTime();
 
     // The blocks and the trigger's events (quake_reading.cpp).
     void OnDataTimer();
@@ -341,6 +344,7 @@ private:
         SetModifiedFlag();
     }
 
+    bool syncing_ = false;  // the sync timer runs
     float rate_ = 100.0f;
     int block_ = 50;
     double nextBlock_ = 0;
