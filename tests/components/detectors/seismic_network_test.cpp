@@ -368,13 +368,21 @@ TEST(HypocentreSearch, ThreeStationsGiveBackAKnownSource) {
         ASSERT_EQ(search.Run(Arrivals(n, q)), kDone);
         const auto r = search.ResultStructure();
         ASSERT_TRUE(schema::IsStructureValid(r));
-        EXPECT_NEAR(ReadField<double>(r, findhypo_result::kLatitude), q.lat, CFindHypo::kLatitudeStep) << q.lat;
-        EXPECT_NEAR(ReadField<double>(r, findhypo_result::kLongitude), q.lon, CFindHypo::kLongitudeStep) << q.lon;
-        EXPECT_NEAR(OriginSeconds(r), q.origin, 0.1) << q.lat;
-        EXPECT_NEAR(ReadField<double>(r, findhypo_result::kDepth), q.alt / 1000, 1.0) << "negative below the surface";
+        // The source's own grid point, its origin within the picks' microseconds, its depth in whole kilometres.
+        EXPECT_NEAR(ReadField<double>(r, findhypo_result::kLatitude), q.lat, 1e-6) << q.lat;
+        EXPECT_NEAR(ReadField<double>(r, findhypo_result::kLongitude), q.lon, 1e-6) << q.lon;
+        EXPECT_NEAR(OriginSeconds(r), q.origin, 1e-4) << q.lat;
+        EXPECT_NEAR(ReadField<double>(r, findhypo_result::kDepth), q.alt / 1000, 1e-9) << "negative below the surface";
         EXPECT_GT(ReadField<float>(search.DiagnosticStructure(), findhypo_diagnostic::kResidual), 0);
-        const float m = ReadField<float>(r, findhypo_result::kMagnitude);
-        EXPECT_TRUE(m >= 0 && m <= 9) << m;
+        // The magnitude: the mean over the stations of 2 log10(D / 111.135) + log10(1 mm x 1000 / 1 s) + 2.3, with D
+        // each station's straight distance from the source.
+        double magnitude = 0;
+        for (const Site& site : n.sites)
+            magnitude += std::clamp(2 * std::log10(StraightKm(q.lat, q.lon, q.alt, site.lat, site.lon, site.alt) /
+                                                   111.135) +
+                                        3 + 2.3,
+                                    0.0, 9.0);
+        EXPECT_NEAR(ReadField<float>(r, findhypo_result::kMagnitude), magnitude / 3, 1e-5) << q.lat;
     }
 }
 
@@ -391,8 +399,9 @@ TEST(HypocentreSearch, RecordsWithoutAVelocityTakeNoPart) {
     list.push_back(StationAt(55.9, 37.9, 100, 900, 0, 0));
     CFindHypo search;
     ASSERT_EQ(search.Run(list), kDone);
-    EXPECT_NEAR(ReadField<double>(search.ResultStructure(), findhypo_result::kLatitude), q.lat, 0.1);
-    EXPECT_NEAR(OriginSeconds(search.ResultStructure()), q.origin, 0.1);
+    EXPECT_NEAR(ReadField<double>(search.ResultStructure(), findhypo_result::kLatitude), q.lat, 1e-6);
+    EXPECT_NEAR(ReadField<double>(search.ResultStructure(), findhypo_result::kLongitude), q.lon, 1e-6);
+    EXPECT_NEAR(OriginSeconds(search.ResultStructure()), q.origin, 1e-4);
 
     list.erase(list.begin());  // two with a velocity are left: the all-zero result
     ASSERT_EQ(search.Run(list), kDone);
