@@ -209,7 +209,8 @@ TEST_F(Msk64Test, ASensorInGAndTheSettling) {
     EXPECT_EQ(c.Last(kCurStep1)->AsInt(), 1);
     EXPECT_NEAR(c.Last(kAx)->AsFloat(), 0.4905, 0.03 * 0.4905);
 
-    // Without the high-pass nothing needs to settle.
+    // Without the high-pass nothing needs to settle: the values go out at once, where a wait of 10 / 0 s would
+    // silence the component for good (a departure kept on purpose, docs/mends.md).
     c.Set(u"Fmin", 0.0f);
     c.ClearSent();
     c.Set(u"Activate", tv::VBool(true));

@@ -397,7 +397,7 @@ TEST_F(StaLtaDetectorTest, SettersKeepTheirRules) {
         {u"Fmin", 2.0f, 2.0f},
         {u"Fmax", -1.0f, 10.0f},
         {u"Fmax", 49.0f, 49.0f},
-        // Each cut-off on its own, whatever the other and the rate: the start checks the band.
+        // Each cut-off on its own, whatever the other and the rate: the start checks the band (docs/mends.md).
         {u"Fmin", 60.0f, 60.0f},
         {u"Fmax", 200.0f, 200.0f},
     };
