@@ -377,11 +377,10 @@ TEST(HypocentreSearch, ThreeStationsGiveBackAKnownSource) {
         // The magnitude: the mean over the stations of 2 log10(D / 111.135) + log10(1 mm x 1000 / 1 s) + 2.3, with D
         // each station's straight distance from the source.
         double magnitude = 0;
-        for (const Site& site : n.sites)
-            magnitude += std::clamp(2 * std::log10(StraightKm(q.lat, q.lon, q.alt, site.lat, site.lon, site.alt) /
-                                                   111.135) +
-                                        3 + 2.3,
-                                    0.0, 9.0);
+        for (const Site& site : n.sites) {
+            const double km = StraightKm(q.lat, q.lon, q.alt, site.lat, site.lon, site.alt);
+            magnitude += std::clamp(2 * std::log10(km / 111.135) + 3 + 2.3, 0.0, 9.0);
+        }
         EXPECT_NEAR(ReadField<float>(r, findhypo_result::kMagnitude), magnitude / 3, 1e-5) << q.lat;
     }
 }
