@@ -265,7 +265,8 @@ TEST(StationDecision, CoincidenceHealthInTimeAndTheCombinedRecord) {
     EXPECT_EQ(store.EnabledSensors(DateAt(400)), 1);
 }
 
-// Event times are OLE dates of some 46,000 days, where a sum of squares less n·m² loses a spread of seconds.
+// Event times are OLE dates of some 46,000 days, where a sum of squares less n·m² loses a spread of seconds: the
+// deviation is summed about the mean (docs/mends.md).
 TEST(StationDecision, OutliersAmongEventTimesAreJudgedOnTheirSpreadInSeconds) {
     struct Case {
         const char* what;

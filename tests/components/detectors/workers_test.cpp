@@ -56,7 +56,9 @@ TEST(BlockTiming, TenthsOfASecondSnapToTheNextSecondAfterTheTenth) {
     EXPECT_NEAR(ends[10], 8.1, 1e-9);
 }
 
-// Each block once after an alignment in step mode, where the step is one second in C blocks.
+// Each block once after an alignment in step mode, where the step is one second in C blocks: the alignment counts
+// its first block as the second of its cycle, where a count from 0 would read the cycle's last block twice
+// (docs/mends.md).
 TEST(BlockTiming, StepModeReadsEachBlockOnceAfterAnAlignment) {
     struct Case {
         std::int32_t blocks;
@@ -196,7 +198,7 @@ TEST_F(ReaderTest, OneBlockAtATimeUntilTheOwnerHasUsedIt) {
 }
 
 // A block read at a time ends with the sample of that time: the detectors date a window's first sample n - 1
-// periods before its newest, not n.
+// periods before its newest, not n (docs/mends.md).
 TEST_F(ReaderTest, ABlockEndsWithTheSampleOfItsTime) {
     tv::Clock::Advance(3000);
     constexpr int n = 50;
