@@ -10,6 +10,7 @@
 #include "components/detectors/common/channel_choice.h"
 #include "components/detectors/common/date_time_text.h"
 #include "components/detectors/common/event_window.h"
+#include "components/detectors/common/seismic_sensor.h"
 #include "components/detectors/common/sensor_server.h"
 #include "components/detectors/common/sta_lta.h"
 #include "platform/files/numbers.h"
@@ -28,7 +29,6 @@ constexpr std::uint32_t kReadTimer = 1;
 constexpr std::uint32_t kVitalityTimer = 2;
 constexpr std::uint32_t kAlignTimer = 3;  // the pause before the read time follows the server's new times
 constexpr tv::Clock::Ms kReadPeriod{20};
-constexpr tv::Clock::Ms kAlignDelay{100};
 constexpr int kCapacity = 25000;  // the trigger's windows, for the life of the component
 constexpr double kBlockTime = 0.5;
 constexpr float kSpreadLimit = 1.0f;
@@ -245,18 +245,19 @@ private:
         if (&child == server_.GetControl() && (event == 1 || event == 3 || event == 4) && started_) {
             if (event == 1)
                 det::FollowChannels(server_, std::span(index_).first(static_cast<std::size_t>(channels_)), id_);
-            SetTimer(kAlignTimer, kAlignDelay);
+            Resync();
         }
         CJovBasicOle::OnChildEvent(child, event, args);
     }
 
     void OnTimer(std::uint32_t id) override {
         if (id == kReadTimer) {
-            ReadCycle();
+            if (!aligning_) ReadCycle();
         } else if (id == kVitalityTimer) {
             Vitality();
         } else if (id == kAlignTimer) {
             KillTimer(kAlignTimer);
+            aligning_ = false;
             if (started_) AlignReadTime();
         } else {
             CJovBasicOle::OnTimer(id);
@@ -288,6 +289,7 @@ private:
         KillTimer(kReadTimer);
         KillTimer(kVitalityTimer);
         KillTimer(kAlignTimer);
+        aligning_ = false;
         started_ = false;
     }
 
@@ -324,7 +326,7 @@ private:
         readTime_ = std::trunc(earliest * 10 + 0.5) * 0.1 + kBlockTime;
         if (!(readTime_ >= 0)) return FailStart();
         if (serverOpen_ && !amplitudeChannel_) MakeAmplitudeChannel();
-        AlignReadTime();
+        Resync();
         SetTimer(kReadTimer, kReadPeriod);
         const std::int32_t period = std::max(1, tv::TruncateToInt32Saturated(static_cast<double>(vitality_) * 1000.0));
         SetTimer(kVitalityTimer, tv::Clock::Ms{period});
@@ -403,6 +405,12 @@ private:
     }
 
     // The read time just after the newest second that every channel in use has reached.
+    // Waits kResyncDelay, then AlignReadTime; no block is read meanwhile.
+    void Resync() {
+        aligning_ = true;
+        SetTimer(kAlignTimer, det::kResyncDelay);
+    }
+
     void AlignReadTime() {
         double earliest = 0;
         for (int c = 0; c < channels_; ++c) {
@@ -468,8 +476,7 @@ private:
         if (eventBusy_) return;
         extractionTime_ = readTime_;
         const int n = event_.length;
-        // The server's blocks end with a sample at the read time, so the window's first is N - 1 periods before it.
-        event_.windowStart = readTime_ - (n - 1) / frequency_;
+        event_.windowStart = det::SampleTime(readTime_, n - 1, frequency_);
         for (int c = 0; c < channels_; ++c) {
             const std::span<const float> window = trigger_.ChannelWindow(c);
             std::vector<float>& array = event_.arrays[static_cast<std::size_t>(c)];
@@ -568,7 +575,8 @@ private:
     float after_ = 10.0f;
     bool serverOpen_ = false;
     bool amplitudeChannel_ = false;
-    bool started_ = false;  // the read cycle runs
+    bool started_ = false;   // the read cycle runs
+    bool aligning_ = false;  // the align timer runs: no block is read
     bool extractionPending_ = false;
     bool eventBusy_ = false;         // the worker has the event record until its message has been handled
     bool writeFailureTold_ = false;  // a refused write of the amplitude channel was recorded

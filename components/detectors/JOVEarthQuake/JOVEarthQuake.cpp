@@ -73,6 +73,7 @@ void CJOVEarthQuakeCtrl::DoPropExchange(tv::PropExchange& px) {
 void CJOVEarthQuakeCtrl::OnClose() {
     KillTimer(kDataTimer);
     KillTimer(kWatchTimer);
+    KillTimer(kSyncTimer);
     calc_.reset();
     server_.Disconnect();
     CJovBasicOle::OnClose();
@@ -88,6 +89,8 @@ void CJOVEarthQuakeCtrl::SetRunMode(bool run) {
         server_.Disconnect();
         KillTimer(kWatchTimer);
         KillTimer(kDataTimer);
+        KillTimer(kSyncTimer);
+        syncing_ = false;
     }
 }
 
@@ -122,7 +125,12 @@ tv::LResult CJOVEarthQuakeCtrl::WindowProc(tv::Message message, tv::WParam wPara
 }
 
 void CJOVEarthQuakeCtrl::OnTimer(std::uint32_t id) {
-    if (id == kDataTimer) OnDataTimer();
+    if (id == kDataTimer && !syncing_) OnDataTimer();
+    if (id == kSyncTimer) {
+        KillTimer(kSyncTimer);
+        syncing_ = false;
+        ReadStartTime();
+    }
     if (id == kWatchTimer) {
         if (std::ranges::all_of(channels_, [](int c) { return c < 0; }))
             server_.KeepChannelInUse(0);
@@ -194,6 +202,11 @@ void CJOVEarthQuakeCtrl::ChangeRate(float rate) {
 }
 
 void CJOVEarthQuakeCtrl::SyncStartTime() {
+    syncing_ = true;
+    SetTimer(kSyncTimer, jov::detectors::kResyncDelay);
+}
+
+void CJOVEarthQuakeCtrl::ReadStartTime() {
     double smallest = std::numeric_limits<double>::infinity();
     for (int c : {settings_.channelX, settings_.channelY, settings_.channelZ}) {
         server_.KeepChannelInUse(c);

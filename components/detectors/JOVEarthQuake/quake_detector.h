@@ -9,6 +9,7 @@
 #include "components/detectors/common/date_time_text.h"
 #include "components/detectors/common/iir_designs.h"
 #include "components/detectors/common/quake_engine.h"
+#include "components/detectors/common/quake_group.h"
 #include "components/detectors/common/rotate_system_2d.h"
 #include "components/detectors/common/seismic_sensor.h"
 #include "components/detectors/common/sensor_server.h"
@@ -36,29 +37,20 @@ constexpr int kServerControlId = 1700;
 constexpr int kPathControlId = 1701;
 constexpr std::uint32_t kDataTimer = 1;
 constexpr std::uint32_t kWatchTimer = 2;
+constexpr std::uint32_t kSyncTimer = 3;  // the wait before the channels' times are read again
 constexpr tv::Clock::Ms kTimerPeriod{20};
 constexpr double kBlockDuration = 0.5;
 constexpr int kCapacity = 50000;
-constexpr double kNoEnd = 77788.0;  // a date far ahead that stands for "none"
-constexpr double kOpenEnd = std::numeric_limits<double>::max();
-
-enum EntryState : int { kIdle, kInEvent, kCalculating, kResultReady, kCalculationFailed, kTooShort, kTooLong };
-
-// One detector's line in the library's group table.
-struct QuakeGroupEntry {
-    bool ready = false;
-    bool started = false;
-    bool member = false;
-    bool sensorOk = false;
-    int state = kIdle;
-    int eventType = 0;
-    float magnitude = 0;
-    float distance = 0;
-    double startDate = 0, endDate = kNoEnd, pDate = 0, sDate = kNoEnd, originDate = 0;
-    float periods[3] = {0, 0, 0};
-
-    bool Counts() const { return member && ready && sensorOk; }
-};
+using dq::kCalculating;
+using dq::kCalculationFailed;
+using dq::kIdle;
+using dq::kInEvent;
+using dq::kNoEnd;
+using dq::kOpenEnd;
+using dq::kResultReady;
+using dq::kTooLong;
+using dq::kTooShort;
+using dq::QuakeGroupEntry;
 
 // The detectors of this library and the event flag of those that work as a group.
 struct GroupTable : jov::detectors::GroupTable<QuakeGroupEntry> {
@@ -314,7 +306,9 @@ private:
     void FollowChannels();
     void Start();
     void ChangeRate(float rate);
+    // Waits kResyncDelay, then ReadStartTime; no block is read meanwhile.
     void SyncStartTime();
+    void ReadStartTime();
 
     // The blocks and the trigger's events (quake_reading.cpp).
     void OnDataTimer();
@@ -350,6 +344,7 @@ private:
         SetModifiedFlag();
     }
 
+    bool syncing_ = false;  // the sync timer runs
     float rate_ = 100.0f;
     int block_ = 50;
     double nextBlock_ = 0;

@@ -41,7 +41,7 @@ void CJOVEarthQuakeCtrl::ProcessBlock() {
 }
 
 double CJOVEarthQuakeCtrl::PositionTime(int position) const {
-    return nextBlock_ - static_cast<double>(trigger_.Capacity() - 1 - position) / rate_;
+    return jov::detectors::SampleTime(nextBlock_, trigger_.Capacity() - 1 - position, rate_);
 }
 
 void CJOVEarthQuakeCtrl::OnEventStart(int position) {

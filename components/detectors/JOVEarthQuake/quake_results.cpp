@@ -4,28 +4,6 @@
 
 namespace quake_detector {
 
-namespace {
-
-// The rank of event types when a group merges them: 4, 3, 2, 1, 5; anything else gives way.
-int MergeEventType(int a, int b) {
-    switch (a) {
-        case 4:
-            return 4;
-        case 3:
-            return b == 4 ? 4 : 3;
-        case 2:
-            return b == 3 || b == 4 ? b : 2;
-        case 1:
-            return b >= 2 && b <= 4 ? b : 1;
-        case 5:
-            return b >= 1 && b <= 4 ? b : 5;
-        default:
-            return b;
-    }
-}
-
-}  // namespace
-
 void CJOVEarthQuakeCtrl::StartCalculation(HeldEvent event) {
     if (Entry().state != kInEvent) Entry().state = kCalculating;
     settings_.DirResult.clear();
@@ -126,45 +104,16 @@ bool CJOVEarthQuakeCtrl::GroupMerge() {
     std::vector<const QuakeGroupEntry*> members;
     for (const QuakeGroupEntry& e : group.entries)
         if (e.Counts()) members.push_back(&e);
-    const auto in = [](const QuakeGroupEntry* e, std::initializer_list<int> states) {
-        return std::ranges::find(states, e->state) != states.end();
-    };
-    if (std::ranges::any_of(members, [&](auto e) { return in(e, {kInEvent, kCalculating}); })) return false;
-    if (std::ranges::none_of(members, [&](auto e) { return in(e, {kResultReady, kCalculationFailed}); })) return false;
-    int type = 0;
-    double p = 0, s = 0, origin = 0;
-    float magnitude = 0;
-    double distanceSum = 0, periodSum[3] = {0, 0, 0};
-    int distances = 0, periodCounts[3] = {0, 0, 0}, done = 0;
-    const auto earliest = [](double& running, double value, double ceiling) {
-        if (!(running > 0) || (value > 0 && value <= running && value < ceiling)) running = value;
-    };
-    for (const QuakeGroupEntry* e : members) {
-        type = MergeEventType(type, e->eventType);
-        earliest(p, e->pDate, std::numeric_limits<double>::infinity());
-        earliest(s, e->sDate, kOpenEnd);
-        if (e->state != kResultReady) continue;
-        ++done;
-        earliest(origin, e->originDate, std::numeric_limits<double>::infinity());
-        magnitude = std::max(magnitude, e->magnitude);
-        if (e->distance > 0) {
-            distanceSum += e->distance;
-            ++distances;
-        }
-        for (int c = 0; c < 3; ++c)
-            if (e->periods[c] > 0) {
-                periodSum[c] += e->periods[c];
-                ++periodCounts[c];
-            }
-    }
-    work_.eventType = type;
-    work_.tpDate = p;
-    work_.tsDate = s;
-    work_.t0Date = done > 0 ? origin : 0;
-    work_.magnitude = done > 0 ? magnitude : -1;
-    work_.distance = distances > 0 ? static_cast<float>(distanceSum / distances) : -1;
+    const std::optional<dq::QuakeMerge> merged = dq::MergeGroupResults(members);
+    if (!merged) return false;
+    work_.eventType = merged->eventType;
+    work_.tpDate = merged->pDate;
+    work_.tsDate = merged->sDate;
+    work_.t0Date = merged->originDate;
+    work_.magnitude = merged->magnitude;
+    work_.distance = merged->distance;
     for (int c = 0; c < 3; ++c)
-        work_.Period(c) = periodCounts[c] > 0 ? static_cast<float>(periodSum[c] / periodCounts[c]) : 0;
+        work_.Period(c) = merged->periods[c];
     return true;
 }
 

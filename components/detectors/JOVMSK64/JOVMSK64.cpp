@@ -21,6 +21,7 @@ using jov::detectors::CIirFiltrSimpleDouble;
 
 constexpr int kServerControlId = 1700;
 constexpr std::uint32_t kDataTimer = 1;
+constexpr std::uint32_t kSyncTimer = 2;  // the wait before the channels' times are read again
 constexpr tv::Clock::Ms kTimerPeriod{20};
 constexpr double kBlockDuration = 1.0;
 constexpr double kGravity = 9.81;
@@ -248,6 +249,7 @@ private:
 
     void OnClose() override {
         KillTimer(kDataTimer);
+        KillTimer(kSyncTimer);
         server_.Disconnect();
         CJovBasicOle::OnClose();
     }
@@ -333,6 +335,8 @@ private:
 
     void Stop() {
         KillTimer(kDataTimer);
+        KillTimer(kSyncTimer);
+        syncing_ = false;
         server_.Disconnect();
     }
 
@@ -380,7 +384,15 @@ private:
         ZeroOutputs();
     }
 
+    // Waits kResyncDelay, then ReadStartTime; no block is read meanwhile.
     void SyncStartTime() {
+        syncing_ = true;
+        SetTimer(kSyncTimer, jov::detectors::kResyncDelay);
+    }
+
+    void ReadStartTime() {
+        for (std::int32_t c : channels_)
+            server_.KeepChannelInUse(c);
         double t = server_.GetChannelTime(channels_[0]);
         for (int c = 1; c < 3; ++c) {
             const double time = server_.GetChannelTime(channels_[c]);
@@ -392,7 +404,12 @@ private:
     }
 
     void OnTimer(std::uint32_t id) override {
-        if (id == kDataTimer) OnDataTimer();
+        if (id == kDataTimer && !syncing_) OnDataTimer();
+        if (id == kSyncTimer) {
+            KillTimer(kSyncTimer);
+            syncing_ = false;
+            ReadStartTime();
+        }
         CJovBasicOle::OnTimer(id);
     }
 
@@ -557,6 +574,7 @@ private:
     int block_ = 100;
     double nextBlock_ = 0;
     bool settled_ = false;
+    bool syncing_ = false;  // the sync timer runs
     double settleUntil_ = 0;
     float fmin_ = 1.0f, fmax_ = 10.0f;
     bool activate_ = false, byAmplitude_ = true, group_ = false, sensorOk_ = true, unanimous_ = false;

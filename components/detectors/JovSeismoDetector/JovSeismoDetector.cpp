@@ -83,6 +83,7 @@ void CJovSeismoDetectorCtrl::Shutdown() {
     KillTimer(kPowerTimer);
     KillTimer(kCalcTimer);
     KillTimer(kFaultTimer);
+    KillTimer(kSyncTimer);
     queue_.clear();
     if (reader_ != nullptr) reader_->Stop();
     calcWorker_.Stop();
@@ -160,7 +161,6 @@ void CJovSeismoDetectorCtrl::ReStart() {
             reader_->SetChannel(channels_[static_cast<std::size_t>(b)].index);
             det::SetSlotBlockSize(slot);
         }
-        AlignSlots();
         state_.synchronizer.Clear();
         state_.maxValue = ImageFloat(Set::kSens, seismo::kMaxValueXYZ);
         const int block = static_cast<int>(std::floor(f));
@@ -188,7 +188,8 @@ void CJovSeismoDetectorCtrl::ReStart() {
         StopReading();
         return;
     }
-    StartReading();
+    startAfterSync_ = true;
+    ResyncTimes();
 }
 
 void CJovSeismoDetectorCtrl::ResetProcessing() {
@@ -210,6 +211,7 @@ void CJovSeismoDetectorCtrl::StartReading() {
 }
 
 void CJovSeismoDetectorCtrl::StopReading() {
+    startAfterSync_ = false;
     Debug(QStringLiteral("stop thread"));
     if (reader_ != nullptr && !reader_->Ended()) reader_->RequestPause();
 }
@@ -224,6 +226,10 @@ void CJovSeismoDetectorCtrl::AlignSlots() {
 
 void CJovSeismoDetectorCtrl::ResyncTimes() {
     Debug(QStringLiteral("New Time Ostrel"));
+    SetTimer(kSyncTimer, det::kResyncDelay);
+}
+
+void CJovSeismoDetectorCtrl::AlignTimes() {
     if (!connected_ || reader_ == nullptr) return;
     WithReaderHeld(false, [this] { AlignSlots(); });
     const SensorChannel& p = channels_[kP];
@@ -348,8 +354,19 @@ void CJovSeismoDetectorCtrl::OnTimer(std::uint32_t id) {
             DispatchCalc();
         else if (id == kFaultTimer)
             ClearFault();
+        else if (id == kSyncTimer)
+            OnSyncTimer();
     }
     CJovBasicOle::OnTimer(id);
+}
+
+void CJovSeismoDetectorCtrl::OnSyncTimer() {
+    KillTimer(kSyncTimer);
+    AlignTimes();
+    if (startAfterSync_) {
+        startAfterSync_ = false;
+        StartReading();
+    }
 }
 
 void CJovSeismoDetectorCtrl::ClearFault() {

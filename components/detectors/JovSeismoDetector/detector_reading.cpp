@@ -113,7 +113,7 @@ void CJovSeismoDetectorCtrl::OnBlockProcessed() {
 
 bool CJovSeismoDetectorCtrl::QueueEvent(double end, int from, int count) {
     const det::CDetectorShiftSTA_LTA& trigger = *state_.trigger;
-    EventNode node{end - (count - 1) / rate_, end, {}};
+    EventNode node{det::SampleTime(end, count - 1, rate_), end, {}};
     for (int c = 0; c < kAxes; ++c) {
         const det::CShiftBufferSTA_LTA* channel = trigger.Channel(c);
         if (channel == nullptr) return false;

@@ -8,6 +8,7 @@
 #include "components/detectors/common/calc_worker.h"
 #include "components/detectors/common/date_time_text.h"
 #include "components/detectors/common/reader_worker.h"
+#include "components/detectors/common/seismic_sensor.h"
 #include "components/detectors/common/seismo/block_processing.h"
 #include "components/detectors/common/seismo/component_log.h"
 #include "components/detectors/common/seismo/detector_config.h"
@@ -45,7 +46,8 @@ namespace seismo = jov::detectors::seismo;
 namespace schema = jov::configuration::schema;
 
 constexpr int kServerControlId = 1700;
-enum Timer : std::uint32_t { kPowerTimer = 1, kCalcTimer = 2, kFaultTimer = 3 };
+// kSyncTimer: the wait before the channels' times are read again.
+enum Timer : std::uint32_t { kPowerTimer = 1, kCalcTimer = 2, kFaultTimer = 3, kSyncTimer = 4 };
 constexpr tv::Clock::Ms kPowerPeriod{20};
 constexpr tv::Clock::Ms kCalcPeriod{50};
 constexpr tv::Clock::Ms kFaultPeriod{100};
@@ -445,7 +447,11 @@ private:
 
     // Each slot's next block ends one whole second after its channel's newest sample.
     void AlignSlots();
+    // Waits kResyncDelay, then AlignTimes (and, after a restart, StartReading); the reader goes on meanwhile with
+    // the times it has.
     void ResyncTimes();
+    void AlignTimes();
+    void OnSyncTimer();
 
     // The sensor's channels looked up by their ids: X, Y and Z (and P where it is usable) of one rate within the
     // accepted range. `report` sets the faults of what is missing or wrong.
@@ -532,6 +538,7 @@ private:
     bool eventPending_ = false;
     bool staleResult_ = false;
     bool channelsRejected_ = false;
+    bool startAfterSync_ = false;  // a restart starts reading once the times are read
     bool triggerBuilt_ = false;
     bool calcRunning_ = false;
     int eventStart_ = 0;

@@ -25,7 +25,14 @@ void AlignBlockTime(BlockTiming& timing, double t, bool addSecond) {
     const bool divides = step > 1 && std::floor(step) == step && std::floor(3600 / step) * step == 3600;
     const double base = divides ? std::floor(t / step) * step : std::floor(t);
     timing.next = timing.duration + base;
-    timing.seconds = static_cast<std::int32_t>(std::floor(timing.next));
+    if (timing.blocksPerSecond > 1) {
+        // The block that ends one duration after the base is the second of the cycle that snaps to the base, so the
+        // count starts at 1: from 0 the cycle's last block would end on the next snap and be read twice.
+        timing.counter = 1;
+        timing.seconds = static_cast<std::int32_t>(base);
+    } else {
+        timing.seconds = static_cast<std::int32_t>(std::floor(timing.next));
+    }
 }
 
 void AdvanceBlockTime(BlockTiming& timing) {

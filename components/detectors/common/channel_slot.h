@@ -27,6 +27,13 @@ struct BlockTiming {
     double alignStep = 0;   // seconds, step mode only
 };
 
+// The server time of the sample `before` places ahead of the newest one of a block or window, whose time is
+// `newest`. The server's blocks end with a sample at the time asked for, so the first of n samples lies n - 1
+// periods back.
+constexpr double SampleTime(double newest, double before, double rate) {
+    return newest - before / rate;
+}
+
 // Sets the end of the next block from the server time `t` (and one second later when asked).
 void AlignBlockTime(BlockTiming& timing, double t, bool addSecond);
 // Moves the end of the next block on after a block was read.

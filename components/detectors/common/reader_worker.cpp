@@ -33,7 +33,10 @@ int CThreadOstrelmultiSelf::Resume() {
 }
 
 int CThreadOstrelmultiSelf::Stop() {
-    if (!started_) return 1;
+    if (!started_) {
+        ended_ = server_ != nullptr;  // a made reader that never ran has ended now
+        return 1;
+    }
     const bool hadEnded = ended_;
     worker_.Stop();
     ended_ = true;

@@ -67,7 +67,8 @@ public:
     int Stop();
 
     bool IsRunning() const { return started_ && !ended_ && !paused_; }
-    bool IsPaused() const { return started_ && !ended_ && paused_; }
+    // A reader made and not yet resumed counts as paused: it waits for its first Resume.
+    bool IsPaused() const { return server_ != nullptr && !ended_ && (!started_ || paused_); }
     bool Ended() const { return ended_; }
     const QString& Name() const { return name_; }
 

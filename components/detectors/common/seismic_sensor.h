@@ -12,6 +12,12 @@
 
 namespace jov::detectors {
 
+// The wait, in ms, before a detector reads its channels' times again: at its start and whenever the server's times
+// jump (the list changed, a device started again, the time began anew), which its control tells by an event. The
+// wait runs on the clock as a one-shot window timer; a detector that reads its blocks on a window timer reads none
+// meanwhile, and the one with a reader lets the reader go on with the times it has.
+inline constexpr std::int64_t kResyncDelay = 100;
+
 // The position of the first listed channel with the id of the text's first name; -1 when there is none.
 inline std::int32_t FirstChannelPosition(const QString& text, const std::vector<ChannelRecord>& list) {
     const auto parsed = jov::channels::ParseChannelText(text, list);

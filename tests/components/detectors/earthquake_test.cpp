@@ -384,6 +384,8 @@ TEST_F(EarthQuakeTest, SettingsKeepTheirRulesAndSurviveAProject) {
                                                                  {u"ThresholdZigZag", 20, 10},
                                                                  {u"Fmax", 60, 49.996},
                                                                  {u"Fmin", 0.001f, 0.004},
+                                                                 // Refused, though above 0: the distance divides
+                                                                 // by the ratio - 1 (docs/mends.md).
                                                                  {u"RatioSpeedPSpeedS", 1.0f, 1.74},
                                                                  {u"AmplitudeRation", 1, 0.3},
                                                                  {u"ThresholdSTA", 1, 3},

@@ -337,6 +337,26 @@ TEST_F(HydrophoneTest, ParametersChangeOnlyWhileTheReaderIsPaused) {
     EXPECT_EQ(h.Get(u"SensorOk")->ToBool(), false);
 }
 
+// The reader is made at the cold start and waits there for a channel that the server does not have: it counts as
+// paused, so the settings take.
+TEST_F(HydrophoneTest, ParametersChangeWhileTheReaderWaitsForAMissingChannel) {
+    QFile file(folder.filePath(QStringLiteral("missing.xml")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(kLine).replace("KP00", "KP99"));
+    file.close();
+    rig::Instance& h = Make(1, "missing.xml");
+    rig_.Run(true);
+    rig_.Wait(1'000);
+    EXPECT_TRUE(h.SentOn(kStartMode).empty()) << "no channel, no detection";
+    h.Set(u"FDWT_level", 9);
+    EXPECT_EQ(h.Get(u"FDWT_level")->ToInt32(), 9) << "running";
+    h.Set(u"FFT_alfa", 1.5f);
+    EXPECT_EQ(h.Get(u"FFT_alfa")->ToDouble(), 1.5);
+    rig_.Run(false);
+    h.Set(u"FDWT_level", 8);
+    EXPECT_EQ(h.Get(u"FDWT_level")->ToInt32(), 8) << "after the stop";
+}
+
 TEST_F(HydrophoneTest, PinsAndSettingsSurviveAProject) {
     rig::Instance& h = Make();
     const std::vector<rig::PublishedPin>& pins = h.Pins();

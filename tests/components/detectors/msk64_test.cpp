@@ -209,12 +209,32 @@ TEST_F(Msk64Test, ASensorInGAndTheSettling) {
     EXPECT_EQ(c.Last(kCurStep1)->AsInt(), 1);
     EXPECT_NEAR(c.Last(kAx)->AsFloat(), 0.4905, 0.03 * 0.4905);
 
-    // Without the high-pass nothing needs to settle.
+    // Without the high-pass nothing needs to settle: the values go out at once, where a wait of 10 / 0 s would
+    // silence the component for good (a departure kept on purpose, docs/mends.md).
     c.Set(u"Fmin", 0.0f);
     c.ClearSent();
     c.Set(u"Activate", tv::VBool(true));
     rig_.Wait(3'000);
     EXPECT_GT(c.SentOn(kCurPeak).size(), 1u);
+    rig_.Run(false);
+}
+
+// The channels' times are read 100 ms after a start: at 20.95 s they read 21.05 s, so the first block ends at 23 s,
+// not at 22 s. Without the high-pass the component settles after that first block and sends from the next.
+TEST_F(Msk64Test, TheChannelsTimesAreReadAWaitAfterTheStart) {
+    rig::Instance& c = Component(AddSensor(0.2), false);
+    c.Set(u"Fmin", 0.0f);
+    c.Set(u"Activate", tv::VBool(true));
+    const auto waitUntil = [&](double t) {
+        rig_.Wait(std::llround((t - tv::server::Server::Instance().Time()) * 1000));
+    };
+    waitUntil(20.95);
+    rig_.Run(true);
+    c.ClearSent();
+    waitUntil(23.5);
+    EXPECT_TRUE(c.SentOn(kCurPeak).empty()) << "the block of 23 s settles, the one of 22 s is never read";
+    waitUntil(24.5);
+    EXPECT_EQ(c.SentOn(kCurPeak).size(), 1u) << "the block of 24 s";
     rig_.Run(false);
 }
 

@@ -3,9 +3,11 @@
 // dumps' texts.
 #include "components/detectors/common/quake_engine.h"
 #include "components/detectors/common/quake_dumps.h"
+#include "components/detectors/common/quake_group.h"
 #include "components/detectors/common/rotate_system_2d.h"
 
 #include "suite/server/simulated_ground.h"
+#include "tests/components/detectors/cycle_fixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -199,6 +202,23 @@ TEST(QuakeParameters, MainPeriodsAndDisplacementUnits) {
     p.periodX = 5;
     EXPECT_FALSE(CalcMainPeriods(p, {d, d, d}, {w, w, w}, 10));
     EXPECT_EQ(p.periodX, 5.0f);
+}
+
+// Each axis's main period is the cycle of the largest swing around the reference, the forward one on a tie.
+TEST(QuakeParameters, MainPeriodsTakeTheCycleOfTheLargestSwing) {
+    detector_test::DisagreeingCycles cycles = detector_test::Cycles();
+    QuakeCalcParams p;
+    p.NeedDTU = false;
+    p.sampleRate = 100;
+    p.n = detector_test::kCycleLength;
+    p.TimeAverageForMainPeriod = 0.035f;  // 3 samples
+    std::array<std::vector<float>, 3> work;
+    for (auto& w : work)
+        w.assign(detector_test::kCycleLength, 0.0f);
+    EXPECT_TRUE(CalcMainPeriods(p, {cycles.axes[0], cycles.axes[1], cycles.axes[2]}, {work[0], work[1], work[2]},
+                                detector_test::kCycleReference));
+    for (int c = 0; c < 3; ++c)
+        EXPECT_FLOAT_EQ(p.Period(c), static_cast<float>(cycles.periods[static_cast<std::size_t>(c)] / 100.0)) << c;
 }
 
 // The smoothing window of the main periods is rate x TimeAverageForMainPeriod in single precision, truncated and
@@ -553,6 +573,74 @@ TEST(QuakeDumps, TheWholeSummary) {
 
 // The horizontal axes turned by the bearing: at 90 degrees X' = Y and Y' = -X; 360 and -1 are no bearing, and 0
 // leaves the axes alone.
+// The type of higher rank wins, in the order 4, 3, 2, 1, 5; a running type outside 1 to 5 gives way to any.
+TEST(QuakeGroup, EventTypesMergeByRank) {
+    const int rank[] = {0, 2, 3, 4, 5, 1};  // by type 0..5: 4 highest, then 3, 2, 1, and 5 lowest
+    for (int a = 1; a <= 5; ++a)
+        for (int b = -1; b <= 6; ++b) {
+            const bool ranked = b >= 1 && b <= 5;
+            EXPECT_EQ(MergeEventType(a, b), ranked && rank[b] > rank[a] ? b : a) << a << " then " << b;
+        }
+    for (int a : {0, -1, 6})
+        for (int b : {-1, 1, 3, 5, 6})
+            EXPECT_EQ(MergeEventType(a, b), b) << a << " then " << b;
+}
+
+// Four members that differ in everything: each value of the merge comes from the rule's own member.
+TEST(QuakeGroup, TheMergeTakesEachValueByItsRule) {
+    const auto member = [](int state, int type, float magnitude, float distance, double p, double s, double origin,
+                           std::array<float, 3> periods) {
+        QuakeGroupEntry e;
+        e.member = e.ready = e.sensorOk = true;
+        e.state = state;
+        e.eventType = type;
+        e.magnitude = magnitude;
+        e.distance = distance;
+        e.pDate = p;
+        e.sDate = s;
+        e.originDate = origin;
+        std::copy(periods.begin(), periods.end(), e.periods);
+        return e;
+    };
+    const QuakeGroupEntry d = member(kResultReady, 5, 1.0f, 0, -1, kNoEnd, 46000.43, {0, 0, 0});
+    const QuakeGroupEntry a = member(kResultReady, 2, 3.1f, 40, 46000.5, 46000.6, 46000.4, {0.5f, 0, 0.2f});
+    // Failed: its type and its P and S dates count, its magnitude, distance, origin and periods do not.
+    const QuakeGroupEntry b = member(kCalculationFailed, 4, 9.0f, 500, 46000.45, kNoEnd, 46000.1, {9, 9, 9});
+    const QuakeGroupEntry c = member(kResultReady, 1, 4.2f, 60, 0, 46000.55, 46000.42, {0.7f, 0.3f, 0});
+    const QuakeGroupEntry* members[] = {&d, &a, &b, &c};
+    const auto merged = MergeGroupResults(members);
+    ASSERT_TRUE(merged.has_value());
+    EXPECT_EQ(merged->eventType, 4) << "5, 2, 4, 1: the 4 of the failed member ranks highest";
+    EXPECT_FLOAT_EQ(merged->magnitude, 4.2f) << "the largest of those with a result";
+    EXPECT_FLOAT_EQ(merged->distance, 50.0f) << "the mean of the positive distances 40 and 60";
+    EXPECT_DOUBLE_EQ(merged->pDate, 46000.45) << "a first -1 gives way; then the earliest positive";
+    EXPECT_DOUBLE_EQ(merged->sDate, 46000.55);
+    EXPECT_DOUBLE_EQ(merged->originDate, 46000.4) << "the earliest of those with a result";
+    EXPECT_FLOAT_EQ(merged->periods[0], 0.6f);
+    EXPECT_FLOAT_EQ(merged->periods[1], 0.3f);
+    EXPECT_FLOAT_EQ(merged->periods[2], 0.2f);
+
+    // Only failures: no magnitude, distance, origin or periods.
+    const QuakeGroupEntry* failed[] = {&b};
+    const auto none = MergeGroupResults(failed);
+    ASSERT_TRUE(none.has_value());
+    EXPECT_EQ(none->magnitude, -1);
+    EXPECT_EQ(none->distance, -1);
+    EXPECT_EQ(none->originDate, 0);
+    EXPECT_EQ(none->periods[0], 0);
+
+    // A member still in its event or its analysis, or none finished: nothing yet.
+    QuakeGroupEntry busy = a;
+    for (int state : {kInEvent, kCalculating}) {
+        busy.state = state;
+        const QuakeGroupEntry* waiting[] = {&a, &busy};
+        EXPECT_FALSE(MergeGroupResults(waiting).has_value()) << state;
+    }
+    busy.state = kTooShort;
+    const QuakeGroupEntry* unfinished[] = {&busy};
+    EXPECT_FALSE(MergeGroupResults(unfinished).has_value());
+}
+
 TEST(SeismicAxes, TheBearingTurnsTheHorizontalAxes) {
     CRotateSystem_2D rotation;
     float x[2] = {1, 0.5f}, y[2] = {0, 2};

@@ -265,6 +265,36 @@ TEST(StationDecision, CoincidenceHealthInTimeAndTheCombinedRecord) {
     EXPECT_EQ(store.EnabledSensors(DateAt(400)), 1);
 }
 
+// Event times are OLE dates of some 46,000 days, where a sum of squares less n·m² loses a spread of seconds: the
+// deviation is summed about the mean (docs/mends.md).
+TEST(StationDecision, OutliersAmongEventTimesAreJudgedOnTheirSpreadInSeconds) {
+    struct Case {
+        const char* what;
+        std::vector<double> seconds;
+        double expected;
+    };
+    const Case cases[] = {
+        // m = 102.02, Σ(x − m)² = 69.988, s = 4.1829: G = 7.48 / s = 1.788 > g(5) = 1.764 removes 109.5; then
+        // m = 100.15, s = 0.1291, G = 0.15 / s = 1.162 < g(4) = 1.496 stops.
+        {"five sensors, one late", {100.0, 100.1, 100.2, 100.3, 109.5}, 100.15},
+        // With three values G never exceeds 2 / sqrt(3) = 1.1547 < g(3) = 1.155: always the plain mean.
+        {"three within three seconds", {100.65, 102.9, 101.31}, (100.65 + 102.9 + 101.31) / 3},
+        {"three, one apart", {101.83, 100.47, 100.13}, (101.83 + 100.47 + 100.13) / 3},
+    };
+    for (const Case& c : cases) {
+        StationEventStore store;
+        std::vector<std::uint8_t> out(kEventParamSize);
+        schema::OpenStructure(out, TypeWord(kEventParamId), kEventParamSize);
+        for (std::uint32_t i = 0; i < c.seconds.size(); ++i) {
+            store.AddFaultRecord(FaultRecord(i + 1, 0, 50));
+            store.AddEventRecord(EventRecord(i + 1, c.seconds[i]));
+        }
+        ASSERT_TRUE(store.DecideStationEvent(DateAt(c.seconds[2]), out)) << c.what;
+        const TimeStamp t = TimeStamp::Read(std::span(out).subspan(kTimeStampOffset, 16));
+        EXPECT_NEAR(static_cast<double>(t.Seconds() - kEpoch) + t.Nanoseconds() / 1e9, c.expected, 1e-4) << c.what;
+    }
+}
+
 TEST(StationResult, FilledFromTheCombinedRecord) {
     std::vector<std::uint8_t> result(kStationResultSize);
     schema::OpenStructure(result, TypeWord(kStationResultId), kStationResultSize);
@@ -339,13 +369,20 @@ TEST(HypocentreSearch, ThreeStationsGiveBackAKnownSource) {
         ASSERT_EQ(search.Run(Arrivals(n, q)), kDone);
         const auto r = search.ResultStructure();
         ASSERT_TRUE(schema::IsStructureValid(r));
-        EXPECT_NEAR(ReadField<double>(r, findhypo_result::kLatitude), q.lat, CFindHypo::kLatitudeStep) << q.lat;
-        EXPECT_NEAR(ReadField<double>(r, findhypo_result::kLongitude), q.lon, CFindHypo::kLongitudeStep) << q.lon;
-        EXPECT_NEAR(OriginSeconds(r), q.origin, 0.1) << q.lat;
-        EXPECT_NEAR(ReadField<double>(r, findhypo_result::kDepth), q.alt / 1000, 1.0) << "negative below the surface";
+        // The source's own grid point, its origin within the picks' microseconds, its depth in whole kilometres.
+        EXPECT_NEAR(ReadField<double>(r, findhypo_result::kLatitude), q.lat, 1e-6) << q.lat;
+        EXPECT_NEAR(ReadField<double>(r, findhypo_result::kLongitude), q.lon, 1e-6) << q.lon;
+        EXPECT_NEAR(OriginSeconds(r), q.origin, 1e-4) << q.lat;
+        EXPECT_NEAR(ReadField<double>(r, findhypo_result::kDepth), q.alt / 1000, 1e-9) << "negative below the surface";
         EXPECT_GT(ReadField<float>(search.DiagnosticStructure(), findhypo_diagnostic::kResidual), 0);
-        const float m = ReadField<float>(r, findhypo_result::kMagnitude);
-        EXPECT_TRUE(m >= 0 && m <= 9) << m;
+        // The magnitude: the mean over the stations of 2 log10(D / 111.135) + log10(1 mm x 1000 / 1 s) + 2.3, with D
+        // each station's straight distance from the source.
+        double magnitude = 0;
+        for (const Site& site : n.sites) {
+            const double km = StraightKm(q.lat, q.lon, q.alt, site.lat, site.lon, site.alt);
+            magnitude += std::clamp(2 * std::log10(km / 111.135) + 3 + 2.3, 0.0, 9.0);
+        }
+        EXPECT_NEAR(ReadField<float>(r, findhypo_result::kMagnitude), magnitude / 3, 1e-5) << q.lat;
     }
 }
 
@@ -362,8 +399,9 @@ TEST(HypocentreSearch, RecordsWithoutAVelocityTakeNoPart) {
     list.push_back(StationAt(55.9, 37.9, 100, 900, 0, 0));
     CFindHypo search;
     ASSERT_EQ(search.Run(list), kDone);
-    EXPECT_NEAR(ReadField<double>(search.ResultStructure(), findhypo_result::kLatitude), q.lat, 0.1);
-    EXPECT_NEAR(OriginSeconds(search.ResultStructure()), q.origin, 0.1);
+    EXPECT_NEAR(ReadField<double>(search.ResultStructure(), findhypo_result::kLatitude), q.lat, 1e-6);
+    EXPECT_NEAR(ReadField<double>(search.ResultStructure(), findhypo_result::kLongitude), q.lon, 1e-6);
+    EXPECT_NEAR(OriginSeconds(search.ResultStructure()), q.origin, 1e-4);
 
     list.erase(list.begin());  // two with a velocity are left: the all-zero result
     ASSERT_EQ(search.Run(list), kDone);
@@ -530,6 +568,23 @@ TEST(RegionStore, EachStationGivesItsNearestResultWithinTheWindow) {
     EXPECT_EQ(store.Gather(at("D", 1000, 1), 300).size(), 1u) << "modes never mix";
     store.Clear();
     EXPECT_EQ(store.Gather(at("A", 1000), 300).size(), 1u);
+}
+
+// Whole seconds decide only whether a result lies within the window; the nearest is chosen by the exact time.
+TEST(RegionStore, TheNearestOfTwoResultsInOneSecondIsChosenByItsFraction) {
+    RegionStationStore store;
+    const auto at = [](const char* name, double second) { return StationAt(55, 37, 100, second, 30, 6.8f, name); };
+    store.Gather(at("B", 500.1), 300);
+    store.Gather(at("B", 500.8), 300);
+    auto set = store.Gather(at("A", 500.7), 300);
+    ASSERT_EQ(set.size(), 2u);
+    EXPECT_NEAR(OriginSeconds(set[1]), 500.8, 1e-6) << "0.1 s away, not the first stored of that second";
+    set = store.Gather(at("B", 500.05), 300);
+    ASSERT_EQ(set.size(), 2u);
+    EXPECT_NEAR(OriginSeconds(set[1]), 500.05, 1e-6) << "the new result itself, not B's earlier one of its second";
+    set = store.Gather(at("A", 500.0), 300);
+    EXPECT_NEAR(OriginSeconds(set[0]), 500.0, 1e-6);
+    EXPECT_NEAR(OriginSeconds(set[1]), 500.05, 1e-6) << "B's 500.05 is nearer than its 500.1";
 }
 
 }  // namespace

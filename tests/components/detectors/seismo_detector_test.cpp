@@ -481,6 +481,27 @@ TEST_F(SeismoDetectorTest, APeakStructureGoesOutEverySecond) {
     rig_.Run(false);
 }
 
+// The detector reads its channels' times 100 ms after a start, and its blocks end one whole second after them: a
+// start 0.15 s before a second has its first block end on that second, one 0.05 s before on the next.
+TEST_F(SeismoDetectorTest, TheChannelsTimesAreReadAWaitAfterTheStart) {
+    ASSERT_GE(tv::server::Server::Instance().AddSimulatedGround({}), 0);
+    rig::Instance& d = Detector(FirstNamed(QStringLiteral("GS01-X")));
+    // The first peak after a start at `t`, in seconds after `t`.
+    const auto firstPeakAfter = [&](double t) {
+        rig_.Wait(std::llround((t - tv::server::Server::Instance().Time()) * 1000));
+        d.ClearSent();
+        rig_.Run(true);
+        rig_.Wait(15'000);
+        rig_.Run(false);
+        for (const rig::Sent& s : d.SentOn(kResults))
+            if (TypeOf(Bytes(s)) == seismo::TypeWord(seismo::kPeakAccelId)) return ServerSeconds(Bytes(s)) - t;
+        return -1.0;
+    };
+    const double early = firstPeakAfter(20.85), late = firstPeakAfter(40.95);
+    ASSERT_GT(early, 0);
+    EXPECT_NEAR(late - early, 0.9, 1e-3) << "0.15 s plus the warm-up, then 1.05 s plus the same";
+}
+
 // The ground's click is a single sample: the event it opens is all but empty after its entry, and the zero test
 // calls it false (type 5); it is logged and not sent.
 TEST_F(SeismoDetectorTest, AClickOnTheGroundIsNoEvent) {

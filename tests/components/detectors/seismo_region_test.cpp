@@ -100,10 +100,11 @@ TEST_F(SeismoRegionTest, ThreeStationsAroundAKnownSourceGiveItBack) {
     EXPECT_EQ(seismo::ReadField<double>(zero, seismo::region_result::kLatitude), 0.0);
     const Bytes& found = results.back();
     ASSERT_TRUE(schema::IsStructureValid(found));
-    EXPECT_NEAR(seismo::ReadField<double>(found, seismo::region_result::kLatitude), q.lat, 0.1);
-    EXPECT_NEAR(seismo::ReadField<double>(found, seismo::region_result::kLongitude), q.lon, 0.1);
-    EXPECT_NEAR(seismo::ReadField<double>(found, seismo::region_result::kDepth), 12, 1) << "positive downwards";
-    EXPECT_NEAR(fixture::OriginSeconds(found), q.origin, 0.1);
+    // The source's own grid point and depth, its origin within the picks' microseconds.
+    EXPECT_NEAR(seismo::ReadField<double>(found, seismo::region_result::kLatitude), q.lat, 1e-6);
+    EXPECT_NEAR(seismo::ReadField<double>(found, seismo::region_result::kLongitude), q.lon, 1e-6);
+    EXPECT_NEAR(seismo::ReadField<double>(found, seismo::region_result::kDepth), 12, 1e-9) << "positive downwards";
+    EXPECT_NEAR(fixture::OriginSeconds(found), q.origin, 1e-4);
     EXPECT_EQ(seismo::ReadShortName(found, seismo::region_result::kShortName), "Region MSK");
     const auto diagnostics = SentOfType(r, seismo::kRegionDiagnosticId);
     ASSERT_EQ(diagnostics.size(), 1u);

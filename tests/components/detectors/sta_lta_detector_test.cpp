@@ -116,6 +116,25 @@ TEST_F(StaLtaDetectorTest, FindsTheOnsetOfABurstOnThreeAxesAndSendsItsWindow) {
         << "the channel goes with the run";
 }
 
+// The channels' times are read 100 ms after a start: at 20.95 s they read 21.05 s, so the first block ends at
+// 22.5 s, not at 21.5 s, as the amplitude channel shows.
+TEST_F(StaLtaDetectorTest, TheChannelsTimesAreReadAWaitAfterTheStart) {
+    rig::Instance& d = Detector();
+    ChooseAll(d);
+    const auto waitUntil = [&](double t) {
+        rig_.Wait(std::llround((t - tv::server::Server::Instance().Time()) * 1000));
+    };
+    waitUntil(20.95);
+    rig_.Run(true);
+    ASSERT_EQ(d.SentOn(kAmplitudeChannel).size(), 1u);
+    const std::int32_t position = tv::server::Server::Instance().PositionOf(d.Last(kAmplitudeChannel)->AsInt());
+    waitUntil(22.3);
+    EXPECT_LT(server_.GetChannelTime(position), 21.0) << "no block written yet";
+    waitUntil(22.6);
+    EXPECT_NEAR(server_.GetChannelTime(position), 22.5, 1e-9);
+    rig_.Run(false);
+}
+
 // A window that the trigger's 25000 samples cannot hold, (max(3 x 1, 20) + 300) x 100 = 32000, is not cut: the
 // event flag rises and falls at once, and nothing is sent of it.
 TEST_F(StaLtaDetectorTest, AnEventWindowBeyondTheCapacityIsNotCut) {
@@ -397,7 +416,7 @@ TEST_F(StaLtaDetectorTest, SettersKeepTheirRules) {
         {u"Fmin", 2.0f, 2.0f},
         {u"Fmax", -1.0f, 10.0f},
         {u"Fmax", 49.0f, 49.0f},
-        // Each cut-off on its own, whatever the other and the rate: the start checks the band.
+        // Each cut-off on its own, whatever the other and the rate: the start checks the band (docs/mends.md).
         {u"Fmin", 60.0f, 60.0f},
         {u"Fmax", 200.0f, 200.0f},
     };

@@ -3,6 +3,7 @@
 #include "components/detectors/common/seismo/detector_trigger.h"
 #include "components/detectors/common/seismo/event_measures.h"
 #include "components/detectors/common/seismo/signal_arrays.h"
+#include "tests/components/detectors/cycle_fixture.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -170,6 +171,16 @@ std::vector<float> Cosine(int n, int period) {
     for (int i = 0; i < n; ++i)
         s[std::size_t(i)] = float(std::cos(2 * std::numbers::pi * i / period));
     return s;
+}
+
+// Each axis's main period is the cycle of the largest swing around the motion maximum, the forward one on a tie.
+TEST(EventMeasures, MainPeriodsTakeTheCycleOfTheLargestSwing) {
+    const detector_test::DisagreeingCycles cycles = detector_test::Cycles();
+    std::array<float, 3> periods{};
+    ASSERT_TRUE(ComputeMainPeriods({cycles.axes[0], cycles.axes[1], cycles.axes[2]}, detector_test::kCycleReference,
+                                   100.0, 0.03, &periods));
+    for (std::size_t c = 0; c < 3; ++c)
+        EXPECT_FLOAT_EQ(periods[c], static_cast<float>(cycles.periods[c] / 100.0)) << c;
 }
 
 TEST(EventMeasures, MainPeriodsOfThreeCosines) {

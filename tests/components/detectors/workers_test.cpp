@@ -5,6 +5,7 @@
 
 #include "suite/clients/ostrel.h"
 #include "suite/server/server.h"
+#include "suite/server/source.h"
 
 #include "platform/window/clock.h"
 #include "platform/window/post.h"
@@ -53,6 +54,32 @@ TEST(BlockTiming, TenthsOfASecondSnapToTheNextSecondAfterTheTenth) {
     EXPECT_NEAR(ends[8], 7.9, 1e-9);
     EXPECT_NEAR(ends[9], 8.0, 1e-9);
     EXPECT_NEAR(ends[10], 8.1, 1e-9);
+}
+
+// Each block once after an alignment in step mode, where the step is one second in C blocks: the alignment counts
+// its first block as the second of its cycle, where a count from 0 would read the cycle's last block twice
+// (docs/mends.md).
+TEST(BlockTiming, StepModeReadsEachBlockOnceAfterAnAlignment) {
+    struct Case {
+        std::int32_t blocks;
+        std::vector<double> ends;
+    };
+    const Case cases[] = {
+        {4, {100.25, 100.5, 100.75, 101.0, 101.25, 101.5, 101.75, 102.0, 102.25}},
+        {2, {100.5, 101.0, 101.5, 102.0, 102.5}},
+        {1, {101.0, 102.0, 103.0}},
+    };
+    for (const Case& c : cases) {
+        BlockTiming timing{
+            .wholeSecond = false, .blocksPerSecond = c.blocks, .secondsStep = 1, .duration = 1.0 / c.blocks};
+        AlignBlockTime(timing, 100.3, false);
+        std::vector<double> ends;
+        for (std::size_t i = 0; i < c.ends.size(); ++i) {
+            ends.push_back(timing.next);
+            AdvanceBlockTime(timing);
+        }
+        EXPECT_EQ(ends, c.ends) << c.blocks << " blocks a second";
+    }
 }
 
 TEST(ChannelSlot, BlockLengthsRoundUpOnlyForLowRates) {
@@ -119,6 +146,8 @@ TEST_F(ReaderTest, OneBlockAtATimeUntilTheOwnerHasUsedIt) {
         lastResult = call.slot.lastResult;
         return ++blocks;
     }));
+    EXPECT_TRUE(reader.IsPaused()) << "made, it waits for its first resume";
+    EXPECT_FALSE(reader.IsRunning());
     ASSERT_TRUE(reader.SetChannel(channel));
     ChannelSlot& slot = reader.Slot(0);
     EXPECT_EQ(slot.id, id);
@@ -166,6 +195,29 @@ TEST_F(ReaderTest, OneBlockAtATimeUntilTheOwnerHasUsedIt) {
     ASSERT_EQ(reader.Resume(), 0);
     tv::Clock::Advance(20);
     EXPECT_EQ(blocks.load(), 28);
+}
+
+// A block read at a time ends with the sample of that time: the detectors date a window's first sample n - 1
+// periods before its newest, not n (docs/mends.md).
+TEST_F(ReaderTest, ABlockEndsWithTheSampleOfItsTime) {
+    tv::Clock::Advance(3000);
+    constexpr int n = 50;
+    const double t = 2.5;
+    const tv::ArrayView block = tv::ArrayView::NewFloats(n);
+    ASSERT_EQ(server.GetData(channel, 0, t, n, block), 0);
+    const tv::server::Tone tone{.frequency = 1};
+    for (int i = 0; i < n; i += 7)
+        EXPECT_NEAR(block.Floats()[static_cast<std::size_t>(i)], tone.At(SampleTime(t, n - 1 - i, 100)), 1e-6) << i;
+    EXPECT_NEAR(block.Floats()[0], tone.At(2.01), 1e-6);
+}
+
+TEST_F(ReaderTest, AReaderStoppedBeforeItRanHasEnded) {
+    EXPECT_FALSE(reader.IsPaused()) << "not made yet";
+    ASSERT_TRUE(reader.Create({}, owner.Handle(), &server, 1, [](const BlockCall&) { return kPostNothing; }));
+    EXPECT_TRUE(reader.IsPaused());
+    reader.Stop();
+    EXPECT_FALSE(reader.IsPaused());
+    EXPECT_EQ(reader.Resume(), -1);
 }
 
 TEST_F(ReaderTest, ALostChannelEndsTheReaderWithOneMessage) {

@@ -4,10 +4,12 @@
 #include "components/detectors/common/seismo/false_event.h"
 #include "components/detectors/common/seismo/network_structures.h"
 #include "components/structures/common/structure_tools.h"
+#include "components/structures/common/time_stamp.h"
 
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <utility>
 
 namespace jov::detectors::seismo {
 
@@ -64,25 +66,47 @@ std::int64_t WholeSeconds(std::span<const std::uint8_t> s) {
     return ReadField<std::int64_t>(s, kTimeStampOffset);
 }
 
+// The exact distance in time of two stored (valid) stamps, as whole seconds and nanoseconds compared as a pair.
+std::pair<std::int64_t, std::int64_t> Distance(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) {
+    const TimeStamp x = TimeStamp::Read(a.subspan(kTimeStampOffset, 16));
+    const TimeStamp y = TimeStamp::Read(b.subspan(kTimeStampOffset, 16));
+    const bool later = x.Seconds() > y.Seconds() || (x.Seconds() == y.Seconds() && x.Nanoseconds() >= y.Nanoseconds());
+    const TimeStamp& high = later ? x : y;
+    const TimeStamp& low = later ? y : x;
+    std::int64_t seconds = high.Seconds() - low.Seconds();
+    std::int64_t nanoseconds = std::int64_t{high.Nanoseconds()} - std::int64_t{low.Nanoseconds()};
+    if (nanoseconds < 0) {
+        --seconds;
+        nanoseconds += 1'000'000'000;
+    }
+    return {seconds, nanoseconds};
+}
+
 }  // namespace
 
 std::vector<StructureBytes> RegionStationStore::Gather(std::span<const std::uint8_t> result, std::uint32_t window) {
     const std::uint32_t code = ReadField<std::uint32_t>(result, station_result::kOperationCode);
     auto& stations = store_[code];
-    stations[ReadShortName(result, station_result::kShortName)].emplace_back(result.begin(), result.end());
+    auto& own = stations[ReadShortName(result, station_result::kShortName)];
+    own.emplace_back(result.begin(), result.end());
     const std::int64_t t = WholeSeconds(result);
     std::vector<StructureBytes> set;
     for (const auto& [name, list] : stations) {
-        const StructureBytes* nearest = nullptr;
-        std::int64_t best = 0;
-        for (const StructureBytes& s : list) {
-            const std::int64_t d = std::abs(WholeSeconds(s) - t);
-            if (nearest == nullptr || d < best) {
-                nearest = &s;
-                best = d;
+        // The new result stands for its own station; another gives its nearest by the exact difference, the first
+        // stored among equals, which takes part while the whole seconds lie within the window.
+        const StructureBytes* nearest = &list.back();
+        if (&list != &own) {
+            std::pair<std::int64_t, std::int64_t> best;
+            nearest = nullptr;
+            for (const StructureBytes& s : list) {
+                const auto d = Distance(s, result);
+                if (nearest == nullptr || d < best) {
+                    nearest = &s;
+                    best = d;
+                }
             }
         }
-        if (nearest != nullptr && best < static_cast<std::int64_t>(window)) set.push_back(*nearest);
+        if (std::abs(WholeSeconds(*nearest) - t) < static_cast<std::int64_t>(window)) set.push_back(*nearest);
     }
     return set;
 }

@@ -30,6 +30,9 @@ double Critical(std::size_t n) {
     return n <= 40 ? kGrubbs[n - 3] : 3.381;
 }
 
+// The deviation is summed about the mean rather than taken as (Σx² − n·m²) / (n − 1): the two agree in exact
+// arithmetic, but on OLE dates (some 46,000 days) the second loses a spread of seconds to cancellation and comes out
+// 0 or negative. A deviation that is still 0 or not finite removes nothing.
 template <typename T>
 void Reject(std::vector<T>& values) {
     if (values.size() < 3) return;
@@ -45,9 +48,12 @@ void Reject(std::vector<T>& values) {
         }
         if (s2 < 1e-5) return;
         const double m = sum / n;
-        const double s = std::sqrt((s2 - n * m * m) / (n - 1));
+        double squares = 0;
+        for (T x : values)
+            squares += (x - m) * (x - m);
+        const double s = std::sqrt(squares / (n - 1));
+        if (!(s > 0) || !std::isfinite(s)) return;
         const double g = Critical(values.size());
-        // A zero or undefined deviation fails both comparisons, so nothing is removed.
         const bool high = std::abs(values.back() - m) / s > g;
         const bool low = std::abs(m - values.front()) / s > g;
         if (high) values.pop_back();

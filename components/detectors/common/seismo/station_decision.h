@@ -13,9 +13,8 @@ namespace jov::detectors::seismo {
 
 enum StationCriterion : std::int32_t { kUnanimous = 0, kMajority = 1 };
 
-// Outliers are removed by the two-sided Grubbs test at significance 0.01. The deviation comes from the sum of squares
-// less n·m², as stored results have always had it; on OLE dates (some 45,000 days) the cancellation outweighs a
-// spread of seconds, so among arrival times the rejection is all but arbitrary.
+// Outliers are removed by the two-sided Grubbs test at significance 0.01, one largest and one smallest value a pass,
+// while a pass removes one and three values remain; a zero or undefined deviation removes nothing.
 // 0 for none, the value for one, the average of two, otherwise the mean after the rejection.
 double RobustMean(std::vector<double> values);
 // 0 for none, the value for one, the larger of two, otherwise the largest after the rejection.
