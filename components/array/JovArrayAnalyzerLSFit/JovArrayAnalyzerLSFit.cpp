@@ -89,7 +89,9 @@ private:
 
     void FitAndSend() {
         if (!y_.Holds(1) || !xIn_.Holds(1) || y_.count != xIn_.count) return;
-        // Logarithmic, Hyperbolic and unknown indexes have no computation, and send nothing.
+        // Logarithmic, Hyperbolic and unknown indexes have no computation, and send nothing: the output buffers hold
+        // an earlier fit (of other arrays, or by another model), which peers would take for a fit of these arrays,
+        // and K = B = 0 would read as the fit y = 0.
         if (model_ < 0 || model_ > static_cast<std::int32_t>(FitModel::FractionalRational)) return;
         const std::span<float> fitted = fittedY_.WritableFloats();
         const std::span<float> xOut = x_.WritableFloats();

@@ -233,7 +233,7 @@ private:
         return CPolledServerCtrl::WindowProc(message, wParam, lParam);
     }
 
-    // The five rates of the channel, the current one checked, at the component's lower left corner.
+    // The five rates of the channel, the current one checked, at the pointer.
     void ShowDecades() {
         struct Item {
             double divisor;

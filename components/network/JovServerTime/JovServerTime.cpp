@@ -118,10 +118,12 @@ private:
         channelName_ = name;
         const auto& channels = ChannelLists().newChannels;
         const auto parsed = ch::ParseChannelText(name + u';', channels);
-        if (parsed.empty() || parsed.front().id == 0) {
+        if (parsed.empty()) {
             index_ = -1;
             return;
         }
+        // A name that is not in the list has no id: the channel stays, as the synchroniser's does.
+        if (parsed.front().id == 0) return;
         const auto found = std::find_if(channels.begin(), channels.end(),
                                         [&](const jov::ChannelRecord& r) { return r.id == parsed.front().id; });
         if (found == channels.end()) return;
@@ -143,8 +145,7 @@ private:
         } else if (in.pin == kStartPin) {
             if (in.AsInt() == 1 && connected_) {
                 const double resolution = 1.0 / server_.GetChannelFrequency(index_);
-                startValue_ =
-                    tv::TypedValue::FromText(det::FormatDateTime(det::ServerTimeToDate(server_, 0.0), resolution));
+                startValue_ = tv::TypedValue::FromText(det::FormatDateTime(StartDate(), resolution));
                 SendTypedValue(kStartTextPin, HelpString(), &startValue_);
             }
         }
@@ -155,9 +156,15 @@ private:
         SendValue(kTimePin, HelpString(), static_cast<float>(t));
         SendDouble(kTimeDoublePin, HelpString(), 14, t);
         const double frequency = server_.HasWindow() ? server_.GetChannelFrequency(index_) : -101.0;
-        const double date = det::ServerTimeToDate(server_, 0.0) + t / 86400;
+        const double date = StartDate() + t / 86400;
         dateValue_ = tv::TypedValue::FromText(det::FormatDateTime(date, 1 / frequency));
         SendTypedValue(kTimeTextPin, HelpString(), &dateValue_);
+    }
+
+    // The server's start, in whole seconds, as a local date; 0 when it cannot be one.
+    double StartDate() {
+        const double start = server_.GetServerStartTime();
+        return start > 0 ? det::LocalOleDate(std::floor(start)) : 0;
     }
 
     void OnPollTick() {

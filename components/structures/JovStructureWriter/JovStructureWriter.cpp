@@ -1,10 +1,12 @@
 // Structure writer: while recording is switched on, queues each valid structure that arrives and writes the queue on
 // a work queue of its own, appended to the data file with one index record each, or as the file's only structure in
 // overwrite mode. What is queued is written before recording ends, before the file changes and before closing. A data
-// file that cannot be written is recorded in the event log.
+// file that cannot be written is recorded in the event log; in append mode what it did not take stays queued for the
+// next pass, up to the file's bound, and the structures given up are counted in the log.
 #include "base/component.h"
 #include "components/structures/common/structure_file.h"
 #include "components/structures/common/structure_tools.h"
+#include "platform/files/paths.h"
 #include "platform/window/post.h"
 #include "platform/window/work_queue.h"
 
@@ -30,7 +32,7 @@ public:
 
     QString GetFileName() const { return fileName_; }
     void SetFileName(QString name) {
-        // What was queued for the old file goes to the old file.
+        // What was queued for the old file goes to the old file; what that file could not take goes to the new one.
         writer_.Drain();
         RecordUnreportedFailure();
         failing_ = false;
@@ -69,6 +71,10 @@ private:
         StopRecording();
         writer_.Drain();
         RecordUnreportedFailure();
+        if (const std::size_t left = file_.QueueLength(); left > 0)
+            ReportFailure(QStringLiteral("Структур не записано: %1 (компонент закрыт): %2")
+                              .arg(left)
+                              .arg(tv::NativePath(fileName_)));
         CloseStreams();
         CJovBasicOle::OnClose();
     }
@@ -140,34 +146,51 @@ private:
         writer_.Post([this, window = Handle(), append = append_, name = fileName_](std::stop_token) {
             passPending_ = false;
             const jov::CStructureFile::WriteResult written = append ? file_.FlushAppend() : file_.WriteLatest(name);
-            if (written.queued) NoteFailure(window, written.failure);
+            if (written.queued) NoteFailure(window, written, name);
         });
     }
 
     // On the worker. A file that cannot be written fails at every pass: the log hears of it once in a run, and again
-    // only after a pass has written. The text waits here for the window, and is recorded by whichever comes first:
-    // the posted task, or a drain on the GUI thread (closing drops what is still posted).
-    void NoteFailure(tv::WindowHandle window, const QString& failure) {
-        if (failure.isEmpty()) {
-            failing_ = false;
-            return;
-        }
-        if (failing_.exchange(true)) return;
+    // only after a pass has written. The structures given up meanwhile are counted, and the count is recorded once
+    // a pass writes again, or at the end of the run, the change of file or the close. The texts wait here for the
+    // window, and are recorded by whichever comes first: the posted task, or a drain on the GUI thread (closing drops
+    // what is still posted).
+    void NoteFailure(tv::WindowHandle window, const jov::CStructureFile::WriteResult& written, const QString& name) {
+        bool post = false;
         {
             const std::lock_guard lock(failureLock_);
-            unreported_ = failure;
+            if (written.dropped > 0) {
+                dropped_ += written.dropped;
+                droppedFrom_ = name;
+            }
+            if (written.failure.isEmpty()) {
+                failing_ = false;
+                post = dropped_ > 0;
+            } else if (!failing_.exchange(true)) {
+                unreported_ = written.failure;
+                post = true;
+            }
         }
-        tv::PostTask(window, [this] { RecordUnreportedFailure(); });
+        if (post) tv::PostTask(window, [this] { RecordUnreportedFailure(false); });
     }
 
-    // On the GUI thread.
-    void RecordUnreportedFailure() {
-        QString failure;
+    // On the GUI thread; from a pass's task the count of structures given up waits while the file still fails.
+    void RecordUnreportedFailure(bool drained = true) {
+        QString failure, from;
+        std::size_t dropped = 0;
         {
             const std::lock_guard lock(failureLock_);
             failure.swap(unreported_);
+            if (drained || !failing_) {
+                std::swap(dropped, dropped_);
+                from = droppedFrom_;
+            }
         }
         if (!failure.isEmpty()) ReportFailure(failure);
+        if (dropped > 0)
+            ReportFailure(QStringLiteral("Структур не записано: %1 (очередь записи переполнена): %2")
+                              .arg(dropped)
+                              .arg(tv::NativePath(from)));
     }
 
     void CloseStreams() {
@@ -184,6 +207,8 @@ private:
     std::atomic<bool> failing_ = false;  // the last pass did not write everything it had
     std::mutex failureLock_;
     QString unreported_;
+    std::size_t dropped_ = 0;  // structures given up and not yet recorded, the last of them queued for droppedFrom_
+    QString droppedFrom_;
     tv::WorkQueue writer_;  // last: its jobs use the file
 };
 

@@ -15,6 +15,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace jov {
 namespace {
 
@@ -26,6 +29,42 @@ std::filesystem::path FilePath(const QString& name) {
 QString NotWritten(const QString& name, int error) {
     const std::string reason = std::error_code(error != 0 ? error : EIO, std::generic_category()).message();
     return tv::FileNotWrittenText(tv::NativePath(name), QString::fromStdString(reason));
+}
+
+// Writes all of `bytes` at the end of the file; the count that went, with the system's reason when not all did.
+std::size_t WriteAll(int fd, std::span<const std::uint8_t> bytes, int& error) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            error = n < 0 ? errno : EIO;
+            break;
+        }
+    }
+    return done;
+}
+
+// The bytes of the first `count` structures of queued bytes, each as long as its size word says.
+std::size_t BytesOfStructures(std::span<const std::uint8_t> queued, std::size_t count) {
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < count; ++i)
+        at += ReadU32(queued.subspan(at), kSizeOffset);
+    return at;
+}
+
+// The count of structures wholly within the first `bytes` of queued bytes.
+std::size_t WholeStructures(std::span<const std::uint8_t> queued, std::size_t bytes) {
+    std::size_t count = 0;
+    for (std::size_t at = 0; at + 4 <= queued.size();) {
+        at += ReadU32(queued.subspan(at), kSizeOffset);
+        if (at > bytes) break;
+        ++count;
+    }
+    return count;
 }
 
 }  // namespace
@@ -49,18 +88,33 @@ const QString& CStructureFile::MakeIndexName(const QString& dataName) {
     return indexName_;
 }
 
+CStructureFile::~CStructureFile() {
+    dataOut_.Close();
+    indexOut_.Close();
+}
+
+void CStructureFile::AppendFile::Open() {
+    errno = 0;
+    fd = ::open(QFile::encodeName(tv::NativePath(name)).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    openError = fd >= 0 ? QString() : NotWritten(name, errno);
+}
+
+void CStructureFile::AppendFile::Close() {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+}
+
 int CStructureFile::OpenForAppend(const QString& dataName) {
     if (dataName.isEmpty()) return -1;
     const std::lock_guard lock(streamLock_);
-    const auto open = [](std::fstream& stream, const QString& name, QString& openError) {
-        if (stream.is_open()) return;
-        errno = 0;
-        stream.open(FilePath(name), std::ios::binary | std::ios::out | std::ios::app);
-        openError = stream.is_open() ? QString() : NotWritten(name, errno);
+    const auto open = [](AppendFile& file, const QString& name) {
+        if (file.fd >= 0) return;
+        file.name = name;
+        file.wanted = true;
+        file.Open();
     };
-    dataName_ = dataName;
-    open(data_, dataName, dataOpenError_);
-    open(index_, MakeIndexName(dataName), indexOpenError_);
+    open(dataOut_, dataName);
+    open(indexOut_, MakeIndexName(dataName));
     return 0;
 }
 
@@ -81,6 +135,7 @@ bool CStructureFile::Enqueue(std::span<const std::uint8_t> structure) {
 
 CStructureFile::WriteResult CStructureFile::FlushAppend() {
     const std::lock_guard streams(streamLock_);
+    std::size_t count = 0;
     {
         const std::lock_guard lock(queueLock_);
         if (queueLength_ == 0) return {};
@@ -88,25 +143,89 @@ CStructureFile::WriteResult CStructureFile::FlushAppend() {
         indexBatch_.swap(queuedIndex_);
         queuedData_.clear();
         queuedIndex_.clear();
+        count = queueLength_;
         queueLength_ = 0;
         newestStart_ = 0;
     }
     WriteResult result{.queued = true};
-    const auto write = [&result](std::fstream& out, const std::vector<std::uint8_t>& batch, const QString& name,
-                                 const QString& openError) {
-        if (batch.empty()) return;
-        QString failure = openError;
-        if (out.is_open()) {
-            errno = 0;
-            out.write(reinterpret_cast<const char*>(batch.data()), static_cast<std::streamsize>(batch.size()));
-            out.flush();
-            if (!out) failure = NotWritten(name, errno);
+    // A file that failed before, or could not be opened, is opened again.
+    for (AppendFile* file : {&dataOut_, &indexOut_})
+        if (file->wanted && file->fd < 0) file->Open();
+    const bool toData = dataOut_.wanted, toIndex = indexOut_.wanted;
+    if ((toData && dataOut_.fd < 0) || (toIndex && indexOut_.fd < 0)) {
+        result.failure = toData && dataOut_.fd < 0 ? dataOut_.openError : indexOut_.openError;
+        dataOut_.Close();
+        indexOut_.Close();
+        result.dropped = Requeue(0);
+        return result;
+    }
+
+    // Both files as they were, so that a part written can be taken back; then the structures, and the records of
+    // those that went whole.
+    const off_t dataStart = toData ? ::lseek(dataOut_.fd, 0, SEEK_END) : 0;
+    const off_t indexStart = toIndex ? ::lseek(indexOut_.fd, 0, SEEK_END) : 0;
+    std::size_t whole = count;
+    QString failure;
+    if (toData) {
+        int error = 0;
+        const std::size_t went = WriteAll(dataOut_.fd, dataBatch_, error);
+        if (went < dataBatch_.size()) {
+            whole = WholeStructures(dataBatch_, went);
+            failure = NotWritten(dataOut_.name, error);
         }
-        if (result.failure.isEmpty()) result.failure = failure;
+    }
+    if (toIndex) {
+        int error = 0;
+        const std::size_t records = whole * kIndexRecordSize;
+        const std::size_t went = WriteAll(indexOut_.fd, std::span(indexBatch_).first(records), error);
+        if (went < records) {
+            whole = went / kIndexRecordSize;
+            if (failure.isEmpty()) failure = NotWritten(indexOut_.name, error);
+        }
+    }
+    if (failure.isEmpty()) return result;
+
+    // Both files end with the last structure that both hold whole; what failed is closed, and opened again by the
+    // next flush (the state of a write that failed is not carried on).
+    result.failure = failure;
+    const auto cut = [](AppendFile& file, bool used, off_t at) {
+        // Taking a file back to a shorter length needs no room; should it fail all the same, the reader still stops
+        // at the cut structure, which its check refuses.
+        if (used && file.fd >= 0) {
+            [[maybe_unused]] const int ignored = ::ftruncate(file.fd, at);
+        }
+        file.Close();
     };
-    write(data_, dataBatch_, dataName_, dataOpenError_);
-    write(index_, indexBatch_, indexName_, indexOpenError_);
+    cut(dataOut_, toData, dataStart + static_cast<off_t>(BytesOfStructures(dataBatch_, whole)));
+    cut(indexOut_, toIndex, indexStart + static_cast<off_t>(whole * kIndexRecordSize));
+    result.dropped = Requeue(whole);
     return result;
+}
+
+std::size_t CStructureFile::Requeue(std::size_t first) {
+    const std::size_t from = BytesOfStructures(dataBatch_, first);
+    const std::lock_guard lock(queueLock_);
+    // The structures that did not go come first, those queued meanwhile after them.
+    const std::size_t kept = (indexBatch_.size() / kIndexRecordSize) - first;
+    dataBatch_.erase(dataBatch_.begin(), dataBatch_.begin() + static_cast<std::ptrdiff_t>(from));
+    indexBatch_.erase(indexBatch_.begin(), indexBatch_.begin() + static_cast<std::ptrdiff_t>(first * kIndexRecordSize));
+    dataBatch_.insert(dataBatch_.end(), queuedData_.begin(), queuedData_.end());
+    indexBatch_.insert(indexBatch_.end(), queuedIndex_.begin(), queuedIndex_.end());
+    dataBatch_.swap(queuedData_);
+    indexBatch_.swap(queuedIndex_);
+    queueLength_ += kept;
+
+    std::size_t dropped = 0, droppedBytes = 0;
+    while (dropped < queueLength_ && queuedData_.size() - droppedBytes > keptBytes_) {
+        droppedBytes += ReadU32(std::span<const std::uint8_t>(queuedData_).subspan(droppedBytes), kSizeOffset);
+        ++dropped;
+    }
+    queuedData_.erase(queuedData_.begin(), queuedData_.begin() + static_cast<std::ptrdiff_t>(droppedBytes));
+    queuedIndex_.erase(queuedIndex_.begin(),
+                       queuedIndex_.begin() + static_cast<std::ptrdiff_t>(dropped * kIndexRecordSize));
+    queueLength_ -= dropped;
+    newestStart_ = queueLength_ > 0 ? BytesOfStructures(queuedData_, queueLength_ - 1) : 0;
+    return dropped;
 }
 
 CStructureFile::WriteResult CStructureFile::WriteLatest(const QString& dataName) {
@@ -121,12 +240,12 @@ CStructureFile::WriteResult CStructureFile::WriteLatest(const QString& dataName)
         newestStart_ = 0;
     }
     WriteResult result{.queued = true};
-    if (data_.is_open()) {
-        errno = 0;
-        data_.write(reinterpret_cast<const char*>(dataBatch_.data()), static_cast<std::streamsize>(dataBatch_.size()));
-        data_.flush();
-        if (!data_) result.failure = NotWritten(dataName_, errno);
-        data_.close();
+    if (dataOut_.fd >= 0) {
+        int error = 0;
+        if (WriteAll(dataOut_.fd, dataBatch_, error) < dataBatch_.size())
+            result.failure = NotWritten(dataOut_.name, error);
+        dataOut_.Close();
+        dataOut_.wanted = false;
     } else if (!dataName.isEmpty()) {
         // Written aside and renamed, so that a reader never meets a half-written file.
         const QString path = tv::NativePath(dataName);
@@ -207,12 +326,15 @@ void CStructureFile::Close(Stream stream) {
     auto& s = StreamOf(stream);
     if (s.is_open()) s.close();
     s.clear();
-    (stream == Stream::kData ? dataOpenError_ : indexOpenError_).clear();
+    AppendFile& out = AppendOf(stream);
+    out.Close();
+    out.wanted = false;
+    out.openError.clear();
 }
 
 bool CStructureFile::IsOpen(Stream stream) const {
     const std::lock_guard lock(streamLock_);
-    return (stream == Stream::kData ? data_ : index_).is_open();
+    return stream == Stream::kData ? data_.is_open() || dataOut_.fd >= 0 : index_.is_open() || indexOut_.fd >= 0;
 }
 
 }  // namespace jov

@@ -141,7 +141,9 @@ TEST_F(ImbalanceTest, SettingsKeepTheirValueThroughSavingAndLoading) {
     EXPECT_EQ(c.Get(u"MultiFactor")->ToFloat(), 0.00013f);
     EXPECT_EQ(c.Get(u"DegreFactor")->ToFloat(), 3.5f);
 
-    // Whole tenths of a second, at least one; the value read back is stored again as it is, many times over.
+    // Whole tenths of a second, at least one; the value read back is stored again as it is, many times over. A
+    // quotient a rounding error short of a whole tenth counts as that tenth: trunc(0.3 / 0.1) is 2 in doubles, which
+    // would store 0.3 as 0.2 and take a tenth off at every save and load.
     const struct {
         const char* text;
         const char* stored;

@@ -17,6 +17,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cstdlib>
 #include <thread>
 #include <vector>
@@ -199,7 +200,7 @@ TEST_F(EthernetTest, ArraysCrossBothWaysBetweenTwoComponents) {
     ASSERT_TRUE(Until([&] { return b.SentOn(kReceived).size() == 2; }));
     EXPECT_EQ(b.Last(kReceived)->count, 50000);
 
-    // Stopping the sender empties its buffer: once connected again a pulse sends an empty frame.
+    // Stopping the sender (its empty frame after a reconnection has a test of its own).
     a.SendInt(kConnect, 0);
     rig_.Wait(10);
     EXPECT_EQ(LastState(a, kSending), 0);
@@ -270,6 +271,60 @@ TEST_F(EthernetTest, APeerThatStopsReadingFailsTheSendInBoundedTime) {
     rig_.Wait(1);
     EXPECT_EQ(LastState(c, kSending), 0);
     ::close(accepted);
+}
+
+// Stopping the sender empties its buffer: once connected again a pulse sends a frame of the tag and L = 0 and
+// nothing else, until a new array arrives.
+TEST_F(EthernetTest, AfterAReconnectionAPulseSendsAnEmptyFrame) {
+    const Listener listener(2);
+    ASSERT_TRUE(listener.listening);
+    rig::Instance& c = Sender(listener.port);
+    rig_.Run(true);
+    ASSERT_TRUE(Until([&] { return LastState(c, kSending) == 1; }));
+    const int first = ::accept(listener.fd, nullptr, nullptr);
+    ASSERT_GE(first, 0);
+    // The bytes that come on a connection within the clock's five seconds, until `count` have come or it closes.
+    const auto received = [&](int fd, qsizetype count) {
+        QByteArray bytes;
+        Until([&] {
+            char buffer[256];
+            for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT)) != 0;) {
+                if (n < 0) return bytes.size() >= count;
+                bytes.append(buffer, n);
+            }
+            return true;
+        });
+        return bytes;
+    };
+    const auto floatBytes = [](std::initializer_list<float> values) {
+        QByteArray bytes;
+        for (float v : values) {
+            char le[4];
+            qToLittleEndian(std::bit_cast<std::uint32_t>(v), le);
+            bytes.append(le, 4);
+        }
+        return bytes;
+    };
+    c.SendFloats(kPacket, {1.5f, -2});
+    c.SendInt(kPulse, 1);
+    EXPECT_EQ(received(first, 16), Header(0x89ABCDEF, 8) + floatBytes({1.5f, -2}));
+
+    c.SendInt(kConnect, 0);
+    ASSERT_TRUE(Until([&] { return LastState(c, kSending) == 0; }));
+    EXPECT_EQ(received(first, 1), QByteArray()) << "the first connection closes with nothing more";
+    ::close(first);
+    c.SendInt(kConnect, 1);
+    ASSERT_TRUE(Until([&] { return LastState(c, kSending) == 1; }));
+    const int second = ::accept(listener.fd, nullptr, nullptr);
+    ASSERT_GE(second, 0);
+    c.SendInt(kPulse, 1);
+    EXPECT_EQ(received(second, 8), Header(0x89ABCDEF, 0));
+    c.SendFloats(kPacket, {7});
+    c.SendInt(kPulse, 1);
+    EXPECT_EQ(received(second, 12), Header(0x89ABCDEF, 4) + floatBytes({7}));
+    rig_.Run(false);
+    EXPECT_EQ(received(second, 1), QByteArray());
+    ::close(second);
 }
 
 // No peer at the address: the attempt ends with 0; a second start while connecting, and a stop, neither hang.

@@ -1,5 +1,6 @@
 // The server time on the rig over the server stand-in: the frequency's bounds, the time on demand and only for an
-// integer 1, the period marks of automatic mode in order without a gap, and the start time.
+// integer 1, the channel kept for a name not in the list, the period marks of automatic mode in order without a gap,
+// and the date texts counted from the start in whole seconds.
 #include "tests/components/generators/generator_output.h"
 
 #include <cmath>
@@ -75,6 +76,47 @@ TEST_F(ServerTime, AutomaticModeGivesEveryMarkInOrder) {
         EXPECT_DOUBLE_EQ(sent[i].value, mark + 0.25 * double(i + 1)) << i;
     EXPECT_LE(sent.back().value, Now());
     EXPECT_GT(sent.back().value + 0.25, Now() - 0.05) << "no mark left behind but for the last poll";
+}
+
+// A name that no channel has keeps the channel (an empty text lets it go), as the synchroniser keeps its own.
+TEST_F(ServerTime, ANameNotInTheListKeepsTheChannel) {
+    rig::Instance& c = MakeOnChannel();
+    rig_.Run(true);
+    Wait(1500);
+    c.Send(1, 0.0f, u"Нет такого канала;"_qs);
+    c.SendInt(2, 1);
+    ASSERT_EQ(c.SentOn(6).size(), 1u) << "the channel stays";
+    EXPECT_NEAR(c.Last(6)->value, Now(), 1e-9);
+    c.Send(1, 0.0f, QString());
+    c.SendInt(2, 1);
+    EXPECT_EQ(c.SentOn(6).size(), 1u) << "no channel: nothing";
+}
+
+// The server started at 10:20:30.700 local time; its start counts as 10:20:30, so the mark at 2.25 s reads
+// 10:20:32.2500 (with the four decimals of a 5 kHz channel's 0.0002 s), not 10:20:32.9500.
+TEST_F(ServerTime, DateTextsCountFromTheStartInWholeSeconds) {
+    tv::Clock::SetManualWallTime(QDateTime(QDate(2026, 3, 14), QTime(10, 20, 30, 700)));
+    Server::Instance().Reset();
+    rig::Instance& c = MakeOnChannel();
+    ASSERT_EQ(channel_->Spec().rate, 5000);
+    c.Set(u"Frequency", 4);
+    rig_.Run(true);
+    c.SendInt(5, 1);
+    ASSERT_TRUE(c.Last(8) && c.Last(8)->typed && c.Last(8)->typed->Text());
+    EXPECT_EQ(*c.Last(8)->typed->Text(), u"14.03.2026 10:20:30.0000"_qs);
+    Wait(2100);
+    c.Set(u"Auto", tv::VBool(true));
+    Wait(1000);
+    const auto& times = c.SentOn(6);
+    const auto& texts = c.SentOn(7);
+    ASSERT_EQ(times.size(), 4u);
+    ASSERT_EQ(texts.size(), times.size());
+    for (std::size_t i = 0; i < times.size(); ++i) {
+        EXPECT_DOUBLE_EQ(times[i].value, 2.25 + 0.25 * double(i));
+        ASSERT_TRUE(texts[i].typed && texts[i].typed->Text());
+        EXPECT_EQ(*texts[i].typed->Text(), u"14.03.2026 10:20:%1"_qs.arg(30 + times[i].value, 7, 'f', 4, u'0')) << i;
+    }
+    EXPECT_EQ(*texts[0].typed->Text(), u"14.03.2026 10:20:32.2500"_qs);
 }
 
 }  // namespace

@@ -191,6 +191,8 @@ TEST_F(SynchroTest, DecadeMenuAndSettingsSurviveAProject) {
     menu.choice = 1002;
     QCursor::setPos(321, 123);
     c.Scheme().SendMessage(jov::message::kOpenSettings, 0, 0);
+    // At the pointer, not at the block's lower left corner: that corner, counted from the parent window's edge
+    // without the view's scroll, is away from the block once the view scrolls.
     EXPECT_EQ(menu.at, std::pair(321, 123)) << "the menu opens at the pointer";
     ASSERT_EQ(menu.shown.size(), 5u);
     EXPECT_EQ(menu.shown[0].text, u"  1.0 кГц"_qs);

@@ -1,13 +1,18 @@
-// The data file and its index: appending runs, overwriting, and reading back what is whole.
+// The data file and its index: appending runs, overwriting, a full disk, and reading back what is whole.
 #include "components/structures/common/structure_file.h"
+#include "components/structures/common/frame.h"
 #include "components/structures/common/structure_tools.h"
+#include "tests/components/structures/file_size_limit.h"
 #include "tests/components/structures/structure_bytes.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -17,6 +22,13 @@ using Stream = CStructureFile::Stream;
 
 Bytes Structure(std::uint32_t type, std::size_t payload, std::uint8_t fill) {
     return Frame(type, Bytes(payload, fill));
+}
+
+Bytes Join(std::initializer_list<Bytes> parts) {
+    Bytes all;
+    for (const Bytes& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
 }
 
 Bytes FileBytes(const QString& path) {
@@ -87,8 +99,10 @@ TEST_F(StructureFile, ASecondRunAppendsAndItsOffsetsStartAgain) {
     EXPECT_EQ(index[3].offset, 56u);
 }
 
-// A stream that was never opened drops its batch without a word; one whose file could not be opened says which file.
-TEST_F(StructureFile, ClosedStreamsDropTheirBatches) {
+// A stream that was never opened, or was closed on purpose, drops its batch without a word. One whose file could not
+// be opened says which file and keeps the batch for the next flush, which opens it again (rather than dropping it at
+// once: a folder that comes back, or a file made writable, then loses nothing).
+TEST_F(StructureFile, UnopenedStreamsDropTheirBatchesAndFilesThatCannotOpenKeepThem) {
     CStructureFile file;
     file.Enqueue(Structure(1, 0, 0));
     const CStructureFile::WriteResult unnamed = file.FlushAppend();
@@ -98,14 +112,88 @@ TEST_F(StructureFile, ClosedStreamsDropTheirBatches) {
 
     const QString unreachable = Path("no folder/run.dat");
     file.OpenForAppend(unreachable);
-    file.Enqueue(Structure(1, 0, 0));
+    file.Enqueue(Structure(1, 0, 1));
     EXPECT_TRUE(file.FlushAppend().failure.startsWith(QStringLiteral("Файл не записан: %1 (").arg(unreachable)));
-    EXPECT_EQ(file.QueueLength(), 0u);
-    EXPECT_EQ(file.FlushAppend().failure, QString()) << "nothing queued, nothing failed";
+    EXPECT_EQ(file.QueueLength(), 1u);
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("no folder")));
+    file.Enqueue(Structure(2, 0, 2));
+    EXPECT_EQ(file.FlushAppend().failure, QString());
+    EXPECT_EQ(FileBytes(unreachable), Join({Structure(1, 0, 1), Structure(2, 0, 2)}));
+    EXPECT_EQ(IndexOf(unreachable + ".idx").size(), 2u);
+
     file.Close(Stream::kData);
     file.Close(Stream::kIndex);
     file.Enqueue(Structure(1, 0, 0));
     EXPECT_EQ(file.FlushAppend().failure, QString()) << "closed on purpose";
+    EXPECT_EQ(file.QueueLength(), 0u);
+}
+
+// The structures of a data file, split by their size words, with their types.
+std::vector<std::uint32_t> TypesIn(const Bytes& data) {
+    std::vector<std::uint32_t> types;
+    for (std::size_t at = 0; at + 8 <= data.size(); at += jov::ReadU32(std::span(data).subspan(at), 0))
+        types.push_back(jov::ReadU32(std::span(data).subspan(at), 4));
+    return types;
+}
+
+// 200 structures of 1000 bytes, each flushed as it comes, onto a "disk" that holds 102,400 bytes: the data file
+// keeps the 102 whole ones and never a part of the 103rd; the index has a record for each of those and no more; what
+// fails stays queued, at most 20,000 bytes of it, the oldest given up and counted; once there is room again, the next
+// flush opens the files anew and writes what was kept.
+TEST_F(StructureFile, AFullDiskKeepsWhatFailedQueuedAndDataAndIndexAgree) {
+    const QString data = Path("full.dat");
+    CStructureFile file(20000);
+    using structures_test::FileSizeLimit;
+    ASSERT_EQ(file.OpenForAppend(data), 0);
+    std::size_t dropped = 0;
+    {
+        FileSizeLimit disk(102400);
+        for (std::uint32_t n = 1; n <= 200; ++n) {
+            ASSERT_TRUE(file.Enqueue(Structure(n, 952, static_cast<std::uint8_t>(n))));
+            const CStructureFile::WriteResult written = file.FlushAppend();
+            dropped += written.dropped;
+            if (n <= 102) {
+                ASSERT_EQ(written.failure, QString()) << n;
+                continue;
+            }
+            ASSERT_TRUE(written.failure.startsWith(QStringLiteral("Файл не записан: %1 (").arg(data))) << n;
+            ASSERT_EQ(QFileInfo(data).size(), 102000) << n;
+            ASSERT_EQ(QFileInfo(data + ".idx").size(), 102 * 16) << n;
+            ASSERT_EQ(file.QueueLength(), std::min<std::size_t>(n - 102, 20)) << n;
+        }
+        EXPECT_EQ(dropped, 78u);
+        disk.Lift();
+        ASSERT_EQ(file.FlushAppend().failure, QString());
+    }
+    EXPECT_EQ(file.QueueLength(), 0u);
+    std::vector<std::uint32_t> expected;
+    for (std::uint32_t n = 1; n <= 200; ++n)
+        if (n <= 102 || n > 180) expected.push_back(n);
+    const Bytes written = FileBytes(data);
+    EXPECT_EQ(written.size(), expected.size() * 1000);
+    EXPECT_EQ(TypesIn(written), expected);
+    const auto index = IndexOf(data + ".idx");
+    ASSERT_EQ(index.size(), expected.size());
+    for (std::size_t i = 0; i < index.size(); ++i) {
+        EXPECT_EQ(index[i].type, expected[i]) << i;
+        EXPECT_EQ(index[i].offset, (expected[i] - 1) * 1000) << "the offset counted when it was queued";
+    }
+}
+
+// An index that cannot be written holds the data file back too, so that the data file never gets ahead of it.
+TEST_F(StructureFile, AnIndexThatCannotBeWrittenHoldsTheDataBack) {
+    const QString data = Path("held.dat");
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("held.dat.idx")));  // a folder where the index should be
+    CStructureFile file;
+    file.OpenForAppend(data);
+    file.Enqueue(Structure(1, 8, 1));
+    EXPECT_TRUE(file.FlushAppend().failure.startsWith(QStringLiteral("Файл не записан: %1.idx (").arg(data)));
+    EXPECT_EQ(FileBytes(data).size(), 0u);
+    ASSERT_TRUE(QDir(dir.path()).rmdir(QStringLiteral("held.dat.idx")));
+    file.Enqueue(Structure(2, 8, 2));
+    EXPECT_EQ(file.FlushAppend().failure, QString());
+    EXPECT_EQ(TypesIn(FileBytes(data)), (std::vector<std::uint32_t>{1, 2}));
+    EXPECT_EQ(IndexOf(data + ".idx").size(), 2u);
 }
 
 TEST_F(StructureFile, OverwriteKeepsOnlyTheNewestAndNoIndex) {

@@ -6,6 +6,9 @@
 #include "platform/automation/prop_exchange.h"
 #include "suite/log/log_store.h"
 #include "suite/server/server.h"
+#include "tests/components/structures/file_size_limit.h"
+
+#include <QFileInfo>
 
 using namespace structures_test;
 
@@ -172,6 +175,53 @@ TEST_F(WriterReaderTest, ADataFileThatCannotBeWrittenIsRecordedOnceARun) {
         EXPECT_FALSE(QFile::exists(path));
         rig_.Destroy(&w);
     }
+}
+
+// A disk that fills in the middle of a run (1 MiB of room, structures of 60,000 bytes): the data file keeps the 17
+// whole structures and never a part of the 18th, the index as many records, and the log hears of it once. What did
+// not go stays queued, and the next run, with room again, writes it before its own.
+TEST_F(WriterReaderTest, AFullDiskLosesNothingOnceThereIsRoomAgain) {
+    const QString data = Path("full.dat");
+    rig::Instance& w = Writer(data);
+    const QString entry = QStringLiteral("Файл не записан: %1 (").arg(data);
+    const auto recorded = [&] {
+        int n = 0;
+        for (const tv::LogRecord& r : tv::LogStore(tv::LogStore::DefaultPath()).Records())
+            n += r.text.contains(entry);
+        return n;
+    };
+    ASSERT_LT(QFileInfo(tv::LogStore::DefaultPath()).size(), 1 << 19) << "the log itself must stay below the limit";
+    const auto numbers = [](std::uint32_t first, std::uint32_t last) {
+        std::vector<std::uint32_t> out;
+        for (std::uint32_t n = first; n <= last; ++n)
+            out.push_back(n);
+        return out;
+    };
+    rig_.Run(true);
+    w.SendInt(kWriterSwitch, 1);
+    {
+        const FileSizeLimit disk(1 << 20);
+        for (std::uint32_t n = 1; n <= 20; ++n) {
+            Feed(w, {Numbered(n, 60000 - 56)});
+            rig_.Wait(1);
+        }
+        rig_.Run(false);  // its last pass fails too
+    }
+    EXPECT_EQ(ReadFile(data).size(), 17 * 60000u);
+    EXPECT_EQ(Numbers(Split(ReadFile(data))), numbers(1, 17));
+    EXPECT_EQ(Index(data).size(), 17u);
+    EXPECT_EQ(recorded(), 1);
+
+    rig_.Run(true);
+    w.SendInt(kWriterSwitch, 1);
+    Feed(w, {Numbered(21)});
+    rig_.Run(false);
+    std::vector<std::uint32_t> expected = numbers(1, 17);
+    for (std::uint32_t n : {18, 19, 20, 21})
+        expected.push_back(n);
+    EXPECT_EQ(Numbers(Split(ReadFile(data))), expected);
+    EXPECT_EQ(Index(data).size(), 21u);
+    EXPECT_EQ(recorded(), 1);
 }
 
 // The persisted mode text is the mode used, for the writer and the reader alike.

@@ -142,7 +142,8 @@ TEST_F(LeastSquaresComponentTest, TypeSelectsTheModel) {
     EXPECT_NEAR(fit.Last(5)->AsFloat(), 5.0f, 1e-4f);
     EXPECT_NEAR(fit.Last(6)->AsFloat(), 2.0f, 1e-4f);
 
-    // Logarithmic, Hyperbolic and any unknown name are stored but fit nothing, and send nothing.
+    // Logarithmic, Hyperbolic and any unknown name are stored but fit nothing, and send nothing: sending the output
+    // buffers as they stand, with K = B = 0, would pass the earlier Power fit off as a fit by these models.
     const struct {
         const char* written;
         const char* read;
