@@ -120,14 +120,17 @@ endif()
 # settings, data and caches, so that tests running side by side never share a settings file or an event log. The
 # shared-memory names carry the test's name and a mark of the build folder, so that two builds can test at once.
 # The driver manager reads and writes its data sources in a folder of the test's own too, which holds a copy of the
-# machine's list of drivers: a connection that enters a system or a user data source never reaches the machine's.
+# machine's list of drivers: a connection that enters a system or a user data source never reaches the machine's
+# files, and the data sources that a run enters stay in the build folder.
 function(talvane_test_environment out test platform)
   set(home "${CMAKE_BINARY_DIR}/test-home/${test}")
   set(odbc "${home}/odbc")
   if(EXISTS "${TALVANE_ODBC_DRIVERS}")
     configure_file("${TALVANE_ODBC_DRIVERS}" "${odbc}/odbcinst.ini" COPYONLY)
-  else()
-    file(MAKE_DIRECTORY "${odbc}")
+  endif()
+  # The driver manager enters system data sources only into a file that exists.
+  if(NOT EXISTS "${odbc}/odbc.ini")
+    file(WRITE "${odbc}/odbc.ini" "")
   endif()
   string(MD5 folder "${CMAKE_BINARY_DIR}")
   string(SUBSTRING "${folder}" 0 8 folder)
