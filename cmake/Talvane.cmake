@@ -103,14 +103,38 @@ function(talvane_finish_catalogue)
   endif()
 endfunction()
 
+# The file in which the machine's driver manager lists its database drivers, as `odbcinst -j` names it.
+if(NOT DEFINED TALVANE_ODBC_DRIVERS)
+  set(drivers /etc/odbcinst.ini)
+  find_program(TALVANE_ODBCINST odbcinst)
+  if(TALVANE_ODBCINST)
+    execute_process(COMMAND ${TALVANE_ODBCINST} -j OUTPUT_VARIABLE listing ERROR_QUIET)
+    if(listing MATCHES "DRIVERS\\.*: ([^\n]+)")
+      set(drivers "${CMAKE_MATCH_1}")
+    endif()
+  endif()
+  set(TALVANE_ODBC_DRIVERS "${drivers}" CACHE FILEPATH "The driver manager's list of drivers that tests copy")
+endif()
+
 # The environment of a test: the build tree as the installation, the given Qt platform, and folders of its own for
 # settings, data and caches, so that tests running side by side never share a settings file or an event log. The
 # shared-memory names carry the test's name and a mark of the build folder, so that two builds can test at once.
+# The driver manager reads and writes its data sources in a folder of the test's own too, which holds a copy of the
+# machine's list of drivers: a connection that enters a system or a user data source never reaches the machine's
+# files, and the data sources that a run enters stay in the build folder.
 function(talvane_test_environment out test platform)
   set(home "${CMAKE_BINARY_DIR}/test-home/${test}")
+  set(odbc "${home}/odbc")
+  if(EXISTS "${TALVANE_ODBC_DRIVERS}")
+    configure_file("${TALVANE_ODBC_DRIVERS}" "${odbc}/odbcinst.ini" COPYONLY)
+  endif()
+  # The driver manager enters system data sources only into a file that exists.
+  if(NOT EXISTS "${odbc}/odbc.ini")
+    file(WRITE "${odbc}/odbc.ini" "")
+  endif()
   string(MD5 folder "${CMAKE_BINARY_DIR}")
   string(SUBSTRING "${folder}" 0 8 folder)
-  set(${out} "TALVANE_ROOT=${CMAKE_BINARY_DIR};TALVANE_SHARED_MEMORY_SCOPE=${test}.${folder};QT_QPA_PLATFORM=${platform};XDG_CONFIG_HOME=${home}/config;XDG_DATA_HOME=${home}/data;XDG_CACHE_HOME=${home}/cache;HOME=${home}" PARENT_SCOPE)
+  set(${out} "TALVANE_ROOT=${CMAKE_BINARY_DIR};TALVANE_SHARED_MEMORY_SCOPE=${test}.${folder};QT_QPA_PLATFORM=${platform};XDG_CONFIG_HOME=${home}/config;XDG_DATA_HOME=${home}/data;XDG_CACHE_HOME=${home}/cache;HOME=${home};ODBCSYSINI=${odbc};ODBCINI=${odbc}/user-odbc.ini" PARENT_SCOPE)
 endfunction()
 
 # A test of an executable target on a virtual X screen, where views draw with OpenGL; nothing when xvfb-run is missing.

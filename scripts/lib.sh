@@ -94,3 +94,32 @@ with_display() {
         xvfb-run -a -s "-screen 0 1920x1080x24" "$@"
     fi
 }
+
+# The driver manager's files of this machine and of this user (its drivers, system and user data sources, as
+# `odbcinst -j` names them), each with a digest of its content or "absent": what no test may change.
+odbc_fingerprint() {
+    command -v odbcinst >/dev/null || return 0
+    local file
+    while read -r file; do
+        if [[ -e "$file" ]]; then
+            printf '%s %s\n' "$(sha256sum <"$file" | cut -d' ' -f1)" "$file"
+        else
+            printf 'absent %s\n' "$file"
+        fi
+    done < <(env -u ODBCSYSINI -u ODBCINI -u ODBCINSTINI odbcinst -j 2>/dev/null |
+        sed -n -e 's/^DRIVERS\.*: //p' -e 's/^SYSTEM DATA SOURCES\.*: //p' -e 's/^USER DATA SOURCES\.*: //p')
+}
+
+# Runs the tests (a command and its arguments) and fails when they changed the machine's or the user's data sources.
+with_odbc_unchanged() {
+    local before after status=0
+    before="$(odbc_fingerprint)"
+    "$@" || status=$?
+    after="$(odbc_fingerprint)"
+    if [[ "$before" != "$after" ]]; then
+        say "the tests changed the driver manager's files outside their own folders:"
+        diff <(printf '%s\n' "$before") <(printf '%s\n' "$after") >&2 || true
+        return 1
+    fi
+    return "$status"
+}

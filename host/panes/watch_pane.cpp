@@ -135,10 +135,10 @@ void CWatchView::AddPinRow(TreeItem contacts, const ContactSlot& slot) {
         tree_->SetItemText(row, FormatContactValue(slot), kValue);
 }
 
-// The size line and one row per element; rows that are there get the new values, missing ones are added and
-// surplus ones go.
+// The size line and one row per element of the array the host holds, whatever count the component reported; rows
+// that are there get the new values, missing ones are added and surplus ones go.
 void CWatchView::ShowArray(TreeItem pinRow, const ContactSlot& slot) {
-    const int count = std::max(0, static_cast<int>(slot.lastFloat));
+    const int count = static_cast<int>(slot.lastArray.Count());
     tree_->SetItemText(pinRow, QStringLiteral("size = %1").arg(count), kValue);
     int i = 0;
     TreeItem element = tree_->GetChildItem(pinRow);

@@ -441,11 +441,10 @@ void MeterUnitServices::OnUnitResult(Meter meter) {
             return;
         }
         case Meter::Synchronisation: {
-            if (block.type != kBytesBlock) return;
-            // A longer block is read as its first record. The payload opens with the port it came from, as UTF-16
-            // up to its first zero character.
-            const std::span<const std::uint8_t> bytes =
-                block.buffer.Bytes().first(std::min({size, kSynchronisationPayload, block.buffer.Size()}));
+            // A payload longer than the record it is copied to is dropped. The payload opens with the port it
+            // came from, as UTF-16 up to its first zero character.
+            if (block.type != kBytesBlock || size > kSynchronisationPayload) return;
+            const std::span<const std::uint8_t> bytes = block.buffer.Bytes().first(std::min(size, block.buffer.Size()));
             QString port;
             for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
                 const auto unit = static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8));

@@ -88,7 +88,7 @@ std::optional<Variant> Variant::ChangeType(VarType type) const {
     if (v.type_ == type) return v;
     if (type == VarType::Variant) return v;
     const bool structured = v.type_ == VarType::Dispatch || v.type_ == VarType::Array || v.type_ == VarType::Typed ||
-                            v.type_ == VarType::Block || v.type_ == VarType::Null;
+                            v.type_ == VarType::Block || v.type_ == VarType::Null || v.type_ == VarType::Error;
     if (structured) return std::nullopt;
     if (type == VarType::BStr) {
         if (v.type_ == VarType::Empty) return Variant(QString());
@@ -134,6 +134,13 @@ std::optional<Variant> Variant::ChangeType(VarType type) const {
             return Variant(*n);
         case VarType::Bool:
             return Variant(VBool(*n != 0.0));
+        case VarType::Error:
+            // An error code (as a spreadsheet's error cell reads) from a whole number, its 32 bits as they are; the
+            // error value itself converts to nothing else.
+            if (auto i = Integral<std::int64_t>(*n);
+                i && *i >= std::numeric_limits<std::int32_t>::min() && *i <= std::numeric_limits<std::uint32_t>::max())
+                return Variant(VarType::Error, static_cast<std::uint32_t>(*i));
+            return std::nullopt;
         default:
             return std::nullopt;
     }

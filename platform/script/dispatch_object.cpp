@@ -110,6 +110,8 @@ Value FromVariant(const Variant& variant) {
             return {};
         case VarType::Null:
             return Value::Null();
+        case VarType::Error:
+            return Value::Error(static_cast<std::int32_t>(*v.Get<std::uint32_t>()));
         case VarType::I2:
             return Value::Integer(*v.Get<std::int16_t>());
         case VarType::I4:

@@ -16,13 +16,33 @@ const Variant& Missing() {
     return missing;
 }
 
+constexpr std::uint32_t kErrorFacility = 0x800A0000u;
+
+struct ErrorCode {
+    const char* text;
+    std::uint32_t number;
+};
+constexpr ErrorCode kErrorCodes[] = {
+    {"#NULL!", 2000}, {"#DIV/0!", 2007}, {"#VALUE!", 2015}, {"#REF!", 2023},
+    {"#NAME?", 2029}, {"#NUM!", 2036},   {"#N/A", 2042},
+};
+constexpr std::uint32_t kNotAvailable = 2042;
+
 }  // namespace
+
+Variant ErrorValueOf(const QString& code) {
+    std::uint32_t number = kNotAvailable;
+    for (const ErrorCode& e : kErrorCodes)
+        if (code == QLatin1String(e.text)) number = e.number;
+    return *Variant(kErrorFacility | number).ChangeType(VarType::Error);
+}
 
 std::optional<std::int32_t> IntArg(const MemberCall& call, std::size_t i) {
     return call.Given(i) ? call.Arg(i).ToInt32() : std::nullopt;
 }
 
-// A value put into a cell: numbers stay numbers, a text that starts with "=" is a formula, kept as its text.
+// A value put into a cell: numbers stay numbers, a text that starts with "=" is a formula, kept as its text; an
+// error value makes an error cell.
 std::optional<CellValue> CellOf(const Variant& value) {
     const Variant& v = value.Deref();
     switch (v.Type()) {
@@ -38,6 +58,11 @@ std::optional<CellValue> CellOf(const Variant& value) {
         }
         case VarType::Typed:
             if (const QString* text = v.Get<TypedValue>()->Text()) return CellValue::Text(*text);
+            return std::nullopt;
+        case VarType::Error:
+            for (const ErrorCode& e : kErrorCodes)
+                if (*v.Get<std::uint32_t>() == (kErrorFacility | e.number))
+                    return CellValue::Error(QLatin1String(e.text));
             return std::nullopt;
         case VarType::Dispatch: {
             IDispatch* d = v.Get<DispatchRef>()->Get();

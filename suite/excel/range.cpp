@@ -26,8 +26,9 @@ Variant ValueOf(const CellValue* cell) {
         case CellValue::Kind::Number:
             return Variant(cell->number);
         case CellValue::Kind::Text:
-        case CellValue::Kind::Error:
             return Variant(cell->text);
+        case CellValue::Kind::Error:
+            return ErrorValueOf(cell->text);
         case CellValue::Kind::Boolean:
             return Variant(cell->number != 0);
         case CellValue::Kind::Empty:

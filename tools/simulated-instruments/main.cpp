@@ -1,16 +1,22 @@
 // talvane-simulated-instruments: plays bench instruments on pseudo-terminals for a user or a test without them.
 // Each instrument named on the command line (all of them by default) gets a COM number from 1 on; the program
 // prints which device file stands for which COM number and, with --register, stores that in the user's settings.
-// It runs until its standard input ends.
+// It runs until its standard input ends, or until it is interrupted or told to end; then the COM numbers it stored
+// are given back what they held before, as its devices are gone.
 #include "components/instruments/common/serial_port.h"
 #include "tools/simulated-instruments/pty_instrument.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
 
+#include <pthread.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -23,6 +29,30 @@ int Usage() {
     return 2;
 }
 
+// The signals that end the program as the end of its input does: an interrupt, a request to end, a hang-up, and
+// the reader's own word that the input has ended. They are blocked in every thread and taken by the main one.
+sigset_t EndingSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int number : {SIGINT, SIGTERM, SIGHUP, SIGUSR1})
+        sigaddset(&set, number);
+    return set;
+}
+
+// A COM number this program stored, and what the user's settings held for it before.
+struct Registered {
+    int com;
+    QString device;
+    QString before;
+};
+
+// Each COM number that still names this program's device gets back what it held before.
+void Unregister(const std::vector<Registered>& registered) {
+    for (const Registered& r : registered)
+        if (StoredSerialDevice(r.com) == r.device && !SetSerialDevicePath(r.com, r.before))
+            std::fprintf(stderr, "COM%d is not given back: the settings file cannot be written\n", r.com);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -32,17 +62,25 @@ int main(int argc, char** argv) {
     if (args.contains(QStringLiteral("--help"))) return Usage();
     if (args.isEmpty()) args = jov::simulated::ModelKinds();
 
+    // Before any thread starts, so that every thread inherits the mask.
+    const sigset_t ending = EndingSignals();
+    pthread_sigmask(SIG_BLOCK, &ending, nullptr);
     std::vector<std::unique_ptr<jov::simulated::PtyInstrument>> bench;
+    std::vector<Registered> registered;
     QTextStream out(stdout);
     for (const QString& arg : args) {
         const QStringList parts = arg.split(u':');
         auto model = jov::simulated::MakeModel(parts[0]);
-        if (!model) return Usage();
+        if (!model) {
+            Unregister(registered);
+            return Usage();
+        }
         const QString name = model->Name();
         const QString line = model->Line() ? jov::simulated::LineText(*model->Line()) : QStringLiteral("any line");
         auto instrument = std::make_unique<jov::simulated::PtyInstrument>(std::move(model));
         if (!instrument->Ok()) {
             std::fprintf(stderr, "cannot make a pseudo-terminal for %s\n", qPrintable(parts[0]));
+            Unregister(registered);
             return 1;
         }
         const QString fault = parts.value(1);
@@ -55,16 +93,29 @@ int main(int argc, char** argv) {
             instrument->SetFault(Fault::Garbage);
         else if (fault == u"cut")
             instrument->SetFault(Fault::CutHalf);
-        else if (!fault.isEmpty())
+        else if (!fault.isEmpty()) {
+            Unregister(registered);
             return Usage();
+        }
         const int com = static_cast<int>(bench.size()) + 1;
-        if (store && !SetSerialDevicePath(com, instrument->Device()))
-            std::fprintf(stderr, "COM%d is not stored: the settings file cannot be written\n", com);
+        if (store) {
+            const QString before = StoredSerialDevice(com);
+            if (SetSerialDevicePath(com, instrument->Device()))
+                registered.push_back({com, instrument->Device(), before});
+            else
+                std::fprintf(stderr, "COM%d is not stored: the settings file cannot be written\n", com);
+        }
         out << "COM" << com << '\t' << instrument->Device() << '\t' << "simulated " << name << " (" << line << ')'
             << Qt::endl;
         bench.push_back(std::move(instrument));
     }
-    for (std::string line; std::getline(std::cin, line);) {
-    }
+    std::thread([] {
+        for (std::string line; std::getline(std::cin, line);) {
+        }
+        kill(getpid(), SIGUSR1);
+    }).detach();
+    int taken = 0;
+    sigwait(&ending, &taken);
+    Unregister(registered);
     return 0;
 }

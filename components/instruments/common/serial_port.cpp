@@ -358,6 +358,10 @@ QString SerialDevicePath(int number) {
     return device.contains(u'/') ? device : QStringLiteral("/dev/") + device;
 }
 
+QString StoredSerialDevice(int number) {
+    return tv::Settings(QString::fromLatin1(kSettingsKey)).Text(QStringLiteral("COM%1").arg(number)).trimmed();
+}
+
 bool SetSerialDevicePath(int number, const QString& device) {
     tv::Settings settings(QString::fromLatin1(kSettingsKey));
     const QString name = QStringLiteral("COM%1").arg(number);

@@ -134,3 +134,5 @@ QString SerialDevicePath(int number);
 // Stores the device of a COM number in the user's settings (an empty text returns it to the default); false when the
 // settings could not be written.
 [[nodiscard]] bool SetSerialDevicePath(int number, const QString& device);
+// The device stored for a COM number in the user's settings, as stored; empty when none is.
+QString StoredSerialDevice(int number);

@@ -1,23 +1,26 @@
 // Program start: a pulse while the project runs starts a program, watched until it ends, or opens a document. The
 // program's end is told with a pulse of 1 and 0; stopping the project asks a running program to close.
 //
-// A program here is watched as a process, not through a window: it counts as running for as long as its process
-// runs, so one without a window is not taken for ended, and neither the start nor the watch waits on the GUI thread.
-// There is no main window to look for, to ping or to close, so a program that hangs is not detected and runs on; a
-// stop asks it to end (SIGTERM) and waits for nothing.
+// The program's main window is looked for on the desktop by the program's process, for ten seconds after the start,
+// and is then asked once a second whether it still answers; a window that lets a second go by without an answer is
+// that of a hung program, which is ended. A program whose window has gone, or whose process has ended, is reported
+// as ended; one that showed no window is watched by its process alone. Nothing of this waits on the GUI thread: the
+// search, the answers and the wait for a program asked to close are looked at on the component's timers.
 #include "base/component.h"
+#include "components/services/JOVCreateProcess/desktop_windows.h"
 #include "components/services/JOVCreateProcess/launch.h"
 #include "platform/files/paths.h"
+#include "platform/window/clock.h"
 #include "platform/window/post.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QObject>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QUrl>
 
 #include <memory>
+#include <optional>
 
 namespace jov::services {
 namespace {
@@ -58,8 +61,15 @@ public:
 
 private:
     enum Pin { kStart = 1, kEnded = 3 };
+    // The watch's look once a second; the search for the main window and the wait at a close, both more often.
     static constexpr std::uint32_t kWatchTimer = 1;
+    static constexpr std::uint32_t kLookTimer = 2;
     static constexpr tv::Clock::Ms kWatchPeriod = 1000;
+    static constexpr tv::Clock::Ms kLookPeriod = 100;
+    static constexpr tv::Clock::Ms kSearchTime = 10000;
+    static constexpr tv::Clock::Ms kCloseTime = 10000;
+
+    enum class Phase { Idle, Searching, Watching, Closing };
 
     // The property manager's pin comes before the output, as stored links expect pin 3 there.
     void OnCreate() override {
@@ -86,16 +96,19 @@ private:
 
     void SetRunMode(bool run) override {
         CJovBasicOle::SetRunMode(run);
-        if (!run) CloseProgram();
+        if (!run && phase_ != Phase::Closing) CloseProgram();
     }
 
+    // The component goes: a program asked to close is left to end in its own time.
     void OnClose() override {
-        CloseProgram();
+        if (phase_ != Phase::Closing) CloseProgram();
+        Release();
         CJovBasicOle::OnClose();
     }
 
     void OnTimer(std::uint32_t id) override {
         if (id == kWatchTimer) WatchProgram();
+        if (id == kLookTimer) phase_ == Phase::Closing ? WaitForClose() : SearchWindow();
         CJovBasicOle::OnTimer(id);
     }
 
@@ -115,60 +128,113 @@ private:
         auto process = std::make_unique<QProcess>();
         process->setProgram(launch.program);
         process->setArguments(launch.arguments);
+        // The program reads and writes nothing of the host's.
         process->setStandardInputFile(QProcess::nullDevice());
-        // Its output goes where the program's own goes, so that a talkative program never waits on a full pipe.
-        process->setProcessChannelMode(QProcess::ForwardedChannels);
+        process->setStandardOutputFile(QProcess::nullDevice());
+        process->setStandardErrorFile(QProcess::nullDevice());
         // A refused start is handled once the signal is over, never from under the process object that sent it.
         QObject::connect(process.get(), &QProcess::errorOccurred, process.get(), [this](QProcess::ProcessError error) {
             if (error == QProcess::FailedToStart) tv::PostTask(Handle(), [this] { OnStartFailed(); });
         });
         process_ = std::move(process);
         process_->start();
-        SetTimer(kWatchTimer, kWatchPeriod);
+        desktop_ = DesktopWindows::Connect();
+        window_.reset();
+        phase_ = Phase::Searching;
+        since_ = tv::Clock::Now();
+        SetTimer(kLookTimer, kLookPeriod);
     }
 
-    // Why a program cannot be run at all: a name found neither as a file nor on the PATH, or a file that is not
-    // executable; empty when it may be.
+    // Why a program cannot be run at all: no such file, or one that is not executable; empty when it may be.
     static QString Unrunnable(const QString& program) {
-        const QString found = program.contains(u'/') ? program : QStandardPaths::findExecutable(program);
-        if (found.isEmpty() || !QFileInfo(found).isFile()) return QStringLiteral("программа не найдена");
-        if (!QFileInfo(found).isExecutable()) return QStringLiteral("файл не исполняемый");
+        const QFileInfo file(program);
+        if (program.isEmpty() || !file.isFile()) return QStringLiteral("программа не найдена");
+        if (!file.isExecutable()) return QStringLiteral("файл не исполняемый");
         return {};
     }
 
     // The system refused to run the program: recorded, and nothing is watched.
     void OnStartFailed() {
         if (process_ == nullptr || process_->error() != QProcess::FailedToStart) return;
-        KillTimer(kWatchTimer);
         ReportFailure(
             QStringLiteral("не удалось запустить \"%1\": %2").arg(process_->program(), process_->errorString()));
-        LetGo(std::move(process_));
+        Release();
     }
 
-    // Once a second: a program whose process has ended is reported, without waiting for it; one whose start the
-    // system refused is recorded instead.
+    bool ProcessEnded() const { return process_->state() == QProcess::NotRunning || process_->waitForFinished(0); }
+
+    // Until the program's main window shows, for at most ten seconds; then the watch begins, window or not. A program
+    // that has ended meanwhile is reported at once.
+    void SearchWindow() {
+        if (process_ == nullptr) return KillTimer(kLookTimer);
+        const bool ended = ProcessEnded();
+        if (!ended && desktop_ != nullptr) window_ = desktop_->MainWindowOf(static_cast<pid_t>(process_->processId()));
+        if (!ended && !window_ && tv::Clock::Now() - since_ < kSearchTime) return;
+        KillTimer(kLookTimer);
+        phase_ = Phase::Watching;
+        pinged_ = false;
+        SetTimer(kWatchTimer, kWatchPeriod);
+        if (ended) WatchProgram();
+    }
+
+    // Once a second: a program whose process has ended or whose window has gone is reported; one whose window has
+    // not answered the ping of a second ago is reported and ended; the window that answers is asked again.
     void WatchProgram() {
         if (process_ == nullptr) return KillTimer(kWatchTimer);
-        if (process_->state() != QProcess::NotRunning && !process_->waitForFinished(0)) return;
-        if (process_->error() == QProcess::FailedToStart) return OnStartFailed();
-        KillTimer(kWatchTimer);
-        process_.reset();
-        SendValue(kEnded, HelpString(), 1, kind::kInteger);
-        SendValue(kEnded, HelpString(), 0, kind::kInteger);
+        if (ProcessEnded()) {
+            if (process_->error() == QProcess::FailedToStart) return OnStartFailed();
+            return Ended(false);
+        }
+        if (!window_) return;
+        if (!desktop_->Exists(*window_)) return Ended(false);
+        if (pinged_ && !desktop_->Answered(*window_)) return Ended(true);
+        pinged_ = desktop_->Ping(*window_);
     }
 
-    // The program is asked to close, as its window's close box would, and is no longer watched; nothing waits for
-    // it and no pulse goes out.
+    // The pulses go while the program is still watched, so that a pulse they bring back starts nothing; what they
+    // set off may have let the program go already.
+    void Ended(bool hung) {
+        SendValue(kEnded, HelpString(), 1, kind::kInteger);
+        SendValue(kEnded, HelpString(), 0, kind::kInteger);
+        if (hung && process_ != nullptr) process_->kill();
+        Release();
+    }
+
+    // The program is asked to close, through its window's close request where it has one, and is waited for up to
+    // ten seconds; then it is no longer watched, ended or not, and no pulse goes out.
     void CloseProgram() {
         if (process_ == nullptr) return;
         KillTimer(kWatchTimer);
-        process_->terminate();
-        LetGo(std::move(process_));
+        KillTimer(kLookTimer);
+        if (!(window_ && desktop_->Close(*window_))) process_->terminate();
+        phase_ = Phase::Closing;
+        since_ = tv::Clock::Now();
+        SetTimer(kLookTimer, kLookPeriod);
+    }
+
+    void WaitForClose() {
+        if (process_ != nullptr && !ProcessEnded() && tv::Clock::Now() - since_ < kCloseTime) return;
+        Release();
+    }
+
+    // Nothing is watched any more; a program still running goes on without its watcher.
+    void Release() {
+        KillTimer(kWatchTimer);
+        KillTimer(kLookTimer);
+        if (process_ != nullptr) LetGo(std::move(process_));
+        desktop_.reset();
+        window_.reset();
+        phase_ = Phase::Idle;
     }
 
     QString fileName_;
     QString parameter_;
     std::unique_ptr<QProcess> process_;  // the watched program; none while idle
+    std::unique_ptr<DesktopWindows> desktop_;
+    std::optional<DesktopWindows::Window> window_;  // its main window, once found
+    Phase phase_ = Phase::Idle;
+    tv::Clock::Ms since_ = 0;  // when the search or the wait for the close began
+    bool pinged_ = false;      // the window has been sent a ping that it has yet to answer
 };
 
 }  // namespace jov::services
@@ -179,9 +245,10 @@ JOV_COMPONENT(jov::services::CJOVCreateProcessCtrl,
                .group = jov::Group::Service,
                .icon = "▶",
                .help = "Запускает программу или открывает документ по импульсу "
-                       "и сообщает импульсом о завершении программы. Программа "
-                       "отслеживается как процесс, а не по её окну: главное окно "
-                       "не ищется и не опрашивается, поэтому зависшая программа "
-                       "не обнаруживается и не завершается; при остановке проекта "
-                       "программе посылается запрос на завершение без ожидания",
+                       "и сообщает импульсом о завершении программы. Программой "
+                       "считается имя с \".exe\": исполняемый файл, указанный с папкой "
+                       "или лежащий в текущей папке; остальное открывается "
+                       "программой рабочего стола. Зависшая программа (её окно "
+                       "не отвечает дольше секунды) завершается; при остановке "
+                       "проекта программу просят закрыться и ждут до 10 секунд",
                .classId = "{C8186160-E9F9-4751-BE50-F9395012117E}"})

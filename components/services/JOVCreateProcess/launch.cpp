@@ -3,25 +3,16 @@
 
 #include "platform/files/paths.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QStandardPaths>
 
 namespace jov::services {
 namespace {
 
-// A file that the system runs by itself: executable, and an ELF binary or a script that names its interpreter. A
-// document that merely carries the executable bit (copied from a disk that gives it to every file) is opened instead.
-bool IsRunnable(const QFileInfo& file) {
-    if (!file.isExecutable()) return false;
-    QFile f(file.absoluteFilePath());
-    if (!f.open(QIODevice::ReadOnly)) return false;
-    const QByteArray head = f.read(4);
-    return head == QByteArrayView(
-                       "\x7F"
-                       "ELF") ||
-           head.startsWith("#!");
+// A name as a full path, read against the current folder when it is relative.
+QString InFolder(const QString& native) {
+    if (native.isEmpty() || tv::IsAbsolutePath(native)) return native;
+    return tv::JoinPath(tv::CurrentFolder(), native);
 }
 
 }  // namespace
@@ -29,27 +20,19 @@ bool IsRunnable(const QFileInfo& file) {
 Launch PlanLaunch(const QString& fileName, const QString& parameter) {
     Launch launch;
     const QString native = tv::NativePath(fileName);
-    const QString full =
-        native.isEmpty() || tv::IsAbsolutePath(fileName) ? native : tv::JoinPath(tv::CurrentFolder(), native);
-    const QFileInfo file(full);
-    const bool existing = !native.isEmpty() && file.isFile();
-    const QString onPath =
-        native.isEmpty() || native.contains(u'/') ? QString() : QStandardPaths::findExecutable(native);
     // The extension is searched exactly, case and all, as stored projects rely on it.
-    const bool program =
-        fileName.contains(QStringLiteral(".exe")) || (existing && IsRunnable(file)) || (!existing && !onPath.isEmpty());
-    if (!program) {
-        launch.document = full;
+    if (!fileName.contains(QStringLiteral(".exe"))) {
+        launch.document = InFolder(native);
         return launch;
     }
     launch.way = Launch::Way::Program;
-    if (existing || !onPath.isEmpty()) {
-        launch.program = existing ? file.absoluteFilePath() : onPath;
+    if (const QFileInfo whole(InFolder(native)); whole.isFile()) {
+        launch.program = whole.absoluteFilePath();
         launch.arguments = QProcess::splitCommand(parameter);
         return launch;
     }
     QStringList words = QProcess::splitCommand(native + u' ' + parameter);
-    if (!words.isEmpty()) launch.program = words.takeFirst();
+    if (!words.isEmpty()) launch.program = InFolder(words.takeFirst());
     launch.arguments = words;
     return launch;
 }

@@ -10,17 +10,17 @@ namespace jov::services {
 struct Launch {
     enum class Way { Program, Document };
     Way way = Way::Document;
-    QString program;  // Program: an existing file by its full path, or a name that is looked for on the PATH
+    QString program;  // Program: the full path of the file to run
     QStringList arguments;
     QString document;  // Document: its full path
 };
 
 // The start for a file name and a parameter, relative names read against the current folder. A program is a name
-// that holds ".exe" (as stored projects name one), an executable file that is an ELF binary or starts with "#!", or
-// a bare name of a program on the PATH. A
-// program whose whole name is an existing file is that very file, blanks and quotes included, and the parameter
-// gives its arguments, split at blanks outside double quotes; any other program name is split with the parameter
-// as one command line, whose first word is the program. A document is any other name, and takes no parameter.
+// that holds ".exe", exactly so, as stored projects name one; anything else is a document, which takes no
+// parameter. A program whose whole name is an existing file is that very file, blanks and quotes included, and the
+// parameter gives its arguments, split at blanks outside double quotes; any other program name is split with the
+// parameter as one command line, whose first word names the program. A program is always a file by its path, in
+// the current folder when no folder is named: the program search path is never looked through.
 Launch PlanLaunch(const QString& fileName, const QString& parameter);
 
 }  // namespace jov::services

@@ -31,9 +31,12 @@ struct CellWriteRecord {
     std::int32_t column = 1;
 };
 
-// The cell's value for a received 32-bit value: integers and floats by their kinds; none for any other kind.
+// The cell's value for a received 32-bit value: integers and floats by their kinds, and the empty text for a text,
+// which carries no text here; none for any other kind.
 std::optional<tv::Variant> ValueOf(const tv::Arrival& in) {
     switch (in.kind) {
+        case jov::kind::kText:
+            return tv::Variant(QString());
         case 0:
         case 10:
         case 11:

@@ -420,6 +420,36 @@ TEST_F(ExcelChain, OnlyTheTagsAndPinsOfTheChainAreTaken) {
     EXPECT_EQ(otherCell.SentOn(kText).size(), 0u);
 }
 
+// A cell holding an error value gives the empty text, 0 and 0.0 and leaves the component without a sheet, so that
+// its values are not written; the next sheet the chain sends is read again.
+TEST_F(ExcelChain, AnErrorCellGivesEmptiesAndNoWritesUntilTheSheetComesAgain) {
+    ASSERT_EQ(Python(QStringLiteral("import openpyxl, sys\n"
+                                    "b = openpyxl.Workbook(); s = b.active; s['A1'] = 42.5; s['C3'] = '#N/A'\n"
+                                    "assert s['C3'].data_type == 'e'\n"
+                                    "b.save(sys.argv[1])\n"),
+                     {Path("errors.xlsx")}),
+              QString());
+    MakeChain(QStringLiteral("errors.xlsx"));
+    cell->Set(u"Line", 3);
+    cell->Set(u"Row", 3);
+    rig::Instance& good = Cell(1, 1);
+    Open();
+    EXPECT_EQ(Shown(*cell), std::tuple(QString(), 0, 0.0f));
+    EXPECT_EQ(Shown(good), std::tuple(QStringLiteral("42.5"), 42, 42.5f));
+    const std::size_t reads = cell->SentOn(kText).size();
+    cell->SendInt(kData, 5);
+    Settle();
+    EXPECT_EQ(cell->SentOn(kText).size(), reads);  // nothing written, so nothing changed and came back
+
+    // Another cell's write sends the sheet again: the error cell is read again, and fails again.
+    good.SendInt(kData, 6);
+    Settle();
+    EXPECT_EQ(cell->SentOn(kText).size(), reads + 1);
+    EXPECT_EQ(Shown(*cell), std::tuple(QString(), 0, 0.0f));
+    document->SendInt(kSave, 1);
+    EXPECT_EQ(Python(kReadXlsx, {Path("errors.xlsx"), "0,3,3", "0,1,1"}), QStringLiteral("'#N/A' | 6"));
+}
+
 // What the cell sends of a cell holding "3,5" and of one holding the number 3.5, before and after a value came in.
 // In the user's own numbers (the tests' second run) the comma is the decimal separator, and this component alone
 // reads with it: the process's C numbers stay as they were.
@@ -449,17 +479,19 @@ TEST_F(ExcelChain, ReceivedValuesBringTheUsersDecimalSeparatorToThisComponentAlo
     EXPECT_EQ(QString::asprintf("%.1f", 0.5), QStringLiteral("0.5"));
 }
 
-TEST_F(ExcelChain, OnlyValuesWithACellTypeAreWritten) {
+TEST_F(ExcelChain, OnlyValuesWithACellTypeAreWrittenAndATextOfTheIntegerRoadIsEmpty) {
     ASSERT_EQ(Python(kMakeXlsx, {Path("book.xlsx")}), QString());
     MakeChain(QStringLiteral("book.xlsx"));
     cell->Set(u"Line", 2);
     cell->Set(u"Row", 2);
     Open();
-    cell->SendBits(kData, 0, jov::kind::kText);  // a text through the 32-bit road: nothing, not a blank cell
     cell->SendBits(kData, 7, jov::kind::kManager);
     cell->SendDouble(kData, 2.0, 2);  // a double of no double kind
     Settle();
     EXPECT_EQ(Shown(*cell), std::tuple(QStringLiteral("слово"), 0, 0.0f));
+    cell->SendBits(kData, 5, jov::kind::kText);  // a text through the 32-bit road carries none: the empty text
+    Settle();
+    EXPECT_EQ(Shown(*cell), std::tuple(QString(), 0, 0.0f));
     cell->SendBits(kData, 9, 11);
     Settle();
     EXPECT_EQ(Shown(*cell), std::tuple(QStringLiteral("9"), 9, 9.0f));

@@ -131,7 +131,7 @@ TEST_F(WatchPane, ReportedValuesShowAfterTheEventLoopComesRound) {
     EXPECT_TRUE(Rows(props)[0].startsWith(QStringLiteral("Gain | 7")));
 }
 
-TEST_F(WatchPane, ArrayRowsFollowTheCountAndKeepTheValuesAsReported) {
+TEST_F(WatchPane, ArrayRowsFollowTheHeldArrayAndKeepTheValuesAsReported) {
     pane.AddComponent(index, -1);
     tv::ArrayView sent = tv::ArrayView::NewFloats(3);
     const float values[] = {0.5f, 1.5f, -2.0f};
@@ -146,6 +146,16 @@ TEST_F(WatchPane, ArrayRowsFollowTheCountAndKeepTheValuesAsReported) {
     model.StoreReport(index, kArray, ValueReport::Array(1, tv::ArrayView::FromFloats(std::vector<float>{4.0f})));
     pane.UpdateComponent(index);
     EXPECT_EQ(Rows(PinRow(3)), (QStringList{"0 | 4"}));
+
+    // The rows are those of the array held, not of a count that promises more: no made-up zeros, and no row for
+    // each of two thousand million elements.
+    for (const int count : {3, 0x7FFFFFFF}) {
+        model.StoreReport(index, kArray,
+                          ValueReport::Array(count, tv::ArrayView::FromFloats(std::vector<float>{6.0f, 7.0f})));
+        pane.UpdateComponent(index);
+        EXPECT_EQ(Rows(PinRow(3)), (QStringList{"0 | 6", "1 | 7"})) << count;
+        EXPECT_EQ(pane.Tree().GetItemText(PinRow(3), 1), QStringLiteral("size = 2")) << count;
+    }
 
     // An ALL pin that carried an array and then a scalar loses its element rows.
     model.StoreReport(index, kAll, ValueReport::Array(2, tv::ArrayView::FromFloats(std::vector<float>{1, 2})));

@@ -338,11 +338,15 @@ TEST_F(ServicesTest, ResultsGoToTheRecordTheirKindNamesAndTheRestIsDropped) {
     for (int i = 0; i < 4; ++i)
         fix[2 * i] = static_cast<std::uint8_t>("COM3"[i]);
     fix[20] = 42;
-    std::vector<std::uint8_t> longer = fix;  // a longer block is read as its first 80 bytes
-    longer[20] = 43;
-    longer.resize(100, 7);
+    std::vector<std::uint8_t> shorter = fix;  // a shorter one fills the record's start
+    shorter[20] = 43;
+    shorter.resize(24);
+    std::vector<std::uint8_t> longer = fix;  // a longer one is dropped
+    longer[20] = 44;
+    longer.resize(81, 7);
     Program("Synchronization")
-        ->Deliver({UnitResult::Raw(BlockType::Bytes, 0, fix), UnitResult::Raw(BlockType::Bytes, 0, longer)});
+        ->Deliver({UnitResult::Raw(BlockType::Bytes, 0, fix), UnitResult::Raw(BlockType::Bytes, 0, longer),
+                   UnitResult::Raw(BlockType::Bytes, 0, shorter)});
     const std::vector<float> line = {0.5f, 1.5f, 2.5f};
     Program("SpectrUzk")->Deliver({UnitResult::Floats(105, line)});
     Settle();
@@ -363,7 +367,7 @@ TEST_F(ServicesTest, ResultsGoToTheRecordTheirKindNamesAndTheRestIsDropped) {
     EXPECT_EQ(watt[1].calls[0].first, 10);
     EXPECT_EQ(watt[1].calls[0].second[0].Get<Block>()->Size(), reading.size());
 
-    // Both GPS components of the port get 80 bytes of each block.
+    // Both GPS components of the port get an 80-byte record of each block of at most 80 bytes.
     for (const Component& each : gps) {
         ASSERT_EQ(each.calls.size(), 2u);
         for (int k = 0; k < 2; ++k) {
@@ -371,6 +375,7 @@ TEST_F(ServicesTest, ResultsGoToTheRecordTheirKindNamesAndTheRestIsDropped) {
             const Block* record = each.calls[k].second[0].Get<Block>();
             ASSERT_EQ(record->Size(), 80u);
             EXPECT_EQ(record->Bytes()[20], 42 + k);
+            EXPECT_EQ(record->Bytes()[79], 0);
         }
     }
 

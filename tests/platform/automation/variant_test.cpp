@@ -66,6 +66,21 @@ TEST(Variant, StructuredValuesDoNotTurnIntoNumbers) {
     EXPECT_FALSE(Variant(DispatchRef{}).ToInt32());
 }
 
+// An error code is made from a number of 32 bits, keeps them, and converts to nothing else: a cell's error value
+// has no text.
+TEST(Variant, ErrorCodesKeepTheirBitsAndConvertToNothing) {
+    const std::optional<Variant> error = Variant(std::uint32_t{0x800A07FA}).ChangeType(VarType::Error);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->Type(), VarType::Error);
+    EXPECT_EQ(*error->Get<std::uint32_t>(), 0x800A07FAu);
+    EXPECT_EQ(Variant(-2146826246).ChangeType(VarType::Error), error);
+    EXPECT_FALSE(Variant(1e12).ChangeType(VarType::Error));
+    EXPECT_FALSE(Variant("#N/A").ChangeType(VarType::Error));
+    EXPECT_FALSE(error->ToText());
+    EXPECT_FALSE(error->ToDouble());
+    EXPECT_FALSE(error->ToBool());
+}
+
 TEST(Variant, ByReferenceArgumentsWriteTheirTarget) {
     Variant target(1);
     Variant ref = Variant::Ref(target);

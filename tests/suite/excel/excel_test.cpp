@@ -254,6 +254,17 @@ TEST_F(Excel, RangesTakeArraysByRowsAndKeepTheirFormatting) {
     for (std::size_t i = 0; i < texts->Count(); ++i)
         got.push_back(texts->StringAt(i));
     EXPECT_EQ(got, (std::vector<QString>{"0.5", "1.5", "2.5", "3.5", "4.5", "#N/A"}));
+    // The error cell alone reads as the error value of "#N/A" (2042), which has no text; put into another cell, it
+    // makes an error cell there too.
+    Variant error;
+    ASSERT_EQ(CellOf(sheet, 4, 3).Get(id::kValue, error), HResult::Ok);
+    ASSERT_EQ(error.Type(), tv::VarType::Error);
+    EXPECT_EQ(*error.Get<std::uint32_t>(), 0x800A0000u + 2042);
+    EXPECT_FALSE(error.ToText());
+    ASSERT_EQ(CellOf(sheet, 6, 1).Put(id::kValue, error), HResult::Ok);
+    Variant copied;
+    CellOf(sheet, 6, 1).Get(id::kValue, copied);
+    EXPECT_EQ(copied, error);
     Variant number;
     CellOf(sheet, 4, 2).Get(id::kValue2, number);
     EXPECT_EQ(number.Type(), tv::VarType::R8);

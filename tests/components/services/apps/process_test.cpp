@@ -1,5 +1,7 @@
 // The program start: what a start command names, programs started exactly as named and watched until they end,
-// documents opened, programs that cannot start or never end, and the settings through a saved project.
+// documents opened, programs that cannot start or never end, a program's window pinged until it stops answering and
+// closed at the stop, and the settings through a saved project.
+#include "components/services/JOVCreateProcess/desktop_windows.h"
 #include "components/services/JOVCreateProcess/launch.h"
 #include "suite/log/log_store.h"
 #include "tests/components/services/apps/opened_documents.h"
@@ -9,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -93,20 +96,10 @@ private:
     QString folder_;
 };
 
-TEST(LaunchPlan, TellsProgramsFromDocumentsAndSplitsNoWholeFileName) {
+TEST(LaunchPlan, RunsOnlyExeFilesByTheirPathAndOpensEverythingElse) {
     Scripts scripts;
     const QString lone = scripts.Make(QStringLiteral("my"), "exit 0\n");
-    const QString spaced = scripts.Make(QStringLiteral("my prog \"x\".sh"), "exit 0\n");
-    QFile plain(scripts.Folder() + QStringLiteral("/Tool.EXE"));
-    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
-    plain.close();
-    // Executable files that are neither an ELF binary nor a script: documents from a disk that marks every file so.
-    const QString marked = scripts.Folder() + QStringLiteral("/notes.txt");
-    tv::testing::WriteBytes(marked, "#not a script\n");
-    ASSERT_TRUE(QFile::setPermissions(marked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    const QString empty = scripts.Folder() + QStringLiteral("/Empty.EXE");
-    tv::testing::WriteBytes(empty, "");
-    ASSERT_TRUE(QFile::setPermissions(empty, QFile::ReadOwner | QFile::ExeOwner));
+    const QString spaced = scripts.Make(QStringLiteral("my prog \"x\".exe"), "exit 0\n");
     const QString binary = QFileInfo(QStandardPaths::findExecutable(u"true"_qs)).canonicalFilePath();
     ASSERT_FALSE(binary.isEmpty());
     const QString current = QDir::currentPath();
@@ -121,21 +114,22 @@ TEST(LaunchPlan, TellsProgramsFromDocumentsAndSplitsNoWholeFileName) {
     };
     const QString folder = QDir::currentPath();
     const Case cases[] = {
-        // A name with ".exe" is one command line with the parameter, as stored projects give it.
-        {u"notepad.exe"_qs, u"C:\\a.txt"_qs, Launch::Way::Program, u"notepad.exe"_qs, {u"C:\\a.txt"_qs}, {}},
-        {u"tool.exe -q"_qs, u"\"b c\""_qs, Launch::Way::Program, u"tool.exe"_qs, {u"-q"_qs, u"b c"_qs}, {}},
-        // The whole name of an existing program is that program, whatever blanks it holds and whatever file is
-        // named by its first word.
+        // A name with ".exe" is one command line with the parameter, as stored projects give it; a program named
+        // without its folder is looked for in the current folder, never on the program search path.
+        {u"notepad.exe"_qs, u"C:\\a.txt"_qs, Launch::Way::Program, folder + u"/notepad.exe"_qs, {u"C:\\a.txt"_qs}, {}},
+        {u"tool.exe -q"_qs, u"\"b c\""_qs, Launch::Way::Program, folder + u"/tool.exe"_qs, {u"-q"_qs, u"b c"_qs}, {}},
+        {u"bin\\run.exe"_qs, u"x"_qs, Launch::Way::Program, folder + u"/bin/run.exe"_qs, {u"x"_qs}, {}},
+        {u"/opt/t/run.exe"_qs, {}, Launch::Way::Program, u"/opt/t/run.exe"_qs, {}, {}},
+        // The whole name of an existing program is that program, whatever blanks it holds.
         {spaced, u"one \"two three\""_qs, Launch::Way::Program, spaced, {u"one"_qs, u"two three"_qs}, {}},
-        {u"my prog \"x\".sh"_qs, {}, Launch::Way::Program, spaced, {}, {}},
-        {u"my"_qs, {}, Launch::Way::Program, lone, {}, {}},
-        {u"sh"_qs, u"-c"_qs, Launch::Way::Program, QStandardPaths::findExecutable(u"sh"_qs), {u"-c"_qs}, {}},
-        {binary, u"x"_qs, Launch::Way::Program, binary, {u"x"_qs}, {}},  // an ELF binary by its path
-        // Anything else is a document in the current folder, and the parameter is not used.
+        {u"my prog \"x\".exe"_qs, {}, Launch::Way::Program, spaced, {}, {}},
+        // Anything else is a document in the current folder, executable or not, and the parameter is not used.
         {u"report.txt"_qs, u"x"_qs, Launch::Way::Document, {}, {}, folder + u"/report.txt"_qs},
+        {u"report"_qs, {}, Launch::Way::Document, {}, {}, folder + u"/report"_qs},
+        {u"sh"_qs, u"-c"_qs, Launch::Way::Document, {}, {}, folder + u"/sh"_qs},
+        {u"my"_qs, {}, Launch::Way::Document, {}, {}, lone},
+        {binary, u"x"_qs, Launch::Way::Document, {}, {}, binary},
         {u"Tool.EXE"_qs, {}, Launch::Way::Document, {}, {}, folder + u"/Tool.EXE"_qs},
-        {u"notes.txt"_qs, {}, Launch::Way::Document, {}, {}, marked},
-        {u"Empty.EXE"_qs, {}, Launch::Way::Document, {}, {}, empty},
         {u"docs\\day 1.odt"_qs, {}, Launch::Way::Document, {}, {}, folder + u"/docs/day 1.odt"_qs},
         {u"/srv/a b.pdf"_qs, {}, Launch::Way::Document, {}, {}, u"/srv/a b.pdf"_qs},
     };
@@ -181,12 +175,15 @@ TEST_F(ProgramStartTest, PinsPutTheManagerBeforeTheOutput) {
     EXPECT_EQ(pins[2].description, u"Программа завершила работу"_qs);
 }
 
-// The script writes each argument it got on a line of its own; its end is told with 1 and 0 at the next check.
+// The script writes each argument it got on a line of its own, and where its output goes; its end is told with 1
+// and 0 at the next check.
 TEST_F(ProgramStartTest, AProgramWithBlanksAndQuotesInItsPathStartsAsNamedAndItsEndIsTold) {
     scripts_.Make(u"run"_qs, "echo wrong > \"$(dirname \"$0\")/args\"\n");
-    const QString program =
-        scripts_.Make(u"run me 'now'"_qs,
-                      QByteArray("for a in \"$@\"; do echo \"$a\"; done > \"$(dirname \"$0\")/args\"\n") + kTellPid);
+    const QString program = scripts_.Make(
+        u"run me 'now'.exe"_qs, QByteArray("for a in \"$@\"; do echo \"$a\"; done > \"$(dirname \"$0\")/args\"\n"
+                                           "o=$(readlink /proc/$$/fd/1); e=$(readlink /proc/$$/fd/2)\n"
+                                           "printf '%s\\n' \"$o\" \"$e\" > \"$(dirname \"$0\")/output\"\n") +
+                                    kTellPid);
     rig::Instance& c = Starter(program, u"один \"два три\" 'x'"_qs);
     rig_.Run(true);
     c.SendInt(1, 1);
@@ -195,6 +192,7 @@ TEST_F(ProgramStartTest, AProgramWithBlanksAndQuotesInItsPathStartsAsNamedAndIts
     rig_.Wait(1000);
     EXPECT_EQ(Ended(c), (std::vector<std::int32_t>{1, 0}));
     EXPECT_EQ(scripts_.Lines(u"args"_qs), (QStringList{u"один"_qs, u"два три"_qs, u"'x'"_qs}));
+    EXPECT_EQ(scripts_.Lines(u"output"_qs), (QStringList{u"/dev/null"_qs, u"/dev/null"_qs}));
     EXPECT_EQ(c.Last(3)->label, c.Get(u"sHelpString")->ToText().value_or(QString()));
     rig_.Wait(3000);
     EXPECT_EQ(Ended(c).size(), 2u);
@@ -206,11 +204,11 @@ TEST_F(ProgramStartTest, AProgramWithBlanksAndQuotesInItsPathStartsAsNamedAndIts
     EXPECT_EQ(Ended(c).size(), 4u);
 }
 
-// Only a pulse of exactly 1 while running and nothing watched starts; stopping asks the program to close, tells
-// nothing and waits for nothing.
+// Only a pulse of exactly 1 while running and nothing watched starts; stopping asks a program without a window to
+// end, and tells nothing.
 TEST_F(ProgramStartTest, AProgramThatNeverEndsIsStartedOnceAndClosedAtTheStop) {
     const QString program = scripts_.Make(
-        u"forever"_qs, QByteArray("echo started >> \"$(dirname \"$0\")/log\"\n") + kTellPid + "exec sleep 1000\n");
+        u"forever.exe"_qs, QByteArray("echo started >> \"$(dirname \"$0\")/log\"\n") + kTellPid + "exec sleep 1000\n");
     rig::Instance& c = Starter(program);
     c.SendInt(1, 1);  // not running
     rig_.Run(true);
@@ -228,7 +226,7 @@ TEST_F(ProgramStartTest, AProgramThatNeverEndsIsStartedOnceAndClosedAtTheStop) {
 }
 
 TEST_F(ProgramStartTest, ClosingTheComponentClosesItsProgram) {
-    rig::Instance& c = Starter(scripts_.Make(u"forever"_qs, QByteArray(kTellPid) + "exec sleep 1000\n"));
+    rig::Instance& c = Starter(scripts_.Make(u"forever.exe"_qs, QByteArray(kTellPid) + "exec sleep 1000\n"));
     rig_.Run(true);
     c.SendInt(1, 1);
     const pid_t pid = scripts_.StartedPid();
@@ -242,7 +240,14 @@ TEST_F(ProgramStartTest, AProgramThatCannotStartIsRecordedAndLeavesTheComponentI
     plain.close();
     // Names of their own, as the event log keeps the records of earlier runs.
     const QString missing = QStringLiteral("no-such-program-%1.exe").arg(QUuid::createUuid().toString(QUuid::Id128));
-    for (const QString& name : {missing, plain.fileName()}) {
+    // A program on the program search path but not in the current folder is not looked for there.
+    const QTemporaryDir searched;
+    const QString onPath = QStringLiteral("on-path-%1.exe").arg(QUuid::createUuid().toString(QUuid::Id128));
+    tv::testing::WriteBytes(searched.filePath(onPath), "#!/bin/sh\necho ran > \"$(dirname \"$0\")/ran\"\n");
+    ASSERT_TRUE(QFile::setPermissions(searched.filePath(onPath), QFile::ReadOwner | QFile::ExeOwner));
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(searched.path()) + ':' + path);
+    for (const QString& name : {missing, plain.fileName(), onPath}) {
         rig::Instance& c = Starter(name);
         rig_.Run(true);
         c.SendInt(1, 1);
@@ -255,6 +260,8 @@ TEST_F(ProgramStartTest, AProgramThatCannotStartIsRecordedAndLeavesTheComponentI
         EXPECT_EQ(found, 2) << name.toStdString();  // each pulse tried, as nothing was watched
         rig_.Run(false);
     }
+    qputenv("PATH", path);
+    EXPECT_FALSE(QFile::exists(searched.filePath(u"ran"_qs)));
 }
 
 TEST_F(ProgramStartTest, ADocumentIsOpenedInTheCurrentFolderAtEveryPulse) {
@@ -298,18 +305,136 @@ TEST_F(ProgramStartTest, AStartTheSystemRefusesIsRecordedWithoutWaitingForIt) {
     EXPECT_EQ(found, 2);
 }
 
-// An executable document is opened, not run.
-TEST_F(ProgramStartTest, ADocumentWithTheExecutableMarkIsOpened) {
+// An executable file without ".exe" in its name, a script or a binary, is handed to the desktop, not run.
+TEST_F(ProgramStartTest, AnExecutableWithoutExeIsOpenedNotRun) {
     OpenedDocuments opened;
-    const QString marked = scripts_.Folder() + QStringLiteral("/notes.txt");
-    tv::testing::WriteBytes(marked, "echo run > ran\n");
-    ASSERT_TRUE(QFile::setPermissions(marked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    rig::Instance& c = Starter(marked);
+    const QString script = scripts_.Make(u"notes"_qs, "echo ran > \"$(dirname \"$0\")/ran\"\n");
+    const QString binary = QFileInfo(QStandardPaths::findExecutable(u"true"_qs)).canonicalFilePath();
+    for (const QString& name : {script, binary}) {
+        rig::Instance& c = Starter(name);
+        rig_.Run(true);
+        c.SendInt(1, 1);
+        rig_.Wait(2000);
+        EXPECT_TRUE(Ended(c).empty());
+        rig_.Run(false);
+    }
+    EXPECT_EQ(opened.paths, (QStringList{script, binary}));
+    EXPECT_TRUE(scripts_.Lines(u"ran"_qs).isEmpty());
+}
+
+// A program of the test's own that shows a window: the start finds it, pings it once a second, ends it when it stops
+// answering and asks it to close at the stop. The test pings the window too: its answer comes after that to the
+// component's earlier ping, so that the component's next look finds its answer there.
+class ProgramWindowTest : public ProgramStartTest {
+protected:
+    using Window = jov::services::DesktopWindows::Window;
+
+    void SetUp() override {
+        desktop_ = jov::services::DesktopWindows::Connect();
+        if (desktop_ == nullptr) GTEST_SKIP() << "no desktop to show a window on";
+        program_ = folder_.filePath(u"окно.exe"_qs);
+        ASSERT_TRUE(QFile::link(QStringLiteral(TALVANE_ANSWERING_WINDOW), program_));
+        for (const char* pipe : {"shown", "frozen"})
+            ASSERT_EQ(mkfifo(QFile::encodeName(folder_.filePath(QString::fromLatin1(pipe))).constData(), 0600), 0);
+    }
+
+    // Starts the program and waits for its window to show; the component's next look finds it.
+    pid_t StartShown(rig::Instance& c, Window& window) {
+        c.SendInt(1, 1);
+        const pid_t pid = static_cast<pid_t>(Told(u"shown"_qs).toInt());
+        rig_.Wait(100);
+        const std::optional<Window> found = desktop_->MainWindowOf(pid);
+        EXPECT_TRUE(found);
+        window = found.value_or(0);
+        return pid;
+    }
+    rig::Instance& Starter() {
+        return ProgramStartTest::Starter(program_,
+                                         folder_.filePath(u"shown"_qs) + u' ' + folder_.filePath(u"frozen"_qs));
+    }
+    QByteArray Told(const QString& pipe) const {
+        QFile fifo(folder_.filePath(pipe));
+        EXPECT_TRUE(fifo.open(QIODevice::ReadOnly));
+        return fifo.readAll().trimmed();
+    }
+    // Stops the program's event loop for good.
+    void Freeze(pid_t pid) {
+        ::kill(pid, SIGUSR1);
+        EXPECT_EQ(Told(u"frozen"_qs), "frozen");
+    }
+    bool AnswersTheTest(Window window) {
+        if (!desktop_->Ping(window)) return false;
+        QElapsedTimer waited;
+        waited.start();
+        while (!desktop_->Answered(window))
+            if (waited.elapsed() > 10000) return false;
+        return true;
+    }
+    static bool Running(pid_t pid) {
+        siginfo_t info{};
+        return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
+    }
+
+    QTemporaryDir folder_;  // a plain one: the parameter names its pipes without quotes
+    QString program_;
+    std::unique_ptr<jov::services::DesktopWindows> desktop_;
+};
+
+TEST_F(ProgramWindowTest, AWindowThatStopsAnsweringIsReportedAndEnded) {
+    rig::Instance& c = Starter();
     rig_.Run(true);
-    c.SendInt(1, 1);
-    EXPECT_EQ(opened.paths, QStringList{marked});
+    Window window = 0;
+    const pid_t pid = StartShown(c, window);
+    for (int second = 0; second < 3; ++second) {
+        rig_.Wait(1000);  // a ping, and from the second on the answer to the one before
+        ASSERT_TRUE(AnswersTheTest(window));
+    }
+    EXPECT_TRUE(Ended(c).empty());
+    Freeze(pid);
+    rig_.Wait(1000);  // the last answer is there; a ping goes out that finds no answer
+    EXPECT_TRUE(Ended(c).empty());
+    rig_.Wait(1000);
+    EXPECT_EQ(Ended(c), (std::vector<std::int32_t>{1, 0}));
+    EXPECT_EQ(WaitForEnd(pid), SIGKILL);
+}
+
+// The window takes the close request and its program ends by itself; the stop tells nothing.
+TEST_F(ProgramWindowTest, TheStopClosesTheProgramThroughItsWindow) {
+    rig::Instance& c = Starter();
+    rig_.Run(true);
+    Window window = 0;
+    const pid_t pid = StartShown(c, window);
+    rig_.Wait(1000);
+    rig_.Run(false);
+    EXPECT_EQ(WaitForEnd(pid), 0);
     rig_.Wait(2000);
     EXPECT_TRUE(Ended(c).empty());
+}
+
+// A program that does not close within ten seconds of the stop keeps running, no longer watched; until then the
+// component starts nothing else.
+TEST_F(ProgramWindowTest, AProgramThatDoesNotCloseAtTheStopIsWaitedForTenSecondsAndLeftRunning) {
+    rig::Instance& c = Starter();
+    rig_.Run(true);
+    Window window = 0;
+    const pid_t pid = StartShown(c, window);
+    Freeze(pid);
+    rig_.Run(false);
+    rig_.Run(true);
+    const std::set<pid_t> before = Children();
+    c.SendInt(1, 1);
+    rig_.Wait(9990);
+    EXPECT_EQ(Children(), before);
+    rig_.Wait(20);
+    EXPECT_TRUE(Running(pid));
+    EXPECT_TRUE(Ended(c).empty());
+    Window again = 0;
+    const pid_t next = StartShown(c, again);  // idle again
+    EXPECT_NE(next, pid);
+    rig_.Run(false);
+    EXPECT_EQ(WaitForEnd(next), 0);
+    ::kill(pid, SIGKILL);
+    WaitForEnd(pid);
 }
 
 TEST_F(ProgramStartTest, NameAndParameterSurviveAProject) {

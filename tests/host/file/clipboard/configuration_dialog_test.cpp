@@ -104,6 +104,16 @@ TEST_F(ConfigurationDialogTest, TabsAreNamedByTheirCountAndTheLastOneIsRemovedAf
     EXPECT_EQ(configuration.tabs.size(), 1u);
     EXPECT_EQ(ask.asked.first(), u"Вы действительно хотите удалить последнюю вкладку?");
 
+    // The selected last tab removed: the tab that is chosen in its place shows its sheet, and the parameter buttons
+    // work on it.
+    Click(CConfigurationDlg::kAddTab);
+    ASSERT_EQ(dialog->Tabs().currentIndex(), 1);
+    ask.answers = {Answer::Yes};
+    Click(CConfigurationDlg::kRemoveTab);
+    ASSERT_EQ(dialog->Tabs().count(), 1);
+    EXPECT_EQ(dialog->Tabs().currentIndex(), 0);
+    EXPECT_EQ(dialog->Tabs().currentWidget(), static_cast<QWidget*>(&dialog->Sheet(0)));
+
     // Parameters go to the selected tab; the last one goes after a Yes.
     Click(CConfigurationDlg::kAddParameter);
     Click(CConfigurationDlg::kAddParameter);
