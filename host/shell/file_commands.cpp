@@ -26,6 +26,16 @@ bool StoreLastPath(const QString& path) {
     return settings.Sync();
 }
 
+// Why a project file was not read, for the status line.
+QString ReadFailure(const QString& path, ReadStatus status) {
+    if (status == ReadStatus::TooNew) return QStringLiteral("проект более новой версии");
+    const QFileInfo file(path);
+    if (!file.exists()) return QStringLiteral("файл не найден");
+    if (!file.isFile()) return QStringLiteral("это не файл");
+    if (!file.isReadable()) return QStringLiteral("файл не читается");
+    return QStringLiteral("ошибка открытия XML");
+}
+
 }  // namespace
 
 void FileCommands::Deliver(const ProjectMessages& messages) const {
@@ -34,11 +44,15 @@ void FileCommands::Deliver(const ProjectMessages& messages) const {
         if (m.kind == ProjectMessage::Kind::Log && frame_.writeLog) frame_.writeLog(m.text);
 }
 
-bool FileCommands::OpenProject(const QString& path) {
+bool FileCommands::OpenProject(const QString& path, QString* failure) {
     const bool blank = model_.Pages().size() == 1 && model_.ComponentCount() == 0;
-    if (!IsProjectFile(path)) return false;
+    if (!IsProjectFile(path)) {
+        if (failure != nullptr) *failure = QStringLiteral("это не файл проекта");
+        return false;
+    }
     // A file that cannot be read leaves the project as it was, the blank one included.
     ReadResult read = ReadProjectFile(path);
+    if (failure != nullptr && read.status != ReadStatus::Ok) *failure = ReadFailure(path, read.status);
     if (read.status == ReadStatus::Ok && blank && frame_.closeProject) {
         // Closing the blank project forgets the folder that the caller set for this one's relative names.
         const QString folder = tv::CurrentFolder();

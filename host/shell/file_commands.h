@@ -43,8 +43,8 @@ public:
     bool OnFileSaveAs();
 
     // Opens a file named by the user, the command line or a snapshot: the blank start project goes first, and
-    // only project files are read. True when the file was loaded.
-    bool OpenProject(const QString& path);
+    // only project files are read. True when the file was loaded; otherwise `failure` (when given) says why.
+    bool OpenProject(const QString& path, QString* failure = nullptr);
     // Saves to the path; true when the file was written.
     [[nodiscard]] bool SaveProjectTo(const QString& path);
 

@@ -48,8 +48,9 @@ struct MainFrameOptions {
 
 // What the frame asks of whoever joins the project's views and panes to it. Each may be left empty.
 struct ProjectHooks {
-    // Opens a project file over what the project holds; true when it was loaded.
-    std::function<bool(const QString& path)> openProject;
+    // Opens a project file over what the project holds; true when it was loaded, otherwise false with `failure`
+    // (when given) saying why in a few words.
+    std::function<bool(const QString& path, QString* failure)> openProject;
     // Saves the project to a path without touching the project path or the modified flag; true when written.
     std::function<bool(const QString& path)> saveProjectTo;
     // The project has been emptied: the panes forget what they showed.

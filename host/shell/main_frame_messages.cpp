@@ -244,7 +244,8 @@ void CMainFrame::OnLoadProject() {
     // Relative names are read against the project's folder from its first component on. A compiled program's
     // project is unpacked into a private folder of its own: its names mean the files beside the program.
     tv::SetCurrentFolder(QFileInfo(ownProject ? options_.compiled.programPath : path).absolutePath());
-    const bool loaded = hooks_.openProject && hooks_.openProject(path);
+    QString failure;
+    const bool loaded = hooks_.openProject && hooks_.openProject(path, &failure);
     if (!loaded) tv::SetCurrentFolder({});
     if (loaded) {
         model_.projectPath = path;
@@ -266,7 +267,9 @@ void CMainFrame::OnLoadProject() {
     if (!loaded) {
         // The window is left as a fresh start leaves it, with the reason in the status bar.
         if (pages_->PageCount() == 0) pages_->NewPage();
-        ShowMessage(QStringLiteral("Проект «%1» не открыт.").arg(QDir::toNativeSeparators(path)));
+        const QString where = QDir::toNativeSeparators(path);
+        ShowMessage(failure.isEmpty() ? QStringLiteral("Проект «%1» не открыт.").arg(where)
+                                      : QStringLiteral("Проект «%1» не открыт: %2.").arg(where, failure));
         return;
     }
     // The pages that the project shows at start come to the top, in page order.

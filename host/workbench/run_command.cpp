@@ -34,11 +34,14 @@ void RunCommand::Toggle() {
     if (model.running && frame_.CompiledProjectLoaded()) return;
     if (!model.running && frame_.CompileFlag()) {
         // Building a program of the project leaves it stopped whatever the build does.
-        model.CompileWithRunFlag([this] { Compile(); });
-        // The scheme drew itself without its links while the build held the run flag, behind the questions.
+        std::optional<QString> output;
+        model.CompileWithRunFlag([&] { output = Compile(); });
+        // The scheme drew itself without its links while the build held the run flag; it is drawn whole again
+        // before the outcome is told in a box in front of it.
         if (shell::CChildFrame* page = frame_.Pages().ActivePage())
             if (DesignPageView* design = Workbench::DesignOf(*page)) design->Redraw();
         frame_.Commands().UpdateAll();
+        if (output) OfferProgram(*output);
         return;
     }
     if (model.running) {
@@ -48,18 +51,21 @@ void RunCommand::Toggle() {
     }
 }
 
-void RunCommand::Compile() {
+std::optional<QString> RunCommand::Compile() {
     CCommon& model = frame_.Model();
-    if (!save_ || !save_()) return;
+    if (!save_ || !save_()) return std::nullopt;
     const QString project = model.projectPath;
-    if (project.isEmpty() || !QFileInfo(project).isFile()) return;
+    if (project.isEmpty() || !QFileInfo(project).isFile()) return std::nullopt;
     // The program of the install folder, or this one when the tree has none; a program that carries a project
     // of its own has it replaced.
     const QString install = frame_.Outside().Folders().install;
     QString program = install.isEmpty() ? QString() : install + QStringLiteral("bin/talvane");
     if (program.isEmpty() || !QFileInfo(program).isExecutable()) program = QCoreApplication::applicationFilePath();
+    return shell::CompileProgram(frame_.FrameWindow().Handle(), program, project);
+}
+
+void RunCommand::OfferProgram(const QString& output) {
     const WindowHandle owner = frame_.FrameWindow().Handle();
-    const QString output = shell::CompileProgram(owner, program, project);
     Questions& questions = Questions::Current();
     if (output.isEmpty()) {
         questions.Message(owner, QStringLiteral("Ошибка создания исполняемого модуля. Попробуйте ещё раз."), QString(),
@@ -71,7 +77,8 @@ void RunCommand::Compile() {
                           QStringLiteral("Подготовлен исполняемый модуль программы: ") +
                               QDir::toNativeSeparators(output) + QStringLiteral(", Запустить программу?"),
                           QStringLiteral("Внимание"), Buttons::YesNo, Icon::Information);
-    if (answer == Answer::Yes) QProcess::startDetached(output, {}, QFileInfo(project).absolutePath());
+    if (answer == Answer::Yes)
+        QProcess::startDetached(output, {}, QFileInfo(frame_.Model().projectPath).absolutePath());
 }
 
 void RunCommand::Start() {

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 
 namespace tv::workbench {
 
@@ -36,9 +37,12 @@ public:
     // The panes and the status bar come back as the start found them; the pages stay on their views.
     void LeaveRunLayout() { SetRunLayout(false); }
 
-    // The compile that the run command makes with the compile box on: the project saved, a copy of the program
-    // beside it that carries it, and the offer to start that copy.
-    void Compile();
+    // The compile that the run command makes with the compile box on: the project saved and a copy of the program
+    // beside it that carries it. Answers that copy's path, empty when it could not be made, and nothing when there
+    // was no project file to build from.
+    std::optional<QString> Compile();
+    // Tells how the compile ended: the failure, or the offer to start the copy.
+    void OfferProgram(const QString& output);
 
 private:
     void SetScrolling(bool scrollable);

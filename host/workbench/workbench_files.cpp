@@ -57,7 +57,7 @@ void Workbench::BindFiles() {
     frame_.SetSchemeCounter([this] { return SchemeCounts(); });
 
     shell::ProjectHooks hooks;
-    hooks.openProject = [this](const QString& path) { return files_->OpenProject(path); };
+    hooks.openProject = [this](const QString& path, QString* failure) { return files_->OpenProject(path, failure); };
     hooks.saveProjectTo = [this](const QString& path) { return files_->SaveProjectTo(path); };
     hooks.projectClosed = [this] {
         // The configuration stays, but its bindings pointed into the closed project's table.

@@ -10,11 +10,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QSaveFile>
+#include <QStandardPaths>
 #include <QUrl>
 
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <utility>
 
 namespace {
 
@@ -96,6 +98,28 @@ private:
     bool operatorView_;
 };
 
+// A default that names a folder of whoever writes the pages is given by the folder's rule, which holds on every
+// machine: the user's configuration and data folders as their variables, the rest of the home folder as "~".
+QString FolderRules(QString text) {
+    const std::pair<QStandardPaths::StandardLocation, const char*> kRules[] = {
+        {QStandardPaths::GenericConfigLocation, "$XDG_CONFIG_HOME"},
+        {QStandardPaths::GenericDataLocation, "$XDG_DATA_HOME"},
+        {QStandardPaths::GenericCacheLocation, "$XDG_CACHE_HOME"},
+        {QStandardPaths::HomeLocation, "~"},
+    };
+    for (const auto& [location, rule] : kRules) {
+        const QString folder = QStandardPaths::writableLocation(location);
+        if (folder.isEmpty() || folder == u"/") continue;
+        // Only whole folder names: the home folder /root is not the start of /rooted.
+        for (qsizetype at = text.indexOf(folder); at >= 0; at = text.indexOf(folder, at + 1)) {
+            const qsizetype end = at + folder.size();
+            if (end < text.size() && text[end] != u'/') continue;
+            text.replace(at, folder.size(), QString::fromUtf8(rule));
+        }
+    }
+    return text;
+}
+
 QString ValueText(const tv::Variant& variant) {
     const tv::Variant& v = variant.Deref();
     switch (v.Type()) {
@@ -106,7 +130,7 @@ QString ValueText(const tv::Variant& variant) {
         case tv::VarType::R8:
             return QString::number(v.ToDouble().value_or(0), 'g', 15);
         case tv::VarType::BStr:
-            return u'«' + v.ToText().value_or(QString()) + u'»';
+            return u'«' + FolderRules(v.ToText().value_or(QString())) + u'»';
         default:
             return v.ToText().value_or(QString());
     }

@@ -6,16 +6,52 @@
 #include "suite/server/server.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTimer>
 
 #include <cmath>
 #include <cstdio>
 #include <iostream>
 #include <string>
+#include <utility>
 
 namespace {
+
+// Nobody can answer a modal window that a component opens under the probe, and its event loop would hold the probe
+// for ever: each one is closed as soon as it shows, and its name kept for the answer to the request that opened it.
+class ModalCloser final : public QObject {
+public:
+    ModalCloser() { QApplication::instance()->installEventFilter(this); }
+    ~ModalCloser() override { QApplication::instance()->removeEventFilter(this); }
+    ModalCloser(const ModalCloser&) = delete;
+    ModalCloser& operator=(const ModalCloser&) = delete;
+
+    // The names of the windows closed since the last call.
+    QStringList Take() { return std::exchange(closed_, {}); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Show) return false;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget == nullptr || !widget->isWindow() || !widget->isModal()) return false;
+        const QString title = widget->windowTitle();
+        closed_.append(title.isEmpty() ? QString::fromLatin1(widget->metaObject()->className()) : title);
+        // Closed from the window's own event loop, once it runs.
+        QTimer::singleShot(0, widget, [widget] {
+            if (auto* dialog = qobject_cast<QDialog*>(widget))
+                dialog->done(QDialog::Rejected);
+            else
+                widget->close();
+        });
+        return false;
+    }
+
+private:
+    QStringList closed_;
+};
 
 QJsonValue Number(double v) {
     if (std::isnan(v)) return QStringLiteral("nan");
@@ -242,7 +278,11 @@ QJsonObject Handle(rig::Rig& rig, rig::Instance& instance, const QJsonObject& r)
         return {{QStringLiteral("value"), ToJson(*v)}};
     }
     if (r.contains(u"run")) {
-        rig.Run(r.value(u"run").toBool());
+        // As the host starts a project: the neighbour lists first, so that a program has its "This" and a scenario
+        // its steps bound.
+        const bool run = r.value(u"run").toBool();
+        if (run) rig.HandNeighbourLists();
+        rig.Run(run);
         return Ok();
     }
     if (r.contains(u"wait")) {
@@ -270,19 +310,26 @@ int main(int argc, char** argv) {
         return 2;
     }
     rig::Rig rig;
+    ModalCloser modals;
     QString error;
     rig::Instance* instance = rig.Create(args[1], args.size() == 3, &error);
     if (instance == nullptr) {
         std::fprintf(stderr, "talvane-probe: %s\n", qUtf8Printable(error));
         return 1;
     }
+    for (const QString& name : modals.Take())
+        std::fprintf(stderr, "talvane-probe: closed the modal window \"%s\" that the component opened\n",
+                     qUtf8Printable(name));
     std::string line;
     while (std::getline(std::cin, line)) {
         if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
         QJsonParseError parse{};
         const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(line), &parse);
-        const QJsonObject answer = doc.isObject() ? Handle(rig, *instance, doc.object())
-                                                  : Error(QStringLiteral("not a JSON object: ") + parse.errorString());
+        QJsonObject answer = doc.isObject() ? Handle(rig, *instance, doc.object())
+                                            : Error(QStringLiteral("not a JSON object: ") + parse.errorString());
+        if (const QStringList closed = modals.Take(); !closed.isEmpty())
+            answer = Error(QStringLiteral("the component opened the modal window \"%1\", closed unanswered")
+                               .arg(closed.join(QStringLiteral("\", \""))));
         std::fputs(QJsonDocument(answer).toJson(QJsonDocument::Compact).constData(), stdout);
         std::fputc('\n', stdout);
         std::fflush(stdout);

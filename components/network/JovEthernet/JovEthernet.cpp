@@ -545,8 +545,11 @@ private:
 
 }  // namespace jov::network
 
-JOV_COMPONENT(jov::network::CJovEthernetCtrl, {.progId = "JOV.Ethernet.1",
-                                               .name = "Локальная сеть",
-                                               .group = jov::Group::Network,
-                                               .icon = "⇅",
-                                               .help = "Передаёт массивы между проектами по сети TCP"})
+JOV_COMPONENT(jov::network::CJovEthernetCtrl,
+              {.progId = "JOV.Ethernet.1",
+               .name = "Локальная сеть",
+               .group = jov::Group::Network,
+               .icon = "⇅",
+               .help = "Передаёт массивы чисел между проектами по сети TCP, каждый кадром из маркера 0x89ABCDEF, "
+                       "длины данных в байтах (целое со знаком) и чисел float, все поля по 4 байта младшим байтом "
+                       "вперёд, без ответа"})

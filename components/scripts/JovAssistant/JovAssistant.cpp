@@ -8,6 +8,7 @@
 #include "platform/automation/registry.h"
 #include "platform/files/numbers.h"
 #include "platform/files/text_files.h"
+#include "platform/sound/sound.h"
 #include "platform/window/post.h"
 #include "platform/window/questions.h"
 
@@ -158,7 +159,11 @@ public:
     void BreakPictureBox(QString fileName) {
         scripts::ShowPictureBox(Handle(), scadaFolder_ + QStringLiteral("pictures/") + fileName);
     }
-    void Sound() { scripts::Beep(); }
+    // The operator's tone, 500 Hz for a second; it sounds beside the run, which goes on with its next step.
+    void Sound() {
+        static const tv::PcmSound kTone = tv::SineTone(500, 1.0);
+        tone_.Play(kTone);
+    }
 
 private:
     enum Pin { kExecute = 1, kInfo, kCycles, kWaitTime, kVariables, kState };
@@ -354,8 +359,9 @@ private:
                 Break();
                 return;
             }
-            if (step.member == u"Execute" && step.window != 0 && tv::IsWindow(step.window) && step.dispatch) {
-                // Set before the call: a scenario that ends at once tells us so before the call returns.
+            if (step.member == u"Execute") {
+                // Set before the call: a scenario that ends at once tells us so before the call returns. A neighbour
+                // that is unbound or gone gets no call and never ends, so the run waits until a Break.
                 awaited_ = step.window;
                 waiting_ = true;
                 CallStep(current_);
@@ -365,7 +371,7 @@ private:
                 CallStep(current_);
                 return;
             }
-            // "Wait" and "Break" on another neighbour are ordinary calls; an "Execute" on nothing is passed over.
+            // "Wait" and "Break" on another neighbour are ordinary calls.
             CallStep(current_);
             if (broken()) return;
             ++current_;
@@ -446,7 +452,7 @@ private:
     }
 
     void OnScenarioDone(tv::WindowHandle sender) {
-        if (!waiting_ || sender != awaited_) return;
+        if (!waiting_ || awaited_ == 0 || sender != awaited_) return;
         ++current_;
         waiting_ = false;
         RunSteps();
@@ -489,6 +495,7 @@ private:
     QString scriptText_;
     tv::TypedValue received_{.kind = -1};
     tv::TypedValue output_{.kind = -1};
+    tv::SoundPlayer tone_;
 };
 
 JOV_COMPONENT(CJovAssistantCtrl, {.progId = "JOV.Assistant.1",

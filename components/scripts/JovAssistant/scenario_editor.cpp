@@ -501,8 +501,4 @@ void ShowPictureBox(tv::WindowHandle owner, const QString& path) {
     });
 }
 
-void Beep() {
-    QApplication::beep();
-}
-
 }  // namespace jov::scripts

@@ -35,7 +35,5 @@ std::optional<std::vector<ScenarioStep>> EditScenario(ScenarioEditorInput input)
 // The picture box of a step: the picture file in a frame centred at the top, and OK; asked through the questions
 // service, which may answer in its place.
 void ShowPictureBox(tv::WindowHandle owner, const QString& path);
-// The operator's beep.
-void Beep();
 
 }  // namespace jov::scripts

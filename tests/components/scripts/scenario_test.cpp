@@ -212,14 +212,13 @@ TEST_F(ScenarioTest, ABreakOrTheStopOfTheProjectEndsAPauseForGood) {
 }
 
 // The awaited scenario ends at once, so this run goes on before its call returns.
-TEST_F(ScenarioTest, WaitsForAnotherScenarioAndPassesOverAnExecuteOnNothing) {
+TEST_F(ScenarioTest, WaitsForAnotherScenario) {
     rig::Instance &s = Scenario(), &other = Scenario();
     rig::Instance &a = Const(), &b = Const();
     consts_ = {&a, &b};
     GiveNeighbours(s, {&other, &a});
     GiveNeighbours(other, {&s, &b});
-    s.Set(u"ScriptText", Step(u"Нет такого"_s, "Execute", "method", "void", {}) +
-                             Step(Caption(other), "Execute", "method", "void", {}) +
+    s.Set(u"ScriptText", Step(Caption(other), "Execute", "method", "void", {}) +
                              Step(Caption(a), "Value", "property", "float", u"5"_s));
     other.Set(u"ScriptText", Step(Caption(b), "Value", "property", "float", u"8"_s));
     Start();
@@ -241,6 +240,37 @@ TEST_F(ScenarioTest, WaitsForAnotherScenarioAndPassesOverAnExecuteOnNothing) {
     EXPECT_EQ(Values(b), std::vector{9.0f});
     EXPECT_EQ(Values(a), std::vector{5.0f});
     EXPECT_EQ(Texts(s), (QStringList{kProcess, kHappy}));
+}
+
+// A sub-scenario that cannot be started never ends: the run neither goes on nor reports success, until a Break.
+TEST_F(ScenarioTest, AnExecuteOnAnUnboundOrGoneNeighbourWaitsUntilABreak) {
+    rig::Instance& s = Scenario();
+    rig::Instance* gone = &Scenario();
+    rig::Instance& a = Const();
+    consts_ = {&a};
+    GiveNeighbours(s, {gone, &a});
+    const QString goneCaption = Caption(*gone);
+    for (const QString& caption : {u"Нет такого"_s, goneCaption}) {
+        s.Set(u"ScriptText",
+              Step(caption, "Execute", "method", "void", {}) + Step(Caption(a), "Value", "property", "float", u"5"_s));
+        if (gone != nullptr && caption == goneCaption) {
+            rig_.Run(false);
+            Start();  // binds the step to the neighbour, which then goes
+            rig_.Destroy(gone);
+            gone = nullptr;
+        } else {
+            Start();
+        }
+        s.ClearSent();
+        s.Call(u"Execute");
+        rig_.Wait(60000);
+        EXPECT_TRUE(Values(a).empty()) << caption.toStdString();
+        EXPECT_EQ(Texts(s), QStringList{kProcess}) << caption.toStdString();
+        EXPECT_TRUE(States(s).empty()) << caption.toStdString();
+        s.Call(u"Break");
+        EXPECT_EQ(Texts(s), (QStringList{kProcess, kBad})) << caption.toStdString();
+        EXPECT_EQ(States(s), std::vector{0}) << caption.toStdString();
+    }
 }
 
 TEST_F(ScenarioTest, ScenariosThatStartEachOtherWithoutAPauseEndAsBroken) {
@@ -269,6 +299,7 @@ TEST_F(ScenarioTest, TheOperatorsCancelStopsTheRunAndTheBoxesShowTheirTexts) {
     s.Set(u"ScriptText", Step(Caption(s), "BreakInfoBox", "method", "LPCOLESTR", u"\"Внимание\""_s) +
                              Step(Caption(s), "BreakPictureBox", "method", "LPCOLESTR", u"насос.bmp"_s) +
                              Step(Caption(s), "AlternativeInfoBox", "method", "LPCOLESTR", u"Дальше?"_s) +
+                             Step(Caption(s), "Sound", "method", "void", {}) +
                              Step(Caption(a), "Value", "property", "float", u"3"_s));
     Start();
     {
@@ -282,6 +313,7 @@ TEST_F(ScenarioTest, TheOperatorsCancelStopsTheRunAndTheBoxesShowTheirTexts) {
     EXPECT_EQ(Texts(s), (QStringList{kProcess, kBad}));
     EXPECT_EQ(States(s), std::vector{0});
 
+    // The tone sounds beside the run (here on no sound device) and the run goes on.
     s.ClearSent();
     rig::MessageAnswers ok(tv::Answer::Ok);
     s.Call(u"Execute");

@@ -10,6 +10,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <csignal>
 
 namespace tv {
@@ -160,6 +161,41 @@ TEST_F(FileCommandsTest, OpenTakesThePathOnlyAfterASuccessfulLoad) {
     EXPECT_EQ(model.ComponentCount(), 4);
     EXPECT_TRUE(model.IsModified());
     EXPECT_EQ(model.projectPath, PathOf(QStringLiteral("good.tpx")));
+}
+
+// A file that does not open says why in a few words, for the status line, and the project stays as it was; the
+// event log still gets the reader's record.
+TEST_F(FileCommandsTest, AFileThatDoesNotOpenSaysWhy) {
+    QDir().mkpath(PathOf(QStringLiteral("folder.tpx")));
+    const auto write = [this](const char* name, const QByteArray& bytes) {
+        QFile file(PathOf(QString::fromUtf8(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    write("text.tpx", "not a project");
+    write("newer.tpx", "<?xml version=\"1.0\"?>\r\n<Project ProjectXMLVersion=\"9.0\"/>\r\n");
+    write("notes.txt", "<?xml version=\"1.0\"?>\r\n<Project ProjectXMLVersion=\"1.2\"/>\r\n");
+    const struct {
+        const char* name;
+        const char16_t* failure;
+        bool logged;
+    } cases[] = {
+        {"missing.tpx", u"файл не найден", true},     {"folder.tpx", u"это не файл", true},
+        {"text.tpx", u"ошибка открытия XML", true},   {"newer.tpx", u"проект более новой версии", false},
+        {"notes.txt", u"это не файл проекта", false},
+    };
+    FileCommands commands = Commands(model, *pages);
+    for (const auto& c : cases) {
+        log.clear();
+        QString failure;
+        EXPECT_FALSE(commands.OpenProject(PathOf(QString::fromUtf8(c.name)), &failure)) << c.name;
+        EXPECT_EQ(failure, QString::fromUtf16(c.failure)) << c.name;
+        EXPECT_EQ(model.ComponentCount(), 2) << c.name;
+        const bool logged =
+            std::find(log.begin(), log.end(), QStringLiteral("Ошибка открытия файла проекта. Ошибка открытия XML")) !=
+            log.end();
+        EXPECT_EQ(logged, c.logged) << c.name;
+    }
 }
 
 // Opened into the blank start project, whose closing forgets the project folder as the frame's does, a project

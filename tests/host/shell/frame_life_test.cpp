@@ -92,9 +92,12 @@ protected:
         ASSERT_TRUE(frame->OnCreate());
         frame->show();
         ProjectHooks hooks;
-        hooks.openProject = [this](const QString& path) {
+        hooks.openProject = [this](const QString& path, QString* failure) {
             opened.append(path);
-            if (!openSucceeds) return false;
+            if (!openSucceeds) {
+                *failure = QStringLiteral("файл не найден");
+                return false;
+            }
             frame->Pages().NewPage(QStringLiteral("Первая"));
             frame->Pages().NewPage(QStringLiteral("Вторая"));
             model.Pages()[1].startVisibility = true;
@@ -346,7 +349,8 @@ TEST_F(FrameLife, ANamedFileBecomesTheProjectOnlyOnceItLoaded) {
     EXPECT_FALSE(frame->Recent().Paths().contains(QStringLiteral("/projects/broken.tpx")));
     // The window is left as a fresh start leaves it, and says what did not open.
     EXPECT_EQ(frame->Pages().PageCount(), 1);
-    EXPECT_EQ(frame->statusBar()->currentMessage(), QStringLiteral("Проект «/projects/broken.tpx» не открыт."));
+    EXPECT_EQ(frame->statusBar()->currentMessage(),
+              QStringLiteral("Проект «/projects/broken.tpx» не открыт: файл не найден."));
 
     // While a load or a save is under way the file waits for its end.
     openSucceeds = true;

@@ -460,7 +460,7 @@ TEST(StartTest, AProjectNamedAtStartLoadsOnlyOnceTheShownWindowHasDrawnAndTheSpl
     bool exposedAtLoad = false;
     bool splashAtLoad = true;
     ProjectHooks hooks;
-    hooks.openProject = [&](const QString&) {
+    hooks.openProject = [&](const QString&, QString*) {
         ++loads;
         exposedAtLoad = frame.windowHandle() != nullptr && frame.windowHandle()->isExposed();
         splashAtLoad = SplashShown();

@@ -16,14 +16,13 @@ struct Generated {
     QString index;
 };
 
-Generated Generate(const QString& progId, const QString& root = {}) {
+Generated Generate(const QString& progId, const QString& root = {}, const QString& configHome = {}) {
     QTemporaryDir out;
     QProcess process;
-    if (!root.isEmpty()) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("TALVANE_ROOT"), root);
-        process.setProcessEnvironment(env);
-    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (!root.isEmpty()) env.insert(QStringLiteral("TALVANE_ROOT"), root);
+    if (!configHome.isEmpty()) env.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
+    process.setProcessEnvironment(env);
     process.start(QStringLiteral(TALVANE_HELPGEN), {QStringLiteral("--out"), out.path(), progId});
     process.waitForFinished(120000);
     Generated run;
@@ -52,6 +51,17 @@ TEST(HelpPages, DescribeTheComponentFromItsPinsAndProperties) {
     EXPECT_TRUE(run.page.contains(u"<td><code>First</code></td><td><code>float</code></td><td>1</td>"));
     EXPECT_TRUE(run.page.contains(u"<td><code>Second</code></td>"));
     EXPECT_TRUE(run.index.contains(u"<a href=\"JOV.Sum.1.html\">Сложение</a>"));
+}
+
+// A default inside the configuration folder of whoever writes the pages is given by the folder's rule.
+TEST(HelpPages, GiveAFolderByItsRule) {
+    QTemporaryDir config;
+    for (const char* progId : {"JOV.LdsTopLevel.1", "JOV.LdsPressureOne.1", "JOV.LdsHydrophoneOne.1"}) {
+        const Generated run = Generate(QString::fromUtf8(progId), {}, config.path());
+        ASSERT_EQ(run.exitCode, 0) << progId;
+        EXPECT_TRUE(run.page.contains(u"<td>«$XDG_CONFIG_HOME/JOV/Talvane/Config/lds.xml»</td>")) << progId;
+        EXPECT_FALSE(run.page.contains(config.path())) << progId;
+    }
 }
 
 TEST(HelpPages, SayWhenAComponentCannotBeCreated) {

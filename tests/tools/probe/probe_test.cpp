@@ -64,6 +64,49 @@ not json
     EXPECT_TRUE(run.answers[11].contains(u"error"));
 }
 
+// A run hands the component its neighbour lists first, as the host's start does: a program has its "This", and a
+// scenario's step on itself is bound.
+TEST(Probe, ARunHandsTheNeighbourListsFirst) {
+    const ProbeRun script =
+        Probe({QStringLiteral("JOV.Script.1")},
+              R"({"set":"ScriptText","value":"sub Initialization(param)\nThis.Send \"\", 7, 0\nend sub\n"}
+{"run":true}
+{"last":2}
+)");
+    ASSERT_EQ(script.exitCode, 0) << script.errors.constData();
+    ASSERT_EQ(script.answers.size(), 3u);
+    EXPECT_EQ(script.answers[1], QJsonObject({{"ok", true}}));
+    EXPECT_EQ(script.answers[2].value(u"count").toInt(), 1);
+    EXPECT_EQ(script.answers[2].value(u"int").toInt(), 7);
+
+    const ProbeRun scenario = Probe({QStringLiteral("JOV.Assistant.1")}, R"({"set":"Caption","value":"Сценарий_1"}
+{"set":"ScriptText","value":"Сценарий_1\tThis\tHappyEndString\tproperty\tLPCOLESTR\tГотово\t\n"}
+{"run":true}
+{"call":"Execute"}
+{"last":2}
+{"last":6}
+)");
+    ASSERT_EQ(scenario.exitCode, 0) << scenario.errors.constData();
+    ASSERT_EQ(scenario.answers.size(), 6u);
+    EXPECT_EQ(scenario.answers[4].value(u"text").toString(), QStringLiteral("Готово"));
+    EXPECT_EQ(scenario.answers[5].value(u"int").toInt(), 1);
+}
+
+// Nobody can answer a modal window under the probe: the program editor that a failing program opens is closed at
+// once, the request answers with an error that names it, and the probe goes on.
+TEST(Probe, ClosesAModalWindowAndNamesIt) {
+    const ProbeRun run = Probe({QStringLiteral("JOV.Script.1")},
+                               R"({"set":"ScriptText","value":"sub Initialization(param)\nx = 1 / 0\nend sub\n"}
+{"run":true}
+{"get":"ScriptText"}
+)");
+    ASSERT_EQ(run.exitCode, 0) << run.errors.constData();
+    ASSERT_EQ(run.answers.size(), 3u);
+    EXPECT_TRUE(run.answers[1].value(u"error").toString().contains(u"\"Программа\""))
+        << run.answers[1].value(u"error").toString().toStdString();
+    EXPECT_TRUE(run.answers[2].value(u"value").toString().contains(u"1 / 0"));
+}
+
 TEST(Probe, RefusesAnUnknownProgId) {
     const ProbeRun run = Probe({QStringLiteral("JOV.NoSuchThing.1")}, {});
     EXPECT_EQ(run.exitCode, 1);

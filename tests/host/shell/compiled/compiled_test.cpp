@@ -434,8 +434,24 @@ TEST_F(RealProgram, TheRunCommandWithTheCompileBoxSavesAndCompilesAndLeavesThePr
     Write(project, RunningProject());
     const QString output = QDir(At("project")).filePath(QStringLiteral("line"));
     Write(output, "an earlier program");
-    Recording questions(Answer::No);  // not started now
+    // Not started now. The outcome is told once the project has stopped, so that the scheme behind the box is
+    // drawn with its links.
+    struct Asked final : UnattendedQuestions {
+        explicit Asked(const CCommon& m) : model(m) { Questions::Install(this); }
+        ~Asked() override { Questions::Install(nullptr); }
+        Asked(const Asked&) = delete;
+        Asked& operator=(const Asked&) = delete;
+        Answer Message(WindowHandle, const QString& text, const QString&, Buttons, Icon) override {
+            texts.append(text);
+            runningWhenAsked.push_back(model.running);
+            return Answer::No;
+        }
+        const CCommon& model;
+        QStringList texts;
+        std::vector<bool> runningWhenAsked;
+    };
     CCommon model;
+    Asked questions(model);
     {
         CMainFrame frame(model, MainFrameOptions{.showSplash = false});
         ASSERT_TRUE(frame.OnCreate());
@@ -451,6 +467,7 @@ TEST_F(RealProgram, TheRunCommandWithTheCompileBoxSavesAndCompilesAndLeavesThePr
     ASSERT_EQ(questions.texts.size(), 1) << questions.texts.join(u'\n').toStdString();
     EXPECT_EQ(questions.texts.first(), QStringLiteral("Подготовлен исполняемый модуль программы: ") + output +
                                            QStringLiteral(", Запустить программу?"));
+    EXPECT_EQ(questions.runningWhenAsked, std::vector<bool>{false});
     // The copy is the program with the project as it was just saved, and nothing of the earlier file.
     const CarriedProject carried = ReadCarriedProject(output);
     ASSERT_EQ(carried.state, CarriedProject::State::Present);
