@@ -93,7 +93,10 @@ function(talvane_finish_catalogue)
       list(APPEND libraries $<TARGET_FILE:${component}>)
     endforeach()
     add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/scada/help/index.html
+      # The components that the generator makes keep their files in a home folder of the build's, not the user's.
       COMMAND ${CMAKE_COMMAND} -E env TALVANE_ROOT=${CMAKE_BINARY_DIR} QT_QPA_PLATFORM=offscreen
+              HOME=${CMAKE_BINARY_DIR}/helpgen-home XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/helpgen-home/config
+              XDG_DATA_HOME=${CMAKE_BINARY_DIR}/helpgen-home/data XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/helpgen-home/cache
               $<TARGET_FILE:talvane-helpgen>
       DEPENDS talvane-helpgen ${libraries}
       COMMENT "Writing the help pages"
