@@ -260,7 +260,7 @@ TEST_F(ManagerProgram, AStartedProgramsEndArrivesOnItsPin) {
     const QTemporaryDir dir;
     const QString fifo = dir.filePath(QStringLiteral("pid"));
     ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    const QString script = dir.filePath(QStringLiteral("короткая программа"));
+    const QString script = dir.filePath(QStringLiteral("короткая программа.exe"));
     {
         QFile file(script);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
