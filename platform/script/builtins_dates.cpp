@@ -259,12 +259,119 @@ Value FormatDateTime(BuiltinContext&, Args a) {
     }
 }
 
+// A date within the language's years, or error 5.
+Value InRange(double ole) {
+    if (!(ole > kEarliestDate - 1 && ole < kLatestDate)) Throw(5);
+    return Value::Date(ole);
+}
+
+std::int32_t Whole(const Value& v) {
+    NotNull(v);
+    return v.ToInteger();
+}
+
+// DateSerial(year, month, day): months and days beyond their range carry into the year and the month; a year of
+// 0 to 99 is one of 1900 to 1999.
+Value DateSerial(BuiltinContext&, Args a) {
+    std::int64_t year = Whole(a[0]);
+    const std::int64_t month = Whole(a[1]), day = Whole(a[2]);
+    if (year >= 0 && year <= 99) year += 1900;
+    const std::int64_t months = year * 12 + (month - 1);
+    const std::int64_t y = months >= 0 ? months / 12 : -((-months + 11) / 12);
+    const int m = static_cast<int>(months - y * 12) + 1;
+    if (y < 100 || y > 9999) Throw(5);
+    const QDate first(static_cast<int>(y), m, 1);
+    return InRange(Join(first.addDays(day - 1), 0));
+}
+
+// The OLE date of so many seconds from 30 December 1899 midnight, the time counted forward within its day.
+double FromSeconds(double seconds) {
+    const double days = std::floor(seconds / 86400.0);
+    const double rest = seconds - days * 86400.0;
+    return Join(QDate(1899, 12, 30).addDays(static_cast<qint64>(days)), rest);
+}
+
+// TimeSerial(hour, minute, second): each may run beyond its range and carries into the next.
+Value TimeSerial(BuiltinContext&, Args a) {
+    const double seconds = Whole(a[0]) * 3600.0 + Whole(a[1]) * 60.0 + Whole(a[2]);
+    return InRange(FromSeconds(seconds));
+}
+
+Value DateValue(BuiltinContext&, Args a) {
+    if (a[0].IsNull()) return Value::Null();
+    return Value::Date(std::trunc(a[0].ToDate()));
+}
+
+Value TimeValue(BuiltinContext&, Args a) {
+    if (a[0].IsNull()) return Value::Null();
+    const double ole = a[0].ToDate();
+    return Value::Date(std::fabs(ole - std::trunc(ole)));
+}
+
+// A date, or a text that reads as a date of the language's years.
+Value IsDate(BuiltinContext&, Args a) {
+    if (a[0].type() == Type::Date) return Value::Boolean(true);
+    if (!a[0].IsString()) return Value::Boolean(false);
+    const std::optional<double> d = ParseDateText(a[0].RawString());
+    return Value::Boolean(d && *d > kEarliestDate - 1 && *d < kLatestDate);
+}
+
+bool Abbreviated(Args a, std::size_t i) {
+    if (!Given(a, i)) return false;
+    NotNull(a[i]);
+    return a[i].ToBoolean();
+}
+
+Value MonthName(BuiltinContext& c, Args a) {
+    NotNull(a[0]);
+    const std::int32_t month = a[0].ToLong();
+    if (month < 1 || month > 12) Throw(5);
+    const QLocale locale = LocaleOf(c);
+    return Value::String(
+        locale.standaloneMonthName(month, Abbreviated(a, 1) ? QLocale::ShortFormat : QLocale::LongFormat));
+}
+
+// WeekdayName(weekday[, abbreviate[, first day]]): the weekday counts from the first day, Sunday unless given.
+Value WeekdayName(BuiltinContext& c, Args a) {
+    NotNull(a[0]);
+    const std::int32_t weekday = a[0].ToLong();
+    std::int32_t first = 1;
+    if (Given(a, 2)) {
+        NotNull(a[2]);
+        first = a[2].ToLong();
+        if (first == 0) first = 2;  // the system's week starts on Monday
+    }
+    if (weekday < 1 || weekday > 7 || first < 1 || first > 7) Throw(5);
+    const int sundayBased = (first - 1 + weekday - 1) % 7;  // 0 is Sunday
+    const int qtDay = sundayBased == 0 ? 7 : sundayBased;   // 1 is Monday
+    const QLocale locale = LocaleOf(c);
+    return Value::String(
+        locale.standaloneDayName(qtDay, Abbreviated(a, 1) ? QLocale::ShortFormat : QLocale::LongFormat));
+}
+
 constexpr Builtin kDateBuiltins[] = {
-    {"now", 0, 0, Now},           {"date", 0, 0, DateNow},    {"time", 0, 0, TimeNow},
-    {"timer", 0, 0, Timer},       {"dateadd", 3, 3, DateAdd}, {"datediff", 3, 5, DateDiff},
-    {"datepart", 2, 4, DatePart}, {"year", 1, 1, Year},       {"month", 1, 1, Month},
-    {"day", 1, 1, Day},           {"hour", 1, 1, Hour},       {"minute", 1, 1, Minute},
-    {"second", 1, 1, Second},     {"weekday", 1, 2, Weekday}, {"formatdatetime", 1, 2, FormatDateTime},
+    {"dateserial", 3, 3, DateSerial},
+    {"timeserial", 3, 3, TimeSerial},
+    {"datevalue", 1, 1, DateValue},
+    {"timevalue", 1, 1, TimeValue},
+    {"isdate", 1, 1, IsDate, true},
+    {"monthname", 1, 2, MonthName},
+    {"weekdayname", 1, 3, WeekdayName},
+    {"now", 0, 0, Now},
+    {"date", 0, 0, DateNow},
+    {"time", 0, 0, TimeNow},
+    {"timer", 0, 0, Timer},
+    {"dateadd", 3, 3, DateAdd},
+    {"datediff", 3, 5, DateDiff},
+    {"datepart", 2, 4, DatePart},
+    {"year", 1, 1, Year},
+    {"month", 1, 1, Month},
+    {"day", 1, 1, Day},
+    {"hour", 1, 1, Hour},
+    {"minute", 1, 1, Minute},
+    {"second", 1, 1, Second},
+    {"weekday", 1, 2, Weekday},
+    {"formatdatetime", 1, 2, FormatDateTime},
 };
 
 }  // namespace
