@@ -188,6 +188,18 @@ Value Round(BuiltinContext&, Args a) {
     if (a[0].IsNull()) return Value::Null();
     const std::int32_t digits = Given(a, 1) ? a[1].ToLong() : 0;
     if (digits < 0) Throw(5);
+    if (a[0].type() == Type::Currency) {
+        // Exact on the ten-thousandths, half to even.
+        if (digits >= 4) return a[0];
+        std::int64_t unit = 1;
+        for (int i = digits; i < 4; ++i)
+            unit *= 10;
+        const std::int64_t c = a[0].RawCurrency();
+        std::int64_t q = c / unit, rest = c % unit;
+        if (2 * rest > unit || (2 * rest == unit && (q & 1) != 0)) ++q;
+        if (2 * rest < -unit || (2 * rest == -unit && (q & 1) != 0)) --q;
+        return Value::Currency(q * unit);
+    }
     const double v = a[0].ToDouble();
     double r;
     if (digits == 0) {

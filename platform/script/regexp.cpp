@@ -149,12 +149,16 @@ public:
     Value Invoke(const QString& name, Access access, std::span<Argument> args) override {
         const QString n = name.toLower();
         if (access == Access::Put) Fail(450, name.isEmpty() ? QStringLiteral("Value") : name);
+        if (n == QLatin1String("submatches")) {
+            auto subMatches = std::make_shared<SubMatchesObject>(found_.subMatches);
+            // m.SubMatches(i) reads the collection and then its default member.
+            if (!args.empty()) return subMatches->Invoke(QString(), access, args);
+            return Value::ObjectOf(std::move(subMatches));
+        }
         if (!args.empty()) Fail(450, name.isEmpty() ? QStringLiteral("Value") : name);
         if (n.isEmpty() || n == QLatin1String("value")) return Value::String(found_.value);
         if (n == QLatin1String("firstindex")) return Value::Long(static_cast<std::int32_t>(found_.index));
         if (n == QLatin1String("length")) return Value::Long(static_cast<std::int32_t>(found_.value.size()));
-        if (n == QLatin1String("submatches"))
-            return Value::ObjectOf(std::make_shared<SubMatchesObject>(found_.subMatches));
         Fail(438, name);
     }
     bool Has(const QString& name) const override {

@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QTime>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -294,6 +295,26 @@ std::int64_t Value::ToCurrency() const {
         case Type::Boolean:
         case Type::Byte:
             return std::int64_t{n_.i} * 10000;
+        case Type::String: {
+            // A plain decimal text is read exactly, so that the whole range keeps its last digits.
+            static const QRegularExpression plain(QStringLiteral(R"(^\s*([+-]?)(\d{1,15})(?:\.(\d*))?\s*$)"));
+            const QRegularExpressionMatch m = plain.match(s_);
+            if (!m.hasMatch()) break;
+            const QString fraction = m.captured(3);
+            __int128 v = static_cast<__int128>(m.captured(2).toLongLong()) * 10000;
+            for (qsizetype i = 0, unit = 1000; i < 4; ++i, unit /= 10)
+                if (i < fraction.size()) v += fraction[i].digitValue() * unit;
+            // Half to even on what lies beyond the fourth decimal.
+            const QStringView rest = QStringView(fraction).mid(std::min<qsizetype>(4, fraction.size()));
+            if (!rest.isEmpty() && rest[0] >= u'5') {
+                const bool exactHalf =
+                    rest[0] == u'5' && std::all_of(rest.begin() + 1, rest.end(), [](QChar c) { return c == u'0'; });
+                if (!exactHalf || (v & 1) != 0) ++v;
+            }
+            if (m.captured(1) == QLatin1String("-")) v = -v;
+            if (v > INT64_MAX || v < INT64_MIN) Throw(6);
+            return static_cast<std::int64_t>(v);
+        }
         default:
             break;
     }
