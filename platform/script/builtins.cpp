@@ -190,10 +190,12 @@ Value InvokeErr(ScriptError& current, const QString& member, Object::Access acce
         };
         const std::int32_t number = args[0].value->ToLong();
         if (number == 0) Throw(5);
-        ScriptError e = ScriptError::Raised(number, given(1) ? args[1].value->ToString() : QString(),
-                                            given(2) ? args[2].value->ToString() : QString());
-        if (given(3)) e.helpFile = args[3].value->ToString();
-        if (given(4)) e.helpContext = args[4].value->ToLong();
+        // What Raise is not given it takes from the fields that were not cleared, so that a handler can raise the
+        // error it caught again with its number alone.
+        ScriptError e = ScriptError::Raised(number, given(1) ? args[1].value->ToString() : current.source,
+                                            given(2) ? args[2].value->ToString() : current.description);
+        e.helpFile = given(3) ? args[3].value->ToString() : current.helpFile;
+        e.helpContext = given(4) ? args[4].value->ToLong() : current.helpContext;
         throw e;
     }
     throw ScriptError::Language(438, ErrorDescription(438) + QStringLiteral(": '%1'").arg(member));

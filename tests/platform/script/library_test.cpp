@@ -146,6 +146,14 @@ const Case kCases[] = {
      "On Error Resume Next\nErr.Raise vbObjectError + 5\nMain = (Err.Number = vbObjectError + 5) & \"|\" & "
      "Err.Source & \"|\" & Err.Description",
      "String:True|VBScript runtime error|Unknown runtime error"},
+    {"ErrRaiseKeepsWhatWasNotCleared",
+     "On Error Resume Next\nErr.Raise vbObjectError + 1, \"Насос\", \"Нет давления\", \"h.txt\", 3\n"
+     "Err.Raise Err.Number\nMain = Err.Source & \"|\" & Err.Description & \"|\" & Err.HelpFile & Err.HelpContext",
+     "String:Насос|Нет давления|h.txt3"},
+    {"ErrRaiseAfterClearTakesTheDefaults",
+     "On Error Resume Next\nErr.Raise 1000, \"a\", \"b\"\nErr.Clear\nErr.Raise 1000\nMain = Err.Source & \"|\" & "
+     "Err.Description",
+     "String:VBScript runtime error|Unknown runtime error"},
     {"ErrClearEmptiesEveryField",
      "On Error Resume Next\nErr.Raise 5, \"a\", \"b\", \"c\", 1\nErr.Clear\nMain = Err.Number & \"|\" & Err.Source & "
      "\"|\" & Err.Description & \"|\" & Err.HelpFile & \"|\" & Err.HelpContext",
