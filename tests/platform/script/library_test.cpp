@@ -2,6 +2,7 @@
 // Currency type, dates read and made, the constants with their values, the errors of the functions and the Err
 // object's fields as the host's runner shows them.
 #include "platform/script/engine.h"
+#include "platform/window/clock.h"
 
 #include <gtest/gtest.h>
 
@@ -124,6 +125,13 @@ const Case kCases[] = {
      "String:VBScript 5.8"},
     {"ScriptEngineBuildIsLong", "Main = ScriptEngineBuildVersion > 0 And VarType(ScriptEngineBuildVersion) = vbLong",
      "Boolean:True"},
+    // Functions of the checklist that the engine's own tables do not reach.
+    {"TypeTests",
+     "Main = IsArray(Array()) & IsArray(1) & IsObject(Nothing) & IsObject(1) & IsNull(Null) & IsNull(Empty)",
+     "String:TrueFalseTrueFalseTrueFalse"},
+    {"LBoundAndTrims", "Main = LBound(Array(1, 2)) & \"[\" & LTrim(\"  a \") & \"][\" & RTrim(\"  a \") & \"]\"",
+     "String:0[a ][  a]"},
+    {"Tan", "Main = Round(Tan(Atn(1)), 9)", "Double:1"},
     // Functions checked against the reference for Null and their optional arguments.
     {"NullThroughTexts",
      "Main = IsNull(Left(Null, 1)) And IsNull(Mid(Null, 1)) And IsNull(UCase(Null)) And "
@@ -133,6 +141,17 @@ const Case kCases[] = {
      "Boolean:True"},
     {"NullThroughDates", "Main = IsNull(Year(Null)) And IsNull(Weekday(Null)) And IsNull(DateDiff(\"d\", Null, Now))",
      "Boolean:True"},
+    // Randomize with a number repeats a sequence when Rnd with a negative number comes just before it.
+    {"RandomizeRepeatsAfterNegativeRnd",
+     "Rnd -1\nRandomize 5\na = Rnd\nRnd -1\nRandomize 5\nb = Rnd\nRnd -1\nRandomize 6\nc = Rnd\nMain = (a = b) & "
+     "(a = c) & (a >= 0 And a < 1)",
+     "String:TrueFalseTrue"},
+    // Statements of the checklist that the engine's own tables do not reach.
+    {"ExitSub", "S\nMain = r\nEnd Function\nPrivate r\nSub S()\nr = 1\nExit Sub\nr = 2\nEnd Sub\nFunction Unused()",
+     "Integer:1"},
+    {"PrivateAndPublicVariables",
+     "Main = p & q\nEnd Function\nPrivate p\nPublic q\np = \"a\"\nq = \"b\"\nPrivate Function Unused()", "String:ab"},
+    {"SetAndIs", "Set x = Nothing\nSet y = x\nMain = (x Is Nothing) & (y Is x)", "String:TrueTrue"},
     // Err: its fields, Raise's arguments and Clear.
     {"ErrRaiseFields",
      "On Error Resume Next\nErr.Raise 5, \"Насос\", \"Нет давления\", \"help.txt\", 42\nMain = Err.Number & \"|\" & "
@@ -165,6 +184,16 @@ const Case kCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Language, Library, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
+
+TEST(Library, NowDateTimeAndTimerReadTheClock) {
+    tv::Clock::SetManual(true);
+    tv::Clock::SetManualWallTime(QDateTime(QDate(2026, 12, 29), QTime(10, 20, 30)));
+    const QString shown = RunMain(
+        QStringLiteral("Main = Now & \"|\" & Date & \"|\" & Time & \"|\" & Timer & \"|\" & TypeName(Timer) & \"|\" & "
+                       "(Int(Now) = Date) & \"|\" & Hour(Time)"));
+    tv::Clock::SetManual(false);
+    EXPECT_EQ(shown, QStringLiteral("String:29.12.2026 10:20:30|29.12.2026|10:20:30|37230|Single|True|10"));
+}
 
 // --- errors ---------------------------------------------------------------------------------------------------------
 
