@@ -192,6 +192,22 @@ Value DateDiff(BuiltinContext&, Args a) {
     return std::llabs(r) <= 2147483647 ? Value::Long(static_cast<std::int32_t>(r)) : Value::Double(double(r));
 }
 
+// The Julian day on which the first week of a year starts: the week that holds 1 January (rule 1), the first with
+// at least four days of the year (rule 2; 0, the system's, is this one too) or the first whole one (rule 3).
+qint64 FirstWeek(int year, int firstDay, int rule) {
+    const QDate jan1(year, 1, 1);
+    const qint64 start = WeekStart(jan1, firstDay).toJulianDay();
+    const qint64 daysBefore = jan1.toJulianDay() - start;
+    switch (rule) {
+        case 1:
+            return start;
+        case 3:
+            return daysBefore == 0 ? start : start + 7;
+        default:
+            return 7 - daysBefore >= 4 ? start : start + 7;
+    }
+}
+
 Value DatePart(BuiltinContext&, Args a) {
     const Interval interval = IntervalOf(a[0]);
     if (a[1].IsNull()) return Value::Null();
@@ -218,10 +234,13 @@ Value DatePart(BuiltinContext&, Args a) {
             r = WeekdayOf(m.date, first);
             break;
         case Interval::Week: {
-            // The week that holds 1 January is the first.
-            const QDate jan1(m.date.year(), 1, 1);
-            r = static_cast<int>((WeekStart(m.date, first).toJulianDay() - WeekStart(jan1, first).toJulianDay()) / 7 +
-                                 1);
+            const int rule = Given(a, 3) ? a[3].ToLong() : 1;
+            if (rule < 0 || rule > 3) Throw(5);
+            const qint64 start = WeekStart(m.date, first).toJulianDay();
+            qint64 firstWeek = FirstWeek(m.date.year(), first, rule);
+            // A day before the first week of its year belongs to the last week of the year before.
+            if (start < firstWeek) firstWeek = FirstWeek(m.date.year() - 1, first, rule);
+            r = static_cast<int>((start - firstWeek) / 7 + 1);
             break;
         }
         case Interval::Hour:

@@ -48,6 +48,12 @@ Rank Wider(Rank a, Rank b) {
     return a > b ? a : b;
 }
 
+// A date that stays within the language's years, or an overflow.
+Value DateIn(double v) {
+    if (!(v > kEarliestDate - 1 && v < kLatestDate)) Throw(6);
+    return Value::Date(v);
+}
+
 // A result in the rank, or in the next wider one when it does not fit.
 Value Fit(double v, Rank rank) {
     switch (rank) {
@@ -66,7 +72,7 @@ Value Fit(double v, Rank rank) {
         case Rank::Currency:
             return Value::Currency(Value::Double(v).ToCurrency());
         case Rank::Date:
-            return Value::Date(v);
+            return DateIn(v);
         case Rank::Double:
             break;
     }
@@ -284,7 +290,7 @@ Value Negation(const Value& v) {
         case Type::Single:
             return Value::Single(-v.RawSingle());
         case Type::Date:
-            return Value::Date(-v.RawDouble());
+            return DateIn(-v.RawDouble());
         case Type::Currency:
             if (v.RawCurrency() == INT64_MIN) Throw(6);
             return Value::Currency(-v.RawCurrency());

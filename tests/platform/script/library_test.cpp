@@ -59,6 +59,13 @@ const Case kCases[] = {
      "Main = IsDate(\"2026-12-29\") & IsDate(\"31.02.2026\") & IsDate(\"abc\") & IsDate(#1/1/2000#) & IsDate(Empty) "
      "& IsDate(Null)",
      "String:TrueFalseFalseTrueFalseFalse"},
+    // DatePart's week counts by the rule for the first week of the year (ISO weeks with Monday and four days).
+    {"DatePartWeekRules",
+     "Main = DatePart(\"ww\", #1/1/2027#, vbMonday, vbFirstFourDays) & \"/\" & DatePart(\"ww\", #1/4/2027#, vbMonday, "
+     "vbFirstFourDays) & \"/\" & DatePart(\"ww\", #12/29/2026#, vbMonday, vbFirstFourDays) & \"/\" & "
+     "DatePart(\"ww\", #1/1/2027#) & \"/\" & DatePart(\"ww\", #1/2/2027#, vbSunday, vbFirstFullWeek) & \"/\" & "
+     "DatePart(\"ww\", #1/1/2027#, vbUseSystemDayOfWeek, vbUseSystem)",
+     "String:53/1/53/1/52/53"},
     // Names of months and days in the locale, the system's being Russian.
     {"MonthNames", "Main = MonthName(1) & \" \" & MonthName(12)", "String:январь декабрь"},
     {"WeekdayNames", "Main = WeekdayName(1) & \" \" & WeekdayName(1, False, vbMonday) & \" \" & WeekdayName(7)",
@@ -223,6 +230,7 @@ const Failure kFailures[] = {
     {"CDateBeyondTheYears", "x = CDate(1E+300)", 6},
     {"CDateOfYear10000", "x = CDate(2958466)", 6},
     {"CDateOfWords", "x = CDate(\"soon\")", 13},
+    {"DateMovedBeyondTheYears", "x = #12/31/9999# + 1", 6},
     {"DateSerialBeyondTheYears", "x = DateSerial(10000, 1, 1)", 5},
     {"DateSerialOfNull", "x = DateSerial(Null, 1, 1)", 94},
     {"DateValueOfWords", "x = DateValue(\"never\")", 13},
