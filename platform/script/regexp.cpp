@@ -30,6 +30,11 @@ bool HexRun(const QString& p, qsizetype at, int count) {
     return true;
 }
 
+// What one search may find, and the longest text a replacement may make: beyond them the search fails as "Out of
+// memory" and "Out of string space" before the process runs out.
+constexpr std::size_t kMostMatches = std::size_t{1} << 21;
+constexpr qsizetype kLongestText = qsizetype{1} << 27;
+
 const QString kLineBreaks = QStringLiteral(R"(\n\r\x{2028}\x{2029})");
 
 // The pattern of the language as the library reads it.
@@ -171,35 +176,45 @@ private:
     Found found_;
 };
 
+// The matches of one search; each Match object is made when it is first asked for.
 class MatchesObject final : public Object {
 public:
-    explicit MatchesObject(std::vector<Found> found) {
-        matches_.reserve(found.size());
-        for (Found& f : found)
-            matches_.push_back(Value::ObjectOf(std::make_shared<MatchObject>(std::move(f))));
-    }
+    explicit MatchesObject(std::vector<Found> found) : found_(std::move(found)), made_(found_.size()) {}
     QString TypeName() const override { return QStringLiteral("IMatchCollection2"); }
 
     Value Invoke(const QString& name, Access access, std::span<Argument> args) override {
         const QString n = name.toLower();
         if (access == Access::Put) Fail(450, name.isEmpty() ? QStringLiteral("Item") : name);
-        if (n == QLatin1String("count") && args.empty()) return Value::Long(static_cast<std::int32_t>(matches_.size()));
+        if (n == QLatin1String("count") && args.empty()) return Value::Long(static_cast<std::int32_t>(found_.size()));
         if (n.isEmpty() || n == QLatin1String("item")) {
             if (args.size() != 1) Fail(450, QStringLiteral("Item"));
             const std::int32_t i = args[0].value->ToLong();
-            if (i < 0 || static_cast<std::size_t>(i) >= matches_.size()) Fail(5);
-            return matches_[static_cast<std::size_t>(i)];
+            if (i < 0 || static_cast<std::size_t>(i) >= found_.size()) Fail(5);
+            return Match(static_cast<std::size_t>(i));
         }
         Fail(438, name);
     }
-    std::optional<std::vector<Value>> Members() override { return matches_; }
+    std::optional<std::vector<Value>> Members() override {
+        std::vector<Value> all;
+        all.reserve(found_.size());
+        for (std::size_t i = 0; i < found_.size(); ++i)
+            all.push_back(Match(i));
+        return all;
+    }
     bool Has(const QString& name) const override {
         const QString n = name.toLower();
         return n == QLatin1String("count") || n == QLatin1String("item");
     }
 
 private:
-    std::vector<Value> matches_;
+    // One object for each match, so that `ms(0) Is ms(0)`.
+    Value Match(std::size_t i) {
+        if (made_[i] == nullptr) made_[i] = std::make_shared<MatchObject>(found_[i]);
+        return Value::ObjectOf(made_[i]);
+    }
+
+    std::vector<Found> found_;
+    std::vector<std::shared_ptr<Object>> made_;
 };
 
 class RegExpObject final : public Object {
@@ -279,8 +294,11 @@ private:
         const QRegularExpression& re = Compiled();
         std::vector<Found> found;
         qsizetype at = 0;
+        // The text is checked once, on the first search; the searches after it skip the check.
+        QRegularExpression::MatchOptions options = QRegularExpression::NoMatchOption;
         while (at <= text.size()) {
-            const QRegularExpressionMatch m = re.match(text, at);
+            const QRegularExpressionMatch m = re.match(text, at, QRegularExpression::NormalMatch, options);
+            options = QRegularExpression::DontCheckSubjectStringMatchOption;
             if (!m.hasMatch()) break;
             Found f;
             f.value = m.captured(0);
@@ -288,6 +306,7 @@ private:
             for (int g = 1; g <= re.captureCount(); ++g)
                 f.subMatches.push_back(m.capturedStart(g) < 0 ? Value() : Value::String(m.captured(g)));
             found.push_back(std::move(f));
+            if (found.size() > kMostMatches) Fail(7);
             if (!all) break;
             at = m.capturedEnd(0) > m.capturedStart(0) ? m.capturedEnd(0) : m.capturedEnd(0) + 1;
             if (at < text.size() && text[at].isLowSurrogate() && text[at - 1].isHighSurrogate()) ++at;
@@ -328,6 +347,7 @@ private:
                 ++i;
             }
             copied = end;
+            if (out.size() > kLongestText) Fail(14);
         }
         out += QStringView(text).mid(copied);
         return out;

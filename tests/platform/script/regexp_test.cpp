@@ -151,6 +151,10 @@ const Failure kFailures[] = {
     {"TestOfNull", "re.Pattern = \"a\"\nMain = re.Test(Null)", 94},
     {"NoSuchMember", "Main = re.Find(\"a\")", 438},
     {"MatchIsReadOnly", "re.Pattern = \"a\"\nSet m = re.Execute(\"a\")(0)\nm.Value = \"b\"", 450},
+    // Searches and replacements too large for the budgets fail instead of exhausting the process.
+    {"TooManyMatches", "re.Pattern = \"\"\nre.Global = True\nMain = re.Execute(Space(2100000)).Count", 7},
+    {"ReplacementTooLong",
+     "re.Pattern = \"\"\nre.Global = True\nMain = Len(re.Replace(Space(1400000), String(100, \"x\")))", 14},
     {"ReplaceWantsTwoArguments", "Main = re.Replace(\"a\")", 450},
 };
 
