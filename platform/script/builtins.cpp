@@ -88,8 +88,9 @@ Value ScriptEngineMajorVersion(BuiltinContext&, Args) {
 Value ScriptEngineMinorVersion(BuiltinContext&, Args) {
     return Value::Long(8);
 }
+// The build of this engine's language, counted on its own.
 Value ScriptEngineBuildVersion(BuiltinContext&, Args) {
-    return Value::Long(16384);
+    return Value::Long(1);
 }
 
 // The locales that SetLocale knows, by identifier and by tag.
