@@ -39,6 +39,12 @@ double Join(QDate date, double seconds) {
     return days < 0 ? days - fraction : days + fraction;
 }
 
+// A date within the language's years, or error 5.
+Value InRange(double ole) {
+    if (!(ole > kEarliestDate - 1 && ole < kLatestDate)) Throw(5);
+    return Value::Date(ole);
+}
+
 Moment MomentOf(const Value& v) {
     NotNull(v);
     return Split(v.ToDate());
@@ -127,22 +133,22 @@ Value DateAdd(BuiltinContext&, Args a) {
     const Moment m = MomentOf(a[2]);
     switch (interval) {
         case Interval::Year:
-            return Value::Date(Join(AddMonths(m.date, n * 12), m.seconds));
+            return InRange(Join(AddMonths(m.date, n * 12), m.seconds));
         case Interval::Quarter:
-            return Value::Date(Join(AddMonths(m.date, n * 3), m.seconds));
+            return InRange(Join(AddMonths(m.date, n * 3), m.seconds));
         case Interval::Month:
-            return Value::Date(Join(AddMonths(m.date, n), m.seconds));
+            return InRange(Join(AddMonths(m.date, n), m.seconds));
         case Interval::DayOfYear:
         case Interval::Day:
         case Interval::Weekday:
-            return Value::Date(Join(m.date.addDays(n), m.seconds));
+            return InRange(Join(m.date.addDays(n), m.seconds));
         case Interval::Week:
-            return Value::Date(Join(m.date.addDays(n * 7), m.seconds));
+            return InRange(Join(m.date.addDays(n * 7), m.seconds));
         default: {
             const std::int64_t unit = interval == Interval::Hour ? 3600 : interval == Interval::Minute ? 60 : 1;
             const std::int64_t seconds = m.seconds + n * unit;
             const std::int64_t days = seconds >= 0 ? seconds / 86400 : -((-seconds + 86399) / 86400);
-            return Value::Date(Join(m.date.addDays(days), static_cast<double>(seconds - days * 86400)));
+            return InRange(Join(m.date.addDays(days), static_cast<double>(seconds - days * 86400)));
         }
     }
 }
@@ -276,12 +282,6 @@ Value FormatDateTime(BuiltinContext&, Args a) {
         default:
             Throw(5);
     }
-}
-
-// A date within the language's years, or error 5.
-Value InRange(double ole) {
-    if (!(ole > kEarliestDate - 1 && ole < kLatestDate)) Throw(5);
-    return Value::Date(ole);
 }
 
 std::int32_t Whole(const Value& v) {

@@ -86,7 +86,7 @@ Value Replace(BuiltinContext&, Args a) {
     const std::int32_t start = Given(a, 3) ? a[3].ToLong() : 1;
     const std::int32_t count = Given(a, 4) ? a[4].ToLong() : -1;
     if (start < 1 || count < -1) Throw(5);
-    if (AnyNull(a, {0, 1, 2})) return Value::Null();
+    if (AnyNull(a, {0, 1, 2})) Throw(94);
     // The result begins at `start`: what lies before it is dropped.
     QString text = a[0].ToString().mid(start - 1);
     const QString find = a[1].ToString(), with = a[2].ToString();
