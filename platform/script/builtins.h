@@ -19,6 +19,9 @@ struct BuiltinContext {
     // Rnd's generator: a 24-bit linear congruence, seeded as the language seeds it.
     std::uint32_t rndSeed = 0x50000;
     float lastRnd = 0;
+    // The locale of SetLocale, as its identifier; the names of months and days and the currency sign follow it.
+    std::int32_t locale = kSystemLocale;
+    static constexpr std::int32_t kSystemLocale = 1049;  // Russian (Russia)
 };
 
 using BuiltinFunction = Value (*)(BuiltinContext&, std::span<Value>);
@@ -35,5 +38,9 @@ struct Builtin {
 const Builtin* FindBuiltin(const QString& lowered);
 // The built-in constant of a lower-cased name (vbCrLf, vbYesNo, ...), or null.
 const Value* FindConstant(const QString& lowered);
+
+// The members of the Err object over the error it holds: Number (its default), Description, Source, HelpFile,
+// HelpContext, Raise and Clear.
+Value InvokeErr(ScriptError& current, const QString& member, Object::Access access, std::span<Object::Argument> args);
 
 }  // namespace tv::script

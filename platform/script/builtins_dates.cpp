@@ -39,6 +39,12 @@ double Join(QDate date, double seconds) {
     return days < 0 ? days - fraction : days + fraction;
 }
 
+// A date within the language's years, or error 5.
+Value InRange(double ole) {
+    if (!(ole > kEarliestDate - 1 && ole < kLatestDate)) Throw(5);
+    return Value::Date(ole);
+}
+
 Moment MomentOf(const Value& v) {
     NotNull(v);
     return Split(v.ToDate());
@@ -127,22 +133,22 @@ Value DateAdd(BuiltinContext&, Args a) {
     const Moment m = MomentOf(a[2]);
     switch (interval) {
         case Interval::Year:
-            return Value::Date(Join(AddMonths(m.date, n * 12), m.seconds));
+            return InRange(Join(AddMonths(m.date, n * 12), m.seconds));
         case Interval::Quarter:
-            return Value::Date(Join(AddMonths(m.date, n * 3), m.seconds));
+            return InRange(Join(AddMonths(m.date, n * 3), m.seconds));
         case Interval::Month:
-            return Value::Date(Join(AddMonths(m.date, n), m.seconds));
+            return InRange(Join(AddMonths(m.date, n), m.seconds));
         case Interval::DayOfYear:
         case Interval::Day:
         case Interval::Weekday:
-            return Value::Date(Join(m.date.addDays(n), m.seconds));
+            return InRange(Join(m.date.addDays(n), m.seconds));
         case Interval::Week:
-            return Value::Date(Join(m.date.addDays(n * 7), m.seconds));
+            return InRange(Join(m.date.addDays(n * 7), m.seconds));
         default: {
             const std::int64_t unit = interval == Interval::Hour ? 3600 : interval == Interval::Minute ? 60 : 1;
             const std::int64_t seconds = m.seconds + n * unit;
             const std::int64_t days = seconds >= 0 ? seconds / 86400 : -((-seconds + 86399) / 86400);
-            return Value::Date(Join(m.date.addDays(days), static_cast<double>(seconds - days * 86400)));
+            return InRange(Join(m.date.addDays(days), static_cast<double>(seconds - days * 86400)));
         }
     }
 }
@@ -192,6 +198,22 @@ Value DateDiff(BuiltinContext&, Args a) {
     return std::llabs(r) <= 2147483647 ? Value::Long(static_cast<std::int32_t>(r)) : Value::Double(double(r));
 }
 
+// The Julian day on which the first week of a year starts: the week that holds 1 January (rule 1), the first with
+// at least four days of the year (rule 2; 0, the system's, is this one too) or the first whole one (rule 3).
+qint64 FirstWeek(int year, int firstDay, int rule) {
+    const QDate jan1(year, 1, 1);
+    const qint64 start = WeekStart(jan1, firstDay).toJulianDay();
+    const qint64 daysBefore = jan1.toJulianDay() - start;
+    switch (rule) {
+        case 1:
+            return start;
+        case 3:
+            return daysBefore == 0 ? start : start + 7;
+        default:
+            return 7 - daysBefore >= 4 ? start : start + 7;
+    }
+}
+
 Value DatePart(BuiltinContext&, Args a) {
     const Interval interval = IntervalOf(a[0]);
     if (a[1].IsNull()) return Value::Null();
@@ -218,10 +240,13 @@ Value DatePart(BuiltinContext&, Args a) {
             r = WeekdayOf(m.date, first);
             break;
         case Interval::Week: {
-            // The week that holds 1 January is the first.
-            const QDate jan1(m.date.year(), 1, 1);
-            r = static_cast<int>((WeekStart(m.date, first).toJulianDay() - WeekStart(jan1, first).toJulianDay()) / 7 +
-                                 1);
+            const int rule = Given(a, 3) ? a[3].ToLong() : 1;
+            if (rule < 0 || rule > 3) Throw(5);
+            const qint64 start = WeekStart(m.date, first).toJulianDay();
+            qint64 firstWeek = FirstWeek(m.date.year(), first, rule);
+            // A day before the first week of its year belongs to the last week of the year before.
+            if (start < firstWeek) firstWeek = FirstWeek(m.date.year() - 1, first, rule);
+            r = static_cast<int>((start - firstWeek) / 7 + 1);
             break;
         }
         case Interval::Hour:
@@ -259,12 +284,113 @@ Value FormatDateTime(BuiltinContext&, Args a) {
     }
 }
 
+std::int32_t Whole(const Value& v) {
+    NotNull(v);
+    return v.ToInteger();
+}
+
+// DateSerial(year, month, day): months and days beyond their range carry into the year and the month; a year of
+// 0 to 99 is one of 1900 to 1999.
+Value DateSerial(BuiltinContext&, Args a) {
+    std::int64_t year = Whole(a[0]);
+    const std::int64_t month = Whole(a[1]), day = Whole(a[2]);
+    if (year >= 0 && year <= 99) year += 1900;
+    const std::int64_t months = year * 12 + (month - 1);
+    const std::int64_t y = months >= 0 ? months / 12 : -((-months + 11) / 12);
+    const int m = static_cast<int>(months - y * 12) + 1;
+    if (y < 100 || y > 9999) Throw(5);
+    const QDate first(static_cast<int>(y), m, 1);
+    return InRange(Join(first.addDays(day - 1), 0));
+}
+
+// The OLE date of so many seconds from 30 December 1899 midnight, the time counted forward within its day.
+double FromSeconds(double seconds) {
+    const double days = std::floor(seconds / 86400.0);
+    const double rest = seconds - days * 86400.0;
+    return Join(QDate(1899, 12, 30).addDays(static_cast<qint64>(days)), rest);
+}
+
+// TimeSerial(hour, minute, second): each may run beyond its range and carries into the next.
+Value TimeSerial(BuiltinContext&, Args a) {
+    const double seconds = Whole(a[0]) * 3600.0 + Whole(a[1]) * 60.0 + Whole(a[2]);
+    return InRange(FromSeconds(seconds));
+}
+
+Value DateValue(BuiltinContext&, Args a) {
+    if (a[0].IsNull()) return Value::Null();
+    return Value::Date(std::trunc(a[0].ToDate()));
+}
+
+Value TimeValue(BuiltinContext&, Args a) {
+    if (a[0].IsNull()) return Value::Null();
+    const double ole = a[0].ToDate();
+    return Value::Date(std::fabs(ole - std::trunc(ole)));
+}
+
+// A date, or a text that reads as a date of the language's years.
+Value IsDate(BuiltinContext&, Args a) {
+    if (a[0].type() == Type::Date) return Value::Boolean(true);
+    if (!a[0].IsString()) return Value::Boolean(false);
+    const std::optional<double> d = ParseDateText(a[0].RawString());
+    return Value::Boolean(d && *d > kEarliestDate - 1 && *d < kLatestDate);
+}
+
+bool Abbreviated(Args a, std::size_t i) {
+    if (!Given(a, i)) return false;
+    NotNull(a[i]);
+    return a[i].ToBoolean();
+}
+
+Value MonthName(BuiltinContext& c, Args a) {
+    NotNull(a[0]);
+    const std::int32_t month = a[0].ToLong();
+    if (month < 1 || month > 12) Throw(5);
+    const QLocale locale = LocaleOf(c);
+    return Value::String(
+        locale.standaloneMonthName(month, Abbreviated(a, 1) ? QLocale::ShortFormat : QLocale::LongFormat));
+}
+
+// WeekdayName(weekday[, abbreviate[, first day]]): the weekday counts from the first day, Sunday unless given.
+Value WeekdayName(BuiltinContext& c, Args a) {
+    NotNull(a[0]);
+    const std::int32_t weekday = a[0].ToLong();
+    std::int32_t first = 1;
+    if (Given(a, 2)) {
+        NotNull(a[2]);
+        first = a[2].ToLong();
+        if (first == 0) first = 2;  // the system's week starts on Monday
+    }
+    if (weekday < 1 || weekday > 7 || first < 1 || first > 7) Throw(5);
+    const int sundayBased = (first - 1 + weekday - 1) % 7;  // 0 is Sunday
+    const int qtDay = sundayBased == 0 ? 7 : sundayBased;   // 1 is Monday
+    const QLocale locale = LocaleOf(c);
+    return Value::String(
+        locale.standaloneDayName(qtDay, Abbreviated(a, 1) ? QLocale::ShortFormat : QLocale::LongFormat));
+}
+
 constexpr Builtin kDateBuiltins[] = {
-    {"now", 0, 0, Now},           {"date", 0, 0, DateNow},    {"time", 0, 0, TimeNow},
-    {"timer", 0, 0, Timer},       {"dateadd", 3, 3, DateAdd}, {"datediff", 3, 5, DateDiff},
-    {"datepart", 2, 4, DatePart}, {"year", 1, 1, Year},       {"month", 1, 1, Month},
-    {"day", 1, 1, Day},           {"hour", 1, 1, Hour},       {"minute", 1, 1, Minute},
-    {"second", 1, 1, Second},     {"weekday", 1, 2, Weekday}, {"formatdatetime", 1, 2, FormatDateTime},
+    {"dateserial", 3, 3, DateSerial},
+    {"timeserial", 3, 3, TimeSerial},
+    {"datevalue", 1, 1, DateValue},
+    {"timevalue", 1, 1, TimeValue},
+    {"isdate", 1, 1, IsDate, true},
+    {"monthname", 1, 2, MonthName},
+    {"weekdayname", 1, 3, WeekdayName},
+    {"now", 0, 0, Now},
+    {"date", 0, 0, DateNow},
+    {"time", 0, 0, TimeNow},
+    {"timer", 0, 0, Timer},
+    {"dateadd", 3, 3, DateAdd},
+    {"datediff", 3, 5, DateDiff},
+    {"datepart", 2, 4, DatePart},
+    {"year", 1, 1, Year},
+    {"month", 1, 1, Month},
+    {"day", 1, 1, Day},
+    {"hour", 1, 1, Hour},
+    {"minute", 1, 1, Minute},
+    {"second", 1, 1, Second},
+    {"weekday", 1, 2, Weekday},
+    {"formatdatetime", 1, 2, FormatDateTime},
 };
 
 }  // namespace

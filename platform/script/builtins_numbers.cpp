@@ -45,13 +45,41 @@ Value CDate(BuiltinContext&, Args a) {
     return Value::Date(a[0].ToDate());
 }
 
-Value Hex(BuiltinContext&, Args a) {
-    if (a[0].IsNull()) return Value::Null();
-    const std::int32_t v = a[0].ToLong();
-    const Type t = a[0].type();
+Value CByte(BuiltinContext&, Args a) {
+    NotNull(a[0]);
+    return Value::Byte(a[0].ToByte());
+}
+Value CCur(BuiltinContext&, Args a) {
+    NotNull(a[0]);
+    return Value::Currency(a[0].ToCurrency());
+}
+
+// Hex and Oct give the bits of a whole number: 16 of them for the narrow types, 32 for the others.
+Value Digits(const Value& v, int base) {
+    if (v.IsNull()) return Value::Null();
+    const std::int32_t n = v.ToLong();
+    const Type t = v.type();
     const bool narrow = t == Type::Integer || t == Type::Byte || t == Type::Boolean || t == Type::Empty;
-    const std::uint32_t bits = narrow ? static_cast<std::uint16_t>(v) : static_cast<std::uint32_t>(v);
-    return Value::String(QString::number(bits, 16).toUpper());
+    const std::uint32_t bits = narrow ? static_cast<std::uint16_t>(n) : static_cast<std::uint32_t>(n);
+    return Value::String(QString::number(bits, base).toUpper());
+}
+Value Hex(BuiltinContext&, Args a) {
+    return Digits(a[0], 16);
+}
+Value Oct(BuiltinContext&, Args a) {
+    return Digits(a[0], 8);
+}
+
+// RGB(red, green, blue): each part above 255 counts as 255; a negative one is refused.
+Value Rgb(BuiltinContext&, Args a) {
+    std::int32_t parts[3];
+    for (int i = 0; i < 3; ++i) {
+        NotNull(a[i]);
+        parts[i] = a[i].ToLong();
+        if (parts[i] < 0) Throw(5);
+        parts[i] = std::min(parts[i], 255);
+    }
+    return Value::Long(parts[0] | parts[1] << 8 | parts[2] << 16);
 }
 
 Value IsNumeric(BuiltinContext&, Args a) {
@@ -90,6 +118,8 @@ Value TypeName(BuiltinContext&, Args a) {
             return Value::String(QStringLiteral("Single"));
         case Type::Double:
             return Value::String(QStringLiteral("Double"));
+        case Type::Currency:
+            return Value::String(QStringLiteral("Currency"));
         case Type::Date:
             return Value::String(QStringLiteral("Date"));
         case Type::String:
@@ -129,6 +159,8 @@ Value KeepType(const Value& v, double r) {
             return Value::Single(static_cast<float>(r));
         case Type::Date:
             return Value::Date(r);
+        case Type::Currency:
+            return Value::Currency(Value::Double(r).ToCurrency());
         default:
             return Value::Double(r);
     }
@@ -156,6 +188,18 @@ Value Round(BuiltinContext&, Args a) {
     if (a[0].IsNull()) return Value::Null();
     const std::int32_t digits = Given(a, 1) ? a[1].ToLong() : 0;
     if (digits < 0) Throw(5);
+    if (a[0].type() == Type::Currency) {
+        // Exact on the ten-thousandths, half to even.
+        if (digits >= 4) return a[0];
+        std::int64_t unit = 1;
+        for (int i = digits; i < 4; ++i)
+            unit *= 10;
+        const std::int64_t c = a[0].RawCurrency();
+        std::int64_t q = c / unit, rest = c % unit;
+        if (2 * rest > unit || (2 * rest == unit && (q & 1) != 0)) ++q;
+        if (2 * rest < -unit || (2 * rest == -unit && (q & 1) != 0)) --q;
+        return Value::Currency(q * unit);
+    }
     const double v = a[0].ToDouble();
     double r;
     if (digits == 0) {
@@ -222,10 +266,15 @@ Value Randomize(BuiltinContext& c, Args a) {
     return {};
 }
 
-// FormatNumber(expression[, digits[, leading digit[, parentheses[, grouping]]]]), in the C locale's signs.
-Value FormatNumber(BuiltinContext&, Args a) {
-    if (a[0].IsNull()) Throw(94);
-    const double v = a[0].ToDouble();
+// The number part of FormatNumber, FormatPercent and FormatCurrency: the value with its digits, leading zero and
+// grouping, without its sign; `negative` tells whether a sign is due. The signs are those of the C locale.
+struct Formatted {
+    QString digits;
+    bool negative = false;
+    bool parentheses = false;
+};
+
+Formatted FormatDigits(double v, Args a) {
     std::int32_t digits = Given(a, 1) ? a[1].ToLong() : -1;
     if (digits == -1) digits = 2;
     if (digits < -1 || digits > 255) Throw(5);
@@ -245,9 +294,37 @@ Value FormatNumber(BuiltinContext&, Args a) {
             text.insert(i, QLatin1Char(','));
     }
     if (!leading && text.startsWith(QLatin1String("0."))) text.remove(0, 1);
-    const bool negative = v < 0 && rounded != 0;
-    if (negative) text = parentheses ? QStringLiteral("(%1)").arg(text) : QStringLiteral("-") + text;
-    return Value::String(text);
+    return {text, v < 0 && rounded != 0, parentheses};
+}
+
+QString Signed(const Formatted& f, const QString& text) {
+    if (!f.negative) return text;
+    return f.parentheses ? QStringLiteral("(%1)").arg(text) : QStringLiteral("-") + text;
+}
+
+// FormatNumber(expression[, digits[, leading digit[, parentheses[, grouping]]]]).
+Value FormatNumber(BuiltinContext&, Args a) {
+    if (a[0].IsNull()) Throw(94);
+    const Formatted f = FormatDigits(a[0].ToDouble(), a);
+    return Value::String(Signed(f, f.digits));
+}
+
+// FormatPercent: the value times 100, formatted as FormatNumber does, and a percent sign.
+Value FormatPercent(BuiltinContext&, Args a) {
+    if (a[0].IsNull()) Throw(94);
+    const Formatted f = FormatDigits(a[0].ToDouble() * 100.0, a);
+    return Value::String(Signed(f, f.digits + QLatin1Char('%')));
+}
+
+// FormatCurrency: the number as FormatNumber formats it, with the currency sign of the locale on the side where
+// the locale puts it.
+Value FormatCurrency(BuiltinContext& c, Args a) {
+    if (a[0].IsNull()) Throw(94);
+    const Formatted f = FormatDigits(a[0].ToDouble(), a);
+    const QLocale locale = LocaleOf(c);
+    const QString sign = locale.currencySymbol(QLocale::CurrencySymbol);
+    const bool before = locale.toCurrencyString(1.0).startsWith(sign);
+    return Value::String(Signed(f, before ? sign + f.digits : f.digits + QLatin1Char(' ') + sign));
 }
 
 constexpr Builtin kNumberBuiltins[] = {
@@ -258,7 +335,11 @@ constexpr Builtin kNumberBuiltins[] = {
     {"cstr", 1, 1, CStr},
     {"cbool", 1, 1, CBool},
     {"cdate", 1, 1, CDate},
+    {"cbyte", 1, 1, CByte},
+    {"ccur", 1, 1, CCur},
     {"hex", 1, 1, Hex},
+    {"oct", 1, 1, Oct},
+    {"rgb", 3, 3, Rgb},
     {"isnumeric", 1, 1, IsNumeric},
     {"isempty", 1, 1, IsEmpty, true},
     {"isnull", 1, 1, IsNull, true},
@@ -281,6 +362,8 @@ constexpr Builtin kNumberBuiltins[] = {
     {"rnd", 0, 1, Rnd},
     {"randomize", 0, 1, Randomize},
     {"formatnumber", 1, 5, FormatNumber},
+    {"formatpercent", 1, 5, FormatPercent},
+    {"formatcurrency", 1, 5, FormatCurrency},
 };
 
 }  // namespace

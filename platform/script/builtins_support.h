@@ -5,6 +5,7 @@
 #include "platform/script/builtins.h"
 #include "platform/window/clock.h"
 
+#include <QLocale>
 #include <QTime>
 
 #include <span>
@@ -36,6 +37,9 @@ inline double SecondsOfDay() {
     const QTime t = Clock::WallNow().time();
     return t.msecsSinceStartOfDay() / 1000.0;
 }
+
+// The locale that SetLocale chose.
+QLocale LocaleOf(const BuiltinContext& c);
 
 // The built-ins of each group, as their tables list them.
 std::span<const Builtin> StringBuiltins();

@@ -185,6 +185,8 @@ Variant ToVariant(const Value& v) {
         case Type::Double:
         case Type::Date:
             return Variant(v.RawDouble());
+        case Type::Currency:
+            return Variant(v.ToDouble());
         case Type::String:
             return Variant(v.RawString());
         case Type::Boolean:

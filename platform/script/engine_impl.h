@@ -49,41 +49,7 @@ public:
     void Clear() { current = {}; }
 
     Value Invoke(const QString& member, Access access, std::span<Argument> args) override {
-        const QString name = member.toLower();
-        const bool put = access == Access::Put;
-        if (name.isEmpty() || name == QLatin1String("number")) {
-            if (put) {
-                current.number = args.back().value->ToLong();
-                return {};
-            }
-            return Value::Long(current.number);
-        }
-        if (name == QLatin1String("description")) {
-            if (put) current.description = args.back().value->ToString();
-            return put ? Value() : Value::String(current.description);
-        }
-        if (name == QLatin1String("source")) {
-            if (put) current.source = args.back().value->ToString();
-            return put ? Value() : Value::String(current.source);
-        }
-        if (name == QLatin1String("helpfile")) return put ? Value() : Value::String(QString());
-        if (name == QLatin1String("helpcontext")) return put ? Value() : Value::Long(0);
-        if (name == QLatin1String("clear") && !put) {
-            Clear();
-            return {};
-        }
-        if (name == QLatin1String("raise") && !put) {
-            if (args.empty() || args.size() > 5) ThrowNamed(450, QStringLiteral("Raise"));
-            const std::int32_t number = args[0].value->ToLong();
-            if (number == 0) throw ScriptError::Language(5);
-            ScriptError e = number > 0 && number < 65536 ? ScriptError::Language(number) : ScriptError{};
-            e.number = number;
-            if (number < 0 || number >= 65536) e.hresult = static_cast<std::uint32_t>(number);
-            if (args.size() > 1 && !args[1].value->IsEmpty()) e.source = args[1].value->ToString();
-            if (args.size() > 2 && !args[2].value->IsEmpty()) e.description = args[2].value->ToString();
-            throw e;
-        }
-        ThrowNamed(438, member);
+        return InvokeErr(current, member, access, args);
     }
 };
 

@@ -10,7 +10,8 @@ namespace tv::script {
 
 namespace {
 
-enum class Rank : std::uint8_t { Byte, Integer, Long, Single, Double, Date };
+// From the least precise to the most; Date last, so that a date moved by a number stays a date.
+enum class Rank : std::uint8_t { Byte, Integer, Long, Single, Double, Currency, Date };
 
 [[noreturn]] void Throw(std::int32_t number) {
     throw ScriptError::Language(number);
@@ -30,6 +31,8 @@ Rank RankOf(const Value& v) {
             return Rank::Long;
         case Type::Single:
             return Rank::Single;
+        case Type::Currency:
+            return Rank::Currency;
         case Type::Date:
             return Rank::Date;
         case Type::Double:
@@ -43,6 +46,12 @@ Rank RankOf(const Value& v) {
 Rank Wider(Rank a, Rank b) {
     if ((a == Rank::Single && b == Rank::Long) || (a == Rank::Long && b == Rank::Single)) return Rank::Double;
     return a > b ? a : b;
+}
+
+// A date that stays within the language's years, or an overflow.
+Value DateIn(double v) {
+    if (!(v > kEarliestDate - 1 && v < kLatestDate)) Throw(6);
+    return Value::Date(v);
 }
 
 // A result in the rank, or in the next wider one when it does not fit.
@@ -60,12 +69,36 @@ Value Fit(double v, Rank rank) {
         case Rank::Single:
             if (std::fabs(v) <= FLT_MAX || !std::isfinite(v)) return Value::Single(static_cast<float>(v));
             return Value::Double(v);
+        case Rank::Currency:
+            return Value::Currency(Value::Double(v).ToCurrency());
         case Rank::Date:
-            return Value::Date(v);
+            return DateIn(v);
         case Rank::Double:
             break;
     }
     return Value::Double(v);
+}
+
+// Currency arithmetic is exact on the ten-thousandths: both sides become Currency first, and a result beyond the
+// type's range overflows (there is no wider type to go to).
+Value CurrencyArithmetic(Op op, std::int64_t x, std::int64_t y) {
+    std::int64_t r = 0;
+    switch (op) {
+        case Op::Add:
+            if (__builtin_add_overflow(x, y, &r)) Throw(6);
+            return Value::Currency(r);
+        case Op::Subtract:
+            if (__builtin_sub_overflow(x, y, &r)) Throw(6);
+            return Value::Currency(r);
+        default: {
+            const __int128 product = static_cast<__int128>(x) * y;
+            __int128 q = product / 10000, rest = product % 10000;
+            if (rest < 0) rest = -rest;
+            if (rest > 5000 || (rest == 5000 && (q & 1) != 0)) q += product < 0 ? -1 : 1;
+            if (q > INT64_MAX || q < INT64_MIN) Throw(6);
+            return Value::Currency(static_cast<std::int64_t>(q));
+        }
+    }
 }
 
 bool IsWholeType(Type t) {
@@ -103,6 +136,7 @@ Value Arithmetic(Op op, const Value& a, const Value& b) {
         case Op::Subtract:
         case Op::Multiply: {
             Rank rank = Wider(RankOf(a), RankOf(b));
+            if (rank == Rank::Currency) return CurrencyArithmetic(op, a.ToCurrency(), b.ToCurrency());
             const double x = a.ToDouble(), y = b.ToDouble();
             const double r = op == Op::Add ? x + y : op == Op::Subtract ? x - y : x * y;
             if (rank == Rank::Date) {
@@ -167,6 +201,10 @@ std::optional<int> Order(const Value& a, const Value& b, bool text) {
     if (b.IsString()) return -1;
     if (IsWholeType(a.type()) && IsWholeType(b.type())) {
         const std::int32_t x = a.RawInt(), y = b.RawInt();
+        return x < y ? -1 : x > y ? 1 : 0;
+    }
+    if (a.type() == Type::Currency && b.type() == Type::Currency) {
+        const std::int64_t x = a.RawCurrency(), y = b.RawCurrency();
         return x < y ? -1 : x > y ? 1 : 0;
     }
     const double x = a.ToDouble(), y = b.ToDouble();
@@ -252,7 +290,10 @@ Value Negation(const Value& v) {
         case Type::Single:
             return Value::Single(-v.RawSingle());
         case Type::Date:
-            return Value::Date(-v.RawDouble());
+            return DateIn(-v.RawDouble());
+        case Type::Currency:
+            if (v.RawCurrency() == INT64_MIN) Throw(6);
+            return Value::Currency(-v.RawCurrency());
         default:
             return Value::Double(-v.ToDouble());
     }

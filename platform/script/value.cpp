@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QTime>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -32,15 +33,18 @@ constexpr Described kDescriptions[] = {
     {28, "Out of stack space"},
     {35, "Sub or Function not defined"},
     {51, "Internal error"},
+    {53, "File not found"},
     {91, "Object variable not set"},
     {92, "For loop not initialized"},
     {94, "Invalid use of Null"},
     {424, "Object required"},
     {429, "ActiveX component can't create object"},
+    {432, "File name or class name not found during Automation operation"},
     {438, "Object doesn't support this property or method"},
     {440, "Automation error"},
     {450, "Wrong number of arguments or invalid property assignment"},
     {451, "Object not a collection"},
+    {481, "Invalid picture"},
     {500, "Variable is undefined"},
     {501, "Illegal assignment"},
     {1002, "Syntax error"},
@@ -76,6 +80,12 @@ constexpr Described kDescriptions[] = {
     {1044, "Cannot use parentheses when calling a Sub"},
     {1045, "Expected literal constant"},
     {1046, "Expected 'In'"},
+    {5016, "Regular Expression object expected"},
+    {5017, "Syntax error in regular expression"},
+    {5018, "Unexpected quantifier"},
+    {5019, "Expected ']' in regular expression"},
+    {5020, "Expected ')' in regular expression"},
+    {5021, "Invalid range in character set"},
 };
 
 bool DescribedNumber(std::int32_t number) {
@@ -104,6 +114,17 @@ ScriptError ScriptError::Language(std::int32_t number, QString description) {
     e.source = number >= 1000 && number < 1100 ? QStringLiteral("VBScript compilation error")
                                                : QStringLiteral("VBScript runtime error");
     e.hresult = 0x800A0000u | static_cast<std::uint32_t>(number & 0xFFFF);
+    return e;
+}
+
+ScriptError ScriptError::Raised(std::int32_t number, QString source, QString description) {
+    ScriptError e;
+    e.number = number;
+    e.hresult = number > 0 && number < 65536 ? 0x800A0000u | static_cast<std::uint32_t>(number)
+                                             : static_cast<std::uint32_t>(number);
+    e.source = source.isEmpty() ? QStringLiteral("VBScript runtime error") : std::move(source);
+    if (description.isEmpty() && number > 0 && number < 65536) description = ErrorDescription(number);
+    e.description = description.isEmpty() ? QStringLiteral("Unknown runtime error") : std::move(description);
     return e;
 }
 
@@ -150,6 +171,11 @@ Value Value::Double(double v) {
     r.n_.d = v;
     return r;
 }
+Value Value::Currency(std::int64_t tenThousandths) {
+    Value r(Type::Currency);
+    r.n_.c = tenThousandths;
+    return r;
+}
 Value Value::Date(double oleDate) {
     Value r(Type::Date);
     r.n_.d = oleDate;
@@ -194,6 +220,7 @@ bool Value::IsNumeric() const {
         case Type::Long:
         case Type::Single:
         case Type::Double:
+        case Type::Currency:
         case Type::Date:
         case Type::Boolean:
         case Type::Byte:
@@ -220,6 +247,8 @@ double Value::ToDouble() const {
         case Type::Double:
         case Type::Date:
             return n_.d;
+        case Type::Currency:
+            return static_cast<double>(n_.c) / 10000.0;
         case Type::String:
             if (auto v = ParseNumber(s_)) return *v;
             if (auto d = ParseDateText(s_)) return *d;
@@ -238,9 +267,61 @@ std::int32_t Value::ToLong() const {
         case Type::Boolean:
         case Type::Byte:
             return n_.i;
+        case Type::Currency: {
+            // Half to even on the exact ten-thousandths.
+            std::int64_t whole = n_.c / 10000, rest = n_.c % 10000;
+            if (rest > 5000 || (rest == 5000 && (whole & 1) != 0)) ++whole;
+            if (rest < -5000 || (rest == -5000 && (whole & 1) != 0)) --whole;
+            if (whole < -2147483648LL || whole > 2147483647LL) Throw(6);
+            return static_cast<std::int32_t>(whole);
+        }
         default:
             return RoundToLong(ToDouble());
     }
+}
+
+std::uint8_t Value::ToByte() const {
+    const std::int32_t v = ToLong();
+    if (v < 0 || v > 255) Throw(6);
+    return static_cast<std::uint8_t>(v);
+}
+
+std::int64_t Value::ToCurrency() const {
+    switch (type_) {
+        case Type::Currency:
+            return n_.c;
+        case Type::Integer:
+        case Type::Long:
+        case Type::Boolean:
+        case Type::Byte:
+            return std::int64_t{n_.i} * 10000;
+        case Type::String: {
+            // A plain decimal text is read exactly, so that the whole range keeps its last digits.
+            static const QRegularExpression plain(QStringLiteral(R"(^\s*([+-]?)(\d{1,15})(?:\.(\d*))?\s*$)"));
+            const QRegularExpressionMatch m = plain.match(s_);
+            if (!m.hasMatch()) break;
+            const QString fraction = m.captured(3);
+            __int128 v = static_cast<__int128>(m.captured(2).toLongLong()) * 10000;
+            for (qsizetype i = 0, unit = 1000; i < 4; ++i, unit /= 10)
+                if (i < fraction.size()) v += fraction[i].digitValue() * unit;
+            // Half to even on what lies beyond the fourth decimal.
+            const QStringView rest = QStringView(fraction).mid(std::min<qsizetype>(4, fraction.size()));
+            if (!rest.isEmpty() && rest[0] >= u'5') {
+                const bool exactHalf =
+                    rest[0] == u'5' && std::all_of(rest.begin() + 1, rest.end(), [](QChar c) { return c == u'0'; });
+                if (!exactHalf || (v & 1) != 0) ++v;
+            }
+            if (m.captured(1) == QLatin1String("-")) v = -v;
+            if (v > INT64_MAX || v < INT64_MIN) Throw(6);
+            return static_cast<std::int64_t>(v);
+        }
+        default:
+            break;
+    }
+    const double scaled = ToDouble() * 10000.0;
+    // The range is +-922,337,203,685,477.5807; 2^63 itself does not fit.
+    if (!std::isfinite(scaled) || scaled >= 9223372036854775808.0 || scaled < -9223372036854775808.0) Throw(6);
+    return static_cast<std::int64_t>(std::nearbyint(scaled));
 }
 
 std::int16_t Value::ToInteger() const {
@@ -284,6 +365,8 @@ QString Value::ToString() const {
             return FormatNumberText(n_.f, 7);
         case Type::Double:
             return FormatNumberText(n_.d, 15);
+        case Type::Currency:
+            return FormatCurrencyText(n_.c);
         case Type::Date:
             return FormatDateText(n_.d);
         case Type::String:
@@ -298,12 +381,21 @@ QString Value::ToString() const {
 }
 
 double Value::ToDate() const {
+    if (type_ == Type::Date) return n_.d;
+    double d = 0;
     if (type_ == Type::String) {
-        if (auto d = ParseDateText(s_)) return *d;
-        if (auto v = ParseNumber(s_)) return *v;
-        Throw(13);
+        if (auto parsed = ParseDateText(s_))
+            d = *parsed;
+        else if (auto v = ParseNumber(s_))
+            d = *v;
+        else
+            Throw(13);
+    } else {
+        d = ToDouble();
     }
-    return ToDouble();
+    // A number beyond the years 100 to 9999 is no date.
+    if (!(d > kEarliestDate - 1 && d < kLatestDate)) Throw(6);
+    return d;
 }
 
 std::shared_ptr<Object> Value::ToObject() const {
@@ -379,6 +471,20 @@ QString FormatNumberText(double value, int significant) {
     return text;
 }
 
+QString FormatCurrencyText(std::int64_t tenThousandths) {
+    const bool negative = tenThousandths < 0;
+    const std::uint64_t magnitude = negative ? std::uint64_t{0} - static_cast<std::uint64_t>(tenThousandths)
+                                             : static_cast<std::uint64_t>(tenThousandths);
+    QString text = QString::number(magnitude / 10000);
+    if (const std::uint64_t fraction = magnitude % 10000; fraction != 0) {
+        QString digits = QStringLiteral("%1").arg(fraction, 4, 10, QLatin1Char('0'));
+        while (digits.endsWith(QLatin1Char('0')))
+            digits.chop(1);
+        text += QLatin1Char('.') + digits;
+    }
+    return negative ? QLatin1Char('-') + text : text;
+}
+
 namespace {
 
 struct DateParts {
@@ -431,7 +537,9 @@ std::optional<double> ParseDateText(const QString& text) {
         } else {
             day = a, month = b, year = c;  // 29.12.2026
         }
-        if (m.capturedLength(4) <= 2) year += year < 30 ? 2000 : 1900;
+        // A year of one or two digits is of this century below 30 and of the last one from 30.
+        const int yearDigits = m.capturedLength(1) == 4 ? 4 : static_cast<int>(m.capturedLength(4));
+        if (yearDigits <= 2) year += year < 30 ? 2000 : 1900;
         const QDate date(year, month, day);
         if (!date.isValid()) return std::nullopt;
         result = static_cast<double>(date.toJulianDay() - kOleDayZero);

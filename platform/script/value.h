@@ -20,6 +20,7 @@ enum class Type : std::uint16_t {
     Long = 3,
     Single = 4,
     Double = 5,
+    Currency = 6,  // a fixed-point number with four decimals, held as ten-thousandths in 64 bits
     Date = 7,
     String = 8,
     Object = 9,
@@ -41,9 +42,14 @@ struct ScriptError {
     QString source;
     std::uint32_t hresult = 0;
     int line = 0;  // 1-based; 0 while unknown
+    QString helpFile;
+    std::int32_t helpContext = 0;
 
     static ScriptError Language(std::int32_t number, QString description = {});
     static ScriptError Compile(std::int32_t number, int line);
+    // What Err.Raise throws: an error of the program at run time, whatever its number. Without a source it takes the
+    // language's run-time source; without a description that of a known number, else "Unknown runtime error".
+    static ScriptError Raised(std::int32_t number, QString source = {}, QString description = {});
 };
 
 // The descriptions that the language gives its errors.
@@ -84,6 +90,8 @@ public:
     static Value Long(std::int32_t v);
     static Value Single(float v);
     static Value Double(double v);
+    // A Currency of so many ten-thousandths.
+    static Value Currency(std::int64_t tenThousandths);
     static Value Date(double oleDate);
     static Value Boolean(bool v);
     static Value Byte(std::uint8_t v);
@@ -105,6 +113,7 @@ public:
     std::int32_t RawInt() const { return n_.i; }
     double RawDouble() const { return n_.d; }
     float RawSingle() const { return n_.f; }
+    std::int64_t RawCurrency() const { return n_.c; }
     const QString& RawString() const { return s_; }
     QString& MutableString() { return s_; }
     const std::shared_ptr<Object>& RawObject() const { return o_; }
@@ -113,8 +122,10 @@ public:
     // The coercions of the language; they throw the language's ScriptError (13, 6, 94) when the value does not
     // convert.
     double ToDouble() const;
-    std::int32_t ToLong() const;     // rounded half to even
-    std::int16_t ToInteger() const;  // rounded half to even
+    std::int32_t ToLong() const;      // rounded half to even
+    std::int16_t ToInteger() const;   // rounded half to even
+    std::uint8_t ToByte() const;      // rounded half to even, 0 to 255
+    std::int64_t ToCurrency() const;  // in ten-thousandths, rounded half to even; error 6 beyond the range
     bool ToBoolean() const;
     QString ToString() const;
     double ToDate() const;
@@ -131,6 +142,7 @@ private:
         std::int32_t i;
         double d;
         float f;
+        std::int64_t c;
     } n_{.d = 0};
     QString s_;
     std::shared_ptr<Object> o_;
@@ -154,7 +166,12 @@ struct ArrayData {
 std::optional<double> ParseNumber(const QString& text);
 // Formats a number as CStr does: up to 15 significant digits for a Double, 7 for a Single, with an exponent beyond.
 QString FormatNumberText(double value, int significant);
-// Dates: the OLE date (days since 30 December 1899, the fraction being the time) and its parts.
+// A Currency as CStr gives it: up to four decimals, no trailing zeros.
+QString FormatCurrencyText(std::int64_t tenThousandths);
+// Dates: the OLE date (days since 30 December 1899, the fraction being the time) and its parts. The language's dates
+// run from 1 January 100 to 31 December 9999.
+constexpr double kEarliestDate = -657434;
+constexpr double kLatestDate = 2958466;  // exclusive: the first day after 31 December 9999
 QString FormatDateText(double oleDate);
 std::optional<double> ParseDateText(const QString& text);
 

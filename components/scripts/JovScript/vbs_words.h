@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <vector>
@@ -17,6 +18,8 @@ public:
     void Add(const QString& words);
     // The listed form of a word, or nothing.
     std::optional<QString> Find(const QString& word) const;
+    // The words in their listed form, in order.
+    QStringList Words() const { return text_.split(u' ', Qt::SkipEmptyParts); }
 
 private:
     QString text_ = QStringLiteral(" ");
