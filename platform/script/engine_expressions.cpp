@@ -16,8 +16,7 @@ Value Engine::Impl::Eval(const Expr& e) {
             return EvalApply(static_cast<const ApplyExpr&>(e), Object::Access::Get);
         case ExprKind::Member: {
             const auto& m = static_cast<const MemberExpr&>(e);
-            std::shared_ptr<Object> object = ObjectOf(m);
-            return object->Invoke(m.display, Object::Access::Get, {});
+            return CallMember(ObjectOf(m), m.display, Object::Access::Get, {}, nullptr, false, &m);
         }
         case ExprKind::Unary: {
             const auto& u = static_cast<const UnaryExpr&>(e);
@@ -28,21 +27,40 @@ Value Engine::Impl::Eval(const Expr& e) {
             return EvalBinary(static_cast<const BinaryExpr&>(e));
         case ExprKind::Paren:
             return Eval(*static_cast<const ParenExpr&>(e).inner);
+        case ExprKind::New:
+            return MakeInstance(static_cast<const NewExpr&>(e));
     }
     throw ScriptError::Language(51);
 }
 
-Value Engine::Impl::EvalBinary(const BinaryExpr& b) {
-    if (b.op == Op::Is) {
-        const Value x = Eval(*b.left), y = Eval(*b.right);
-        if (!x.IsObject() || !y.IsObject()) throw ScriptError::Language(424);
-        const void* a = x.RawObject() ? x.RawObject()->Identity() : nullptr;
+// A chain of operators is walked along its left spine with a list of its links, however long it is; only the
+// operands on the right recurse, and the parser bounds how deep they nest.
+Value Engine::Impl::EvalBinary(const BinaryExpr& top) {
+    if (top.left->kind != ExprKind::Binary) return Binary(top.op, Eval(*top.left), *top.right);
+    std::vector<const BinaryExpr*> spine;
+    const Expr* e = &top;
+    while (e->kind == ExprKind::Binary) {
+        const auto& b = static_cast<const BinaryExpr&>(*e);
+        spine.push_back(&b);
+        e = b.left.get();
+    }
+    Value acc = Eval(*e);
+    for (auto it = spine.rbegin(); it != spine.rend(); ++it)
+        acc = Binary((*it)->op, std::move(acc), *(*it)->right);
+    return acc;
+}
+
+Value Engine::Impl::Binary(Op op, Value left, const Expr& right) {
+    if (op == Op::Is) {
+        const Value y = Eval(right);
+        if (!left.IsObject() || !y.IsObject()) throw ScriptError::Language(424);
+        const void* a = left.RawObject() ? left.RawObject()->Identity() : nullptr;
         const void* c = y.RawObject() ? y.RawObject()->Identity() : nullptr;
         return Value::Boolean(a == c);
     }
-    const Value x = Scalar(Eval(*b.left));
-    const Value y = Scalar(Eval(*b.right));
-    switch (b.op) {
+    const Value x = Scalar(std::move(left));
+    const Value y = Scalar(Eval(right));
+    switch (op) {
         case Op::Concat: {
             if (x.IsString() && y.IsString() && x.RawString().size() + y.RawString().size() > kLongestText)
                 throw ScriptError::Language(14);
@@ -56,15 +74,15 @@ Value Engine::Impl::EvalBinary(const BinaryExpr& b) {
         case Op::Greater:
         case Op::LessEqual:
         case Op::GreaterEqual:
-            return Comparison(b.op, x, y);
+            return Comparison(op, x, y);
         case Op::And:
         case Op::Or:
         case Op::Xor:
         case Op::Eqv:
         case Op::Imp:
-            return Logical(b.op, x, y);
+            return Logical(op, x, y);
         default: {
-            Value r = Arithmetic(b.op, x, y);
+            Value r = Arithmetic(op, x, y);
             CheckLength(r);
             return r;
         }
@@ -76,9 +94,17 @@ Value Engine::Impl::EvalName(const NameExpr& n) {
     switch (n.binding) {
         case Binding::Local:
         case Binding::Global:
+        case Binding::Field:
+        case Binding::Dynamic:
             return *Variable(n);
         case Binding::Procedure:
             return CallProcedure(*static_cast<const Procedure*>(n.target), {});
+        case Binding::Method:
+            return OwnMember(n, Object::Access::Get, {});
+        case Binding::Me:
+            return Value::ObjectOf(frame_->me);
+        case Binding::Intrinsic:
+            return CallIntrinsic(static_cast<Intrinsic>(n.slot), n, {});
         case Binding::Object:
             return Value::ObjectOf(ObjectAt(n));
         case Binding::Builtin:
@@ -125,7 +151,12 @@ void Engine::Impl::CollectArguments(std::span<const ExprPtr> exprs, MemberArgume
 }
 
 Value Engine::Impl::CallMember(const std::shared_ptr<Object>& object, const QString& name, Object::Access access,
-                               std::span<const ExprPtr> exprs, const Value* put) {
+                               std::span<const ExprPtr> exprs, const Value* put, bool isSet, const MemberExpr* member) {
+    if (ClassInstance* instance = AsInstance(object)) {
+        const QString lowered = member != nullptr ? member->name : name.toLower();
+        const ClassMember& found = PublicMember(*instance, lowered, name, member);
+        return InstanceMember(std::static_pointer_cast<ClassInstance>(object), found, access, exprs, put, isSet, true);
+    }
     Frame locks;  // holds the arrays whose elements the call may write
     MemberArguments a;
     CollectArguments(exprs, a, locks);
@@ -139,7 +170,7 @@ Value Engine::Impl::CallMember(const std::shared_ptr<Object>& object, const QStr
 Value Engine::Impl::EvalApply(const ApplyExpr& a, Object::Access access) {
     if (a.target->kind == ExprKind::Member) {
         const auto& m = static_cast<const MemberExpr&>(*a.target);
-        return CallMember(ObjectOf(m), m.display, access, a.args);
+        return CallMember(ObjectOf(m), m.display, access, a.args, nullptr, false, &m);
     }
     if (a.target->kind == ExprKind::Name) {
         const auto& n = static_cast<const NameExpr&>(*a.target);
@@ -148,9 +179,17 @@ Value Engine::Impl::EvalApply(const ApplyExpr& a, Object::Access access) {
         switch (n.binding) {
             case Binding::Local:
             case Binding::Global:
+            case Binding::Field:
+            case Binding::Dynamic:
                 return Index(*Variable(n), n.display, a.args, access);
             case Binding::Procedure:
                 return CallProcedure(*static_cast<const Procedure*>(n.target), a.args);
+            case Binding::Method:
+                return OwnMember(n, access, a.args);
+            case Binding::Me:
+                return Index(Value::ObjectOf(frame_->me), n.display, a.args, access);
+            case Binding::Intrinsic:
+                return CallIntrinsic(static_cast<Intrinsic>(n.slot), n, a.args);
             case Binding::Builtin: {
                 const auto* b = static_cast<const Builtin*>(n.target);
                 std::vector<Value> values;
@@ -217,8 +256,10 @@ Value* Engine::Impl::ReferenceTo(const Expr& e, Frame& locks) {
     return nullptr;
 }
 
-Value Engine::Impl::CallProcedure(const Procedure& proc, std::span<const ExprPtr> args) {
-    if (args.size() != proc.params.size()) ThrowNamed(450, proc.display);
+Value Engine::Impl::CallProcedure(const Procedure& proc, std::span<const ExprPtr> args,
+                                  const std::shared_ptr<ClassInstance>& me, const Value* put) {
+    const std::size_t given = args.size() + (put != nullptr ? 1 : 0);
+    if (given != proc.params.size()) ThrowNamed(450, proc.display);
     ResolveProcedure(proc);
     Frame frame;
     PrepareFrame(frame, proc);
@@ -227,6 +268,9 @@ Value Engine::Impl::CallProcedure(const Procedure& proc, std::span<const ExprPtr
         if (proc.params[i].byRef && (slot.ref = ReferenceTo(*args[i], frame)) != nullptr) continue;
         slot.value = Eval(*args[i]).Copy();
     }
+    if (put != nullptr) frame.cells[given].value = *put;  // a property's value, passed by value
+    // A method that calls another of its class by its bare name passes its own instance on.
+    frame.me = me != nullptr ? me : proc.owner != nullptr ? frame_->me : nullptr;
     return Enter(frame);
 }
 

@@ -11,6 +11,8 @@ Engine::Impl::Flow Engine::Impl::ExecBlock(const Block& block) {
         try {
             Step();
             const Flow flow = Exec(*stmt);
+            // Instances that the statement let go end here, before the next statement runs.
+            if (!terminating_.empty()) RunTerminates();
             if (flow != Flow::Normal) return flow;
         } catch (ScriptError& e) {
             if (e.line == 0) e.line = stmt->line;
@@ -133,10 +135,10 @@ void Engine::Impl::ExecCall(const Expr& call) {
                     CallProcedure(*frame_->proc, a.args);
                     return;
                 }
-                if (n.binding == Binding::Local || n.binding == Binding::Global) {
-                    Value* v = Variable(n);
+                if (Value* v = Variable(n)) {
                     if (v->IsObject() && v->RawObject() != nullptr) {
-                        CallMember(v->RawObject(), QString(), Object::Access::Call, a.args);
+                        const std::shared_ptr<Object> object = v->RawObject();  // the call may reassign v
+                        CallMember(object, QString(), Object::Access::Call, a.args);
                         return;
                     }
                     ThrowNamed(13, n.display);
@@ -147,13 +149,17 @@ void Engine::Impl::ExecCall(const Expr& call) {
         }
         case ExprKind::Member: {
             const auto& m = static_cast<const MemberExpr&>(call);
-            ObjectOf(m)->Invoke(m.display, Object::Access::Call, {});
+            CallMember(ObjectOf(m), m.display, Object::Access::Call, {}, nullptr, false, &m);
             return;
         }
         case ExprKind::Name: {
             const auto& n = static_cast<const NameExpr&>(call);
             Ensure(n);
-            if (n.binding == Binding::Local || n.binding == Binding::Global) ThrowNamed(13, n.display);
+            if (Variable(n) != nullptr) ThrowNamed(13, n.display);
+            if (n.binding == Binding::Method) {
+                OwnMember(n, Object::Access::Call, {});
+                return;
+            }
             EvalName(n);
             return;
         }
@@ -195,6 +201,10 @@ void Engine::Impl::Assign(const AssignStmt& s) {
             const auto& n = static_cast<const NameExpr&>(*s.target);
             Ensure(n);
             if (n.binding == Binding::Unresolved) Undefined(n);
+            if (n.binding == Binding::Method) {
+                OwnMember(n, Object::Access::Put, {}, &value, s.isSet);
+                return;
+            }
             Value* v = Variable(n);
             if (v == nullptr || IsConstant(n)) ThrowNamed(501, n.display);
             *v = std::move(value);
@@ -202,20 +212,24 @@ void Engine::Impl::Assign(const AssignStmt& s) {
         }
         case ExprKind::Member: {
             const auto& m = static_cast<const MemberExpr&>(*s.target);
-            CallMember(ObjectOf(m), m.display, Object::Access::Put, {}, &value);
+            CallMember(ObjectOf(m), m.display, Object::Access::Put, {}, &value, s.isSet, &m);
             return;
         }
         case ExprKind::Apply: {
             const auto& a = static_cast<const ApplyExpr&>(*s.target);
             if (a.target->kind == ExprKind::Member) {
                 const auto& m = static_cast<const MemberExpr&>(*a.target);
-                CallMember(ObjectOf(m), m.display, Object::Access::Put, a.args, &value);
+                CallMember(ObjectOf(m), m.display, Object::Access::Put, a.args, &value, s.isSet, &m);
                 return;
             }
             if (a.target->kind == ExprKind::Name) {
                 const auto& n = static_cast<const NameExpr&>(*a.target);
                 Ensure(n);
                 if (n.binding == Binding::Unresolved) Undefined(n);
+                if (n.binding == Binding::Method) {
+                    OwnMember(n, Object::Access::Put, a.args, &value, s.isSet);
+                    return;
+                }
                 if (Value* v = Variable(n)) {
                     if (v->IsArray()) {
                         std::shared_ptr<ArrayData> array = v->RawArray();
@@ -224,12 +238,12 @@ void Engine::Impl::Assign(const AssignStmt& s) {
                         return;
                     }
                     if (v->IsObject() && v->RawObject() != nullptr) {
-                        CallMember(v->RawObject(), QString(), Object::Access::Put, a.args, &value);
+                        CallMember(v->RawObject(), QString(), Object::Access::Put, a.args, &value, s.isSet);
                         return;
                     }
                 }
                 if (n.binding == Binding::Object) {
-                    CallMember(ObjectAt(n), QString(), Object::Access::Put, a.args, &value);
+                    CallMember(ObjectAt(n), QString(), Object::Access::Put, a.args, &value, s.isSet);
                     return;
                 }
                 ThrowNamed(13, n.display);
