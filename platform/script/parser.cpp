@@ -166,7 +166,7 @@ std::unique_ptr<Procedure> Parser::ParseProcedure(ClassDecl* owner, bool isPubli
     procedure_ = proc.get();
     names_ = &proc->names;
     exits_.clear();
-    ParseBlock(proc->body, {endWord});
+    ParseBlock(proc->body, {endWord, "sub", "function", "property"});  // the wrong End is told as such below
     ExpectWord("end", 1014);
     ExpectWord(endWord, proc->procKind == ProcKind::Function ? 1015 : proc->procKind == ProcKind::Sub ? 1016 : 1050);
     EndOfStatement();
