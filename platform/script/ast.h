@@ -84,6 +84,7 @@ struct NameExpr final : Expr {
     mutable Binding binding = Binding::Unresolved;
     mutable int slot = -1;
     mutable const void* target = nullptr;
+    mutable bool constant = false;  // a Const, which no assignment may change
 };
 
 // `f(a, b)`: a call of a procedure or a built-in, or an index into an array, or a member's default.

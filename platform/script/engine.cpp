@@ -232,6 +232,15 @@ void Engine::Impl::DeclareGlobal(const QString& name, bool constant) {
 }
 
 void Engine::Impl::Resolve(const NameExpr& n, const Procedure* proc, bool optionExplicit, Frame* dynamic) {
+    Bind(n, proc, optionExplicit, dynamic);
+    n.constant =
+        n.binding == Binding::Constant ||
+        (n.binding == Binding::Global && globalConst_[static_cast<std::size_t>(n.slot)]) ||
+        (n.binding == Binding::Local && proc != nullptr && n.slot < static_cast<int>(proc->constCells.size()) &&
+         proc->constCells[static_cast<std::size_t>(n.slot)]);
+}
+
+void Engine::Impl::Bind(const NameExpr& n, const Procedure* proc, bool optionExplicit, Frame* dynamic) {
     n.generation = generation_;
     n.binding = Binding::Unresolved;
     n.target = nullptr;

@@ -137,9 +137,8 @@ const ClassMember& Engine::Impl::PublicMember(const ClassInstance& instance, con
     return member;
 }
 
-Value Engine::Impl::InstanceMember(const std::shared_ptr<ClassInstance>& me, const ClassMember& member,
-                                   Object::Access access, std::span<const ExprPtr> args, const Value* put, bool isSet,
-                                   bool outside) {
+Value Engine::Impl::InstanceMember(std::shared_ptr<ClassInstance> me, const ClassMember& member, Object::Access access,
+                                   std::span<const ExprPtr> args, const Value* put, bool isSet, bool outside) {
     if (member.field >= 0) {
         Value& field = me->fields[static_cast<std::size_t>(member.field)];
         if (put == nullptr) return args.empty() ? field : Index(field, member.display, args, access);
@@ -161,7 +160,7 @@ Value Engine::Impl::InstanceMember(const std::shared_ptr<ClassInstance>& me, con
     const Procedure* proc = put == nullptr ? member.read : isSet ? member.assign : member.let;
     if (proc == nullptr) ThrowNamed(450, member.display);
     if (outside && !proc->isPublic) ThrowNamed(438, member.display);
-    return CallProcedure(*proc, args, me, put);
+    return CallProcedure(*proc, args, std::move(me), put);
 }
 
 Value Engine::Impl::InvokeInstance(const std::shared_ptr<ClassInstance>& me, const QString& lowered,

@@ -195,6 +195,7 @@ private:
         std::unique_ptr<DynamicLocals> dynamic;
         std::vector<std::shared_ptr<Object>> with;
         std::vector<std::shared_ptr<ArrayData>> locked;  // arrays with an element passed by reference
+        std::vector<std::vector<Slot>>* pool = nullptr;  // where the cells go back for the next call
 
         Frame() = default;
         Frame(const Frame&) = delete;
@@ -202,8 +203,15 @@ private:
         ~Frame() {
             for (auto& a : locked)
                 --a->locks;
+            if (pool != nullptr && pool->size() < kPooledFrames && cells.capacity() <= kPooledCells) {
+                cells.clear();
+                pool->push_back(std::move(cells));
+            }
         }
     };
+    // Calls reuse the cells of frames that are done, up to these many and this size.
+    static constexpr std::size_t kPooledFrames = 64;
+    static constexpr std::size_t kPooledCells = 64;
 
     enum class Flow : std::uint8_t { Normal, ExitDo, ExitFor, ExitProcedure };
 
@@ -249,6 +257,7 @@ private:
     // `dynamic` is the frame of code that Eval or Execute runs in a procedure's scope: names unknown there become
     // variables of that frame alone.
     void Resolve(const NameExpr& n, const Procedure* proc, bool optionExplicit, Frame* dynamic = nullptr);
+    void Bind(const NameExpr& n, const Procedure* proc, bool optionExplicit, Frame* dynamic);
 
     void Ensure(const NameExpr& n) {
         if (n.generation != generation_)
@@ -272,13 +281,7 @@ private:
         return nullptr;
     }
 
-    bool IsConstant(const NameExpr& n) const {
-        if (n.binding == Binding::Global) return globalConst_[n.slot];
-        if (n.binding == Binding::Local && frame_->proc != nullptr &&
-            n.slot < static_cast<int>(frame_->proc->constCells.size()))
-            return frame_->proc->constCells[n.slot];
-        return n.binding == Binding::Constant;
-    }
+    static bool IsConstant(const NameExpr& n) { return n.constant; }
 
     std::shared_ptr<Object> ObjectAt(const NameExpr& n) const {
         return static_cast<Object*>(const_cast<void*>(n.target))->shared_from_this();
@@ -379,7 +382,20 @@ private:
 
     Value Eval(const Expr& e);
     Value EvalBinary(const BinaryExpr& b);
-    Value Binary(Op op, Value x, const Expr& right);
+    // `x op right`, the left operand already evaluated.
+    Value Binary(Op op, const Value& x, const Expr& right);
+    Value BinaryRight(Op op, const Value& x, const Expr& right);
+    Value Operate(Op op, const Value& x, const Value& y);
+
+    // What an operand reads in place, without a copy: a literal, or a variable. Null for anything else, which is
+    // evaluated.
+    const Value* Stored(const Expr& e) {
+        if (e.kind == ExprKind::Literal) return &static_cast<const LiteralExpr&>(e).value;
+        if (e.kind != ExprKind::Name) return nullptr;
+        const auto& n = static_cast<const NameExpr&>(e);
+        Ensure(n);
+        return Variable(n);
+    }
 
     // A text may not grow beyond the language's limit; `made` is what was just made of it (the whole of a new text,
     // the part appended to an old one).
@@ -403,7 +419,7 @@ private:
     void CollectArguments(std::span<const ExprPtr> exprs, MemberArguments& out, Frame& locks);
     // A member of an object by its name as written (empty for the default); `member` is the expression that names
     // it, which remembers what it found in a class of the program.
-    Value CallMember(const std::shared_ptr<Object>& object, const QString& name, Object::Access access,
+    Value CallMember(std::shared_ptr<Object> object, const QString& name, Object::Access access,
                      std::span<const ExprPtr> exprs, const Value* put = nullptr, bool isSet = false,
                      const MemberExpr* member = nullptr);
     Value EvalApply(const ApplyExpr& a, Object::Access access);
@@ -414,11 +430,16 @@ private:
     void PrepareFrame(Frame& frame, const Procedure& proc) {
         frame.proc = &proc;
         frame.optionExplicit = proc.optionExplicit;
+        if (!spareCells_.empty()) {
+            frame.cells = std::move(spareCells_.back());
+            spareCells_.pop_back();
+        }
+        frame.pool = &spareCells_;
         frame.cells.resize(static_cast<std::size_t>(proc.frameSize));
     }
 
     Value CallProcedure(const Procedure& proc, std::span<const ExprPtr> args,
-                        const std::shared_ptr<ClassInstance>& me = nullptr, const Value* put = nullptr);
+                        std::shared_ptr<ClassInstance> me = nullptr, const Value* put = nullptr);
     Value Enter(Frame& frame);
 
     // --- classes ------------------------------------------------------------------------------------------------
@@ -433,7 +454,7 @@ private:
                                     const MemberExpr* site);
     // Reads, calls or writes a member of an instance from the program's code; `put` is the value assigned.
     // `outside`: through a dot, where only public members answer.
-    Value InstanceMember(const std::shared_ptr<ClassInstance>& me, const ClassMember& member, Object::Access access,
+    Value InstanceMember(std::shared_ptr<ClassInstance> me, const ClassMember& member, Object::Access access,
                          std::span<const ExprPtr> args, const Value* put, bool isSet, bool outside);
     // The bare name of a member inside its class's own code.
     Value OwnMember(const NameExpr& n, Object::Access access, std::span<const ExprPtr> args, const Value* put = nullptr,
@@ -467,6 +488,7 @@ private:
     QHash<QString, const Procedure*> procedures_;
     QHash<QString, std::shared_ptr<const ClassDecl>> classes_;
     std::deque<ClassInstance*> terminating_;
+    std::vector<std::vector<Slot>> spareCells_;
     std::vector<const Procedure*> procedureOrder_;
     QHash<QString, int> globalIndex_;
     std::deque<Value> globals_;  // a deque, so that a reference to a global survives new globals

@@ -194,7 +194,8 @@ void Engine::Impl::Assign(const AssignStmt& s) {
     if (s.isSet) {
         if (!value.IsObject()) throw ScriptError::Language(424);
     } else {
-        value = Scalar(std::move(value)).Copy();
+        if (value.IsObject()) value = Scalar(value);
+        if (value.IsArray()) value = value.Copy();  // arrays are values
     }
     switch (s.target->kind) {
         case ExprKind::Name: {
@@ -351,7 +352,10 @@ Engine::Impl::Flow Engine::Impl::For(const ForStmt& s) {
         if (flow != Flow::Normal) return flow;
         Step();
         counter = Variable(counterName);
-        *counter = Arithmetic(Op::Add, Scalar(*counter), step);
+        if (counter->IsObject())
+            *counter = Arithmetic(Op::Add, Scalar(*counter), step);
+        else
+            *counter = Arithmetic(Op::Add, *counter, step);
     }
 }
 
