@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -103,7 +104,7 @@ struct MemberExpr final : Expr {
     QString name;
     QString display;
     // The member of a program's class that the name found last time, for the class it found it in.
-    mutable const ClassDecl* cachedClass = nullptr;
+    mutable std::uint64_t cachedClass = 0;  // the class's id
     mutable int cachedMember = -1;
 };
 
@@ -352,9 +353,11 @@ struct ClassMember {
 };
 
 struct ClassDecl {
+    ClassDecl() : id(NextId()) {}
     QString name;  // lower-cased
     QString display;
     int line = 0;
+    const std::uint64_t id;  // never reused, unlike an address
     std::vector<std::unique_ptr<Procedure>> procedures;
     struct Field {
         std::vector<std::int32_t> bounds;  // Private a(3): an array of these bounds
@@ -366,6 +369,11 @@ struct ClassDecl {
     int defaultMember = -1;
     const Procedure* initialize = nullptr;
     const Procedure* terminate = nullptr;
+
+    static std::uint64_t NextId() {
+        static std::atomic<std::uint64_t> last{0};
+        return ++last;
+    }
 
     const ClassMember* Find(const QString& lowered) const {
         const int i = memberIndex.value(lowered, -1);

@@ -44,6 +44,15 @@ std::size_t HeapInUse() {
 #endif
 }
 
+ScriptError InterruptedError() {
+    ScriptError e;
+    e.hresult = Engine::kInterrupted;
+    e.number = static_cast<std::int32_t>(Engine::kInterrupted);
+    e.description = QStringLiteral("Script execution was interrupted");
+    e.source = QStringLiteral("VBScript runtime error");
+    return e;
+}
+
 [[noreturn]] void ThrowNamed(std::int32_t number, const QString& name) {
     throw ScriptError::Language(number, ErrorDescription(number) + QStringLiteral(": '%1'").arg(name));
 }
@@ -104,9 +113,13 @@ void Engine::Impl::AddObject(const QString& name, std::shared_ptr<Object> object
 std::function<void()> Engine::Impl::CompilePoll() {
     // A stop that came while nothing ran belongs to the next run, not to this compile.
     const bool pending = running_ == 0 && interrupt_.load();
-    return [this, pending] {
+    // The compile's tree counts against the memory budget as a run's values do.
+    const std::size_t heapBase = HeapInUse();
+    return [this, pending, heapBase] {
         if (poll_) poll_();
         if (!pending && interrupt_.load(std::memory_order_relaxed)) throw Interrupted{};
+        const std::size_t now = HeapInUse();
+        if (now > heapBase && now - heapBase > memoryBudget_) throw ScriptError::Language(7);
     };
 }
 
@@ -373,12 +386,7 @@ auto Recorded(Engine::Impl& impl, F&& f) -> decltype(f()) {
     } catch (const ScriptError& e) {
         impl.lastError_ = e;
     } catch (const Interrupted&) {
-        ScriptError e;
-        e.hresult = Engine::kInterrupted;
-        e.number = static_cast<std::int32_t>(Engine::kInterrupted);
-        e.description = QStringLiteral("Script execution was interrupted");
-        e.source = QStringLiteral("VBScript runtime error");
-        impl.lastError_ = e;
+        impl.lastError_ = InterruptedError();
     } catch (const std::bad_alloc&) {
         impl.lastError_ = ScriptError::Language(7);
     }

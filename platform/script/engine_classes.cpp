@@ -19,8 +19,8 @@ void InstanceDeleter::operator()(ClassInstance* instance) const {
 Value ClassInstance::Invoke(const QString& member, Access access, std::span<Argument> args) {
     const auto link = engine.lock();
     if (link == nullptr) throw ScriptError::Language(424);
-    return (*link)->InvokeInstance(std::static_pointer_cast<ClassInstance>(shared_from_this()), member.toLower(),
-                                   access, args);
+    const auto me = std::static_pointer_cast<ClassInstance>(shared_from_this());
+    return (*link)->Outside([&] { return (*link)->InvokeInstance(me, member.toLower(), access, args); });
 }
 
 bool ClassInstance::Has(const QString& member) const {
@@ -36,7 +36,21 @@ Value ProcedureRef::Invoke(const QString& member, Access, std::span<Argument> ar
     if (!member.isEmpty()) ThrowNamed(438, member);
     const auto link = engine.lock();
     if (link == nullptr) throw ScriptError::Language(424);
-    return (*link)->CallWith(*proc, nullptr, args);
+    return (*link)->Outside([&] { return (*link)->CallWith(*proc, nullptr, args); });
+}
+
+Value Engine::Impl::Outside(const std::function<Value()>& call) {
+    if (running_ > 0) return call();
+    // The host calls in while nothing runs: this is a run of its own, with its limits and its stop.
+    const Entered entered(*this);
+    try {
+        RunGuard guard(*this);
+        Value result = call();
+        RunTerminates();
+        return result;
+    } catch (const Interrupted&) {
+        throw InterruptedError();
+    }
 }
 
 void Engine::Impl::Release(ClassInstance* instance) {
@@ -121,7 +135,7 @@ Value Engine::Impl::MakeInstance(const NewExpr& n) {
 const ClassMember& Engine::Impl::PublicMember(const ClassInstance& instance, const QString& lowered,
                                               const QString& shown, const MemberExpr* site) {
     const ClassDecl& decl = *instance.decl;
-    if (site != nullptr && site->cachedClass == &decl)
+    if (site != nullptr && site->cachedClass == decl.id)
         return decl.members[static_cast<std::size_t>(site->cachedMember)];
     const int index = lowered.isEmpty() ? decl.defaultMember : decl.memberIndex.value(lowered, -1);
     if (index < 0) {
@@ -131,7 +145,7 @@ const ClassMember& Engine::Impl::PublicMember(const ClassInstance& instance, con
     const ClassMember& member = decl.members[static_cast<std::size_t>(index)];
     if (member.field >= 0 && !member.isPublic) ThrowNamed(438, shown);
     if (site != nullptr) {
-        site->cachedClass = &decl;
+        site->cachedClass = decl.id;
         site->cachedMember = index;
     }
     return member;

@@ -20,6 +20,9 @@ namespace tv::script {
 // Thrown when the host interrupts a run; On Error Resume Next does not catch it.
 struct Interrupted {};
 
+// The error that an interrupted run ends with.
+ScriptError InterruptedError();
+
 // What an object of the engine's own keeps of the engine: nothing once the engine is gone.
 using EngineLink = std::weak_ptr<Engine::Impl*>;
 
@@ -160,6 +163,8 @@ public:
     void RunTerminates();
     // Frees the instances released so far without their Class_Terminate.
     void DropTerminates();
+    // A call from outside the program's code: a run of its own when nothing runs.
+    Value Outside(const std::function<Value()>& call);
     // Calls a procedure, of an instance's class when `me` is given, with arguments that may be variables.
     Value CallWith(const Procedure& proc, const std::shared_ptr<ClassInstance>& me, std::span<Object::Argument> args);
     // A member of an instance asked for from outside the program's code (a default value, a host's call).

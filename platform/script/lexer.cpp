@@ -15,7 +15,14 @@ bool IsNamePart(QChar c) {
 }  // namespace
 
 Token Lexer::Next() {
-    if (poll_ && (++count_ & kCompilePollEvery) == 0) poll_();
+    if (poll_ && (++count_ & kCompilePollEvery) == 0) {
+        try {
+            poll_();
+        } catch (ScriptError& e) {
+            if (e.line == 0) e.line = line_;
+            throw;
+        }
+    }
     Token t = Read(last_ == Tok::Newline || last_ == Tok::Colon);
     last_ = t.kind;
     return t;

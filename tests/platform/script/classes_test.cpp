@@ -2,6 +2,7 @@
 // and private, properties with their Get, Let and Set, default members, Me, arguments by reference into methods,
 // Class_Terminate as the last reference goes, and the errors of each.
 #include "platform/script/engine.h"
+#include "tests/platform/script/script_programs.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,9 @@
 
 namespace {
 
+using script_programs::Case;
+using script_programs::CaseName;
+using script_programs::RunMain;
 using tv::script::Engine;
 using tv::script::ScriptError;
 using tv::script::Value;
@@ -110,32 +114,11 @@ Sub Scope()
 End Sub
 )";
 
-QString Shown(Engine& e, const Value& v) {
-    e.AddCode(
-        QStringLiteral("Function Show__(v)\nIf IsObject(v) Then\nShow__ = \"Object:\" & TypeName(v)\nElse\n"
-                       "Show__ = TypeName(v) & \":\" & CStr(v)\nEnd If\nEnd Function\n"));
-    return e.Run(QStringLiteral("Show__"), {v}).RawString();
-}
-
-// Runs `Main`, whose body is the case's text, after the classes.
-QString RunMain(const QString& body) {
-    Engine e;
-    e.AddCode(QString::fromUtf8(kClasses) + QStringLiteral("\nFunction Main()\n") + body +
-              QStringLiteral("\nEnd Function\n"));
-    return Shown(e, e.Run(QStringLiteral("Main")));
-}
-
-struct Case {
-    const char* name;
-    const char* body;
-    const char* expected;
-};
-
 class Classes : public testing::TestWithParam<Case> {};
 
 TEST_P(Classes, GiveTheLanguagesResult) {
     const Case& c = GetParam();
-    EXPECT_EQ(RunMain(QString::fromUtf8(c.body)), QString::fromUtf8(c.expected)) << c.body;
+    EXPECT_EQ(RunMain(QString::fromUtf8(kClasses), QString::fromUtf8(c.body)), QString::fromUtf8(c.expected)) << c.body;
 }
 
 const Case kCases[] = {
@@ -197,8 +180,7 @@ const Case kCases[] = {
     {"TerminateOfATemporary", "x = TypeName(New Noisy)\nMain = trail & x", "String:end:;Noisy"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Language, Classes, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Language, Classes, testing::ValuesIn(kCases), CaseName<Case>);
 
 // --- errors ---------------------------------------------------------------------------------------------------------
 
@@ -276,8 +258,7 @@ const Failure kFailures[] = {
     {"FieldBoundsAreConstants", "Class C\nPrivate a(n)\nEnd Class", 1026, 2, "Expected integer constant"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Language, ClassFailures, testing::ValuesIn(kFailures),
-                         [](const testing::TestParamInfo<Failure>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Language, ClassFailures, testing::ValuesIn(kFailures), CaseName<Failure>);
 
 // --- instances and the host ------------------------------------------------------------------------------------
 

@@ -123,6 +123,19 @@ TEST(Damage, AStopReachesALongCompile) {
     EXPECT_FALSE(e.HasProcedure(QStringLiteral("Big")));
 }
 
+TEST(Damage, ACompileThatOutgrowsTheMemoryBudgetFailsWithItsLine) {
+    QString text = QStringLiteral("Sub Big()\n");
+    for (int i = 0; i < 300000; ++i)
+        text += QStringLiteral("Dim v%1\n").arg(i);
+    text += QStringLiteral("End Sub\n");
+    Engine e;
+    e.SetMemoryBudget(std::size_t{8} << 20);
+    EXPECT_THROW(e.AddCode(text), ScriptError);
+    EXPECT_EQ(e.Error().number, 7);
+    EXPECT_GT(e.Error().line, 1);
+    EXPECT_LT(e.Error().line, 300000);
+}
+
 TEST(Damage, EveryPrefixOfAProgramWithClassesIsAnErrorWithALine) {
     const QString program = QStringLiteral(
         "Class Pump\n  Private rate_\n  Public Default Property Get Rate()\n    Rate = rate_\n  End Property\n"

@@ -2,11 +2,15 @@
 // Execute's statements in the caller's scope, ExecuteGlobal's in the global one, GetRef's callable references, and
 // Stop, which without a debugger does nothing.
 #include "platform/script/engine.h"
+#include "tests/platform/script/script_programs.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
+using script_programs::Case;
+using script_programs::CaseName;
+using script_programs::RunMain;
 using tv::script::Engine;
 using tv::script::ScriptError;
 using tv::script::Value;
@@ -40,27 +44,11 @@ Class Box
 End Class
 )";
 
-QString RunMain(const QString& body) {
-    Engine e;
-    e.AddCode(QString::fromUtf8(kBefore) + QStringLiteral("\nFunction Main()\n") + body +
-              QStringLiteral("\nEnd Function\n"));
-    e.AddCode(
-        QStringLiteral("Function Show__(v)\nIf IsObject(v) Then\nShow__ = \"Object:\" & TypeName(v)\nElse\n"
-                       "Show__ = TypeName(v) & \":\" & CStr(v)\nEnd If\nEnd Function\n"));
-    return e.Run(QStringLiteral("Show__"), {e.Run(QStringLiteral("Main"))}).RawString();
-}
-
-struct Case {
-    const char* name;
-    const char* body;
-    const char* expected;
-};
-
 class Dynamic : public testing::TestWithParam<Case> {};
 
 TEST_P(Dynamic, GivesTheLanguagesResult) {
     const Case& c = GetParam();
-    EXPECT_EQ(RunMain(QString::fromUtf8(c.body)), QString::fromUtf8(c.expected)) << c.body;
+    EXPECT_EQ(RunMain(QString::fromUtf8(kBefore), QString::fromUtf8(c.body)), QString::fromUtf8(c.expected)) << c.body;
 }
 
 const Case kCases[] = {
@@ -105,8 +93,7 @@ const Case kCases[] = {
     {"StopDoesNothing", "x = 1\nStop\nx = 2\nIf x = 2 Then Stop\nStop: x = 3\nMain = x", "Integer:3"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Language, Dynamic, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Language, Dynamic, testing::ValuesIn(kCases), CaseName<Case>);
 
 struct Failure {
     const char* name;
@@ -135,8 +122,7 @@ const Failure kFailures[] = {
     {"GetRefOfABuiltin", "Set f = GetRef(\"Len\")", 5, 1},
 };
 
-INSTANTIATE_TEST_SUITE_P(Language, DynamicFailures, testing::ValuesIn(kFailures),
-                         [](const testing::TestParamInfo<Failure>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Language, DynamicFailures, testing::ValuesIn(kFailures), CaseName<Failure>);
 
 TEST(Dynamic, ARunawayLoopInExecutedCodeEndsWhenInterrupted) {
     Engine e;
