@@ -13,7 +13,21 @@ void InstanceDeleter::operator()(ClassInstance* instance) const {
             return;
         }
     }
-    delete instance;
+    // An instance may hold the only reference to the next, as a linked list does: the instances that a freeing
+    // lets go are freed one after the other, not each inside the one before.
+    thread_local std::vector<ClassInstance*>* freeing = nullptr;
+    if (freeing != nullptr) {
+        freeing->push_back(instance);
+        return;
+    }
+    std::vector<ClassInstance*> pending{instance};
+    freeing = &pending;
+    while (!pending.empty()) {
+        ClassInstance* next = pending.back();
+        pending.pop_back();
+        delete next;
+    }
+    freeing = nullptr;
 }
 
 Value ClassInstance::Invoke(const QString& member, Access access, std::span<Argument> args) {

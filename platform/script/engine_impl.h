@@ -479,6 +479,7 @@ private:
     Flow Exec(const Stmt& s);
     void ExecCall(const Expr& call);
     void Assign(const AssignStmt& s);
+    bool AppendInPlace(const AssignStmt& s);
     std::vector<std::int32_t> Bounds(std::span<const ExprPtr> exprs);
     void Dim(const Declared& d);
     void ReDim(const Declared& d, bool preserve);

@@ -168,28 +168,40 @@ void Engine::Impl::ExecCall(const Expr& call) {
     }
 }
 
-void Engine::Impl::Assign(const AssignStmt& s) {
-    // `s = s & x` appends in place, so that building a text in a loop takes linear time.
-    if (!s.isSet && s.target->kind == ExprKind::Name && s.value->kind == ExprKind::Binary) {
-        const auto& b = static_cast<const BinaryExpr&>(*s.value);
-        const auto& n = static_cast<const NameExpr&>(*s.target);
-        if (b.op == Op::Concat && b.left->kind == ExprKind::Name &&
-            static_cast<const NameExpr&>(*b.left).name == n.name) {
-            Value* v = Variable(n);
-            if (v != nullptr && v->IsString() && !IsConstant(n)) {
-                const Value right = Scalar(Eval(*b.right));
-                v = Variable(n);  // the right side may have run code
-                if (v->IsString()) {
-                    const QString added = right.IsNull() ? QString() : right.ToString();
-                    // Refused before it is made: appending reserves room to grow, up to twice the text.
-                    if (v->RawString().size() + added.size() > kLongestText) throw ScriptError::Language(14);
-                    v->MutableString().append(added);
-                    CheckLength(*v, added.size());
-                    return;
-                }
-            }
-        }
+// `s = s & x & y` appends in place, so that building a text in a loop takes linear time. Answers whether it did.
+bool Engine::Impl::AppendInPlace(const AssignStmt& s) {
+    if (s.isSet || s.target->kind != ExprKind::Name || s.value->kind != ExprKind::Binary) return false;
+    const auto& n = static_cast<const NameExpr&>(*s.target);
+    std::vector<const Expr*> parts;  // the chain's right operands, last first
+    const Expr* e = s.value.get();
+    while (e->kind == ExprKind::Binary && static_cast<const BinaryExpr&>(*e).op == Op::Concat) {
+        parts.push_back(static_cast<const BinaryExpr&>(*e).right.get());
+        e = static_cast<const BinaryExpr&>(*e).left.get();
     }
+    if (parts.empty() || e->kind != ExprKind::Name || static_cast<const NameExpr&>(*e).name != n.name) return false;
+    Value* v = Variable(n);
+    if (v == nullptr || !v->IsString() || IsConstant(n)) return false;
+    QString added;
+    for (auto it = parts.rbegin(); it != parts.rend(); ++it) {
+        const Value right = Scalar(Eval(**it));
+        if (!right.IsNull()) added += right.ToString();
+        if (added.size() > kLongestText) throw ScriptError::Language(14);
+    }
+    v = Variable(n);  // the right side may have run code
+    if (!v->IsString()) {
+        *v = Concatenate(Scalar(*v), Value::String(added));
+        CheckLength(*v);
+        return true;
+    }
+    // Refused before it is made: appending reserves room to grow, up to twice the text.
+    if (v->RawString().size() + added.size() > kLongestText) throw ScriptError::Language(14);
+    v->MutableString().append(added);
+    CheckLength(*v, added.size());
+    return true;
+}
+
+void Engine::Impl::Assign(const AssignStmt& s) {
+    if (AppendInPlace(s)) return;
     Value value = Eval(*s.value);
     if (s.isSet) {
         if (!value.IsObject()) throw ScriptError::Language(424);

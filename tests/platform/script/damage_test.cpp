@@ -123,6 +123,25 @@ TEST(Damage, AStopReachesALongCompile) {
     EXPECT_FALSE(e.HasProcedure(QStringLiteral("Big")));
 }
 
+TEST(Damage, ALongChainOfInstancesIsFreedWithoutRecursion) {
+    // Each instance holds the only reference to the next; freeing the head frees them all, one after the other.
+    Engine e;
+    e.AddCode(
+        QStringLiteral("Class Link\nPublic NextOne, Tag\nEnd Class\nFunction Build(n)\nSet head = New Link\n"
+                       "Set cur = head\nFor i = 1 To n\nSet cur.NextOne = New Link\nSet cur = cur.NextOne\n"
+                       "cur.Tag = i\nNext\nBuild = cur.Tag\nSet cur = Nothing\nSet head = Nothing\nEnd Function"));
+    EXPECT_EQ(e.Run(QStringLiteral("Build"), {Value::Long(500000)}).ToLong(), 500000);
+}
+
+TEST(Damage, AppendingAChainToATextGrowsItInPlace) {
+    // A text of a million characters built by appending; copied on every pass it would take minutes.
+    Engine e;
+    e.AddCode(
+        QStringLiteral("Function Grow()\ns = \"\"\nFor i = 1 To 200000\ns = s & \"<\" & (i Mod 10) & \">\" & "
+                       "\"..\"\nNext\nGrow = Len(s) & Left(s, 12)\nEnd Function"));
+    EXPECT_EQ(e.Run(QStringLiteral("Grow")).RawString(), QStringLiteral("1000000<1>..<2>..<3"));
+}
+
 TEST(Damage, ACompileThatOutgrowsTheMemoryBudgetFailsWithItsLine) {
     QString text = QStringLiteral("Sub Big()\n");
     for (int i = 0; i < 300000; ++i)
