@@ -165,7 +165,13 @@ void ScriptCompile(benchmark::State& state) {
     state.counters["line"] = benchmark::Counter(static_cast<double>(state.iterations() * state.range(0)),
                                                 benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(ScriptCompile)->Name("Script/Compile")->Arg(5000)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond);
+BENCHMARK(ScriptCompile)
+    ->Name("Script/Compile")
+    ->Arg(5000)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Arg(200000)
+    ->Unit(benchmark::kMillisecond);
 
 void ScriptNeighbour(benchmark::State& state) {
     bench::LeastHost host;
