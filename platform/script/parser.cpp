@@ -76,6 +76,8 @@ std::unique_ptr<Module> Parser::Run() {
             auto proc = ParseProcedure(nullptr, isPublic, false);
             for (const auto& other : module_->procedures)
                 if (other->name == proc->name) throw CompileError(1041, proc->line);
+            for (const auto& other : module_->classes)
+                if (other->name == proc->name) throw CompileError(1041, proc->line);
             module_->procedures.push_back(std::move(proc));
         } else {
             ParseStatement(module_->body, true);
@@ -182,6 +184,8 @@ void Parser::ParseClass() {
     std::tie(decl->name, decl->display) = Identifier();
     decl->line = line;
     for (const auto& other : module_->classes)
+        if (other->name == decl->name) Fail(1041);
+    for (const auto& other : module_->procedures)
         if (other->name == decl->name) Fail(1041);
     EndOfStatement();
     while (true) {

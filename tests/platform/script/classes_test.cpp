@@ -251,6 +251,7 @@ const Failure kFailures[] = {
      "Number of arguments must be consistent"},
     {"PropertyWithoutKind", "Class C\nProperty P()\nEnd Property\nEnd Class", 1049, 2, "Expected Let or Set or Get"},
     {"MemberRedefined", "Class C\nPublic A\nSub A()\nEnd Sub\nEnd Class", 1041, 3, "Name redefined"},
+    {"ClassNamedAsAProcedure", "Sub C()\nEnd Sub\nClass C\nEnd Class", 1041, 3, "Name redefined"},
     {"MissingEndProperty", "Class C\nProperty Get P()\nEnd Function\nEnd Class", 1050, 3, "Expected 'Property'"},
     {"MissingEndClass", "Class C\nPublic A\n", 1014, 3, "Expected 'End'"},
     {"ExitPropertyInASub", "Class C\nSub S()\nExit Property\nEnd Sub\nEnd Class", 1039, 3, "Invalid 'exit'"},
