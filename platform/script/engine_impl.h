@@ -273,17 +273,35 @@ private:
 
     // The variable a name stands for, or null when it is no variable.
     Value* Variable(const NameExpr& n) {
-        Ensure(n);
-        if (n.binding == Binding::Local) {
+        // A local of a procedure resolved for this code, the most common by far, takes the short way.
+        if (n.generation == generation_ && n.binding == Binding::Local) {
             auto& cells = frame_->cells;
-            if (static_cast<std::size_t>(n.slot) >= cells.size()) cells.resize(n.slot + 1);  // code changed mid-run
-            Slot& s = cells[n.slot];
-            return s.ref != nullptr ? s.ref : &s.value;
+            if (static_cast<std::size_t>(n.slot) < cells.size()) {
+                Slot& s = cells[static_cast<std::size_t>(n.slot)];
+                return s.ref != nullptr ? s.ref : &s.value;
+            }
         }
-        if (n.binding == Binding::Global) return &globals_[n.slot];
-        if (n.binding == Binding::Field) return &frame_->me->fields[static_cast<std::size_t>(n.slot)];
-        if (n.binding == Binding::Dynamic) return &frame_->dynamic->values[static_cast<std::size_t>(n.slot)];
-        return nullptr;
+        return OtherVariable(n);
+    }
+
+    Value* OtherVariable(const NameExpr& n) {
+        Ensure(n);
+        switch (n.binding) {
+            case Binding::Local: {
+                auto& cells = frame_->cells;
+                if (static_cast<std::size_t>(n.slot) >= cells.size()) cells.resize(n.slot + 1);  // code changed mid-run
+                Slot& s = cells[static_cast<std::size_t>(n.slot)];
+                return s.ref != nullptr ? s.ref : &s.value;
+            }
+            case Binding::Global:
+                return &globals_[static_cast<std::size_t>(n.slot)];
+            case Binding::Field:
+                return &frame_->me->fields[static_cast<std::size_t>(n.slot)];
+            case Binding::Dynamic:
+                return &frame_->dynamic->values[static_cast<std::size_t>(n.slot)];
+            default:
+                return nullptr;
+        }
     }
 
     static bool IsConstant(const NameExpr& n) { return n.constant; }

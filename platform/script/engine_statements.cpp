@@ -172,15 +172,19 @@ void Engine::Impl::ExecCall(const Expr& call) {
 bool Engine::Impl::AppendInPlace(const AssignStmt& s) {
     if (s.isSet || s.target->kind != ExprKind::Name || s.value->kind != ExprKind::Binary) return false;
     const auto& n = static_cast<const NameExpr&>(*s.target);
-    std::vector<const Expr*> parts;  // the chain's right operands, last first
+    const auto concat = [](const Expr* e) {
+        return e->kind == ExprKind::Binary && static_cast<const BinaryExpr*>(e)->op == Op::Concat;
+    };
+    if (!concat(s.value.get())) return false;
     const Expr* e = s.value.get();
-    while (e->kind == ExprKind::Binary && static_cast<const BinaryExpr&>(*e).op == Op::Concat) {
-        parts.push_back(static_cast<const BinaryExpr&>(*e).right.get());
-        e = static_cast<const BinaryExpr&>(*e).left.get();
-    }
-    if (parts.empty() || e->kind != ExprKind::Name || static_cast<const NameExpr&>(*e).name != n.name) return false;
+    while (concat(e))
+        e = static_cast<const BinaryExpr*>(e)->left.get();
+    if (e->kind != ExprKind::Name || static_cast<const NameExpr&>(*e).name != n.name) return false;
     Value* v = Variable(n);
     if (v == nullptr || !v->IsString() || IsConstant(n)) return false;
+    std::vector<const Expr*> parts;  // the chain's right operands, last first
+    for (e = s.value.get(); concat(e); e = static_cast<const BinaryExpr*>(e)->left.get())
+        parts.push_back(static_cast<const BinaryExpr*>(e)->right.get());
     QString added;
     for (auto it = parts.rbegin(); it != parts.rend(); ++it) {
         const Value right = Scalar(Eval(**it));
