@@ -14,7 +14,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <limits>
 #include <optional>
 
 namespace {
@@ -114,20 +116,30 @@ void TimedAgainstLua(benchmark::State& state, const char* text, const char* luaP
     Engine engine;
     engine.AddCode(QString::fromUtf8(text));
     std::int64_t result = 0;
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state)
-        result = engine.Run(QStringLiteral("Loop1")).ToLong();
-    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    // The same loop in Lua, the best of three, in this run.
+    // The two loops take turns, and each is taken at its best, so that a busy spell of the machine weighs on
+    // neither more than on the other.
+    double bestSeconds = std::numeric_limits<double>::infinity();
     std::optional<LuaRun> best;
-    for (int i = 0; i < 3; ++i)
-        if (auto run = RunLua(luaProgram); run && (!best || run->seconds < best->seconds)) best = run;
-    if (!best) {
+    bool luaRan = true;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        result = engine.Run(QStringLiteral("Loop1")).ToLong();
+        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+        bestSeconds = std::min(bestSeconds, elapsed.count());
+        state.PauseTiming();
+        if (auto run = RunLua(luaProgram); run && (!best || run->seconds < best->seconds))
+            best = run;
+        else if (!run)
+            luaRan = false;
+        state.ResumeTiming();
+    }
+    if (!best || !luaRan) {
         state.SkipWithError("lua5.4 did not run");
         return;
     }
     if (best->result != result) state.SkipWithError("the two loops computed different numbers");
-    const double timesLua = elapsed.count() / static_cast<double>(state.iterations()) / best->seconds;
+    const double timesLua = bestSeconds / best->seconds;
+    state.counters["best_ms"] = bestSeconds * 1000;
     state.counters["lua_ms"] = best->seconds * 1000;
     state.counters["times_lua"] = timesLua;
     if (timesLua > bound) {
