@@ -12,6 +12,8 @@ namespace {
 
 using script_programs::Case;
 using script_programs::CaseName;
+using script_programs::ExpectFailure;
+using script_programs::Failure;
 using script_programs::RunMain;
 using tv::script::Engine;
 using tv::script::ScriptError;
@@ -184,14 +186,6 @@ INSTANTIATE_TEST_SUITE_P(Language, Classes, testing::ValuesIn(kCases), CaseName<
 
 // --- errors ---------------------------------------------------------------------------------------------------------
 
-struct Failure {
-    const char* name;
-    const char* code;
-    std::int32_t number;
-    int line;
-    const char* description;  // the start of it
-};
-
 class ClassFailures : public testing::TestWithParam<Failure> {};
 
 // A case's `%s` stands for a small class of fifteen lines.
@@ -202,16 +196,7 @@ constexpr const char* kSmall =
 
 TEST_P(ClassFailures, ReportNumberLineAndDescription) {
     const Failure& f = GetParam();
-    Engine e;
-    try {
-        e.AddCode(QString::fromUtf8(f.code).replace(QStringLiteral("%s"), QString::fromUtf8(kSmall)));
-        FAIL() << "no error from " << f.code;
-    } catch (const ScriptError& error) {
-        EXPECT_EQ(error.number, f.number) << qPrintable(error.description);
-        EXPECT_EQ(error.line, f.line);
-        EXPECT_TRUE(error.description.startsWith(QString::fromUtf8(f.description))) << qPrintable(error.description);
-        EXPECT_EQ(error.hresult, 0x800A0000u | static_cast<std::uint32_t>(f.number));
-    }
+    ExpectFailure(f, QString::fromUtf8(f.code).replace(QStringLiteral("%s"), QString::fromUtf8(kSmall)));
 }
 
 const Failure kFailures[] = {

@@ -10,6 +10,8 @@ namespace {
 
 using script_programs::Case;
 using script_programs::CaseName;
+using script_programs::ExpectFailure;
+using script_programs::Failure;
 using script_programs::RunMain;
 using tv::script::Engine;
 using tv::script::ScriptError;
@@ -95,21 +97,10 @@ const Case kCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Language, Dynamic, testing::ValuesIn(kCases), CaseName<Case>);
 
-struct Failure {
-    const char* name;
-    const char* code;
-    std::int32_t number;
-    int line;
-};
-
 class DynamicFailures : public testing::TestWithParam<Failure> {};
 
 TEST_P(DynamicFailures, ReportTheCallersLine) {
-    const Failure& f = GetParam();
-    Engine e;
-    EXPECT_THROW(e.AddCode(QString::fromUtf8(f.code)), ScriptError) << f.code;
-    EXPECT_EQ(e.Error().number, f.number) << qPrintable(e.Error().description);
-    EXPECT_EQ(e.Error().line, f.line);
+    ExpectFailure(GetParam(), QString::fromUtf8(GetParam().code));
 }
 
 const Failure kFailures[] = {

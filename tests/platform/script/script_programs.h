@@ -26,6 +26,28 @@ inline QString RunMain(const QString& before, const QString& body) {
     return e.Run(QStringLiteral("Show__"), {e.Run(QStringLiteral("Main"))}).RawString();
 }
 
+// A text that fails: the error's number, its line and the start of its description (none to leave it unchecked).
+struct Failure {
+    const char* name;
+    const char* code;
+    std::int32_t number;
+    int line;
+    const char* description = nullptr;
+};
+
+// Adds `code`, the failure's text as it is to run, and checks the error it ends with.
+inline void ExpectFailure(const Failure& f, const QString& code) {
+    tv::script::Engine e;
+    EXPECT_THROW(e.AddCode(code), tv::script::ScriptError) << f.code;
+    const tv::script::ScriptError& error = e.Error();
+    EXPECT_EQ(error.number, f.number) << qPrintable(error.description);
+    EXPECT_EQ(error.line, f.line);
+    if (f.description != nullptr) {
+        EXPECT_TRUE(error.description.startsWith(QString::fromUtf8(f.description))) << qPrintable(error.description);
+    }
+    EXPECT_EQ(error.hresult, 0x800A0000u | static_cast<std::uint32_t>(f.number));
+}
+
 template <class T>
 std::string CaseName(const testing::TestParamInfo<T>& info) {
     return info.param.name;
