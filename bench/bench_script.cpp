@@ -1,6 +1,8 @@
-// The script engine: a loop of a million steps of whole-number and text arithmetic, timed against the same loop in
-// the reference Lua interpreter in the same run, which it may take at most 20 times as long as (a loop over that bound
-// fails the run); and 100,000 reads of a property of a real neighbour component through late binding.
+// The script engine: a loop of a million steps of whole-number and text arithmetic, and a million method calls and
+// property reads on an instance of a class of the program, each timed against the same loop in the reference Lua
+// interpreter in the same run, which they may take at most 5 and 10 times as long as (a loop over its bound fails the
+// run); 100,000 reads of a property of a real neighbour component through late binding; and the compile of a
+// procedure of many lines, which grows with the lines.
 #include "bench/least_host.h"
 #include "platform/automation/registry.h"
 #include "platform/script/dispatch_object.h"
@@ -12,15 +14,18 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <limits>
 #include <optional>
 
 namespace {
 
 using tv::script::Engine;
 
-// The engine's loop may take at most this many times Lua's time.
-constexpr double kTimesLuaBound = 20;
+// The engine's loops may take at most this many times Lua's time.
+constexpr double kLoopTimesLua = 5;
+constexpr double kClassTimesLua = 10;
 bool overBound = false;
 
 // One loop, written twice: the engine's language and Lua, computing the same number.
@@ -47,53 +52,138 @@ end
 io.write(string.format("%d %.6f", n, os.clock() - t0))
 )";
 
+// A million calls of a method and reads of a property, on an instance and on a Lua table with methods.
+constexpr const char* kClassLoop = R"(Class Counter
+    Private total_
+    Public Rate
+    Private Sub Class_Initialize()
+        total_ = 0
+        Rate = 1
+    End Sub
+    Public Sub Add(n)
+        total_ = (total_ + n * Rate) Mod 1000003
+    End Sub
+    Public Property Get Total()
+        Total = total_
+    End Property
+End Class
+Function Loop1()
+    Dim c, i, n
+    Set c = New Counter
+    n = 0
+    For i = 1 To 1000000
+        c.Add i Mod 7
+        n = (n + c.Total) Mod 1000003
+    Next
+    Loop1 = n
+End Function
+)";
+
+constexpr const char* kLuaClassLoop = R"(
+local Counter = {}
+Counter.__index = Counter
+function Counter.new() return setmetatable({total = 0, rate = 1}, Counter) end
+function Counter:Add(n) self.total = (self.total + n * self.rate) % 1000003 end
+function Counter:Total() return self.total end
+local t0 = os.clock()
+local c = Counter.new()
+local n = 0
+for i = 1, 1000000 do
+    c:Add(i % 7)
+    n = (n + c:Total()) % 1000003
+end
+io.write(string.format("%d %.6f", n, os.clock() - t0))
+)";
+
 struct LuaRun {
     std::int64_t result = 0;
     double seconds = 0;
 };
 
-std::optional<LuaRun> RunLua() {
+std::optional<LuaRun> RunLua(const char* program) {
     const QString lua = QStandardPaths::findExecutable(QStringLiteral("lua5.4"));
     if (lua.isEmpty()) return std::nullopt;
     QProcess process;
-    process.start(lua, {QStringLiteral("-e"), QString::fromUtf8(kLuaLoop)});
+    process.start(lua, {QStringLiteral("-e"), QString::fromUtf8(program)});
     if (!process.waitForFinished(60000) || process.exitCode() != 0) return std::nullopt;
     const QStringList parts = QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char(' '));
     if (parts.size() != 2) return std::nullopt;
     return LuaRun{parts[0].toLongLong(), parts[1].toDouble()};
 }
 
-void ScriptLoop(benchmark::State& state) {
+// Runs `Loop1` of a text against a Lua program that computes the same number, with the bound on their ratio.
+void TimedAgainstLua(benchmark::State& state, const char* text, const char* luaProgram, double bound) {
     Engine engine;
-    engine.AddCode(QString::fromUtf8(kLoop));
+    engine.AddCode(QString::fromUtf8(text));
     std::int64_t result = 0;
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state)
-        result = engine.Run(QStringLiteral("Loop1")).ToLong();
-    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    // The same loop in Lua, the best of three, in this run.
+    // The two loops take turns, and each is taken at its best, so that a busy spell of the machine weighs on
+    // neither more than on the other.
+    double bestSeconds = std::numeric_limits<double>::infinity();
     std::optional<LuaRun> best;
-    for (int i = 0; i < 3; ++i)
-        if (auto run = RunLua(); run && (!best || run->seconds < best->seconds)) best = run;
-    if (!best) {
+    bool luaRan = true;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        result = engine.Run(QStringLiteral("Loop1")).ToLong();
+        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+        bestSeconds = std::min(bestSeconds, elapsed.count());
+        state.PauseTiming();
+        if (auto run = RunLua(luaProgram); run && (!best || run->seconds < best->seconds))
+            best = run;
+        else if (!run)
+            luaRan = false;
+        state.ResumeTiming();
+    }
+    if (!best || !luaRan) {
         state.SkipWithError("lua5.4 did not run");
         return;
     }
     if (best->result != result) state.SkipWithError("the two loops computed different numbers");
-    const double timesLua = elapsed.count() / static_cast<double>(state.iterations()) / best->seconds;
+    const double timesLua = bestSeconds / best->seconds;
+    state.counters["best_ms"] = bestSeconds * 1000;
     state.counters["lua_ms"] = best->seconds * 1000;
     state.counters["times_lua"] = timesLua;
-    if (timesLua > kTimesLuaBound) {
+    if (timesLua > bound) {
         overBound = true;
         state.SkipWithError(QStringLiteral("FAIL: %1 times Lua's %2 ms, over the bound of %3")
                                 .arg(timesLua, 0, 'f', 1)
                                 .arg(best->seconds * 1000, 0, 'f', 1)
-                                .arg(kTimesLuaBound)
+                                .arg(bound)
                                 .toStdString()
                                 .c_str());
     }
 }
+
+void ScriptLoop(benchmark::State& state) {
+    TimedAgainstLua(state, kLoop, kLuaLoop, kLoopTimesLua);
+}
 BENCHMARK(ScriptLoop)->Name("Script/Loop")->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void ScriptClass(benchmark::State& state) {
+    TimedAgainstLua(state, kClassLoop, kLuaClassLoop, kClassTimesLua);
+}
+BENCHMARK(ScriptClass)->Name("Script/Class")->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// A procedure of as many Dim lines as the argument: the time per line stays flat as the lines grow.
+void ScriptCompile(benchmark::State& state) {
+    QString text = QStringLiteral("Sub Big()\n");
+    for (std::int64_t i = 0; i < state.range(0); ++i)
+        text += QStringLiteral("Dim v%1\n").arg(i);
+    text += QStringLiteral("End Sub\n");
+    for (auto _ : state) {
+        Engine engine;
+        engine.AddCode(text);
+        engine.Run(QStringLiteral("Big"));
+    }
+    state.counters["line"] = benchmark::Counter(static_cast<double>(state.iterations() * state.range(0)),
+                                                benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(ScriptCompile)
+    ->Name("Script/Compile")
+    ->Arg(5000)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Arg(200000)
+    ->Unit(benchmark::kMillisecond);
 
 void ScriptNeighbour(benchmark::State& state) {
     bench::LeastHost host;

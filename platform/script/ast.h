@@ -4,8 +4,10 @@
 
 #include "platform/script/value.h"
 
+#include <QHash>
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -13,10 +15,11 @@
 namespace tv::script {
 
 struct Procedure;
+struct ClassDecl;
 
 // --- expressions ---------------------------------------------------------------------------------------------------
 
-enum class ExprKind : std::uint8_t { Literal, Name, Apply, Member, Unary, Binary, Paren };
+enum class ExprKind : std::uint8_t { Literal, Name, Apply, Member, Unary, Binary, Paren, New };
 
 enum class Op : std::uint8_t {
     Power,
@@ -52,6 +55,11 @@ enum class Binding : std::uint8_t {
     Object,     // a named object of the engine
     Builtin,    // a built-in function
     Constant,   // a built-in constant
+    Field,      // a variable of the instance whose method runs
+    Method,     // a procedure or property of that instance's class
+    Me,         // the instance itself
+    Dynamic,    // a variable that Execute made in the running procedure's frame
+    Intrinsic,  // Eval, Execute, ExecuteGlobal or GetRef, which reach the running scope
 };
 
 struct Expr {
@@ -77,6 +85,7 @@ struct NameExpr final : Expr {
     mutable Binding binding = Binding::Unresolved;
     mutable int slot = -1;
     mutable const void* target = nullptr;
+    mutable bool constant = false;  // a Const, which no assignment may change
 };
 
 // `f(a, b)`: a call of a procedure or a built-in, or an index into an array, or a member's default.
@@ -94,6 +103,9 @@ struct MemberExpr final : Expr {
     ExprPtr object;
     QString name;
     QString display;
+    // The member of a program's class that the name found last time, for the class it found it in.
+    mutable std::uint64_t cachedClass = 0;  // the class's id
+    mutable int cachedMember = -1;
 };
 
 struct UnaryExpr final : Expr {
@@ -102,9 +114,19 @@ struct UnaryExpr final : Expr {
     ExprPtr operand;
 };
 
+// Operators of one precedence chain to the left, `a + b + c` being ((a + b) + c), so a long flat expression is a deep
+// left spine: it is freed link by link here and evaluated along its spine, never by recursion down it. Everything
+// else in an expression is nested only as deep as the parser allows.
 struct BinaryExpr final : Expr {
     BinaryExpr(Op o, ExprPtr a, ExprPtr b, int l)
         : Expr(ExprKind::Binary, l), op(o), left(std::move(a)), right(std::move(b)) {}
+    ~BinaryExpr() override {
+        ExprPtr next = std::move(left);
+        while (next != nullptr && next->kind == ExprKind::Binary) {
+            ExprPtr below = std::move(static_cast<BinaryExpr&>(*next).left);
+            next = std::move(below);  // frees the link above, whose left is gone
+        }
+    }
     Op op;
     ExprPtr left, right;
 };
@@ -113,6 +135,13 @@ struct BinaryExpr final : Expr {
 struct ParenExpr final : Expr {
     ParenExpr(ExprPtr e, int l) : Expr(ExprKind::Paren, l), inner(std::move(e)) {}
     ExprPtr inner;
+};
+
+// `New Name`: an instance of a class of the program, or of the language's own RegExp.
+struct NewExpr final : Expr {
+    NewExpr(QString n, QString shown, int l) : Expr(ExprKind::New, l), name(std::move(n)), display(std::move(shown)) {}
+    QString name;
+    QString display;
 };
 
 // --- statements ----------------------------------------------------------------------------------------------------
@@ -241,7 +270,7 @@ struct WhileStmt final : Stmt {
     Block body;
 };
 
-enum class ExitKind : std::uint8_t { Do, For, Sub, Function };
+enum class ExitKind : std::uint8_t { Do, For, Sub, Function, Property };
 
 struct ExitStmt final : Stmt {
     ExitStmt(ExitKind k, int l) : Stmt(StmtKind::Exit, l), what(k) {}
@@ -271,31 +300,93 @@ struct Parameter {
     bool byRef = true;
 };
 
+enum class ProcKind : std::uint8_t { Sub, Function, PropertyGet, PropertyLet, PropertySet };
+
 struct Procedure {
     QString name;  // lower-cased
     QString display;
-    bool isFunction = false;
+    bool isFunction = false;  // it has a result: a Function or a Property Get
+    ProcKind procKind = ProcKind::Sub;
+    bool isPublic = true;
+    const ClassDecl* owner = nullptr;  // the class whose method it is
     int line = 0;
     std::vector<Parameter> params;
     Block body;
     // The frame: slot 0 is a function's result, then the parameters, then what the body declares.
     std::vector<QString> cells;
     std::vector<bool> constCells;
+    QHash<QString, int> cellIndex;  // the slots of the cells, by name
     // Every name the body reads or writes, resolved together before a call, so that a frame never grows.
     std::vector<const NameExpr*> names;
     bool optionExplicit = false;
     // Names used without a declaration become locals of their own, found when the procedure is first called.
     mutable std::vector<QString> implicitNames;
+    mutable QHash<QString, int> implicitIndex;
     mutable std::uint64_t resolvedGeneration = 0;
     mutable int frameSize = 0;
 
-    int SlotOf(const QString& lowered) const;
+    // The slot of a parameter or a declared name, or -1.
+    int SlotOf(const QString& lowered) const { return cellIndex.value(lowered, -1); }
+    void AddCell(const QString& lowered, bool constant) {
+        cellIndex.insert(lowered, static_cast<int>(cells.size()));
+        cells.push_back(lowered);
+        constCells.push_back(constant);
+    }
+    // The slot of a name used without a declaration, made when first seen.
+    int ImplicitSlot(const QString& lowered) const {
+        if (auto it = implicitIndex.constFind(lowered); it != implicitIndex.constEnd()) return *it;
+        const int slot = static_cast<int>(cells.size() + implicitNames.size());
+        implicitNames.push_back(lowered);
+        implicitIndex.insert(lowered, slot);
+        return slot;
+    }
+};
+
+// A name of a class: a variable of each instance, or its procedures (a Function or Sub, or the properties of a name).
+struct ClassMember {
+    QString display;
+    bool isPublic = true;
+    int field = -1;                     // the variable's index in an instance
+    const Procedure* read = nullptr;    // a Function, a Sub or a Property Get
+    const Procedure* let = nullptr;     // Property Let
+    const Procedure* assign = nullptr;  // Property Set
+};
+
+struct ClassDecl {
+    ClassDecl() : id(NextId()) {}
+    QString name;  // lower-cased
+    QString display;
+    int line = 0;
+    const std::uint64_t id;  // never reused, unlike an address
+    std::vector<std::unique_ptr<Procedure>> procedures;
+    struct Field {
+        std::vector<std::int32_t> bounds;  // Private a(3): an array of these bounds
+        bool isArray = false;
+    };
+    std::vector<Field> fields;
+    std::vector<ClassMember> members;
+    QHash<QString, int> memberIndex;
+    int defaultMember = -1;
+    const Procedure* initialize = nullptr;
+    const Procedure* terminate = nullptr;
+
+    static std::uint64_t NextId() {
+        static std::atomic<std::uint64_t> last{0};
+        return ++last;
+    }
+
+    const ClassMember* Find(const QString& lowered) const {
+        const int i = memberIndex.value(lowered, -1);
+        return i < 0 ? nullptr : &members[static_cast<std::size_t>(i)];
+    }
 };
 
 // One text given to the engine: its procedures, its module-level statements and the names those declare.
 struct Module {
     bool optionExplicit = false;
     std::vector<std::unique_ptr<Procedure>> procedures;
+    std::vector<std::shared_ptr<const ClassDecl>> classes;  // shared with their instances, which may outlive the code
+    ExprPtr expression;                                     // the text that Eval was given
     Block body;
     std::vector<QString> globals;  // declared with Dim, Private or Public at module level
     std::vector<QString> constants;

@@ -9,6 +9,7 @@
 #include "platform/script/dispatch_object.h"
 #include "platform/script/engine_impl.h"
 #include "platform/script/parser.h"
+#include "platform/script/regexp.h"
 
 #include <malloc.h>
 #include <pthread.h>
@@ -43,11 +44,20 @@ std::size_t HeapInUse() {
 #endif
 }
 
+ScriptError InterruptedError() {
+    ScriptError e;
+    e.hresult = Engine::kInterrupted;
+    e.number = static_cast<std::int32_t>(Engine::kInterrupted);
+    e.description = QStringLiteral("Script execution was interrupted");
+    e.source = QStringLiteral("VBScript runtime error");
+    return e;
+}
+
 [[noreturn]] void ThrowNamed(std::int32_t number, const QString& name) {
     throw ScriptError::Language(number, ErrorDescription(number) + QStringLiteral(": '%1'").arg(name));
 }
 
-Engine::Impl::Impl() {
+Engine::Impl::Impl() : self_(std::make_shared<Impl*>(this)) {
     err_ = std::make_shared<ErrObject>();
     builtins_.createObject = [](const QString& progId) -> std::shared_ptr<Object> {
         const auto classId = classes::ClassIdFromProgId(progId);
@@ -59,15 +69,38 @@ Engine::Impl::Impl() {
     };
 }
 
+// Instances still alive go without their Class_Terminate: the objects that the host gave the program may be gone
+// by now.
+Engine::Impl::~Impl() {
+    self_.reset();
+    DropTerminates();
+}
+
 void Engine::Impl::Reset() {
+    if (running_ == 0) ReleaseGlobals();
     Retire();
     procedures_.clear();
     procedureOrder_.clear();
+    classes_.clear();
     globalIndex_.clear();
     globalConst_.clear();
     objects_.clear();
     err_->Clear();
     ++generation_;
+}
+
+void Engine::Impl::ReleaseGlobals() {
+    std::deque<Value> held;
+    held.swap(globals_);
+    globals_.resize(held.size());  // what a Class_Terminate reads of them is Empty
+    held.clear();
+    if (terminating_.empty() || interrupt_.load()) return;  // a stop that waits for the next run is not spent here
+    try {
+        RunGuard guard(*this);
+        RunTerminates();
+    } catch (...) {
+        // A failing Class_Terminate ends no reset.
+    }
 }
 
 void Engine::Impl::AddObject(const QString& name, std::shared_ptr<Object> object) {
@@ -77,30 +110,80 @@ void Engine::Impl::AddObject(const QString& name, std::shared_ptr<Object> object
     ++generation_;
 }
 
+std::function<void()> Engine::Impl::CompilePoll() {
+    // A stop that came while nothing ran belongs to the next run, not to this compile.
+    const bool pending = running_ == 0 && interrupt_.load();
+    // The compile's tree counts against the memory budget as a run's values do.
+    const std::size_t heapBase = HeapInUse();
+    return [this, pending, heapBase] {
+        if (poll_) poll_();
+        if (!pending && interrupt_.load(std::memory_order_relaxed)) throw Interrupted{};
+        const std::size_t now = HeapInUse();
+        if (now > heapBase && now - heapBase > memoryBudget_) throw ScriptError::Language(7);
+    };
+}
+
 void Engine::Impl::AddCode(const QString& code) {
-    std::unique_ptr<Module> module = Parse(code);
-    for (const auto& proc : module->procedures)
-        if (procedures_.contains(proc->name) || globalIndex_.contains(proc->name))
-            throw ScriptError::Compile(1041, proc->line);
-    for (const auto& proc : module->procedures) {
-        proc->optionExplicit = module->optionExplicit;
-        procedures_.insert(proc->name, proc.get());
-        procedureOrder_.push_back(proc.get());
+    std::shared_ptr<Module> module;
+    try {
+        module = Parse(code, CompilePoll());
+    } catch (const Interrupted&) {
+        if (running_ == 0) interrupt_ = false;  // spent on the compile it ended
+        throw;
     }
-    for (const QString& g : module->globals)
-        DeclareGlobal(g, false);
-    for (const QString& c : module->constants)
-        DeclareGlobal(c, true);
-    ++generation_;
-    const Module& added = *module;
-    modules_.push_back(std::move(module));
+    Register(*module, false, true);
+    Keep(module);
     RunGuard guard(*this);
+    RunModule(std::move(module));
+    RunTerminates();
+}
+
+void Engine::Impl::Register(const Module& module, bool replace, bool declareNames) {
+    if (!replace) {
+        for (const auto& proc : module.procedures)
+            if (procedures_.contains(proc->name) || globalIndex_.contains(proc->name) || classes_.contains(proc->name))
+                throw ScriptError::Compile(1041, proc->line);
+        for (const auto& decl : module.classes)
+            if (procedures_.contains(decl->name) || globalIndex_.contains(decl->name) || classes_.contains(decl->name))
+                throw ScriptError::Compile(1041, decl->line);
+    }
+    for (const auto& proc : module.procedures) {
+        proc->optionExplicit = module.optionExplicit;
+        if (!procedures_.contains(proc->name))
+            procedureOrder_.push_back(proc.get());
+        else
+            std::replace(procedureOrder_.begin(), procedureOrder_.end(), procedures_.value(proc->name),
+                         static_cast<const Procedure*>(proc.get()));
+        procedures_.insert(proc->name, proc.get());
+    }
+    for (const auto& decl : module.classes) {
+        for (const auto& method : decl->procedures)
+            method->optionExplicit = module.optionExplicit;
+        classes_.insert(decl->name, decl);
+    }
+    if (declareNames) {
+        for (const QString& g : module.globals)
+            DeclareGlobal(g, false);
+        for (const QString& c : module.constants)
+            DeclareGlobal(c, true);
+    }
+    if (!module.procedures.empty() || !module.classes.empty() || (declareNames && !module.globals.empty()) ||
+        (declareNames && !module.constants.empty()))
+        ++generation_;
+}
+
+void Engine::Impl::Keep(const std::shared_ptr<Module>& module) {
+    // A text that defines nothing is done with once its statements have run.
+    if (!module->procedures.empty() || !module->classes.empty()) modules_.push_back(module);
+}
+
+void Engine::Impl::RunModule(const std::shared_ptr<Module>& module) {
     Frame frame;
-    frame.optionExplicit = added.optionExplicit;
+    frame.optionExplicit = module->optionExplicit;
     Frame* saved = frame_;
     frame_ = &frame;
     try {
-        ExecBlock(added.body);
+        ExecBlock(module->body);
     } catch (...) {
         frame_ = saved;
         throw;
@@ -121,11 +204,16 @@ Value Engine::Impl::Run(const QString& name, std::vector<Value> args) {
     if (args.size() != proc.params.size()) ThrowNamed(450, proc.display);
     RunGuard guard(*this);
     ResolveProcedure(proc);
-    Frame frame;
-    PrepareFrame(frame, proc);
-    for (std::size_t i = 0; i < args.size(); ++i)
-        frame.cells[i + 1].value = std::move(args[i]);
-    return Enter(frame);
+    Value result;
+    {
+        Frame frame;
+        PrepareFrame(frame, proc);
+        for (std::size_t i = 0; i < args.size(); ++i)
+            frame.cells[i + 1].value = std::move(args[i]);
+        result = Enter(frame);
+    }
+    RunTerminates();
+    return result;
 }
 
 std::vector<QString> Engine::Impl::ProcedureNames() const {
@@ -138,7 +226,7 @@ std::vector<QString> Engine::Impl::ProcedureNames() const {
 // Code and variables that a running program may still be using are kept until the run is over.
 void Engine::Impl::Retire() {
     struct Retired {
-        std::vector<std::unique_ptr<Module>> modules;
+        std::vector<std::shared_ptr<Module>> modules;
         std::deque<Value> globals;
     };
     if (running_ > 0) {
@@ -156,20 +244,44 @@ void Engine::Impl::DeclareGlobal(const QString& name, bool constant) {
     globalConst_.push_back(constant);
 }
 
-void Engine::Impl::Resolve(const NameExpr& n, const Procedure* proc, bool optionExplicit) {
+void Engine::Impl::Resolve(const NameExpr& n, const Procedure* proc, bool optionExplicit, Frame* dynamic) {
+    Bind(n, proc, optionExplicit, dynamic);
+    n.constant =
+        n.binding == Binding::Constant ||
+        (n.binding == Binding::Global && globalConst_[static_cast<std::size_t>(n.slot)]) ||
+        (n.binding == Binding::Local && proc != nullptr && n.slot < static_cast<int>(proc->constCells.size()) &&
+         proc->constCells[static_cast<std::size_t>(n.slot)]);
+}
+
+void Engine::Impl::Bind(const NameExpr& n, const Procedure* proc, bool optionExplicit, Frame* dynamic) {
     n.generation = generation_;
     n.binding = Binding::Unresolved;
     n.target = nullptr;
     if (proc != nullptr) {
-        int slot = proc->isFunction && n.name == proc->name ? 0 : proc->SlotOf(n.name);
-        if (slot < 0) {
-            for (std::size_t i = 0; i < proc->implicitNames.size(); ++i)
-                if (proc->implicitNames[i] == n.name) slot = static_cast<int>(proc->cells.size() + i);
-        }
+        const int slot = proc->isFunction && n.name == proc->name ? 0 : proc->SlotOf(n.name);
         if (slot >= 0) {
             n.binding = Binding::Local;
             n.slot = slot;
             return;
+        }
+        if (const ClassDecl* owner = proc->owner) {
+            if (n.name == QLatin1String("me")) {
+                n.binding = Binding::Me;
+                return;
+            }
+            if (const ClassMember* m = owner->Find(n.name)) {
+                n.binding = m->field >= 0 ? Binding::Field : Binding::Method;
+                n.slot = m->field;
+                n.target = m;
+                return;
+            }
+        }
+        if (dynamic != nullptr && dynamic->dynamic != nullptr) {
+            if (auto d = dynamic->dynamic->index.constFind(n.name); d != dynamic->dynamic->index.constEnd()) {
+                n.binding = Binding::Dynamic;
+                n.slot = *d;
+                return;
+            }
         }
     }
     if (auto g = globalIndex_.constFind(n.name); g != globalIndex_.constEnd()) {
@@ -180,6 +292,17 @@ void Engine::Impl::Resolve(const NameExpr& n, const Procedure* proc, bool option
     if (auto p = procedures_.constFind(n.name); p != procedures_.constEnd()) {
         n.binding = Binding::Procedure;
         n.target = *p;
+        return;
+    }
+    static const QHash<QString, Intrinsic> kIntrinsics = {
+        {QStringLiteral("eval"), Intrinsic::Eval},
+        {QStringLiteral("execute"), Intrinsic::Execute},
+        {QStringLiteral("executeglobal"), Intrinsic::ExecuteGlobal},
+        {QStringLiteral("getref"), Intrinsic::GetRef},
+    };
+    if (auto i = kIntrinsics.constFind(n.name); i != kIntrinsics.constEnd()) {
+        n.binding = Binding::Intrinsic;
+        n.slot = static_cast<int>(*i);
         return;
     }
     if (n.name == QLatin1String("err")) {
@@ -202,11 +325,24 @@ void Engine::Impl::Resolve(const NameExpr& n, const Procedure* proc, bool option
         n.target = c;
         return;
     }
-    if (optionExplicit) return;
-    if (proc != nullptr) {
-        proc->implicitNames.push_back(n.name);
+    // Last, a name used without a declaration: a variable of its own, unless Option Explicit forbids it.
+    if (proc != nullptr && proc->implicitIndex.contains(n.name)) {
         n.binding = Binding::Local;
-        n.slot = static_cast<int>(proc->cells.size() + proc->implicitNames.size() - 1);
+        n.slot = proc->implicitIndex.value(n.name);
+        return;
+    }
+    if (optionExplicit || n.name == QLatin1String("me")) return;
+    if (proc != nullptr && dynamic != nullptr) {
+        // Code that Execute runs in a procedure adds variables to that call alone.
+        if (dynamic->dynamic == nullptr) dynamic->dynamic = std::make_unique<DynamicLocals>();
+        DynamicLocals& locals = *dynamic->dynamic;
+        n.binding = Binding::Dynamic;
+        n.slot = static_cast<int>(locals.values.size());
+        locals.index.insert(n.name, n.slot);
+        locals.values.emplace_back();
+    } else if (proc != nullptr) {
+        n.binding = Binding::Local;
+        n.slot = proc->ImplicitSlot(n.name);
     } else {
         DeclareGlobal(n.name, false);
         n.binding = Binding::Global;
@@ -217,6 +353,7 @@ void Engine::Impl::Resolve(const NameExpr& n, const Procedure* proc, bool option
 void Engine::Impl::ResolveProcedure(const Procedure& proc) {
     if (proc.resolvedGeneration == generation_) return;
     proc.implicitNames.clear();
+    proc.implicitIndex.clear();
     for (const NameExpr* n : proc.names)
         Resolve(*n, &proc, proc.optionExplicit);
     proc.frameSize = static_cast<int>(proc.cells.size() + proc.implicitNames.size());
@@ -242,18 +379,14 @@ namespace {
 // Runs an operation of the engine, keeping its error as the last one and throwing it.
 template <class F>
 auto Recorded(Engine::Impl& impl, F&& f) -> decltype(f()) {
+    const Engine::Impl::Entered entered(impl);
     impl.lastError_ = {};
     try {
         return f();
     } catch (const ScriptError& e) {
         impl.lastError_ = e;
     } catch (const Interrupted&) {
-        ScriptError e;
-        e.hresult = Engine::kInterrupted;
-        e.number = static_cast<std::int32_t>(Engine::kInterrupted);
-        e.description = QStringLiteral("Script execution was interrupted");
-        e.source = QStringLiteral("VBScript runtime error");
-        impl.lastError_ = e;
+        impl.lastError_ = InterruptedError();
     } catch (const std::bad_alloc&) {
         impl.lastError_ = ScriptError::Language(7);
     }
@@ -263,6 +396,7 @@ auto Recorded(Engine::Impl& impl, F&& f) -> decltype(f()) {
 }  // namespace
 
 void Engine::Reset() {
+    const Impl::Entered entered(*impl_);
     impl_->Reset();
     impl_->lastError_ = {};
 }

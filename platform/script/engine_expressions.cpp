@@ -4,6 +4,8 @@
 
 #include "platform/script/operators.h"
 
+#include <optional>
+
 namespace tv::script {
 
 Value Engine::Impl::Eval(const Expr& e) {
@@ -16,33 +18,70 @@ Value Engine::Impl::Eval(const Expr& e) {
             return EvalApply(static_cast<const ApplyExpr&>(e), Object::Access::Get);
         case ExprKind::Member: {
             const auto& m = static_cast<const MemberExpr&>(e);
-            std::shared_ptr<Object> object = ObjectOf(m);
-            return object->Invoke(m.display, Object::Access::Get, {});
+            return CallMember(ObjectOf(m), m.display, Object::Access::Get, {}, nullptr, false, &m);
         }
         case ExprKind::Unary: {
             const auto& u = static_cast<const UnaryExpr&>(e);
-            const Value v = Scalar(Eval(*u.operand));
-            return u.op == Op::Negate ? Negation(v) : LogicalNot(v);
+            std::optional<Value> evaluated;
+            const Value* v = Stored(*u.operand);
+            if (v == nullptr || v->IsObject()) v = &evaluated.emplace(Scalar(v == nullptr ? Eval(*u.operand) : *v));
+            return u.op == Op::Negate ? Negation(*v) : LogicalNot(*v);
         }
         case ExprKind::Binary:
             return EvalBinary(static_cast<const BinaryExpr&>(e));
         case ExprKind::Paren:
             return Eval(*static_cast<const ParenExpr&>(e).inner);
+        case ExprKind::New:
+            return MakeInstance(static_cast<const NewExpr&>(e));
     }
     throw ScriptError::Language(51);
 }
 
-Value Engine::Impl::EvalBinary(const BinaryExpr& b) {
-    if (b.op == Op::Is) {
-        const Value x = Eval(*b.left), y = Eval(*b.right);
-        if (!x.IsObject() || !y.IsObject()) throw ScriptError::Language(424);
-        const void* a = x.RawObject() ? x.RawObject()->Identity() : nullptr;
+// A chain of operators is walked along its left spine with a list of its links, however long it is; only the
+// operands on the right recurse, and the parser bounds how deep they nest.
+Value Engine::Impl::EvalBinary(const BinaryExpr& top) {
+    if (top.left->kind != ExprKind::Binary) {
+        // Two variables or literals are read in place; a left one only when nothing on the right can change it.
+        if (const Value* right = Stored(*top.right); right != nullptr && !right->IsObject())
+            if (const Value* left = Stored(*top.left)) return Binary(top.op, *left, *top.right);
+        return Binary(top.op, Eval(*top.left), *top.right);
+    }
+    std::vector<const BinaryExpr*> spine;
+    const Expr* e = &top;
+    while (e->kind == ExprKind::Binary) {
+        const auto& b = static_cast<const BinaryExpr&>(*e);
+        spine.push_back(&b);
+        e = b.left.get();
+    }
+    Value acc = Eval(*e);
+    for (auto it = spine.rbegin(); it != spine.rend(); ++it)
+        acc = Binary((*it)->op, acc, *(*it)->right);
+    return acc;
+}
+
+Value Engine::Impl::Binary(Op op, const Value& left, const Expr& right) {
+    if (op == Op::Is) {
+        const Value y = Eval(right);
+        if (!left.IsObject() || !y.IsObject()) throw ScriptError::Language(424);
+        const void* a = left.RawObject() ? left.RawObject()->Identity() : nullptr;
         const void* c = y.RawObject() ? y.RawObject()->Identity() : nullptr;
         return Value::Boolean(a == c);
     }
-    const Value x = Scalar(Eval(*b.left));
-    const Value y = Scalar(Eval(*b.right));
-    switch (b.op) {
+    // Objects stand for their default values.
+    if (left.IsObject()) return BinaryRight(op, Scalar(left), right);
+    return BinaryRight(op, left, right);
+}
+
+// Everything but an object is used where it lies, or as it was evaluated, without a copy.
+Value Engine::Impl::BinaryRight(Op op, const Value& x, const Expr& right) {
+    if (const Value* y = Stored(right)) return y->IsObject() ? Operate(op, x, Scalar(*y)) : Operate(op, x, *y);
+    Value y = Eval(right);
+    if (y.IsObject()) y = Scalar(y);
+    return Operate(op, x, y);
+}
+
+Value Engine::Impl::Operate(Op op, const Value& x, const Value& y) {
+    switch (op) {
         case Op::Concat: {
             if (x.IsString() && y.IsString() && x.RawString().size() + y.RawString().size() > kLongestText)
                 throw ScriptError::Language(14);
@@ -56,15 +95,15 @@ Value Engine::Impl::EvalBinary(const BinaryExpr& b) {
         case Op::Greater:
         case Op::LessEqual:
         case Op::GreaterEqual:
-            return Comparison(b.op, x, y);
+            return Comparison(op, x, y);
         case Op::And:
         case Op::Or:
         case Op::Xor:
         case Op::Eqv:
         case Op::Imp:
-            return Logical(b.op, x, y);
+            return Logical(op, x, y);
         default: {
-            Value r = Arithmetic(b.op, x, y);
+            Value r = Arithmetic(op, x, y);
             CheckLength(r);
             return r;
         }
@@ -76,9 +115,17 @@ Value Engine::Impl::EvalName(const NameExpr& n) {
     switch (n.binding) {
         case Binding::Local:
         case Binding::Global:
+        case Binding::Field:
+        case Binding::Dynamic:
             return *Variable(n);
         case Binding::Procedure:
             return CallProcedure(*static_cast<const Procedure*>(n.target), {});
+        case Binding::Method:
+            return OwnMember(n, Object::Access::Get, {});
+        case Binding::Me:
+            return Value::ObjectOf(frame_->me);
+        case Binding::Intrinsic:
+            return CallIntrinsic(static_cast<Intrinsic>(n.slot), n, {});
         case Binding::Object:
             return Value::ObjectOf(ObjectAt(n));
         case Binding::Builtin:
@@ -97,11 +144,14 @@ std::shared_ptr<Object> Engine::Impl::ObjectOf(const MemberExpr& m) {
         if (frame_->with.empty()) throw ScriptError::Language(424);
         return frame_->with.back();
     }
-    const Value v = Eval(*m.object);
-    if (!v.IsObject())
+    // A variable's object is taken from where it lies, without a copy of the value around it.
+    std::optional<Value> evaluated;
+    const Value* v = Stored(*m.object);
+    if (v == nullptr) v = &evaluated.emplace(Eval(*m.object));
+    if (!v->IsObject())
         ThrowNamed(424, m.object->kind == ExprKind::Name ? static_cast<const NameExpr&>(*m.object).display : m.display);
-    if (v.RawObject() == nullptr) throw ScriptError::Language(91);
-    return v.RawObject();
+    if (v->RawObject() == nullptr) throw ScriptError::Language(91);
+    return v->RawObject();
 }
 
 std::vector<std::int32_t> Engine::Impl::Indices(std::span<const ExprPtr> args) {
@@ -124,8 +174,14 @@ void Engine::Impl::CollectArguments(std::span<const ExprPtr> exprs, MemberArgume
     }
 }
 
-Value Engine::Impl::CallMember(const std::shared_ptr<Object>& object, const QString& name, Object::Access access,
-                               std::span<const ExprPtr> exprs, const Value* put) {
+Value Engine::Impl::CallMember(std::shared_ptr<Object> object, const QString& name, Object::Access access,
+                               std::span<const ExprPtr> exprs, const Value* put, bool isSet, const MemberExpr* member) {
+    if (ClassInstance* instance = AsInstance(object)) {
+        const ClassMember& found = member != nullptr ? PublicMember(*instance, member->name, name, member)
+                                                     : PublicMember(*instance, name.toLower(), name, nullptr);
+        return InstanceMember(std::static_pointer_cast<ClassInstance>(std::move(object)), found, access, exprs, put,
+                              isSet, true);
+    }
     Frame locks;  // holds the arrays whose elements the call may write
     MemberArguments a;
     CollectArguments(exprs, a, locks);
@@ -139,7 +195,7 @@ Value Engine::Impl::CallMember(const std::shared_ptr<Object>& object, const QStr
 Value Engine::Impl::EvalApply(const ApplyExpr& a, Object::Access access) {
     if (a.target->kind == ExprKind::Member) {
         const auto& m = static_cast<const MemberExpr&>(*a.target);
-        return CallMember(ObjectOf(m), m.display, access, a.args);
+        return CallMember(ObjectOf(m), m.display, access, a.args, nullptr, false, &m);
     }
     if (a.target->kind == ExprKind::Name) {
         const auto& n = static_cast<const NameExpr&>(*a.target);
@@ -148,15 +204,33 @@ Value Engine::Impl::EvalApply(const ApplyExpr& a, Object::Access access) {
         switch (n.binding) {
             case Binding::Local:
             case Binding::Global:
+            case Binding::Field:
+            case Binding::Dynamic:
                 return Index(*Variable(n), n.display, a.args, access);
             case Binding::Procedure:
                 return CallProcedure(*static_cast<const Procedure*>(n.target), a.args);
+            case Binding::Method:
+                return OwnMember(n, access, a.args);
+            case Binding::Me:
+                return Index(Value::ObjectOf(frame_->me), n.display, a.args, access);
+            case Binding::Intrinsic:
+                return CallIntrinsic(static_cast<Intrinsic>(n.slot), n, a.args);
             case Binding::Builtin: {
                 const auto* b = static_cast<const Builtin*>(n.target);
+                const auto argument = [&](const ExprPtr& e) {
+                    Value v = Eval(*e);
+                    if (!b->takesObjects && v.IsObject()) v = Scalar(v);
+                    return v;
+                };
+                // One argument, the most common, lies on the stack.
+                if (a.args.size() == 1) {
+                    Value one = argument(a.args[0]);
+                    return CallBuiltin(*b, std::span<Value>(&one, 1));
+                }
                 std::vector<Value> values;
                 values.reserve(a.args.size());
                 for (const ExprPtr& e : a.args)
-                    values.push_back(b->takesObjects ? Eval(*e) : Scalar(Eval(*e)));
+                    values.push_back(argument(e));
                 return CallBuiltin(*b, values);
             }
             case Binding::Object:
@@ -217,16 +291,25 @@ Value* Engine::Impl::ReferenceTo(const Expr& e, Frame& locks) {
     return nullptr;
 }
 
-Value Engine::Impl::CallProcedure(const Procedure& proc, std::span<const ExprPtr> args) {
-    if (args.size() != proc.params.size()) ThrowNamed(450, proc.display);
+Value Engine::Impl::CallProcedure(const Procedure& proc, std::span<const ExprPtr> args,
+                                  std::shared_ptr<ClassInstance> me, const Value* put) {
+    const std::size_t given = args.size() + (put != nullptr ? 1 : 0);
+    if (given != proc.params.size()) ThrowNamed(450, proc.display);
     ResolveProcedure(proc);
     Frame frame;
     PrepareFrame(frame, proc);
     for (std::size_t i = 0; i < args.size(); ++i) {
         Slot& slot = frame.cells[i + 1];
         if (proc.params[i].byRef && (slot.ref = ReferenceTo(*args[i], frame)) != nullptr) continue;
-        slot.value = Eval(*args[i]).Copy();
+        slot.value = Eval(*args[i]);
+        if (slot.value.IsArray()) slot.value = slot.value.Copy();  // an array passed by value is the callee's own
     }
+    if (put != nullptr) frame.cells[given].value = *put;  // a property's value, passed by value
+    // A method that calls another of its class by its bare name passes its own instance on.
+    if (me != nullptr)
+        frame.me = std::move(me);
+    else if (proc.owner != nullptr)
+        frame.me = frame_->me;
     return Enter(frame);
 }
 

@@ -13,11 +13,52 @@
 #include <deque>
 #include <new>
 #include <span>
+#include <typeinfo>
 
 namespace tv::script {
 
 // Thrown when the host interrupts a run; On Error Resume Next does not catch it.
 struct Interrupted {};
+
+// The error that an interrupted run ends with.
+ScriptError InterruptedError();
+
+// What an object of the engine's own keeps of the engine: nothing once the engine is gone.
+using EngineLink = std::weak_ptr<Engine::Impl*>;
+
+// An instance of a class of the program. Its last reference going hands it to its engine, which runs its
+// Class_Terminate at the next point where code may run, then frees it.
+class ClassInstance final : public Object {
+public:
+    ClassInstance(std::shared_ptr<const ClassDecl> d, EngineLink e) : decl(std::move(d)), engine(std::move(e)) {}
+
+    QString TypeName() const override { return decl->display; }
+    Value Invoke(const QString& member, Access access, std::span<Argument> args) override;
+    bool Has(const QString& member) const override;
+
+    std::shared_ptr<const ClassDecl> decl;
+    std::vector<Value> fields;
+    EngineLink engine;
+    bool terminated = false;  // Class_Terminate has run, or must not
+};
+
+// The deleter of every instance: the engine runs Class_Terminate before the instance goes.
+struct InstanceDeleter {
+    void operator()(ClassInstance* instance) const;
+};
+
+// What GetRef gives: a procedure that the program can pass on and call.
+class ProcedureRef final : public Object {
+public:
+    ProcedureRef(std::shared_ptr<const Procedure> p, EngineLink e) : proc(std::move(p)), engine(std::move(e)) {}
+    Value Invoke(const QString& member, Access access, std::span<Argument> args) override;
+
+    std::shared_ptr<const Procedure> proc;
+    EngineLink engine;
+};
+
+// The built-ins that reach the running scope, which the engine serves itself.
+enum class Intrinsic : std::uint8_t { Eval, Execute, ExecuteGlobal, GetRef };
 
 // What one engine's calls may take of the stack below the outermost run, and what must stay free below the lowest
 // frame of any run on the thread, for the host's own calls: nested engines and small worker stacks both hit the
@@ -56,6 +97,9 @@ public:
 class Engine::Impl {
 public:
     Impl();
+    ~Impl();
+    Impl(const Impl&) = delete;
+    Impl& operator=(const Impl&) = delete;
 
     // --- the engine's operations ------------------------------------------------------------------------------------
 
@@ -74,6 +118,32 @@ public:
     std::function<void()> poll_;
     BuiltinContext builtins_;
     int running_ = 0;
+    int entered_ = 0;  // operations of the engine in progress: while none is, code may run at once
+
+    // --- the program's objects ----------------------------------------------------------------------------------
+
+    // An instance whose last reference went: its Class_Terminate runs now when nothing else runs, else at the next
+    // statement's end.
+    void Release(ClassInstance* instance);
+    // Runs the Class_Terminate of every instance released so far.
+    void RunTerminates();
+    // Frees the instances released so far without their Class_Terminate.
+    void DropTerminates();
+    // A call from outside the program's code: a run of its own when nothing runs.
+    Value Outside(const std::function<Value()>& call);
+    // Calls a procedure, of an instance's class when `me` is given, with arguments that may be variables.
+    Value CallWith(const Procedure& proc, const std::shared_ptr<ClassInstance>& me, std::span<Object::Argument> args);
+    // A member of an instance asked for from outside the program's code (a default value, a host's call).
+    Value InvokeInstance(const std::shared_ptr<ClassInstance>& me, const QString& lowered, Object::Access access,
+                         std::span<Object::Argument> args);
+
+    struct Entered {
+        explicit Entered(Impl& e) : engine(e) { ++engine.entered_; }
+        ~Entered() { --engine.entered_; }
+        Entered(const Entered&) = delete;
+        Entered& operator=(const Entered&) = delete;
+        Impl& engine;
+    };
 
 private:
     struct Slot {
@@ -81,13 +151,22 @@ private:
         Value* ref = nullptr;  // a parameter passed by reference: the caller's variable
     };
 
+    // The variables that Execute declared in a procedure, which its compiled frame does not have.
+    struct DynamicLocals {
+        QHash<QString, int> index;
+        std::deque<Value> values;  // a deque, so that a reference to one survives the next
+    };
+
     struct Frame {
         const Procedure* proc = nullptr;
         bool optionExplicit = false;
         bool resumeNext = false;
         std::vector<Slot> cells;
+        std::shared_ptr<ClassInstance> me;  // the instance whose method runs
+        std::unique_ptr<DynamicLocals> dynamic;
         std::vector<std::shared_ptr<Object>> with;
         std::vector<std::shared_ptr<ArrayData>> locked;  // arrays with an element passed by reference
+        std::vector<std::vector<Slot>>* pool = nullptr;  // where the cells go back for the next call
 
         Frame() = default;
         Frame(const Frame&) = delete;
@@ -95,8 +174,15 @@ private:
         ~Frame() {
             for (auto& a : locked)
                 --a->locks;
+            if (pool != nullptr && pool->size() < kPooledFrames && cells.capacity() <= kPooledCells) {
+                cells.clear();
+                pool->push_back(std::move(cells));
+            }
         }
     };
+    // Calls reuse the cells of frames that are done, up to these many and this size.
+    static constexpr std::size_t kPooledFrames = 64;
+    static constexpr std::size_t kPooledCells = 64;
 
     enum class Flow : std::uint8_t { Normal, ExitDo, ExitFor, ExitProcedure };
 
@@ -126,43 +212,74 @@ private:
 
     void Retire();
     void DeclareGlobal(const QString& name, bool constant);
+    // Joins a compiled text's procedures, classes and names to the program's; `replace` lets it redefine them.
+    void Register(const Module& module, bool replace, bool declareNames);
+    // Keeps a registered text while it defines anything that outlives its statements.
+    void Keep(const std::shared_ptr<Module>& module);
+    // Runs a compiled text's own statements in a frame of the global scope.
+    void RunModule(const std::shared_ptr<Module>& module);
+    // Frees the globals, running the Class_Terminate of what they held while the code is still there.
+    void ReleaseGlobals();
+    // What a long compile calls between its tokens: the host's poll, and a stop.
+    std::function<void()> CompilePoll();
 
     // --- names ------------------------------------------------------------------------------------------------------
 
-    void Resolve(const NameExpr& n, const Procedure* proc, bool optionExplicit);
+    // `dynamic` is the frame of code that Eval or Execute runs in a procedure's scope: names unknown there become
+    // variables of that frame alone.
+    void Resolve(const NameExpr& n, const Procedure* proc, bool optionExplicit, Frame* dynamic = nullptr);
+    void Bind(const NameExpr& n, const Procedure* proc, bool optionExplicit, Frame* dynamic);
 
     void Ensure(const NameExpr& n) {
-        if (n.generation != generation_) Resolve(n, frame_->proc, frame_->optionExplicit);
+        if (n.generation != generation_)
+            Resolve(n, frame_->proc, frame_->optionExplicit, n.binding == Binding::Dynamic ? frame_ : nullptr);
     }
 
     void ResolveProcedure(const Procedure& proc);
 
     // The variable a name stands for, or null when it is no variable.
     Value* Variable(const NameExpr& n) {
-        Ensure(n);
-        if (n.binding == Binding::Local) {
+        // A local of a procedure resolved for this code, the most common by far, takes the short way.
+        if (n.generation == generation_ && n.binding == Binding::Local) {
             auto& cells = frame_->cells;
-            if (static_cast<std::size_t>(n.slot) >= cells.size()) cells.resize(n.slot + 1);  // code changed mid-run
-            Slot& s = cells[n.slot];
-            return s.ref != nullptr ? s.ref : &s.value;
+            if (static_cast<std::size_t>(n.slot) < cells.size()) {
+                Slot& s = cells[static_cast<std::size_t>(n.slot)];
+                return s.ref != nullptr ? s.ref : &s.value;
+            }
         }
-        if (n.binding == Binding::Global) return &globals_[n.slot];
-        return nullptr;
+        return OtherVariable(n);
     }
 
-    bool IsConstant(const NameExpr& n) const {
-        if (n.binding == Binding::Global) return globalConst_[n.slot];
-        if (n.binding == Binding::Local && frame_->proc != nullptr &&
-            n.slot < static_cast<int>(frame_->proc->constCells.size()))
-            return frame_->proc->constCells[n.slot];
-        return n.binding == Binding::Constant;
+    Value* OtherVariable(const NameExpr& n) {
+        Ensure(n);
+        switch (n.binding) {
+            case Binding::Local: {
+                auto& cells = frame_->cells;
+                if (static_cast<std::size_t>(n.slot) >= cells.size()) cells.resize(n.slot + 1);  // code changed mid-run
+                Slot& s = cells[static_cast<std::size_t>(n.slot)];
+                return s.ref != nullptr ? s.ref : &s.value;
+            }
+            case Binding::Global:
+                return &globals_[static_cast<std::size_t>(n.slot)];
+            case Binding::Field:
+                return &frame_->me->fields[static_cast<std::size_t>(n.slot)];
+            case Binding::Dynamic:
+                return &frame_->dynamic->values[static_cast<std::size_t>(n.slot)];
+            default:
+                return nullptr;
+        }
     }
+
+    static bool IsConstant(const NameExpr& n) { return n.constant; }
 
     std::shared_ptr<Object> ObjectAt(const NameExpr& n) const {
         return static_cast<Object*>(const_cast<void*>(n.target))->shared_from_this();
     }
 
-    [[noreturn]] void Undefined(const NameExpr& n) const { ThrowNamed(500, n.display); }
+    [[noreturn]] void Undefined(const NameExpr& n) const {
+        if (n.name == QLatin1String("me")) ThrowNamed(424, n.display);  // Me outside a class
+        ThrowNamed(500, n.display);
+    }
 
     // Inside a function its name is the result; with arguments, or as a statement, it calls the function again.
     bool IsOwnResult(const NameExpr& n) const {
@@ -254,6 +371,20 @@ private:
 
     Value Eval(const Expr& e);
     Value EvalBinary(const BinaryExpr& b);
+    // `x op right`, the left operand already evaluated.
+    Value Binary(Op op, const Value& x, const Expr& right);
+    Value BinaryRight(Op op, const Value& x, const Expr& right);
+    Value Operate(Op op, const Value& x, const Value& y);
+
+    // What an operand reads in place, without a copy: a literal, or a variable. Null for anything else, which is
+    // evaluated.
+    const Value* Stored(const Expr& e) {
+        if (e.kind == ExprKind::Literal) return &static_cast<const LiteralExpr&>(e).value;
+        if (e.kind != ExprKind::Name) return nullptr;
+        const auto& n = static_cast<const NameExpr&>(e);
+        Ensure(n);
+        return Variable(n);
+    }
 
     // A text may not grow beyond the language's limit; `made` is what was just made of it (the whole of a new text,
     // the part appended to an old one).
@@ -275,8 +406,11 @@ private:
         std::vector<Object::Argument> args;
     };
     void CollectArguments(std::span<const ExprPtr> exprs, MemberArguments& out, Frame& locks);
-    Value CallMember(const std::shared_ptr<Object>& object, const QString& name, Object::Access access,
-                     std::span<const ExprPtr> exprs, const Value* put = nullptr);
+    // A member of an object by its name as written (empty for the default); `member` is the expression that names
+    // it, which remembers what it found in a class of the program.
+    Value CallMember(std::shared_ptr<Object> object, const QString& name, Object::Access access,
+                     std::span<const ExprPtr> exprs, const Value* put = nullptr, bool isSet = false,
+                     const MemberExpr* member = nullptr);
     Value EvalApply(const ApplyExpr& a, Object::Access access);
     Value Index(const Value& v, const QString& name, std::span<const ExprPtr> args, Object::Access access);
     Value CallBuiltin(const Builtin& b, std::span<Value> args);
@@ -285,11 +419,43 @@ private:
     void PrepareFrame(Frame& frame, const Procedure& proc) {
         frame.proc = &proc;
         frame.optionExplicit = proc.optionExplicit;
+        if (!spareCells_.empty()) {
+            frame.cells = std::move(spareCells_.back());
+            spareCells_.pop_back();
+        }
+        frame.pool = &spareCells_;
         frame.cells.resize(static_cast<std::size_t>(proc.frameSize));
     }
 
-    Value CallProcedure(const Procedure& proc, std::span<const ExprPtr> args);
+    Value CallProcedure(const Procedure& proc, std::span<const ExprPtr> args,
+                        std::shared_ptr<ClassInstance> me = nullptr, const Value* put = nullptr);
     Value Enter(Frame& frame);
+
+    // --- classes ------------------------------------------------------------------------------------------------
+
+    Value MakeInstance(const NewExpr& n);
+    static ClassInstance* AsInstance(const std::shared_ptr<Object>& object) {
+        return object != nullptr && typeid(*object) == typeid(ClassInstance) ? static_cast<ClassInstance*>(object.get())
+                                                                             : nullptr;
+    }
+    // The member of an instance's class that a name finds from outside it, or error 438.
+    const ClassMember& PublicMember(const ClassInstance& instance, const QString& lowered, const QString& shown,
+                                    const MemberExpr* site);
+    // Reads, calls or writes a member of an instance from the program's code; `put` is the value assigned.
+    // `outside`: through a dot, where only public members answer.
+    Value InstanceMember(std::shared_ptr<ClassInstance> me, const ClassMember& member, Object::Access access,
+                         std::span<const ExprPtr> args, const Value* put, bool isSet, bool outside);
+    // The bare name of a member inside its class's own code.
+    Value OwnMember(const NameExpr& n, Object::Access access, std::span<const ExprPtr> args, const Value* put = nullptr,
+                    bool isSet = false) {
+        return InstanceMember(frame_->me, *static_cast<const ClassMember*>(n.target), access, args, put, isSet, false);
+    }
+
+    // --- code given as text at run time -------------------------------------------------------------------------
+
+    Value CallIntrinsic(Intrinsic which, const NameExpr& n, std::span<const ExprPtr> args);
+    Value EvalText(const QString& text);
+    void ExecuteText(const QString& text, bool global);
 
     // --- statements -----------------------------------------------------------------------------------------
 
@@ -297,6 +463,7 @@ private:
     Flow Exec(const Stmt& s);
     void ExecCall(const Expr& call);
     void Assign(const AssignStmt& s);
+    bool AppendInPlace(const AssignStmt& s);
     std::vector<std::int32_t> Bounds(std::span<const ExprPtr> exprs);
     void Dim(const Declared& d);
     void ReDim(const Declared& d, bool preserve);
@@ -305,9 +472,13 @@ private:
     Flow ForEach(const ForEachStmt& s);
     Flow Do(const DoStmt& s);
 
-    std::vector<std::unique_ptr<Module>> modules_;
+    std::shared_ptr<Impl*> self_;  // what the engine's own objects hold a weak link to
+    std::vector<std::shared_ptr<Module>> modules_;
     std::vector<std::shared_ptr<void>> retired_;
     QHash<QString, const Procedure*> procedures_;
+    QHash<QString, std::shared_ptr<const ClassDecl>> classes_;
+    std::deque<ClassInstance*> terminating_;
+    std::vector<std::vector<Slot>> spareCells_;
     std::vector<const Procedure*> procedureOrder_;
     QHash<QString, int> globalIndex_;
     std::deque<Value> globals_;  // a deque, so that a reference to a global survives new globals

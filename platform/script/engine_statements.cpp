@@ -11,6 +11,8 @@ Engine::Impl::Flow Engine::Impl::ExecBlock(const Block& block) {
         try {
             Step();
             const Flow flow = Exec(*stmt);
+            // Instances that the statement let go end here, before the next statement runs.
+            if (!terminating_.empty()) RunTerminates();
             if (flow != Flow::Normal) return flow;
         } catch (ScriptError& e) {
             if (e.line == 0) e.line = stmt->line;
@@ -133,10 +135,10 @@ void Engine::Impl::ExecCall(const Expr& call) {
                     CallProcedure(*frame_->proc, a.args);
                     return;
                 }
-                if (n.binding == Binding::Local || n.binding == Binding::Global) {
-                    Value* v = Variable(n);
+                if (Value* v = Variable(n)) {
                     if (v->IsObject() && v->RawObject() != nullptr) {
-                        CallMember(v->RawObject(), QString(), Object::Access::Call, a.args);
+                        const std::shared_ptr<Object> object = v->RawObject();  // the call may reassign v
+                        CallMember(object, QString(), Object::Access::Call, a.args);
                         return;
                     }
                     ThrowNamed(13, n.display);
@@ -147,13 +149,17 @@ void Engine::Impl::ExecCall(const Expr& call) {
         }
         case ExprKind::Member: {
             const auto& m = static_cast<const MemberExpr&>(call);
-            ObjectOf(m)->Invoke(m.display, Object::Access::Call, {});
+            CallMember(ObjectOf(m), m.display, Object::Access::Call, {}, nullptr, false, &m);
             return;
         }
         case ExprKind::Name: {
             const auto& n = static_cast<const NameExpr&>(call);
             Ensure(n);
-            if (n.binding == Binding::Local || n.binding == Binding::Global) ThrowNamed(13, n.display);
+            if (Variable(n) != nullptr) ThrowNamed(13, n.display);
+            if (n.binding == Binding::Method) {
+                OwnMember(n, Object::Access::Call, {});
+                return;
+            }
             EvalName(n);
             return;
         }
@@ -162,39 +168,60 @@ void Engine::Impl::ExecCall(const Expr& call) {
     }
 }
 
-void Engine::Impl::Assign(const AssignStmt& s) {
-    // `s = s & x` appends in place, so that building a text in a loop takes linear time.
-    if (!s.isSet && s.target->kind == ExprKind::Name && s.value->kind == ExprKind::Binary) {
-        const auto& b = static_cast<const BinaryExpr&>(*s.value);
-        const auto& n = static_cast<const NameExpr&>(*s.target);
-        if (b.op == Op::Concat && b.left->kind == ExprKind::Name &&
-            static_cast<const NameExpr&>(*b.left).name == n.name) {
-            Value* v = Variable(n);
-            if (v != nullptr && v->IsString() && !IsConstant(n)) {
-                const Value right = Scalar(Eval(*b.right));
-                v = Variable(n);  // the right side may have run code
-                if (v->IsString()) {
-                    const QString added = right.IsNull() ? QString() : right.ToString();
-                    // Refused before it is made: appending reserves room to grow, up to twice the text.
-                    if (v->RawString().size() + added.size() > kLongestText) throw ScriptError::Language(14);
-                    v->MutableString().append(added);
-                    CheckLength(*v, added.size());
-                    return;
-                }
-            }
-        }
+// `s = s & x & y` appends in place, so that building a text in a loop takes linear time. Answers whether it did.
+bool Engine::Impl::AppendInPlace(const AssignStmt& s) {
+    if (s.isSet || s.target->kind != ExprKind::Name || s.value->kind != ExprKind::Binary) return false;
+    const auto& n = static_cast<const NameExpr&>(*s.target);
+    const auto concat = [](const Expr* e) {
+        return e->kind == ExprKind::Binary && static_cast<const BinaryExpr*>(e)->op == Op::Concat;
+    };
+    if (!concat(s.value.get())) return false;
+    const Expr* e = s.value.get();
+    while (concat(e))
+        e = static_cast<const BinaryExpr*>(e)->left.get();
+    if (e->kind != ExprKind::Name || static_cast<const NameExpr&>(*e).name != n.name) return false;
+    Value* v = Variable(n);
+    if (v == nullptr || !v->IsString() || IsConstant(n)) return false;
+    std::vector<const Expr*> parts;  // the chain's right operands, last first
+    for (e = s.value.get(); concat(e); e = static_cast<const BinaryExpr*>(e)->left.get())
+        parts.push_back(static_cast<const BinaryExpr*>(e)->right.get());
+    QString added;
+    for (auto it = parts.rbegin(); it != parts.rend(); ++it) {
+        const Value right = Scalar(Eval(**it));
+        if (!right.IsNull()) added += right.ToString();
+        if (added.size() > kLongestText) throw ScriptError::Language(14);
     }
+    v = Variable(n);  // the right side may have run code
+    if (!v->IsString()) {
+        *v = Concatenate(Scalar(*v), Value::String(added));
+        CheckLength(*v);
+        return true;
+    }
+    // Refused before it is made: appending reserves room to grow, up to twice the text.
+    if (v->RawString().size() + added.size() > kLongestText) throw ScriptError::Language(14);
+    v->MutableString().append(added);
+    CheckLength(*v, added.size());
+    return true;
+}
+
+void Engine::Impl::Assign(const AssignStmt& s) {
+    if (AppendInPlace(s)) return;
     Value value = Eval(*s.value);
     if (s.isSet) {
         if (!value.IsObject()) throw ScriptError::Language(424);
     } else {
-        value = Scalar(std::move(value)).Copy();
+        if (value.IsObject()) value = Scalar(value);
+        if (value.IsArray()) value = value.Copy();  // arrays are values
     }
     switch (s.target->kind) {
         case ExprKind::Name: {
             const auto& n = static_cast<const NameExpr&>(*s.target);
             Ensure(n);
             if (n.binding == Binding::Unresolved) Undefined(n);
+            if (n.binding == Binding::Method) {
+                OwnMember(n, Object::Access::Put, {}, &value, s.isSet);
+                return;
+            }
             Value* v = Variable(n);
             if (v == nullptr || IsConstant(n)) ThrowNamed(501, n.display);
             *v = std::move(value);
@@ -202,20 +229,24 @@ void Engine::Impl::Assign(const AssignStmt& s) {
         }
         case ExprKind::Member: {
             const auto& m = static_cast<const MemberExpr&>(*s.target);
-            CallMember(ObjectOf(m), m.display, Object::Access::Put, {}, &value);
+            CallMember(ObjectOf(m), m.display, Object::Access::Put, {}, &value, s.isSet, &m);
             return;
         }
         case ExprKind::Apply: {
             const auto& a = static_cast<const ApplyExpr&>(*s.target);
             if (a.target->kind == ExprKind::Member) {
                 const auto& m = static_cast<const MemberExpr&>(*a.target);
-                CallMember(ObjectOf(m), m.display, Object::Access::Put, a.args, &value);
+                CallMember(ObjectOf(m), m.display, Object::Access::Put, a.args, &value, s.isSet, &m);
                 return;
             }
             if (a.target->kind == ExprKind::Name) {
                 const auto& n = static_cast<const NameExpr&>(*a.target);
                 Ensure(n);
                 if (n.binding == Binding::Unresolved) Undefined(n);
+                if (n.binding == Binding::Method) {
+                    OwnMember(n, Object::Access::Put, a.args, &value, s.isSet);
+                    return;
+                }
                 if (Value* v = Variable(n)) {
                     if (v->IsArray()) {
                         std::shared_ptr<ArrayData> array = v->RawArray();
@@ -224,12 +255,12 @@ void Engine::Impl::Assign(const AssignStmt& s) {
                         return;
                     }
                     if (v->IsObject() && v->RawObject() != nullptr) {
-                        CallMember(v->RawObject(), QString(), Object::Access::Put, a.args, &value);
+                        CallMember(v->RawObject(), QString(), Object::Access::Put, a.args, &value, s.isSet);
                         return;
                     }
                 }
                 if (n.binding == Binding::Object) {
-                    CallMember(ObjectAt(n), QString(), Object::Access::Put, a.args, &value);
+                    CallMember(ObjectAt(n), QString(), Object::Access::Put, a.args, &value, s.isSet);
                     return;
                 }
                 ThrowNamed(13, n.display);
@@ -337,7 +368,10 @@ Engine::Impl::Flow Engine::Impl::For(const ForStmt& s) {
         if (flow != Flow::Normal) return flow;
         Step();
         counter = Variable(counterName);
-        *counter = Arithmetic(Op::Add, Scalar(*counter), step);
+        if (counter->IsObject())
+            *counter = Arithmetic(Op::Add, Scalar(*counter), step);
+        else
+            *counter = Arithmetic(Op::Add, *counter, step);
     }
 }
 

@@ -5,8 +5,6 @@
 
 #include "platform/script/parser_rules.h"
 
-#include <QSet>
-
 namespace tv::script {
 
 namespace {
@@ -33,6 +31,28 @@ const QSet<QString>& ReservedWords() {
 
 }  // namespace
 
+ScriptError CompileError(std::int32_t number, int line) {
+    static constexpr std::pair<std::int32_t, const char*> kClassErrors[] = {
+        {1047, "Expected 'Class'"},
+        {1048, "Must be defined inside a Class"},
+        {1049, "Expected Let or Set or Get in property declaration"},
+        {1050, "Expected 'Property'"},
+        {1051, "Number of arguments must be consistent across properties specification"},
+        {1052, "Cannot have multiple default property/method in a Class"},
+        {1053, "Class initialize or terminate do not have arguments"},
+        {1054, "Property set or let must have at least one argument"},
+        {1057, "'Default' specification must also specify 'Public'"},
+        {1058, "'Default' specification can only be on Property Get"},
+    };
+    for (auto [n, text] : kClassErrors)
+        if (n == number) {
+            ScriptError e = ScriptError::Language(number, QString::fromLatin1(text));
+            e.line = line;
+            return e;
+        }
+    return ScriptError::Compile(number, line);
+}
+
 std::unique_ptr<Module> Parser::Run() {
     module_ = std::make_unique<Module>();
     names_ = &module_->names;
@@ -46,8 +66,19 @@ std::unique_ptr<Module> Parser::Run() {
     }
     while (!At(Tok::End)) {
         if (IsWord("option")) Fail(1042);
-        if (StartsProcedure()) {
-            ParseProcedure();
+        if (IsWord("class")) {
+            ParseClass();
+        } else if (StartsProcedure()) {
+            const bool isPublic = !IsWord("private");
+            if (IsWord("public") || IsWord("private")) Advance();
+            if (IsWord("default")) Fail(1048);
+            if (IsWord("property")) Fail(1048);
+            auto proc = ParseProcedure(nullptr, isPublic, false);
+            for (const auto& other : module_->procedures)
+                if (other->name == proc->name) throw CompileError(1041, proc->line);
+            for (const auto& other : module_->classes)
+                if (other->name == proc->name) throw CompileError(1041, proc->line);
+            module_->procedures.push_back(std::move(proc));
         } else {
             ParseStatement(module_->body, true);
         }
@@ -56,30 +87,53 @@ std::unique_ptr<Module> Parser::Run() {
     return std::move(module_);
 }
 
-bool Parser::StartsProcedure() const {
-    int n = 0;
+std::unique_ptr<Module> Parser::RunExpression() {
+    module_ = std::make_unique<Module>();
+    names_ = &module_->names;
+    module_->expression = ParseExpression();
+    if (!At(Tok::End)) Fail(1025);
+    return std::move(module_);
+}
+
+bool Parser::StartsProcedure() {
+    std::size_t n = 0;
     if (IsWord("public") || IsWord("private")) {
         n = 1;
         if (IsWordAhead(1, "default")) n = 2;
     }
-    return IsWordAhead(n, "sub") || IsWordAhead(n, "function");
+    return IsWordAhead(n, "sub") || IsWordAhead(n, "function") || IsWordAhead(n, "property");
 }
 
-void Parser::ParseProcedure() {
-    if (IsWord("public") || IsWord("private")) Advance();
-    if (IsWord("default")) Advance();
-    const bool isFunction = IsWord("function");
+std::unique_ptr<Procedure> Parser::ParseProcedure(ClassDecl* owner, bool isPublic, bool isDefault) {
     const int line = Cur().line;
-    Advance();
     auto proc = std::make_unique<Procedure>();
+    const char* endWord = "sub";
+    if (IsWord("function")) {
+        proc->procKind = ProcKind::Function;
+        endWord = "function";
+    } else if (IsWord("property")) {
+        if (owner == nullptr) Fail(1048);
+        Advance();
+        if (IsWord("get")) {
+            proc->procKind = ProcKind::PropertyGet;
+        } else if (IsWord("let")) {
+            proc->procKind = ProcKind::PropertyLet;
+        } else if (IsWord("set")) {
+            proc->procKind = ProcKind::PropertySet;
+        } else {
+            Fail(1049);
+        }
+        endWord = "property";
+    }
+    Advance();
     auto [name, shown] = Identifier();
     proc->name = name;
     proc->display = shown;
-    proc->isFunction = isFunction;
+    proc->isFunction = proc->procKind == ProcKind::Function || proc->procKind == ProcKind::PropertyGet;
+    proc->isPublic = isPublic;
+    proc->owner = owner;
     proc->line = line;
-    for (const auto& other : module_->procedures)
-        if (other->name == name) Fail(1041);
-    proc->cells.push_back(isFunction ? name : QString());  // the result
+    proc->cells.push_back(proc->isFunction ? name : QString());  // the result
     proc->constCells.push_back(false);
     if (IsPunct("(")) {
         Advance();
@@ -97,29 +151,151 @@ void Parser::ParseProcedure() {
                 ExpectPunct(")", 1006);
             }
             if (proc->SlotOf(p.name) > 0) Fail(1041);
-            proc->cells.push_back(p.name);
-            proc->constCells.push_back(false);
+            proc->AddCell(p.name, false);
             proc->params.push_back(p);
             if (!IsPunct(",")) break;
             Advance();
         }
         ExpectPunct(")", 1006);
     }
+    const bool setter = proc->procKind == ProcKind::PropertyLet || proc->procKind == ProcKind::PropertySet;
+    if (setter && proc->params.empty()) Fail(1054);
+    if (owner != nullptr && (name == QLatin1String("class_initialize") || name == QLatin1String("class_terminate")) &&
+        !proc->params.empty())
+        Fail(1053);
+    if (isDefault && setter) Fail(1058);
     EndOfStatement();
     procedure_ = proc.get();
     names_ = &proc->names;
     exits_.clear();
-    ParseBlock(proc->body, {isFunction ? "function" : "sub"});
+    ParseBlock(proc->body, {endWord, "sub", "function", "property"});  // the wrong End is told as such below
     ExpectWord("end", 1014);
-    ExpectWord(isFunction ? "function" : "sub", isFunction ? 1015 : 1016);
+    ExpectWord(endWord, proc->procKind == ProcKind::Function ? 1015 : proc->procKind == ProcKind::Sub ? 1016 : 1050);
     EndOfStatement();
     procedure_ = nullptr;
     names_ = &module_->names;
-    module_->procedures.push_back(std::move(proc));
+    return proc;
+}
+
+void Parser::ParseClass() {
+    const int line = Cur().line;
+    Advance();
+    auto decl = std::make_shared<ClassDecl>();
+    std::tie(decl->name, decl->display) = Identifier();
+    decl->line = line;
+    for (const auto& other : module_->classes)
+        if (other->name == decl->name) Fail(1041);
+    for (const auto& other : module_->procedures)
+        if (other->name == decl->name) Fail(1041);
+    EndOfStatement();
+    while (true) {
+        SkipSeparators();
+        if (At(Tok::End)) Fail(1014);
+        if (IsWord("end")) {
+            Advance();
+            ExpectWord("class", 1047);
+            EndOfStatement();
+            break;
+        }
+        ParseClassMember(*decl);
+    }
+    module_->classes.push_back(std::move(decl));
+}
+
+void Parser::ParseClassMember(ClassDecl& decl) {
+    const int line = Cur().line;
+    bool isPublic = true, isDefault = false, modified = false;
+    if (IsWord("public") || IsWord("private")) {
+        isPublic = IsWord("public");
+        modified = true;
+        Advance();
+    }
+    if (IsWord("default")) {
+        if (!isPublic || !modified) Fail(1057);
+        isDefault = true;
+        Advance();
+    }
+    if (IsWord("sub") || IsWord("function") || IsWord("property")) {
+        AddMethod(decl, ParseProcedure(&decl, isPublic, isDefault), isDefault);
+        return;
+    }
+    if (isDefault) Fail(1010);
+    if (IsWord("dim")) {
+        if (modified) Fail(1010);
+        Advance();
+    } else if (!modified) {
+        Fail(1024);
+    }
+    ParseFields(decl, isPublic, line);
+}
+
+// The variables of a class: `Private a, b(3)`; an array's bounds are whole numbers written out.
+void Parser::ParseFields(ClassDecl& decl, bool isPublic, int line) {
+    while (true) {
+        auto [name, shown] = Identifier();
+        ClassDecl::Field field;
+        if (IsPunct("(")) {
+            Advance();
+            field.isArray = true;
+            while (!IsPunct(")")) {
+                if (!At(Tok::Number)) Fail(1026);
+                field.bounds.push_back(Cur().value.ToLong());
+                Advance();
+                if (!IsPunct(",")) break;
+                Advance();
+            }
+            ExpectPunct(")", 1006);
+        }
+        if (decl.memberIndex.contains(name)) throw CompileError(1041, line);
+        ClassMember member;
+        member.display = shown;
+        member.isPublic = isPublic;
+        member.field = static_cast<int>(decl.fields.size());
+        decl.fields.push_back(std::move(field));
+        decl.memberIndex.insert(name, static_cast<int>(decl.members.size()));
+        decl.members.push_back(std::move(member));
+        if (!IsPunct(",")) break;
+        Advance();
+    }
+    EndOfStatement();
+}
+
+// A procedure joins the member of its name: the properties Get, Let and Set of a name share it, and nothing else may.
+void Parser::AddMethod(ClassDecl& decl, std::unique_ptr<Procedure> proc, bool isDefault) {
+    const Procedure* p = proc.get();
+    int index = decl.memberIndex.value(p->name, -1);
+    if (index < 0) {
+        index = static_cast<int>(decl.members.size());
+        decl.memberIndex.insert(p->name, index);
+        decl.members.push_back({p->display, p->isPublic});
+    }
+    ClassMember& member = decl.members[static_cast<std::size_t>(index)];
+    const auto redefined = [&] { throw CompileError(1041, p->line); };
+    if (member.field >= 0) redefined();
+    const Procedure*& slot = p->procKind == ProcKind::PropertyLet   ? member.let
+                             : p->procKind == ProcKind::PropertySet ? member.assign
+                                                                    : member.read;
+    if (slot != nullptr) redefined();
+    const bool property = p->procKind == ProcKind::PropertyGet || p->procKind == ProcKind::PropertyLet ||
+                          p->procKind == ProcKind::PropertySet;
+    if (!property && (member.let != nullptr || member.assign != nullptr)) redefined();
+    if (member.read != nullptr && (member.read->procKind == ProcKind::PropertyGet) != property) redefined();
+    slot = p;
+    // A Let or Set takes the Get's arguments and the value.
+    for (const Procedure* setter : {member.let, member.assign})
+        if (setter != nullptr && member.read != nullptr && setter->params.size() != member.read->params.size() + 1)
+            throw CompileError(1051, p->line);
+    if (isDefault) {
+        if (decl.defaultMember >= 0) throw CompileError(1052, p->line);
+        decl.defaultMember = index;
+    }
+    if (p->name == QLatin1String("class_initialize")) decl.initialize = p;
+    if (p->name == QLatin1String("class_terminate")) decl.terminate = p;
+    decl.procedures.push_back(std::move(proc));
 }
 
 // Whether the statement here closes the block: "End <word>", or one of the block's own words.
-bool Parser::Closes(std::initializer_list<const char*> ends) const {
+bool Parser::Closes(std::initializer_list<const char*> ends) {
     for (const char* e : ends) {
         const QLatin1String word(e);
         if (word == QLatin1String("loop") || word == QLatin1String("next") || word == QLatin1String("wend") ||
@@ -150,18 +326,16 @@ void Parser::ParseBlock(Block& block, std::initializer_list<const char*> ends) {
     }
 }
 
-int Procedure::SlotOf(const QString& lowered) const {
-    for (std::size_t i = 1; i < cells.size(); ++i)
-        if (cells[i] == lowered) return static_cast<int>(i);
-    return -1;
-}
-
 bool IsReservedWord(const QString& lowered) {
     return ReservedWords().contains(lowered);
 }
 
-std::unique_ptr<Module> Parse(const QString& text) {
-    return Parser(Tokenize(text)).Run();
+std::unique_ptr<Module> Parse(const QString& text, std::function<void()> poll) {
+    return Parser(text, std::move(poll)).Run();
+}
+
+std::unique_ptr<Module> ParseExpressionText(const QString& text, std::function<void()> poll) {
+    return Parser(text, std::move(poll)).RunExpression();
 }
 
 }  // namespace tv::script

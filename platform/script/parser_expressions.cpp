@@ -20,6 +20,7 @@ ExprPtr Parser::LeftAssociative(Next next, std::initializer_list<std::pair<const
         if (found == nullptr) return left;
         const Op op = *found;
         const int line = Cur().line;
+        Link();
         Advance();
         Guard guard(*this);
         left = std::make_unique<BinaryExpr>(op, std::move(left), (this->*next)(), line);
@@ -68,6 +69,7 @@ ExprPtr Parser::ParseCompare() {
         if (IsWord("is")) op = Op::Is;
         if (!op) return left;
         const int line = Cur().line;
+        Link();
         Advance();
         Guard guard(*this);
         left = std::make_unique<BinaryExpr>(*op, std::move(left), ParseConcat(), line);
@@ -112,6 +114,7 @@ ExprPtr Parser::ParsePower() {
     ExprPtr left = ParsePostfix(false);
     while (IsPunct("^")) {
         const int line = Cur().line;
+        Link();
         Advance();
         Guard guard(*this);
         ExprPtr right;
@@ -158,14 +161,20 @@ ExprPtr Parser::ParsePostfix(bool statement) {
         if (w == QLatin1String("empty")) return Advance(), std::make_unique<LiteralExpr>(Value(), line);
         if (w == QLatin1String("null")) return Advance(), std::make_unique<LiteralExpr>(Value::Null(), line);
         if (w == QLatin1String("nothing")) return Advance(), std::make_unique<LiteralExpr>(Value::Nothing(), line);
-        if (w == QLatin1String("new")) Fail(1002);
+        if (w == QLatin1String("new")) {
+            Advance();
+            auto [name, shown] = Identifier();
+            return std::make_unique<NewExpr>(name, shown, line);
+        }
         if (IsReservedWord(w)) Fail(1023);
         e = MakeName(Cur().text, Cur().display, line);
         Advance();
     } else {
         Fail(1023);
     }
-    while (true) {
+    // Calls and members chain to the left as operators do, and are counted as they are.
+    for (int links = 0;; ++links) {
+        if (links > kDeepest) Fail(28);
         if (IsPunct("(")) {
             const int at = Cur().line;
             Advance();

@@ -6,7 +6,10 @@
 #include "platform/script/lexer.h"
 #include "platform/script/parser.h"
 
+#include <QSet>
+
 #include <algorithm>
+#include <deque>
 #include <initializer_list>
 #include <memory>
 #include <utility>
@@ -14,18 +17,27 @@
 
 namespace tv::script {
 
+// How deep the parser may recurse: nested parentheses, blocks, operands on the right.
 constexpr int kDeepest = 200;
+// How many operators one statement may chain; beyond, the text is refused as too deep to run.
+constexpr int kLongestChain = 100000;
+
+// A compile error, with the description of the few numbers of classes that the common table lacks.
+ScriptError CompileError(std::int32_t number, int line);
 
 class Parser {
 public:
-    explicit Parser(std::vector<Token> tokens) : t_(std::move(tokens)) {}
+    Parser(const QString& text, std::function<void()> poll) : lexer_(text, std::move(poll)) {
+        tokens_.push_back(lexer_.Next());
+    }
 
     std::unique_ptr<Module> Run();
+    std::unique_ptr<Module> RunExpression();
 
 private:
     struct Guard {
         explicit Guard(Parser& p) : parser(p) {
-            if (++parser.depth_ > kDeepest) throw ScriptError::Compile(28, parser.Cur().line);
+            if (++parser.depth_ > kDeepest) throw CompileError(28, parser.Cur().line);
         }
         ~Guard() { --parser.depth_; }
         Parser& parser;
@@ -33,20 +45,29 @@ private:
 
     // --- tokens ---------------------------------------------------------------------------------------------------
 
-    const Token& Cur() const { return t_[pos_]; }
-    const Token& Ahead(int n) const { return t_[std::min(pos_ + n, t_.size() - 1)]; }
+    const Token& Cur() const { return tokens_.front(); }
+    const Token& Ahead(std::size_t n) {
+        while (tokens_.size() <= n && tokens_.back().kind != Tok::End)
+            tokens_.push_back(lexer_.Next());
+        return tokens_[std::min(n, tokens_.size() - 1)];
+    }
     void Advance() {
-        if (pos_ + 1 < t_.size()) ++pos_;
+        if (tokens_.size() == 1) {
+            if (tokens_.front().kind == Tok::End) return;
+            tokens_.push_back(lexer_.Next());
+        }
+        tokens_.pop_front();
     }
     bool At(Tok kind) const { return Cur().kind == kind; }
     bool IsWord(const char* word) const { return Cur().kind == Tok::Name && Cur().text == QLatin1String(word); }
-    bool IsWordAhead(int n, const char* word) const {
-        return Ahead(n).kind == Tok::Name && Ahead(n).text == QLatin1String(word);
+    bool IsWordAhead(std::size_t n, const char* word) {
+        const Token& t = Ahead(n);
+        return t.kind == Tok::Name && t.text == QLatin1String(word);
     }
     bool IsPunct(const char* p) const { return Cur().kind == Tok::Punct && Cur().text == QLatin1String(p); }
     bool AtStatementEnd() const { return At(Tok::Newline) || At(Tok::Colon) || At(Tok::End) || IsWord("else"); }
 
-    [[noreturn]] void Fail(std::int32_t number) const { throw ScriptError::Compile(number, Cur().line); }
+    [[noreturn]] void Fail(std::int32_t number) const { throw CompileError(number, Cur().line); }
 
     void ExpectWord(const char* word, std::int32_t error) {
         if (!IsWord(word)) Fail(error);
@@ -78,15 +99,26 @@ private:
         return n;
     }
 
-    // --- procedures -----------------------------------------------------------------------------------------------
+    // One more operator in the statement's chains.
+    void Link() {
+        if (++links_ > kLongestChain) Fail(28);
+    }
 
-    bool StartsProcedure() const;
+    // --- procedures and classes -----------------------------------------------------------------------------------
 
-    void ParseProcedure();
+    bool StartsProcedure();
+
+    // A Sub, Function or Property with its header's modifiers read; `owner` is its class, or null.
+    std::unique_ptr<Procedure> ParseProcedure(ClassDecl* owner, bool isPublic, bool isDefault);
+
+    void ParseClass();
+    void ParseClassMember(ClassDecl& decl);
+    void ParseFields(ClassDecl& decl, bool isPublic, int line);
+    void AddMethod(ClassDecl& decl, std::unique_ptr<Procedure> proc, bool isDefault);
 
     // --- blocks -----------------------------------------------------------------------------------------------------
 
-    bool Closes(std::initializer_list<const char*> ends) const;
+    bool Closes(std::initializer_list<const char*> ends);
 
     void ParseBlock(Block& block, std::initializer_list<const char*> ends);
 
@@ -132,10 +164,12 @@ private:
     ExprPtr ParsePower();
     ExprPtr ParsePostfix(bool statement);
 
-    std::vector<Token> t_;
-    std::size_t pos_ = 0;
+    Lexer lexer_;
+    std::deque<Token> tokens_;  // the current token and those looked ahead at
     int depth_ = 0;
+    int links_ = 0;
     std::unique_ptr<Module> module_;
+    QSet<QString> moduleNames_;  // declared at module level
     Procedure* procedure_ = nullptr;
     std::vector<const NameExpr*>* names_ = nullptr;
     std::vector<ExitKind> exits_;

@@ -5,6 +5,7 @@ namespace tv::script {
 
 void Parser::ParseStatement(Block& block, bool moduleLevel) {
     Guard guard(*this);
+    links_ = 0;
     const int line = Cur().line;
     if (!At(Tok::Name) && !IsPunct(".")) Fail(1024);
     const QString word = Cur().text;
@@ -77,6 +78,10 @@ void Parser::ParseStatement(Block& block, bool moduleLevel) {
         auto [name, shown] = Identifier();
         erase->target = MakeName(name, shown, line);
         block.push_back(std::move(erase));
+    } else if (word == QLatin1String("stop") && (Ahead(1).kind == Tok::Newline || Ahead(1).kind == Tok::Colon ||
+                                                 Ahead(1).kind == Tok::End || IsWordAhead(1, "else"))) {
+        // Stop halts where a debugger listens; without one the language goes on, and so does this engine.
+        Advance();
     } else if (word == QLatin1String("class")) {
         Fail(1024);
     } else if (IsReservedWord(word) && !IsPunct(".")) {
@@ -116,16 +121,12 @@ StmtPtr Parser::ParseDim(int line, bool moduleLevel) {
 void Parser::Declare(const QString& name, bool moduleLevel, bool constant) {
     if (procedure_ != nullptr && !moduleLevel) {
         if (procedure_->SlotOf(name) > 0 || (procedure_->isFunction && name == procedure_->name)) Fail(1041);
-        procedure_->cells.push_back(name);
-        procedure_->constCells.push_back(constant);
+        procedure_->AddCell(name, constant);
         return;
     }
-    auto& list = constant ? module_->constants : module_->globals;
-    for (const QString& g : module_->globals)
-        if (g == name) Fail(1041);
-    for (const QString& c : module_->constants)
-        if (c == name) Fail(1041);
-    list.push_back(name);
+    if (moduleNames_.contains(name)) Fail(1041);
+    moduleNames_.insert(name);
+    (constant ? module_->constants : module_->globals).push_back(name);
 }
 
 StmtPtr Parser::ParseReDim(int line) {
@@ -405,11 +406,16 @@ StmtPtr Parser::ParseExit(int line) {
         kind = ExitKind::Sub;
     } else if (IsWord("function")) {
         kind = ExitKind::Function;
+    } else if (IsWord("property")) {
+        kind = ExitKind::Property;
     } else {
         Fail(1039);
     }
-    const bool valid = kind == ExitKind::Sub        ? procedure_ != nullptr && !procedure_->isFunction
-                       : kind == ExitKind::Function ? procedure_ != nullptr && procedure_->isFunction
+    const ProcKind in = procedure_ != nullptr ? procedure_->procKind : ProcKind::Sub;
+    const bool inProperty = in == ProcKind::PropertyGet || in == ProcKind::PropertyLet || in == ProcKind::PropertySet;
+    const bool valid = kind == ExitKind::Sub        ? procedure_ != nullptr && in == ProcKind::Sub
+                       : kind == ExitKind::Function ? procedure_ != nullptr && in == ProcKind::Function
+                       : kind == ExitKind::Property ? procedure_ != nullptr && inProperty
                                                     : std::find(exits_.begin(), exits_.end(), kind) != exits_.end();
     if (!valid) Fail(1039);
     Advance();

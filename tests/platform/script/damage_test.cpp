@@ -1,0 +1,176 @@
+// Damaged and outsized programs end with an error that has its line, or run, but never crash or hang: long flat
+// expressions, huge procedures, deep nesting, and a stop that reaches a long compile.
+#include "platform/script/engine.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using tv::script::Engine;
+using tv::script::ScriptError;
+using tv::script::Value;
+
+// `first op term op term ...` with `count` terms.
+QString Chain(const QString& term, const QString& op, int count) {
+    QString text = term;
+    text.reserve(static_cast<qsizetype>(count) * (term.size() + op.size()));
+    for (int i = 1; i < count; ++i)
+        text += op + term;
+    return text;
+}
+
+struct Flat {
+    const char* name;
+    const char* term;
+    const char* op;
+    const char* shown[2];  // TypeName, length and start of the whole, of 20,000 and of 90,000 terms
+};
+
+class FlatExpressions : public testing::TestWithParam<Flat> {};
+
+// 20,000 and 90,000 terms: as deep a tree as a stack can hold at most, walked and freed without it.
+TEST_P(FlatExpressions, RunAndAreFreed) {
+    const Flat& f = GetParam();
+    for (const int i : {0, 1}) {
+        const int count = i == 0 ? 20000 : 90000;
+        Engine e;
+        e.AddCode(
+            QStringLiteral("Function Main()\nx = ") +
+            Chain(QString::fromLatin1(f.term), QString::fromLatin1(f.op), count) +
+            QStringLiteral("\nMain = TypeName(x) & \":\" & Len(CStr(x)) & \":\" & Left(CStr(x), 6)\nEnd Function"));
+        const QString expected = QString::fromLatin1(f.shown[i]);
+        EXPECT_EQ(e.Run(QStringLiteral("Main")).RawString(), expected) << f.name << count;
+    }
+}
+
+const Flat kFlat[] = {
+    // The sum of n ones is n; a Long once past 32767.
+    {"Sum", "1", "+", {"Integer:5:20000", "Long:5:90000"}},
+    {"Concatenation", "\"a\"", " & ", {"String:20000:aaaaaa", "String:90000:aaaaaa"}},
+    {"Conjunction", "True", " And ", {"Boolean:4:True", "Boolean:4:True"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Damage, FlatExpressions, testing::ValuesIn(kFlat),
+                         [](const testing::TestParamInfo<Flat>& info) { return info.param.name; });
+
+TEST(Damage, AnExpressionPastTheLongestChainIsRefusedWithItsLine) {
+    // Two million terms in a procedure that nobody calls.
+    Engine e;
+    const QString text = QStringLiteral("x = 1\nSub Never()\n  y = ") +
+                         Chain(QStringLiteral("1"), QStringLiteral("+"), 2000000) + QStringLiteral("\nEnd Sub\n");
+    EXPECT_THROW(e.AddCode(text), ScriptError);
+    EXPECT_EQ(e.Error().number, 28);
+    EXPECT_EQ(e.Error().line, 3);
+    EXPECT_FALSE(e.HasProcedure(QStringLiteral("Never")));
+    // The same in Eval's text.
+    e.AddCode(QStringLiteral("Function Deep(t)\nDeep = Eval(t)\nEnd Function"));
+    EXPECT_THROW(
+        e.Run(QStringLiteral("Deep"), {Value::String(Chain(QStringLiteral("1"), QStringLiteral("&"), 200000))}),
+        ScriptError);
+    EXPECT_EQ(e.Error().number, 28);
+    EXPECT_EQ(e.Error().line, 2);
+}
+
+TEST(Damage, DeepNestingOfEveryKindIsRefusedWithItsLine) {
+    const QString nested[] = {
+        QStringLiteral("x = ") + QString(3000, QLatin1Char('-')) + QStringLiteral("1"),
+        QStringLiteral("x = ") + Chain(QStringLiteral("Not"), QStringLiteral(" "), 3000) + QStringLiteral(" 1"),
+        QStringLiteral("x = a") + Chain(QStringLiteral(".b"), QString(), 3000),
+        QStringLiteral("x = a") + Chain(QStringLiteral("(1)"), QString(), 3000),
+        QStringLiteral("x = 1") + Chain(QStringLiteral(" + (1"), QString(), 3000) + QString(2999, QLatin1Char(')')),
+        Chain(QStringLiteral("If 1 Then"), QStringLiteral(" "), 3000),
+    };
+    for (const QString& text : nested) {
+        Engine e;
+        EXPECT_THROW(e.AddCode(QStringLiteral("y = 0\n") + text), ScriptError) << qPrintable(text.left(20));
+        EXPECT_EQ(e.Error().number, 28) << qPrintable(text.left(20));
+        EXPECT_EQ(e.Error().line, 2) << qPrintable(text.left(20));
+    }
+}
+
+TEST(Damage, AHugeProcedureCompilesAndRuns) {
+    QString text = QStringLiteral("Function Big()\n");
+    for (int i = 0; i < 100000; ++i)
+        text += QStringLiteral("Dim v%1\nv%1 = %1\n").arg(i);
+    text += QStringLiteral("Big = v0 + v99999\nEnd Function\n");
+    Engine e;
+    e.AddCode(text);
+    EXPECT_EQ(e.Run(QStringLiteral("Big")).ToLong(), 99999);
+}
+
+TEST(Damage, AStopReachesALongCompile) {
+    QString text = QStringLiteral("Sub Big()\n");
+    for (int i = 0; i < 200000; ++i)
+        text += QStringLiteral("Dim v%1\n").arg(i);
+    text += QStringLiteral("End Sub\n");
+    Engine e;
+    int polls = 0;
+    e.SetPoll([&] {
+        if (++polls == 3) e.Interrupt();
+    });
+    EXPECT_THROW(e.AddCode(text), ScriptError);
+    EXPECT_EQ(e.Error().hresult, Engine::kInterrupted);
+    EXPECT_EQ(polls, 3);
+    EXPECT_FALSE(e.HasProcedure(QStringLiteral("Big")));
+    // The stop is spent on the compile it ended.
+    e.AddCode(QStringLiteral("Function One()\nOne = 1\nEnd Function"));
+    EXPECT_EQ(e.Run(QStringLiteral("One")).ToLong(), 1);
+    // A stop in a run reaches the compile of what the run executes.
+    polls = 0;
+    e.AddCode(QStringLiteral("Sub Given(t)\nExecuteGlobal t\nEnd Sub"));
+    EXPECT_THROW(e.Run(QStringLiteral("Given"), {Value::String(text)}), ScriptError);
+    EXPECT_EQ(e.Error().hresult, Engine::kInterrupted);
+    EXPECT_FALSE(e.HasProcedure(QStringLiteral("Big")));
+}
+
+TEST(Damage, ALongChainOfInstancesIsFreedWithoutRecursion) {
+    // Each instance holds the only reference to the next; freeing the head frees them all, one after the other.
+    Engine e;
+    e.AddCode(
+        QStringLiteral("Class Link\nPublic NextOne, Tag\nEnd Class\nFunction Build(n)\nSet head = New Link\n"
+                       "Set cur = head\nFor i = 1 To n\nSet cur.NextOne = New Link\nSet cur = cur.NextOne\n"
+                       "cur.Tag = i\nNext\nBuild = cur.Tag\nSet cur = Nothing\nSet head = Nothing\nEnd Function"));
+    EXPECT_EQ(e.Run(QStringLiteral("Build"), {Value::Long(500000)}).ToLong(), 500000);
+}
+
+TEST(Damage, AppendingAChainToATextGrowsItInPlace) {
+    // A text of a million characters built by appending; copied on every pass it would take minutes.
+    Engine e;
+    e.AddCode(
+        QStringLiteral("Function Grow()\ns = \"\"\nFor i = 1 To 200000\ns = s & \"<\" & (i Mod 10) & \">\" & "
+                       "\"..\"\nNext\nGrow = Len(s) & Left(s, 12)\nEnd Function"));
+    EXPECT_EQ(e.Run(QStringLiteral("Grow")).RawString(), QStringLiteral("1000000<1>..<2>..<3"));
+}
+
+TEST(Damage, ACompileThatOutgrowsTheMemoryBudgetFailsWithItsLine) {
+    QString text = QStringLiteral("Sub Big()\n");
+    for (int i = 0; i < 300000; ++i)
+        text += QStringLiteral("Dim v%1\n").arg(i);
+    text += QStringLiteral("End Sub\n");
+    Engine e;
+    e.SetMemoryBudget(std::size_t{8} << 20);
+    EXPECT_THROW(e.AddCode(text), ScriptError);
+    EXPECT_EQ(e.Error().number, 7);
+    EXPECT_GT(e.Error().line, 1);
+    EXPECT_LT(e.Error().line, 300000);
+}
+
+TEST(Damage, EveryPrefixOfAProgramWithClassesIsAnErrorWithALine) {
+    const QString program = QStringLiteral(
+        "Class Pump\n  Private rate_\n  Public Default Property Get Rate()\n    Rate = rate_\n  End Property\n"
+        "  Public Property Let Rate(v)\n    If v < 0 Then Exit Property\n    rate_ = v\n  End Property\n"
+        "  Private Sub Class_Terminate()\n    Execute \"n = 1\"\n  End Sub\nEnd Class\n"
+        "Set p = New Pump\np.Rate = Eval(\"2 * 3\")\nSet f = GetRef(\"Twice\")\nStop\n"
+        "Function Twice(n)\n  Twice = n * p\nEnd Function\n");
+    for (qsizetype cut = 0; cut <= program.size(); ++cut) {
+        Engine e;
+        try {
+            e.AddCode(program.left(cut));
+        } catch (const ScriptError& error) {
+            EXPECT_GE(error.line, 1) << cut;
+            EXPECT_FALSE(error.description.isEmpty()) << cut;
+        }
+    }
+}
+
+}  // namespace
