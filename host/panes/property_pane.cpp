@@ -82,13 +82,16 @@ PropertyPane::PropertyPane(CCommon& model, WindowHandle owner, QWidget* parent)
 
 void PropertyPane::SetActivePage(int page, bool operatorView) {
     const bool otherPage = page != activePage_;
+    const bool otherView = operatorView != operatorView_;
     activePage_ = page;
     operatorView_ = operatorView;
-    if (!otherPage) return;
+    if (!otherPage && !otherView) return;
     if (page >= 0 && model_.selectedComponents.empty()) {
         FillGrid(Mode::Page);
-    } else if (!showsPage_) {
-        // What the grid shows belongs to the page that was active; it must not look editable on this one.
+    } else if (!showsPage_ && (otherPage || ShownComponent() < 0)) {
+        // What the grid shows belongs to the page or the view that was active; it must not look editable here. The
+        // switch of views has handed the instances' values to their twins, and a put may have sent values along
+        // the links, so the values it showed may be no one's now.
         ShowNothing();
     }
 }

@@ -37,9 +37,10 @@ public:
     ComponentPropertySet& Set() { return set_; }
     PropertyGrid& Grid() { return *grid_; }
     void SetChoices(PropertyChoices choices) { choices_ = std::move(choices); }
-    // The active page frame: its page index (-1 when there is none) and whether it shows its run view. When the grid
-    // shows a page and another page becomes active, the grid shows that page instead, so that an edit never carries
-    // one page's values into another.
+    // The active page frame: its page index (-1 when there is none) and whether it shows its run view. When another
+    // page becomes active, or the frame shows its other view, with nothing selected the grid shows that page;
+    // otherwise it shows nothing until the selection is filled in again. So an edit never carries one page's values
+    // into another, and no value stays on show that the switch of views has changed.
     void SetActivePage(int page, bool operatorView);
     // The record whose properties the grid shows, or -1.
     int ShownComponent() const;

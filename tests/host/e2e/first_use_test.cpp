@@ -417,6 +417,53 @@ TEST_F(FirstUse, AnOperatorOnlyComponentDroppedOnTheSchemeSaysWhereItGoes) {
     EXPECT_TRUE(model_.Component(0).isOperatorView);
 }
 
+// An indicator linked to a slider: the switch of views puts the slider's value on its operator instance, which sends
+// it along its links, so both instances of the indicator change under the grid. The grid never shows the value the
+// indicator had before: with nothing selected on the operator screen it shows the page, and the indicator selected
+// again on the scheme shows what its window draws.
+TEST_F(FirstUse, TheGridKeepsNoValueThatTheSwitchOfViewsChanged) {
+    const char* const indicators[] = {"JOV.ColbaCtrl.1", "JOV.TermometrCtrl.1"};
+    // The operator screen looked at once before, so that the switches below change only the view.
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(frame_->Commands().Execute(shell::kOperatorInterface));
+    Settle();
+    int row = 0;
+    for (const char* progId : indicators) {
+        SCOPED_TRACE(progId);
+        const int y = 100 + 130 * row++;
+        DragFromPalette(QStringLiteral("JOV.HorSliderCtrl.1"), design_, {120, y});
+        const int slider = LastScheme();
+        Control* sliderControl = model_.GetWindow(slider);
+        ASSERT_NE(sliderControl, nullptr);
+        ASSERT_TRUE(Succeeded(sliderControl->PutProperty(*sliderControl->GetIdOfName(u"CurrentValue"), 7.0f)));
+        DragFromPalette(QString::fromLatin1(progId), design_, {420, y});
+        const int indicator = LastScheme();
+        Link(slider, 1, indicator, 1);
+        Settle();
+        // The indicator selected alone, as a click on it leaves it.
+        for (int index : model_.selectedComponents)
+            model_.Component(index).selected = false;
+        model_.Component(indicator).selected = true;
+        model_.selectedComponents = {indicator};
+        bench_->Properties().ShowProperties();
+        Settle();
+        ASSERT_NE(GridText(QStringLiteral("CurrentValue")), QStringLiteral("7"));
+
+        ASSERT_TRUE(frame_->Commands().Execute(shell::kOperatorInterface));
+        Settle();
+        const int op = model_.FindTwin(indicator);
+        ASSERT_GE(op, 0);
+        EXPECT_EQ(Property(op, u"CurrentValue").ToFloat(), std::optional<float>(7.0f));
+        EXPECT_EQ(GridText(QStringLiteral("CurrentValue")), QString());
+        EXPECT_EQ(GridText(QStringLiteral("Name")), model_.Pages()[0].name);
+
+        ASSERT_TRUE(frame_->Commands().Execute(shell::kOperatorInterface));
+        Settle();
+        ASSERT_EQ(model_.selectedComponents, std::vector<int>{indicator});
+        EXPECT_EQ(GridText(QStringLiteral("CurrentValue")), QStringLiteral("7"));
+    }
+}
+
 // A block widened to show its pin names comes back wide from the file, whatever its pins.
 TEST_F(FirstUse, AWideBlockStaysWideInTheFile) {
     DragFromPalette(QStringLiteral("JOV.PIDregulatorCtrl.1"), design_, {200, 200});
