@@ -34,8 +34,11 @@ int CThreadOstrelmultiSelf::Resume() {
 
 int CThreadOstrelmultiSelf::Stop() {
     if (!started_) {
-        ended_ = server_ != nullptr;  // a made reader that never ran has ended now
-        return 1;
+        // A reader never made has no thread to end; a made one that never ran ends here, as its thread would once
+        // resumed to see the stop.
+        if (ended_ || server_ == nullptr) return 1;
+        ended_ = true;
+        return 0;
     }
     const bool hadEnded = ended_;
     worker_.Stop();

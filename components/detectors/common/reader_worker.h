@@ -63,7 +63,8 @@ public:
         pauseRequested_ = true;
         ownerSignal_.Wake();
     }
-    // Ends the thread and joins it. 1 when it had ended already, else 0.
+    // Ends the thread and joins it. 1 when it had ended already (or none was made), else 0: also for a reader made and
+    // never resumed.
     int Stop();
 
     bool IsRunning() const { return started_ && !ended_ && !paused_; }

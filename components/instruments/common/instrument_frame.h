@@ -50,6 +50,7 @@ protected:
     void OnClose() override;
     void DoPropExchange(tv::PropExchange& exchange) override;
     void SetRunMode(bool run) override;
+    void Report(const QString& text) override { ReportFailure(text); }
 
 private:
     QString displayName_;

@@ -99,12 +99,14 @@ void PollEngine::Stop() {
     if (watchdogTimer_ != 0) tv::Clock::Stop(std::exchange(watchdogTimer_, 0));
     // What was not written goes: after the next start-up it would override newer settings.
     std::erase_if(queue_, [](const Command& c) { return c.keep == Keep::DropAtStop; });
+    ReportDropped();
     phase_ = Phase::Stopping;
     RunSteps(table_.StopSteps(), [this] { FinishStop(); });
 }
 
 void PollEngine::Shutdown() {
     Stop();
+    ReportDropped();
     if (phase_ == Phase::Stopped) return;
     FlushSteps();
     FinishStop();
@@ -140,8 +142,14 @@ void PollEngine::Queue(QByteArray text, int setting, Keep keep) {
     if (setting != 0 && behaviour_.replaceSameSetting)
         std::erase_if(queue_, [setting](const Command& c) { return c.setting == setting; });
     queue_.push_back({std::move(text), setting, keep});
-    for (; queue_.size() > kQueueLimit; ++dropped_)
+    for (; queue_.size() > kQueueLimit; ++dropped_, ++unreported_)
         queue_.pop_front();
+}
+
+void PollEngine::ReportDropped() {
+    if (unreported_ == 0) return;
+    table_.Report(QStringLiteral("Команд не отправлено: %1 (очередь команд переполнена)").arg(unreported_));
+    unreported_ = 0;
 }
 
 void PollEngine::RunSteps(Steps steps, std::function<void()> then) {
@@ -185,6 +193,7 @@ void PollEngine::PollStep() {
         if (!queue_.empty()) {
             steps.push_back(Step::Write(std::move(queue_.front().text), 0));
             queue_.pop_front();
+            if (queue_.empty()) ReportDropped();
             for (Step& step : table_.AfterCommand())
                 steps.push_back(std::move(step));
         } else {

@@ -63,6 +63,8 @@ public:
     // take the answer's values (and send them) and may trim the reply (a frame that does not line up).
     virtual Reply OnReplyByte(QByteArray& reply, int counter) = 0;
     virtual Steps StopSteps() = 0;
+    // A failure that nobody is there to see, for the event log.
+    virtual void Report(const QString& /*text*/) {}
 };
 
 struct Behaviour {
@@ -103,7 +105,9 @@ public:
     void SetPortNumber(int number);
 
     // At most this many commands wait: one more pushes out the oldest, so that a peer that sends faster than the
-    // instrument takes commands (one a poll period) cannot grow the queue, or the instrument's lag, without end.
+    // instrument takes commands (one a poll period) cannot grow the queue, or the instrument's lag, without end. The
+    // commands pushed out are reported once the queue has run empty again, at the stop and at the shutdown: one
+    // report for each run of them, with their count.
     static constexpr std::size_t kQueueLimit = 1000;
 
     // Queues a command (only while running; the caller decides). `setting` names what it sets, for the members
@@ -142,6 +146,7 @@ private:
     void OnLine(const QString& line);
     void Take(Reply reply);
     void FinishAnswer();
+    void ReportDropped();
 
     InstrumentTable& table_;
     Behaviour behaviour_;
@@ -152,6 +157,7 @@ private:
 
     std::deque<Command> queue_;
     std::size_t dropped_ = 0;
+    std::size_t unreported_ = 0;  // pushed out since the last report
     bool awaiting_ = false;
     int counter_ = 0;
     QByteArray reply_;

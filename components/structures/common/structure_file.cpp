@@ -123,13 +123,13 @@ bool CStructureFile::Enqueue(std::span<const std::uint8_t> structure) {
     const std::uint32_t size = ReadU32(structure, kSizeOffset);
     if (size < 8 || size > structure.size()) return false;
     const std::lock_guard lock(queueLock_);
+    // The offset is put in when the structure is written, where its place in the file is known.
     std::array<std::uint8_t, kIndexRecordSize> record{};
-    StructureIndexRecord{.type = ReadU32(structure, kTypeOffset), .offset = offset_}.Write(record);
+    StructureIndexRecord{.type = ReadU32(structure, kTypeOffset)}.Write(record);
     newestStart_ = queuedData_.size();
     queuedData_.insert(queuedData_.end(), structure.begin(), structure.begin() + size);
     queuedIndex_.insert(queuedIndex_.end(), record.begin(), record.end());
     ++queueLength_;
-    offset_ += size;
     return true;
 }
 
@@ -148,6 +148,15 @@ CStructureFile::WriteResult CStructureFile::FlushAppend() {
         newestStart_ = 0;
     }
     WriteResult result{.queued = true};
+    // Each record takes the count of bytes that the data file has taken since the reset, its own structures before
+    // it included.
+    std::uint32_t at = offset_;
+    for (std::size_t i = 0, from = 0; i < count; ++i) {
+        WriteU32(std::span(indexBatch_).subspan(i * kIndexRecordSize, kIndexRecordSize), 4, at);
+        const std::uint32_t size = ReadU32(std::span<const std::uint8_t>(dataBatch_).subspan(from), kSizeOffset);
+        at += size;
+        from += size;
+    }
     // A file that failed before, or could not be opened, is opened again.
     for (AppendFile* file : {&dataOut_, &indexOut_})
         if (file->wanted && file->fd < 0) file->Open();
@@ -183,6 +192,7 @@ CStructureFile::WriteResult CStructureFile::FlushAppend() {
             if (failure.isEmpty()) failure = NotWritten(indexOut_.name, error);
         }
     }
+    if (toData) offset_ += static_cast<std::uint32_t>(BytesOfStructures(dataBatch_, whole));
     if (failure.isEmpty()) return result;
 
     // Both files end with the last structure that both hold whole; what failed is closed, and opened again by the
@@ -273,12 +283,12 @@ std::size_t CStructureFile::QueueLength() const {
 }
 
 void CStructureFile::ResetOffset() {
-    const std::lock_guard lock(queueLock_);
+    const std::lock_guard lock(streamLock_);
     offset_ = 0;
 }
 
 std::uint32_t CStructureFile::Offset() const {
-    const std::lock_guard lock(queueLock_);
+    const std::lock_guard lock(streamLock_);
     return offset_;
 }
 

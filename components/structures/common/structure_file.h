@@ -24,8 +24,10 @@ inline constexpr std::size_t kDefaultKeptBytes = 64u << 20;
 
 struct StructureIndexRecord {
     std::uint32_t type = 0;
-    std::uint32_t offset = 0;  // bytes queued since the counter was last reset, not a position in the file
-    double replayTime = 0;     // in days; the writer stores 0
+    // The bytes that the data file took before the structure since the counter was last reset: its place in the
+    // file when the file was empty at the reset.
+    std::uint32_t offset = 0;
+    double replayTime = 0;  // in days; the writer stores 0
 
     static StructureIndexRecord Read(std::span<const std::uint8_t, kIndexRecordSize> bytes);
     void Write(std::span<std::uint8_t, kIndexRecordSize> bytes) const;
@@ -75,6 +77,8 @@ public:
     void ClearQueue();
     std::size_t QueueLength() const;
 
+    // The offset counter: the bytes written to the data file since the last reset. Structures that a file could not
+    // take and that still wait when it is reset (a new file, a new run) count for the next file from 0.
     void ResetOffset();
     std::uint32_t Offset() const;
 
@@ -117,7 +121,6 @@ private:
     std::vector<std::uint8_t> queuedIndex_;
     std::size_t newestStart_ = 0;
     std::size_t queueLength_ = 0;
-    std::uint32_t offset_ = 0;
 
     // The batches, swapped with the queue so that files are written outside its lock.
     std::vector<std::uint8_t> dataBatch_;
@@ -128,6 +131,7 @@ private:
     // The files are opened and closed by one thread and written or read by another. Reading goes through streams;
     // appending through descriptors, so that a failed write can tell how much went and take it back.
     mutable std::mutex streamLock_;
+    std::uint32_t offset_ = 0;  // under the stream lock, which a flush holds throughout
     std::fstream data_;
     std::fstream index_;
     AppendFile dataOut_;

@@ -4,6 +4,7 @@
 #include "suite/clients/jov_path.h"
 #include "suite/clients/ostrel.h"
 #include "suite/server/server.h"
+#include "tests/components/detectors/seismic_fixture.h"
 #include "tests/support/rig.h"
 
 #include <QDateTime>
@@ -24,6 +25,29 @@ namespace sim = tv::server::simulated;
 
 constexpr auto kProgId = u"JOV.EarthQuakeCtrl.1";
 enum Pin { kEvent = 5, kType, kMagnitude, kPText, kSText, kDistance, kDataX = 12, kPDate = 17, kSDate, kOriginDate };
+
+// One axis of the ground as a test channel: the sample of server time t is the ground's acceleration at t, and
+// between `holeFrom` and `holeTo` not a number.
+class GroundAxis final : public tv::server::Source {
+public:
+    GroundAxis(std::shared_ptr<const sim::Ground> ground, int axis, double holeFrom = 0, double holeTo = 0)
+        : ground_(std::move(ground)), axis_(axis), holeFrom_(holeFrom), holeTo_(holeTo) {}
+    void Fill(std::int64_t first, double rate, std::span<float> out) const override { FillAt(0, first, rate, out); }
+    void FillAt(double start, std::int64_t first, double rate, std::span<float> out) const override {
+        for (std::size_t i = 0; i < out.size(); ++i)
+            out[i] = At(start + static_cast<double>(first + static_cast<std::int64_t>(i)) / rate, rate);
+    }
+    float At(double t, double rate) const {
+        return t >= holeFrom_ && t < holeTo_
+                   ? std::numeric_limits<float>::quiet_NaN()
+                   : static_cast<float>(ground_->Acceleration(axis_, t, std::llround(t * rate)));
+    }
+
+private:
+    std::shared_ptr<const sim::Ground> ground_;
+    int axis_;
+    double holeFrom_, holeTo_;
+};
 
 class EarthQuakeTest : public ::testing::Test {
 protected:
@@ -62,6 +86,18 @@ protected:
         d.Set(u"NeedDTU", tv::VBool(false));
         d.Set(u"Activate", tv::VBool(true));
         return d;
+    }
+    // Three channels of the ground's axes at 100 Hz, named <prefix>-0 to -2, at the end of the server's list.
+    void AddGroundAxes(const QString& prefix, double holeFrom = 0, double holeTo = 0) {
+        for (int axis = 0; axis < 3; ++axis) {
+            tv::server::ChannelSpec spec;
+            spec.name = QStringLiteral("%1-%2").arg(prefix).arg(axis);
+            spec.unit = QStringLiteral("м/с^2");
+            spec.rate = 100;
+            ASSERT_NE(tv::server::Server::Instance().AddTestChannel(
+                          spec, std::make_shared<GroundAxis>(ground, axis, holeFrom, holeTo)),
+                      0);
+        }
     }
     std::int32_t GroundFirst() {
         for (std::int32_t i = 0; i < server.GetChannelCount(); ++i)
@@ -200,30 +236,7 @@ TEST_F(EarthQuakeTest, RenumberedChannelsAreFollowed) {
 
 // A second of samples that are not numbers, before the quake, does not blind the detector.
 TEST_F(EarthQuakeTest, SamplesThatAreNoNumbersPassOver) {
-    class Holed final : public tv::server::Source {
-    public:
-        Holed(std::shared_ptr<const sim::Ground> ground, int axis) : ground_(std::move(ground)), axis_(axis) {}
-        void Fill(std::int64_t first, double rate, std::span<float> out) const override { FillAt(0, first, rate, out); }
-        void FillAt(double start, std::int64_t first, double rate, std::span<float> out) const override {
-            for (std::size_t i = 0; i < out.size(); ++i) {
-                const double t = start + static_cast<double>(first + static_cast<std::int64_t>(i)) / rate;
-                out[i] = t >= 250 && t < 251
-                             ? std::numeric_limits<float>::quiet_NaN()
-                             : static_cast<float>(ground_->Acceleration(axis_, t, std::llround(t * rate)));
-            }
-        }
-
-    private:
-        std::shared_ptr<const sim::Ground> ground_;
-        int axis_;
-    };
-    for (int axis = 0; axis < 3; ++axis) {
-        tv::server::ChannelSpec spec;
-        spec.name = QStringLiteral("Holed-%1").arg(axis);
-        spec.unit = QStringLiteral("м/с^2");
-        spec.rate = 100;
-        ASSERT_NE(tv::server::Server::Instance().AddTestChannel(spec, std::make_shared<Holed>(ground, axis)), 0);
-    }
+    AddGroundAxes(QStringLiteral("Holed"), 250, 251);
     rig::Instance& d = Detector(server.GetChannelCount() - 3);
     sim::Quake quake;
     quake.time = 300 - quake.distance / quake.speedP;
@@ -233,6 +246,82 @@ TEST_F(EarthQuakeTest, SamplesThatAreNoNumbersPassOver) {
     rig_.Run(false);
     ASSERT_EQ(d.SentOn(kDistance).size(), 3u);
     EXPECT_NEAR(d.Last(kDistance)->AsFloat(), quake.distance, 0.1 * quake.distance);
+}
+
+// The P date names the sample itself: the X data sent are the server's samples from the P pick on, less their
+// pre-event mean, so their steps are those of the ground's samples from the dated one on, and not from the sample
+// before or after it (a date one period early, as the event start's capacity - p periods would give, fails).
+TEST_F(EarthQuakeTest, ThePDateNamesTheFirstSampleOfTheDataSent) {
+    AddGroundAxes(QStringLiteral("Known"));
+    rig::Instance& d = Detector(server.GetChannelCount() - 3);
+    sim::Quake quake;
+    quake.time = 300 - quake.distance / quake.speedP;
+    ground->SetOffQuake(quake);
+    rig_.Run(true);
+    rig_.Wait(400'000);
+    rig_.Run(false);
+    ASSERT_EQ(Ints(d, kType).back(), 4);
+    const double tp = ServerSeconds(d.Last(kPDate)->value);
+    const std::int64_t k = std::llround(tp * 100);
+    ASSERT_NEAR(tp * 100, static_cast<double>(k), 1e-3) << "a date on a sample";
+    const std::vector<float> x = d.Last(kDataX)->Floats();
+    ASSERT_GT(x.size(), 200u);
+    const GroundAxis axis(ground, 0);
+    // The largest difference between the data's steps and the ground's from sample `from` on.
+    const auto mismatch = [&](std::int64_t from) {
+        double worst = 0;
+        for (std::size_t j = 1; j < 200; ++j) {
+            const double ground0 = axis.At(static_cast<double>(from) / 100, 100);
+            const double groundJ = axis.At(static_cast<double>(from + static_cast<std::int64_t>(j)) / 100, 100);
+            worst = std::max(worst, std::fabs((x[j] - x[0]) - (groundJ - ground0)));
+        }
+        return worst;
+    };
+    EXPECT_LT(mismatch(k), 1e-5);
+    EXPECT_GT(mismatch(k - 1), 1e-4);
+    EXPECT_GT(mismatch(k + 1), 1e-4);
+}
+
+// The channels' times are read 100 ms after a start, so a start at x.95 s reads blocks from a second later than the
+// time at the start would give. Two members of a group: one whose three axes burst at 300.1 s, so that its trigger
+// starts in its block of 300.5 s, and one on silent axes, which never starts but, once warmed up by 200 s of blocks,
+// holds the group's event back. Started at 98.95 s it reads its first block at 100.5 s and is warm at 300 s, in time
+// to hold the event back; started at 99.95 s it is warm only at 301 s, and the event is declared.
+TEST_F(EarthQuakeTest, TheChannelsTimesAreReadAWaitAfterTheStart) {
+    for (const auto& [quietStart, declared] : {std::pair{98.95, false}, std::pair{99.95, true}}) {
+        SCOPED_TRACE(quietStart);
+        const double base = std::ceil(tv::server::Server::Instance().Time()) + 1;
+        const auto waitUntil = [&](double t) {
+            rig_.Wait(std::llround((base + t - tv::server::Server::Instance().Time()) * 1000));
+        };
+        const auto add = [&](const QString& name, std::shared_ptr<const tv::server::Source> source) {
+            tv::server::ChannelSpec spec;
+            spec.name = QStringLiteral("%1 %2").arg(name).arg(quietStart);
+            spec.unit = QStringLiteral("м/с^2");
+            spec.rate = 100;
+            ASSERT_NE(tv::server::Server::Instance().AddTestChannel(spec, std::move(source)), 0);
+        };
+        for (std::uint64_t axis = 1; axis <= 3; ++axis)
+            add(QStringLiteral("Burst-%1").arg(axis),
+                std::make_shared<seismic_test::AxisSource>(
+                    seismic_test::Axis{.noise = 0.001, .seed = axis, .onset = base + 300.1, .duration = 20}));
+        for (int axis = 1; axis <= 3; ++axis)
+            add(QStringLiteral("Quiet-%1").arg(axis), tv::server::MakeSilence());
+        waitUntil(0);
+        rig::Instance& loud = Detector(server.GetChannelCount() - 6);
+        rig::Instance& quiet = Detector(server.GetChannelCount() - 3);
+        quiet.Set(u"Activate", tv::VBool(false));
+        for (rig::Instance* m : {&loud, &quiet})
+            m->Set(u"GroupWork", tv::VBool(true));
+        rig_.Run(true);
+        waitUntil(quietStart);
+        quiet.Set(u"Activate", tv::VBool(true));
+        waitUntil(310);
+        rig_.Run(false);
+        EXPECT_EQ(std::ranges::count(Ints(loud, kEvent), 1), declared ? 1 : 0);
+        rig_.Destroy(&loud);
+        rig_.Destroy(&quiet);
+    }
 }
 
 // Three detectors of one group on the same sensor: the one whose start completes the group declares the event, and

@@ -571,8 +571,6 @@ TEST(QuakeDumps, TheWholeSummary) {
                                                       .toStdString());
 }
 
-// The horizontal axes turned by the bearing: at 90 degrees X' = Y and Y' = -X; 360 and -1 are no bearing, and 0
-// leaves the axes alone.
 // The type of higher rank wins, in the order 4, 3, 2, 1, 5; a running type outside 1 to 5 gives way to any.
 TEST(QuakeGroup, EventTypesMergeByRank) {
     const int rank[] = {0, 2, 3, 4, 5, 1};  // by type 0..5: 4 highest, then 3, 2, 1, and 5 lowest
@@ -641,6 +639,8 @@ TEST(QuakeGroup, TheMergeTakesEachValueByItsRule) {
     EXPECT_FALSE(MergeGroupResults(unfinished).has_value());
 }
 
+// The horizontal axes turned by the bearing: at 90 degrees X' = Y and Y' = -X; 360 and -1 are no bearing, and 0
+// leaves the axes alone.
 TEST(SeismicAxes, TheBearingTurnsTheHorizontalAxes) {
     CRotateSystem_2D rotation;
     float x[2] = {1, 0.5f}, y[2] = {0, 2};

@@ -377,6 +377,35 @@ TEST_F(SeismoDetectorTest, AtAHundredHertzTheEntriesLeadByNoMoreThanTheirLookAhe
     EXPECT_GE(ts, quake.SArrival() - waveletLead);
 }
 
+// The event window starts at its first sample: the dumped server signals hold at each row's time the server's sample
+// of that time (a window dated d / f before its end would put every row one period early).
+TEST_F(SeismoDetectorTest, TheEventWindowStartsAtItsFirstSample) {
+    rig::Instance& d = QuakeDetector(100, QuakeAt80());
+    d.Set(u"Sens_bNeedDTU", tv::VBool(true));
+    rig_.Run(true);
+    rig_.Wait(150'000);
+    rig_.Run(false);
+    ASSERT_EQ(SentEvents(d).size(), 1u);
+    QFile dump(Folder("DirResult") + QStringLiteral("0_Ostrel.dtu"));
+    ASSERT_TRUE(dump.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(dump.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    qsizetype first = 0;  // the rows follow the line of the units
+    while (first < lines.size() && !lines[first].startsWith(QStringLiteral("c\t")))
+        ++first;
+    ++first;
+    ASSERT_GT(first, 0);
+    ASSERT_GT(lines.size() - first, 1000);
+    const std::int32_t x = FirstNamed(QStringLiteral("GS01-X"));
+    const tv::ArrayView sample = tv::ArrayView::NewFloats(1);
+    for (qsizetype row = first; row < lines.size(); row += 97) {
+        const QStringList fields = lines[row].split(u'\t');
+        ASSERT_GE(fields.size(), 2) << lines[row].toStdString();
+        ASSERT_EQ(server_.GetData(x, 0, fields[0].toDouble(), 1, sample), 0) << lines[row].toStdString();
+        const double value = sample.Floats()[0];
+        EXPECT_NEAR(fields[1].toDouble(), value, 1e-5 * std::fabs(value) + 1e-9) << lines[row].toStdString();
+    }
+}
+
 // The displacement is integrated from m/s² unless the X channel's unit has a "g" in it, when it is from g: the same
 // quake on channels of both units gives the same accelerations and displacements 9807 / 1000 times larger.
 TEST_F(SeismoDetectorTest, AUnitWithAGIsTakenAsGravity) {

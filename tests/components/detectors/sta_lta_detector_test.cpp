@@ -3,7 +3,11 @@
 // value; the settings' rules and their survival in a saved project.
 #include "tests/components/detectors/seismic_fixture.h"
 
+#include "suite/server/channel.h"
+
 #include <QRegularExpression>
+
+#include <algorithm>
 
 namespace seismic_test {
 namespace {
@@ -114,6 +118,36 @@ TEST_F(StaLtaDetectorTest, FindsTheOnsetOfABurstOnThreeAxesAndSendsItsWindow) {
     rig_.Run(false);
     EXPECT_EQ(tv::server::Server::Instance().PositionOf(d.Last(kAmplitudeChannel)->AsInt()), -1)
         << "the channel goes with the run";
+}
+
+// The onset time names the sample itself. The window sent begins TimeBefore ahead of the onset, and the filters
+// answer nothing before the burst's first sample, so the window's first loud sample, counted from the onset time,
+// must fall on that sample (dating the window N / f before the read time would put it one period early).
+TEST_F(StaLtaDetectorTest, TheOnsetTimeNamesTheSampleItself) {
+    constexpr double kStart = 60.0001;  // the first sample of the burst is the one after 60 s
+    rig::Instance& d = Detector(100, {.noise = 1e-9, .onset = kStart, .amplitude = 10},
+                                {.noise = 1e-9, .seed = 2, .onset = kStart, .amplitude = 5},
+                                {.noise = 1e-9, .seed = 3, .onset = kStart, .amplitude = 8});
+    d.Set(u"TimeBefore", 1.0f);
+    ChooseAll(d);
+    rig_.Wait(2000);
+    rig_.Run(true);
+    rig_.Wait(80'000);
+    rig_.Run(false);
+    double channelStart = 0;
+    for (std::int32_t i = 0; i < server_.GetChannelCount(); ++i)
+        if (server_.GetChannelName(i) == QStringLiteral("Сейсмо X"))
+            channelStart = tv::server::Server::Instance().ChannelAt(i)->StartTime();
+    const double firstLoud = channelStart + std::ceil((kStart - channelStart) * 100) / 100;
+    const QString text = LastText(d);
+    ASSERT_FALSE(text.isEmpty());
+    ASSERT_EQ(d.SentOn(kDataX).size(), 1u);
+    const std::vector<float> x = d.Last(kDataX)->Floats();
+    const auto loud = std::ranges::find_if(x, [](float v) { return std::fabs(v) > 1e-6f; });
+    ASSERT_NE(loud, x.end());
+    const double before = *d.Get(u"TimeBefore")->ToDouble() * 100;
+    EXPECT_NEAR(TimeOfText(text) + (static_cast<double>(loud - x.begin()) - before) / 100, firstLoud, 0.004)
+        << text.toStdString();
 }
 
 // The channels' times are read 100 ms after a start: at 20.95 s they read 21.05 s, so the first block ends at

@@ -215,9 +215,10 @@ TEST_F(ReaderTest, AReaderStoppedBeforeItRanHasEnded) {
     EXPECT_FALSE(reader.IsPaused()) << "not made yet";
     ASSERT_TRUE(reader.Create({}, owner.Handle(), &server, 1, [](const BlockCall&) { return kPostNothing; }));
     EXPECT_TRUE(reader.IsPaused());
-    reader.Stop();
+    EXPECT_EQ(reader.Stop(), 0) << "its thread had not ended: it ends now";
     EXPECT_FALSE(reader.IsPaused());
     EXPECT_EQ(reader.Resume(), -1);
+    EXPECT_EQ(reader.Stop(), 1) << "ended already";
 }
 
 TEST_F(ReaderTest, ALostChannelEndsTheReaderWithOneMessage) {

@@ -46,8 +46,10 @@ public:
         return Reply::Incomplete;
     }
     Steps StopSteps() override { return {Step::Write("f0\n"), Step::Write("=\n")}; }
+    void Report(const QString& text) override { reports.push_back(text); }
 
     std::vector<float> volts, amps;
+    std::vector<QString> reports;
 };
 
 class PollEngineTest : public ::testing::Test {
@@ -163,6 +165,7 @@ TEST_F(PollEngineTest, APlainQueueKeepsEveryCommandInOrder) {
 }
 
 // Kept commands wait through a stop, every one of them in order, up to the queue's bound: past it the oldest go.
+// The rules set no bound: a peer faster than one command a poll period would grow the lag for ever (docs/mends.md).
 TEST_F(PollEngineTest, KeptCommandsAllWaitInOrderUpToTheBoundOfTheQueue) {
     const int count = static_cast<int>(PollEngine::kQueueLimit) + 3;
     for (int i = 1; i <= count; ++i)
@@ -173,6 +176,36 @@ TEST_F(PollEngineTest, KeptCommandsAllWaitInOrderUpToTheBoundOfTheQueue) {
     ASSERT_TRUE(RunUntil([&] { return instrument.Received().contains("SD6\n"); }));
     EXPECT_TRUE(instrument.Received().startsWith("u12.500000\nf1\nSD4\nSD5\nSD6\n"))
         << instrument.Received().constData();
+}
+
+// Commands pushed out are reported once for each run of them, with their count: at the stop, and once the queue has
+// run empty again.
+TEST_F(PollEngineTest, CommandsPushedOutAreReportedOnceWithTheirCount) {
+    const auto report = [](int n) {
+        return QStringLiteral("Команд не отправлено: %1 (очередь команд переполнена)").arg(n);
+    };
+    for (std::size_t i = 0; i < PollEngine::kQueueLimit + 3; ++i)
+        engine.QueueKept("SD1\n");
+    engine.Run(1);
+    tv::Clock::Advance(1000);
+    EXPECT_TRUE(table.reports.empty()) << "the backlog still goes out";
+    engine.Stop();
+    tv::Clock::Advance(300);
+    EXPECT_EQ(table.reports, std::vector{report(3)});
+
+    // The kept commands still wait: filled up again and two more, then written until none is left.
+    while (engine.QueuedCount() < PollEngine::kQueueLimit)
+        engine.QueueKept("SD1\n");
+    engine.QueueKept("SD1\n");
+    engine.QueueKept("SD1\n");
+    ASSERT_EQ(engine.DroppedCount(), 5u);
+    engine.Run(1);
+    for (int t = 0; t < 1100 && engine.QueuedCount() > 0; ++t)
+        tv::Clock::Advance(PollEngine::kPollMs);
+    ASSERT_EQ(engine.QueuedCount(), 0u);
+    EXPECT_EQ(table.reports, (std::vector{report(3), report(2)}));
+    engine.Stop();
+    EXPECT_EQ(table.reports.size(), 2u) << "nothing more to report";
 }
 
 // An engine that goes while it runs, or while its stop is still under way, ends as a stop does.

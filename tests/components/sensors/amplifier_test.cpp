@@ -68,6 +68,7 @@ TEST_F(AmplifierTest, AReadReplacesWhatWasSetBeforeWithTheModulesOwnSettings) {
     EXPECT_EQ(sim_->Device(kOther)->writes, 0);
 }
 
+// The rules take the write's answer, which would undo a gain set while it was awaited (docs/mends.md).
 TEST_F(AmplifierTest, AGainSetWhileAWriteIsUnderWayIsNotLost) {
     rig::Instance& amplifier = rig_.Make(u"JOV.JOV_440.1");
     rig_.Wait(600);

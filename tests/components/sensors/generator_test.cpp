@@ -38,6 +38,7 @@ TEST_F(GeneratorTest, TheModulesPulsesAreReadAndANewFrequencyWritten) {
     EXPECT_EQ(std::bit_cast<float>(Pulses(4)), 0.5f);
 }
 
+// The rules take the write's answer, which would undo a frequency set while it was awaited (docs/mends.md).
 TEST_F(GeneratorTest, AFrequencySetWhileAWriteIsUnderWayIsNotLost) {
     rig::Instance& g = rig_.Make(u"JOV.7060G.1");
     rig_.Wait(600);

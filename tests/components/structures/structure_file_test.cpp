@@ -139,7 +139,7 @@ std::vector<std::uint32_t> TypesIn(const Bytes& data) {
 // 200 structures of 1000 bytes, each flushed as it comes, onto a "disk" that holds 102,400 bytes: the data file
 // keeps the 102 whole ones and never a part of the 103rd; the index has a record for each of those and no more; what
 // fails stays queued, at most 20,000 bytes of it, the oldest given up and counted; once there is room again, the next
-// flush opens the files anew and writes what was kept.
+// flush opens the files anew and writes what was kept, each record with its structure's place in the data file.
 TEST_F(StructureFile, AFullDiskKeepsWhatFailedQueuedAndDataAndIndexAgree) {
     const QString data = Path("full.dat");
     CStructureFile file(20000);
@@ -176,7 +176,7 @@ TEST_F(StructureFile, AFullDiskKeepsWhatFailedQueuedAndDataAndIndexAgree) {
     ASSERT_EQ(index.size(), expected.size());
     for (std::size_t i = 0; i < index.size(); ++i) {
         EXPECT_EQ(index[i].type, expected[i]) << i;
-        EXPECT_EQ(index[i].offset, (expected[i] - 1) * 1000) << "the offset counted when it was queued";
+        EXPECT_EQ(index[i].offset, i * 1000) << "its place in the data file, past the structures given up";
     }
 }
 

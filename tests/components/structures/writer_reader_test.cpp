@@ -220,8 +220,49 @@ TEST_F(WriterReaderTest, AFullDiskLosesNothingOnceThereIsRoomAgain) {
     for (std::uint32_t n : {18, 19, 20, 21})
         expected.push_back(n);
     EXPECT_EQ(Numbers(Split(ReadFile(data))), expected);
-    EXPECT_EQ(Index(data).size(), 21u);
+    const auto index = Index(data);
+    ASSERT_EQ(index.size(), 21u);
+    for (std::size_t i = 17; i < 21; ++i)
+        EXPECT_EQ(index[i].offset, (i - 17) * 60000) << "the second run counts from 0, what the first left first";
     EXPECT_EQ(recorded(), 1);
+}
+
+// What a file that cannot be written did not take goes to the next file, with offsets into that file: here the
+// 56-byte structures 1 and 2, queued for a file in a missing folder, lie at 0 and 56 of b.dat, and 3 after them.
+TEST_F(WriterReaderTest, WhatAFailingFileDidNotTakeGoesToTheNextWithOffsetsIntoIt) {
+    rig::Instance& w = Writer(Path(QStringLiteral("нет папки/a.dat")));
+    rig_.Run(true);
+    w.SendInt(kWriterSwitch, 1);
+    Feed(w, {Numbered(1), Numbered(2)});
+    rig_.Wait(10);
+    w.Set(u"FileName", Path("b.dat"));
+    Feed(w, {Numbered(3)});
+    rig_.Destroy(&w);
+    EXPECT_EQ(Numbers(Split(ReadFile(Path("b.dat")))), (std::vector<std::uint32_t>{1, 2, 3}));
+    const auto index = Index(Path("b.dat"));
+    ASSERT_EQ(index.size(), 3u);
+    EXPECT_EQ((std::vector<std::uint32_t>{index[0].offset, index[1].offset, index[2].offset}),
+              (std::vector<std::uint32_t>{0, 56, 112}));
+}
+
+// A file that never takes anything: of 1100 structures of 64 KiB, the queue keeps 64 MiB (1024 of them) and gives
+// up the 76 oldest; the close counts both in the event log.
+TEST_F(WriterReaderTest, StructuresGivenUpAndLeftAtTheCloseAreCountedInTheLog) {
+    const QString path = Path(QStringLiteral("нет папки/big.dat"));
+    rig::Instance& w = Writer(path);
+    const auto recorded = [&](const QString& text) {
+        int n = 0;
+        for (const tv::LogRecord& r : tv::LogStore(tv::LogStore::DefaultPath()).Records())
+            n += r.text.endsWith(text);
+        return n;
+    };
+    rig_.Run(true);
+    w.SendInt(kWriterSwitch, 1);
+    for (std::uint32_t n = 1; n <= 1100; ++n)
+        Feed(w, {Numbered(n, 65536 - 56)});
+    rig_.Destroy(&w);
+    EXPECT_EQ(recorded(QStringLiteral("Структур не записано: 76 (очередь записи переполнена): %1").arg(path)), 1);
+    EXPECT_EQ(recorded(QStringLiteral("Структур не записано: 1024 (компонент закрыт): %1").arg(path)), 1);
 }
 
 // The persisted mode text is the mode used, for the writer and the reader alike.
