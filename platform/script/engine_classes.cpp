@@ -121,7 +121,7 @@ Value Engine::Impl::MakeInstance(const NewExpr& n) {
     const auto it = classes_.constFind(n.name);
     if (it == classes_.constEnd()) {
         if (n.name == QLatin1String("regexp")) return Value::ObjectOf(MakeRegExp());
-        throw ScriptError::Language(506, QStringLiteral("Class not defined: '%1'").arg(n.display));
+        ThrowNamed(506, n.display);
     }
     const std::shared_ptr<const ClassDecl>& decl = *it;
     auto* raw = new ClassInstance(decl, self_);

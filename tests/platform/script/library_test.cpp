@@ -168,6 +168,11 @@ const Case kCases[] = {
      "On Error Resume Next\nErr.Raise 1001\nMain = Err.Number & \"|\" & Err.Source & \"|\" & Err.Description",
      "String:1001|VBScript runtime error|Unknown runtime error"},
     {"ErrRaiseKnownNumber", "On Error Resume Next\nErr.Raise 11\nMain = Err.Description", "String:Division by zero"},
+    {"ErrRaiseClassNumbers",
+     "On Error Resume Next\nFor Each n In Array(506, 1041, 1047, 1055, 1056, 1058)\nErr.Clear\nErr.Raise n\n"
+     "Main = Main & Err.Description & \"|\"\nNext",
+     "String:Class not defined|Name redefined|Expected 'Class'|Unexpected 'Next'|'Default' can be specified only on "
+     "'Property' or 'Function' or 'Sub'|'Default' specification can only be on Property Get|"},
     {"ErrRaiseUserNumber",
      "On Error Resume Next\nErr.Raise vbObjectError + 5\nMain = (Err.Number = vbObjectError + 5) & \"|\" & "
      "Err.Source & \"|\" & Err.Description",
