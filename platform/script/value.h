@@ -97,6 +97,9 @@ public:
     static Value Byte(std::uint8_t v);
     static Value String(QString v);
     static Value Error(std::int32_t code);
+    // What an empty position of a call's argument list passes: the error value of an argument not given.
+    static Value Missing() { return Error(kMissingArgument); }
+    static constexpr std::int32_t kMissingArgument = static_cast<std::int32_t>(0x80020004u);
     static Value ObjectOf(std::shared_ptr<Object> object);  // null gives Nothing
     static Value Nothing() { return ObjectOf(nullptr); }
     static Value ArrayOf(std::shared_ptr<ArrayData> array);
