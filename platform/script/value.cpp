@@ -418,12 +418,44 @@ std::shared_ptr<Object> Value::ToObject() const {
 
 Value Value::Copy() const {
     if (type_ != Type::Array || a_ == nullptr) return *this;
-    auto copy = std::make_shared<ArrayData>();
-    copy->upper = a_->upper;
-    copy->elements.reserve(a_->elements.size());
-    for (const Value& e : a_->elements)
-        copy->elements.push_back(e.Copy());
-    return ArrayOf(std::move(copy));
+    // The nested arrays wait in a list for their copy rather than on the machine stack, so that no depth of
+    // nesting can exhaust it.
+    struct Pending {
+        const ArrayData* from;
+        ArrayData* to;
+    };
+    Value root = ArrayOf(std::make_shared<ArrayData>());
+    std::vector<Pending> pending{{a_.get(), root.a_.get()}};
+    while (!pending.empty()) {
+        const auto [from, to] = pending.back();
+        pending.pop_back();
+        to->upper = from->upper;
+        to->elements.reserve(from->elements.size());
+        for (const Value& e : from->elements) {
+            if (e.type_ != Type::Array || e.a_ == nullptr) {
+                to->elements.push_back(e);
+                continue;
+            }
+            auto inner = std::make_shared<ArrayData>();
+            pending.push_back({e.a_.get(), inner.get()});
+            to->elements.push_back(ArrayOf(std::move(inner)));
+        }
+    }
+    return root;
+}
+
+ArrayData::~ArrayData() {
+    std::vector<std::shared_ptr<ArrayData>> pending;
+    const auto release = [&pending](std::vector<Value>& values) {
+        for (Value& v : values)
+            if (v.type_ == Type::Array && v.a_ != nullptr && v.a_.use_count() == 1) pending.push_back(std::move(v.a_));
+    };
+    release(elements);
+    while (!pending.empty()) {
+        std::shared_ptr<ArrayData> next = std::move(pending.back());
+        pending.pop_back();
+        release(next->elements);  // what `next` alone held is now in the list; freeing it recurses no further
+    }
 }
 
 std::size_t ArrayData::Offset(std::span<const std::int32_t> indices) const {

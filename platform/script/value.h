@@ -138,6 +138,7 @@ public:
     Value Copy() const;
 
 private:
+    friend struct ArrayData;
     explicit Value(Type type) : type_(type) {}
 
     Type type_ = Type::Empty;
@@ -159,6 +160,15 @@ struct ArrayData {
     std::vector<Value> elements;
     int locks = 0;       // elements passed by reference: the array may not be resized meanwhile
     bool fixed = false;  // declared with its bounds (Dim a(3)): ReDim refuses it
+
+    ArrayData() = default;
+    ArrayData(const ArrayData&) = default;
+    ArrayData(ArrayData&&) = default;
+    ArrayData& operator=(const ArrayData&) = default;
+    ArrayData& operator=(ArrayData&&) = default;
+    // Frees the arrays nested in this one that nothing else holds one after the other, not each inside the one
+    // that holds it: `a = Array(a)` repeated nests them as deep as the loop runs.
+    ~ArrayData();
 
     // The element's offset, or error 9.
     std::size_t Offset(std::span<const std::int32_t> indices) const;

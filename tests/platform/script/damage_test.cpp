@@ -133,6 +133,27 @@ TEST(Damage, ALongChainOfInstancesIsFreedWithoutRecursion) {
     EXPECT_EQ(e.Run(QStringLiteral("Build"), {Value::Long(500000)}).ToLong(), 500000);
 }
 
+TEST(Damage, ADeepNestingOfArraysIsCopiedAndFreedWithoutRecursion) {
+    // What `a = Array(a)` makes when repeated, a million deep: each array holds the only reference to the next.
+    const auto wrap = [](Value inner) {
+        auto array = tv::script::ArrayData::Make({0});
+        array->elements[0] = std::move(inner);
+        return Value::ArrayOf(std::move(array));
+    };
+    constexpr int kDepth = 1000000;
+    Value nested = Value::Long(7);
+    for (int i = 0; i < kDepth; ++i)
+        nested = wrap(std::move(nested));
+    const Value copy = nested.Copy();
+    nested = Value();  // the original goes first: the copy must not share a level with it
+    int depth = 0;
+    const Value* at = &copy;
+    for (; at->IsArray(); at = &at->RawArray()->elements[0])
+        ++depth;
+    EXPECT_EQ(depth, kDepth);
+    EXPECT_EQ(at->ToLong(), 7);
+}
+
 TEST(Damage, AppendingAChainToATextGrowsItInPlace) {
     // A text of a million characters built by appending; copied on every pass it would take minutes.
     Engine e;
