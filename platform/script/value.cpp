@@ -416,7 +416,7 @@ std::shared_ptr<Object> Value::ToObject() const {
     return o_;
 }
 
-Value Value::Copy() const {
+Value Value::Copy(std::size_t* made) const {
     if (type_ != Type::Array || a_ == nullptr) return *this;
     // The nested arrays wait in a list for their copy rather than on the machine stack, so that no depth of
     // nesting can exhaust it.
@@ -431,6 +431,7 @@ Value Value::Copy() const {
         pending.pop_back();
         to->upper = from->upper;
         to->elements.reserve(from->elements.size());
+        if (made != nullptr) *made += sizeof(ArrayData) + from->elements.size() * sizeof(Value);
         for (const Value& e : from->elements) {
             if (e.type_ != Type::Array || e.a_ == nullptr) {
                 to->elements.push_back(e);

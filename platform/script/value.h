@@ -134,8 +134,9 @@ public:
     double ToDate() const;
     std::shared_ptr<Object> ToObject() const;  // error 424 unless an object; null for Nothing
 
-    // A deep copy for assignment: arrays are values in the language.
-    Value Copy() const;
+    // A deep copy for assignment: arrays are values in the language. `made`, when given, grows by the bytes of the
+    // arrays that the copy made.
+    Value Copy(std::size_t* made = nullptr) const;
 
 private:
     friend struct ArrayData;

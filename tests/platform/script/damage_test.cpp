@@ -154,6 +154,19 @@ TEST(Damage, ADeepNestingOfArraysIsCopiedAndFreedWithoutRecursion) {
     EXPECT_EQ(at->ToLong(), 7);
 }
 
+TEST(Damage, CopyingADeepNestingOfArraysBringsThePolls) {
+    // 1,500 passes of `a = Array(a)` are few steps, yet each copies every level made before it: the copies count as
+    // work, so that a stop reaches such a loop.
+    Engine e;
+    int polls = 0;
+    e.SetPoll([&] { ++polls; });
+    e.AddCode(
+        QStringLiteral("Function Nest(n)\na = Array()\nFor i = 1 To n\na = Array(a)\nNext\nFor i = 1 To n\na = a(0)\n"
+                       "Next\nNest = UBound(a)\nEnd Function"));
+    EXPECT_EQ(e.Run(QStringLiteral("Nest"), {Value::Long(1500)}).ToLong(), -1);
+    EXPECT_GE(polls, 3);
+}
+
 TEST(Damage, AppendingAChainToATextGrowsItInPlace) {
     // A text of a million characters built by appending; copied on every pass it would take minutes.
     Engine e;
