@@ -178,6 +178,10 @@ const Case kCases[] = {
     {"ErrRaiseDefaults",
      "On Error Resume Next\nErr.Raise 1001\nMain = Err.Number & \"|\" & Err.Source & \"|\" & Err.Description",
      "String:1001|VBScript runtime error|Unknown runtime error"},
+    {"ErrRaiseOmittedSource",
+     "On Error Resume Next\nErr.Raise vbObjectError + 1, , \"Нет давления\"\nMain = Err.Source & \"|\" & "
+     "Err.Description",
+     "String:VBScript runtime error|Нет давления"},
     {"ErrRaiseKnownNumber", "On Error Resume Next\nErr.Raise 11\nMain = Err.Description", "String:Division by zero"},
     {"ErrRaiseClassNumbers",
      "On Error Resume Next\nFor Each n In Array(506, 1041, 1047, 1055, 1056, 1058)\nErr.Clear\nErr.Raise n\n"
