@@ -112,7 +112,7 @@ Value Engine::Impl::CallWith(const Procedure& proc, const std::shared_ptr<ClassI
         if (proc.params[i].byRef && args[i].byRef)
             slot.ref = args[i].value;
         else
-            slot.value = args[i].value->Copy();
+            slot.value = CopyOf(*args[i].value);
     }
     return Enter(frame);
 }
@@ -121,7 +121,7 @@ Value Engine::Impl::MakeInstance(const NewExpr& n) {
     const auto it = classes_.constFind(n.name);
     if (it == classes_.constEnd()) {
         if (n.name == QLatin1String("regexp")) return Value::ObjectOf(MakeRegExp());
-        throw ScriptError::Language(506, QStringLiteral("Class not defined: '%1'").arg(n.display));
+        ThrowNamed(506, n.display);
     }
     const std::shared_ptr<const ClassDecl>& decl = *it;
     auto* raw = new ClassInstance(decl, self_);
@@ -198,7 +198,7 @@ Value Engine::Impl::InvokeInstance(const std::shared_ptr<ClassInstance>& me, con
     if (member.field >= 0) {
         Value& field = me->fields[static_cast<std::size_t>(member.field)];
         if (put && args.size() == 1) {
-            field = args.back().value->Copy();
+            field = CopyOf(*args.back().value);
             return {};
         }
         const std::size_t indexCount = put ? args.size() - 1 : args.size();
@@ -210,7 +210,7 @@ Value Engine::Impl::InvokeInstance(const std::shared_ptr<ClassInstance>& me, con
             const std::shared_ptr<ArrayData> array = field.RawArray();
             Value& element = array->elements[array->Offset(indices)];
             if (!put) return element;
-            element = args.back().value->Copy();
+            element = CopyOf(*args.back().value);
             return {};
         }
         if (field.IsObject() && field.RawObject() != nullptr) return field.RawObject()->Invoke(QString(), access, args);

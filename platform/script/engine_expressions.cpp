@@ -302,7 +302,7 @@ Value Engine::Impl::CallProcedure(const Procedure& proc, std::span<const ExprPtr
         Slot& slot = frame.cells[i + 1];
         if (proc.params[i].byRef && (slot.ref = ReferenceTo(*args[i], frame)) != nullptr) continue;
         slot.value = Eval(*args[i]);
-        if (slot.value.IsArray()) slot.value = slot.value.Copy();  // an array passed by value is the callee's own
+        if (slot.value.IsArray()) slot.value = CopyOf(slot.value);  // an array passed by value is the callee's own
     }
     if (put != nullptr) frame.cells[given].value = *put;  // a property's value, passed by value
     // A method that calls another of its class by its bare name passes its own instance on.

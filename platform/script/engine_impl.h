@@ -317,6 +317,15 @@ private:
         if (bytes >= static_cast<std::size_t>(kLargeText)) NoteLarge(bytes);
     }
 
+    // A copy of a value, an array copied deeply; copying a deep nesting is work that no step count shows either.
+    Value CopyOf(const Value& v) {
+        if (!v.IsArray()) return v;
+        std::size_t made = 0;
+        Value copy = v.Copy(&made);
+        if (made >= static_cast<std::size_t>(kLargeText)) NoteLarge(made);
+        return copy;
+    }
+
     // Notes a large text or array just made; enough of them bring the next look at the heap forward.
     void NoteLarge(std::size_t bytes) {
         largeSinceLook_ += bytes;

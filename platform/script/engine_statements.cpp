@@ -211,7 +211,7 @@ void Engine::Impl::Assign(const AssignStmt& s) {
         if (!value.IsObject()) throw ScriptError::Language(424);
     } else {
         if (value.IsObject()) value = Scalar(value);
-        if (value.IsArray()) value = value.Copy();  // arrays are values
+        if (value.IsArray()) value = CopyOf(value);  // arrays are values
     }
     switch (s.target->kind) {
         case ExprKind::Name: {

@@ -31,28 +31,6 @@ const QSet<QString>& ReservedWords() {
 
 }  // namespace
 
-ScriptError CompileError(std::int32_t number, int line) {
-    static constexpr std::pair<std::int32_t, const char*> kClassErrors[] = {
-        {1047, "Expected 'Class'"},
-        {1048, "Must be defined inside a Class"},
-        {1049, "Expected Let or Set or Get in property declaration"},
-        {1050, "Expected 'Property'"},
-        {1051, "Number of arguments must be consistent across properties specification"},
-        {1052, "Cannot have multiple default property/method in a Class"},
-        {1053, "Class initialize or terminate do not have arguments"},
-        {1054, "Property set or let must have at least one argument"},
-        {1057, "'Default' specification must also specify 'Public'"},
-        {1058, "'Default' specification can only be on Property Get"},
-    };
-    for (auto [n, text] : kClassErrors)
-        if (n == number) {
-            ScriptError e = ScriptError::Language(number, QString::fromLatin1(text));
-            e.line = line;
-            return e;
-        }
-    return ScriptError::Compile(number, line);
-}
-
 std::unique_ptr<Module> Parser::Run() {
     module_ = std::make_unique<Module>();
     names_ = &module_->names;
@@ -75,9 +53,9 @@ std::unique_ptr<Module> Parser::Run() {
             if (IsWord("property")) Fail(1048);
             auto proc = ParseProcedure(nullptr, isPublic, false);
             for (const auto& other : module_->procedures)
-                if (other->name == proc->name) throw CompileError(1041, proc->line);
+                if (other->name == proc->name) throw ScriptError::Compile(1041, proc->line);
             for (const auto& other : module_->classes)
-                if (other->name == proc->name) throw CompileError(1041, proc->line);
+                if (other->name == proc->name) throw ScriptError::Compile(1041, proc->line);
             module_->procedures.push_back(std::move(proc));
         } else {
             ParseStatement(module_->body, true);
@@ -246,7 +224,7 @@ void Parser::ParseFields(ClassDecl& decl, bool isPublic, int line) {
             }
             ExpectPunct(")", 1006);
         }
-        if (decl.memberIndex.contains(name)) throw CompileError(1041, line);
+        if (decl.memberIndex.contains(name)) throw ScriptError::Compile(1041, line);
         ClassMember member;
         member.display = shown;
         member.isPublic = isPublic;
@@ -270,7 +248,7 @@ void Parser::AddMethod(ClassDecl& decl, std::unique_ptr<Procedure> proc, bool is
         decl.members.push_back({p->display, p->isPublic});
     }
     ClassMember& member = decl.members[static_cast<std::size_t>(index)];
-    const auto redefined = [&] { throw CompileError(1041, p->line); };
+    const auto redefined = [&] { throw ScriptError::Compile(1041, p->line); };
     if (member.field >= 0) redefined();
     const Procedure*& slot = p->procKind == ProcKind::PropertyLet   ? member.let
                              : p->procKind == ProcKind::PropertySet ? member.assign
@@ -284,9 +262,9 @@ void Parser::AddMethod(ClassDecl& decl, std::unique_ptr<Procedure> proc, bool is
     // A Let or Set takes the Get's arguments and the value.
     for (const Procedure* setter : {member.let, member.assign})
         if (setter != nullptr && member.read != nullptr && setter->params.size() != member.read->params.size() + 1)
-            throw CompileError(1051, p->line);
+            throw ScriptError::Compile(1051, p->line);
     if (isDefault) {
-        if (decl.defaultMember >= 0) throw CompileError(1052, p->line);
+        if (decl.defaultMember >= 0) throw ScriptError::Compile(1052, p->line);
         decl.defaultMember = index;
     }
     if (p->name == QLatin1String("class_initialize")) decl.initialize = p;

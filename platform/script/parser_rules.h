@@ -22,9 +22,6 @@ constexpr int kDeepest = 200;
 // How many operators one statement may chain; beyond, the text is refused as too deep to run.
 constexpr int kLongestChain = 100000;
 
-// A compile error, with the description of the few numbers of classes that the common table lacks.
-ScriptError CompileError(std::int32_t number, int line);
-
 class Parser {
 public:
     Parser(const QString& text, std::function<void()> poll) : lexer_(text, std::move(poll)) {
@@ -37,7 +34,7 @@ public:
 private:
     struct Guard {
         explicit Guard(Parser& p) : parser(p) {
-            if (++parser.depth_ > kDeepest) throw CompileError(28, parser.Cur().line);
+            if (++parser.depth_ > kDeepest) throw ScriptError::Compile(28, parser.Cur().line);
         }
         ~Guard() { --parser.depth_; }
         Parser& parser;
@@ -67,7 +64,7 @@ private:
     bool IsPunct(const char* p) const { return Cur().kind == Tok::Punct && Cur().text == QLatin1String(p); }
     bool AtStatementEnd() const { return At(Tok::Newline) || At(Tok::Colon) || At(Tok::End) || IsWord("else"); }
 
-    [[noreturn]] void Fail(std::int32_t number) const { throw CompileError(number, Cur().line); }
+    [[noreturn]] void Fail(std::int32_t number) const { throw ScriptError::Compile(number, Cur().line); }
 
     void ExpectWord(const char* word, std::int32_t error) {
         if (!IsWord(word)) Fail(error);

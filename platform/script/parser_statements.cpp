@@ -214,7 +214,11 @@ StmtPtr Parser::ParseAssignmentOrCall(int line) {
 
 void Parser::ParseArgumentsInto(std::vector<ExprPtr>& args) {
     while (true) {
-        args.push_back(ParseExpression());
+        // An empty position, as in FormatNumber(x, 2, , , True), passes an argument not given.
+        if (IsPunct(",") || IsPunct(")") || AtStatementEnd())
+            args.push_back(std::make_unique<LiteralExpr>(Value::Missing(), Cur().line));
+        else
+            args.push_back(ParseExpression());
         if (!IsPunct(",")) break;
         Advance();
     }

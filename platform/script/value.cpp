@@ -47,6 +47,7 @@ constexpr Described kDescriptions[] = {
     {481, "Invalid picture"},
     {500, "Variable is undefined"},
     {501, "Illegal assignment"},
+    {506, "Class not defined"},
     {1002, "Syntax error"},
     {1003, "Expected ':'"},
     {1005, "Expected '('"},
@@ -80,6 +81,18 @@ constexpr Described kDescriptions[] = {
     {1044, "Cannot use parentheses when calling a Sub"},
     {1045, "Expected literal constant"},
     {1046, "Expected 'In'"},
+    {1047, "Expected 'Class'"},
+    {1048, "Must be defined inside a Class"},
+    {1049, "Expected Let or Set or Get in property declaration"},
+    {1050, "Expected 'Property'"},
+    {1051, "Number of arguments must be consistent across properties specification"},
+    {1052, "Cannot have multiple default property/method in a Class"},
+    {1053, "Class initialize or terminate do not have arguments"},
+    {1054, "Property set or let must have at least one argument"},
+    {1055, "Unexpected 'Next'"},
+    {1056, "'Default' can be specified only on 'Property' or 'Function' or 'Sub'"},
+    {1057, "'Default' specification must also specify 'Public'"},
+    {1058, "'Default' specification can only be on Property Get"},
     {5016, "Regular Expression object expected"},
     {5017, "Syntax error in regular expression"},
     {5018, "Unexpected quantifier"},
@@ -403,14 +416,47 @@ std::shared_ptr<Object> Value::ToObject() const {
     return o_;
 }
 
-Value Value::Copy() const {
+Value Value::Copy(std::size_t* made) const {
     if (type_ != Type::Array || a_ == nullptr) return *this;
-    auto copy = std::make_shared<ArrayData>();
-    copy->upper = a_->upper;
-    copy->elements.reserve(a_->elements.size());
-    for (const Value& e : a_->elements)
-        copy->elements.push_back(e.Copy());
-    return ArrayOf(std::move(copy));
+    // The nested arrays wait in a list for their copy rather than on the machine stack, so that no depth of
+    // nesting can exhaust it.
+    struct Pending {
+        const ArrayData* from;
+        ArrayData* to;
+    };
+    Value root = ArrayOf(std::make_shared<ArrayData>());
+    std::vector<Pending> pending{{a_.get(), root.a_.get()}};
+    while (!pending.empty()) {
+        const auto [from, to] = pending.back();
+        pending.pop_back();
+        to->upper = from->upper;
+        to->elements.reserve(from->elements.size());
+        if (made != nullptr) *made += sizeof(ArrayData) + from->elements.size() * sizeof(Value);
+        for (const Value& e : from->elements) {
+            if (e.type_ != Type::Array || e.a_ == nullptr) {
+                to->elements.push_back(e);
+                continue;
+            }
+            auto inner = std::make_shared<ArrayData>();
+            pending.push_back({e.a_.get(), inner.get()});
+            to->elements.push_back(ArrayOf(std::move(inner)));
+        }
+    }
+    return root;
+}
+
+ArrayData::~ArrayData() {
+    std::vector<std::shared_ptr<ArrayData>> pending;
+    const auto release = [&pending](std::vector<Value>& values) {
+        for (Value& v : values)
+            if (v.type_ == Type::Array && v.a_ != nullptr && v.a_.use_count() == 1) pending.push_back(std::move(v.a_));
+    };
+    release(elements);
+    while (!pending.empty()) {
+        std::shared_ptr<ArrayData> next = std::move(pending.back());
+        pending.pop_back();
+        release(next->elements);  // what `next` alone held is now in the list; freeing it recurses no further
+    }
 }
 
 std::size_t ArrayData::Offset(std::span<const std::int32_t> indices) const {

@@ -97,6 +97,9 @@ public:
     static Value Byte(std::uint8_t v);
     static Value String(QString v);
     static Value Error(std::int32_t code);
+    // What an empty position of a call's argument list passes: the error value of an argument not given.
+    static Value Missing() { return Error(kMissingArgument); }
+    static constexpr std::int32_t kMissingArgument = static_cast<std::int32_t>(0x80020004u);
     static Value ObjectOf(std::shared_ptr<Object> object);  // null gives Nothing
     static Value Nothing() { return ObjectOf(nullptr); }
     static Value ArrayOf(std::shared_ptr<ArrayData> array);
@@ -131,10 +134,12 @@ public:
     double ToDate() const;
     std::shared_ptr<Object> ToObject() const;  // error 424 unless an object; null for Nothing
 
-    // A deep copy for assignment: arrays are values in the language.
-    Value Copy() const;
+    // A deep copy for assignment: arrays are values in the language. `made`, when given, grows by the bytes of the
+    // arrays that the copy made.
+    Value Copy(std::size_t* made = nullptr) const;
 
 private:
+    friend struct ArrayData;
     explicit Value(Type type) : type_(type) {}
 
     Type type_ = Type::Empty;
@@ -156,6 +161,15 @@ struct ArrayData {
     std::vector<Value> elements;
     int locks = 0;       // elements passed by reference: the array may not be resized meanwhile
     bool fixed = false;  // declared with its bounds (Dim a(3)): ReDim refuses it
+
+    ArrayData() = default;
+    ArrayData(const ArrayData&) = default;
+    ArrayData(ArrayData&&) = default;
+    ArrayData& operator=(const ArrayData&) = default;
+    ArrayData& operator=(ArrayData&&) = default;
+    // Frees the arrays nested in this one that nothing else holds one after the other, not each inside the one
+    // that holds it: `a = Array(a)` repeated nests them as deep as the loop runs.
+    ~ArrayData();
 
     // The element's offset, or error 9.
     std::size_t Offset(std::span<const std::int32_t> indices) const;

@@ -133,6 +133,40 @@ TEST(Damage, ALongChainOfInstancesIsFreedWithoutRecursion) {
     EXPECT_EQ(e.Run(QStringLiteral("Build"), {Value::Long(500000)}).ToLong(), 500000);
 }
 
+TEST(Damage, ADeepNestingOfArraysIsCopiedAndFreedWithoutRecursion) {
+    // What `a = Array(a)` makes when repeated, a million deep: each array holds the only reference to the next.
+    const auto wrap = [](Value inner) {
+        auto array = tv::script::ArrayData::Make({0});
+        array->elements[0] = std::move(inner);
+        return Value::ArrayOf(std::move(array));
+    };
+    constexpr int kDepth = 1000000;
+    Value nested = Value::Long(7);
+    for (int i = 0; i < kDepth; ++i)
+        nested = wrap(std::move(nested));
+    const Value copy = nested.Copy();
+    nested = Value();  // the original goes first: the copy must not share a level with it
+    int depth = 0;
+    const Value* at = &copy;
+    for (; at->IsArray(); at = &at->RawArray()->elements[0])
+        ++depth;
+    EXPECT_EQ(depth, kDepth);
+    EXPECT_EQ(at->ToLong(), 7);
+}
+
+TEST(Damage, CopyingADeepNestingOfArraysBringsThePolls) {
+    // 1,500 passes of `a = Array(a)` are few steps, yet each copies every level made before it: the copies count as
+    // work, so that a stop reaches such a loop.
+    Engine e;
+    int polls = 0;
+    e.SetPoll([&] { ++polls; });
+    e.AddCode(
+        QStringLiteral("Function Nest(n)\na = Array()\nFor i = 1 To n\na = Array(a)\nNext\nFor i = 1 To n\na = a(0)\n"
+                       "Next\nNest = UBound(a)\nEnd Function"));
+    EXPECT_EQ(e.Run(QStringLiteral("Nest"), {Value::Long(1500)}).ToLong(), -1);
+    EXPECT_GE(polls, 3);
+}
+
 TEST(Damage, AppendingAChainToATextGrowsItInPlace) {
     // A text of a million characters built by appending; copied on every pass it would take minutes.
     Engine e;

@@ -238,6 +238,11 @@ const Case kCases[] = {
     {"FormatNumber",
      "Main = FormatNumber(1234.567) & \"|\" & FormatNumber(-0.5, 1, 0, -1) & \"|\" & FormatNumber(1234.5, 0, -1, 0, 0)",
      "String:1,234.57|(.5)|1235"},
+    // An empty position of an argument list passes the error value of an argument not given.
+    {"OmittedArgumentOfAFunction", "Main = F(1, , 3)", "String:10|Error|1|3",
+     "Function F(a, b, c)\nF = VarType(b) & \"|\" & TypeName(b) & \"|\" & a & \"|\" & c\nEnd Function"},
+    {"OmittedArgumentsOfASub", "S , 2, 3\nCall S(1, , 3)\nMain = r", "String:1022 2102 ",
+     "Dim r\nSub S(a, b, c)\nr = r & VarType(a) & VarType(b) & VarType(c) & \" \"\nEnd Sub"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Language, Programs, testing::ValuesIn(kCases),
@@ -283,6 +288,7 @@ const Failure kFailures[] = {
     {"ObjectRequired", "Dim x\nx = 5\nx.Go", 424, 3, "Object required"},
     {"NothingMember", "Set x = Nothing\ny = x.Value", 91, 2, "Object variable not set"},
     {"WrongArgumentCount", "Sub Two(a, b)\nEnd Sub\nTwo 1", 450, 3, "Wrong number of arguments"},
+    {"OmittedArgumentsStillCount", "Sub Two(a, b)\nEnd Sub\nTwo , , 3", 450, 3, "Wrong number of arguments"},
     {"ConstantAssignment", "Const K = 1\nK = 2", 501, 2, "Illegal assignment"},
     {"FixedArrayReDim", "Dim a(2)\nReDim a(4)", 10, 2, "This array is fixed"},
     {"InvalidCall", "x = Left(\"a\", -1)", 5, 1, "Invalid procedure call"},

@@ -104,6 +104,17 @@ const Case kCases[] = {
     {"FormatCurrencyFollowsLocale", "SetLocale 1033\nMain = FormatCurrency(1234.5) & \"|\" & FormatCurrency(5, 0)",
      "String:$1,234.50|$5"},
     {"FormatCurrencyRussian", "Main = FormatCurrency(1234.5)", "String:1,234.50 ₽"},
+    // An argument left out in the middle takes its default, the ones after it count.
+    {"FormatNumberOmittedArguments",
+     "Main = FormatNumber(1234.5, 2, , , True) & \"|\" & FormatNumber(1234.5, 2, , , False) & \"|\" & "
+     "FormatNumber(-0.25, , False, True)",
+     "String:1,234.50|1234.50|(.25)"},
+    {"FormatPercentOmittedArguments",
+     "Main = FormatPercent(0.5, 1, , True) & \"|\" & FormatPercent(-0.5, 1, , True) & \"|\" & "
+     "FormatPercent(-0.005, , False, True, False)",
+     "String:50.0%|(50.0%)|(.50%)"},
+    {"FormatCurrencyOmittedArguments", "SetLocale 1033\nMain = FormatCurrency(-1234.5, , , True, False)",
+     "String:($1234.50)"},
     // Texts.
     {"StrReverse", "Main = StrReverse(\"Насос 1\") & \"|\" & StrReverse(\"\")", "String:1 сосаН|"},
     {"FilterIncludes", "Main = Filter(Array(\"apple\", \"Banana\", \"cherry\"), \"an\")", "Variant():Banana"},
@@ -167,7 +178,16 @@ const Case kCases[] = {
     {"ErrRaiseDefaults",
      "On Error Resume Next\nErr.Raise 1001\nMain = Err.Number & \"|\" & Err.Source & \"|\" & Err.Description",
      "String:1001|VBScript runtime error|Unknown runtime error"},
+    {"ErrRaiseOmittedSource",
+     "On Error Resume Next\nErr.Raise vbObjectError + 1, , \"Нет давления\"\nMain = Err.Source & \"|\" & "
+     "Err.Description",
+     "String:VBScript runtime error|Нет давления"},
     {"ErrRaiseKnownNumber", "On Error Resume Next\nErr.Raise 11\nMain = Err.Description", "String:Division by zero"},
+    {"ErrRaiseClassNumbers",
+     "On Error Resume Next\nFor Each n In Array(506, 1041, 1047, 1055, 1056, 1058)\nErr.Clear\nErr.Raise n\n"
+     "Main = Main & Err.Description & \"|\"\nNext",
+     "String:Class not defined|Name redefined|Expected 'Class'|Unexpected 'Next'|'Default' can be specified only on "
+     "'Property' or 'Function' or 'Sub'|'Default' specification can only be on Property Get|"},
     {"ErrRaiseUserNumber",
      "On Error Resume Next\nErr.Raise vbObjectError + 5\nMain = (Err.Number = vbObjectError + 5) & \"|\" & "
      "Err.Source & \"|\" & Err.Description",
@@ -257,6 +277,8 @@ const Failure kFailures[] = {
     {"MidBFromZero", "x = MidB(\"abc\", 0)", 5},
     {"SetLocaleUnknown", "x = SetLocale(\"xx-yy\")", 5},
     {"FormatPercentOfNull", "x = FormatPercent(Null)", 94},
+    // InStr's start is left out, not passed empty: an empty position is no start.
+    {"InStrWithAnEmptyStart", "x = InStr(, \"abc\", \"b\")", 5},
     {"GetObjectOfAFile", "x = GetObject(\"/nowhere/book.xls\")", 432},
     {"LoadPictureOfAMissingFile", "x = LoadPicture(\"/nowhere/picture.bmp\")", 53},
     {"ErrRaiseZero", "Err.Raise 0", 5},
@@ -268,8 +290,9 @@ INSTANTIATE_TEST_SUITE_P(Language, LibraryFailures, testing::ValuesIn(kFailures)
 
 TEST(Library, GetObjectOfAClassAndCreateObjectOfAnotherLibraryNameTheClass) {
     for (const char* code :
-         {"x = GetObject(\"\", \"Scripting.Dictionary\")", "Set x = CreateObject(\"Scripting.Dictionary\")",
-          "Set x = CreateObject(\"Scripting.FileSystemObject\")", "Set x = CreateObject(\"WScript.Shell\")"}) {
+         {"x = GetObject(\"\", \"Scripting.Dictionary\")", "x = GetObject(, \"Scripting.Dictionary\")",
+          "Set x = CreateObject(\"Scripting.Dictionary\")", "Set x = CreateObject(\"Scripting.FileSystemObject\")",
+          "Set x = CreateObject(\"WScript.Shell\")"}) {
         Engine e;
         e.SetObjectFactory([](const QString&) { return nullptr; });
         EXPECT_THROW(e.AddCode(QString::fromUtf8(code)), ScriptError) << code;
