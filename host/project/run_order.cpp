@@ -4,6 +4,7 @@
 
 #include "base/contract.h"
 #include "host/project/component_calls.h"
+#include "host/project/neighbour_lists.h"
 #include "platform/window/post.h"
 
 #include <QFileInfo>
@@ -20,7 +21,6 @@ namespace {
 constexpr const char* kInitializationProgId = "JOV.Initialization.1";
 constexpr const char* kScriptProgId = "JOV.Script.1";
 constexpr const char* kAssistantProgId = "JOV.Assistant.1";
-constexpr DispId kFillNeighbourList = 1;
 
 }  // namespace
 
@@ -113,30 +113,14 @@ void CCommon::SendComponentListsAtStart() {
 
 void CCommon::SendNeighbourList(int target, bool skipBlocks) {
     if (!HasWindow(target)) return;
-    const WindowHandle receiver = components_[target].instance_.window;
-    const auto call = [&](std::vector<Variant> args) {
-        if (Control* control = LiveControlOf(receiver))
-            return GuardedCall(*control, kFillNeighbourList, std::move(args));
-        return HResult::Fail;
-    };
-    call({std::int32_t{0}, QString(), DispatchRef{}});
+    std::vector<Neighbour> neighbours;
+    neighbours.reserve(static_cast<std::size_t>(ComponentCount()));
     for (int i = 0; i < ComponentCount(); ++i) {
-        Control* control = GetWindow(i);
-        const QString& progId = components_[i].progId;
-        // Scenarios do not see blocks and group boxes; scripts do.
-        if (control == nullptr || progId == u"JOV.JovConnLink.1" ||
-            (skipBlocks && (progId == u"JOV.BlockCtrl.1" || components_[i].IsGroupBox())))
-            continue;
-        const QString caption = ReadText(*control, dispid::kCaption).value_or(QString());
-        Variant dispatch;
-        if ((control = GetWindow(i)) == nullptr || !Succeeded(GuardedGet(*control, dispid::kMeDispatch, dispatch)))
-            continue;
-        const DispatchRef* ref = dispatch.Get<DispatchRef>();
-        if (caption.isEmpty() || caption == u"-.-" || ref == nullptr || !*ref) continue;
-        // A component with both instances is listed once, by its operator instance.
-        if (!components_[i].isOperatorView && FindTwin(i) >= 0) continue;
-        call({static_cast<std::int32_t>(components_[i].instance_.window), caption, *ref});
+        if (GetWindow(i) == nullptr) continue;
+        const CompRecord& r = components_[i];
+        neighbours.push_back({r.instance_.window, r.progId, !r.isOperatorView && FindTwin(i) >= 0});
     }
+    HandNeighbourList(components_[target].instance_.window, neighbours, skipBlocks);
 }
 
 QString CCommon::ProjectName() const {

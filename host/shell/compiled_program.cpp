@@ -95,23 +95,14 @@ CarriedProject ReadCarriedProject(const QString& programPath) {
     return carried;
 }
 
-QString EmbedProjectResource(WindowHandle owner, const QString& programPath, const QString& projectPath) {
+CompileOutcome EmbedProjectResource(const QString& programPath, const QString& projectPath) {
     QFile program(programPath);
     if (!program.open(QIODevice::ReadOnly)) return {};
-    if (!IsProgramImage(program)) {
-        Tell(owner, QStringLiteral("Нет ресурса у файла"));
-        return {};
-    }
+    if (!IsProgramImage(program)) return {.failure = QStringLiteral("Нет ресурса у файла")};
     const Trailer trailer = FindTrailer(program);
-    if (!program.seek(0)) {
-        Tell(owner, QStringLiteral("Не могу загрузить ресурс"));
-        return {};
-    }
+    if (!program.seek(0)) return {.failure = QStringLiteral("Не могу загрузить ресурс")};
     const QByteArray image = program.read(trailer.imageSize);
-    if (image.size() != trailer.imageSize) {
-        Tell(owner, QStringLiteral("Не могу загрузить ресурс"));
-        return {};
-    }
+    if (image.size() != trailer.imageSize) return {.failure = QStringLiteral("Не могу загрузить ресурс")};
     const QFileDevice::Permissions permissions = program.permissions();
     program.close();
 
@@ -119,18 +110,12 @@ QString EmbedProjectResource(WindowHandle owner, const QString& programPath, con
     if (!project.open(QIODevice::ReadOnly)) return {};
     const QByteArray bytes = project.readAll();
     project.close();
-    if (bytes.isEmpty()) {
-        // A program without its project would start as an empty window: nothing is written.
-        Tell(owner, QStringLiteral("Проблемы с чтением файла"));
-        return {};
-    }
+    // A program without its project would start as an empty window: nothing is written.
+    if (bytes.isEmpty()) return {.failure = QStringLiteral("Проблемы с чтением файла")};
 
     // The program file is replaced only once the whole copy is on the disk.
     QSaveFile out(programPath);
-    if (!out.open(QIODevice::WriteOnly)) {
-        Tell(owner, QStringLiteral("Невозможно начать обновление ресурса"));
-        return {};
-    }
+    if (!out.open(QIODevice::WriteOnly)) return {.failure = QStringLiteral("Невозможно начать обновление ресурса")};
     std::array<char, 8> length{};
     qToLittleEndian<quint64>(static_cast<quint64>(bytes.size()), length.data());
     const bool written = out.write(image) == image.size() && out.write(bytes) == bytes.size() &&
@@ -138,15 +123,11 @@ QString EmbedProjectResource(WindowHandle owner, const QString& programPath, con
                          out.write(length.data(), length.size()) == static_cast<qint64>(length.size());
     if (!written) {
         out.cancelWriting();
-        Tell(owner, QStringLiteral("Невозможно обновить русурс"));
-        return {};
+        return {.failure = QStringLiteral("Невозможно обновить русурс")};
     }
-    if (!out.commit()) {
-        Tell(owner, QStringLiteral("Ошибка сохранения ресурса"));
-        return {};
-    }
+    if (!out.commit()) return {.failure = QStringLiteral("Ошибка сохранения ресурса")};
     QFile::setPermissions(programPath, permissions | QFileDevice::ExeOwner | QFileDevice::ReadOwner);
-    return programPath;
+    return {.program = programPath};
 }
 
 QString CompiledProgramPath(const QString& projectPath) {
@@ -159,7 +140,7 @@ QString CompiledProgramPath(const QString& projectPath) {
     return info.absolutePath() + u'/' + name.toLower();
 }
 
-QString CompileProgram(WindowHandle owner, const QString& programFile, const QString& projectPath) {
+CompileOutcome CompileProgram(const QString& programFile, const QString& projectPath) {
     const QString output = CompiledProgramPath(projectPath);
     // An earlier program of the same name is replaced completely.
     if (QFileInfo::exists(output)) {
@@ -168,7 +149,7 @@ QString CompileProgram(WindowHandle owner, const QString& programFile, const QSt
     }
     if (!QFile::copy(programFile, output)) return {};
     QFile::setPermissions(output, QFile::permissions(programFile) | QFileDevice::WriteOwner);
-    return EmbedProjectResource(owner, output, projectPath);
+    return EmbedProjectResource(output, projectPath);
 }
 
 CompiledProgramState ReadCompiledProgram(const QString& programPath,

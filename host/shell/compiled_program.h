@@ -23,16 +23,22 @@ struct CarriedProject {
 // What the program file carries: nothing, a damaged trailer or the project's bytes.
 CarriedProject ReadCarriedProject(const QString& programPath);
 
-// Writes a saved project file into a program file, replacing a project it carried before. Answers the program path
-// when the project was written, an empty text otherwise; each failure is told in a message box on `owner`.
-QString EmbedProjectResource(WindowHandle owner, const QString& programPath, const QString& projectPath);
+// How writing a compiled program went: its path once the project is in it, else empty; and the failure in the words
+// to tell the user, empty when there is nothing to tell. Nothing is told here: the caller tells it once the build
+// is over.
+struct CompileOutcome {
+    QString program;
+    QString failure;
+};
+
+// Writes a saved project file into a program file, replacing a project it carried before.
+CompileOutcome EmbedProjectResource(const QString& programPath, const QString& projectPath);
 
 // The compiled program of a project file: its folder and its name without the project extension.
 QString CompiledProgramPath(const QString& projectPath);
 
 // Makes the compiled program of a saved project from a program file: an earlier one is replaced completely.
-// Answers its path, or an empty text after the failure was told.
-QString CompileProgram(WindowHandle owner, const QString& programFile, const QString& projectPath);
+CompileOutcome CompileProgram(const QString& programFile, const QString& projectPath);
 
 // The state of a compiled program, filled once at start before any window exists.
 struct CompiledProgramState {

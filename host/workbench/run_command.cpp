@@ -33,15 +33,15 @@ void RunCommand::Toggle() {
     // A compiled program runs its own project until the program ends.
     if (model.running && frame_.CompiledProjectLoaded()) return;
     if (!model.running && frame_.CompileFlag()) {
-        // Building a program of the project leaves it stopped whatever the build does.
-        std::optional<QString> output;
-        model.CompileWithRunFlag([&] { output = Compile(); });
-        // The scheme drew itself without its links while the build held the run flag; it is drawn whole again
-        // before the outcome is told in a box in front of it.
+        // Building a program of the project leaves it stopped whatever the build does. The scheme draws itself
+        // without its links while the build holds the run flag, so nothing is asked under it: the save, which may
+        // ask for a file name, comes first, and the outcome is told once the scheme is drawn whole again.
+        std::optional<shell::CompileOutcome> outcome;
+        if (save_ && save_()) model.CompileWithRunFlag([&] { outcome = Compile(); });
         if (shell::CChildFrame* page = frame_.Pages().ActivePage())
             if (DesignPageView* design = Workbench::DesignOf(*page)) design->Redraw();
         frame_.Commands().UpdateAll();
-        if (output) OfferProgram(*output);
+        if (outcome) OfferProgram(*outcome);
         return;
     }
     if (model.running) {
@@ -51,9 +51,8 @@ void RunCommand::Toggle() {
     }
 }
 
-std::optional<QString> RunCommand::Compile() {
+std::optional<shell::CompileOutcome> RunCommand::Compile() {
     CCommon& model = frame_.Model();
-    if (!save_ || !save_()) return std::nullopt;
     const QString project = model.projectPath;
     if (project.isEmpty() || !QFileInfo(project).isFile()) return std::nullopt;
     // The program of the install folder, or this one when the tree has none; a program that carries a project
@@ -61,13 +60,14 @@ std::optional<QString> RunCommand::Compile() {
     const QString install = frame_.Outside().Folders().install;
     QString program = install.isEmpty() ? QString() : install + QStringLiteral("bin/talvane");
     if (program.isEmpty() || !QFileInfo(program).isExecutable()) program = QCoreApplication::applicationFilePath();
-    return shell::CompileProgram(frame_.FrameWindow().Handle(), program, project);
+    return shell::CompileProgram(program, project);
 }
 
-void RunCommand::OfferProgram(const QString& output) {
+void RunCommand::OfferProgram(const shell::CompileOutcome& outcome) {
     const WindowHandle owner = frame_.FrameWindow().Handle();
     Questions& questions = Questions::Current();
-    if (output.isEmpty()) {
+    if (!outcome.failure.isEmpty()) questions.Message(owner, outcome.failure, QString(), Buttons::Ok, Icon::None);
+    if (outcome.program.isEmpty()) {
         questions.Message(owner, QStringLiteral("Ошибка создания исполняемого модуля. Попробуйте ещё раз."), QString(),
                           Buttons::Ok, Icon::None);
         return;
@@ -75,10 +75,10 @@ void RunCommand::OfferProgram(const QString& output) {
     const Answer answer =
         questions.Message(owner,
                           QStringLiteral("Подготовлен исполняемый модуль программы: ") +
-                              QDir::toNativeSeparators(output) + QStringLiteral(", Запустить программу?"),
+                              QDir::toNativeSeparators(outcome.program) + QStringLiteral(", Запустить программу?"),
                           QStringLiteral("Внимание"), Buttons::YesNo, Icon::Information);
     if (answer == Answer::Yes)
-        QProcess::startDetached(output, {}, QFileInfo(frame_.Model().projectPath).absolutePath());
+        QProcess::startDetached(outcome.program, {}, QFileInfo(frame_.Model().projectPath).absolutePath());
 }
 
 void RunCommand::Start() {

@@ -3,6 +3,7 @@
 // every way out of a stop or of a compile.
 #pragma once
 
+#include "host/shell/compiled_program.h"
 #include "host/shell/main_frame.h"
 
 #include <array>
@@ -37,12 +38,12 @@ public:
     // The panes and the status bar come back as the start found them; the pages stay on their views.
     void LeaveRunLayout() { SetRunLayout(false); }
 
-    // The compile that the run command makes with the compile box on: the project saved and a copy of the program
-    // beside it that carries it. Answers that copy's path, empty when it could not be made, and nothing when there
-    // was no project file to build from.
-    std::optional<QString> Compile();
-    // Tells how the compile ended: the failure, or the offer to start the copy.
-    void OfferProgram(const QString& output);
+    // The compile that the run command makes with the compile box on, once the project is saved: a copy of the
+    // program beside it that carries it. Answers how it went, and nothing when there was no project file to build
+    // from; it asks nothing.
+    std::optional<shell::CompileOutcome> Compile();
+    // Tells how the compile ended: its failure and that no program was made, or the offer to start the copy.
+    void OfferProgram(const shell::CompileOutcome& outcome);
 
 private:
     void SetScrolling(bool scrollable);

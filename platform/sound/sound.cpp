@@ -15,6 +15,8 @@ namespace {
 
 constexpr double kAmplitude = 0.3 * 32767;
 
+SoundWatch* watch = nullptr;
+
 }  // namespace
 
 PcmSound SineTone(double frequency, double seconds, std::int32_t rate) {
@@ -47,7 +49,16 @@ SoundPlayer::~SoundPlayer() {
     Stop();
 }
 
+SoundWatch::SoundWatch() {
+    watch = this;
+}
+
+SoundWatch::~SoundWatch() {
+    watch = nullptr;
+}
+
 void SoundPlayer::Play(const PcmSound& sound) {
+    if (watch != nullptr) watch->played.push_back(sound);
     std::erase_if(playing_, [](const auto& p) { return p->sink->state() != QAudio::ActiveState; });
     const QAudioDevice device = QMediaDevices::defaultAudioOutput();
     if (device.isNull() || sound.samples.isEmpty()) return;

@@ -49,4 +49,16 @@ private:
     std::vector<std::unique_ptr<Playing>> playing_;
 };
 
+// Keeps every sound that a player is given while it lives, whether or not a device plays it, so that a test hears
+// what was asked without a sound device. One at a time; on the GUI thread.
+class SoundWatch {
+public:
+    SoundWatch();
+    ~SoundWatch();
+    SoundWatch(const SoundWatch&) = delete;
+    SoundWatch& operator=(const SoundWatch&) = delete;
+
+    std::vector<PcmSound> played;
+};
+
 }  // namespace tv

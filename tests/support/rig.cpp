@@ -5,6 +5,7 @@
 
 #include "base/contract.h"
 #include "host/project/instance_host.h"
+#include "host/project/neighbour_lists.h"
 #include "platform/automation/registry.h"
 #include "platform/window/clock.h"
 #include "platform/window/post.h"
@@ -373,28 +374,19 @@ void Rig::Run(bool run) {
 }
 
 void Rig::HandNeighbourLists() {
-    constexpr tv::DispId kFillNeighbourList = 1;
+    // As the program hands them: every instance, its scheme instance standing back for its operator twin.
+    std::vector<tv::Neighbour> neighbours;
+    for (const auto& i : impl_->instances) {
+        const bool twinned = i->impl_->op != nullptr && i->impl_->op->HasWindow();
+        for (tv::Control* c : i->impl_->Live())
+            neighbours.push_back({c->Handle(), i->impl_->progId, twinned && c == i->impl_->scheme.get()});
+    }
     for (const auto& receiver : impl_->instances) {
         const QString& progId = receiver->impl_->progId;
         const bool scenario = progId == u"JOV.Assistant.1";
         if (!scenario && progId != u"JOV.Script.1") continue;
-        for (tv::Control* target : receiver->impl_->Live()) {
-            target->Call(kFillNeighbourList, {std::int32_t{0}, QString(), tv::DispatchRef{}});
-            for (const auto& i : impl_->instances) {
-                if (i->impl_->progId == u"JOV.JovConnLink.1" || (scenario && i->impl_->progId == u"JOV.BlockCtrl.1"))
-                    continue;
-                const std::vector<tv::Control*> live = i->impl_->Live();
-                if (live.empty()) continue;
-                tv::Control* listed = live.back();  // the operator twin when there is one
-                tv::Variant caption, dispatch;
-                listed->GetProperty(kCaption, caption);
-                listed->GetProperty(kMeDispatch, dispatch);
-                const QString text = caption.ToText().value_or(QString());
-                const tv::DispatchRef* ref = dispatch.Get<tv::DispatchRef>();
-                if (text.isEmpty() || text == u"-.-" || ref == nullptr || !*ref) continue;
-                target->Call(kFillNeighbourList, {static_cast<std::int32_t>(listed->Handle()), text, *ref});
-            }
-        }
+        for (tv::Control* target : receiver->impl_->Live())
+            tv::HandNeighbourList(target->Handle(), neighbours, scenario);
     }
     impl_->LinkNewPins();
 }

@@ -177,9 +177,10 @@ public:
 
     // Run mode as the host does it: jov::message::kRunMode to every instance, then PostRunFromScada by group 3, 2, 1.
     void Run(bool run);
-    // The neighbour lists that the host hands before a start: every scenario and programmable component gets the
-    // reset call of its method 1, then one call for each instance with a caption (by its operator twin when it has
-    // one; a scenario gets no block controls).
+    // The neighbour lists that the host hands before a start, by the host's own code: every scenario and
+    // programmable component gets the reset call of its method 1, then one call for each instance with a caption
+    // (by its operator twin when it has one; a scenario gets no block controls or group boxes; a failing one is
+    // skipped).
     void HandNeighbourLists();
     // Steps the clock and delivers what was posted.
     void Wait(std::int64_t ms);

@@ -29,12 +29,13 @@ int Usage() {
     return 2;
 }
 
-// The signals that end the program as the end of its input does: an interrupt, a request to end, a hang-up, and
-// the reader's own word that the input has ended. They are blocked in every thread and taken by the main one.
+// The signals that end the program as the end of its input does: an interrupt, a quit from the terminal, a request
+// to end, a hang-up, and the reader's own word that the input has ended. They are blocked in every thread and taken by
+// the main one.
 sigset_t EndingSignals() {
     sigset_t set;
     sigemptyset(&set);
-    for (const int number : {SIGINT, SIGTERM, SIGHUP, SIGUSR1})
+    for (const int number : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGUSR1})
         sigaddset(&set, number);
     return set;
 }

@@ -128,6 +128,8 @@ private:
         auto process = std::make_unique<QProcess>();
         process->setProgram(launch.program);
         process->setArguments(launch.arguments);
+        // The host's current folder is the project's, where the program's name was looked up too.
+        process->setWorkingDirectory(tv::CurrentFolder());
         // The program reads and writes nothing of the host's.
         process->setStandardInputFile(QProcess::nullDevice());
         process->setStandardOutputFile(QProcess::nullDevice());

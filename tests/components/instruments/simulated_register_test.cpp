@@ -12,7 +12,7 @@
 
 namespace {
 
-class SimulatedRegister : public ::testing::TestWithParam<bool> {
+class SimulatedRegister : public ::testing::TestWithParam<int> {
 protected:
     QString SettingsFile() const { return config_.filePath(QStringLiteral("JOV/Talvane.conf")); }
 
@@ -29,7 +29,7 @@ protected:
     QTemporaryDir config_;
 };
 
-// The parameter: the program is ended by a signal rather than by the end of its input.
+// The parameter: the signal that ends the program, or 0 for the end of its input.
 TEST_P(SimulatedRegister, TheStoredPortsAreGivenBackAtTheEnd) {
     ASSERT_TRUE(config_.isValid());
     ASSERT_TRUE(QDir().mkpath(config_.filePath(QStringLiteral("JOV"))));
@@ -53,8 +53,8 @@ TEST_P(SimulatedRegister, TheStoredPortsAreGivenBackAtTheEnd) {
     EXPECT_EQ(Stored(1), devices[0]);
     EXPECT_EQ(Stored(2), devices[1]);
 
-    if (GetParam())
-        ::kill(static_cast<pid_t>(instruments.processId()), SIGTERM);
+    if (GetParam() != 0)
+        ::kill(static_cast<pid_t>(instruments.processId()), GetParam());
     else
         instruments.closeWriteChannel();
     ASSERT_TRUE(instruments.waitForFinished(30000));
@@ -64,6 +64,6 @@ TEST_P(SimulatedRegister, TheStoredPortsAreGivenBackAtTheEnd) {
     EXPECT_EQ(Stored(2), QStringLiteral("/dev/ttyUSB7"));
 }
 
-INSTANTIATE_TEST_SUITE_P(InputEndsOrSignal, SimulatedRegister, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(InputEndsOrSignal, SimulatedRegister, ::testing::Values(0, SIGTERM, SIGQUIT));
 
 }  // namespace

@@ -1,9 +1,15 @@
 // The scenario in a rig with real neighbours: steps called in order with pauses on the clock, passes, the stop
 // position, waits for other scenarios, the operator's boxes, its pins and its settings through a saved project.
+#include "platform/sound/sound.h"
 #include "tests/support/questions.h"
 #include "tests/support/rig.h"
 
 #include <gtest/gtest.h>
+
+#include <QtEndian>
+
+#include <algorithm>
+#include <cstdlib>
 
 using namespace Qt::StringLiterals;
 
@@ -302,6 +308,7 @@ TEST_F(ScenarioTest, TheOperatorsCancelStopsTheRunAndTheBoxesShowTheirTexts) {
                              Step(Caption(s), "Sound", "method", "void", {}) +
                              Step(Caption(a), "Value", "property", "float", u"3"_s));
     Start();
+    tv::SoundWatch tones;
     {
         rig::MessageAnswers cancel(tv::Answer::Cancel);
         s.Call(u"Execute");
@@ -313,6 +320,8 @@ TEST_F(ScenarioTest, TheOperatorsCancelStopsTheRunAndTheBoxesShowTheirTexts) {
     EXPECT_EQ(Texts(s), (QStringList{kProcess, kBad}));
     EXPECT_EQ(States(s), std::vector{0});
 
+    EXPECT_TRUE(tones.played.empty());
+
     // The tone sounds beside the run (here on no sound device) and the run goes on.
     s.ClearSent();
     rig::MessageAnswers ok(tv::Answer::Ok);
@@ -320,6 +329,22 @@ TEST_F(ScenarioTest, TheOperatorsCancelStopsTheRunAndTheBoxesShowTheirTexts) {
     EXPECT_EQ(Values(a), std::vector{3.0f});
     EXPECT_EQ(Texts(s), (QStringList{kProcess, kHappy}));
     EXPECT_EQ(ok.boxes, QStringList{"Сообщение"});
+    // 500 Hz for a second: a period is two crossings of zero.
+    ASSERT_EQ(tones.played.size(), 1u);
+    const tv::PcmSound& tone = tones.played.front();
+    ASSERT_EQ(tone.channels, 1);
+    ASSERT_EQ(tone.bits, 16);
+    ASSERT_GT(tone.rate, 0);
+    EXPECT_NEAR(static_cast<double>(tone.Frames()) / tone.rate, 1.0, 1e-3);
+    int crossings = 0, loudest = 0;
+    for (qsizetype i = 1; i < tone.Frames(); ++i) {
+        const int before = qFromLittleEndian<qint16>(tone.samples.constData() + 2 * (i - 1));
+        const int now = qFromLittleEndian<qint16>(tone.samples.constData() + 2 * i);
+        crossings += (before < 0) != (now < 0);
+        loudest = std::max(loudest, std::abs(now));
+    }
+    EXPECT_NEAR(crossings / 2.0 / (static_cast<double>(tone.Frames()) / tone.rate), 500.0, 2.0);
+    EXPECT_GT(loudest, 1000);
 }
 
 TEST_F(ScenarioTest, CyclesComeOnPinThreeAndTheWaitOnPinFourInSeconds) {

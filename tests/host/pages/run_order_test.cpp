@@ -2,6 +2,7 @@
 // start and before them at the stop, the run groups, the initialisation components, and the running flag.
 #include "tests/host/pages/page_fixture.h"
 
+#include "host/project/neighbour_lists.h"
 #include "platform/window/post.h"
 
 namespace tv {
@@ -182,6 +183,29 @@ TEST_F(RunOrderTest, ScriptsHearOfTheComponentsAtTheStartToo) {
         windows.push_back(window);
     const auto handle = [&](int index) { return static_cast<std::int32_t>(ControlOf(index).Handle()); };
     EXPECT_EQ(windows, (std::vector<std::int32_t>{handle(script), handle(single)}));
+}
+
+// The lists that the program and the test rig both hand: a scenario sees no links, block controls or group boxes, a
+// script sees all but links, and a neighbour that has gone is left out.
+TEST_F(RunOrderTest, AScenarioSeesNoBlocksOrGroupBoxesAndAScriptSeesThem) {
+    const int assistant = Create(hostprobe::kAssistant, true);
+    const int script = Create(hostprobe::kScript, true);
+    const int gone = Create(hostprobe::kProbe, true);
+    std::vector<Neighbour> neighbours;
+    for (const char* progId : {"JOV.JovConnLink.1", "JOV.BlockCtrl.1", "GroupBox", "Test.HostProbe.1"})
+        neighbours.push_back({ControlOf(Create(hostprobe::kProbe, true)).Handle(), QString::fromLatin1(progId)});
+    neighbours.push_back({ControlOf(gone).Handle(), QString::fromLatin1(hostprobe::kProbe)});
+    design->DestroyInstance(ControlOf(gone).Handle());
+    const auto listed = [&](int index, bool skipBlocks) {
+        HandNeighbourList(ControlOf(index).Handle(), neighbours, skipBlocks);
+        std::vector<WindowHandle> windows;
+        for (const auto& [window, caption] : As<hostprobe::Probe>(index).neighbours)
+            windows.push_back(static_cast<WindowHandle>(window));
+        return windows;
+    };
+    EXPECT_EQ(listed(assistant, true), std::vector<WindowHandle>{neighbours[3].window});
+    EXPECT_EQ(listed(script, false),
+              (std::vector<WindowHandle>{neighbours[1].window, neighbours[2].window, neighbours[3].window}));
 }
 
 }  // namespace

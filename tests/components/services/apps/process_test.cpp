@@ -3,6 +3,7 @@
 // closed at the stop, and the settings through a saved project.
 #include "components/services/JOVCreateProcess/desktop_windows.h"
 #include "components/services/JOVCreateProcess/launch.h"
+#include "platform/files/paths.h"
 #include "suite/log/log_store.h"
 #include "tests/components/services/apps/opened_documents.h"
 #include "tests/platform/files/scratch.h"
@@ -276,6 +277,28 @@ TEST_F(ProgramStartTest, ADocumentIsOpenedInTheCurrentFolderAtEveryPulse) {
     EXPECT_TRUE(Ended(c).empty());
 }
 
+// The host's current folder is the project's, not the process's working folder: a program named without its folder
+// is found there and runs there, and a document named without its folder is opened from there.
+TEST_F(ProgramStartTest, TheProjectsFolderIsWhereNamesAreFoundAndTheProgramRuns) {
+    ASSERT_NE(QDir(scripts_.Folder()).canonicalPath(), QDir(QDir::currentPath()).canonicalPath());
+    tv::SetCurrentFolder(scripts_.Folder());
+    struct Restore {
+        ~Restore() { tv::SetCurrentFolder({}); }
+    } restore;
+    scripts_.Make(u"here.exe"_qs, QByteArray("readlink /proc/$$/cwd > \"$(dirname \"$0\")/cwd\"\n") + kTellPid);
+    OpenedDocuments opened;
+    rig::Instance& program = Starter(u"here.exe"_qs);
+    rig::Instance& document = Starter(u"report.txt"_qs);
+    rig_.Run(true);
+    program.SendInt(1, 1);
+    EXPECT_EQ(WaitForEnd(scripts_.StartedPid()), 0);
+    rig_.Wait(1000);
+    EXPECT_EQ(Ended(program), (std::vector<std::int32_t>{1, 0}));
+    EXPECT_EQ(scripts_.Lines(u"cwd"_qs), QStringList{QDir(scripts_.Folder()).canonicalPath()});
+    document.SendInt(1, 1);
+    EXPECT_EQ(opened.paths, QStringList{scripts_.Folder() + u"/report.txt"_qs});
+}
+
 // A ".exe" name that the system refuses to run (no known format): the start does not wait for the refusal, which
 // is recorded at the watch's next look once the refused child has ended; the component is idle again.
 TEST_F(ProgramStartTest, AStartTheSystemRefusesIsRecordedWithoutWaitingForIt) {
@@ -423,9 +446,10 @@ TEST_F(ProgramWindowTest, AProgramThatDoesNotCloseAtTheStopIsWaitedForTenSeconds
     rig_.Run(true);
     const std::set<pid_t> before = Children();
     c.SendInt(1, 1);
-    rig_.Wait(9990);
+    rig_.Wait(9900);
+    c.SendInt(1, 1);  // still waited for
     EXPECT_EQ(Children(), before);
-    rig_.Wait(20);
+    rig_.Wait(100);
     EXPECT_TRUE(Running(pid));
     EXPECT_TRUE(Ended(c).empty());
     Window again = 0;

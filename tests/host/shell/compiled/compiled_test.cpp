@@ -81,12 +81,12 @@ protected:
 TEST_F(CompiledTest, EmbeddingReplacesAnEarlierProjectAndReadsBackExactly) {
     const QByteArray first = ProjectBytes("<CompileParams ProjectGUID=\"{1}\"/>");
     Write(project, first);
-    ASSERT_EQ(EmbedProjectResource(0, program, project), program);
+    ASSERT_EQ(EmbedProjectResource(program, project).program, program);
     EXPECT_EQ(ReadCarriedProject(program).bytes, first);
 
     const QByteArray second = "<Project/>";
     Write(project, second);
-    ASSERT_EQ(EmbedProjectResource(0, program, project), program);
+    ASSERT_EQ(EmbedProjectResource(program, project).program, program);
     const CarriedProject carried = ReadCarriedProject(program);
     EXPECT_EQ(carried.state, CarriedProject::State::Present);
     EXPECT_EQ(carried.bytes, second);
@@ -99,7 +99,7 @@ TEST_F(CompiledTest, EmbeddingReplacesAnEarlierProjectAndReadsBackExactly) {
     EXPECT_TRUE(questions.texts.isEmpty());
 }
 
-TEST_F(CompiledTest, AFailedEmbedToldAndTheProgramFileUnchanged) {
+TEST_F(CompiledTest, AFailedEmbedAnswersItsFailureAndLeavesTheProgramFileUnchanged) {
     const struct {
         const char* name;
         QByteArray programBytes;
@@ -117,13 +117,12 @@ TEST_F(CompiledTest, AFailedEmbedToldAndTheProgramFileUnchanged) {
         Write(program, c.programBytes);
         QFile::remove(project);
         if (c.projectBytes) Write(project, *c.projectBytes);
-        EXPECT_TRUE(EmbedProjectResource(0, program, project).isEmpty());
+        const CompileOutcome outcome = EmbedProjectResource(program, project);
+        EXPECT_TRUE(outcome.program.isEmpty());
         EXPECT_EQ(ReadAll(program), c.programBytes);
-        if (c.message != nullptr) {
-            EXPECT_EQ(questions.texts, QStringList{QString::fromUtf8(c.message)});
-        } else {
-            EXPECT_TRUE(questions.texts.isEmpty());
-        }
+        EXPECT_EQ(outcome.failure, c.message != nullptr ? QString::fromUtf8(c.message) : QString());
+        // Told by the caller once the build is over, never from inside it.
+        EXPECT_TRUE(questions.texts.isEmpty());
     }
 }
 
@@ -131,7 +130,7 @@ TEST_F(CompiledTest, ACarriedProjectLongerThanThePlaceholderMakesACompiledProgra
     for (const qsizetype size : {15, 16}) {
         Write(project, QByteArray(size, ' '));
         Write(program, image);
-        ASSERT_FALSE(EmbedProjectResource(0, program, project).isEmpty());
+        ASSERT_FALSE(EmbedProjectResource(program, project).program.isEmpty());
         const CompiledProgramState state = ReadCompiledProgram(program);
         EXPECT_EQ(state.isCompiled, size > 15) << size;
         if (state.isCompiled) QFile::remove(state.extractedPath);
@@ -145,7 +144,7 @@ TEST_F(CompiledTest, StartExtractsTheProjectAndReadsItsParametersExactly) {
         "<CompileParams AsDialog=\"true\" AsFullWindowMax=\"True\" CX=\"640\" CY=\"-12x\" SaveConfigOnClose=\"True\" "
         "ProjectGUID=\"{A0B1C2D3-E4F5-0617-2839-4A5B6C7D8E9F}\"/>");
     Write(project, bytes);
-    ASSERT_FALSE(EmbedProjectResource(0, program, project).isEmpty());
+    ASSERT_FALSE(EmbedProjectResource(program, project).program.isEmpty());
     const CompiledProgramState state = ReadCompiledProgram(program);
     ASSERT_TRUE(state.isCompiled);
     EXPECT_FALSE(state.asDialog);  // only "True" counts
@@ -185,7 +184,7 @@ TEST_F(CompiledTest, ADamagedTrailerIsToldAndTheProgramStartsWithoutAProject) {
     EXPECT_EQ(questions.texts, QStringList{QStringLiteral("Не могу прочитать размер ресурса")});
     // Compiling over it gives a sound program again.
     Write(project, "<Project/>");
-    ASSERT_FALSE(EmbedProjectResource(0, program, project).isEmpty());
+    ASSERT_FALSE(EmbedProjectResource(program, project).program.isEmpty());
     EXPECT_EQ(ReadCarriedProject(program).bytes, QByteArray("<Project/>"));
 }
 
@@ -308,10 +307,10 @@ protected:
 TEST_F(RealProgram, ACompiledProjectRunsAtOnceFromAnotherFolderInOneCopyAndKeepsItsSnapshot) {
     const QString project = QDir(At("project")).filePath(QStringLiteral("Line.tpx"));
     Write(project, RunningProject());
-    Recording questions;
-    const QString output = CompileProgram(0, QStringLiteral(TALVANE_PROGRAM), project);
+    const CompileOutcome compiled = CompileProgram(QStringLiteral(TALVANE_PROGRAM), project);
+    const QString output = compiled.program;
     ASSERT_EQ(output, QDir(At("project")).filePath(QStringLiteral("line")));
-    ASSERT_TRUE(questions.texts.isEmpty()) << questions.texts.join(u'\n').toStdString();
+    ASSERT_TRUE(compiled.failure.isEmpty()) << compiled.failure.toStdString();
 
     Start(first, output);
     const QString extracted = QDir(At("run")).filePath(QStringLiteral("line.tmp"));
@@ -414,9 +413,9 @@ QByteArray OperatorWindowsProject() {
 TEST_F(RealProgram, ACompiledProgramLinksTheComponentsThatHaveOperatorWindows) {
     const QString project = QDir(At("project")).filePath(QStringLiteral("Panel.tpx"));
     Write(project, OperatorWindowsProject());
-    Recording questions;
-    const QString output = CompileProgram(0, QStringLiteral(TALVANE_PROGRAM), project);
-    ASSERT_FALSE(output.isEmpty()) << questions.texts.join(u'\n').toStdString();
+    const CompileOutcome compiled = CompileProgram(QStringLiteral(TALVANE_PROGRAM), project);
+    const QString output = compiled.program;
+    ASSERT_FALSE(output.isEmpty()) << compiled.failure.toStdString();
     RunToTheEnd(output, QDir(At("run")).filePath(QStringLiteral("panel.tmp")));
 
     QStringList snapshots;
@@ -429,41 +428,58 @@ TEST_F(RealProgram, ACompiledProgramLinksTheComponentsThatHaveOperatorWindows) {
     EXPECT_TRUE(snapshot.contains("<ConnectionLink")) << snapshot.toStdString();
 }
 
+// Every question of the run command with the compile box on, and whether the project was running when it came: the
+// scheme behind a box is drawn without its links while the build holds the run flag. Messages are answered No, and
+// a file name to save under with `saveAs`.
+struct CompileQuestions final : UnattendedQuestions {
+    explicit CompileQuestions(const CCommon& m) : model(m) { Questions::Install(this); }
+    ~CompileQuestions() override { Questions::Install(nullptr); }
+    CompileQuestions(const CompileQuestions&) = delete;
+    CompileQuestions& operator=(const CompileQuestions&) = delete;
+    Answer Message(WindowHandle, const QString& text, const QString&, Buttons, Icon) override {
+        texts.append(text);
+        runningWhenAsked.push_back(model.running);
+        return Answer::No;
+    }
+    std::optional<QString> SaveFile(WindowHandle, const FileQuestion& question) override {
+        texts.append(question.title);
+        runningWhenAsked.push_back(model.running);
+        return saveAs;
+    }
+    const CCommon& model;
+    QString saveAs;
+    QStringList texts;
+    std::vector<bool> runningWhenAsked;
+};
+
+// The frame with the workbench, the project opened (or a new page when none), and the run command given with the
+// compile box on.
+void RunWithTheCompileBox(CCommon& model, const QString& project) {
+    CMainFrame frame(model, MainFrameOptions{.showSplash = false});
+    ASSERT_TRUE(frame.OnCreate());
+    new workbench::Workbench(frame);
+    if (project.isEmpty()) {
+        ASSERT_TRUE(frame.Commands().Execute(kFileNew));  // a page of a project never saved
+    } else {
+        frame.OnOpenDocument(project);
+        DeliverPostedMessages();
+        ASSERT_EQ(model.ComponentCount(), 2);
+    }
+    ASSERT_TRUE(frame.Commands().Execute(kCompileProgram));
+    ASSERT_TRUE(frame.Commands().Execute(kRunProject));
+    EXPECT_FALSE(model.running);
+}
+
 TEST_F(RealProgram, TheRunCommandWithTheCompileBoxSavesAndCompilesAndLeavesTheProjectStopped) {
     const QString project = QDir(At("project")).filePath(QStringLiteral("Line.tpx"));
     Write(project, RunningProject());
     const QString output = QDir(At("project")).filePath(QStringLiteral("line"));
     Write(output, "an earlier program");
-    // Not started now. The outcome is told once the project has stopped, so that the scheme behind the box is
-    // drawn with its links.
-    struct Asked final : UnattendedQuestions {
-        explicit Asked(const CCommon& m) : model(m) { Questions::Install(this); }
-        ~Asked() override { Questions::Install(nullptr); }
-        Asked(const Asked&) = delete;
-        Asked& operator=(const Asked&) = delete;
-        Answer Message(WindowHandle, const QString& text, const QString&, Buttons, Icon) override {
-            texts.append(text);
-            runningWhenAsked.push_back(model.running);
-            return Answer::No;
-        }
-        const CCommon& model;
-        QStringList texts;
-        std::vector<bool> runningWhenAsked;
-    };
+    // Not started now. The outcome is told once the project has stopped.
     CCommon model;
-    Asked questions(model);
-    {
-        CMainFrame frame(model, MainFrameOptions{.showSplash = false});
-        ASSERT_TRUE(frame.OnCreate());
-        new workbench::Workbench(frame);
-        frame.OnOpenDocument(project);
-        DeliverPostedMessages();
-        ASSERT_EQ(model.ComponentCount(), 2);
-        ASSERT_TRUE(frame.Commands().Execute(kCompileProgram));
-        ASSERT_TRUE(frame.Commands().Execute(kRunProject));
-        EXPECT_FALSE(model.running);
-        EXPECT_EQ(model.projectPath, project);
-    }
+    CompileQuestions questions(model);
+    RunWithTheCompileBox(model, project);
+    EXPECT_EQ(model.projectPath, project);
     ASSERT_EQ(questions.texts.size(), 1) << questions.texts.join(u'\n').toStdString();
     EXPECT_EQ(questions.texts.first(), QStringLiteral("Подготовлен исполняемый модуль программы: ") + output +
                                            QStringLiteral(", Запустить программу?"));
@@ -476,6 +492,34 @@ TEST_F(RealProgram, TheRunCommandWithTheCompileBoxSavesAndCompilesAndLeavesThePr
     EXPECT_EQ(ReadAll(output).left(4), QByteArray("\x7f"
                                                   "ELF",
                                                   4));
+}
+
+// A project never saved asks for its file name before the build, and a build that cannot write its program tells
+// so after it: neither over a project flagged as running.
+TEST_F(RealProgram, TheCompilesQuestionsComeOutsideTheBuild) {
+    const QString saved = QDir(At("project")).filePath(QStringLiteral("New.tpx"));
+    {
+        CCommon model;
+        CompileQuestions questions(model);
+        questions.saveAs = saved;
+        RunWithTheCompileBox(model, {});
+        ASSERT_EQ(questions.texts.size(), 2) << questions.texts.join(u'\n').toStdString();
+        EXPECT_EQ(questions.texts[0], QStringLiteral("Сохранение файла"));
+        EXPECT_EQ(questions.texts[1], QStringLiteral("Подготовлен исполняемый модуль программы: ") +
+                                          QDir(At("project")).filePath(QStringLiteral("new")) +
+                                          QStringLiteral(", Запустить программу?"));
+        EXPECT_EQ(questions.runningWhenAsked, (std::vector<bool>{false, false}));
+    }
+    // A folder holding a file stands where the program would go: the copy fails.
+    const QString project = QDir(At("project")).filePath(QStringLiteral("Line.tpx"));
+    Write(project, RunningProject());
+    ASSERT_TRUE(QDir().mkpath(QDir(At("project")).filePath(QStringLiteral("line"))));
+    Write(QDir(At("project")).filePath(QStringLiteral("line/keep")), "kept");
+    CCommon model;
+    CompileQuestions questions(model);
+    RunWithTheCompileBox(model, project);
+    EXPECT_EQ(questions.texts, QStringList{QStringLiteral("Ошибка создания исполняемого модуля. Попробуйте ещё раз.")});
+    EXPECT_EQ(questions.runningWhenAsked, std::vector<bool>{false});
 }
 
 // A timer's pulses read a file of measurements into arrays and write them into a result file; both names are given
@@ -518,10 +562,10 @@ TEST_F(RealProgram, ACompiledProgramReadsAndWritesItsFilesBesideItself) {
     const QDir project(At("project"));
     Write(project.filePath(QStringLiteral("Copy.tpx")), FileCopyProject());
     Write(project.filePath(QStringLiteral("points.dtu")), "Points\r\nX\tY\r\n0\t1.5\r\n1\t2.5\r\n2\t4.25\r\n");
-    Recording questions;
-    const QString output =
-        CompileProgram(0, QStringLiteral(TALVANE_PROGRAM), project.filePath(QStringLiteral("Copy.tpx")));
-    ASSERT_FALSE(output.isEmpty()) << questions.texts.join(u'\n').toStdString();
+    const CompileOutcome compiled =
+        CompileProgram(QStringLiteral(TALVANE_PROGRAM), project.filePath(QStringLiteral("Copy.tpx")));
+    const QString output = compiled.program;
+    ASSERT_FALSE(output.isEmpty()) << compiled.failure.toStdString();
 
     Start(first, output);
     const QString written = project.filePath(QStringLiteral("copy.dtu"));
