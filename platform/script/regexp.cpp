@@ -1,5 +1,5 @@
 // The language's regular expression object and the objects of its matches. Patterns are read with the language's
-// own syntax and translated for the library underneath where the two differ: "." stops at every line break, "$"
+// own syntax and translated for the library underneath where the two differ: "." stops only at a line feed, "$"
 // without Multiline is the very end of the text, "[]" matches nothing and "[^]" anything, "\uXXXX" is a character,
 // and an escaped letter that is no class or control is that letter. Global searches go on after an empty match one
 // character further, so that "a*" finds "", "aaa", "" and "" in "baaac".
@@ -96,7 +96,7 @@ QString Translate(const QString& p, bool multiline) {
                 }
                 break;
             case u'.':
-                out += QLatin1String("[^") + kLineBreaks + QLatin1Char(']');
+                out += QLatin1String("[^\\n]");
                 break;
             case u'$':
                 out +=

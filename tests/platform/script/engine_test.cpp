@@ -75,6 +75,13 @@ const Case kCases[] = {
     {"LongOverflowsToDouble", "Main = 2147483647 + 1", "Double:2147483648"},
     {"HexLiteralIsInteger", "Main = &HFFFF", "Integer:-1"},
     {"HexLiteralLong", "Main = &H10000", "Long:65536"},
+    // The & suffix makes a hex or octal literal a Long, so its top bit is no sign.
+    {"HexLongSuffix", "Main = &HFFFF&", "Long:65535"},
+    {"HexLongSuffixTopBit", "Main = &H8000&", "Long:32768"},
+    {"HexLongSuffixMask", "Main = &H12345 And &HFFFF&", "Long:9029"},
+    {"OctalLiteral", "Main = &O17", "Integer:15"},
+    {"OctalLiteralIsInteger", "Main = &O177777", "Integer:-1"},
+    {"OctalLongSuffix", "Main = &O177777&", "Long:65535"},
     {"NegateLowestInteger", "Main = -(-32768)", "Long:32768"},
     // ^ binds tighter than unary minus and is left-associative.
     {"PowerLeftToRight", "Main = 2 ^ 3 ^ 2", "Double:64"},
