@@ -82,6 +82,8 @@ Engine::Impl::Flow Engine::Impl::Exec(const Stmt& s) {
                 case ExitKind::For:
                     return Flow::ExitFor;
                 default:
+                    // Leaving a procedure by Exit clears Err, as On Error does.
+                    err_->Clear();
                     return Flow::ExitProcedure;
             }
         case StmtKind::OnError:

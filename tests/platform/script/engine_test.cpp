@@ -133,6 +133,13 @@ const Case kCases[] = {
     {"ErrClear", "On Error Resume Next\nx = 1 / 0\nErr.Clear\nMain = Err.Number", "Long:0"},
     {"ErrDefaultIsNumber", "On Error Resume Next\nx = CInt(\"a\")\nIf Err Then Main = \"caught \" & Err",
      "String:caught 13"},
+    // Exit Function, Exit Sub and Exit Property clear Err on the way out.
+    {"ExitFunctionClearsErr", "F\nMain = Err.Number", "Long:0",
+     "Function F()\nOn Error Resume Next\nx = 1 / 0\nExit Function\nEnd Function"},
+    {"ExitSubClearsErr", "S\nMain = Err.Number", "Long:0",
+     "Sub S()\nOn Error Resume Next\nx = 1 / 0\nExit Sub\nEnd Sub"},
+    {"ExitPropertyClearsErr", "Set o = New C\nx = o.P\nMain = Err.Number", "Long:0",
+     "Class C\nProperty Get P()\nOn Error Resume Next\nx = 1 / 0\nExit Property\nEnd Property\nEnd Class"},
     {"OnErrorGotoZero", "On Error Resume Next\nOn Error GoTo 0\nMain = Err.Number", "Long:0"},
     // An error on a compound statement's own line resumes with the statement after that line, inside it: a failing
     // condition enters its branch, a failing loop test at the top the body, one at the bottom leaves the loop.
