@@ -300,7 +300,10 @@ const Failure kFailures[] = {
     {"UndefinedFunction", "x = Nowhere(1)", 13, 1, "Type mismatch: 'Nowhere'"},
     {"OptionExplicit", "Option Explicit\nDim a\na = 1\nb = 2", 500, 4, "Variable is undefined: 'b'"},
     {"ObjectRequired", "Dim x\nx = 5\nx.Go", 424, 3, "Object required"},
-    {"NothingMember", "Set x = Nothing\ny = x.Value", 91, 2, "Object variable not set"},
+    // A member of Nothing wants an object; a With over Nothing finds its object unset.
+    {"NothingMember", "Set x = Nothing\ny = x.Value", 424, 2, "Object required: 'x'"},
+    {"NothingMethod", "Set x = Nothing\nx.Go", 424, 2, "Object required: 'x'"},
+    {"WithNothing", "Set x = Nothing\nWith x\n.Go\nEnd With", 91, 2, "Object variable not set"},
     {"WrongArgumentCount", "Sub Two(a, b)\nEnd Sub\nTwo 1", 450, 3, "Wrong number of arguments"},
     {"OmittedArgumentsStillCount", "Sub Two(a, b)\nEnd Sub\nTwo , , 3", 450, 3, "Wrong number of arguments"},
     {"ConstantAssignment", "Const K = 1\nK = 2", 501, 2, "Illegal assignment"},
