@@ -141,6 +141,7 @@ ExprPtr Parser::ParsePostfix(bool statement) {
         return e;
     }
     if (IsPunct("(")) {
+        const Level level(*this);
         Advance();
         ExprPtr inner = ParseExpression();
         ExpectPunct(")", 1006);
@@ -177,6 +178,7 @@ ExprPtr Parser::ParsePostfix(bool statement) {
         if (links > kDeepest) Fail(28);
         if (IsPunct("(")) {
             const int at = Cur().line;
+            const Level level(*this);
             Advance();
             std::vector<ExprPtr> args;
             if (!IsPunct(")")) ParseArgumentsInto(args);

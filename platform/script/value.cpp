@@ -143,6 +143,7 @@ ScriptError ScriptError::Raised(std::int32_t number, QString source, QString des
 
 ScriptError ScriptError::Compile(std::int32_t number, int line) {
     ScriptError e = Language(number);
+    e.source = QStringLiteral("VBScript compilation error");  // a text too deep to run fails as it compiles
     e.line = line;
     return e;
 }
