@@ -168,8 +168,8 @@ const Case kCases[] = {
      "String:failed"},
     // Control flow.
     {"SelectCase",
-     "For Each v In Array(1, 5, 12, 40, \"x\")\nSelect Case v\nCase 1, 2\nr = r & \"a\"\nCase 3 To 10\nr = r & \"b\"\n"
-     "Case \"x\"\nr = r & \"x\"\nCase Is > 30\nr = r & \"c\"\nCase Else\nr = r & \"e\"\nEnd Select\nNext\nMain = r",
+     "For Each v In Array(1, 5, 12, 40, \"x\")\nSelect Case v\nCase 1, 2\nr = r & \"a\"\nCase 3, 4, 5\nr = r & \"b\"\n"
+     "Case \"x\"\nr = r & \"x\"\nCase 20 + 20, 50\nr = r & \"c\"\nCase Else\nr = r & \"e\"\nEnd Select\nNext\nMain = r",
      "String:abecx"},
     {"ForStepDown", "For i = 10 To 1 Step -2\ns = s + i\nNext\nMain = s & \"/\" & i", "String:30/0"},
     {"ForCounterAfterLoop", "For i = 1 To 3\nNext\nMain = i", "Integer:4"},
@@ -318,6 +318,9 @@ const Failure kFailures[] = {
     {"MissingThen", "If x\nEnd If", 1017, 1, "Expected 'Then'"},
     {"UnterminatedString", "x = \"abc", 1033, 1, "Unterminated string constant"},
     {"EndOfStatement", "x = 1 2", 1025, 1, "Expected end of statement"},
+    // Case Is and Case a To b belong to other dialects.
+    {"CaseIs", "Select Case 5\nCase Is > 1\nx = 1\nEnd Select", 1002, 2, "Syntax error"},
+    {"CaseRange", "Select Case 5\nCase 1 To 5\nx = 1\nEnd Select", 1025, 2, "Expected end of statement"},
     {"InvalidExit", "Sub S()\nExit For\nEnd Sub", 1039, 2, "Invalid 'exit' statement"},
     {"NameRedefined", "Dim a\nDim a", 1041, 2, "Name redefined"},
     {"MissingNext", "For i = 1 To 2\nx = i", 1020, 2, "Expected 'Next'"},
@@ -506,7 +509,7 @@ TEST(Engine, BrokenTextsGiveErrorsWithLines) {
     // Every prefix of a real program is some broken text; none may crash, and each error has a line.
     const QString program = QStringLiteral(
         "Option Explicit\nDim a(3), i, s\nFunction F(ByVal x, ByRef y)\n  Select Case x\n    Case 1, 2: F = \"low\"\n"
-        "    Case Is > 9: F = \"high\"\n    Case Else: F = x & y\n  End Select\nEnd Function\nFor i = 0 To 3\n"
+        "    Case 8, 12: F = \"high\"\n    Case Else: F = x & y\n  End Select\nEnd Function\nFor i = 0 To 3\n"
         "  a(i) = F(i * 4, s)\n  If i Mod 2 = 0 Then s = s & a(i) Else s = s & \";\"\nNext\n"
         "With CreateObject(\"Nothing.Here\")\n  .Go\nEnd With\n");
     for (qsizetype cut = 0; cut <= program.size(); ++cut) {
