@@ -122,7 +122,7 @@ struct Found {
 class SubMatchesObject final : public Object {
 public:
     explicit SubMatchesObject(std::vector<Value> values) : values_(std::move(values)) {}
-    QString TypeName() const override { return QStringLiteral("SubMatches"); }
+    QString TypeName() const override { return QStringLiteral("ISubMatches"); }
 
     Value Invoke(const QString& name, Access access, std::span<Argument> args) override {
         const QString n = name.toLower();
@@ -149,7 +149,7 @@ private:
 class MatchObject final : public Object {
 public:
     explicit MatchObject(Found found) : found_(std::move(found)) {}
-    QString TypeName() const override { return QStringLiteral("Match"); }
+    QString TypeName() const override { return QStringLiteral("IMatch2"); }
 
     Value Invoke(const QString& name, Access access, std::span<Argument> args) override {
         const QString n = name.toLower();
@@ -180,7 +180,7 @@ private:
 class MatchesObject final : public Object {
 public:
     explicit MatchesObject(std::vector<Found> found) : found_(std::move(found)), made_(found_.size()) {}
-    QString TypeName() const override { return QStringLiteral("Matches"); }
+    QString TypeName() const override { return QStringLiteral("IMatchCollection2"); }
 
     Value Invoke(const QString& name, Access access, std::span<Argument> args) override {
         const QString n = name.toLower();
@@ -219,7 +219,7 @@ private:
 
 class RegExpObject final : public Object {
 public:
-    QString TypeName() const override { return QStringLiteral("RegExp"); }
+    QString TypeName() const override { return QStringLiteral("IRegExp2"); }
 
     Value Invoke(const QString& name, Access access, std::span<Argument> args) override {
         const QString n = name.toLower();

@@ -115,7 +115,7 @@ const Case kCases[] = {
     {"TypeNames",
      "re.Pattern = \"(a)\"\nSet m = re.Execute(\"a\")\nMain = TypeName(re) & \" \" & TypeName(m) & \" \" & "
      "TypeName(m(0)) & \" \" & TypeName(m(0).SubMatches)",
-     "RegExp Matches Match SubMatches"},
+     "IRegExp2 IMatchCollection2 IMatch2 ISubMatches"},
     {"OneObjectForEachMatch",
      "re.Pattern = \"\\d\"\nre.Global = True\nSet ms = re.Execute(\"1 2\")\nMain = (ms(0) Is ms.Item(0)) & (ms(0) Is "
      "ms(1))",
