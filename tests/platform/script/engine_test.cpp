@@ -249,6 +249,10 @@ const Case kCases[] = {
      "String:29.12.2026|18:05:07|18:05|29 декабря 2026 г."},
     {"DateArithmetic", "Main = #1/2/2026# - #1/1/2026#", "Double:1"},
     {"CDateOfText", "Main = CDate(\"29.12.2026\") + 1", "Date:30.12.2026"},
+    // A month that cannot be one swaps with the day.
+    {"DateLiteralWithImpossibleMonth", "Main = #13/4/2026#", "Date:13.04.2026"},
+    {"CDateWithImpossibleMonth", "Main = CDate(\"13/4/2026\") & \"|\" & CDate(\"4.13.2026\")",
+     "String:13.04.2026|13.04.2026"},
     {"FormatNumber",
      "Main = FormatNumber(1234.567) & \"|\" & FormatNumber(-0.5, 1, 0, -1) & \"|\" & FormatNumber(1234.5, 0, -1, 0, 0)",
      "String:1,234.57|(.5)|1235"},
