@@ -70,6 +70,14 @@ const Case kCases[] = {
     {"ConcatNumbers", "Main = 1 & 2", "String:12"},
     {"PlusNumericText", "Main = 1 + \"2\"", "Double:3"},
     {"PlusTwoTexts", "Main = \"1\" + \"2\"", "String:12"},
+    // The remaining operators and the literals, each on its own.
+    {"Subtract", "Main = 10 - 3 - 2", "Integer:5"},
+    {"Multiply", "Main = 6 * 7", "Integer:42"},
+    {"Comparisons", "Main = (1 <> 2) & (2 > 1) & (2 <= 2) & (3 >= 4) & (1 < 2) & (1 = 1)",
+     "String:TrueTrueTrueFalseTrueTrue"},
+    {"DecimalLiterals", "Main = 1.5E2 + .5", "Double:150.5"},
+    {"NothingNullAndEmptyLiterals", "Main = TypeName(Nothing) & TypeName(Null) & TypeName(Empty) & TypeName(False)",
+     "String:NothingNullEmptyBoolean"},
     // Results widen when they overflow.
     {"IntegerOverflowsToLong", "Main = 32767 + 1", "Long:32768"},
     {"LongOverflowsToDouble", "Main = 2147483647 + 1", "Double:2147483648"},
