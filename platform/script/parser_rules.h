@@ -18,10 +18,10 @@
 
 namespace tv::script {
 
-// How deep a text may nest what its writer sees as levels: parentheses, calls within calls' arguments, blocks.
+// How deep a text may nest what its writer sees as levels: parentheses, calls within calls' arguments, blocks,
+// unary operators.
 constexpr int kDeepest = 200;
-// How deep the parser itself may recurse: a level above takes a few of its calls, and chains of unary operators
-// and operands on the right take one each.
+// How deep the parser itself may recurse: a level above takes a few of its calls, operands on the right one each.
 constexpr int kDeepestRecursion = 8 * kDeepest;
 // How many operators one statement may chain; beyond, the text is refused as too deep to run.
 constexpr int kLongestChain = 100000;

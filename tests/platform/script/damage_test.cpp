@@ -96,6 +96,7 @@ TEST(Damage, DeepNestingOfEveryKindIsRefusedWithItsLine) {
 QString Nested(const char* kind, int depth) {
     const QString k = QString::fromLatin1(kind);
     if (k == u"parentheses") return QStringLiteral("r = ") + QString(depth, u'(') + u'1' + QString(depth, u')');
+    if (k == u"negations") return QStringLiteral("r = ") + QString(depth, u'-') + QStringLiteral("1 ^ 2");
     if (k == u"calls")
         return QStringLiteral("r = ") + Chain(QStringLiteral("Abs("), {}, depth) + u'1' + QString(depth, u')');
     QString text;
@@ -112,7 +113,7 @@ QString Nested(const char* kind, int depth) {
 const QString kCheck = QStringLiteral("\nIf r <> 1 Then Err.Raise 5\n");
 
 TEST(Damage, TwoHundredLevelsOfEachKindRunAndOneMoreIsRefused) {
-    for (const char* kind : {"parentheses", "calls", "ifs", "procedure"}) {
+    for (const char* kind : {"parentheses", "negations", "calls", "ifs", "procedure"}) {
         Engine e;
         EXPECT_NO_THROW(e.AddCode(QStringLiteral("Dim r\n") + Nested(kind, 200) + kCheck)) << kind;
         Engine deeper;
