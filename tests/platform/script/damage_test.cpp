@@ -131,7 +131,7 @@ TEST(Damage, TwoHundredLevelsOfEachKindRunAndOneMoreIsRefused) {
 // Compiles and runs 200 levels of each kind on a thread with a stack of `kib` KiB; answers how many ran, and
 // whether each that did not ended with "Out of stack space".
 std::pair<int, bool> NestedOnAStackOf(std::size_t kib) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     kib *= 4;  // instrumented frames are several times larger
 #endif
     struct Outcome {
