@@ -226,13 +226,8 @@ struct IfStmt final : Stmt {
 
 struct SelectStmt final : Stmt {
     explicit SelectStmt(int l) : Stmt(StmtKind::Select, l) {}
-    struct Test {
-        ExprPtr value;
-        ExprPtr upper;           // Case a To b
-        Op compare = Op::Equal;  // Case Is > a
-    };
     struct Case {
-        std::vector<Test> tests;
+        std::vector<ExprPtr> tests;  // the values of its list, each compared for equality
         Block body;
     };
     ExprPtr subject;

@@ -68,6 +68,7 @@ Value Engine::Impl::Outside(const std::function<Value()>& call) {
 }
 
 void Engine::Impl::Release(ClassInstance* instance) {
+    instance->chain = terminateChain_ + 1;
     terminating_.push_back(instance);
     if (entered_ > 0) return;
     // Released by the host while nothing runs: the terminate runs at once, and what it fails with stays here.
@@ -85,6 +86,17 @@ void Engine::Impl::RunTerminates() {
         ClassInstance* raw = terminating_.front();
         terminating_.pop_front();
         raw->terminated = true;
+        if (raw->chain > kLongestTerminateChain) {
+            delete raw;  // a terminate that makes the next without end recurses in the language
+            throw ScriptError::Language(28);
+        }
+        // What the terminate and the instance let go belongs to its chain.
+        struct Chain {
+            int& now;
+            const int saved;
+            ~Chain() { now = saved; }
+        } chain{terminateChain_, terminateChain_};
+        terminateChain_ = raw->chain;
         // Me for the terminate; the instance goes when this last reference does, unless the code kept it.
         const std::shared_ptr<ClassInstance> me(raw, InstanceDeleter{});
         CallWith(*raw->decl->terminate, me, {});

@@ -148,9 +148,9 @@ std::shared_ptr<Object> Engine::Impl::ObjectOf(const MemberExpr& m) {
     std::optional<Value> evaluated;
     const Value* v = Stored(*m.object);
     if (v == nullptr) v = &evaluated.emplace(Eval(*m.object));
-    if (!v->IsObject())
+    // A member of Nothing wants an object just as a member of a number does.
+    if (!v->IsObject() || v->RawObject() == nullptr)
         ThrowNamed(424, m.object->kind == ExprKind::Name ? static_cast<const NameExpr&>(*m.object).display : m.display);
-    if (v->RawObject() == nullptr) throw ScriptError::Language(91);
     return v->RawObject();
 }
 

@@ -40,6 +40,7 @@ public:
     std::vector<Value> fields;
     EngineLink engine;
     bool terminated = false;  // Class_Terminate has run, or must not
+    int chain = 0;            // how many terminates, run one from another, led to its release
 };
 
 // The deleter of every instance: the engine runs Class_Terminate before the instance goes.
@@ -66,6 +67,11 @@ enum class Intrinsic : std::uint8_t { Eval, Execute, ExecuteGlobal, GetRef };
 constexpr std::uintptr_t kStackBudget = std::uintptr_t{1} << 20;
 constexpr std::uintptr_t kStackReserve = std::uintptr_t{256} * 1024;
 constexpr std::uint32_t kPollEvery = 0x3FFF;
+// How long a chain of terminates may grow, each releasing an instance whose terminate comes next, before it fails
+// with "Out of stack space" as the language's recursion of them does. The chain runs one terminate after another,
+// so it is counted rather than measured: a little beyond the calls within calls that the stack budget holds
+// (about 600).
+constexpr int kLongestTerminateChain = 1000;
 // Texts of this many characters and arrays of this many bytes or more count towards a look at the heap and a poll
 // before the next step would take them: making them is work that no step count shows.
 constexpr qsizetype kLargeText = qsizetype{1} << 16;
@@ -487,6 +493,7 @@ private:
     QHash<QString, const Procedure*> procedures_;
     QHash<QString, std::shared_ptr<const ClassDecl>> classes_;
     std::deque<ClassInstance*> terminating_;
+    int terminateChain_ = 0;  // the chain of the terminate running now, 0 outside any
     std::vector<std::vector<Slot>> spareCells_;
     std::vector<const Procedure*> procedureOrder_;
     QHash<QString, int> globalIndex_;

@@ -82,6 +82,8 @@ Engine::Impl::Flow Engine::Impl::Exec(const Stmt& s) {
                 case ExitKind::For:
                     return Flow::ExitFor;
                 default:
+                    // Leaving a procedure by Exit clears Err, as On Error does.
+                    err_->Clear();
                     return Flow::ExitProcedure;
             }
         case StmtKind::OnError:
@@ -318,21 +320,11 @@ Engine::Impl::Flow Engine::Impl::Select(const SelectStmt& s) {
     Value subject;
     LetPass(s.subject->line, [&] { subject = Scalar(Eval(*s.subject)); });
     for (const SelectStmt::Case& c : s.cases) {
-        for (const SelectStmt::Test& t : c.tests) {
+        for (const ExprPtr& t : c.tests) {
             bool match = true;
-            LetPass(t.value->line, [&] {
-                const Value a = Scalar(Eval(*t.value));
-                if (t.upper != nullptr) {
-                    const Value b = Scalar(Eval(*t.upper));
-                    const auto low = Order(subject, a), high = Order(subject, b);
-                    match = low && high && *low >= 0 && *high <= 0;
-                } else if (t.compare != Op::Equal) {
-                    const Value r = Comparison(t.compare, subject, a);
-                    match = !r.IsNull() && r.ToBoolean();
-                } else {
-                    const auto o = Order(subject, a);
-                    match = o && *o == 0;
-                }
+            LetPass(t->line, [&] {
+                const auto o = Order(subject, Scalar(Eval(*t)));
+                match = o && *o == 0;
             });
             if (match) return ExecBlock(c.body);
         }

@@ -196,13 +196,16 @@ Token Lexer::ReadRadix() {
                : (Peek() >= QLatin1Char('0') && Peek() <= QLatin1Char('7')))
         ++i_;
     if (i_ == start) Fail(1031);
-    if (Peek() == QLatin1Char('&')) ++i_;  // the Long suffix
+    const qsizetype end = i_;
+    const bool longSuffix = Peek() == QLatin1Char('&');
+    if (longSuffix) ++i_;
     bool ok = false;
-    const qulonglong v = s_.mid(start, i_ - start).remove(QLatin1Char('&')).toULongLong(&ok, hex ? 16 : 8);
+    const qulonglong v = s_.mid(start, end - start).toULongLong(&ok, hex ? 16 : 8);
     if (!ok || v > 0xFFFFFFFFull) Fail(1031);
     Token t = Make(Tok::Number);
-    // Up to 16 bits the literal is an Integer, so &HFFFF is -1; up to 32 bits a Long.
-    if (v <= 0xFFFF)
+    // Up to 16 bits the literal is an Integer, so &HFFFF is -1; up to 32 bits, or with the
+    // Long suffix, a Long, so &HFFFF& is 65535.
+    if (v <= 0xFFFF && !longSuffix)
         t.value = Value::Integer(static_cast<std::int16_t>(static_cast<std::uint16_t>(v)));
     else
         t.value = Value::Long(static_cast<std::int32_t>(static_cast<std::uint32_t>(v)));

@@ -5,6 +5,8 @@
 
 #include "platform/script/parser_rules.h"
 
+#include <optional>
+
 namespace tv::script {
 
 namespace {
@@ -146,7 +148,7 @@ std::unique_ptr<Procedure> Parser::ParseProcedure(ClassDecl* owner, bool isPubli
     procedure_ = proc.get();
     names_ = &proc->names;
     exits_.clear();
-    ParseBlock(proc->body, {endWord, "sub", "function", "property"});  // the wrong End is told as such below
+    ParseBlock(proc->body, {endWord, "sub", "function", "property"}, false);  // the wrong End is told as such below
     ExpectWord("end", 1014);
     ExpectWord(endWord, proc->procKind == ProcKind::Function ? 1015 : proc->procKind == ProcKind::Sub ? 1016 : 1050);
     EndOfStatement();
@@ -286,8 +288,11 @@ bool Parser::Closes(std::initializer_list<const char*> ends) {
     return false;
 }
 
-void Parser::ParseBlock(Block& block, std::initializer_list<const char*> ends) {
+void Parser::ParseBlock(Block& block, std::initializer_list<const char*> ends, bool nested) {
     Guard guard(*this);
+    // A procedure's body is no level of its own: its blocks count from the first.
+    std::optional<Level> level;
+    if (nested) level.emplace(*this);
     while (true) {
         SkipSeparators();
         if (At(Tok::End)) {

@@ -52,6 +52,7 @@ ExprPtr Parser::ParseNot() {
         const int line = Cur().line;
         Advance();
         Guard guard(*this);
+        const Level level(*this);  // a unary operator nests its operand, as a parenthesis does
         return std::make_unique<UnaryExpr>(Op::Not, ParseNot(), line);
     }
     return ParseCompare();
@@ -100,10 +101,12 @@ ExprPtr Parser::ParseUnary() {
     Guard guard(*this);
     if (IsPunct("-")) {
         const int line = Cur().line;
+        const Level level(*this);
         Advance();
         return std::make_unique<UnaryExpr>(Op::Negate, ParseUnary(), line);
     }
     if (IsPunct("+")) {
+        const Level level(*this);
         Advance();
         return ParseUnary();
     }
@@ -141,6 +144,7 @@ ExprPtr Parser::ParsePostfix(bool statement) {
         return e;
     }
     if (IsPunct("(")) {
+        const Level level(*this);
         Advance();
         ExprPtr inner = ParseExpression();
         ExpectPunct(")", 1006);
@@ -177,6 +181,7 @@ ExprPtr Parser::ParsePostfix(bool statement) {
         if (links > kDeepest) Fail(28);
         if (IsPunct("(")) {
             const int at = Cur().line;
+            const Level level(*this);
             Advance();
             std::vector<ExprPtr> args;
             if (!IsPunct(")")) ParseArgumentsInto(args);

@@ -9,6 +9,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cstdint>
 #include <deque>
 #include <initializer_list>
 #include <memory>
@@ -17,10 +18,16 @@
 
 namespace tv::script {
 
-// How deep the parser may recurse: nested parentheses, blocks, operands on the right.
+// How deep a text may nest what its writer sees as levels: parentheses, calls within calls' arguments, blocks,
+// unary operators.
 constexpr int kDeepest = 200;
+// How deep the parser itself may recurse: a level above takes a few of its calls, operands on the right one each.
+constexpr int kDeepestRecursion = 8 * kDeepest;
 // How many operators one statement may chain; beyond, the text is refused as too deep to run.
 constexpr int kLongestChain = 100000;
+
+// The lowest frame a run on this thread may have; the parser keeps above it as calls do.
+std::uintptr_t StackFloor();
 
 class Parser {
 public:
@@ -34,9 +41,19 @@ public:
 private:
     struct Guard {
         explicit Guard(Parser& p) : parser(p) {
-            if (++parser.depth_ > kDeepest) throw ScriptError::Compile(28, parser.Cur().line);
+            if (++parser.depth_ > kDeepestRecursion ||
+                reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)) < StackFloor())
+                throw ScriptError::Compile(28, parser.Cur().line);
         }
         ~Guard() { --parser.depth_; }
+        Parser& parser;
+    };
+    // One level of nesting as the text shows it.
+    struct Level {
+        explicit Level(Parser& p) : parser(p) {
+            if (++parser.levels_ > kDeepest) throw ScriptError::Compile(28, parser.Cur().line);
+        }
+        ~Level() { --parser.levels_; }
         Parser& parser;
     };
 
@@ -117,7 +134,7 @@ private:
 
     bool Closes(std::initializer_list<const char*> ends);
 
-    void ParseBlock(Block& block, std::initializer_list<const char*> ends);
+    void ParseBlock(Block& block, std::initializer_list<const char*> ends, bool nested = true);
 
     // --- statements -----------------------------------------------------------------------------------------------
 
@@ -164,6 +181,7 @@ private:
     Lexer lexer_;
     std::deque<Token> tokens_;  // the current token and those looked ahead at
     int depth_ = 0;
+    int levels_ = 0;
     int links_ = 0;
     std::unique_ptr<Module> module_;
     QSet<QString> moduleNames_;  // declared at module level

@@ -293,32 +293,14 @@ StmtPtr Parser::ParseSelect(int line) {
         }
         SelectStmt::Case c;
         while (true) {
-            SelectStmt::Test test;
-            if (IsWord("is")) {
-                Advance();
-                static const std::pair<const char*, Op> kCompare[] = {{"=", Op::Equal},      {"<>", Op::NotEqual},
-                                                                      {"<", Op::Less},       {">", Op::Greater},
-                                                                      {"<=", Op::LessEqual}, {">=", Op::GreaterEqual}};
-                bool found = false;
-                for (auto [p, op] : kCompare)
-                    if (IsPunct(p)) {
-                        test.compare = op;
-                        found = true;
-                    }
-                if (!found) Fail(1002);
-                Advance();
-                test.value = ParseConcat();
-            } else {
-                test.value = ParseExpression();
-                if (IsWord("to")) {
-                    Advance();
-                    test.upper = ParseExpression();
-                }
-            }
-            c.tests.push_back(std::move(test));
+            // "Case Is > a" and "Case a To b" belong to other dialects: "Is" opens no expression, and "To" ends
+            // none.
+            if (IsWord("is")) Fail(1002);
+            c.tests.push_back(ParseExpression());
             if (!IsPunct(",")) break;
             Advance();
         }
+        EndOfStatement();
         if (At(Tok::Colon)) Advance();
         ParseBlock(c.body, {"case", "select"});
         stmt->cases.push_back(std::move(c));

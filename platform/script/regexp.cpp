@@ -1,5 +1,5 @@
 // The language's regular expression object and the objects of its matches. Patterns are read with the language's
-// own syntax and translated for the library underneath where the two differ: "." stops at every line break, "$"
+// own syntax and translated for the library underneath where the two differ: "." stops only at a line feed, "$"
 // without Multiline is the very end of the text, "[]" matches nothing and "[^]" anything, "\uXXXX" is a character,
 // and an escaped letter that is no class or control is that letter. Global searches go on after an empty match one
 // character further, so that "a*" finds "", "aaa", "" and "" in "baaac".
@@ -96,7 +96,7 @@ QString Translate(const QString& p, bool multiline) {
                 }
                 break;
             case u'.':
-                out += QLatin1String("[^") + kLineBreaks + QLatin1Char(']');
+                out += QLatin1String("[^\\n]");
                 break;
             case u'$':
                 out +=
@@ -122,7 +122,7 @@ struct Found {
 class SubMatchesObject final : public Object {
 public:
     explicit SubMatchesObject(std::vector<Value> values) : values_(std::move(values)) {}
-    QString TypeName() const override { return QStringLiteral("SubMatches"); }
+    QString TypeName() const override { return QStringLiteral("ISubMatches"); }
 
     Value Invoke(const QString& name, Access access, std::span<Argument> args) override {
         const QString n = name.toLower();
@@ -149,7 +149,7 @@ private:
 class MatchObject final : public Object {
 public:
     explicit MatchObject(Found found) : found_(std::move(found)) {}
-    QString TypeName() const override { return QStringLiteral("Match"); }
+    QString TypeName() const override { return QStringLiteral("IMatch2"); }
 
     Value Invoke(const QString& name, Access access, std::span<Argument> args) override {
         const QString n = name.toLower();
@@ -180,7 +180,7 @@ private:
 class MatchesObject final : public Object {
 public:
     explicit MatchesObject(std::vector<Found> found) : found_(std::move(found)), made_(found_.size()) {}
-    QString TypeName() const override { return QStringLiteral("Matches"); }
+    QString TypeName() const override { return QStringLiteral("IMatchCollection2"); }
 
     Value Invoke(const QString& name, Access access, std::span<Argument> args) override {
         const QString n = name.toLower();
@@ -219,7 +219,7 @@ private:
 
 class RegExpObject final : public Object {
 public:
-    QString TypeName() const override { return QStringLiteral("RegExp"); }
+    QString TypeName() const override { return QStringLiteral("IRegExp2"); }
 
     Value Invoke(const QString& name, Access access, std::span<Argument> args) override {
         const QString n = name.toLower();

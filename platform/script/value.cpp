@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <utility>
 
 namespace tv::script {
 
@@ -143,6 +144,7 @@ ScriptError ScriptError::Raised(std::int32_t number, QString source, QString des
 
 ScriptError ScriptError::Compile(std::int32_t number, int line) {
     ScriptError e = Language(number);
+    e.source = QStringLiteral("VBScript compilation error");  // a text too deep to run fails as it compiles
     e.line = line;
     return e;
 }
@@ -583,6 +585,8 @@ std::optional<double> ParseDateText(const QString& text) {
         } else {
             day = a, month = b, year = c;  // 29.12.2026
         }
+        // A month that cannot be one, beside a day that can, is read with the two swapped: 13/4/2026 is 13 April.
+        if (m.capturedLength(1) != 4 && month > 12 && day >= 1 && day <= 12) std::swap(month, day);
         // A year of one or two digits is of this century below 30 and of the last one from 30.
         const int yearDigits = m.capturedLength(1) == 4 ? 4 : static_cast<int>(m.capturedLength(4));
         if (yearDigits <= 2) year += year < 30 ? 2000 : 1900;

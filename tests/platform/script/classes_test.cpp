@@ -214,8 +214,12 @@ const Failure kFailures[] = {
     {"WrongArgumentCount", "%sSet k = New K\nk.Take 1", 450, 17, "Wrong number of arguments"},
     {"SetOfANumber", "Set x = 5", 424, 1, "Object required"},
     {"SetFromANumberProperty", "%sSet k = New K\nSet x = k.Only", 424, 17, "Object required"},
-    {"MemberOfNothing", "%sDim k\nSet k = Nothing\nk.Open = 1", 91, 18, "Object variable not set"},
+    {"MemberOfNothing", "%sDim k\nSet k = Nothing\nk.Open = 1", 424, 18, "Object required: 'k'"},
     {"MeOutsideAClass", "x = Me.Name", 424, 1, "Object required"},
+    // A terminate that makes the next instance to end without end: the chain fails on the line that began it.
+    {"RunawayTerminates",
+     "Class C\nSub Class_Terminate()\nDim x\nSet x = New C\nEnd Sub\nEnd Class\nSet c = New C\nSet c = Nothing", 28, 8,
+     "Out of stack space"},
     {"FailingInitialize", "Class B\nSub Class_Initialize()\nx = 1 / 0\nEnd Sub\nEnd Class\nSet b = New B", 11, 3,
      "Division by zero"},
     // Compile errors.

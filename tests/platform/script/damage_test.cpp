@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
+#include <vector>
+
 namespace {
 
 using tv::script::Engine;
@@ -86,6 +90,86 @@ TEST(Damage, DeepNestingOfEveryKindIsRefusedWithItsLine) {
         EXPECT_EQ(e.Error().number, 28) << qPrintable(text.left(20));
         EXPECT_EQ(e.Error().line, 2) << qPrintable(text.left(20));
     }
+}
+
+// Texts nesting `depth` levels of one kind, each giving 1 when it runs.
+QString Nested(const char* kind, int depth) {
+    const QString k = QString::fromLatin1(kind);
+    if (k == u"parentheses") return QStringLiteral("r = ") + QString(depth, u'(') + u'1' + QString(depth, u')');
+    if (k == u"negations") return QStringLiteral("r = ") + QString(depth, u'-') + QStringLiteral("1 ^ 2");
+    if (k == u"calls")
+        return QStringLiteral("r = ") + Chain(QStringLiteral("Abs("), {}, depth) + u'1' + QString(depth, u')');
+    QString text;
+    for (int i = 0; i < depth; ++i)
+        text += QStringLiteral("If 1 Then\n");
+    text += QStringLiteral("r = 1\n");
+    for (int i = 0; i < depth; ++i)
+        text += QStringLiteral("End If\n");
+    return k == u"ifs" ? text
+                       : QStringLiteral("Function F()\n") + text + QStringLiteral("F = r\nEnd Function\nr = F\n");
+}
+
+// Fails the text unless its nesting gave 1.
+const QString kCheck = QStringLiteral("\nIf r <> 1 Then Err.Raise 5\n");
+
+TEST(Damage, TwoHundredLevelsOfEachKindRunAndOneMoreIsRefused) {
+    for (const char* kind : {"parentheses", "negations", "calls", "ifs", "procedure"}) {
+        Engine e;
+        EXPECT_NO_THROW(e.AddCode(QStringLiteral("Dim r\n") + Nested(kind, 200) + kCheck)) << kind;
+        Engine deeper;
+        EXPECT_THROW(deeper.AddCode(QStringLiteral("Dim r\n") + Nested(kind, 201)), ScriptError) << kind;
+        EXPECT_EQ(deeper.Error().number, 28) << kind;
+        EXPECT_EQ(deeper.Error().source, u"VBScript compilation error") << kind;
+        // The 201st level opens on the text's line 2 (parentheses, calls) or 202 (the 201st If).
+        const int line = QLatin1String(kind) == QLatin1String("procedure") ? 203
+                         : QLatin1String(kind) == QLatin1String("ifs")     ? 202
+                                                                           : 2;
+        EXPECT_EQ(deeper.Error().line, line) << kind;
+    }
+}
+
+// Compiles and runs 200 levels of each kind on a thread with a stack of `kib` KiB; answers how many ran, and
+// whether each that did not ended with "Out of stack space".
+std::pair<int, bool> NestedOnAStackOf(std::size_t kib) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    kib *= 4;  // instrumented frames are several times larger
+#endif
+    struct Outcome {
+        int ran = 0;
+        bool othersOutOfStack = true;
+    } outcome;
+    // A stack of its own, which no thread ended before has left larger.
+    std::vector<char> stack(kib * 1024);
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstack(&attr, stack.data(), stack.size());
+    pthread_t thread;
+    const auto body = [](void* arg) -> void* {
+        auto& out = *static_cast<Outcome*>(arg);
+        for (const char* kind : {"parentheses", "calls", "ifs"}) {
+            Engine e;
+            try {
+                e.AddCode(QStringLiteral("Dim r\n") + Nested(kind, 200) + kCheck);
+                ++out.ran;
+            } catch (const ScriptError& error) {
+                out.othersOutOfStack = out.othersOutOfStack && error.number == 28;
+            }
+        }
+        return nullptr;
+    };
+    EXPECT_EQ(pthread_create(&thread, &attr, body, &outcome), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+    return {outcome.ran, outcome.othersOutOfStack};
+}
+
+TEST(Damage, TwoHundredLevelsFitOnASmallStackAndTooLittleStackEndsWithOutOfStackSpace) {
+    // A megabyte, of which the engine keeps the lowest quarter free: every kind runs. With half of that the
+    // deepest kind cannot compile, and says so rather than overflowing.
+    EXPECT_EQ(NestedOnAStackOf(1024), std::make_pair(3, true));
+    const auto [ran, outOfStack] = NestedOnAStackOf(384);
+    EXPECT_LT(ran, 3);
+    EXPECT_TRUE(outOfStack);
 }
 
 TEST(Damage, AHugeProcedureCompilesAndRuns) {

@@ -70,11 +70,26 @@ const Case kCases[] = {
     {"ConcatNumbers", "Main = 1 & 2", "String:12"},
     {"PlusNumericText", "Main = 1 + \"2\"", "Double:3"},
     {"PlusTwoTexts", "Main = \"1\" + \"2\"", "String:12"},
+    // The remaining operators and the literals, each on its own.
+    {"Subtract", "Main = 10 - 3 - 2", "Integer:5"},
+    {"Multiply", "Main = 6 * 7", "Integer:42"},
+    {"Comparisons", "Main = (1 <> 2) & (2 > 1) & (2 <= 2) & (3 >= 4) & (1 < 2) & (1 = 1)",
+     "String:TrueTrueTrueFalseTrueTrue"},
+    {"DecimalLiterals", "Main = 1.5E2 + .5", "Double:150.5"},
+    {"NothingNullAndEmptyLiterals", "Main = TypeName(Nothing) & TypeName(Null) & TypeName(Empty) & TypeName(False)",
+     "String:NothingNullEmptyBoolean"},
     // Results widen when they overflow.
     {"IntegerOverflowsToLong", "Main = 32767 + 1", "Long:32768"},
     {"LongOverflowsToDouble", "Main = 2147483647 + 1", "Double:2147483648"},
     {"HexLiteralIsInteger", "Main = &HFFFF", "Integer:-1"},
     {"HexLiteralLong", "Main = &H10000", "Long:65536"},
+    // The & suffix makes a hex or octal literal a Long, so its top bit is no sign.
+    {"HexLongSuffix", "Main = &HFFFF&", "Long:65535"},
+    {"HexLongSuffixTopBit", "Main = &H8000&", "Long:32768"},
+    {"HexLongSuffixMask", "Main = &H12345 And &HFFFF&", "Long:9029"},
+    {"OctalLiteral", "Main = &O17", "Integer:15"},
+    {"OctalLiteralIsInteger", "Main = &O177777", "Integer:-1"},
+    {"OctalLongSuffix", "Main = &O177777&", "Long:65535"},
     {"NegateLowestInteger", "Main = -(-32768)", "Long:32768"},
     // ^ binds tighter than unary minus and is left-associative.
     {"PowerLeftToRight", "Main = 2 ^ 3 ^ 2", "Double:64"},
@@ -126,6 +141,13 @@ const Case kCases[] = {
     {"ErrClear", "On Error Resume Next\nx = 1 / 0\nErr.Clear\nMain = Err.Number", "Long:0"},
     {"ErrDefaultIsNumber", "On Error Resume Next\nx = CInt(\"a\")\nIf Err Then Main = \"caught \" & Err",
      "String:caught 13"},
+    // Exit Function, Exit Sub and Exit Property clear Err on the way out.
+    {"ExitFunctionClearsErr", "F\nMain = Err.Number", "Long:0",
+     "Function F()\nOn Error Resume Next\nx = 1 / 0\nExit Function\nEnd Function"},
+    {"ExitSubClearsErr", "S\nMain = Err.Number", "Long:0",
+     "Sub S()\nOn Error Resume Next\nx = 1 / 0\nExit Sub\nEnd Sub"},
+    {"ExitPropertyClearsErr", "Set o = New C\nx = o.P\nMain = Err.Number", "Long:0",
+     "Class C\nProperty Get P()\nOn Error Resume Next\nx = 1 / 0\nExit Property\nEnd Property\nEnd Class"},
     {"OnErrorGotoZero", "On Error Resume Next\nOn Error GoTo 0\nMain = Err.Number", "Long:0"},
     // An error on a compound statement's own line resumes with the statement after that line, inside it: a failing
     // condition enters its branch, a failing loop test at the top the body, one at the bottom leaves the loop.
@@ -154,8 +176,8 @@ const Case kCases[] = {
      "String:failed"},
     // Control flow.
     {"SelectCase",
-     "For Each v In Array(1, 5, 12, 40, \"x\")\nSelect Case v\nCase 1, 2\nr = r & \"a\"\nCase 3 To 10\nr = r & \"b\"\n"
-     "Case \"x\"\nr = r & \"x\"\nCase Is > 30\nr = r & \"c\"\nCase Else\nr = r & \"e\"\nEnd Select\nNext\nMain = r",
+     "For Each v In Array(1, 5, 12, 40, \"x\")\nSelect Case v\nCase 1, 2\nr = r & \"a\"\nCase 3, 4, 5\nr = r & \"b\"\n"
+     "Case \"x\"\nr = r & \"x\"\nCase 20 + 20, 50\nr = r & \"c\"\nCase Else\nr = r & \"e\"\nEnd Select\nNext\nMain = r",
      "String:abecx"},
     {"ForStepDown", "For i = 10 To 1 Step -2\ns = s + i\nNext\nMain = s & \"/\" & i", "String:30/0"},
     {"ForCounterAfterLoop", "For i = 1 To 3\nNext\nMain = i", "Integer:4"},
@@ -235,6 +257,10 @@ const Case kCases[] = {
      "String:29.12.2026|18:05:07|18:05|29 декабря 2026 г."},
     {"DateArithmetic", "Main = #1/2/2026# - #1/1/2026#", "Double:1"},
     {"CDateOfText", "Main = CDate(\"29.12.2026\") + 1", "Date:30.12.2026"},
+    // A month that cannot be one swaps with the day.
+    {"DateLiteralWithImpossibleMonth", "Main = #13/4/2026#", "Date:13.04.2026"},
+    {"CDateWithImpossibleMonth", "Main = CDate(\"13/4/2026\") & \"|\" & CDate(\"4.13.2026\")",
+     "String:13.04.2026|13.04.2026"},
     {"FormatNumber",
      "Main = FormatNumber(1234.567) & \"|\" & FormatNumber(-0.5, 1, 0, -1) & \"|\" & FormatNumber(1234.5, 0, -1, 0, 0)",
      "String:1,234.57|(.5)|1235"},
@@ -286,7 +312,10 @@ const Failure kFailures[] = {
     {"UndefinedFunction", "x = Nowhere(1)", 13, 1, "Type mismatch: 'Nowhere'"},
     {"OptionExplicit", "Option Explicit\nDim a\na = 1\nb = 2", 500, 4, "Variable is undefined: 'b'"},
     {"ObjectRequired", "Dim x\nx = 5\nx.Go", 424, 3, "Object required"},
-    {"NothingMember", "Set x = Nothing\ny = x.Value", 91, 2, "Object variable not set"},
+    // A member of Nothing wants an object; a With over Nothing finds its object unset.
+    {"NothingMember", "Set x = Nothing\ny = x.Value", 424, 2, "Object required: 'x'"},
+    {"NothingMethod", "Set x = Nothing\nx.Go", 424, 2, "Object required: 'x'"},
+    {"WithNothing", "Set x = Nothing\nWith x\n.Go\nEnd With", 91, 2, "Object variable not set"},
     {"WrongArgumentCount", "Sub Two(a, b)\nEnd Sub\nTwo 1", 450, 3, "Wrong number of arguments"},
     {"OmittedArgumentsStillCount", "Sub Two(a, b)\nEnd Sub\nTwo , , 3", 450, 3, "Wrong number of arguments"},
     {"ConstantAssignment", "Const K = 1\nK = 2", 501, 2, "Illegal assignment"},
@@ -301,6 +330,9 @@ const Failure kFailures[] = {
     {"MissingThen", "If x\nEnd If", 1017, 1, "Expected 'Then'"},
     {"UnterminatedString", "x = \"abc", 1033, 1, "Unterminated string constant"},
     {"EndOfStatement", "x = 1 2", 1025, 1, "Expected end of statement"},
+    // Case Is and Case a To b belong to other dialects.
+    {"CaseIs", "Select Case 5\nCase Is > 1\nx = 1\nEnd Select", 1002, 2, "Syntax error"},
+    {"CaseRange", "Select Case 5\nCase 1 To 5\nx = 1\nEnd Select", 1025, 2, "Expected end of statement"},
     {"InvalidExit", "Sub S()\nExit For\nEnd Sub", 1039, 2, "Invalid 'exit' statement"},
     {"NameRedefined", "Dim a\nDim a", 1041, 2, "Name redefined"},
     {"MissingNext", "For i = 1 To 2\nx = i", 1020, 2, "Expected 'Next'"},
@@ -489,7 +521,7 @@ TEST(Engine, BrokenTextsGiveErrorsWithLines) {
     // Every prefix of a real program is some broken text; none may crash, and each error has a line.
     const QString program = QStringLiteral(
         "Option Explicit\nDim a(3), i, s\nFunction F(ByVal x, ByRef y)\n  Select Case x\n    Case 1, 2: F = \"low\"\n"
-        "    Case Is > 9: F = \"high\"\n    Case Else: F = x & y\n  End Select\nEnd Function\nFor i = 0 To 3\n"
+        "    Case 8, 12: F = \"high\"\n    Case Else: F = x & y\n  End Select\nEnd Function\nFor i = 0 To 3\n"
         "  a(i) = F(i * 4, s)\n  If i Mod 2 = 0 Then s = s & a(i) Else s = s & \";\"\nNext\n"
         "With CreateObject(\"Nothing.Here\")\n  .Go\nEnd With\n");
     for (qsizetype cut = 0; cut <= program.size(); ++cut) {

@@ -31,7 +31,7 @@ TEST_P(NewRegExpPrograms, GiveTheLanguagesResult) {
 const Case kCases[] = {
     {"TypeAndDefaults",
      "Set re = New RegExp\nMain = TypeName(re) & \"[\" & re.Pattern & \"]\" & re.Global & re.IgnoreCase & re.Multiline",
-     "RegExp[]FalseFalseFalse"},
+     "IRegExp2[]FalseFalseFalse"},
     {"EachMatchWithWith",
      "Set re = New RegExp\nWith re\n.Pattern = \"a*\"\n.Global = True\nEnd With\nFor Each m In re.Execute(\"baaac\")\n"
      "r = r & m.FirstIndex & \":\" & m & \"|\"\nNext\nMain = r",

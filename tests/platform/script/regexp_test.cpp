@@ -72,7 +72,7 @@ const Case kCases[] = {
      "aBC\", \"x\")",
      "x x"},
     {"IgnoreCaseOfCyrillic", "re.Pattern = \"привет\"\nre.IgnoreCase = True\nMain = re.Test(\"ПРИВЕТ\")", "True"},
-    // Line ends: "$" without Multiline is the very end, "." stops at every line break, "^" and "$" under Multiline
+    // Line ends: "$" without Multiline is the very end, "." stops only at a line feed, "^" and "$" under Multiline
     // meet any of them.
     {"DollarIsTheVeryEnd", "re.Pattern = \"a$\"\nMain = re.Test(\"a\" & vbLf) & re.Test(\"a\")", "FalseTrue"},
     {"CaretWithoutMultiline", "re.Pattern = \"^b\"\nMain = re.Test(\"a\" & vbLf & \"b\")", "False"},
@@ -84,8 +84,10 @@ const Case kCases[] = {
      ALL("re.Pattern = \"^\\w+$\"\nre.Global = True\nre.Multiline = True",
          "\"one\" & vbLf & \"two\" & vbCrLf & \"three\""),
      "0:one|4:two|9:three"},
-    {"DotStopsAtLineBreaks",
-     "re.Pattern = \"a.b\"\nMain = re.Test(\"a\" & vbCr & \"b\") & re.Test(\"a\" & vbTab & \"b\")", "FalseTrue"},
+    {"DotStopsOnlyAtLineFeed",
+     "re.Pattern = \"a.b\"\nMain = re.Test(\"a\" & vbCr & \"b\") & re.Test(\"a\" & vbTab & \"b\") & "
+     "re.Test(\"a\" & vbLf & \"b\")",
+     "TrueTrueFalse"},
     // The language's escapes and classes.
     {"EmptyClassMatchesNothing", "re.Pattern = \"[]\"\nMain = re.Test(\"abc\")", "False"},
     {"NegatedEmptyClassMatchesAnything", "re.Pattern = \"[^]\"\nMain = re.Test(vbLf)", "True"},
@@ -113,7 +115,7 @@ const Case kCases[] = {
     {"TypeNames",
      "re.Pattern = \"(a)\"\nSet m = re.Execute(\"a\")\nMain = TypeName(re) & \" \" & TypeName(m) & \" \" & "
      "TypeName(m(0)) & \" \" & TypeName(m(0).SubMatches)",
-     "RegExp Matches Match SubMatches"},
+     "IRegExp2 IMatchCollection2 IMatch2 ISubMatches"},
     {"OneObjectForEachMatch",
      "re.Pattern = \"\\d\"\nre.Global = True\nSet ms = re.Execute(\"1 2\")\nMain = (ms(0) Is ms.Item(0)) & (ms(0) Is "
      "ms(1))",
