@@ -3,6 +3,7 @@
 // templates are laid out by openpyxl and python-docx, as an office program lays them out.
 #include "bench/report_goal.h"
 #include "components/report/common/office_reports.h"
+#include "components/report/common/template_fill.h"
 #include "platform/window/work_queue.h"
 
 #include <QDir>
@@ -13,6 +14,8 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <functional>
 
 namespace {
 
@@ -121,6 +124,105 @@ void Docx(benchmark::State& state) {
     timer.Flag(state);
 }
 BENCHMARK(Docx)->Name("Report/Docx")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The document of the Docx bench with one more entry whose name holds an "&", as a text "A&B&C" stores it.
+void DocxAmpersandName(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString templatePath = dir.filePath(QStringLiteral("t.docx"));
+    if (!MakeTemplate("make-docx", templatePath, TemplateParagraphs())) {
+        state.SkipWithError("no template: python3-docx is needed");
+        return;
+    }
+    jov::report::OfficeReportJob job;
+    job.templatePath = templatePath;
+    job.outputPath = dir.filePath(QStringLiteral("r.docx"));
+    job.values = Values(kDocxPlaceholders);
+    job.values.push_back({QStringLiteral("a&b"), QStringLiteral("x")});
+    QString error;
+    bench_report::GoalTimer timer;
+    for (auto _ : state) {
+        timer.Start();
+        error = jov::report::WriteDocxReport(job);
+        timer.Stop();
+    }
+    if (!error.isEmpty()) state.SkipWithError(qUtf8Printable(error));
+    timer.Flag(state);
+}
+BENCHMARK(DocxAmpersandName)->Name("Report/DocxAmpersandName")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A workbook of one sheet: the cells in rows of ten, then the last cell.
+QByteArray OneSheet(int cells, const std::function<QJsonValue(int)>& cell, const QString& last) {
+    QJsonArray rows, row;
+    for (int n = 0; n < cells; ++n) {
+        row.append(cell(n));
+        if (row.size() == 10) {
+            rows.append(row);
+            row = QJsonArray();
+        }
+    }
+    if (!row.isEmpty()) rows.append(row);
+    rows.append(QJsonArray{last});
+    return QJsonDocument(QJsonObject{{QStringLiteral("Лист1"), rows}}).toJson(QJsonDocument::Compact);
+}
+
+void XlsxOfOneSheet(benchmark::State& state, const QByteArray& sheet) {
+    QTemporaryDir dir;
+    const QString templatePath = dir.filePath(QStringLiteral("t.xlsx"));
+    if (!MakeTemplate("make-xlsx", templatePath, sheet)) {
+        state.SkipWithError("no template: python3-openpyxl is needed");
+        return;
+    }
+    jov::report::OfficeReportJob job;
+    job.templatePath = templatePath;
+    job.outputPath = dir.filePath(QStringLiteral("r.xlsx"));
+    job.values = {{QStringLiteral("v"), QStringLiteral("1,5")}};
+    QString error;
+    for (auto _ : state)
+        error = jov::report::WriteXlsxReport(job);
+    if (!error.isEmpty()) state.SkipWithError(qUtf8Printable(error));
+}
+
+// Many number cells and one text cell after them.
+void XlsxNumberCells(benchmark::State& state) {
+    XlsxOfOneSheet(state,
+                   OneSheet(
+                       int(state.range(0)), [](int n) { return QJsonValue(n + 0.5); }, QStringLiteral("итог &v/&")));
+}
+BENCHMARK(XlsxNumberCells)
+    ->Name("Report/XlsxNumberCells")
+    ->Arg(20000)
+    ->Arg(40000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// Many text cells, each its own, holding an "&" that is no placeholder, and one placeholder after them.
+void XlsxAmpersandCells(benchmark::State& state) {
+    XlsxOfOneSheet(state, OneSheet(
+                              int(state.range(0)), [](int n) { return QJsonValue(QStringLiteral("R&D %1").arg(n)); },
+                              QStringLiteral("&v/&")));
+}
+BENCHMARK(XlsxAmpersandCells)
+    ->Name("Report/XlsxAmpersandCells")
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Arg(40000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// A text report's template of HTML with many entities before one placeholder.
+void TextEntities(benchmark::State& state) {
+    QString source;
+    for (int n = 0; n < state.range(0); ++n)
+        source += QStringLiteral("a&nbsp;");
+    source += QStringLiteral("&v/&");
+    const std::vector<jov::report::NamedValue> values{{QStringLiteral("v"), QStringLiteral("1")}};
+    for (auto _ : state) {
+        QString text = source;
+        jov::report::FillTemplate(text, values);
+        benchmark::DoNotOptimize(text);
+    }
+}
+BENCHMARK(TextEntities)->Name("Report/TextEntities")->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

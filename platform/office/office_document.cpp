@@ -29,25 +29,44 @@ bool ParseWholeInt(const QByteArray& text, int& out) {
     return ec == std::errc() && ptr == end;
 }
 
+// The next occurrence of a marker at or after a position that only grows: a search is made only when the position
+// has passed the occurrence found last, so that a walk over a part reads it once.
+class NextMarker {
+public:
+    NextMarker(const QByteArray& text, const QByteArray& marker) : text_(text), marker_(marker) {}
+    qsizetype From(qsizetype p) {
+        if (!searched_ || (found_ >= 0 && found_ < p)) {
+            found_ = text_.indexOf(marker_, p);
+            searched_ = true;
+        }
+        return found_;
+    }
+
+private:
+    const QByteArray& text_;
+    const QByteArray& marker_;
+    qsizetype found_ = -1;
+    bool searched_ = false;
+};
+
 // Walks the cells of a worksheet part from "<sheetData>"; visit gets each cell that has the shared-string
-// attribute before its value, and answers where the search goes on.
+// attribute before its value. The walk goes on after the cell's value in every case.
 template <typename Visit>
 void ForEachStringCell(const QByteArray& sheet, Visit&& visit) {
     qsizetype p = sheet.indexOf("<sheetData>");
     if (p < 0) return;
-    while ((p = sheet.indexOf(kCellStart, p)) >= 0) {
+    NextMarker cells(sheet, kCellStart), attributes(sheet, kStringAttribute), values(sheet, kValueStart),
+        valueEnds(sheet, kValueEnd);
+    while ((p = cells.From(p)) >= 0) {
         StringCell cell;
         cell.start = p;
-        cell.attribute = sheet.indexOf(kStringAttribute, p);
-        const qsizetype v = sheet.indexOf(kValueStart, p);
-        cell.valueEnd = sheet.indexOf(kValueEnd, p);
+        cell.attribute = attributes.From(p);
+        const qsizetype v = values.From(p);
+        cell.valueEnd = valueEnds.From(p);
         if (cell.attribute < 0 || v < 0 || cell.valueEnd < 0) return;
         cell.valueStart = v + kValueStart.size();
-        if (cell.start < cell.attribute && cell.attribute < v && v < cell.valueEnd) {
-            p = visit(cell);
-        } else {
-            p = cell.valueEnd + kValueEnd.size();
-        }
+        if (cell.start < cell.attribute && cell.attribute < v && v < cell.valueEnd) visit(cell);
+        p = cell.valueEnd + kValueEnd.size();
     }
 }
 
@@ -63,6 +82,26 @@ QByteArray PictureContentType(const QByteArray& extension) {
     for (const auto& [ext, type] : kTypes)
         if (lower == ext) return type;
     return "image/" + lower;
+}
+
+// Bytes as they stand in an attribute value of a part.
+QByteArray EscapeAttribute(const QByteArray& bytes) {
+    QByteArray out;
+    for (const char c : bytes) {
+        if (c == '&')
+            out += "&amp;";
+        else if (c == '<')
+            out += "&lt;";
+        else if (c == '>')
+            out += "&gt;";
+        else if (c == '"')
+            out += "&quot;";
+        else if (c == '\'')
+            out += "&apos;";
+        else
+            out += c;
+    }
+    return out;
 }
 
 // Whether the content types declare a default for the extension; extensions compare without case.
@@ -220,25 +259,30 @@ int CExcelXlsx::ReplaceImage(const QString& path) {
 
     SetData(partName, picture);
     Rename(partName, newName);
+    // The new name goes into the relations and the content types as an attribute value, whatever the file's
+    // extension holds.
+    const QByteArray escapedName = EscapeAttribute(newName);
     SelectPart(relsName);
-    ReplaceBytes(partName.mid(2), newName.mid(2));
+    ReplaceBytes(partName.mid(2), escapedName.mid(2));
     SelectPart(typesName);
-    ReplaceBytes("/" + partName + "\"", "/" + newName + "\"");
+    ReplaceBytes("/" + partName + "\"", "/" + escapedName + "\"");
     if (!extension.isEmpty()) {
-        const QByteArray type = PictureContentType(extension);
+        const QByteArray type = EscapeAttribute(PictureContentType(extension));
         // The picture's own Override, when it has one, gets the type of the new file; no other part's type changes.
         const QByteArray types = Part();
-        const qsizetype named = types.indexOf("\"/" + newName + "\"");
+        const qsizetype named = types.indexOf("\"/" + escapedName + "\"");
         const qsizetype elementStart = named < 0 ? -1 : types.lastIndexOf('<', named);
         const qsizetype elementEnd = named < 0 ? -1 : types.indexOf('>', named);
         const qsizetype typeAt = elementStart < 0 ? -1 : types.indexOf("ContentType=\"", elementStart);
         const qsizetype typeEnd = typeAt < 0 ? -1 : types.indexOf('"', typeAt + 13);
         if (typeAt >= 0 && typeEnd >= 0 && typeEnd < elementEnd) {
             Splice(int(typeAt + 13), int(typeEnd - (typeAt + 13)), type);
-        } else if (!HasDefaultType(types, extension)) {
+        } else if (!HasDefaultType(types, EscapeAttribute(extension))) {
             // A picture part that is named nowhere still needs its type declared by its extension.
             const int close = FindBytes("</Types>");
-            if (close >= 0) Splice(close, 0, "<Default Extension=\"" + extension + "\" ContentType=\"" + type + "\"/>");
+            if (close >= 0)
+                Splice(close, 0,
+                       "<Default Extension=\"" + EscapeAttribute(extension) + "\" ContentType=\"" + type + "\"/>");
         }
     }
     SelectMainPart();
@@ -283,33 +327,43 @@ QList<QByteArray> CExcelXlsx::WorksheetParts() const {
     return names;
 }
 
-// Edits the string cells of every worksheet whose value indexes a shared string that `wanted` accepts; `edit`
-// changes the cell and answers where the scan goes on.
+// Edits the string cells of every worksheet whose value indexes a shared string that `wanted` accepts: `edit`
+// appends to the new part what stands in place of the cell from its start to its value's end. Each part is built
+// anew in one pass.
 template <class Wanted, class Edit>
 void CExcelXlsx::EditSheetStringCells(Wanted wanted, Edit edit) {
     const int count = int(strings_.size());
     for (const QByteArray& name : WorksheetParts()) {
         SelectPart(name);
-        ZipLocalEntry* sheet = Selected();
-        ForEachStringCell(sheet->data, [&](const StringCell& cell) {
+        const QByteArray sheet = Part();
+        QByteArray out;
+        qsizetype copied = 0;
+        ForEachStringCell(sheet, [&](const StringCell& cell) {
             int index = -1;
-            const QByteArray value = sheet->data.mid(cell.valueStart, cell.valueEnd - cell.valueStart);
-            if (!ParseWholeInt(value, index) || index < 0 || index >= count || !wanted(strings_[size_t(index)]))
-                return cell.valueEnd + kValueEnd.size();
-            return edit(cell, strings_[size_t(index)]);
+            const QByteArray value = sheet.mid(cell.valueStart, cell.valueEnd - cell.valueStart);
+            if (!ParseWholeInt(value, index) || index < 0 || index >= count || !wanted(strings_[size_t(index)])) return;
+            if (out.isEmpty()) out.reserve(sheet.size());
+            out.append(sheet.constData() + copied, cell.start - copied);
+            edit(sheet, cell, strings_[size_t(index)], out);
+            copied = cell.valueEnd;
         });
+        if (copied == 0) continue;
+        out.append(sheet.constData() + copied, sheet.size() - copied);
+        Splice(0, int(sheet.size()), out);
     }
 }
 
 void CExcelXlsx::ConvertSheetCells() {
-    EditSheetStringCells([](const SharedStringEntry& entry) { return entry.numeric; },
-                         [&](const StringCell& cell, SharedStringEntry& entry) {
-                             Splice(int(cell.valueStart), int(cell.valueEnd - cell.valueStart), entry.text);
-                             Erase(int(cell.attribute - 1), int(kStringAttribute.size() + 1));
-                             ++entry.useCount;
-                             return cell.valueStart - (kStringAttribute.size() + 1) + entry.text.size() +
-                                    kValueEnd.size();
-                         });
+    EditSheetStringCells(
+        [](const SharedStringEntry& entry) { return entry.numeric; },
+        [](const QByteArray& sheet, const StringCell& cell, SharedStringEntry& entry, QByteArray& out) {
+            // The cell without its " t=\"s\"", its value the number itself.
+            out.append(sheet.constData() + cell.start, cell.attribute - 1 - cell.start);
+            const qsizetype after = cell.attribute + kStringAttribute.size();
+            out.append(sheet.constData() + after, cell.valueStart - after);
+            out.append(entry.text);
+            ++entry.useCount;
+        });
 }
 
 void CExcelXlsx::FixStringCounts() {
@@ -345,26 +399,32 @@ void CExcelXlsx::RemoveConvertedStrings() {
     for (SharedStringEntry& e : strings_)
         if (e.useCount == 0) e.newIndex = QByteArray::number(next++);
     if (SelectMainPart() != 0) return;
-    ZipLocalEntry* table = Selected();
-    qsizetype p = 0;
+    const QByteArray table = Part();
+    QByteArray out;
+    qsizetype p = 0, copied = 0;
     for (const SharedStringEntry& e : strings_) {
-        p = table->data.indexOf("<si>", p);
-        const qsizetype end = p < 0 ? -1 : table->data.indexOf("</si>", p);
+        p = table.indexOf("<si>", p);
+        const qsizetype end = p < 0 ? -1 : table.indexOf("</si>", p);
         if (end < 0) break;
         if (e.useCount > 0) {
-            Erase(int(p), int(end + 5 - p));
-        } else {
-            p = end + 5;
+            if (out.isEmpty()) out.reserve(table.size());
+            out.append(table.constData() + copied, p - copied);
+            copied = end + 5;
         }
+        p = end + 5;
     }
+    if (copied == 0) return;
+    out.append(table.constData() + copied, table.size() - copied);
+    Splice(0, int(table.size()), out);
 }
 
 void CExcelXlsx::RenumberSheetCells() {
-    EditSheetStringCells([](const SharedStringEntry& entry) { return entry.useCount <= 0; },
-                         [&](const StringCell& cell, const SharedStringEntry& entry) {
-                             Splice(int(cell.valueStart), int(cell.valueEnd - cell.valueStart), entry.newIndex);
-                             return cell.valueStart + entry.newIndex.size() + kValueEnd.size();
-                         });
+    EditSheetStringCells(
+        [](const SharedStringEntry& entry) { return entry.useCount <= 0; },
+        [](const QByteArray& sheet, const StringCell& cell, const SharedStringEntry& entry, QByteArray& out) {
+            out.append(sheet.constData() + cell.start, cell.valueStart - cell.start);
+            out.append(entry.newIndex);
+        });
 }
 
 }  // namespace jov::report

@@ -1,8 +1,11 @@
 // The three dialects: MySQL/MariaDB quote with backticks, Firebird and SQLite with double quotes (the file database's
-// driver reads a ";" between backticks as the end of a statement); Firebird limits with FIRST after SELECT, the others
-// with LIMIT at the end. Every name is quoted, also one of letters and digits alone: such a name may be a word that a
-// server reserves (groups and rank since MySQL 8.0, order, select), or be no name to it at all unquoted (123).
+// driver reads a ";" between backticks or brackets as the end of a statement); Firebird limits with FIRST after SELECT,
+// the others with LIMIT at the end. Every name is quoted, also one of letters and digits alone: such a name may be a
+// word that a server reserves (groups and rank since MySQL 8.0, order, select), or be no name to it at all unquoted
+// (123).
 #include "components/database/common/dialect.h"
+
+#include <algorithm>
 
 namespace jov::database {
 
@@ -46,8 +49,22 @@ const Dialect* Dialect::ForServerName(const QString& name) {
     return nullptr;
 }
 
+namespace {
+
+// A name that a server takes unquoted: ASCII letters, digits and "_", not starting with a digit.
+bool IsPlainName(const QString& name) {
+    const auto letter = [](QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_'; };
+    if (!letter(name.front())) return false;
+    return std::all_of(name.begin(), name.end(), [&](QChar c) { return letter(c) || (c >= u'0' && c <= u'9'); });
+}
+
+}  // namespace
+
 std::optional<QString> Dialect::QuoteIdentifier(const QString& name) const {
     if (name.isEmpty() || name.contains(QChar(0))) return std::nullopt;
+    // Firebird keeps an unquoted name in upper case and matches a quoted one exactly: a plain name is quoted as the
+    // server stores it, so that a table made as log is found as "LOG".
+    if (kind_ == ServerKind::Firebird && IsPlainName(name)) return u'"' + name.toUpper() + u'"';
     const QString quote(QChar{quote_});
     QString inner = name;
     inner.replace(quote, quote + quote);

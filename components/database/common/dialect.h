@@ -33,7 +33,9 @@ public:
     ServerKind Kind() const { return kind_; }
 
     // A name as it stands in a statement: always enclosed in the server's quote character, with that character
-    // doubled inside. A name that no quoting can carry (empty, or holding a NUL) gives nothing.
+    // doubled inside; on Firebird a name of ASCII letters, digits and "_" (not starting with a digit) in upper
+    // case, as the server keeps it unquoted. A name that no quoting can carry (empty, or holding a NUL) gives
+    // nothing.
     std::optional<QString> QuoteIdentifier(const QString& name) const;
 
     // The clause after SELECT and the one at the end of a statement that keep it to `rows` rows; one of them is

@@ -95,7 +95,9 @@ void NamedValueStore::StoreVariableList(const QString& text, const NumberFormat&
         const QString name = fields[0].mid(1);
         const QString& value = fields[1];
         if (value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"')) {
-            if (!name.isEmpty()) Store(name, value.mid(1, value.size() - 2));
+            // A text under "&" alone is stored under the empty name, as any other; a number there is not (a value
+            // needs its name).
+            Store(name, value.mid(1, value.size() - 2));
             continue;
         }
         StoreValue(name, std::bit_cast<uint32_t>(static_cast<float>(tv::LeadingNumber(value))), 1, format);

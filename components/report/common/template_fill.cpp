@@ -57,8 +57,10 @@ PreparedFill::PreparedFill(const std::vector<NamedValue>& store, PlaceholderForm
         return entry.name.contains(form_.close) || entry.name.isEmpty();
     });
     if (!walkable_) return;
-    for (int i = 0; i < int(store.size()); ++i)
+    for (int i = 0; i < int(store.size()); ++i) {
         index_.insert(store[i].name, i);
+        longestName_ = std::max(longestName_, store[i].name.size());
+    }
 }
 
 void PreparedFill::Fill(QString& text) const {
@@ -73,11 +75,17 @@ void PreparedFill::Fill(QString& text) const {
 QString PreparedFill::Expand(QStringView source, int after) const {
     QString out;
     qsizetype copied = 0;
+    // The close marker that follows an open one is searched for again only once the walk has passed the one found
+    // last, and a name longer than the store's longest is not looked up, so that a text of many "&" that are no
+    // placeholders is read once.
+    qsizetype close = -1;
     for (qsizetype p = source.indexOf(form_.open); p >= 0;) {
         const qsizetype nameStart = p + form_.open.size();
-        const qsizetype close = source.indexOf(form_.close, nameStart);
+        if (close < nameStart) close = source.indexOf(form_.close, nameStart);
         if (close < 0) break;
-        const auto found = index_.constFind(source.sliced(nameStart, close - nameStart).toString());
+        const auto found = close - nameStart > longestName_
+                               ? index_.cend()
+                               : index_.constFind(source.sliced(nameStart, close - nameStart).toString());
         if (found == index_.cend() || *found <= after) {
             p = source.indexOf(form_.open, p + 1);
             continue;
@@ -101,12 +109,16 @@ namespace {
 // The text of a first-of-each fill as a list of runs: the first holds what precedes the first marker character (the
 // open marker's first, "&"), every other starts at one. A placeholder is a run of the open marker, the name and "/",
 // followed by a run that starts with the open marker, since the close marker is "/" and the open one. Filling it
-// replaces the two markers by the value's runs; only the run before it and the value's last, which takes the rest of
-// the second run, can change what they are.
+// replaces the two markers by the value's runs; only the run before it, the value's last, which takes the rest of
+// the second run, and the run before a short one that grows into an open marker can change what they are.
 class FirstFill {
 public:
     FirstFill(const std::vector<NamedValue>& store, const PlaceholderForm& form) : store_(store), open_(form.open) {
         for (const NamedValue& entry : store) {
+            if (entry.name.contains(open_.front())) {
+                entryIds_.push_back(-1);  // never found: see Holds
+                continue;
+            }
             auto id = ids_.constFind(entry.name);
             if (id == ids_.cend()) id = ids_.insert(entry.name, int(ids_.size()));
             entryIds_.push_back(*id);
@@ -115,13 +127,17 @@ public:
         candidates_.resize(ids_.size());
     }
 
-    // The walk holds when the close marker is "/" and the open one, the open one holds its first character only
-    // there, and no name holds that character: then every placeholder found in a text is one run followed by another.
+    // The walk holds when the close marker is "/" and the open one, and the open one holds its first character only
+    // there: then every placeholder of a name without that character is one run followed by another. A name that
+    // holds it ("B&C" of the text "A&B&C") is left out when the open marker is an escaped "&": in well-formed XML
+    // every "&" begins a reference, so the name can stand in a placeholder only where each of its "&" does. A name
+    // with such a reference ("B&amp;C") is filled entry by entry.
     static bool Holds(const std::vector<NamedValue>& store, const PlaceholderForm& form) {
         if (form.open.isEmpty() || form.close != u'/' + form.open || form.open.count(form.open.front()) != 1)
             return false;
-        return std::none_of(store.begin(), store.end(),
-                            [&](const NamedValue& entry) { return entry.name.contains(form.open.front()); });
+        return std::none_of(store.begin(), store.end(), [&](const NamedValue& entry) {
+            return entry.name.contains(form.open.front()) && (form.open.size() == 1 || HoldsReference(entry.name));
+        });
     }
 
     QString Fill(const QString& text) {
@@ -197,7 +213,22 @@ private:
         return runs_[std::size_t(a)].index < runs_[std::size_t(b)].index;
     }
 
+    // Whether some "&" of the name begins a reference: "&", a name or "#" and a number, and ";".
+    static bool HoldsReference(const QString& name) {
+        for (qsizetype at = name.indexOf(u'&'); at >= 0; at = name.indexOf(u'&', at + 1)) {
+            qsizetype end = at + 1;
+            if (end < name.size() && name[end] == u'#') ++end;
+            const qsizetype first = end;
+            while (end < name.size() && (name[end].isLetterOrNumber() || name[end] == u'_' || name[end] == u'-' ||
+                                         name[end] == u'.' || name[end] == u':'))
+                ++end;
+            if (end > first && end < name.size() && name[end] == u';') return true;
+        }
+        return false;
+    }
+
     void FillFirst(int id, const QString& value) {
+        if (id < 0) return;
         // The first placeholder of the name that still stands; the others stay for a later entry of that name.
         std::vector<int>& found = candidates_[std::size_t(id)];
         int s = -1;
@@ -212,6 +243,11 @@ private:
         const int closing = runs_[std::size_t(s)].next, before = runs_[std::size_t(s)].prev;
         const int after = runs_[std::size_t(closing)].next;
         const QString rest = runs_[std::size_t(closing)].text.mid(open_.size());
+        // A run shorter than the open marker may grow into one, and so make the run before it a placeholder: a bare
+        // "&" followed by the value "amp;".
+        const int start = runs_[std::size_t(before)].text.size() < open_.size() && runs_[std::size_t(before)].prev >= 0
+                              ? runs_[std::size_t(before)].prev
+                              : before;
         runs_[std::size_t(s)].alive = false;
         runs_[std::size_t(closing)].alive = false;
         const qsizetype mark = value.indexOf(open_.front());
@@ -225,7 +261,7 @@ private:
         runs_[std::size_t(last)].text += rest;
         runs_[std::size_t(last)].next = after;
         if (after >= 0) runs_[std::size_t(after)].prev = last;
-        for (int r = before; r >= 0; r = runs_[std::size_t(r)].next) {
+        for (int r = start; r >= 0; r = runs_[std::size_t(r)].next) {
             Evaluate(r);
             if (r == last) break;
         }

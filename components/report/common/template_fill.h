@@ -58,6 +58,7 @@ private:
     PlaceholderForm form_;
     bool walkable_ = true;
     QHash<QString, int> index_;
+    qsizetype longestName_ = 0;
 };
 // Turns every placeholder left in the text into the replacement: each close marker pairs with the last open
 // marker before it, with no barrier between them; an open marker that no close follows stays.

@@ -602,6 +602,42 @@ TEST_F(LoggerServer, ABatchWhoseServerWentAwayMidwayIsWrittenWholeOnceItIsBack) 
     EXPECT_EQ(rows, (std::vector<QStringList>{{"first"}, {"batch 1"}, {"batch 2"}, {"batch 3"}}));
 }
 
+// A table without transactions keeps every row that the server confirmed, whatever becomes of the batch: the
+// server goes away while a later row of the batch waits (its trigger waits for a lock that another client holds),
+// and after the reconnection only the rows not yet confirmed are sent, the one cut off among them.
+TEST_F(LoggerServer, RowsOfATableWithoutTransactionsLandOnceWhenTheConnectionIsLost) {
+    ASSERT_TRUE(backend_->Run(
+        "DROP TABLE log; CREATE TABLE log (`#` INT AUTO_INCREMENT PRIMARY KEY, A VARCHAR(250)) ENGINE=MyISAM; "
+        "CREATE TRIGGER gate BEFORE INSERT ON log FOR EACH ROW SET @g = IF(NEW.A = 'wait', "
+        "GET_LOCK('talvane_gate', 60), 0);"));
+    COdbcConnection reader;
+    const auto rows = [&] {
+        QStringList columns;
+        std::vector<QStringList> found;
+        if (!reader.IsConnected()) {
+            EXPECT_TRUE(reader.ConnectOdbc(settings_));
+        }
+        EXPECT_TRUE(reader.Query({"SELECT A FROM log ORDER BY `#`", {}}, columns, found));
+        return found;
+    };
+    {
+        COdbcConnection holder;
+        ASSERT_TRUE(holder.ConnectOdbc(settings_));
+        ASSERT_EQ(holder.ExecuteStatement({"DO GET_LOCK('talvane_gate', 0)", {}}), Outcome::Done);
+        for (const char* text : {"r1", "r2", "wait", "r4"})
+            logger_->SendText(kInsert, text);
+        for (int i = 0; i < 100 && rows().size() < 2; ++i)
+            rig_->Wait(100);
+        ASSERT_EQ(rows(), (std::vector<QStringList>{{"r1"}, {"r2"}}));
+        reader.CloseConnection();
+        backend_->Server()->Stop();
+    }
+    Seconds(2);
+    ASSERT_TRUE(backend_->Server()->Start());
+    Seconds(4);
+    EXPECT_EQ(rows(), (std::vector<QStringList>{{"r1"}, {"r2"}, {"wait"}, {"r4"}}));
+}
+
 // --- settings ---
 
 class RecordedMessages final : public tv::UnattendedQuestions {

@@ -26,6 +26,10 @@ TEST(LoggerTexts, InsertNamesTheColumnsAfterTheRowNumber) {
     EXPECT_EQ(insert->values, QStringList({"x", "y"}));
     EXPECT_EQ(BuildInsert(MySql, "one", {"#"}, {"x"})->text, "INSERT INTO `one` VALUES (?)");
     EXPECT_FALSE(BuildInsert(MySql, "", {"#", "A"}, {"x"}));
+    // Firebird finds a plain name by the upper case it keeps it in.
+    EXPECT_EQ(
+        BuildInsert(Dialect::For(ServerKind::Firebird), "log", {"#", "Value_1", "Дата и время"}, {"x", "y"})->text,
+        "INSERT INTO \"LOG\" (\"VALUE_1\", \"Дата и время\") VALUES (?, ?)");
 }
 
 TEST(LoggerTexts, SearchesSelectAsAsked) {
@@ -97,7 +101,7 @@ TEST(LoggerTexts, SearchesSelectAsAsked) {
          {},
          {},
          true,
-         "SELECT FIRST 5 * FROM \"log\" ORDER BY \"#\" DESC",
+         "SELECT FIRST 5 * FROM \"LOG\" ORDER BY \"#\" DESC",
          {}},
         {"only bracketed names select everything",
          ServerKind::MySql,

@@ -96,6 +96,10 @@ TEST(NamedValues, VariableListsSkipOnlyTheirBadLines) {
     store.StoreVariableList("&U\t220\n&V\n&Name\t\"Pump & 1\"\nx\t5\n&I\t 1.5e1xyz\t\n&Z\tnone",
                             {.precision = 0, .delimiter = ",", .replaceZero = {}});
     EXPECT_EQ(Of(store), (Entries{{"U", "220"}, {"Name", "Pump & 1"}, {"I", "15"}, {"Z", "0"}}));
+    // A text under "&" alone goes under the empty name; a number there is dropped.
+    NamedValueStore unnamed;
+    unnamed.StoreVariableList("&\t7\n&\t\"x\"", {});
+    EXPECT_EQ(Of(unnamed), (Entries{{"", "x"}}));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@ import subprocess
 import sys
 import tempfile
 import zipfile
+from xml.etree import ElementTree
 
 from office_templates import share_strings
 
@@ -121,6 +122,52 @@ def excel(tmp):
     check(len(r["Первый"]._images) == 1, "xlsx: openpyxl finds no picture")
 
 
+def picture_extension(tmp):
+    """A picture whose extension holds markup characters goes in with the parts still well formed."""
+    source, target = os.path.join(tmp, "e.xlsx"), os.path.join(tmp, "e-out.xlsx")
+    png, odd = os.path.join(tmp, "e.png"), os.path.join(tmp, "photo.p\"n&g<")
+    Picture.new("RGB", (8, 8), (0, 255, 0)).save(png)
+    Picture.new("RGB", (8, 8), (0, 0, 255)).save(odd, format="PNG")
+    wb = openpyxl.Workbook()
+    wb.active["A1"] = "&N/&"
+    wb.active.add_image(Image(png), "C3")
+    wb.save(source)
+    share_strings(source)
+    run("xlsx", source, target, "N=1", "--image", odd)
+    with zipfile.ZipFile(target) as z:
+        check('xl/media/image1.p"n&g<' in z.namelist(), f"xlsx: parts {z.namelist()}")
+        for name in ("xl/drawings/_rels/drawing1.xml.rels", "[Content_Types].xml"):
+            try:
+                ElementTree.fromstring(z.read(name))
+            except ElementTree.ParseError as error:
+                check(False, f"xlsx: {name} is not well formed: {error}")
+        rels = ElementTree.fromstring(z.read("xl/drawings/_rels/drawing1.xml.rels"))
+        targets = [r.get("Target") for r in rels]
+        check(any(t.endswith('media/image1.p"n&g<') for t in targets), f"xlsx: targets {targets}")
+    check(len(openpyxl.load_workbook(target).active._images) == 1, "xlsx: openpyxl finds no picture")
+
+
+def number_cells(tmp):
+    """Many number cells and one text cell after them: each is read back as openpyxl wrote it."""
+    source, target = os.path.join(tmp, "n.xlsx"), os.path.join(tmp, "n-out.xlsx")
+    wb = openpyxl.Workbook()
+    for r in range(1, 2001):
+        wb.active.cell(r, 1, r * 0.5)
+        wb.active.cell(r, 2, f"{r},25" if r % 2 else f"т{r}")
+    wb.active.cell(2001, 1, "конец &N/&")
+    wb.save(source)
+    share_strings(source)
+    run("xlsx", source, target, "N=7")
+    r = openpyxl.load_workbook(target).active
+    for row in range(1, 2001):
+        want = (row * 0.5, row + 0.25 if row % 2 else f"т{row}")
+        got = (r.cell(row, 1).value, r.cell(row, 2).value)
+        if got != want:
+            check(False, f"xlsx: row {row} reads {got!r} where {want!r} was written")
+            break
+    check(r.cell(2001, 1).value == "конец 7", f"xlsx: last cell {r.cell(2001, 1).value!r}")
+
+
 def mutations(tmp):
     """A seeded round of damaged parts: cut, doubled and overwritten markup in the parts that the fill edits. The
     tool must end without a crash, and what it saves must be a package that zipfile reads."""
@@ -167,6 +214,8 @@ def main():
     with tempfile.TemporaryDirectory() as tmp:
         word(tmp)
         excel(tmp)
+        picture_extension(tmp)
+        number_cells(tmp)
         mutations(tmp)
     if failures:
         print(f"{len(failures)} failures")
