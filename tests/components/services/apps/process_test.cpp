@@ -194,6 +194,7 @@ TEST_F(ProgramStartTest, AProgramWithBlanksAndQuotesInItsPathStartsAsNamedAndIts
     EXPECT_EQ(Ended(c), (std::vector<std::int32_t>{1, 0}));
     EXPECT_EQ(scripts_.Lines(u"args"_qs), (QStringList{u"один"_qs, u"два три"_qs, u"'x'"_qs}));
     EXPECT_EQ(scripts_.Lines(u"output"_qs), (QStringList{u"/dev/null"_qs, u"/dev/null"_qs}));
+    ASSERT_NE(c.Last(3), nullptr);
     EXPECT_EQ(c.Last(3)->label, c.Get(u"sHelpString")->ToText().value_or(QString()));
     rig_.Wait(3000);
     EXPECT_EQ(Ended(c).size(), 2u);
