@@ -274,10 +274,12 @@ TEST(StationDecision, OutliersAmongEventTimesAreJudgedOnTheirSpreadInSeconds) {
         double expected;
     };
     const Case cases[] = {
-        // m = 102.02, Σ(x − m)² = 69.988, s = 4.1829: G = 7.48 / s = 1.788 > g(5) = 1.764 removes 109.5; then
-        // m = 100.15, s = 0.1291, G = 0.15 / s = 1.162 < g(4) = 1.496 stops.
+        // m = 102.02, Σ(x − m)² = 69.988, s = 4.1829: the farthest value lies 7.48 / s = 1.788 deviations out, past
+        // the bound of 1.764 for five values, so 109.5 goes; then m = 100.15, s = 0.1291, and 0.15 / s = 1.162 stays
+        // within the bound of 1.496 for four.
         {"five sensors, one late", {100.0, 100.1, 100.2, 100.3, 109.5}, 100.15},
-        // With three values G never exceeds 2 / sqrt(3) = 1.1547 < g(3) = 1.155: always the plain mean.
+        // Of three values none can lie more than 2 / sqrt(3) = 1.1547 deviations out, within the bound of 1.155 for
+        // three: always the plain mean.
         {"three within three seconds", {100.65, 102.9, 101.31}, (100.65 + 102.9 + 101.31) / 3},
         {"three, one apart", {101.83, 100.47, 100.13}, (101.83 + 100.47 + 100.13) / 3},
     };
