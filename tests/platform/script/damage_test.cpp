@@ -1,6 +1,7 @@
 // Damaged and outsized programs end with an error that has its line, or run, but never crash or hang: long flat
 // expressions, huge procedures, deep nesting, and a stop that reaches a long compile.
 #include "platform/script/engine.h"
+#include "tests/platform/script/script_programs.h"
 
 #include <gtest/gtest.h>
 
@@ -280,15 +281,7 @@ TEST(Damage, EveryPrefixOfAProgramWithClassesIsAnErrorWithALine) {
         "  Private Sub Class_Terminate()\n    Execute \"n = 1\"\n  End Sub\nEnd Class\n"
         "Set p = New Pump\np.Rate = Eval(\"2 * 3\")\nSet f = GetRef(\"Twice\")\nStop\n"
         "Function Twice(n)\n  Twice = n * p\nEnd Function\n");
-    for (qsizetype cut = 0; cut <= program.size(); ++cut) {
-        Engine e;
-        try {
-            e.AddCode(program.left(cut));
-        } catch (const ScriptError& error) {
-            EXPECT_GE(error.line, 1) << cut;
-            EXPECT_FALSE(error.description.isEmpty()) << cut;
-        }
-    }
+    script_programs::ExpectEveryPrefixFailsWithALine(program);
 }
 
 }  // namespace

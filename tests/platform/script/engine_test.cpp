@@ -6,6 +6,7 @@
 #include "platform/script/dispatch_object.h"
 #include "platform/window/questions.h"
 #include "platform/window/window.h"
+#include "tests/platform/script/script_programs.h"
 
 #include <gtest/gtest.h>
 
@@ -524,15 +525,7 @@ TEST(Engine, BrokenTextsGiveErrorsWithLines) {
         "    Case 8, 12: F = \"high\"\n    Case Else: F = x & y\n  End Select\nEnd Function\nFor i = 0 To 3\n"
         "  a(i) = F(i * 4, s)\n  If i Mod 2 = 0 Then s = s & a(i) Else s = s & \";\"\nNext\n"
         "With CreateObject(\"Nothing.Here\")\n  .Go\nEnd With\n");
-    for (qsizetype cut = 0; cut <= program.size(); ++cut) {
-        Engine e;
-        try {
-            e.AddCode(program.left(cut));
-        } catch (const ScriptError& error) {
-            EXPECT_GE(error.line, 1) << cut;
-            EXPECT_FALSE(error.description.isEmpty()) << cut;
-        }
-    }
+    script_programs::ExpectEveryPrefixFailsWithALine(program);
 }
 
 // --- objects --------------------------------------------------------------------------------------------------------

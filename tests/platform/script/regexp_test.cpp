@@ -12,10 +12,13 @@ namespace {
 using tv::script::Engine;
 using tv::script::ScriptError;
 
-QString RunWithRegExps(const QString& body) {
+// Runs `Main`, whose body is `body`; with `given`, the program finds two regular expressions as `re` and `re2`.
+QString RunWithRegExps(const QString& body, bool given = true) {
     Engine e;
-    e.AddObject(QStringLiteral("re"), tv::script::MakeRegExp());
-    e.AddObject(QStringLiteral("re2"), tv::script::MakeRegExp());
+    if (given) {
+        e.AddObject(QStringLiteral("re"), tv::script::MakeRegExp());
+        e.AddObject(QStringLiteral("re2"), tv::script::MakeRegExp());
+    }
     e.AddCode(QStringLiteral("Function Main()\n") + body + QStringLiteral("\nEnd Function\n"));
     return e.Run(QStringLiteral("Main")).ToString();
 }
@@ -166,5 +169,56 @@ const Failure kFailures[] = {
 
 INSTANTIATE_TEST_SUITE_P(Language, RegExpFailures, testing::ValuesIn(kFailures),
                          [](const testing::TestParamInfo<Failure>& info) { return info.param.name; });
+
+// Programs that make their own regular expressions with New RegExp.
+class NewRegExpPrograms : public testing::TestWithParam<Case> {};
+
+TEST_P(NewRegExpPrograms, GiveTheLanguagesResult) {
+    const Case& c = GetParam();
+    EXPECT_EQ(RunWithRegExps(QString::fromUtf8(c.body), false), QString::fromUtf8(c.expected)) << c.body;
+}
+
+const Case kProgramCases[] = {
+    {"TypeAndDefaults",
+     "Set re = New RegExp\nMain = TypeName(re) & \"[\" & re.Pattern & \"]\" & re.Global & re.IgnoreCase & re.Multiline",
+     "IRegExp2[]FalseFalseFalse"},
+    {"EachMatchWithWith",
+     "Set re = New RegExp\nWith re\n.Pattern = \"a*\"\n.Global = True\nEnd With\nFor Each m In re.Execute(\"baaac\")\n"
+     "r = r & m.FirstIndex & \":\" & m & \"|\"\nNext\nMain = r",
+     "0:|1:aaa|4:|5:|"},
+    {"ReplaceInAFunction",
+     "Main = Swap(\"hello world\")\nEnd Function\nFunction Swap(s)\nDim re\nSet re = New RegExp\n"
+     "re.Pattern = \"(\\w+) (\\w+)\"\nSwap = re.Replace(s, \"$2 $1\")",
+     "world hello"},
+    {"SubMatchesOfEachMatch",
+     "Set re = New RegExp\nre.Pattern = \"(\\w+)=(\\d+)\"\nre.Global = True\nFor Each m In re.Execute(\"a=1;b=22\")\n"
+     "r = r & m.SubMatches(0) & m.SubMatches.Item(1)\nNext\nMain = r",
+     "a1b22"},
+    {"TwoObjectsAreIndependent",
+     "Set a = New RegExp\nSet b = New RegExp\na.Pattern = \"x\"\nb.Pattern = \"y\"\nMain = a.Test(\"x\") & "
+     "b.Test(\"x\")",
+     "TrueFalse"},
+    {"MatchesCountAndDefaultItem",
+     "Set re = New RegExp\nre.Pattern = \"\\d\"\nre.Global = True\nSet ms = re.Execute(\"1a2b3\")\n"
+     "Main = ms.Count & ms(0) & ms.Item(2)",
+     "313"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Language, NewRegExpPrograms, testing::ValuesIn(kProgramCases),
+                         [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
+
+TEST(NewRegExpPrograms, ABrokenPatternFailsWhereItIsUsed) {
+    Engine e;
+    e.AddCode(
+        QStringLiteral("Function Main()\nSet re = New RegExp\nre.Pattern = \"(\"\nMain = re.Test(\"a\")\n"
+                       "End Function"));
+    try {
+        e.Run(QStringLiteral("Main"));
+        FAIL();
+    } catch (const ScriptError& error) {
+        EXPECT_EQ(error.number, 5017);
+        EXPECT_EQ(error.line, 4);
+    }
+}
 
 }  // namespace

@@ -53,4 +53,18 @@ std::string CaseName(const testing::TestParamInfo<T>& info) {
     return info.param.name;
 }
 
+// Adds every prefix of `program` to an engine of its own: none may crash, and each error that one ends in has a line
+// and a description.
+inline void ExpectEveryPrefixFailsWithALine(const QString& program) {
+    for (qsizetype cut = 0; cut <= program.size(); ++cut) {
+        tv::script::Engine e;
+        try {
+            e.AddCode(program.left(cut));
+        } catch (const tv::script::ScriptError& error) {
+            EXPECT_GE(error.line, 1) << cut;
+            EXPECT_FALSE(error.description.isEmpty()) << cut;
+        }
+    }
+}
+
 }  // namespace script_programs
