@@ -218,7 +218,7 @@ void TextEntities(benchmark::State& state) {
     const std::vector<jov::report::NamedValue> values{{QStringLiteral("v"), QStringLiteral("1")}};
     for (auto _ : state) {
         QString text = source;
-        jov::report::FillTemplate(text, values);
+        if (!jov::report::FillTemplate(text, values)) return state.SkipWithError("the text outgrew the limit");
         benchmark::DoNotOptimize(text);
     }
 }
