@@ -61,8 +61,7 @@ qsizetype Utf8Size(QStringView text) {
 // the limit (the text is then left as it was). The text is read once into a stack of what is still to be read: after
 // a fill the value is read next, so that a placeholder formed with the text before it is found as a search from the
 // start would find it, since nothing before it holds one.
-int FillAllWithin(QString& text, const QString& placeholder, const QString& value, qsizetype& size,
-                  qsizetype limit) {
+int FillAllWithin(QString& text, const QString& placeholder, const QString& value, qsizetype& size, qsizetype limit) {
     if (placeholder.isEmpty() || !text.contains(placeholder)) return 0;
     struct Source {
         QStringView text;
@@ -355,10 +354,10 @@ private:
         const int after = runs_[std::size_t(closing)].next;
         // A run shorter than the open marker may grow into one, and so make the run before it a placeholder: a bare
         // "&" followed by the value "amp;".
-        const int start = View(runs_[std::size_t(before)]).size() < form_.open.size() &&
-                                  runs_[std::size_t(before)].prev >= 0
-                              ? runs_[std::size_t(before)].prev
-                              : before;
+        const int start =
+            View(runs_[std::size_t(before)]).size() < form_.open.size() && runs_[std::size_t(before)].prev >= 0
+                ? runs_[std::size_t(before)].prev
+                : before;
         runs_[std::size_t(s)].alive = false;
         runs_[std::size_t(s)].text = QString();
         runs_[std::size_t(closing)].alive = false;
@@ -435,8 +434,7 @@ bool PreparedFill::Fill(QString& text, qsizetype limit) {
     return fill_->Fill(text, limit);
 }
 
-bool FillTemplate(QString& text, const std::vector<NamedValue>& store, const PlaceholderForm& form,
-                  qsizetype limit) {
+bool FillTemplate(QString& text, const std::vector<NamedValue>& store, const PlaceholderForm& form, qsizetype limit) {
     return PreparedFill(store, form).Fill(text, limit);
 }
 

@@ -113,5 +113,20 @@ TEST_F(OfficeReports, ATemplateWithAPartThatCannotBeReadIsRefused) {
     EXPECT_EQ(older.readAll(), QByteArray("older"));
 }
 
+// Values that double a placeholder would make a workbook without end: the report is refused and the older one stays.
+TEST_F(OfficeReports, AWorkbookThatOutgrowsTheFillsLimitIsRefused) {
+    OfficeReportJob job = Job("t.xlsx", "r.xlsx");
+    job.values = {{QStringLiteral("name"), QStringLiteral("&v0/&")}};
+    for (int n = 0; n < 40; ++n)
+        job.values.push_back({QStringLiteral("v%1").arg(n), QStringLiteral("&v%1/&").arg(n + 1).repeated(2)});
+    QFile older(Path("r.xlsx"));
+    ASSERT_TRUE(older.open(QIODevice::WriteOnly));
+    older.write("older");
+    older.close();
+    EXPECT_EQ(jov::report::WriteXlsxReport(job), jov::report::FilledTooLargeText(Path("t.xlsx")));
+    ASSERT_TRUE(older.open(QIODevice::ReadOnly));
+    EXPECT_EQ(older.readAll(), QByteArray("older"));
+}
+
 }  // namespace
 }  // namespace report_test

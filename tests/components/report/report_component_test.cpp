@@ -346,6 +346,22 @@ TEST_F(ReportTest, AFailedReadOrWriteLeavesTheOlderReportAndIsTold) {
     EXPECT_TRUE(answers_.messages[1].contains(u"day.txt"_qs));
 }
 
+TEST_F(ReportTest, AReportThatOutgrowsTheFillsLimitIsToldAndLeavesTheOlderOne) {
+    WriteBytes(Path(u"t.txt"_qs), "&v0/&");
+    WriteBytes(Path(u"day.txt"_qs), "old");
+    rig::Instance& c = AutoNamed(kText, Path(u"t.txt"_qs));
+    // Each value doubles the next placeholder.
+    for (int n = 0; n < 40; ++n)
+        Store(c, QStringLiteral("v%1").arg(n), QStringLiteral("&v%1/&").arg(n + 1).repeated(2));
+    rig::OnNextDialog([](QDialog& d) { rig::ButtonText(d, u"OK"_qs)->click(); });
+    c.SendInt(kMake, 1);
+    EXPECT_EQ(ReadBytes(Path(u"day.txt"_qs)), "old");
+    ASSERT_EQ(answers_.messages.size(), 1);
+    EXPECT_TRUE(answers_.messages[0].contains(u"256 МиБ"_qs)) << answers_.messages[0].toStdString();
+    EXPECT_TRUE(answers_.messages[0].contains(Path(u"t.txt"_qs)));
+    EXPECT_EQ(Pulses(c), 1u);
+}
+
 TEST_F(ReportTest, WithoutAutomaticNamesTheUserChoosesTheFile) {
     WriteBytes(Path(u"t.txt"_qs), "&a/&");
     rig::Instance& c = rig_.Make(u"JOV.Report.1");

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <random>
@@ -174,9 +175,8 @@ TEST(TemplateFill, EveryOccurrenceFillsAsTheRuleIsWritten) {
     // Random texts, overlapping names and values of the markers' pieces, in both forms; a prepared fill used again
     // and again as for the cells of a workbook.
     std::mt19937 random(20261229);
-    const QStringList pieces{"&a/&", "&b/&", "&x/&", "&", "/&",    "/",        "a",           "b",
-                             "x",    " ",    "&a&b/&", "&amp;", "amp;", "&amp;a/", "&amp;b/&amp;", "/&amp;",
-                             "&lt;", "\n"};
+    const QStringList pieces{"&a/&",   "&b/&",  "&x/&", "&",       "/&",           "/",      "a",    "b", "x", " ",
+                             "&a&b/&", "&amp;", "amp;", "&amp;a/", "&amp;b/&amp;", "/&amp;", "&lt;", "\n"};
     const auto pick = [&](const QStringList& from) {
         return from[std::uniform_int_distribution<int>(0, int(from.size()) - 1)(random)];
     };
@@ -217,6 +217,28 @@ TEST(TemplateFill, ChainedValuesAreFilledWithoutRecursion) {
         EXPECT_TRUE(FillFirstOfEach(first, store, form));
         EXPECT_EQ(first, QStringLiteral("<end|%1>").arg(Placeholder("v0", form)));
     }
+}
+
+// The most memory the process has held so far, in KiB.
+long PeakKiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+TEST(TemplateFill, ChainedValuesInALongDocumentKeepToItsMemory) {
+    // One placeholder before 341 KB of body, and 4,000 values each holding the next one's placeholder: each value
+    // takes the rest of the body in turn, which must not be copied for each.
+    const QString rest = QStringLiteral("<w:p><w:r><w:t>Строка</w:t></w:r></w:p>").repeated(341 * 1024 / 40);
+    QString body = "<w:t>&amp;v0/&amp;</w:t>" + rest;
+    std::vector<NamedValue> store;
+    for (int n = 0; n < 4000; ++n)
+        store.push_back({QStringLiteral("v%1").arg(n), QStringLiteral("&amp;v%1/&amp;").arg(n + 1)});
+    store.push_back({"v4000", "end"});
+    const long before = PeakKiB();
+    EXPECT_TRUE(FillFirstOfEach(body, store, XmlForm()));
+    EXPECT_EQ(body, "<w:t>end</w:t>" + rest);
+    EXPECT_LT(PeakKiB() - before, 64 * 1024);
 }
 
 TEST(TemplateFill, AFillThatOutgrowsTheLimitIsRefused) {
