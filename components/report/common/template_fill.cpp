@@ -161,10 +161,13 @@ public:
 
 private:
     struct Run {
-        // The run is the text from `from` on: the value that takes the rest of a placeholder's second run writes its
-        // last part into that run's own buffer, before the rest, so that a long rest is not copied for each fill.
-        QString text;
-        qsizetype from = 0;
+        // The run is `length` characters from `from` on: of the template or a value as long as it is unchanged (the
+        // base), of its own text once changed. The value that takes the rest of a placeholder's second run writes its
+        // last part into that run's own text, before the rest, so that a long rest is not copied for each fill.
+        const QString* base = nullptr;
+        QString own;
+        bool owned = false;
+        qsizetype from = 0, length = 0;
         int prev = -1, next = -1;
         // Where the run stands: its place among the runs of the template (parent -1) or of the value that replaced
         // the placeholder `parent`, and how deep it lies in values put into values.
@@ -235,7 +238,9 @@ private:
         for (std::vector<int>& found : candidates_)
             if (!found.empty()) found.clear();
         runs_.clear();
-        head_ = Add(text, -1, 0, -1, -1);
+        source_ = text;
+        runs_.reserve(std::size_t(source_.count(form_.open.front())) + 1);
+        head_ = Add(source_, -1, 0, -1, -1);
         for (int r = 0; r < int(runs_.size()); ++r)
             Evaluate(r);
         return size_ + kFillRunCost * qsizetype(runs_.size()) <= limit_;
@@ -252,20 +257,47 @@ private:
         return out;
     }
 
-    static QStringView View(const Run& run) { return QStringView(run.text).sliced(run.from); }
+    static QStringView View(const Run& run) {
+        return QStringView(run.owned ? run.own : *run.base).sliced(run.from, run.length);
+    }
+
+    // The run's own text, made from its base when it has none yet.
+    static QString& Own(Run& run) {
+        if (!run.owned) {
+            run.own = View(run).toString();
+            run.owned = true;
+            run.from = 0;
+        }
+        return run.own;
+    }
+
+    static void Append(Run& run, QStringView text) {
+        Own(run) += text;
+        run.length += text.size();
+    }
+
+    static void Release(Run& run) {
+        run.own = QString();
+        run.owned = false;
+        run.base = nullptr;
+        run.from = run.length = 0;
+    }
 
     // Cuts a text into runs and links them after `after` (-1: as the first); returns the first new run. The template's
-    // first run is what precedes its first marker character, maybe nothing; a value's part starts at one.
-    int Add(QStringView text, int parent, int depth, int after, int turn) {
+    // first run is what precedes its first marker character, maybe nothing; a value's part starts at one: the value
+    // from `offset` on.
+    int Add(const QString& text, int parent, int depth, int after, int turn, qsizetype offset = 0) {
         const QChar mark = form_.open.front();
         const int first = int(runs_.size());
         int index = 0;
-        qsizetype at = 0;
-        qsizetype end = text.indexOf(mark, parent < 0 ? 0 : 1);
+        qsizetype at = offset;
+        qsizetype end = text.indexOf(mark, parent < 0 ? at : at + 1);
         for (;;) {
             if (end < 0) end = text.size();
             Run run;
-            run.text = text.sliced(at, end - at).toString();
+            run.base = &text;
+            run.from = at;
+            run.length = end - at;
             run.parent = parent;
             run.index = ++index;
             run.depth = depth;
@@ -359,13 +391,14 @@ private:
                 ? runs_[std::size_t(before)].prev
                 : before;
         runs_[std::size_t(s)].alive = false;
-        runs_[std::size_t(s)].text = QString();
+        Release(runs_[std::size_t(s)]);
         runs_[std::size_t(closing)].alive = false;
         const qsizetype mark = value.indexOf(form_.open.front());
-        runs_[std::size_t(before)].text += QStringView(value).first(mark < 0 ? value.size() : mark);
+        if (const qsizetype prefix = mark < 0 ? value.size() : mark; prefix > 0)
+            Append(runs_[std::size_t(before)], QStringView(value).first(prefix));
         int last = before;
         if (mark >= 0) {
-            Add(QStringView(value).sliced(mark), s, runs_[std::size_t(s)].depth + 1, before, k);
+            Add(value, s, runs_[std::size_t(s)].depth + 1, before, k, mark);
             last = int(runs_.size()) - 1;
         }
         const bool deep = runs_[std::size_t(last)].depth > kDeepest;
@@ -396,18 +429,19 @@ private:
     // Appends to `to` what follows the open marker in `from`, which dies. Where `from` has room before that rest,
     // `to` is written there and takes over its buffer.
     void TakeRest(Run& to, Run& from) const {
-        const qsizetype rest = from.from + form_.open.size();
-        const QStringView head = View(to);
-        if (head.size() <= rest && from.text.size() - rest > head.size()) {
-            const qsizetype at = rest - head.size();
-            std::copy(head.begin(), head.end(), from.text.begin() + at);
-            to.text = std::move(from.text);
+        const QStringView head = View(to), rest = View(from).sliced(form_.open.size());
+        const qsizetype room = from.from + form_.open.size();
+        if (from.owned && head.size() <= room && rest.size() > head.size()) {
+            const qsizetype at = room - head.size();
+            std::copy(head.begin(), head.end(), from.own.begin() + at);
+            to.own = std::move(from.own);
+            to.owned = true;
             to.from = at;
-        } else {
-            to.text += QStringView(from.text).sliced(rest);
+            to.length = head.size() + rest.size();
+        } else if (!rest.isEmpty()) {
+            Append(to, rest);
         }
-        from.text = QString();
-        from.from = 0;
+        Release(from);
     }
 
     const std::vector<NamedValue>& store_;
@@ -421,6 +455,7 @@ private:
     qsizetype longestName_ = 0;
     std::vector<std::vector<int>> candidates_;  // the runs found to start each name's placeholder, in no order
     std::vector<Run> runs_;
+    QString source_;  // the text the runs were cut from
     int head_ = -1;
     qsizetype size_ = 0, limit_ = 0;
 };
