@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <queue>
 
 namespace jov::report {
 namespace {
@@ -135,6 +136,14 @@ public:
             entryIds_.push_back(IdOf(entry.name));
         }
         candidates_.resize(ids_.size());
+        entriesOf_.resize(ids_.size());
+        queued_.resize(ids_.size());
+        for (int k = 0; k < int(store.size()); ++k) {
+            if (entryIds_[std::size_t(k)] >= 0)
+                entriesOf_[std::size_t(entryIds_[std::size_t(k)])].push_back(k);
+            else if (entryIds_[std::size_t(k)] == kFlat)
+                flatEntries_.push_back(k);
+        }
     }
 
     bool Fill(QString& text, qsizetype limit) {
@@ -143,20 +152,30 @@ public:
         if (size_ > limit_) return false;
         if (store_.empty() || !text.contains(form_.open)) return true;
         if (!walkable_) return FillFlat(text);
-        if (!Start(text)) return false;
-        for (std::size_t k = 0; k < store_.size(); ++k) {
-            const int id = entryIds_[k];
-            bool fits = true;
+        // Only the entries whose placeholders the text holds take their turns, in store order, so that a store used
+        // for many small texts (a workbook's cells) is not walked whole for each.
+        due_ = {};
+        current_ = -1;
+        bool fits = Start(text);
+        for (const int k : flatEntries_)
+            due_.push(k);
+        while (fits && !due_.empty()) {
+            const int k = due_.top();
+            due_.pop();
+            if (k <= current_) continue;  // scheduled twice
+            current_ = k;
+            const int id = entryIds_[std::size_t(k)];
             if (id == kFlat) {
                 QString flat = Text();
-                fits = FillFlatEntry(flat, k) && Start(flat);
-            } else if (id >= 0 && !candidates_[std::size_t(id)].empty()) {
-                fits = which_ == Which::kFirst ? FillFirst(int(k)) : FillEvery(int(k));
+                fits = FillFlatEntry(flat, std::size_t(k)) && Start(flat);
+                continue;
             }
-            if (!fits) return false;
+            queued_[std::size_t(id)] = false;
+            fits = which_ == Which::kFirst ? FillFirst(k) : FillEvery(k);
+            if (!candidates_[std::size_t(id)].empty()) Schedule(id);
         }
-        text = Text();
-        return true;
+        if (fits) text = Text();
+        return fits;
     }
 
 private:
@@ -235,8 +254,11 @@ private:
 
     // Cuts the text into runs; false when they would take it past the limit.
     bool Start(const QString& text) {
-        for (std::vector<int>& found : candidates_)
-            if (!found.empty()) found.clear();
+        for (const int id : touched_) {
+            candidates_[std::size_t(id)].clear();
+            queued_[std::size_t(id)] = false;
+        }
+        touched_.clear();
         runs_.clear();
         source_ = text;
         runs_.reserve(std::size_t(source_.count(form_.open.front())) + 1);
@@ -322,7 +344,20 @@ private:
         const auto found = ids_.constFind(text.sliced(form_.open.size(), length).toString());
         if (found == ids_.cend()) return;
         run.name = *found;
-        candidates_[std::size_t(*found)].push_back(r);
+        std::vector<int>& noted = candidates_[std::size_t(*found)];
+        if (noted.empty()) touched_.push_back(*found);
+        noted.push_back(r);
+        Schedule(*found);
+    }
+
+    // Gives the name's next entry after the one whose turn it is a turn of its own.
+    void Schedule(int id) {
+        if (queued_[std::size_t(id)]) return;
+        const std::vector<int>& entries = entriesOf_[std::size_t(id)];
+        const auto next = std::upper_bound(entries.begin(), entries.end(), current_);
+        if (next == entries.end()) return;
+        due_.push(*next);
+        queued_[std::size_t(id)] = true;
     }
 
     // Whether run a stands before run b in the text: their places compared where their values meet.
@@ -454,6 +489,12 @@ private:
     std::vector<qsizetype> marks_;   // how many runs its value adds
     qsizetype longestName_ = 0;
     std::vector<std::vector<int>> candidates_;  // the runs found to start each name's placeholder, in no order
+    std::vector<std::vector<int>> entriesOf_;   // each name's entries, in order
+    std::vector<int> flatEntries_;              // the entries filled on the whole text
+    std::vector<int> touched_;                  // the names noted since the runs were cut
+    std::vector<char> queued_;                  // whether a name's next entry is due
+    std::priority_queue<int, std::vector<int>, std::greater<>> due_;  // the entries whose turns are to come
+    int current_ = -1;                                                // the entry whose turn it is
     std::vector<Run> runs_;
     QString source_;  // the text the runs were cut from
     int head_ = -1;
