@@ -628,6 +628,21 @@ TEST_F(ReportTest, AnXlsxTemplateOfAnXlsReportGoesThroughTheWorkbookModel) {
     EXPECT_EQ(read[u"S"_qs].toArray()[0].toArray()[1].toString(), u"-"_qs);
 }
 
+TEST_F(ReportTest, AWorkbookFilledThroughTheModelIsHeldToTheFillsLimit) {
+    bool skipped = false;
+    Python({u"make-xlsx"_qs, Path(u"t.xlsx"_qs), uR"({"S": [["&v0/&"]]})"_qs}, &skipped);
+    if (skipped) GTEST_SKIP() << "no openpyxl";
+    WriteBytes(Path(u"day.xlsx"_qs), "old");
+    rig::Instance& c = AutoNamed(kXls, Path(u"t.xlsx"_qs));
+    for (int n = 0; n < 40; ++n)
+        Store(c, QStringLiteral("v%1").arg(n), QStringLiteral("&v%1/&").arg(n + 1).repeated(2));
+    rig::OnNextDialog([](QDialog& d) { rig::ButtonText(d, u"OK"_qs)->click(); });
+    c.SendInt(kMake, 1);
+    EXPECT_EQ(ReadBytes(Path(u"day.xlsx"_qs)), "old");
+    ASSERT_EQ(answers_.messages.size(), 1);
+    EXPECT_TRUE(answers_.messages[0].contains(u"256 МиБ"_qs)) << answers_.messages[0].toStdString();
+}
+
 TEST_F(ReportTest, AnXlsReportTakesTheClipboardAtItsPlaceholder) {
     bool skipped = false;
     Python({u"make-xls"_qs, Path(u"t.xls"_qs), uR"({"S": [["head", "keep"], ["x", "&c/&"]], "T": [["&c/&"]]})"_qs},
