@@ -29,8 +29,8 @@ PlaceholderForm XmlForm();
 
 QString Placeholder(const QString& name, const PlaceholderForm& form = TextForm());
 
-// The most that a filled text may come to: its UTF-8 bytes, each "&" that the fill keeps apart counted as
-// kFillRunCost bytes more for the memory it takes. Values that double a placeholder would otherwise run away.
+// The most that a filled text may come to: its UTF-8 bytes, each "&" in it counted as kFillRunCost bytes more for the
+// bookkeeping that the fill holds for it. Values that double a placeholder would otherwise run away.
 inline constexpr qsizetype kFilledTextLimit = qsizetype(256) << 20;
 inline constexpr qsizetype kFillRunCost = 128;
 
@@ -73,6 +73,7 @@ public:
 private:
     std::unique_ptr<RunFill> fill_;
 };
+
 // Turns every placeholder left in the text into the replacement: each close marker pairs with the last open
 // marker before it, with no barrier between them; an open marker that no close follows stays.
 void ReplaceLeftovers(QString& text, const PlaceholderForm& form = TextForm(), const QString& replacement = "-");
