@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <functional>
 
@@ -218,11 +219,49 @@ void TextEntities(benchmark::State& state) {
     const std::vector<jov::report::NamedValue> values{{QStringLiteral("v"), QStringLiteral("1")}};
     for (auto _ : state) {
         QString text = source;
-        jov::report::FillTemplate(text, values);
+        if (!jov::report::FillTemplate(text, values)) return state.SkipWithError("the text outgrew the limit");
         benchmark::DoNotOptimize(text);
     }
 }
 BENCHMARK(TextEntities)->Name("Report/TextEntities")->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond);
+
+// Values each holding the next one's placeholder, in order, from the one in a document's body of 341 KB that follows
+// it: each fill hands the rest of the body on. The counter is the process's peak memory.
+void DocxChain(benchmark::State& state) {
+    const QString body = QStringLiteral("<w:t>&amp;v0/&amp;</w:t>") +
+                         QStringLiteral("<w:p><w:r><w:t>Строка</w:t></w:r></w:p>").repeated(341 * 1024 / 40);
+    const int count = int(state.range(0));
+    std::vector<jov::report::NamedValue> values;
+    for (int n = 0; n < count; ++n)
+        values.push_back({QStringLiteral("v%1").arg(n), QStringLiteral("&amp;v%1/&amp;").arg(n + 1)});
+    for (auto _ : state) {
+        QString text = body;
+        if (!jov::report::FillFirstOfEach(text, values, jov::report::XmlForm()))
+            return state.SkipWithError("the document outgrew the limit");
+        benchmark::DoNotOptimize(text);
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["peak_MiB"] = double(usage.ru_maxrss) / 1024;
+}
+BENCHMARK(DocxChain)->Name("Report/DocxChain")->Arg(4000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// A text template whose 29 values each double the next placeholder, which would make 2^29 of them: the time until
+// the fill is refused at its limit.
+void TextDoubling(benchmark::State& state) {
+    std::vector<jov::report::NamedValue> values;
+    for (int n = 0; n < 29; ++n)
+        values.push_back({QStringLiteral("v%1").arg(n), QStringLiteral("&v%1/&").arg(n + 1).repeated(2)});
+    for (auto _ : state) {
+        QString text = QStringLiteral("&v0/&");
+        if (jov::report::FillTemplate(text, values)) return state.SkipWithError("the fill was not refused");
+        benchmark::DoNotOptimize(text);
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["peak_MiB"] = double(usage.ru_maxrss) / 1024;
+}
+BENCHMARK(TextDoubling)->Name("Report/TextDoubling")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

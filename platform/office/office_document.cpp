@@ -123,6 +123,10 @@ bool HasDefaultType(const QByteArray& types, const QByteArray& extension) {
 bool IsFiniteDecimal(const QByteArray& text) {
     qsizetype i = 0;
     const qsizetype n = text.size();
+    // Blanks before the number are read over, as the C library reads them.
+    while (i < n && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r')))
+        ++i;
+    const qsizetype start = i;
     if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
     qsizetype digits = 0;
     while (i < n && text[i] >= '0' && text[i] <= '9')
@@ -143,7 +147,7 @@ bool IsFiniteDecimal(const QByteArray& text) {
     }
     if (i != n) return false;
     double value = 0;
-    const char* begin = text.constData() + (text[0] == '+' ? 1 : 0);
+    const char* begin = text.constData() + start + (text[start] == '+' ? 1 : 0);
     const auto [ptr, ec] = std::from_chars(begin, text.constData() + n, value);
     return ec == std::errc() && ptr == text.constData() + n && std::isfinite(value);
 }

@@ -94,8 +94,9 @@ private:
     std::vector<SharedStringEntry> strings_;
 };
 
-// True when text is a finite decimal number in the C locale's form (sign, digits, point, exponent), and nothing
-// else: no blanks, no "inf", "nan" or hexadecimal.
+// True when text is a finite decimal number in the C locale's form (blanks, sign, digits, point, exponent), and
+// nothing else: no blanks after it, no "inf", "nan", hexadecimal or number too large for a double, none of which a
+// workbook's number cell can hold.
 bool IsFiniteDecimal(const QByteArray& text);
 
 }  // namespace jov::report

@@ -144,7 +144,7 @@ TEST_F(DocumentRounds, DamagedTextTemplates) {
                      if (!WriteBytes(path, bytes)) return "the case could not be written";
                      std::optional<QString> text = tv::ReadTextFileUtf8(path);
                      if (!text) return "a written file was not read";
-                     jov::report::FillTemplate(*text, store);
+                     if (!jov::report::FillTemplate(*text, store)) return "a small template outgrew the fill's limit";
                      for (const jov::report::NamedValue& v : store)
                          if (text->contains(jov::report::Placeholder(v.name)))
                              return "the placeholder of " + v.name.toStdString() + " is left";

@@ -415,7 +415,10 @@ private:
             Fail(TemplateUnreadableText(templatePath));
             return false;
         }
-        FillTemplate(*text, store_.Entries());
+        if (!FillTemplate(*text, store_.Entries())) {
+            Fail(FilledTooLargeText(templatePath));
+            return false;
+        }
         if (replace_ != 0) ReplaceLeftovers(*text);
         if (!WriteText(*file, *text)) return false;
         Written(*file, show_ != 0);

@@ -64,6 +64,9 @@ QString WriteThroughApplication(const ExcelObject& application, const OfficeRepo
         application.Call(xl::id::kQuit);
         return failed;
     }
+    // What the fill has added to the cells, held to the filled text's limit so that values doubling a placeholder
+    // do not run away.
+    qsizetype grown = 0;
     for (std::int32_t s = 1; s <= count.ToInt32().value_or(0); ++s) {
         const ExcelObject cells = sheets.Object(xl::id::kItem, {s}).Object(xl::id::kCells);
         if (cells.IsNull()) continue;
@@ -72,7 +75,14 @@ QString WriteThroughApplication(const ExcelObject& application, const OfficeRepo
             // Each cell is filled once for each entry, so that a value holding its own placeholder ends.
             for (const ExcelObject& cell : CellsHolding(cells, placeholder)) {
                 QString text = TextOf(cell);
+                const qsizetype before = text.size();
                 FillAll(text, placeholder, entry.value);
+                grown += text.size() - before;
+                if (grown > kFilledTextLimit) {
+                    book.Call(xl::id::kClose);
+                    application.Call(xl::id::kQuit);
+                    return FilledTooLargeText(job.templatePath);
+                }
                 cell.Put(xl::id::kValue, text);
             }
         }

@@ -32,7 +32,7 @@ QString WriteDocxReport(const OfficeReportJob& job) {
     CWordDocx document;
     if (document.Open(job.templatePath) != 0) return TemplateUnreadableText(job.templatePath);
     QString body = QString::fromUtf8(document.Part());
-    FillFirstOfEach(body, Escaped(job.values), XmlForm());
+    if (!FillFirstOfEach(body, Escaped(job.values), XmlForm())) return FilledTooLargeText(job.templatePath);
     if (job.fillLeftovers) ReplaceLeftovers(body, XmlForm());
     document.SetData("word/document.xml", body.toUtf8());
     return Save(document, job.outputPath);
@@ -42,7 +42,7 @@ QString WriteXlsxReport(const OfficeReportJob& job) {
     CExcelXlsx workbook;
     if (workbook.Open(job.templatePath) != 0) return TemplateUnreadableText(job.templatePath);
     QString strings = QString::fromUtf8(workbook.Part());
-    FillTemplate(strings, Escaped(job.values), XmlForm());
+    if (!FillTemplate(strings, Escaped(job.values), XmlForm())) return FilledTooLargeText(job.templatePath);
     if (job.fillLeftovers) ReplaceLeftovers(strings, XmlForm());
     workbook.SetData("xl/sharedStrings.xml", strings.toUtf8());
     // A picture that cannot be put in leaves the template's own; the report is made all the same.

@@ -8,6 +8,8 @@
 #include <QHash>
 
 #include <algorithm>
+#include <limits>
+#include <queue>
 
 namespace jov::report {
 namespace {
@@ -31,14 +33,81 @@ QString Placeholder(const QString& name, const PlaceholderForm& form) {
     return form.open + name + form.close;
 }
 
-int FillAll(QString& text, const QString& placeholder, const QString& value) {
-    if (placeholder.isEmpty()) return 0;
-    int count = 0;
-    for (qsizetype at = text.indexOf(placeholder); at >= 0; at = text.indexOf(placeholder, at + value.size())) {
-        text.replace(at, placeholder.size(), value);
-        ++count;
+QString FilledTooLargeText(const QString& templatePath) {
+    return QStringLiteral("Отчет не записан: заполненный шаблон больше %1 МиБ: %2")
+        .arg(kFilledTextLimit >> 20)
+        .arg(templatePath);
+}
+
+namespace {
+
+// The bytes of the text in UTF-8, as the report is written.
+qsizetype Utf8Size(QStringView text) {
+    qsizetype size = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < 0x80)
+            size += 1;
+        else if (c < 0x800)
+            size += 2;
+        else if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode()))
+            size += 4, ++i;
+        else
+            size += 3;
     }
+    return size;
+}
+
+// FillAll with a budget: `size` is the filled text's UTF-8 size, kept up to date; -1 when a fill would take it past
+// the limit (the text is then left as it was). The text is read once into a stack of what is still to be read: after
+// a fill the value is read next, so that a placeholder formed with the text before it is found as a search from the
+// start would find it, since nothing before it holds one.
+int FillAllWithin(QString& text, const QString& placeholder, const QString& value, qsizetype& size, qsizetype limit) {
+    if (placeholder.isEmpty() || !text.contains(placeholder)) return 0;
+    struct Source {
+        QStringView text;
+        qsizetype at;
+        bool fresh;  // a value that this call put in
+    };
+    const qsizetype growth = Utf8Size(value) - Utf8Size(placeholder), length = placeholder.size();
+    const QChar end = placeholder.back();
+    QString out;
+    out.reserve(text.size());
+    QByteArray fresh;  // for each character of out: whether it came from a value put in
+    fresh.reserve(text.size());
+    std::vector<Source> sources{{text, 0, false}};
+    int count = 0;
+    while (!sources.empty()) {
+        Source& source = sources.back();
+        if (source.at == source.text.size()) {
+            sources.pop_back();
+            continue;
+        }
+        // A placeholder can end only at its last character: the text up to the next one goes over at once.
+        const qsizetype found = source.text.indexOf(end, source.at);
+        const qsizetype stop = found < 0 ? source.text.size() : found + 1;
+        out += source.text.sliced(source.at, stop - source.at);
+        fresh.append(stop - source.at, source.fresh ? 1 : 0);
+        source.at = stop;
+        if (found < 0 || out.size() < length || fresh[out.size() - length] != 0 ||
+            QStringView(out).last(length) != placeholder)
+            continue;
+        if (size + growth > limit) return -1;
+        size += growth;
+        out.chop(length);
+        fresh.chop(length);
+        ++count;
+        sources.push_back({value, 0, true});
+    }
+    text = std::move(out);
     return count;
+}
+
+}  // namespace
+
+int FillAll(QString& text, const QString& placeholder, const QString& value) {
+    qsizetype size = 0;
+    return FillAllWithin(text, placeholder, value, size, std::numeric_limits<qsizetype>::max());
 }
 
 bool FillFirst(QString& text, const QString& placeholder, const QString& value) {
@@ -48,169 +117,105 @@ bool FillFirst(QString& text, const QString& placeholder, const QString& value) 
     return true;
 }
 
-// The walk of a prepared fill. An occurrence of entry k's placeholder becomes k's value, in which only the
-// placeholders of later entries are filled in turn: just what filling entry after entry from the start gives.
-PreparedFill::PreparedFill(const std::vector<NamedValue>& store, PlaceholderForm form)
-    : store_(store), form_(std::move(form)) {
-    // A name holding the close marker cannot be read off the text; such a store is filled entry by entry.
-    walkable_ = std::none_of(store.begin(), store.end(), [&](const NamedValue& entry) {
-        return entry.name.contains(form_.close) || entry.name.isEmpty();
-    });
-    if (!walkable_) return;
-    for (int i = 0; i < int(store.size()); ++i) {
-        index_.insert(store[i].name, i);
-        longestName_ = std::max(longestName_, store[i].name.size());
-    }
-}
-
-void PreparedFill::Fill(QString& text) const {
-    if (!walkable_) {
-        for (const NamedValue& entry : store_)
-            FillAll(text, Placeholder(entry.name, form_), entry.value);
-        return;
-    }
-    if (text.contains(form_.open)) text = Expand(text, -1);
-}
-
-QString PreparedFill::Expand(QStringView source, int after) const {
-    QString out;
-    qsizetype copied = 0;
-    // The close marker that follows an open one is searched for again only once the walk has passed the one found
-    // last, and a name longer than the store's longest is not looked up, so that a text of many "&" that are no
-    // placeholders is read once.
-    qsizetype close = -1;
-    for (qsizetype p = source.indexOf(form_.open); p >= 0;) {
-        const qsizetype nameStart = p + form_.open.size();
-        if (close < nameStart) close = source.indexOf(form_.close, nameStart);
-        if (close < 0) break;
-        const auto found = close - nameStart > longestName_
-                               ? index_.cend()
-                               : index_.constFind(source.sliced(nameStart, close - nameStart).toString());
-        if (found == index_.cend() || *found <= after) {
-            p = source.indexOf(form_.open, p + 1);
-            continue;
-        }
-        out += source.sliced(copied, p - copied);
-        out += Expand(store_[*found].value, *found);
-        copied = close + form_.close.size();
-        p = source.indexOf(form_.open, copied);
-    }
-    if (copied == 0) return source.toString();
-    out += source.sliced(copied);
-    return out;
-}
-
-void FillTemplate(QString& text, const std::vector<NamedValue>& store, const PlaceholderForm& form) {
-    PreparedFill(store, form).Fill(text);
-}
-
-namespace {
-
-// The text of a first-of-each fill as a list of runs: the first holds what precedes the first marker character (the
-// open marker's first, "&"), every other starts at one. A placeholder is a run of the open marker, the name and "/",
-// followed by a run that starts with the open marker, since the close marker is "/" and the open one. Filling it
-// replaces the two markers by the value's runs; only the run before it, the value's last, which takes the rest of
-// the second run, and the run before a short one that grows into an open marker can change what they are.
-class FirstFill {
+// The text of a fill as a list of runs: the first holds what precedes the first marker character (the open marker's
+// first, "&"), every other starts at one. A placeholder is a run of the open marker, the name and "/", followed by a
+// run that starts with the open marker, since the close marker is "/" and the open one. Filling it replaces the two
+// markers by the value's runs; only the run before it, the value's last, which takes the rest of the second run, and
+// the run before a short one that grows into an open marker can change what they are. Each entry's placeholders are
+// found through the runs noted for its name, so that the time grows with the text and the values rather than with
+// the text times the store.
+class RunFill {
 public:
-    FirstFill(const std::vector<NamedValue>& store, const PlaceholderForm& form) : store_(store), open_(form.open) {
+    enum class Which { kFirst, kEvery };
+
+    RunFill(const std::vector<NamedValue>& store, const PlaceholderForm& form, Which which)
+        : store_(store), form_(form), which_(which), walkable_(Walkable(form)) {
         for (const NamedValue& entry : store) {
-            if (entry.name.contains(open_.front())) {
-                entryIds_.push_back(-1);  // never found: see Holds
-                continue;
-            }
-            auto id = ids_.constFind(entry.name);
-            if (id == ids_.cend()) id = ids_.insert(entry.name, int(ids_.size()));
-            entryIds_.push_back(*id);
-            longestName_ = std::max(longestName_, entry.name.size());
+            growth_.push_back(Utf8Size(entry.value) - Utf8Size(Placeholder(entry.name, form)));
+            marks_.push_back(entry.value.count(form.open.front()));
+            entryIds_.push_back(IdOf(entry.name));
         }
         candidates_.resize(ids_.size());
+        entriesOf_.resize(ids_.size());
+        queued_.resize(ids_.size());
+        for (int k = 0; k < int(store.size()); ++k) {
+            if (entryIds_[std::size_t(k)] >= 0)
+                entriesOf_[std::size_t(entryIds_[std::size_t(k)])].push_back(k);
+            else if (entryIds_[std::size_t(k)] == kFlat)
+                flatEntries_.push_back(k);
+        }
     }
 
-    // The walk holds when the close marker is "/" and the open one, and the open one holds its first character only
-    // there: then every placeholder of a name without that character is one run followed by another. A name that
-    // holds it ("B&C" of the text "A&B&C") is left out when the open marker is an escaped "&": in well-formed XML
-    // every "&" begins a reference, so the name can stand in a placeholder only where each of its "&" does. A name
-    // with such a reference ("B&amp;C") is filled entry by entry.
-    static bool Holds(const std::vector<NamedValue>& store, const PlaceholderForm& form) {
-        if (form.open.isEmpty() || form.close != u'/' + form.open || form.open.count(form.open.front()) != 1)
-            return false;
-        return std::none_of(store.begin(), store.end(), [&](const NamedValue& entry) {
-            return entry.name.contains(form.open.front()) && (form.open.size() == 1 || HoldsReference(entry.name));
-        });
-    }
-
-    QString Fill(const QString& text) {
-        head_ = Add(text, -1, 0, -1);
-        for (int r = 0; r < int(runs_.size()); ++r)
-            Evaluate(r);
-        for (std::size_t k = 0; k < store_.size(); ++k)
-            FillFirst(entryIds_[k], store_[k].value);
-        QString out;
-        for (int r = head_; r >= 0; r = runs_[std::size_t(r)].next)
-            out += runs_[std::size_t(r)].text;
-        return out;
+    bool Fill(QString& text, qsizetype limit) {
+        limit_ = limit;
+        size_ = Utf8Size(text);
+        if (size_ > limit_) return false;
+        if (store_.empty() || !text.contains(form_.open)) return true;
+        if (!walkable_) return FillFlat(text);
+        // Only the entries whose placeholders the text holds take their turns, in store order, so that a store used
+        // for many small texts (a workbook's cells) is not walked whole for each.
+        due_ = {};
+        current_ = -1;
+        bool fits = Start(text);
+        for (const int k : flatEntries_)
+            due_.push(k);
+        while (fits && !due_.empty()) {
+            const int k = due_.top();
+            due_.pop();
+            if (k <= current_) continue;  // scheduled twice
+            current_ = k;
+            const int id = entryIds_[std::size_t(k)];
+            if (id == kFlat) {
+                QString flat = Text();
+                fits = FillFlatEntry(flat, std::size_t(k)) && Start(flat);
+                continue;
+            }
+            queued_[std::size_t(id)] = false;
+            fits = which_ == Which::kFirst ? FillFirst(k) : FillEvery(k);
+            if (!candidates_[std::size_t(id)].empty()) Schedule(id);
+        }
+        if (fits) text = Text();
+        return fits;
     }
 
 private:
     struct Run {
-        QString text;
+        // The run is `length` characters from `from` on: of the template or a value as long as it is unchanged (the
+        // base), of its own text once changed. The value that takes the rest of a placeholder's second run writes its
+        // last part into that run's own text, before the rest, so that a long rest is not copied for each fill.
+        const QString* base = nullptr;
+        QString own;
+        bool owned = false;
+        qsizetype from = 0, length = 0;
         int prev = -1, next = -1;
         // Where the run stands: its place among the runs of the template (parent -1) or of the value that replaced
         // the placeholder `parent`, and how deep it lies in values put into values.
         int parent = -1, index = 0, depth = 0;
         int name = -1;  // the name of the placeholder the run starts, or -1
+        int turn = -1;  // the entry whose value made the run, or -1
         bool alive = true;
     };
+    static constexpr int kLeftOut = -1, kFlat = -2;
+    static constexpr int kDeepest = 64;
 
-    // Cuts a text into runs and links them after `after` (-1: as the first); returns the first new run. The template's
-    // first run is what precedes its first marker character, maybe nothing; a value's part starts at one.
-    int Add(QStringView text, int parent, int depth, int after) {
-        const QChar mark = open_.front();
-        const int first = int(runs_.size());
-        int index = 0;
-        qsizetype at = 0;
-        qsizetype end = text.indexOf(mark, parent < 0 ? 0 : 1);
-        for (;;) {
-            if (end < 0) end = text.size();
-            Run run;
-            run.text = text.sliced(at, end - at).toString();
-            run.parent = parent;
-            run.index = ++index;
-            run.depth = depth;
-            run.prev = after;
-            if (after >= 0) runs_[std::size_t(after)].next = int(runs_.size());
-            after = int(runs_.size());
-            runs_.push_back(std::move(run));
-            if (end == text.size()) return first;
-            at = end;
-            end = text.indexOf(mark, at + 1);
-        }
+    // The runs hold when the close marker is "/" and the open one, and the open one holds its first character only
+    // there: then every placeholder of a name without that character is one run followed by another.
+    static bool Walkable(const PlaceholderForm& form) {
+        return !form.open.isEmpty() && form.close == u'/' + form.open && form.open.count(form.open.front()) == 1;
     }
 
-    void Evaluate(int r) {
-        Run& run = runs_[std::size_t(r)];
-        run.name = -1;
-        const qsizetype length = run.text.size() - open_.size() - 1;
-        if (length < 0 || length > longestName_ || !run.text.endsWith(u'/') || !run.text.startsWith(open_)) return;
-        if (run.next < 0 || !runs_[std::size_t(run.next)].text.startsWith(open_)) return;
-        const auto found = ids_.constFind(run.text.sliced(open_.size(), length));
-        if (found == ids_.cend()) return;
-        run.name = *found;
-        candidates_[std::size_t(*found)].push_back(r);
-    }
-
-    // Whether run a stands before run b in the text: their places compared where their values meet.
-    bool Before(int a, int b) const {
-        while (runs_[std::size_t(a)].depth > runs_[std::size_t(b)].depth)
-            a = runs_[std::size_t(a)].parent;
-        while (runs_[std::size_t(b)].depth > runs_[std::size_t(a)].depth)
-            b = runs_[std::size_t(b)].parent;
-        while (runs_[std::size_t(a)].parent != runs_[std::size_t(b)].parent) {
-            a = runs_[std::size_t(a)].parent;
-            b = runs_[std::size_t(b)].parent;
+    // A name that holds the marker character is filled on the whole text, at its turn. A document leaves it out in
+    // XML, unless one of its "&" begins a reference ("B&amp;C"): in well-formed XML every "&" begins a reference, so
+    // a name with a bare one ("B&C") can stand in no placeholder, and the time keeps growing with the document.
+    int IdOf(const QString& name) {
+        if (name.contains(form_.open.front())) {
+            const bool leftOut = which_ == Which::kFirst && form_.open.size() > 1 && !HoldsReference(name);
+            return leftOut ? kLeftOut : kFlat;
         }
-        return runs_[std::size_t(a)].index < runs_[std::size_t(b)].index;
+        auto id = ids_.constFind(name);
+        if (id == ids_.cend()) id = ids_.insert(name, int(ids_.size()));
+        longestName_ = std::max(longestName_, name.size());
+        return *id;
     }
 
     // Whether some "&" of the name begins a reference: "&", a name or "#" and a number, and ";".
@@ -227,66 +232,291 @@ private:
         return false;
     }
 
-    void FillFirst(int id, const QString& value) {
-        if (id < 0) return;
-        // The first placeholder of the name that still stands; the others stay for a later entry of that name.
-        std::vector<int>& found = candidates_[std::size_t(id)];
-        int s = -1;
-        std::size_t kept = 0;
-        for (int r : found) {
-            if (!runs_[std::size_t(r)].alive || runs_[std::size_t(r)].name != id) continue;
-            found[kept++] = r;
-            if (s < 0 || Before(r, s)) s = r;
+    // A form the runs do not hold is filled entry by entry on the whole text.
+    bool FillFlat(QString& text) {
+        QString filled = text;
+        for (std::size_t k = 0; k < store_.size(); ++k)
+            if (!FillFlatEntry(filled, k)) return false;
+        text = std::move(filled);
+        return true;
+    }
+
+    bool FillFlatEntry(QString& text, std::size_t k) {
+        const QString placeholder = Placeholder(store_[k].name, form_);
+        if (which_ == Which::kEvery) return FillAllWithin(text, placeholder, store_[k].value, size_, limit_) >= 0;
+        if (text.contains(placeholder)) {
+            if (size_ + growth_[k] > limit_) return false;
+            size_ += growth_[k];
+            report::FillFirst(text, placeholder, store_[k].value);
         }
-        found.resize(kept);
-        if (s < 0) return;
+        return true;
+    }
+
+    // Cuts the text into runs; false when they would take it past the limit.
+    bool Start(const QString& text) {
+        for (const int id : touched_) {
+            candidates_[std::size_t(id)].clear();
+            queued_[std::size_t(id)] = false;
+        }
+        touched_.clear();
+        runs_.clear();
+        source_ = text;
+        runs_.reserve(std::size_t(source_.count(form_.open.front())) + 1);
+        head_ = Add(source_, -1, 0, -1, -1);
+        for (int r = 0; r < int(runs_.size()); ++r)
+            Evaluate(r);
+        return size_ + kFillRunCost * qsizetype(runs_.size()) <= limit_;
+    }
+
+    QString Text() const {
+        qsizetype length = 0;
+        for (int r = head_; r >= 0; r = runs_[std::size_t(r)].next)
+            length += View(runs_[std::size_t(r)]).size();
+        QString out;
+        out.reserve(length);
+        for (int r = head_; r >= 0; r = runs_[std::size_t(r)].next)
+            out += View(runs_[std::size_t(r)]);
+        return out;
+    }
+
+    static QStringView View(const Run& run) {
+        return QStringView(run.owned ? run.own : *run.base).sliced(run.from, run.length);
+    }
+
+    // The run's own text, made from its base when it has none yet.
+    static QString& Own(Run& run) {
+        if (!run.owned) {
+            run.own = View(run).toString();
+            run.owned = true;
+            run.from = 0;
+        }
+        return run.own;
+    }
+
+    static void Append(Run& run, QStringView text) {
+        Own(run) += text;
+        run.length += text.size();
+    }
+
+    static void Release(Run& run) {
+        run.own = QString();
+        run.owned = false;
+        run.base = nullptr;
+        run.from = run.length = 0;
+    }
+
+    // Cuts a text into runs and links them after `after` (-1: as the first); returns the first new run. The template's
+    // first run is what precedes its first marker character, maybe nothing; a value's part starts at one: the value
+    // from `offset` on.
+    int Add(const QString& text, int parent, int depth, int after, int turn, qsizetype offset = 0) {
+        const QChar mark = form_.open.front();
+        const int first = int(runs_.size());
+        int index = 0;
+        qsizetype at = offset;
+        qsizetype end = text.indexOf(mark, parent < 0 ? at : at + 1);
+        for (;;) {
+            if (end < 0) end = text.size();
+            Run run;
+            run.base = &text;
+            run.from = at;
+            run.length = end - at;
+            run.parent = parent;
+            run.index = ++index;
+            run.depth = depth;
+            run.turn = turn;
+            run.prev = after;
+            if (after >= 0) runs_[std::size_t(after)].next = int(runs_.size());
+            after = int(runs_.size());
+            runs_.push_back(std::move(run));
+            if (end == text.size()) return first;
+            at = end;
+            end = text.indexOf(mark, at + 1);
+        }
+    }
+
+    void Evaluate(int r) {
+        Run& run = runs_[std::size_t(r)];
+        run.name = -1;
+        const QStringView text = View(run);
+        const qsizetype length = text.size() - form_.open.size() - 1;
+        if (length < 0 || length > longestName_ || !text.endsWith(u'/') || !text.startsWith(form_.open)) return;
+        if (run.next < 0 || !View(runs_[std::size_t(run.next)]).startsWith(form_.open)) return;
+        const auto found = ids_.constFind(text.sliced(form_.open.size(), length).toString());
+        if (found == ids_.cend()) return;
+        run.name = *found;
+        std::vector<int>& noted = candidates_[std::size_t(*found)];
+        if (noted.empty()) touched_.push_back(*found);
+        noted.push_back(r);
+        Schedule(*found);
+    }
+
+    // Gives the name's next entry after the one whose turn it is a turn of its own.
+    void Schedule(int id) {
+        if (queued_[std::size_t(id)]) return;
+        const std::vector<int>& entries = entriesOf_[std::size_t(id)];
+        const auto next = std::upper_bound(entries.begin(), entries.end(), current_);
+        if (next == entries.end()) return;
+        due_.push(*next);
+        queued_[std::size_t(id)] = true;
+    }
+
+    // Whether run a stands before run b in the text: their places compared where their values meet.
+    bool Before(int a, int b) const {
+        while (runs_[std::size_t(a)].depth > runs_[std::size_t(b)].depth)
+            a = runs_[std::size_t(a)].parent;
+        while (runs_[std::size_t(b)].depth > runs_[std::size_t(a)].depth)
+            b = runs_[std::size_t(b)].parent;
+        while (runs_[std::size_t(a)].parent != runs_[std::size_t(b)].parent) {
+            a = runs_[std::size_t(a)].parent;
+            b = runs_[std::size_t(b)].parent;
+        }
+        return runs_[std::size_t(a)].index < runs_[std::size_t(b)].index;
+    }
+
+    // The runs noted for the name that still start its placeholder, the others dropped from the note.
+    std::vector<int>& Standing(int id) {
+        std::vector<int>& found = candidates_[std::size_t(id)];
+        std::erase_if(found, [&](int r) { return !runs_[std::size_t(r)].alive || runs_[std::size_t(r)].name != id; });
+        return found;
+    }
+
+    bool FillFirst(int k) {
+        // The first placeholder of the name that still stands; the others stay for a later entry of that name.
+        const std::vector<int>& found = Standing(entryIds_[std::size_t(k)]);
+        int s = -1;
+        for (int r : found)
+            if (s < 0 || Before(r, s)) s = r;
+        return s < 0 || FillAt(s, k, nullptr);
+    }
+
+    bool FillEvery(int k) {
+        const int id = entryIds_[std::size_t(k)];
+        std::vector<int> order = Standing(id);
+        std::sort(order.begin(), order.end(), [&](int a, int b) { return Before(b, a); });
+        order.erase(std::unique(order.begin(), order.end()), order.end());
+        // The next to fill is the last of `order`. A fill changes the runs from just before it up to the end of its
+        // value only, so that the placeholders it forms come before all those still waiting, in the order found.
+        std::vector<int> formed;
+        while (!order.empty()) {
+            const int s = order.back();
+            order.pop_back();
+            const Run& run = runs_[std::size_t(s)];
+            // A placeholder that begins within a value of this entry is not filled again, so that the fill ends.
+            if (!run.alive || run.name != id || run.turn == k) continue;
+            formed.clear();
+            if (!FillAt(s, k, &formed)) return false;
+            order.insert(order.end(), formed.rbegin(), formed.rend());
+        }
+        return true;
+    }
+
+    // Replaces the placeholder that run s starts by entry k's value; the runs that then start the same name's
+    // placeholder go to `formed`, in order. False when the text would pass the limit.
+    bool FillAt(int s, int k, std::vector<int>* formed) {
+        const qsizetype runs = qsizetype(runs_.size()) + marks_[std::size_t(k)];
+        if (size_ + growth_[std::size_t(k)] + kFillRunCost * runs > limit_) return false;
+        size_ += growth_[std::size_t(k)];
+        const QString& value = store_[std::size_t(k)].value;
         const int closing = runs_[std::size_t(s)].next, before = runs_[std::size_t(s)].prev;
         const int after = runs_[std::size_t(closing)].next;
-        const QString rest = runs_[std::size_t(closing)].text.mid(open_.size());
         // A run shorter than the open marker may grow into one, and so make the run before it a placeholder: a bare
         // "&" followed by the value "amp;".
-        const int start = runs_[std::size_t(before)].text.size() < open_.size() && runs_[std::size_t(before)].prev >= 0
-                              ? runs_[std::size_t(before)].prev
-                              : before;
+        const int start =
+            View(runs_[std::size_t(before)]).size() < form_.open.size() && runs_[std::size_t(before)].prev >= 0
+                ? runs_[std::size_t(before)].prev
+                : before;
         runs_[std::size_t(s)].alive = false;
+        Release(runs_[std::size_t(s)]);
         runs_[std::size_t(closing)].alive = false;
-        const qsizetype mark = value.indexOf(open_.front());
-        runs_[std::size_t(before)].text += QStringView(value).first(mark < 0 ? value.size() : mark);
+        const qsizetype mark = value.indexOf(form_.open.front());
+        if (const qsizetype prefix = mark < 0 ? value.size() : mark; prefix > 0)
+            Append(runs_[std::size_t(before)], QStringView(value).first(prefix));
         int last = before;
         if (mark >= 0) {
-            const int depth = runs_[std::size_t(s)].depth + 1;
-            Add(QStringView(value).sliced(mark), s, depth, before);
+            Add(value, s, runs_[std::size_t(s)].depth + 1, before, k, mark);
             last = int(runs_.size()) - 1;
         }
-        runs_[std::size_t(last)].text += rest;
+        const bool deep = runs_[std::size_t(last)].depth > kDeepest;
+        TakeRest(runs_[std::size_t(last)], runs_[std::size_t(closing)]);
         runs_[std::size_t(last)].next = after;
         if (after >= 0) runs_[std::size_t(after)].prev = last;
         for (int r = start; r >= 0; r = runs_[std::size_t(r)].next) {
             Evaluate(r);
+            if (formed != nullptr && runs_[std::size_t(r)].name == entryIds_[std::size_t(k)]) formed->push_back(r);
             if (r == last) break;
+        }
+        if (deep) Flatten();
+        return true;
+    }
+
+    // Values put into values make places deep, and comparing them slow: every run that stands then becomes one of
+    // the template, numbered in order.
+    void Flatten() {
+        int index = 0;
+        for (int r = head_; r >= 0; r = runs_[std::size_t(r)].next) {
+            Run& run = runs_[std::size_t(r)];
+            run.parent = -1;
+            run.depth = 0;
+            run.index = ++index;
         }
     }
 
+    // Appends to `to` what follows the open marker in `from`, which dies. Where `from` has room before that rest,
+    // `to` is written there and takes over its buffer.
+    void TakeRest(Run& to, Run& from) const {
+        const QStringView head = View(to), rest = View(from).sliced(form_.open.size());
+        const qsizetype room = from.from + form_.open.size();
+        if (from.owned && head.size() <= room && rest.size() > head.size()) {
+            const qsizetype at = room - head.size();
+            std::copy(head.begin(), head.end(), from.own.begin() + at);
+            to.own = std::move(from.own);
+            to.owned = true;
+            to.from = at;
+            to.length = head.size() + rest.size();
+        } else if (!rest.isEmpty()) {
+            Append(to, rest);
+        }
+        Release(from);
+    }
+
     const std::vector<NamedValue>& store_;
-    const QString open_;
+    const PlaceholderForm form_;
+    const Which which_;
+    const bool walkable_;
     QHash<QString, int> ids_;
     std::vector<int> entryIds_;
+    std::vector<qsizetype> growth_;  // what each entry's fill adds to the text in UTF-8
+    std::vector<qsizetype> marks_;   // how many runs its value adds
     qsizetype longestName_ = 0;
     std::vector<std::vector<int>> candidates_;  // the runs found to start each name's placeholder, in no order
+    std::vector<std::vector<int>> entriesOf_;   // each name's entries, in order
+    std::vector<int> flatEntries_;              // the entries filled on the whole text
+    std::vector<int> touched_;                  // the names noted since the runs were cut
+    std::vector<char> queued_;                  // whether a name's next entry is due
+    std::priority_queue<int, std::vector<int>, std::greater<>> due_;  // the entries whose turns are to come
+    int current_ = -1;                                                // the entry whose turn it is
     std::vector<Run> runs_;
+    QString source_;  // the text the runs were cut from
     int head_ = -1;
+    qsizetype size_ = 0, limit_ = 0;
 };
 
-}  // namespace
+PreparedFill::PreparedFill(const std::vector<NamedValue>& store, const PlaceholderForm& form)
+    : fill_(std::make_unique<RunFill>(store, form, RunFill::Which::kEvery)) {}
 
-void FillFirstOfEach(QString& text, const std::vector<NamedValue>& store, const PlaceholderForm& form) {
-    if (store.empty() || !text.contains(form.open)) return;
-    if (!FirstFill::Holds(store, form)) {
-        for (const NamedValue& entry : store)
-            FillFirst(text, Placeholder(entry.name, form), entry.value);
-        return;
-    }
-    text = FirstFill(store, form).Fill(text);
+PreparedFill::~PreparedFill() = default;
+
+bool PreparedFill::Fill(QString& text, qsizetype limit) {
+    return fill_->Fill(text, limit);
+}
+
+bool FillTemplate(QString& text, const std::vector<NamedValue>& store, const PlaceholderForm& form, qsizetype limit) {
+    return PreparedFill(store, form).Fill(text, limit);
+}
+
+bool FillFirstOfEach(QString& text, const std::vector<NamedValue>& store, const PlaceholderForm& form,
+                     qsizetype limit) {
+    return RunFill(store, form, RunFill::Which::kFirst).Fill(text, limit);
 }
 
 void ReplaceLeftovers(QString& text, const PlaceholderForm& form, const QString& replacement) {

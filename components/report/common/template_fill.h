@@ -2,10 +2,10 @@
 // and naming the report file.
 #pragma once
 
-#include <QHash>
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <vector>
 
 namespace jov::report {
@@ -29,37 +29,51 @@ PlaceholderForm XmlForm();
 
 QString Placeholder(const QString& name, const PlaceholderForm& form = TextForm());
 
-// Replaces every occurrence of the placeholder, going on after each inserted value, so that a value holding its
-// own placeholder is inserted once per occurrence. Returns the count.
+// The most that a filled text may come to: its UTF-8 bytes, each "&" in it counted as kFillRunCost bytes more for the
+// bookkeeping that the fill holds for it. Values that double a placeholder would otherwise run away.
+inline constexpr qsizetype kFilledTextLimit = qsizetype(256) << 20;
+inline constexpr qsizetype kFillRunCost = 128;
+
+// What a report that its fill outgrew tells the user.
+QString FilledTooLargeText(const QString& templatePath);
+
+// Replaces every occurrence of the placeholder, looked for from the start again after each, so that the text around
+// a value may form the placeholder anew. A placeholder that begins within a value this call put in is not filled
+// again, so that the call ends and a value holding its own placeholder is put in once for each one found. Returns
+// the count.
 int FillAll(QString& text, const QString& placeholder, const QString& value);
 // Replaces the first occurrence only; false when there is none.
 bool FillFirst(QString& text, const QString& placeholder, const QString& value);
-// Fills every entry's placeholder, in store order, each from the start of the text: an earlier value may carry
-// a placeholder that a later entry fills. One walk of the text does it, so that large templates fill fast.
-void FillTemplate(QString& text, const std::vector<NamedValue>& store, const PlaceholderForm& form = TextForm());
+
+// Fills every entry's placeholder, in store order, every occurrence as FillAll fills it, each looked for from the
+// start of the text as the entries before it left it: an earlier value may carry a placeholder that a later entry
+// fills, and the text around a value may form one. False, the text unchanged, when the filled text would pass the
+// limit.
+[[nodiscard]] bool FillTemplate(QString& text, const std::vector<NamedValue>& store,
+                                const PlaceholderForm& form = TextForm(), qsizetype limit = kFilledTextLimit);
 
 // Fills the first occurrence of each entry's placeholder, in store order, each looked for from the start of the text
-// as the entries before it left it: an earlier value may carry a placeholder that a later entry fills, and the text
-// around an inserted value may make one. The text is held as runs that each start at an open marker, so that the time
-// grows with the text and the values rather than with the text times the store.
-void FillFirstOfEach(QString& text, const std::vector<NamedValue>& store, const PlaceholderForm& form = TextForm());
+// as the entries before it left it. False, the text unchanged, when the filled text would pass the limit.
+[[nodiscard]] bool FillFirstOfEach(QString& text, const std::vector<NamedValue>& store,
+                                   const PlaceholderForm& form = TextForm(), qsizetype limit = kFilledTextLimit);
+
+class RunFill;
 
 // A store made ready once for filling many texts (the cells of a workbook), each as FillTemplate fills it. The
 // store must outlive it.
 class PreparedFill {
 public:
-    explicit PreparedFill(const std::vector<NamedValue>& store, PlaceholderForm form = TextForm());
-    void Fill(QString& text) const;
+    explicit PreparedFill(const std::vector<NamedValue>& store, const PlaceholderForm& form = TextForm());
+    ~PreparedFill();
+    PreparedFill(const PreparedFill&) = delete;
+    PreparedFill& operator=(const PreparedFill&) = delete;
+
+    [[nodiscard]] bool Fill(QString& text, qsizetype limit = kFilledTextLimit);
 
 private:
-    QString Expand(QStringView source, int after) const;
-
-    const std::vector<NamedValue>& store_;
-    PlaceholderForm form_;
-    bool walkable_ = true;
-    QHash<QString, int> index_;
-    qsizetype longestName_ = 0;
+    std::unique_ptr<RunFill> fill_;
 };
+
 // Turns every placeholder left in the text into the replacement: each close marker pairs with the last open
 // marker before it, with no barrier between them; an open marker that no close follows stays.
 void ReplaceLeftovers(QString& text, const PlaceholderForm& form = TextForm(), const QString& replacement = "-");

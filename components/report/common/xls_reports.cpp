@@ -13,8 +13,10 @@ void ReplaceCellLeftovers(QString& text) {
     ReplaceLeftovers(text);
 }
 
-void FillXlsDocument(XlsDocument& document, const std::vector<NamedValue>& values, bool fillLeftovers) {
-    const PreparedFill fill(values);
+bool FillXlsDocument(XlsDocument& document, const std::vector<NamedValue>& values, bool fillLeftovers) {
+    PreparedFill fill(values);
+    // The cells share one limit, as they go into one shared string table.
+    qsizetype room = kFilledTextLimit;
     for (int s = 0; s < document.SheetCount(); ++s) {
         XlsSheet& sheet = *document.Sheet(s);
         for (int column = 0; column < sheet.ColumnCount(); ++column) {
@@ -23,19 +25,25 @@ void FillXlsDocument(XlsDocument& document, const std::vector<NamedValue>& value
                 if (cell == nullptr || (cell->type != XlsCell::kText8 && cell->type != XlsCell::kTextW)) continue;
                 const QString before = cell->Text().value_or(QString());
                 QString text = before;
-                fill.Fill(text);
+                if (!fill.Fill(text, room)) return false;
+                room -= text.toUtf8().size();
                 if (fillLeftovers) ReplaceCellLeftovers(text);
                 // A cell left as it was keeps its 8-bit text.
                 if (text != before) cell->SetTextW(text);
             }
         }
     }
+    return true;
 }
 
 XlsOutcome WriteXlsReport(const OfficeReportJob& job, QString* error) {
     XlsDocument document;
     if (!document.Load(job.templatePath)) return XlsOutcome::NoWorkbook;
-    FillXlsDocument(document, job.values, job.fillLeftovers);
+    if (!FillXlsDocument(document, job.values, job.fillLeftovers)) {
+        document.Close();
+        if (error != nullptr) *error = FilledTooLargeText(job.templatePath);
+        return XlsOutcome::Failed;
+    }
     QString reason;
     if (!tv::EnsureFileFolder(job.outputPath)) reason = QStringLiteral("нет папки");
     const bool saved = reason.isEmpty() && document.SaveAs(job.outputPath, &reason);

@@ -9,8 +9,9 @@ namespace jov::report {
 
 class XlsDocument;
 
-// Fills every text cell of every sheet, then, when asked, turns what is left of its placeholders into "-".
-void FillXlsDocument(XlsDocument& document, const std::vector<NamedValue>& values, bool fillLeftovers);
+// Fills every text cell of every sheet, then, when asked, turns what is left of its placeholders into "-". False when
+// the filled cells would come to more than the filled text's limit, the document then partly filled.
+[[nodiscard]] bool FillXlsDocument(XlsDocument& document, const std::vector<NamedValue>& values, bool fillLeftovers);
 
 // The leftover rule of one cell: a cell holding "&&" is left alone; otherwise each placeholder left becomes "-".
 void ReplaceCellLeftovers(QString& text);

@@ -2,6 +2,8 @@
 // python-docx and openpyxl: values with quotes in attributes, parts written as ZIP64 entries, a part that cannot be
 // read.
 #include "components/report/common/office_reports.h"
+#include "components/report/common/xls_reports.h"
+#include "platform/office/xls_document.h"
 #include "tests/components/report/report_files.h"
 
 #include <QFile>
@@ -109,6 +111,43 @@ TEST_F(OfficeReports, ATemplateWithAPartThatCannotBeReadIsRefused) {
     older.close();
     const QString error = jov::report::WriteXlsxReport(Job("t.xlsx", "r.xlsx"));
     EXPECT_TRUE(error.startsWith(QStringLiteral("Шаблон отчета не читается"))) << error.toStdString();
+    ASSERT_TRUE(older.open(QIODevice::ReadOnly));
+    EXPECT_EQ(older.readAll(), QByteArray("older"));
+}
+
+// Values that double a placeholder would make a workbook without end: the report is refused and the older one stays.
+TEST_F(OfficeReports, AWorkbookThatOutgrowsTheFillsLimitIsRefused) {
+    OfficeReportJob job = Job("t.xlsx", "r.xlsx");
+    job.values = {{QStringLiteral("name"), QStringLiteral("&v0/&")}};
+    for (int n = 0; n < 40; ++n)
+        job.values.push_back({QStringLiteral("v%1").arg(n), QStringLiteral("&v%1/&").arg(n + 1).repeated(2)});
+    QFile older(Path("r.xlsx"));
+    ASSERT_TRUE(older.open(QIODevice::WriteOnly));
+    older.write("older");
+    older.close();
+    EXPECT_EQ(jov::report::WriteXlsxReport(job), jov::report::FilledTooLargeText(Path("t.xlsx")));
+    ASSERT_TRUE(older.open(QIODevice::ReadOnly));
+    EXPECT_EQ(older.readAll(), QByteArray("older"));
+}
+
+// The cells of an xls workbook are held to the same limit.
+TEST(XlsReports, AWorkbookThatOutgrowsTheFillsLimitIsRefused) {
+    QTemporaryDir dir;
+    jov::report::XlsDocument document;
+    document.AddSheet(QStringLiteral("A")).CellAt(0, 0)->SetTextW(QStringLiteral("&v0/&"));
+    OfficeReportJob job;
+    job.templatePath = dir.filePath(QStringLiteral("t.xls"));
+    job.outputPath = dir.filePath(QStringLiteral("r.xls"));
+    ASSERT_TRUE(document.SaveAs(job.templatePath));
+    for (int n = 0; n < 40; ++n)
+        job.values.push_back({QStringLiteral("v%1").arg(n), QStringLiteral("&v%1/&").arg(n + 1).repeated(2)});
+    QFile older(job.outputPath);
+    ASSERT_TRUE(older.open(QIODevice::WriteOnly));
+    older.write("older");
+    older.close();
+    QString error;
+    EXPECT_EQ(jov::report::WriteXlsReport(job, &error), jov::report::XlsOutcome::Failed);
+    EXPECT_EQ(error, jov::report::FilledTooLargeText(job.templatePath));
     ASSERT_TRUE(older.open(QIODevice::ReadOnly));
     EXPECT_EQ(older.readAll(), QByteArray("older"));
 }

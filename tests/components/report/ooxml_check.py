@@ -89,11 +89,12 @@ def excel(tmp):
     s2["A1"], s2["B1"], s2["C1"] = "текст", "&N/&", "&Z/&"
     s3 = wb.create_sheet("Третий")
     s3["A1"], s3["A2"], s3["A3"], s3["A4"] = "&L/&", "&N/&", "&Inf/&", "&Ctl/&"
+    s3["A5"], s3["A6"] = "&Sp/&", "&Hex/&"
     wb.save(source)
     share_strings(source)
     move_sheet(source, "sheet3.xml", "sheet7.xml")
     run("xlsx", source, target, "N=3,5", "T=Петров", "Z=-0.25e1", "L=&L/&!", "Inf=inf", "Ctl=a\x01b<c>",
-        "--image", jpg)
+        "Sp= 7", "Hex=0x10", "--image", jpg)
     r = openpyxl.load_workbook(target)
     a, b, c = r["Первый"], r["Второй"], r["Третий"]
     expect = [
@@ -103,6 +104,8 @@ def excel(tmp):
         (c["A1"].value, "&L/&!"), (c["A2"].value, 3.5), (c["A3"].value, "inf"),
         # markup goes in as text, and a control character that XML cannot carry is left out
         (c["A4"].value, "ab<c>"),
+        # blanks before a number are read over as the C library reads them; hexadecimal stays a text
+        (c["A5"].value, 7), (c["A6"].value, "0x10"),
     ]
     for got, want in expect:
         check(got == want and type(got) is type(want), f"xlsx: {got!r} where {want!r} was filled")
@@ -116,8 +119,8 @@ def excel(tmp):
         check('Extension="jpg" ContentType="image/jpeg"' in types or
               ('image1.jpg" ContentType="image/jpeg"' in types), f"xlsx: jpg has no content type: {types}")
         table = z.read("xl/sharedStrings.xml").decode()
-        # eleven string cells of eight strings; four cells of two strings became numbers
-        check('count="7"' in table and 'uniqueCount="6"' in table and table.count("<si>") == 6, f"xlsx: {table}")
+        # thirteen string cells of ten strings; five cells of three strings became numbers
+        check('count="8"' in table and 'uniqueCount="7"' in table and table.count("<si>") == 7, f"xlsx: {table}")
         check(z.read("xl/media/image1.jpg") == open(jpg, "rb").read(), "xlsx: picture bytes differ")
     check(len(r["Первый"]._images) == 1, "xlsx: openpyxl finds no picture")
 

@@ -346,6 +346,22 @@ TEST_F(ReportTest, AFailedReadOrWriteLeavesTheOlderReportAndIsTold) {
     EXPECT_TRUE(answers_.messages[1].contains(u"day.txt"_qs));
 }
 
+TEST_F(ReportTest, AReportThatOutgrowsTheFillsLimitIsToldAndLeavesTheOlderOne) {
+    WriteBytes(Path(u"t.txt"_qs), "&v0/&");
+    WriteBytes(Path(u"day.txt"_qs), "old");
+    rig::Instance& c = AutoNamed(kText, Path(u"t.txt"_qs));
+    // Each value doubles the next placeholder.
+    for (int n = 0; n < 40; ++n)
+        Store(c, QStringLiteral("v%1").arg(n), QStringLiteral("&v%1/&").arg(n + 1).repeated(2));
+    rig::OnNextDialog([](QDialog& d) { rig::ButtonText(d, u"OK"_qs)->click(); });
+    c.SendInt(kMake, 1);
+    EXPECT_EQ(ReadBytes(Path(u"day.txt"_qs)), "old");
+    ASSERT_EQ(answers_.messages.size(), 1);
+    EXPECT_TRUE(answers_.messages[0].contains(u"256 МиБ"_qs)) << answers_.messages[0].toStdString();
+    EXPECT_TRUE(answers_.messages[0].contains(Path(u"t.txt"_qs)));
+    EXPECT_EQ(Pulses(c), 1u);
+}
+
 TEST_F(ReportTest, WithoutAutomaticNamesTheUserChoosesTheFile) {
     WriteBytes(Path(u"t.txt"_qs), "&a/&");
     rig::Instance& c = rig_.Make(u"JOV.Report.1");
@@ -610,6 +626,21 @@ TEST_F(ReportTest, AnXlsxTemplateOfAnXlsReportGoesThroughTheWorkbookModel) {
     ASSERT_TRUE(read.isObject()) << answers_.messages.join(u'|').toStdString();
     EXPECT_EQ(read[u"S"_qs].toArray()[0].toArray()[0].toString(), u"full"_qs);
     EXPECT_EQ(read[u"S"_qs].toArray()[0].toArray()[1].toString(), u"-"_qs);
+}
+
+TEST_F(ReportTest, AWorkbookFilledThroughTheModelIsHeldToTheFillsLimit) {
+    bool skipped = false;
+    Python({u"make-xlsx"_qs, Path(u"t.xlsx"_qs), uR"({"S": [["&v0/&"]]})"_qs}, &skipped);
+    if (skipped) GTEST_SKIP() << "no openpyxl";
+    WriteBytes(Path(u"day.xlsx"_qs), "old");
+    rig::Instance& c = AutoNamed(kXls, Path(u"t.xlsx"_qs));
+    for (int n = 0; n < 40; ++n)
+        Store(c, QStringLiteral("v%1").arg(n), QStringLiteral("&v%1/&").arg(n + 1).repeated(2));
+    rig::OnNextDialog([](QDialog& d) { rig::ButtonText(d, u"OK"_qs)->click(); });
+    c.SendInt(kMake, 1);
+    EXPECT_EQ(ReadBytes(Path(u"day.xlsx"_qs)), "old");
+    ASSERT_EQ(answers_.messages.size(), 1);
+    EXPECT_TRUE(answers_.messages[0].contains(u"256 МиБ"_qs)) << answers_.messages[0].toStdString();
 }
 
 TEST_F(ReportTest, AnXlsReportTakesTheClipboardAtItsPlaceholder) {

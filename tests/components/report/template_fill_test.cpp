@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <random>
@@ -15,11 +16,11 @@ namespace {
 
 TEST(TemplateFill, EveryOccurrenceInStoreOrder) {
     QString text = "A=&a/& B=&b/& A=&a/&";
-    FillTemplate(text, {{"a", "1"}, {"b", "2"}});
+    EXPECT_TRUE(FillTemplate(text, {{"a", "1"}, {"b", "2"}}));
     EXPECT_EQ(text, "A=1 B=2 A=1");
     // An earlier value may carry a later entry's placeholder; names are matched exactly.
     text = "&x/& &A/&";
-    FillTemplate(text, {{"x", "[&y/&]"}, {"y", "Y"}});
+    EXPECT_TRUE(FillTemplate(text, {{"x", "[&y/&]"}, {"y", "Y"}}));
     EXPECT_EQ(text, "[Y] &A/&");
 }
 
@@ -27,6 +28,13 @@ TEST(TemplateFill, AValueHoldingItsOwnPlaceholderIsInsertedOnce) {
     QString text = "1 &v/& 2 &v/&";
     EXPECT_EQ(FillAll(text, Placeholder("v"), "<&v/&>"), 2);
     EXPECT_EQ(text, "1 <&v/&> 2 <&v/&>");
+    // One that a value forms with the text after it is not filled again either; one formed before it is.
+    text = "&v/&/&";
+    EXPECT_EQ(FillAll(text, Placeholder("v"), "&v"), 1);
+    EXPECT_EQ(text, "&v/&");
+    text = "&&v/&v/&";
+    EXPECT_EQ(FillAll(text, Placeholder("v"), ""), 2);
+    EXPECT_EQ(text, "");
     QString first = "&v/& &v/&";
     EXPECT_TRUE(FillFirst(first, Placeholder("v"), "&v/&!"));
     EXPECT_EQ(first, "&v/&! &v/&");
@@ -56,14 +64,14 @@ TEST(TemplateFill, FirstOfEachFillsAsTheRuleIsWritten) {
     };
     for (const auto& c : cases) {
         QString text = QString::fromUtf8(c.in);
-        FillFirstOfEach(text, store, TextForm());
+        EXPECT_TRUE(FillFirstOfEach(text, store, TextForm()));
         EXPECT_EQ(text, FirstOfEachAsWritten(QString::fromUtf8(c.in), store, TextForm())) << c.in;
         EXPECT_EQ(text, QString::fromUtf8(c.out)) << c.in;
     }
     // A bare "&" that a value makes an escaped open marker, in a part that is not well formed.
     QString broken = "&amp;b/&&amp;a/&amp;";
     const std::vector<NamedValue> grows{{"a", "amp;"}, {"b", "X"}};
-    FillFirstOfEach(broken, grows, XmlForm());
+    EXPECT_TRUE(FillFirstOfEach(broken, grows, XmlForm()));
     EXPECT_EQ(broken, "X");
     // Random texts and values of the markers' pieces, bare "&" and pieces of references among them, in both forms.
     std::mt19937 random(20261231);
@@ -102,7 +110,7 @@ TEST(TemplateFill, FirstOfEachFillsAsTheRuleIsWritten) {
             entries.push_back({names[std::uniform_int_distribution<int>(0, int(names.size()) - 1)(random)], make(3)});
         const QString in = make(12);
         QString text = in;
-        FillFirstOfEach(text, entries, form);
+        ASSERT_TRUE(FillFirstOfEach(text, entries, form));
         ASSERT_EQ(text, FirstOfEachAsWritten(in, entries, form)) << in.toStdString() << " round " << round;
     }
 }
@@ -115,51 +123,148 @@ TEST(TemplateFill, AnXmlNameWithABareAmpersandIsLeftOut) {
         store.push_back({QStringLiteral("v%1").arg(n), QStringLiteral("%1").arg(n)});
     const QString wellFormed = "&amp;a/&amp; &amp;B&amp;C/&amp; &amp;v7/&amp;";
     QString text = wellFormed;
-    FillFirstOfEach(text, store, XmlForm());
+    EXPECT_TRUE(FillFirstOfEach(text, store, XmlForm()));
     EXPECT_EQ(text, FirstOfEachAsWritten(wellFormed, store, XmlForm()));
     EXPECT_EQ(text, "1 &amp;B&amp;C/&amp; 7");
     text = "&amp;B&C/&amp; &amp;a/&amp;";
-    FillFirstOfEach(text, store, XmlForm());
+    EXPECT_TRUE(FillFirstOfEach(text, store, XmlForm()));
     EXPECT_EQ(text, "&amp;B&C/&amp; 1");
 }
 
-// Filling every occurrence against its rule written out: for each entry in store order, every occurrence of its
-// placeholder, each searched for after the value put in place of the one before.
+// Filling every occurrence against its rule written out: for each entry in store order, the first occurrence of its
+// placeholder from the start of the text is replaced by its value, again and again. One that begins within a value
+// the entry put in is passed over, so that the fill ends.
 QString EveryOccurrenceAsWritten(QString text, const std::vector<NamedValue>& store, const PlaceholderForm& form) {
     for (const NamedValue& entry : store) {
         const QString placeholder = form.open + entry.name + form.close;
-        for (qsizetype at = text.indexOf(placeholder); at >= 0; at = text.indexOf(placeholder, at + entry.value.size()))
+        std::vector<bool> put(std::size_t(text.size()), false);
+        for (qsizetype at = text.indexOf(placeholder); at >= 0; at = text.indexOf(placeholder, at + 1)) {
+            if (put[std::size_t(at)]) continue;
             text.replace(at, placeholder.size(), entry.value);
+            put.erase(put.begin() + at, put.begin() + at + placeholder.size());
+            put.insert(put.begin() + at, std::size_t(entry.value.size()), true);
+            at = -1;
+        }
     }
     return text;
 }
 
-TEST(TemplateFill, EveryOccurrenceAmongManyAmpersandsFillsAsTheRuleIsWritten) {
-    // Texts of entities, stray "&" and placeholders that do not overlap, and values without markers: the shapes of
-    // HTML and of a workbook's cells.
-    std::mt19937 random(20261230);
+TEST(TemplateFill, EveryOccurrenceFillsAsTheRuleIsWritten) {
+    const struct {
+        std::vector<NamedValue> store;
+        const char* in;
+        const char* out;
+    } cases[] = {
+        // Overlapping placeholders: the store's order decides, not the text's.
+        {{{"b", "X"}, {"a", "Y"}, {"a&b", "Z"}, {"x", ""}}, "&a/&b/&", "&a/X"},
+        {{{"b", "X"}, {"a", "Y"}, {"a&b", "Z"}, {"x", ""}}, "&a&b/&", "&aX"},
+        {{{"b", "X"}, {"a", "Y"}, {"a&b", "Z"}, {"x", ""}}, "&a&b/& &a&c/&", "&aX &a&c/&"},
+        // A fill forms a placeholder with the text before it, or a value with the text after it.
+        {{{"b", "X"}, {"a", "Y"}, {"a&b", "Z"}, {"x", ""}}, "&&x/&x/&", ""},
+        {{{"a", "&b"}, {"b", "X"}}, "&a/&/&", "X"},
+        // A placeholder of an earlier entry that a later value brings stays.
+        {{{"a", "1"}, {"b", "&a/&"}}, "&b/& &a/&", "&a/& 1"},
+        {{{"a", "1"}}, "R&D &nbsp; &a/&", "R&D &nbsp; 1"},
+    };
+    for (const auto& c : cases) {
+        QString text = QString::fromUtf8(c.in);
+        EXPECT_TRUE(FillTemplate(text, c.store));
+        EXPECT_EQ(text, QString::fromUtf8(c.out)) << c.in;
+        EXPECT_EQ(text, EveryOccurrenceAsWritten(QString::fromUtf8(c.in), c.store, TextForm())) << c.in;
+    }
+    // Random texts, overlapping names and values of the markers' pieces, in both forms; a prepared fill used again
+    // and again as for the cells of a workbook.
+    std::mt19937 random(20261229);
+    const QStringList pieces{"&a/&",   "&b/&",  "&x/&", "&",       "/&",           "/",      "a",    "b", "x", " ",
+                             "&a&b/&", "&amp;", "amp;", "&amp;a/", "&amp;b/&amp;", "/&amp;", "&lt;", "\n"};
     const auto pick = [&](const QStringList& from) {
         return from[std::uniform_int_distribution<int>(0, int(from.size()) - 1)(random)];
     };
-    const QStringList textPieces{"&a/&", "&bb/&", "&nbsp;", "R&D", "&", " ", "<p>", "&amp;", "x"};
-    const QStringList xmlPieces{"&amp;a/&amp;", "&amp;bb/&amp;", "&amp;nbsp;", "R&amp;D", "&amp;", "&lt;", "x"};
-    const QStringList names{"a", "bb", "nbsp;", "c"};
-    for (int round = 0; round < 20000; ++round) {
-        const bool xml = round % 2;
-        const PlaceholderForm form = xml ? XmlForm() : TextForm();
-        // A store holds each name once.
-        QStringList order = names;
-        std::shuffle(order.begin(), order.end(), random);
+    const auto make = [&](int count) {
+        QString text;
+        for (int i = std::uniform_int_distribution<int>(0, count)(random); i > 0; --i)
+            text += pick(pieces);
+        return text;
+    };
+    const QStringList textNames{"a", "b", "x", "", "a/", "a&b"}, xmlNames{"a", "b", "x", "a/", "a&amp;b", "a&b"};
+    for (int round = 0; round < 4000; ++round) {
+        const PlaceholderForm form = round % 2 ? XmlForm() : TextForm();
         std::vector<NamedValue> entries;
-        for (int i = std::uniform_int_distribution<int>(1, int(order.size()))(random); i > 0; --i)
-            entries.push_back({order[i - 1], pick({"1", "two", "", "<b>"})});
-        QString in;
-        for (int i = std::uniform_int_distribution<int>(0, 16)(random); i > 0; --i)
-            in += pick(xml ? xmlPieces : textPieces);
-        QString text = in;
-        FillTemplate(text, entries, form);
-        ASSERT_EQ(text, EveryOccurrenceAsWritten(in, entries, form)) << in.toStdString() << " round " << round;
+        for (int i = std::uniform_int_distribution<int>(1, 5)(random); i > 0; --i)
+            entries.push_back({pick(round % 2 ? xmlNames : textNames), make(3)});
+        PreparedFill fill(entries, form);
+        for (int text = 0; text < 10; ++text) {
+            const QString in = make(10);
+            QString out = in;
+            ASSERT_TRUE(fill.Fill(out));
+            ASSERT_EQ(out, EveryOccurrenceAsWritten(in, entries, form)) << in.toStdString() << " round " << round;
+        }
     }
+}
+
+TEST(TemplateFill, ChainedValuesAreFilledWithoutRecursion) {
+    // Each value holds the next one's placeholder: deeper than any stack would take.
+    constexpr int kChain = 60000;
+    for (const PlaceholderForm& form : {TextForm(), XmlForm()}) {
+        std::vector<NamedValue> store;
+        for (int n = 0; n < kChain; ++n)
+            store.push_back({QStringLiteral("v%1").arg(n), Placeholder(QStringLiteral("v%1").arg(n + 1), form)});
+        store.push_back({QStringLiteral("v%1").arg(kChain), QStringLiteral("end")});
+        const QString in = QStringLiteral("<%1|%1>").arg(Placeholder("v0", form));
+        QString every = in, first = in;
+        EXPECT_TRUE(FillTemplate(every, store, form));
+        EXPECT_EQ(every, "<end|end>");
+        EXPECT_TRUE(FillFirstOfEach(first, store, form));
+        EXPECT_EQ(first, QStringLiteral("<end|%1>").arg(Placeholder("v0", form)));
+    }
+}
+
+// The most memory the process has held so far, in KiB.
+long PeakKiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+TEST(TemplateFill, ChainedValuesInALongDocumentKeepToItsMemory) {
+    // One placeholder before 341 KB of body, and 4,000 values each holding the next one's placeholder: each value
+    // takes the rest of the body in turn, which must not be copied for each.
+    const QString rest = QStringLiteral("<w:p><w:r><w:t>Строка</w:t></w:r></w:p>").repeated(341 * 1024 / 40);
+    QString body = "<w:t>&amp;v0/&amp;</w:t>" + rest;
+    std::vector<NamedValue> store;
+    for (int n = 0; n < 4000; ++n)
+        store.push_back({QStringLiteral("v%1").arg(n), QStringLiteral("&amp;v%1/&amp;").arg(n + 1)});
+    store.push_back({"v4000", "end"});
+    const long before = PeakKiB();
+    EXPECT_TRUE(FillFirstOfEach(body, store, XmlForm()));
+    EXPECT_EQ(body, "<w:t>end</w:t>" + rest);
+    EXPECT_LT(PeakKiB() - before, 64 * 1024);
+}
+
+TEST(TemplateFill, AFillThatOutgrowsTheLimitIsRefused) {
+    // Each value doubles the next placeholder: 40 of them would make a text of 2^40 values.
+    std::vector<NamedValue> doubling;
+    for (int n = 0; n < 40; ++n) {
+        const QString next = QStringLiteral("&v%1/&").arg(n + 1);
+        doubling.push_back({QStringLiteral("v%1").arg(n), next + next});
+    }
+    const QString in = "report: &v0/&";
+    QString text = in;
+    EXPECT_FALSE(FillTemplate(text, doubling));
+    EXPECT_EQ(text, in);
+    // The limit counts the text in UTF-8: two values of 10,000 "Ж" come to 40,001 bytes.
+    const std::vector<NamedValue> store{{"a", QString(10000, u'Ж')}};
+    text = "&a/& &a/&";
+    EXPECT_FALSE(FillTemplate(text, store, TextForm(), 40000));
+    EXPECT_EQ(text, "&a/& &a/&");
+    EXPECT_TRUE(FillTemplate(text, store, TextForm(), 50000));
+    EXPECT_EQ(text.size(), 20001);
+    text = "&amp;a/&amp; &amp;a/&amp;";
+    EXPECT_FALSE(FillFirstOfEach(text, store, XmlForm(), 20000));
+    EXPECT_EQ(text, "&amp;a/&amp; &amp;a/&amp;");
+    // A template that is already past it.
+    text = QString(50001, u'x');
+    EXPECT_FALSE(FillTemplate(text, store, TextForm(), 50000));
 }
 
 TEST(TemplateFill, LeftoversBecomeADashEachOnItsOwn) {

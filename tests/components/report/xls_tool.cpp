@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
     }
     std::printf("load %d %s\n", loaded ? 1 : 0, error.toUtf8().constData());
     if (!loaded) return 1;
-    jov::report::FillXlsDocument(doc, store, false);
+    if (!jov::report::FillXlsDocument(doc, store, false)) return 1;
     const bool saved = doc.SaveAs(out, &error);
     std::printf("save %d %s\n", saved ? 1 : 0, error.toUtf8().constData());
     return saved ? 0 : 1;
