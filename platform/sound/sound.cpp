@@ -8,6 +8,7 @@
 #include <QtEndian>
 
 #include <cmath>
+#include <mutex>
 #include <numbers>
 
 namespace tv {
@@ -17,7 +18,26 @@ constexpr double kAmplitude = 0.3 * 32767;
 
 SoundWatch* watch = nullptr;
 
+// The stream watcher is set on one thread and called on the player's.
+std::mutex streamMutex;
+StreamWatch::Watcher streamWatcher;
+
 }  // namespace
+
+StreamWatch::StreamWatch(Watcher watcher) {
+    std::lock_guard lock(streamMutex);
+    streamWatcher = std::move(watcher);
+}
+
+StreamWatch::~StreamWatch() {
+    std::lock_guard lock(streamMutex);
+    streamWatcher = nullptr;
+}
+
+void WatchStream(std::span<const std::int16_t> block, std::int32_t rate) {
+    std::lock_guard lock(streamMutex);
+    if (streamWatcher) streamWatcher(block, rate);
+}
 
 PcmSound SineTone(double frequency, double seconds, std::int32_t rate) {
     PcmSound sound{.rate = rate, .channels = 1, .bits = 16};

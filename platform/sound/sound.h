@@ -6,7 +6,9 @@
 #include <QByteArray>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 class QAudioSink;
@@ -60,5 +62,19 @@ public:
 
     std::vector<PcmSound> played;
 };
+
+// Hands every block that a pushed sound output writes (signed 16-bit mono, with the rate the output was opened for)
+// to a watcher while one lives, whether or not a device plays it, so that a test hears a player that runs on a
+// thread of its own. One at a time; the watcher is called on the writing thread.
+class StreamWatch {
+public:
+    using Watcher = std::function<void(std::span<const std::int16_t> block, std::int32_t rate)>;
+    explicit StreamWatch(Watcher watcher);
+    ~StreamWatch();
+    StreamWatch(const StreamWatch&) = delete;
+    StreamWatch& operator=(const StreamWatch&) = delete;
+};
+// What a pushed sound output calls for each block it writes.
+void WatchStream(std::span<const std::int16_t> block, std::int32_t rate);
 
 }  // namespace tv

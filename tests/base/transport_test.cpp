@@ -86,6 +86,7 @@ TEST_F(Transport, ReportModeCopiesValuesToTheHost) {
     EXPECT_EQ(host.Of(kPinValueFloat).back().args[2], Variant(1.5f));
 }
 
+// Reported with their own count, not one element more (docs/mends.md), and at most 500,000.
 TEST_F(Transport, ArraysAreCappedAndReported) {
     Probe& a = Scheme();
     Probe& b = Scheme();

@@ -1,6 +1,8 @@
 // The sound output over QAudioSink in push mode.
 #include "components/channels/common/sound_output.h"
 
+#include "platform/sound/sound.h"
+
 #include <QAudioFormat>
 #include <QAudioSink>
 #include <QCoreApplication>
@@ -15,6 +17,7 @@ SoundOutput::~SoundOutput() {
 
 bool SoundOutput::Open(std::int32_t rate, std::int32_t blockSamples) {
     Close();
+    rate_ = rate;
     if (device_.isNull() || rate < 1) return false;
     QAudioFormat format;
     format.setSampleRate(rate);
@@ -41,6 +44,7 @@ bool SoundOutput::Played() const {
 }
 
 void SoundOutput::Write(std::span<const std::int16_t> block) {
+    tv::WatchStream(block, rate_);
     if (io_ == nullptr || sink_->state() == QAudio::StoppedState) return;
     io_->write(reinterpret_cast<const char*>(block.data()), static_cast<qint64>(block.size_bytes()));
 }

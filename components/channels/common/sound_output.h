@@ -1,7 +1,7 @@
 // A sound output for a player on a thread of its own (the listener, the speech): 16-bit mono PCM through Qt's audio
 // sink, pushed one block at a time with room for two blocks, so that one plays while the next is filled. Made, used
-// and closed on the playback thread. Without a
-// sound device it stays closed, and writing to it does nothing.
+// and closed on the playback thread. Without a sound device it stays closed, and writing to it plays nothing; a
+// stream watch hears every block either way.
 #pragma once
 
 #include <QAudioDevice>
@@ -41,6 +41,7 @@ private:
     QIODevice* io_ = nullptr;
     double savedVolume_ = 1;
     std::int64_t blockBytes_ = 0;
+    std::int32_t rate_ = 0;
 };
 
 }  // namespace jov::channels

@@ -194,7 +194,7 @@ double CThreadOstrelmultiSelf::ReadChannelTime(std::int32_t channel, int kind) {
     if (channel >= 0) server_->GetChannelCount();
     const double t = server_->GetChannelTime(channel);
     const double units = kind == 1 ? 1.0 : kind == 2 ? 0.1 : 10.0;
-    return std::floor(t * units + 0.5) / units;
+    return std::trunc(t * units + 0.5) / units;
 }
 
 }  // namespace jov::detectors

@@ -106,7 +106,8 @@ public:
     // Aligns every slot to its channel's current time.
     void SetTime();
 
-    // The channel's time rounded to 0.1 s (kind 0), 1 s (kind 1) or 10 s (kind 2); -101 without the server.
+    // The channel's time to 0.1 s (kind 0), 1 s (kind 1) or 10 s (kind 2): half a step added and the rest cut off
+    // towards zero, so that a negative time (an error code) may come out a step above the nearest.
     double ReadChannelTime(std::int32_t channel, int kind);
 
 private:

@@ -25,8 +25,10 @@ double LocalOleDate(double secondsSince1970) {
 }
 
 double ServerTimeToDate(tv::CDOstrel& server, double t) {
+    // The start counts in whole seconds, as every other date made of a server time does (the server time's texts),
+    // so that a detector's event and the server time's text of the same moment agree.
     const double start = server.GetServerStartTime();
-    return (start > 0 ? LocalOleDate(start) : 0) + t / 86400.0;
+    return (start > 0 ? LocalOleDate(std::trunc(start)) : 0) + t / 86400.0;
 }
 
 std::optional<double> RefineEventStart(tv::CDOstrel& server, const ChannelSlot& slot) {

@@ -14,7 +14,7 @@ namespace jov::detectors {
 
 // Seconds since 1970-01-01 UTC as a local-time OLE date (days since 1899-12-30); 0 when it cannot be converted.
 double LocalOleDate(double secondsSince1970);
-// A server time (seconds since the server's start) as a local OLE date.
+// A server time (seconds since the server's start) as a local OLE date, from the start in whole seconds.
 double ServerTimeToDate(tv::CDOstrel& server, double t);
 
 // Reads the ten blocks that end at the slot's block and looks for the onset in them, with the first eight as the

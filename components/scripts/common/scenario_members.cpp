@@ -65,6 +65,9 @@ QStringList ValuesOfHelp(const QString& help) {
     if (colon < 0) return {};
     QStringList pieces = help.mid(colon + 1).split(u';');
     pieces.removeLast();  // the text after the last ";" is no value
+    // The helps are written "Name: a; b;", and the property takes "b", not " b".
+    for (QString& piece : pieces)
+        piece = piece.trimmed();
     return pieces;
 }
 

@@ -26,7 +26,7 @@ int FindMember(std::span<const MemberInfo> members, const QString& member, const
 
 // The help text of the object's property of that name; empty when it has none.
 QString GetPropertyHelp(const tv::DispatchRef& object, const QString& member);
-// The values a help text lists after its first ":", each ended by ";".
+// The values a help text lists after its first ":", each ended by ";", without the blanks around them.
 QStringList ValuesOfHelp(const QString& help);
 
 // The index of the last neighbour whose caption is exactly this one, or -1.

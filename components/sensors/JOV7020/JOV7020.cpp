@@ -8,7 +8,6 @@
 #include "components/sensors/common/description.h"
 #include "components/sensors/common/serial_text.h"
 #include "platform/files/numbers.h"
-#include "platform/window/clock.h"
 #include "platform/window/post.h"
 #include "platform/window/worker.h"
 
@@ -85,8 +84,6 @@ public:
 private:
     enum Field : std::size_t { kType, kFreq, kCalibr, kOffset, kFieldCount };
     enum Pin { kTypeIn = 1, kFreqIn, kCalibrIn, kOffsetIn, kValue, kName, kSerial, kSoftware, kHardware, kNode };
-    // After a search or write that found no answer, the next exchange waits this long.
-    static constexpr std::int64_t kBackOffMs = 2000;
     static constexpr int kServerControlId = 1000;
     static constexpr int kSearchEvery = 25, kValueEvery = 5;
     static constexpr auto kPassMs = std::chrono::milliseconds(20);
@@ -211,7 +208,6 @@ private:
         if (!found_ || count != lastCount_) {
             searched_ = model_;
             found_ = FindModule(stop) && searched_ == model_;
-            if (!found_) retryAt_ = tv::Clock::Now() + kBackOffMs;
         }
         lastCount_ = count;
     }
@@ -245,8 +241,7 @@ private:
         if (sensors::WriteDescription(view_, description_, ordinal_, description_.serverWord, stop, &answer) !=
                 sensors::ExchangeResult::Answered ||
             answer.ordinal != ordinal_) {
-            found_ = false;  // searched and read again, after a pause that leaves the network to the others
-            retryAt_ = tv::Clock::Now() + kBackOffMs;
+            found_ = false;  // searched and read again at the next search
             return;
         }
         description_ = std::move(answer);
@@ -299,10 +294,8 @@ private:
     void Run(std::stop_token stop) {
         for (int pass = 0;; ++pass) {
             if (view_.Ensure()) {
-                if (tv::Clock::Now() >= retryAt_) {
-                    if (pass % kSearchEvery == 0) Search(stop);
-                    Apply(stop);
-                }
+                if (pass % kSearchEvery == 0) Search(stop);
+                Apply(stop);
             } else {
                 found_ = false;
             }
@@ -320,7 +313,6 @@ private:
     sensors::DeviceDescription description_;
     std::atomic<std::int32_t> channel_ = -1;
     std::int32_t ordinal_ = -1, lastCount_ = 0, searched_ = 0;  // searched_: the model of the last search
-    std::int64_t retryAt_ = 0;                                  // on the clock: no exchange before it
     std::mutex textsMutex_;  // the texts, shown by the worker and sent by the values worker
     Texts texts_{{QStringLiteral("---"), QStringLiteral("---"), QStringLiteral("---"), QStringLiteral("---")}};
     sensors::AreaView view_{sensors::kDeviceAreaName};

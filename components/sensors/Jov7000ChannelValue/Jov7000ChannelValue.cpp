@@ -96,12 +96,12 @@ private:
         running_ = RunFlag();
     }
 
-    // The value goes out on the GUI thread, and only while the project runs: a reading made while it does not is
-    // not posted, so that none waits to go out stale when the run starts.
+    // The value goes out on the GUI thread, labelled with the caption, and only while the project runs: a reading
+    // made while it does not is not posted, so that none waits to go out stale when the run starts.
     void Post(tv::WindowHandle own, float value) {
         if (!running_) return;
         tv::PostTask(own, [this, value] {
-            if (RunFlag()) SendValue(kValue, HelpString(), value);
+            if (RunFlag()) SendValue(kValue, GetCaption(), value);
         });
     }
 

@@ -1,14 +1,19 @@
 // The listener: the sample path on the block it would play (clamping, gain, volume, a level of 0, decimation), the
-// settings as properties and pins, and playback that runs, stops and closes cleanly on a machine without a sound
-// device, with one or several listeners, and while the channel list changes under the chosen channel.
+// settings as properties and pins, the blocks it plays of a channel, and playback that runs, stops and closes cleanly
+// on a machine without a sound device, with one or several listeners, and while the channel list changes under the
+// chosen channel.
 #include "tests/components/channels/channels_fixture.h"
 
 #include "components/channels/JOVListener/sound_block.h"
+#include "platform/sound/sound.h"
 #include "tests/support/failure_log.h"
 
 #include <QAudioDevice>
 #include <QDir>
 #include <QMediaDevices>
+
+#include <mutex>
+#include <optional>
 
 namespace channels_test {
 namespace {
@@ -154,6 +159,54 @@ TEST_F(ListenerTest, PlaysRunsStopsAndClosesWithoutASoundDevice) {
     Play(3);
     rig_.Run(false);
     Play(2);
+    rig_.Destroy(&c);
+}
+
+// What is played of the test tone (1 Hz, amplitude 1, level 10, 1024 Hz): blocks of 102 samples at the channel's
+// rate, the sine scaled by 32768 / 10 at 50 % and 0 dB, each block going on where the last one ended (a block played
+// twice, or one left out, would jump by hundreds), and clamped at 32767 at 100 %, where the loudness factor is 1000.
+TEST_F(ListenerTest, ThePlayedBlocksAreTheChannelScaledAndInOrder) {
+    std::mutex mutex;
+    std::vector<std::vector<std::int16_t>> blocks;
+    std::vector<std::int32_t> rates;
+    std::optional<tv::StreamWatch> watch(std::in_place, [&](std::span<const std::int16_t> block, std::int32_t rate) {
+        std::lock_guard lock(mutex);
+        blocks.emplace_back(block.begin(), block.end());
+        rates.push_back(rate);
+    });
+    rig_.Wait(1000);
+    rig::Instance& c = Listener();
+    Choose(c, kToneName, toneId_);
+    c.SendInt(kOnOffPin, 1);
+    rig_.Run(true);
+    Play(20);
+    {
+        std::lock_guard lock(mutex);
+        ASSERT_GE(blocks.size(), 15u);
+        EXPECT_EQ(rates.back(), 1024);
+        int loudest = 0, widestStep = 0;
+        for (std::size_t b = 0; b < blocks.size(); ++b) {
+            ASSERT_EQ(blocks[b].size(), 102u) << b;
+            for (std::size_t i = 0; i < blocks[b].size(); ++i) {
+                loudest = std::max(loudest, std::abs(int{blocks[b][i]}));
+                const int previous = i > 0 ? blocks[b][i - 1] : b > 0 ? blocks[b - 1].back() : blocks[b][0];
+                widestStep = std::max(widestStep, std::abs(blocks[b][i] - previous));
+            }
+        }
+        EXPECT_NEAR(loudest, 3276, 3);  // 1 / 10 x 32768, truncated
+        EXPECT_LT(widestStep, 60);      // 2 pi x 3277 / 1024 = 20 a sample, 40 over a sample left out
+        blocks.clear();
+    }
+    c.Set(u"Volume", 100.0f);
+    Play(20);
+    watch.reset();
+    ASSERT_GE(blocks.size(), 15u);
+    int loudest = 0;
+    for (const auto& block : blocks)
+        for (const std::int16_t x : block)
+            loudest = std::max(loudest, std::abs(int{x}));
+    EXPECT_EQ(loudest, 32767);
+    rig_.Run(false);
     rig_.Destroy(&c);
 }
 

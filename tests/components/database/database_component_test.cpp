@@ -240,6 +240,24 @@ TEST_P(Logger, SearchesFindByTermsAndBracketedColumnsAndNewRowsGoOutOnce) {
     EXPECT_EQ(TextsOn(logger, kNewRows).size(), 3);
 }
 
+// A row queued behind a search that the request thread has not yet taken leaves the search to run (docs/mends.md).
+TEST_P(Logger, ARowQueuedBehindASearchLeavesTheSearchItsAnswer) {
+    ASSERT_TRUE(backend_->MakeTable("log", {"A", "B"}));
+    ASSERT_TRUE(backend_->Run("INSERT INTO log (A, B) VALUES ('alpha', 'one'), ('beta', 'two');"));
+    rig::Instance& logger = MakeLogger("log");
+    logger.Set(u"PanelVisible", tv::VBool(true));
+    rig_.Run(true);
+    logger.SendInt(kConnect, 1);
+    Passes(2);
+    ASSERT_EQ(Shown(logger), QStringList({"beta|two", "alpha|one"}));
+    logger.SendText(kSearch, "[A]beta");
+    logger.SendText(kInsert, "gamma|three");
+    Passes(2);
+    EXPECT_EQ(Shown(logger), QStringList({"beta|two"}));
+    EXPECT_EQ(Rows("SELECT A, B FROM log ORDER BY 1"),
+              (std::vector<QStringList>{{"alpha", "one"}, {"beta", "two"}, {"gamma", "three"}}));
+}
+
 TEST_P(Logger, Pin3ConnectsOnlyWhileRunningAndTheButtonsFollowTheirSettings) {
     ASSERT_TRUE(backend_->MakeTable("log", {"A"}));
     rig::Instance& logger = MakeLogger("log");

@@ -156,6 +156,33 @@ TEST(BroadBandNoise, EnergyAboveTheBoundaryDecides) {
     EXPECT_EQ(check.Result(), 0u);
 }
 
+// The high part of a steady sine is the power response of the designed high-pass: a Butterworth of the order that
+// the double-precision filters take for the cut-off relative to the rate (10 at 10 / 100, 8 at 10 / 250, 6 at
+// 10 / 1000), bilinear with the cut-off prewarped, |H(f)|^2 = 1 / (1 + (tan(pi fc / fs) / tan(pi f / fs))^(2 order)).
+// 200 s of whole periods leave the filter's start a few thousandths of the ratio.
+TEST(BroadBandNoise, TheRatioIsThePowerResponseOfTheDesignedHighPass) {
+    const struct {
+        double rate;
+        int order;
+    } designs[] = {{100, 10}, {250, 8}, {1000, 6}};
+    for (const auto& d : designs) {
+        for (const double f : {8.0, 11.0, 12.0, 20.0}) {
+            SCOPED_TRACE(testing::Message() << f << " Hz at " << d.rate << " Hz");
+            CBroadBandNoise check;
+            ASSERT_EQ(check.WriteConfiguration(), kDone);
+            check.SetSampleRate(d.rate);
+            ASSERT_EQ(check.Prepare(), kDone);
+            const int n = static_cast<int>(200 * d.rate);
+            const auto x = Sine(n, f, d.rate);
+            ASSERT_EQ(check.Calculate(x.data(), x.data(), x.data(), static_cast<std::uint32_t>(n)), kDone);
+            const double q = std::tan(std::numbers::pi * 10 / d.rate) / std::tan(std::numbers::pi * f / d.rate);
+            const double response = 1 / (1 + std::pow(q, 2 * d.order));
+            EXPECT_NEAR(check.Diagnostic(CBroadBandNoise::kRatio), response, 5e-3);
+            EXPECT_EQ(check.Result(), response >= 0.5 ? 1u : 0u);
+        }
+    }
+}
+
 TEST(Correlation, IdenticalAxesAreFalseAConstantOneLeavesItSeismic) {
     CFalseEventCorrelation check;
     ASSERT_EQ(check.WriteConfiguration(), kDone);

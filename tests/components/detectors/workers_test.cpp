@@ -1,7 +1,9 @@
 // The reader and its slots: block timing and sizing, and a reader on a real server channel under the stepped clock,
-// with the handshake, a hold around a change, and a lost channel.
+// with the handshake, a hold around a change, a lost channel, and the channel's time rounded; the dates that records
+// make of server times.
 #include "components/detectors/common/calc_worker.h"
 #include "components/detectors/common/reader_worker.h"
+#include "components/detectors/common/sensor_server.h"
 
 #include "suite/clients/ostrel.h"
 #include "suite/server/server.h"
@@ -10,6 +12,8 @@
 #include "platform/window/clock.h"
 #include "platform/window/post.h"
 #include "platform/window/window.h"
+
+#include <QDateTime>
 
 #include <gtest/gtest.h>
 
@@ -209,6 +213,32 @@ TEST_F(ReaderTest, ABlockEndsWithTheSampleOfItsTime) {
     for (int i = 0; i < n; i += 7)
         EXPECT_NEAR(block.Floats()[static_cast<std::size_t>(i)], tone.At(SampleTime(t, n - 1 - i, 100)), 1e-6) << i;
     EXPECT_NEAR(block.Floats()[0], tone.At(2.01), 1e-6);
+}
+
+TEST_F(ReaderTest, TheChannelTimeGetsHalfAStepAndIsCutTowardsZero) {
+    ASSERT_TRUE(
+        reader.Create(QStringLiteral("reader"), owner.Handle(), &server, 1, [](const BlockCall&) { return 0; }));
+    tv::Clock::Advance(2570);                // the channel's newest sample lies at 2.57 s
+    constexpr std::int32_t kNoChannel = 99;  // its time is the server's -1
+    const struct {
+        std::int32_t channel;
+        int kind;
+        double time;
+    } cases[] = {{channel, 0, 2.6},     {channel, 1, 3},    {channel, 2, 0},
+                 {kNoChannel, 0, -0.9}, {kNoChannel, 1, 0}, {kNoChannel, 2, 0}};
+    for (const auto& c : cases)
+        EXPECT_NEAR(reader.ReadChannelTime(c.channel, c.kind), c.time, 1e-9) << c.channel << " " << c.kind;
+}
+
+// A server that started at 10:15:07.750 dates its time 0.25 s at 10:15:07.25, as the server time's texts do, not
+// at 10:15:08.
+TEST_F(ReaderTest, ServerTimesDateFromTheStartInWholeSeconds) {
+    const QDateTime start(QDate(2026, 12, 29), QTime(10, 15, 7, 750));
+    tv::Clock::SetManualWallTime(start);
+    tv::server::Server::Instance().Reset();
+    ASSERT_NEAR(server.GetServerStartTime(), static_cast<double>(start.toMSecsSinceEpoch()) / 1000.0, 1e-6);
+    const double days = static_cast<double>(QDate(1899, 12, 30).daysTo(start.date()));
+    EXPECT_NEAR(ServerTimeToDate(server, 0.25), days + (10 * 3600 + 15 * 60 + 7.25) / 86400.0, 1e-5 / 86400);
 }
 
 TEST_F(ReaderTest, AReaderStoppedBeforeItRanHasEnded) {

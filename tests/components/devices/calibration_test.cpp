@@ -1,13 +1,29 @@
 // Calibration through the component: the simulated 0zir2 whose input 1 reads 2 % high with a DC offset reads the
 // generator's RMS after calibration; values that give no ratio write nothing; the device is closed after a failing
-// call; the calibration is saved across runs and brought back to the factory values.
+// call; a DAC channel by its attenuation, type and revision; the calibration is saved across runs and brought back to
+// the factory values.
 #include "tests/components/devices/devices_fixture.h"
+
+#include <QCursor>
 
 namespace devices_test {
 namespace {
 
 constexpr std::int32_t k0zir2Type = 15;
-enum Pin { kAdcChannel = 1, kReference, kMeasured, kOffset, kSet, kSave = 11, kReset };
+enum Pin {
+    kAdcChannel = 1,
+    kReference,
+    kMeasured,
+    kOffset,
+    kSet,
+    kDacChannel,
+    kDacReference,
+    kDacGenerator,
+    kDacOffset,
+    kDacSet,
+    kSave,
+    kReset
+};
 // The calibration list holds types 14 to 19: the 0did4, the 0zir2, the JOV 220, the JOV 230 and the JOV 240.
 constexpr std::int32_t kCalibration0zir2 = 1;
 
@@ -100,6 +116,47 @@ TEST_F(CalibrationTest, TheDeviceTypeAndGainChooseTheRatioAndTheOffset) {
     }
 }
 
+// The DAC's counterpart, with its attenuation in place of the gain: reference 1000 mV, generator 990 mV, stored
+// coefficient 1.0 and offset 0.002 V, offset input 1.5 mV. The 0zir2 (type 15, revision 2) takes 1000/990 and
+// 0.0035 V at attenuation 1, and its inverted ratio 990/1000 at 0.5; the JOV 230 (type 17, revision 3) keeps its
+// ratio at 0.5 and no offset. Its second channel is calibrated, its first is left alone.
+TEST_F(CalibrationTest, TheDacChannelFollowsItsAttenuationTypeAndRevision) {
+    constexpr std::int32_t kCalibration230 = 3;
+    const struct {
+        std::int32_t type, index, channel;
+        double attenuation, coefficient, offset;
+    } cases[] = {{k0zir2Type, kCalibration0zir2, 1, 1, 1000.0 / 990.0, 0.0035},
+                 {k0zir2Type, kCalibration0zir2, 1, 0.5, 990.0 / 1000.0, 0.0035},
+                 {17, kCalibration230, 2, 0.5, 1000.0 / 990.0, 0.0}};
+    for (const auto& t : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << t.type << ", attenuation " << t.attenuation);
+        const std::int32_t c = t.channel - 1;
+        ASSERT_EQ(tv::adc::AdqOpen(t.type, 0), 0);
+        double taken = 0;
+        ASSERT_EQ(tv::adc::AdqSetAttenDAC(t.type, 0, c, t.attenuation, &taken), 0);
+        ASSERT_EQ(tv::adc::AdqSetCalibrDataDAC(t.type, 0, c, 1.0, 0.002), 0);
+        tv::adc::AdqClose(t.type, 0);
+        rig::Instance& component = Make("JOV.DeviceCalibration.1");
+        component.Set(u"Device", t.index);
+        component.Send(kDacChannel, static_cast<float>(t.channel));
+        component.Send(kDacReference, 1000.0f);
+        component.Send(kDacGenerator, 990.0f);
+        component.Send(kDacOffset, 1.5f);
+        component.SendInt(kDacSet, 1);
+        ASSERT_EQ(tv::adc::AdqOpen(t.type, 0), 0);
+        double k = 0, o = 0;
+        ASSERT_EQ(tv::adc::AdqGetCalibrDataDAC(t.type, 0, c, &k, &o), 0);
+        EXPECT_NEAR(k, t.coefficient, 1e-6);
+        EXPECT_NEAR(o, t.offset, 1e-9);
+        if (c > 0) {
+            ASSERT_EQ(tv::adc::AdqGetCalibrDataDAC(t.type, 0, 0, &k, &o), 0);
+            EXPECT_EQ(std::pair(k, o), std::pair(1.0, 0.0)) << "the other channel";
+        }
+        tv::adc::AdqClose(t.type, 0);
+        EXPECT_EQ(Sim::OpenBalance(t.type, 0), 0);
+    }
+}
+
 // The device is chosen in each session; a project does not keep it.
 TEST_F(CalibrationTest, TheDeviceIsNotKeptByTheProject) {
     rig::Instance& c = Calibration();
@@ -120,7 +177,9 @@ TEST_F(CalibrationTest, ASavedCalibrationOutlivesTheRunAndTheResetBringsBackTheF
 TEST_F(CalibrationTest, TheMenuOffersOnlyCalibratableDevices) {
     rig::Instance& c = Calibration();
     MenuAnswer menu(1000 + 3);
+    QCursor::setPos(321, 123);
     OpenSettings(c);
+    EXPECT_EQ(menu.at, std::pair(321, 123)) << "at the pointer (docs/mends.md)";
     ASSERT_EQ(menu.items.size(), 5u);
     EXPECT_EQ(menu.items[kCalibration0zir2].text, QStringLiteral("JOV 0zir2 (sim) №1501"));
     EXPECT_TRUE(menu.items[kCalibration0zir2].checked);

@@ -22,18 +22,20 @@ namespace devices_test {
 namespace sim = tv::adc::sim;
 using Sim = sim::Simulation;
 
-// The device menus answered with one command, the items offered kept.
+// The device menus answered with one command, the items offered and the place they opened at kept.
 class MenuAnswer final : public tv::UnattendedQuestions {
 public:
     explicit MenuAnswer(int command) : command_(command) { tv::Questions::Install(this); }
     ~MenuAnswer() override { tv::Questions::Install(nullptr); }
     MenuAnswer(const MenuAnswer&) = delete;
     MenuAnswer& operator=(const MenuAnswer&) = delete;
-    int PopupMenu(tv::WindowHandle, const std::vector<tv::MenuItem>& offered, int, int) override {
+    int PopupMenu(tv::WindowHandle, const std::vector<tv::MenuItem>& offered, int x, int y) override {
         items = offered;
+        at = {x, y};
         return command_;
     }
     std::vector<tv::MenuItem> items;
+    std::pair<int, int> at{-1, -1};  // where it opened, on the screen
 
 private:
     int command_;

@@ -4,6 +4,7 @@
 #include "tests/components/devices/devices_fixture.h"
 #include "tests/support/failure_log.h"
 
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 
@@ -506,14 +507,16 @@ TEST(RecorderClockTest, TheClockIsSetInSeventeenBits) {
     EXPECT_EQ(block.U16(16), 46);
 }
 
-// The current device comes back with the project.
+// The current device comes back with the project; the menu opens at the pointer (docs/mends.md).
 TEST_F(RegistratorTest, TheCurrentDeviceSurvivesAProject) {
     rig::Instance& c = Recorder();
     rig::Instance& opened = rig_.SaveAndOpen(c);
     MenuAnswer menu(0);
+    QCursor::setPos(321, 123);
     OpenSettings(opened);
     ASSERT_EQ(menu.items.size(), 7u);
     EXPECT_TRUE(menu.items[kScan240].checked);
+    EXPECT_EQ(menu.at, std::pair(321, 123));
 }
 
 TEST_F(RegistratorTest, TheNamesSurviveAProject) {

@@ -1,5 +1,6 @@
 // The scenario's editor in a rig: the steps in its grid with their problems marked, an object and a member chosen
-// from the menus, a comment typed in place, text parameters quoted, and the steps taken back with OK only.
+// from the menus, a comment typed in place, text parameters quoted, a row added, a listed value chosen from its menu,
+// and the steps taken back with OK only.
 #include "components/scripts/common/scenario_members.h"
 #include "tests/support/dialogs.h"
 #include "tests/support/failure_log.h"
@@ -225,6 +226,54 @@ TEST_F(ScenarioEditorTest, AScenarioFileKeepsTheStepsAndAnUnreadableOneLeavesThe
     ASSERT_EQ(fields.size(), 7);
     EXPECT_EQ(fields[0], u"Константа_1");
     EXPECT_EQ(fields[6], u"заметка\n");
+}
+
+// "Добавить строку" puts an empty step before the selected one; on an empty list it adds nothing.
+TEST_F(ScenarioEditorTest, AddingARowPutsAnEmptyStepBeforeTheSelectedOne) {
+    Edit([&](QDialog& sheet) {
+        rig::ButtonText(sheet, u"Добавить строку"_s)->click();
+        EXPECT_EQ(GridOf(sheet).rowCount(), 1);
+    });
+    scenario_.Set(u"ScriptText",
+                  u"Константа_1\tx\tValue\tproperty\tfloat\t1\t\n"
+                  u"Сценарий_1\tThis\tWait\tmethod\tlong\t100\t\n"_s);
+    Edit([&](QDialog& sheet) {
+        QTableWidget& grid = GridOf(sheet);
+        emit grid.cellClicked(1, 0);
+        rig::ButtonText(sheet, u"Добавить строку"_s)->click();
+        ASSERT_EQ(grid.rowCount(), 4);
+        EXPECT_EQ(grid.item(0, 2)->text(), u"Value");
+        EXPECT_EQ(grid.item(1, 1)->text(), u"");
+        EXPECT_EQ(grid.item(1, 2)->text(), u"");
+        EXPECT_EQ(grid.item(2, 2)->text(), u"Wait");
+        EXPECT_EQ(grid.item(2, 0)->text(), u"3");
+    });
+}
+
+// A property whose help lists values after ":" gets them from the value menu, in quotes; one without gets no menu.
+TEST_F(ScenarioEditorTest, TheValueMenuOffersTheValuesThatThePropertysHelpLists) {
+    rig::Instance& clock = rig_.Make(u"JOV.AlarmClock.1");
+    clock.Set(u"Caption", u"Будильник_1"_s);
+    scenario_.Call(u"FillNeighbourList", {static_cast<std::int32_t>(clock.Scheme().Handle()), u"Будильник_1"_s,
+                                          tv::DispatchRef{&clock.Scheme(), clock.Scheme().Handle()}});
+    scenario_.Set(u"ScriptText",
+                  u"Будильник_1\tx\tDayOfWeek\tproperty\tBSTR\t\t\n"
+                  u"Константа_1\tx\tValue\tproperty\tfloat\t1\t\n"_s);
+    Edit([&](QDialog& sheet) {
+        QTableWidget& grid = GridOf(sheet);
+        answers_.choices = {u"Среда"_s};
+        RightClick(grid, 0, 3);
+        ASSERT_EQ(answers_.menus.size(), 1u);
+        EXPECT_EQ(MenuAnswers::Texts(answers_.menus[0]),
+                  (QStringList{u"Воскресенье"_s, u"Понедельник"_s, u"Вторник"_s, u"Среда"_s, u"Четверг"_s, u"Пятница"_s,
+                               u"Суббота"_s}));
+        EXPECT_EQ(grid.item(0, 3)->text(), u"\"Среда\"");
+        RightClick(grid, 1, 3);
+        EXPECT_EQ(answers_.menus.size(), 1u) << "no list, no menu";
+        rig::ButtonText(sheet, u"OK"_s)->click();
+    });
+    EXPECT_TRUE(Text().startsWith(u"Будильник_1\t"_s));
+    EXPECT_TRUE(Text().contains(u"\tDayOfWeek\tproperty\tBSTR\t\"Среда\"\t"_s)) << Text().toStdString();
 }
 
 TEST_F(ScenarioEditorTest, PropertyHelpIsTheNamedPropertysOrNothing) {

@@ -171,6 +171,7 @@ TEST(ScenarioEditorTexts, TypeNamesQuotesAndListedValues) {
 
     EXPECT_EQ(scripts::ValuesOfHelp(u"Режим:Авто;Ручной;"_s), (QStringList{"Авто", "Ручной"}));
     EXPECT_EQ(scripts::ValuesOfHelp(u"Режим:Авто;хвост"_s), QStringList{"Авто"});
+    EXPECT_EQ(scripts::ValuesOfHelp(u"Тип: Первый; Второй вид ;"_s), (QStringList{"Первый", "Второй вид"}));
     EXPECT_TRUE(scripts::ValuesOfHelp(u"Без значений"_s).isEmpty());
 
     // A picture of 100 by 50 in a box 372 wide is framed from (136, 5) to (236, 55); one as wide is not drawn.

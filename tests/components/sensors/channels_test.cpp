@@ -54,6 +54,7 @@ TEST_F(ChannelsTest, TheChannelValueFollowsTheChannelsRateAndSendsNaNWithoutIt) 
     value.Set(u"DeviceType", u"7010"_qs);
     value.Set(u"DeviceSerNum", u"0x123400005678"_qs);
     value.Set(u"NumChannel", 1);
+    value.Set(u"sHelpString", u"подсказка"_qs);
     rig_.Wait(200);
     EXPECT_EQ(value.Last(1), nullptr);  // nothing outside the run
     rig_.Run(true);
@@ -61,7 +62,8 @@ TEST_F(ChannelsTest, TheChannelValueFollowsTheChannelsRateAndSendsNaNWithoutIt) 
     // 50 Hz: one reading every 20 ms, no more and no fewer.
     EXPECT_EQ(value.SentOn(1).size(), 50u);
     EXPECT_EQ(value.Last(1)->AsFloat(), 1.25f);
-    value.Set(u"NumChannel", 5);  // any number forms an id; this one is no channel
+    EXPECT_EQ(value.Last(1)->label, value.Get(u"Caption")->ToText());  // the caption labels it, not the help text
+    value.Set(u"NumChannel", 5);                                       // any number forms an id; this one is no channel
     rig_.Wait(100);
     value.ClearSent();
     rig_.Wait(1000);
@@ -71,6 +73,31 @@ TEST_F(ChannelsTest, TheChannelValueFollowsTheChannelsRateAndSendsNaNWithoutIt) 
     EXPECT_EQ(value.Get(u"DeviceType")->ToText(), u"7070"_qs);
     value.Set(u"DeviceType", u"нет"_qs);
     EXPECT_EQ(value.Get(u"DeviceType")->ToText(), u"UNKNOWN"_qs);
+}
+
+// The rules send the read buffer whatever the read gave, which would pass the last reading (or 0) off as the channel's
+// value (docs/mends.md).
+TEST_F(ChannelsTest, AReadThatFailsSendsNaNEvery100Ms) {
+    // A client's channel of 1 kHz that it never writes: the server knows it, and every read of it fails. Any channel
+    // number forms an id, so the component is pointed at it by the difference from the id of channel 0.
+    tv::server::Session session(tv::server::Server::Instance());
+    ASSERT_EQ(session.InitVirtualChannels(1), 0);
+    ASSERT_EQ(session.CreateVirtualChannel(0, u"пустой"_qs, u"В"_qs, 1000, 10, -10, 1), 0);
+    std::int32_t id = 0;
+    ASSERT_EQ(session.VirtualChannelId(0, &id), 0);
+    const auto number =
+        static_cast<std::uint32_t>(id) - static_cast<std::uint32_t>(sensors::MakeDeviceChannelId(0, 0, 0));
+    rig::Instance& value = rig_.Make(u"JOV.Jov7000ChannelValue.1");
+    value.Set(u"DeviceType", u"UNKNOWN"_qs);
+    value.Set(u"DeviceSerNum", u"0"_qs);
+    value.Set(u"NumChannel", static_cast<std::int32_t>(number));
+    rig_.Run(true);
+    rig_.Wait(100);
+    value.ClearSent();
+    rig_.Wait(1000);
+    EXPECT_EQ(value.SentOn(1).size(), 10u);  // not one every 10 ms, the fastest pace of a channel
+    for (const rig::Sent& s : value.SentOn(1))
+        EXPECT_TRUE(std::isnan(s.AsFloat())) << s.AsFloat();
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // The event channel on the rig against the simulated event sensor: its pins by count and switches, the catch-up at
-// run start, new events in order, a count the ring cannot fill, and a reset that starts from the oldest event.
+// run start, new events in order, a count the ring cannot fill, a reset that starts from the oldest event, and the
+// sensor's event window.
 #include "tests/components/sensors/sensors_fixture.h"
+
+#include "suite/server/source.h"
 
 #include <QDateTime>
 
@@ -77,6 +80,43 @@ TEST_F(EventChannelTest, ANewSerialStartsAgainAtTheOldestEventInTheRing) {
     ASSERT_EQ(values.size(), 20000u);
     EXPECT_EQ(values.front(), 5.0f);
     EXPECT_EQ(values.back(), 20004.0f);
+}
+
+TEST_F(EventChannelTest, TheEventWindowGoesOutWithItsTimeOnceTheServerHasOne) {
+    // The sensor's channels give way to one of pulses: 0 for half a second, then 1, so the first rise comes at
+    // sample 500 and its window (200 samples before it, 800 from it) is whole at 1.3 s.
+    tv::server::Server& server = tv::server::Server::Instance();
+    const std::int32_t base = sensors::MakeDeviceChannelId(12, Sim::kEventSerial, 0);
+    std::vector<std::int32_t> old;
+    for (std::int32_t i = 0; i < server.ChannelCount(); ++i)
+        if (const auto ch = server.ChannelAt(i); ch != nullptr && (ch->Id() & ~0xFF) == base) old.push_back(ch->Id());
+    ASSERT_FALSE(old.empty());
+    const auto word = static_cast<std::uint32_t>(base);  // the serial's CRC above the server's type code
+    const std::int32_t device =
+        server.DevicePosition(static_cast<std::int32_t>(word >> 16), static_cast<std::int32_t>((word >> 8) & 0xFF));
+    ASSERT_GE(device, 0);
+    for (const std::int32_t id : old)
+        ASSERT_TRUE(server.RemoveChannel(id));
+    const std::int32_t id = server.AddChannel(device, {.name = u"окно"_qs, .rate = 1000, .eventLevel = 0.5f},
+                                              tv::server::MakePulses({.period = 1, .width = 0.5, .high = 0, .low = 1}));
+    ASSERT_NE(id, 0);
+    rig::Instance& c = Channel(1, false);
+    c.Set(u"WinSignal", tv::VBool(true));
+    rig_.Wait(1000);
+    EXPECT_TRUE(c.SentOn(5).empty());  // the server has no window yet: nothing goes out, not a window of zeros
+    EXPECT_TRUE(c.SentOn(4).empty());
+    rig_.Wait(1000);
+    ASSERT_EQ(c.SentOn(5).size(), 1u);  // outside the run too
+    std::vector<float> expected(1000, 0.0f);
+    std::fill(expected.begin() + 200, expected.begin() + 700, 1.0f);
+    EXPECT_EQ(c.Last(5)->Floats(), expected);
+    std::int32_t position = -1;
+    for (std::int32_t i = 0; i < server.ChannelCount(); ++i)
+        if (server.ChannelAt(i)->Id() == id) position = i;
+    const double time = server.ChannelAt(position)->LastEvent(server.NowMs()).time;
+    const auto seconds = static_cast<std::int64_t>(time) + static_cast<std::int64_t>(server.StartTime());
+    EXPECT_EQ(c.Last(4)->label, QDateTime::fromSecsSinceEpoch(seconds).toString(u"yyyy_MM_dd HH_mm_ss"_qs) +
+                                    QString::asprintf(" %f", (time - std::trunc(time)) * 1000));
 }
 
 }  // namespace

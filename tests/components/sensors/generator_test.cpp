@@ -1,6 +1,6 @@
-// The digital generator on the rig against the simulated bus: the module's pulses read into the properties, a new
-// frequency written after the module's settling time, and the switch posted as a command, -1 by property and 1 by
-// pin, kept for the next step when the queue is full.
+// The digital generator on the rig against the simulated bus: the module's pulses read into the properties over
+// what was set before, a new frequency written after the module's settling time, and the switch posted as a command,
+// -1 by property and 1 by pin, kept for the next step when the queue is full.
 #include "tests/components/sensors/sensors_fixture.h"
 
 #include <bit>
@@ -36,6 +36,21 @@ TEST_F(GeneratorTest, TheModulesPulsesAreReadAndANewFrequencyWritten) {
     EXPECT_EQ(Pulses(0), 1000);
     EXPECT_EQ(g.Get(u"Frequency")->ToInt32(), 1000);
     EXPECT_EQ(std::bit_cast<float>(Pulses(4)), 0.5f);
+}
+
+// The module wins at the first read: what was set before it (a project's values, a pin) gives way to the module's
+// 500 pulses and 0,5, and is not written into it.
+TEST_F(GeneratorTest, TheModuleWinsOverValuesSetBeforeTheFirstRead) {
+    rig::Instance& g = rig_.Make(u"JOV.7060G.1");
+    g.Set(u"Frequency", 2000);
+    g.Set(u"Porosity", 0.25f);
+    rig_.Wait(600);
+    EXPECT_EQ(g.Get(u"Frequency")->ToInt32(), 500);
+    EXPECT_EQ(g.Get(u"Porosity")->ToFloat(), 0.5f);
+    rig_.Wait(7000);
+    EXPECT_EQ(Pulses(0), 500);
+    EXPECT_EQ(std::bit_cast<float>(Pulses(4)), 0.5f);
+    EXPECT_EQ(sim_->Device(kGenerator)->writes, 0);
 }
 
 // The rules take the write's answer, which would undo a frequency set while it was awaited (docs/mends.md).

@@ -1,6 +1,7 @@
 // The strain gauge and the resistance thermometer on the rig against the simulated bus: the settings read from the
-// device into the properties, a change written back and held by the device, the tolerance, the test mode switched
-// off, a device that vanishes and comes back, another serial, a silent server, and the settings in a project.
+// device into the properties, a change written back and held by the device, a change made while a write waits, the
+// tolerance, the test mode switched off, a device that vanishes and comes back, another serial, a silent server, and
+// the settings in a project.
 #include "tests/components/sensors/sensors_fixture.h"
 
 #include <bit>
@@ -76,6 +77,19 @@ TEST_F(SensorFrameTest, AChangeBeyondTheToleranceIsWrittenAndTheGaugeHoldsIt) {
     rig_.Wait(300);
     EXPECT_EQ(Writes(Sim::kGaugeSerial), writes);
     EXPECT_EQ(Held<float>(Sim::kGaugeSerial, 412, 16), 2.003f);
+}
+
+// The rules take the write's answer, which would undo a gain set while it was awaited (docs/mends.md).
+TEST_F(SensorFrameTest, AGainSetWhileAWriteIsUnderWayIsNotLost) {
+    rig::Instance& gauge = Gauge();
+    rig_.Wait(200);
+    sim_->SetDelay(50);  // each answer half a second late
+    gauge.Set(u"Gain", 2.5f);
+    rig_.Wait(200);
+    gauge.Set(u"Gain", 3.0f);
+    rig_.Wait(3000);
+    EXPECT_EQ(Float(gauge, u"Gain"), 3.0f);
+    EXPECT_EQ(Held<float>(Sim::kGaugeSerial, 412, 16), 3.0f);
 }
 
 TEST_F(SensorFrameTest, LeavingATestModeWritesItOff) {

@@ -1,6 +1,6 @@
 // The thermocouple thermometer on the rig against the simulated bus: the first module of its model among the
 // candidates, its properties written over what the module holds, a pin's change, and a model of which the bus has
-// no module; the rate shown by its integer part.
+// no module, searched for again every 500 ms; the rate shown by its integer part.
 #include "tests/components/sensors/sensors_fixture.h"
 
 #include <limits>
@@ -74,6 +74,10 @@ TEST_F(ThermocoupleTest, AModelThatTheBusLacksShowsDashes) {
     EXPECT_EQ(Text(t, 7), u"---"_qs);
     EXPECT_EQ(t.Last(10)->AsFloat(), 0.0f);
     EXPECT_EQ(sim_->Device(kThermocouple)->writes, 0);
+    // A search that found nothing is followed by the next one 500 ms later.
+    t.Set(u"SensorType", u"JOV_7020"_qs);
+    rig_.Wait(600);
+    EXPECT_EQ(Text(t, 7), u"100000000010"_qs);
 }
 
 }  // namespace

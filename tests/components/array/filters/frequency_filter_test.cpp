@@ -146,16 +146,23 @@ TEST_F(FrequencyFilterTest, SettersWhileRunningRefilterTheKeptArray) {
     EXPECT_EQ(LastFloats(filter, 2), LastFloats(fresh, 2));
 }
 
+// The design is made anew from `fMin` and `fMax` at the new rate: at 150 Hz a cut-off of 100 Hz lies beyond half the
+// rate and the design takes a lower one, which a return to 25 kHz does not keep (docs/mends.md).
 TEST_F(FrequencyFilterTest, ARateChangeRedesignsAPlainLowPass) {
-    rig::Instance& filter = Filter(0, 100);
-    rig::Instance& fresh = Filter(0, 100);
-    fresh.Set(u"frequency", 1000.0f);
-    rig_.Run(true);
-    const std::vector<float> x = Sine(2000, 60, 1000);
-    filter.SendFloats(1, x);
-    filter.Set(u"frequency", 1000.0f);
-    fresh.SendFloats(1, x);
-    EXPECT_EQ(LastFloats(filter, 2), LastFloats(fresh, 2));
+    const struct { float from, to; } cases[] = {{kRate, 1000}, {150, kRate}};
+    for (const auto& c : cases) {
+        rig::Instance& filter = Filter(0, 100);
+        filter.Set(u"frequency", c.from);
+        rig::Instance& fresh = Filter(0, 100);
+        fresh.Set(u"frequency", c.to);
+        rig_.Run(true);
+        const std::vector<float> x = Sine(2000, 60, c.to);
+        filter.SendFloats(1, x);
+        filter.Set(u"frequency", c.to);
+        fresh.SendFloats(1, x);
+        EXPECT_EQ(LastFloats(filter, 2), LastFloats(fresh, 2)) << c.from << " Hz to " << c.to << " Hz";
+        rig_.Run(false);
+    }
 }
 
 TEST_F(FrequencyFilterTest, Integration) {

@@ -1,5 +1,5 @@
 // The endless selector on the rig: dragging its cursor round the dial, the turn across the dial's bottom, step mode,
-// the setters' tolerance, and what its operator instance shows.
+// the setters' tolerance, a small selector, and what its operator instance shows.
 #include "tests/support/rig.h"
 
 #include <gtest/gtest.h>
@@ -119,6 +119,22 @@ TEST_F(EndlessSelector, SettersKeepToleranceAndLimits) {
         selector->Set(u"SelectorForm", QString::fromUtf8(put));
         EXPECT_EQ(selector->Get(u"SelectorForm"), tv::Variant(QString::fromUtf8(got))) << put;
     }
+}
+
+// A selector of 45 x 45 narrows its margin to 6 and keeps a dial of 33 with a cursor of 3 at (21, 16): with the
+// margin of 20 the dial would be 5 across, with no cursor to drag (docs/mends.md).
+TEST_F(EndlessSelector, ASmallSelectorKeepsADialAndACursorToDrag) {
+    selector->Set(u"Width", std::uint32_t{45});
+    selector->Set(u"Height", std::uint32_t{45});
+    selector->Press(22, 17);
+    constexpr int kSteps = 6;
+    for (int i = 1; i <= kSteps; ++i) {
+        const double a = -kPi / 2 + kPi / 2 * i / kSteps;  // a quarter turn clockwise, 10 px from the centre
+        selector->Move(static_cast<int>(std::lround(22 + 10 * std::cos(a))),
+                       static_cast<int>(std::lround(22 + 10 * std::sin(a))), tv::button::kLeft);
+    }
+    selector->Release(22, 22);
+    EXPECT_NEAR(Value(), 2.5f, 0.3f);
 }
 
 TEST_F(EndlessSelector, OnlyTheCursorStartsADragAndOnlyWhileRunning) {
