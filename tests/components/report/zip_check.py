@@ -184,7 +184,8 @@ def refused(tmp, label, raw, code):
     open(source, "wb").write(raw)
     open(older, "wb").write(b"older report")
     result = run(source, older)
-    check(result.returncode > 0 and f"load {code}".encode() in result.stdout, f"{label}: tool answered {result.stdout!r}")
+    answered = result.returncode > 0 and f"load {code}".encode() in result.stdout
+    check(answered, f"{label}: tool answered {result.stdout!r}")
     check(open(older, "rb").read() == b"older report", f"{label}: older report touched")
 
 
