@@ -5,6 +5,7 @@
 #include "platform/office/little_endian.h"
 
 #include <QFile>
+#include <QSet>
 
 #include <zlib.h>
 
@@ -26,6 +27,11 @@ constexpr uint16_t kFlagEncrypted = 0x0001;
 constexpr uint16_t kFlagDescriptor = 0x0008;
 constexpr uint16_t kFlagPatched = 0x0020;
 constexpr uint16_t kFlagStrongEncryption = 0x0040;
+constexpr uint16_t kStored = 0;
+constexpr uint16_t kDeflated = 8;
+// A part stored or deflated, without ZIP64, needs a reader of version 2.0; a higher version that the template
+// claimed would only make readers refuse a package that they can read.
+constexpr uint16_t kVersionNeeded = 20;
 // Deflate never shrinks data by more than about 1032 to 1; a size beyond that is damage, not data.
 constexpr uint64_t kMaxInflateRatio = 1032;
 
@@ -124,7 +130,9 @@ int CZipFile::LoadBytes(const QByteArray& bytes) {
     Clear();
     int result = Parse(bytes);
     if (result == kOk) result = CheckDescribedParts();
+    if (result == kOk) result = CheckNamesAndSizes();
     if (result == kOk) {
+        AgreeMethods();
         DescribeOrphans();
         result = InflateAll();
     }
@@ -144,6 +152,44 @@ int CZipFile::CheckDescribedParts() {
         return kBadLocalEntry;
     }
     return kOk;
+}
+
+int CZipFile::CheckNamesAndSizes() {
+    // Readers find a part by its name: of two parts of one name one is filled and the other shown, whichever each
+    // reader takes, so such a package is refused rather than written with both.
+    QSet<QByteArray> names;
+    uint64_t total = 0;
+    for (const ZipLocalEntry& e : local_) {
+        const QString name = QString::fromUtf8(e.name);
+        if (names.contains(e.name)) {
+            lastError_ = QString::fromUtf8("part %1 is in the package twice").arg(name);
+            return kDuplicatePart;
+        }
+        names.insert(e.name);
+        // The sizes are claims, held to by the inflation; they are weighed before anything is inflated.
+        if (e.uncompressedSize > kMaxInflatedSize) {
+            lastError_ = QString::fromUtf8("part %1 inflates to more than 256 MiB").arg(name);
+            return kTooLarge;
+        }
+        total += e.uncompressedSize;
+    }
+    if (total > kMaxInflatedSize) {
+        lastError_ = QStringLiteral("the parts inflate to more than 256 MiB together");
+        return kTooLarge;
+    }
+    return kOk;
+}
+
+void CZipFile::AgreeMethods() {
+    // A part is written stored or deflated, by the method it was read with, in both of its headers. Any method but
+    // stored is read as deflate; where the local header names another one and the directory, which readers follow,
+    // says stored, the directory's stands. So no report tells a reader of a method its data does not have.
+    for (ZipLocalEntry& e : local_) {
+        if (e.method == kStored || e.method == kDeflated) continue;
+        const auto central = std::find_if(central_.begin(), central_.end(),
+                                          [&](const ZipCentralEntry& c) { return c.localOffset == e.loadedOffset; });
+        e.method = central != central_.end() && central->method == kStored ? kStored : kDeflated;
+    }
 }
 
 void CZipFile::DescribeOrphans() {
@@ -195,6 +241,8 @@ int CZipFile::ParseLocalEntry(const QByteArray& raw, qsizetype& p) {
     ReadFieldsAt(raw, p + 4, e.versionNeeded, e.flags, e.method, e.time, e.date, e.headerCrc, e.headerCompressedSize,
                  e.headerUncompressedSize, nameLength, extraLength);
     if (!Fits(p + kLocalHeaderSize, uint64_t(nameLength) + extraLength, n)) return kBadLocalEntry;
+    // A name is kept as it stands, "../" and a leading "/" too: the package is written whole as one file and never
+    // extracted, so no name ever becomes a path.
     e.name = raw.mid(p + kLocalHeaderSize, nameLength);
     e.extra = WellFormedExtra(raw.mid(p + kLocalHeaderSize + nameLength, extraLength));
     const qsizetype d = p + kLocalHeaderSize + nameLength + extraLength;
@@ -325,7 +373,7 @@ int CZipFile::InflateAll() {
             lastError_ = QString::fromUtf8("part %1 is encrypted or patched").arg(QString::fromUtf8(e.name));
             return kInflateFailed;
         }
-        if (e.method == 0) {
+        if (e.method == kStored) {
             if (e.uncompressedSize != e.compressedSize) {
                 lastError_ = QString::fromUtf8("stored part %1 has inconsistent sizes").arg(QString::fromUtf8(e.name));
                 return kInflateFailed;
@@ -365,7 +413,7 @@ int CZipFile::InflateAll() {
 int CZipFile::DeflateAll() {
     for (ZipLocalEntry& e : local_) {
         if (uint64_t(e.data.size()) > std::numeric_limits<uint32_t>::max()) return kTooLarge;
-        if (e.method == 0) {
+        if (e.method == kStored) {
             e.compressed = e.data;
         } else {
             z_stream z{};
@@ -403,8 +451,9 @@ QByteArray CZipFile::Serialize() const {
     std::vector<uint32_t> offsets;
     for (const ZipLocalEntry& e : local_) {
         offsets.push_back(uint32_t(out.size()));
-        PutFields(out, ZipLocalEntry::kSignature, e.versionNeeded, e.flags, e.method, e.time, e.date, e.headerCrc,
-                  e.headerCompressedSize, e.headerUncompressedSize, uint16_t(e.name.size()), uint16_t(e.extra.size()));
+        PutFields(out, ZipLocalEntry::kSignature, std::min(e.versionNeeded, kVersionNeeded), e.flags, e.method, e.time,
+                  e.date, e.headerCrc, e.headerCompressedSize, e.headerUncompressedSize, uint16_t(e.name.size()),
+                  uint16_t(e.extra.size()));
         out += e.name;
         out += e.extra;
         out += e.compressed;
@@ -425,10 +474,10 @@ QByteArray CZipFile::Serialize() const {
         const ZipLocalEntry& e = local_[size_t(i)];
         // The method, flags and name are the part's own, so that a reader that follows the directory reads the
         // data as it was written.
-        PutFields(out, ZipCentralEntry::kSignature, c.versionMadeBy, c.versionNeeded, e.flags, e.method, c.time, c.date,
-                  e.crc, e.compressedSize, e.uncompressedSize, uint16_t(e.name.size()), uint16_t(c.extra.size()),
-                  uint16_t(c.comment.size()), c.diskNumberStart, c.internalAttributes, c.externalAttributes,
-                  offsets[size_t(i)]);
+        PutFields(out, ZipCentralEntry::kSignature, c.versionMadeBy, std::min(c.versionNeeded, kVersionNeeded), e.flags,
+                  e.method, c.time, c.date, e.crc, e.compressedSize, e.uncompressedSize, uint16_t(e.name.size()),
+                  uint16_t(c.extra.size()), uint16_t(c.comment.size()), c.diskNumberStart, c.internalAttributes,
+                  c.externalAttributes, offsets[size_t(i)]);
         out += e.name;
         out += c.extra;
         out += c.comment;

@@ -17,7 +17,7 @@ struct ZipLocalEntry {
 
     uint16_t versionNeeded = 0;
     uint16_t flags = 0;
-    uint16_t method = 0;  // 0 stored, anything else deflate
+    uint16_t method = 0;  // 0 stored, 8 deflate once loaded (see AgreeMethods)
     uint16_t time = 0;
     uint16_t date = 0;
     // The header's copies; rewritten on save only for an entry without a descriptor.
@@ -84,14 +84,20 @@ public:
         kDeflateFailed = -105,
         kWriteFailed = -106,
         kTooLarge = -107,
+        kDuplicatePart = -108,
     };
+
+    // What a package's parts may inflate to, each and all together: a template is far smaller, and a few kilobytes
+    // of deflated zeros claiming gigabytes would otherwise be inflated in full before anything could refuse them.
+    static constexpr uint64_t kMaxInflatedSize = uint64_t(256) << 20;
 
     void SetFileName(const QString& name) { fileName_ = name; }
     const QString& FileName() const { return fileName_; }
 
     // Reads the named file and fills the model: 0, kNoFileName, an error number of opening it, kBadLocalEntry when
-    // a part that the directory names cannot be read, or kInflateFailed when an entry's data does not inflate to its
-    // size (the model is then empty). ZIP64 entries are read, and held as ordinary ones.
+    // a part that the directory names cannot be read, kDuplicatePart when two parts have one name, kTooLarge when
+    // the parts claim more than kMaxInflatedSize, or kInflateFailed when an entry's data does not inflate to its size
+    // (the model is then empty). ZIP64 entries are read, and held as ordinary ones.
     int Load();
     // Recompresses every entry and replaces the named file as a whole: 0, kNoFileName (laid out, nothing written),
     // kDeflateFailed, kTooLarge or kWriteFailed (nothing written; the older file stays).
@@ -126,6 +132,8 @@ private:
     int ParseCentralEntry(const QByteArray& raw, qsizetype& p);
     int ParseEndRecord(const QByteArray& raw, qsizetype& p);
     int CheckDescribedParts();
+    int CheckNamesAndSizes();
+    void AgreeMethods();
     int InflateAll();
     void DescribeOrphans();
     int DeflateAll();

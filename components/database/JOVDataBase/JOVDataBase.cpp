@@ -375,7 +375,9 @@ private:
 
     void OnFetched(Fetch fetch) {
         ClearList(true);
-        SetStatus(fetch.failed ? QStringLiteral("Ошибка") : QStringLiteral("Получено %1 строк").arg(fetch.rows.size()));
+        SetStatus(!fetch.refusal.isEmpty() ? fetch.refusal
+                  : fetch.failed           ? QStringLiteral("Ошибка")
+                                           : QStringLiteral("Получено %1 строк").arg(fetch.rows.size()));
         rows_ = std::move(fetch.rows);
         columns_ = std::move(fetch.columns);
         SetupColumns();

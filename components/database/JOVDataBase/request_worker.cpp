@@ -258,7 +258,14 @@ bool RequestWorker::WriteInserts(COdbcConnection& connection, std::deque<Insert>
 void RequestWorker::RunSearch(COdbcConnection& connection, const SearchRequest& search) {
     Status(QStringLiteral("Отправлен запрос ..."));
     Fetch fetch;
-    const auto statement = BuildSearch(connection.SqlDialect(), search);
+    // Columns named in brackets are looked up in the table itself, so that a name it lacks is told by name before
+    // anything runs, on every server alike.
+    SearchRequest request = search;
+    if (!BracketedColumns(search.filter).isEmpty())
+        request.tableColumns = connection.TableColumns(search.table).value_or(QStringList());
+    std::optional<QString> missing;
+    const auto statement = BuildSearch(connection.SqlDialect(), request, &missing);
+    if (missing) fetch.refusal = QStringLiteral("Ошибка: нет столбца \"%1\"").arg(*missing);
     if (statement && connection.Query(*statement, fetch.columns, fetch.rows)) {
         // Only a search that opened tells the columns, and they are its own table's: a failed one may have been
         // built with another table's names.

@@ -34,6 +34,7 @@ struct Fetch {
     QStringList columns;
     std::vector<Row> rows;
     bool failed = false;                // the query did not open: the status keeps "Ошибка"
+    QString refusal;                    // why the search was not run, for the status in its place
     QStringList newRows;                // for pin 12, oldest first
     std::optional<QString> columnText;  // for pin 5
 };

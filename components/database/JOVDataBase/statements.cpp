@@ -1,6 +1,8 @@
 // Statements of the table logger and viewer.
 #include "components/database/JOVDataBase/statements.h"
 
+#include <algorithm>
+
 namespace jov::database {
 
 QStringList SplitText(const QString& text, const QString& delimiter) {
@@ -29,25 +31,48 @@ std::optional<Statement> BuildInsert(const Dialect& dialect, const QString& tabl
     return Statement{text, values};
 }
 
-std::optional<Statement> BuildSearch(const Dialect& dialect, const SearchRequest& request) {
+QStringList BracketedColumns(const QString& filter, QString* rest) {
+    QString left = filter;
+    QStringList named;
+    if (left.contains(u'[') && left.contains(u']')) {
+        for (;;) {
+            const qsizetype open = left.indexOf(u'[');
+            const qsizetype close = open < 0 ? -1 : left.indexOf(u']', open);
+            if (close < 0) break;
+            named << left.mid(open + 1, close - open - 1);
+            left.remove(open, close - open + 1);
+        }
+    }
+    if (rest) *rest = left;
+    return named;
+}
+
+std::optional<Statement> BuildSearch(const Dialect& dialect, const SearchRequest& request,
+                                     std::optional<QString>* missing) {
     const auto table = dialect.QuoteIdentifier(request.table);
     if (!table) return std::nullopt;
     Statement statement;
     const bool hasDate = request.columns.contains(kDateTimeColumn);
 
-    // Columns named in brackets are the ones the terms are matched in, and leave the filter.
-    QString filter = request.filter;
-    QStringList matchColumns;
-    if (filter.contains(u'[') && filter.contains(u']')) {
-        for (;;) {
-            const qsizetype open = filter.indexOf(u'[');
-            const qsizetype close = open < 0 ? -1 : filter.indexOf(u']', open);
-            if (close < 0) break;
-            matchColumns << filter.mid(open + 1, close - open - 1);
-            filter.remove(open, close - open + 1);
+    // Columns named in brackets are the ones the terms are matched in, and leave the filter. A name that the table
+    // lacks is refused here, whatever the server would make of it: SQLite reads an unknown quoted name as a text, so
+    // that "[nosuch]such" matched every row.
+    QString filter;
+    const bool bracketed = request.filter.contains(u'[') && request.filter.contains(u']');
+    QStringList matchColumns = bracketed ? BracketedColumns(request.filter, &filter) : request.columns.mid(1);
+    if (!bracketed) filter = request.filter;
+    if (bracketed && !request.tableColumns.isEmpty()) {
+        for (QString& name : matchColumns) {
+            if (request.tableColumns.contains(name)) continue;
+            const auto own =
+                std::find_if(request.tableColumns.begin(), request.tableColumns.end(),
+                             [&](const QString& column) { return !column.compare(name, Qt::CaseInsensitive); });
+            if (own == request.tableColumns.end()) {
+                if (missing) *missing = name;
+                return std::nullopt;
+            }
+            name = *own;
         }
-    } else {
-        matchColumns = request.columns.mid(1);
     }
 
     QStringList conditions;

@@ -29,11 +29,18 @@ struct SearchRequest {
     QString from, to;  // a date-time range, used when both are given and differ
     bool limit = false;
     uint32_t rows = 100;
+    QStringList tableColumns;  // the table's own, when they were read for the search
 };
+
+// The columns that a filter names in brackets, in order, and in `rest` the filter without them; none unless the
+// filter holds both "[" and "]".
+QStringList BracketedColumns(const QString& filter, QString* rest = nullptr);
 
 // The SELECT of a search: the filter's terms (cut at "&") each matched by LIKE in any of the text-match columns
 // (the columns named in brackets in the filter, or all but the first), the date range, the order by date or by the
-// first key, newest first, and the row limit.
-std::optional<Statement> BuildSearch(const Dialect& dialect, const SearchRequest& request);
+// first key, newest first, and the row limit. With the table's columns known, a bracketed name is taken as the table
+// spells it, case aside, and one that the table lacks gives nothing, with the name in `missing`.
+std::optional<Statement> BuildSearch(const Dialect& dialect, const SearchRequest& request,
+                                     std::optional<QString>* missing = nullptr);
 
 }  // namespace jov::database

@@ -21,12 +21,11 @@ QString FormatFloat(float value, const NumberFormat& format) {
 }
 
 void NamedValueStore::Store(const QString& name, const QString& value) {
-    for (NamedValue& entry : entries_) {
-        if (entry.name == name) {
-            entry.value = value;
-            return;
-        }
+    if (const auto at = positions_.constFind(name); at != positions_.cend()) {
+        entries_[*at].value = value;
+        return;
     }
+    positions_.insert(name, entries_.size());
     entries_.push_back({name, value});
 }
 
@@ -66,6 +65,9 @@ void NamedValueStore::RemoveArrayValues(const QString& label) {
         const QStringView number = QStringView(entry.name).left(entry.name.size() - suffix.size());
         return !number.isEmpty() && std::all_of(number.begin(), number.end(), [](QChar c) { return c.isDigit(); });
     });
+    positions_.clear();
+    for (size_t i = 0; i < entries_.size(); ++i)
+        positions_.insert(entries_[i].name, i);
 }
 
 void NamedValueStore::StoreFloatArray(std::span<const float> elements, const QString& label,

@@ -3,6 +3,7 @@
 
 #include "components/report/common/template_fill.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -33,7 +34,10 @@ public:
     void StoreTextArray(const QStringList& elements, const QString& label);
     // The variable-list component's lines: "&name" tab value, a value in double quotes being a text.
     void StoreVariableList(const QString& text, const NumberFormat& format);
-    void Clear() { entries_.clear(); }
+    void Clear() {
+        entries_.clear();
+        positions_.clear();
+    }
 
     const std::vector<NamedValue>& Entries() const { return entries_; }
     bool IsEmpty() const { return entries_.empty(); }
@@ -42,6 +46,9 @@ private:
     void RemoveArrayValues(const QString& label);
 
     std::vector<NamedValue> entries_;
+    // Each name's place in the entries, so that storing a value does not walk the store: a report may gather
+    // a hundred thousand of them.
+    QHash<QString, size_t> positions_;
 };
 
 // A float's value text: the zero text for +0.0 when set, else fixed point, then the separator rule.

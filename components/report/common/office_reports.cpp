@@ -22,6 +22,13 @@ QString Save(COfficeBase& package, const QString& target) {
     return {};
 }
 
+// Why a package template did not open, by the answer of its opening.
+QString TemplateRefusedText(const QString& path, int opened) {
+    if (opened == CZipFile::kTooLarge)
+        return QStringLiteral("Шаблон отчета слишком велик: %1 (больше 256 МиБ в распакованном виде)").arg(path);
+    return TemplateUnreadableText(path);
+}
+
 }  // namespace
 
 QString TemplateUnreadableText(const QString& path) {
@@ -30,7 +37,8 @@ QString TemplateUnreadableText(const QString& path) {
 
 QString WriteDocxReport(const OfficeReportJob& job) {
     CWordDocx document;
-    if (document.Open(job.templatePath) != 0) return TemplateUnreadableText(job.templatePath);
+    if (const int opened = document.Open(job.templatePath); opened != 0)
+        return TemplateRefusedText(job.templatePath, opened);
     QString body = QString::fromUtf8(document.Part());
     if (!FillFirstOfEach(body, Escaped(job.values), XmlForm())) return FilledTooLargeText(job.templatePath);
     if (job.fillLeftovers) ReplaceLeftovers(body, XmlForm());
@@ -40,7 +48,8 @@ QString WriteDocxReport(const OfficeReportJob& job) {
 
 QString WriteXlsxReport(const OfficeReportJob& job) {
     CExcelXlsx workbook;
-    if (workbook.Open(job.templatePath) != 0) return TemplateUnreadableText(job.templatePath);
+    if (const int opened = workbook.Open(job.templatePath); opened != 0)
+        return TemplateRefusedText(job.templatePath, opened);
     QString strings = QString::fromUtf8(workbook.Part());
     if (!FillTemplate(strings, Escaped(job.values), XmlForm())) return FilledTooLargeText(job.templatePath);
     if (job.fillLeftovers) ReplaceLeftovers(strings, XmlForm());

@@ -258,6 +258,31 @@ TEST_P(Logger, ARowQueuedBehindASearchLeavesTheSearchItsAnswer) {
               (std::vector<QStringList>{{"alpha", "one"}, {"beta", "two"}, {"gamma", "three"}}));
 }
 
+// A bracketed name is looked up in the table before the search runs: one that the table lacks is told by name and
+// selects nothing (SQLite would read it as a text, which "such" matches in every row), one that differs only in case
+// is the table's own.
+TEST_P(Logger, ABracketedColumnThatTheTableLacksIsRefusedByName) {
+    ASSERT_TRUE(backend_->MakeTable("log", {"A", "B"}));
+    ASSERT_TRUE(backend_->Run("INSERT INTO log (A, B) VALUES ('such', 'pump'), ('x', 'such pump'), ('y', 'z');"));
+    rig::Instance& logger = MakeLogger("log");
+    logger.Set(u"PanelVisible", tv::VBool(true));
+    rig_.Run(true);
+    logger.Set(u"AutoUpdate", tv::VBool(false));
+    logger.SendInt(kConnect, 1);
+    Passes(2);
+    ASSERT_EQ(Shown(logger).size(), 3);
+    for (const char* filter : {"[nosuch]such", "[B][nosuch]such"}) {
+        logger.SendText(kSearch, filter);
+        Passes(1);
+        EXPECT_TRUE(Shown(logger).isEmpty()) << filter;
+        EXPECT_EQ(Part<QLabel>(logger, "status")->text(), QStringLiteral("Ошибка: нет столбца \"nosuch\"")) << filter;
+    }
+    logger.SendText(kSearch, "[b]such");
+    Passes(1);
+    EXPECT_EQ(Shown(logger), QStringList({"x|such pump"}));
+    EXPECT_EQ(Part<QLabel>(logger, "status")->text(), QStringLiteral("Получено 1 строк"));
+}
+
 TEST_P(Logger, Pin3ConnectsOnlyWhileRunningAndTheButtonsFollowTheirSettings) {
     ASSERT_TRUE(backend_->MakeTable("log", {"A"}));
     rig::Instance& logger = MakeLogger("log");

@@ -150,6 +150,20 @@ RowKeys Keys() {
     return keys;
 }
 
+// With the table's columns read, a bracketed name takes the table's spelling, and one it lacks gives no statement.
+TEST(LoggerTexts, BracketedNamesAreTheTablesOwn) {
+    SearchRequest request{"log", {"#", "A", "B"}, "", "[b]pump", {}, {}, false, 5, {"#", "A", "B"}};
+    std::optional<QString> missing;
+    EXPECT_EQ(BuildSearch(MySql, request, &missing)->text, "SELECT * FROM `log` WHERE (`B` LIKE ?)");
+    EXPECT_FALSE(missing);
+    request.filter = "[A][Nosuch]pump";
+    EXPECT_FALSE(BuildSearch(MySql, request, &missing));
+    EXPECT_EQ(missing, "Nosuch");
+    // Without them the names go as they are, for the server to judge.
+    request.tableColumns.clear();
+    EXPECT_EQ(BuildSearch(MySql, request)->text, "SELECT * FROM `log` WHERE (`A` LIKE ? OR `Nosuch` LIKE ?)");
+}
+
 TEST(LoggerTexts, RowsTakeTheColourOfTheirFirstMatchingCellAndKey) {
     const RowKeys keys = Keys();
     EXPECT_EQ(RowColour({"1", "fail and warn"}, keys), 0xFFFF);  // warnings win within a cell

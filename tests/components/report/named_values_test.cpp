@@ -30,6 +30,9 @@ TEST(NamedValues, ANameIsStoredOnceInItsFirstPlace) {
     store.StoreValue("", 3, 0, format);
     store.StoreValue("Ignored", 3, 5, format);
     EXPECT_EQ(Of(store), (Entries{{"Temp", "2"}, {"Other", "7"}}));
+    store.Clear();
+    store.StoreValue("Other", 8, 0, format);
+    EXPECT_EQ(Of(store), (Entries{{"Other", "8"}}));
 }
 
 TEST(NamedValues, NumberTexts) {

@@ -1,6 +1,6 @@
 // The docx and xlsx writers against templates laid out by python-docx, openpyxl and Python's zipfile, read back by
 // python-docx and openpyxl: values with quotes in attributes, parts written as ZIP64 entries, a part that cannot be
-// read.
+// read, a local header's own method, twin parts and parts past the bound.
 #include "components/report/common/office_reports.h"
 #include "components/report/common/xls_reports.h"
 #include "platform/office/xls_document.h"
@@ -150,6 +150,63 @@ TEST(XlsReports, AWorkbookThatOutgrowsTheFillsLimitIsRefused) {
     EXPECT_EQ(error, jov::report::FilledTooLargeText(job.templatePath));
     ASSERT_TRUE(older.open(QIODevice::ReadOnly));
     EXPECT_EQ(older.readAll(), QByteArray("older"));
+}
+
+// A local header that names a method of its own (the directory says deflate, as readers follow): the part is read
+// as deflate and written so in both headers, and the readers give the values back.
+TEST_F(OfficeReports, APartWhoseLocalHeaderNamesAnotherMethodIsWrittenAsRead) {
+    for (const char* method : {"99", "12", "65535"}) {
+        Python({QStringLiteral("local-method"), Path("t.docx"), QStringLiteral("word/document.xml"),
+                QString::fromUtf8(method)});
+        Python({QStringLiteral("local-method"), Path("t.xlsx"), QStringLiteral("xl/sharedStrings.xml"),
+                QString::fromUtf8(method)});
+        ASSERT_EQ(jov::report::WriteDocxReport(Job("t.docx", "r.docx")), QString()) << method;
+        const QJsonObject docx = Python({QStringLiteral("read-docx-attributes"), Path("r.docx")}).object();
+        EXPECT_EQ(docx.value("paragraphs").toArray().first().toString(), QStringLiteral("Имя O'Brien")) << method;
+        ASSERT_EQ(jov::report::WriteXlsxReport(Job("t.xlsx", "r.xlsx")), QString()) << method;
+        const QJsonObject xlsx = Python({QStringLiteral("read-xlsx"), Path("r.xlsx")}).object();
+        EXPECT_EQ(xlsx.value(QStringLiteral("Лист")).toArray().first().toArray().first().toString(),
+                  QStringLiteral("O'Brien"))
+            << method;
+    }
+}
+
+// Two parts of one name (the readers show the second, a fill would take the first) and parts that inflate past
+// 256 MiB are refused, each with its message, and the older report stays whole.
+TEST_F(OfficeReports, TemplatesOfTwinPartsOrOfPartsPastTheBoundAreRefused) {
+    const struct {
+        const char* change;
+        const char* templateName;
+        const char* part;
+        const char* message;
+    } cases[] = {
+        {"duplicate", "t.docx", "word/document.xml", "Шаблон отчета не читается"},
+        {"duplicate", "t.xlsx", "xl/sharedStrings.xml", "Шаблон отчета не читается"},
+        {"inflate", "t.docx", "word/document.xml", "Шаблон отчета слишком велик"},
+        {"inflate", "t.xlsx", "xl/worksheets/sheet1.xml", "Шаблон отчета слишком велик"},
+    };
+    const QString pastTheBound = QString::number((256 << 20) + 1);
+    for (const auto& c : cases) {
+        const QString what = QStringLiteral("%1 %2").arg(QString::fromUtf8(c.change), QString::fromUtf8(c.part));
+        const QString changed = Path("changed") + QString::fromUtf8(c.templateName).mid(1);
+        QFile::remove(changed);
+        ASSERT_TRUE(QFile::copy(Path(c.templateName), changed));
+        QStringList args{QString::fromUtf8(c.change), changed, QString::fromUtf8(c.part)};
+        if (QByteArray(c.change) == "inflate") args << pastTheBound;
+        Python(args);
+        QFile older(Path("older"));
+        ASSERT_TRUE(older.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        older.write("older");
+        older.close();
+        OfficeReportJob job = Job(c.templateName, "older");
+        job.templatePath = changed;
+        const QString error = changed.endsWith(QStringLiteral(".docx")) ? jov::report::WriteDocxReport(job)
+                                                                        : jov::report::WriteXlsxReport(job);
+        EXPECT_TRUE(error.startsWith(QString::fromUtf8(c.message)))
+            << what.toStdString() << ": " << error.toStdString();
+        ASSERT_TRUE(older.open(QIODevice::ReadOnly));
+        EXPECT_EQ(older.readAll(), QByteArray("older")) << what.toStdString();
+    }
 }
 
 }  // namespace

@@ -12,6 +12,10 @@
   report_files.py read-docx-attributes PATH       prints {"paragraphs", "tooltips", "alts"} as JSON
   report_files.py zip64 PATH                      writes the package again with a ZIP64 local header for every
                                                   part (sizes 0xFFFFFFFF, the sizes in the extra field)
+  report_files.py local-method PATH PART METHOD   names that compression method in the part's local header only
+  report_files.py duplicate PATH PART             writes the package again with a second part of that name,
+                                                  holding "second", right after it
+  report_files.py inflate PATH PART SIZE          pads the part with spaces to SIZE bytes
   report_files.py read-xlsx PATH                  prints {"sheet": [[value, ...], ...]} as JSON
   report_files.py make-xls PATH JSON              the same as a BIFF8 workbook, by xlwt
   report_files.py read-xls PATH                   read back by xlrd
@@ -122,6 +126,29 @@ def rewrite_zip64(path):
         f.write(raw)
 
 
+def rewrite_part(path, part, change):
+    """The package written again with change(name, data) giving each part's list of (name, data) in its place."""
+    import warnings
+    import zipfile
+    with zipfile.ZipFile(path) as source:
+        parts = [(info, source.read(info)) for info in source.infolist()]
+    with warnings.catch_warnings(), zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as target:
+        warnings.simplefilter("ignore")  # of the duplicate name
+        for info, data in parts:
+            for name, new in change(info.filename, data) if info.filename == part else [(info.filename, data)]:
+                target.writestr(name, new)
+
+
+def set_local_method(path, part, method):
+    import struct
+    import zipfile
+    with zipfile.ZipFile(path) as z:
+        offset = z.getinfo(part).header_offset
+    raw = bytearray(open(path, "rb").read())
+    struct.pack_into("<H", raw, offset + 8, method)
+    open(path, "wb").write(raw)
+
+
 def main(command, path, *rest):
     if command == "make-docx-attributes":
         make_docx_attributes(path, *rest)
@@ -132,6 +159,12 @@ def main(command, path, *rest):
                           "alts": list(body.xpath(".//wp:docPr/@descr"))}, ensure_ascii=False))
     elif command == "zip64":
         rewrite_zip64(path)
+    elif command == "local-method":
+        set_local_method(path, rest[0], int(rest[1]))
+    elif command == "duplicate":
+        rewrite_part(path, rest[0], lambda name, data: [(name, data), (name, b"second")])
+    elif command == "inflate":
+        rewrite_part(path, rest[0], lambda name, data: [(name, data + b" " * (int(rest[1]) - len(data)))])
     elif command == "make-docx":
         document = docx.Document()
         for paragraph in json.loads(sys.stdin.read()) if list(rest) == ["-"] else rest:

@@ -147,6 +147,48 @@ def round_trip(tmp, label, parts, unseekable, zip64=False):
     check(stored > 0, f"{label}: stored part not written as it was")
 
 
+def deflate(data):
+    packer = zlib.compressobj(9, zlib.DEFLATED, -15)
+    return packer.compress(data) + packer.flush()
+
+
+def hand_made(entries):
+    """A package laid out by hand from (name, local method, central method, data as it stands, CRC, size)."""
+    local, directory = b"", b""
+    for name, local_method, central_method, data, crc, size in entries:
+        name = name.encode()
+        directory += struct.pack("<IHHHHHHIIIHHHHHII", 0x02014B50, 20, 20, 0, central_method, 0, 0x21, crc, len(data),
+                                 size, len(name), 0, 0, 0, 0, 0, len(local)) + name
+        local += struct.pack("<IHHHHHIIIHH", 0x04034B50, 20, 0, local_method, 0, 0x21, crc, len(data), size,
+                             len(name), 0) + name + data
+    return local + directory + struct.pack("<IHHHHIIH", 0x06054B50, 0, 0, len(entries), len(entries), len(directory),
+                                           len(local), 0)
+
+
+def spaces_deflated(size):
+    """size spaces as one raw deflate stream, with their CRC, made a mebibyte at a time."""
+    packer, chunk, crc, out, left = zlib.compressobj(1, zlib.DEFLATED, -15), b" " * (1 << 20), 0, [], size
+    while left:
+        piece = chunk[:min(left, len(chunk))]
+        out.append(packer.compress(piece))
+        crc = zlib.crc32(piece, crc)
+        left -= len(piece)
+    out.append(packer.flush())
+    return b"".join(out), crc
+
+
+def refused(tmp, label, raw, code):
+    """Runs the tool on a package that must be refused with that answer, over an older report that must stay."""
+    source = os.path.join(tmp, label + ".zip")
+    older = os.path.join(tmp, label + "-older.zip")
+    open(source, "wb").write(raw)
+    open(older, "wb").write(b"older report")
+    result = run(source, older)
+    answered = result.returncode > 0 and f"load {code}".encode() in result.stdout
+    check(answered, f"{label}: tool answered {result.stdout!r}")
+    check(open(older, "rb").read() == b"older report", f"{label}: older report touched")
+
+
 def reorder_central(raw):
     """The same package with its central directory in reverse order, offsets unchanged."""
     end = raw.rfind(b"PK\x05\x06")
@@ -258,6 +300,72 @@ def main():
             check(bad is None, f"unsigned: bad CRC in {bad}")
             check([(e[0], e[1]) for e in entries] == [(name.decode(), b"<changed/>")], f"unsigned: {entries!r}")
 
+        # A local header whose method differs from the directory's: the part is read by the method that its data
+        # has, stored or deflate, and written with that one in both headers, so that zipfile reads it.
+        text = ("метод сжатия " * 100).encode()
+        crc = zlib.crc32(text)
+        for local_method, central_method, data, want in [(99, 8, deflate(text), 8), (12, 8, deflate(text), 8),
+                                                         (65535, 8, deflate(text), 8), (8, 99, deflate(text), 8),
+                                                         (99, 0, text, 0)]:
+            label = f"method {local_method}/{central_method}"
+            source = os.path.join(tmp, "method.zip")
+            target = os.path.join(tmp, "method-out.zip")
+            open(source, "wb").write(hand_made([("word/document.xml", local_method, central_method, data, crc,
+                                                 len(text))]))
+            result = run(source, target)
+            check(result.returncode == 0, f"{label}: tool answered {result.returncode} {result.stdout!r}")
+            if result.returncode != 0:
+                continue
+            try:
+                bad, entries = read_back(target)
+            except Exception as error:  # noqa: BLE001 - any failure of the reader is the finding
+                check(False, f"{label}: zipfile refuses the report: {error!r}")
+                continue
+            check(bad is None and entries == [("word/document.xml", text, want)], f"{label}: read back {entries!r}")
+            raw = open(target, "rb").read()
+            check(struct.unpack_from("<H", raw, 8)[0] == want, f"{label}: the local header names another method")
+        # Data that is neither stored nor deflated is refused, whatever both headers say.
+        import bz2
+        packed = bz2.compress(text)
+        refused(tmp, "bzip2", hand_made([("word/document.xml", 12, 12, packed, crc, len(text))]), -104)
+
+        # Two parts of one name: readers take the second, a fill the first, so the package is refused.
+        import warnings
+        twice = io.BytesIO()
+        with warnings.catch_warnings(), zipfile.ZipFile(twice, "w") as z:
+            warnings.simplefilter("ignore")
+            z.writestr("[Content_Types].xml", b"<Types/>")
+            z.writestr("word/document.xml", b"<w:t>&amp;a/&amp;</w:t>")
+            z.writestr("word/document.xml", b"<w:t>second</w:t>")
+        refused(tmp, "duplicate", twice.getvalue(), -108)
+
+        # Parts that inflate past 256 MiB, one alone or two together, are refused before they are inflated.
+        over, over_crc = spaces_deflated((256 << 20) + 1)
+        refused(tmp, "one too large", hand_made([("word/document.xml", 8, 8, over, over_crc, (256 << 20) + 1)]), -107)
+        half, half_crc = spaces_deflated((128 << 20) + 1)
+        refused(tmp, "two too large", hand_made([("word/document.xml", 8, 8, half, half_crc, (128 << 20) + 1),
+                                                 ("word/styles.xml", 8, 8, half, half_crc, (128 << 20) + 1)]), -107)
+
+        # Names are carried into the report as they stand, "../" and a leading "/" too: nothing is extracted, so
+        # no name becomes a path, and the report is the one file written.
+        nested = os.path.join(tmp, "names", "a", "b")
+        os.makedirs(nested)
+        named = [("../../x", b"up", zipfile.ZIP_DEFLATED), ("/abs/y", b"absolute", zipfile.ZIP_STORED),
+                 ("word/document.xml", b"<w:t/>", zipfile.ZIP_DEFLATED)]
+        source = os.path.join(nested, "names.zip")
+        with zipfile.ZipFile(source, "w") as z:
+            for name, data, method in named:
+                z.writestr(zipfile.ZipInfo(name, (2024, 1, 2, 3, 4, 6)), data, compress_type=method)
+        target = os.path.join(nested, "names-out.zip")
+        result = run(source, target)
+        check(result.returncode == 0, f"names: tool answered {result.returncode} {result.stdout!r}")
+        if result.returncode == 0:
+            bad, entries = read_back(target)
+            check(bad is None and entries == named, f"names: read back {entries!r}")
+        written = sorted(os.path.relpath(os.path.join(d, f), os.path.join(tmp, "names"))
+                         for d, _, files in os.walk(os.path.join(tmp, "names")) for f in files)
+        check(written == ["a/b/names-out.zip", "a/b/names.zip"], f"names: files written {written}")
+
         # Cut before its end record, a package is refused and the older report stays.
         source = os.path.join(tmp, "cut.zip")
         open(source, "wb").write(open(os.path.join(tmp, "plain.zip"), "rb").read()[:-22])
@@ -265,7 +373,8 @@ def main():
         check(result.returncode > 0, f"cut: tool answered {result.returncode}")
         check(open(older, "rb").read() == b"older report", "cut: older report touched")
 
-        # A seeded round of mutations: no crash, and whatever is saved is a sound package.
+        # A seeded round of mutations: no crash, and whatever is saved is a sound package that zipfile reads whole,
+        # whatever version, method or flags the damaged template claimed.
         rng = random.Random(20240611)
         base = open(os.path.join(tmp, "plain.zip"), "rb").read()
         saved = 0
@@ -293,10 +402,7 @@ def main():
                     with zipfile.ZipFile(target) as z:
                         bad = z.testzip()
                     check(bad is None, f"mutation {round_}: saved package has a bad CRC in {bad}")
-                except (NotImplementedError, RuntimeError) as error:
-                    # A version, method or encryption that the template itself claims is carried through.
-                    print(f"mutation {round_}: zipfile declines what the template claims: {error}")
-                except zipfile.BadZipFile as error:
+                except (NotImplementedError, RuntimeError, zipfile.BadZipFile) as error:
                     # Bytes that are no package at all give an empty one, which zipfile reads too.
                     check(False, f"mutation {round_}: saved package unreadable: {error}")
         print(f"{saved} of 300 mutants loaded and saved")
