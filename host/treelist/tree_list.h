@@ -16,6 +16,8 @@
 #include <span>
 #include <vector>
 
+class QLabel;
+
 namespace tv {
 
 // An item of the tree-list: a small positive number, 0 for none.
@@ -430,6 +432,8 @@ public:
     QWidget* EditLabel(TreeItem item, std::uint32_t request = 0);
     bool EndEditLabelNow(bool cancel);
     QWidget* GetEditControl() const;
+    // The window of the tips that show clipped texts in full; null until the first tip showed.
+    QLabel* GetToolTips() const;
 
 signals:
     void itemClicked(tv::TreeListNotice& notice);
