@@ -696,6 +696,35 @@ TEST_F(TreeList, MultiplePickExtendsWithShiftAndTogglesWithCtrl) {
     EXPECT_EQ(selected(), std::vector<TreeItem>{items[0]});
 }
 
+// Collapsing the branch of the focus moves the focus to the branch; under multiple selection the rest of the
+// selection stays as it was, the item that had the focus included.
+TEST_F(TreeList, CollapsingTheFocusBranchMovesOnlyTheFocus) {
+    for (const bool multi : {false, true}) {
+        SCOPED_TRACE(multi ? "multiple" : "single");
+        auto tree = Make();
+        if (multi) tree->SetExtendedStyle(TLCS_MULTIPICK, TLCS_MULTIPICK);
+        const TreeItem branch = tree->InsertItem(QStringLiteral("branch"));
+        const TreeItem a = tree->InsertItem(QStringLiteral("a"), branch);
+        const TreeItem b = tree->InsertItem(QStringLiteral("b"), branch);
+        const TreeItem after = tree->InsertItem(QStringLiteral("after"));
+        tree->Expand(branch, TVE_EXPAND);
+        tree->SelectItem(after);
+        tree->setFocus();
+        QTest::keyClick(tree.get(), Qt::Key_Up, Qt::ShiftModifier);
+        QTest::keyClick(tree.get(), Qt::Key_Up, Qt::ShiftModifier);
+        ASSERT_EQ(tree->GetNextItem(0, Next::Caret), a);
+        tree->Expand(branch, TVE_COLLAPSE);
+        EXPECT_EQ(tree->GetNextItem(0, Next::Caret), branch);
+        std::vector<TreeItem> selected;
+        for (TreeItem at = tree->GetNextItem(TVI_ROOT, Next::NextSelected); at != 0;
+             at = tree->GetNextItem(at, Next::NextSelected))
+            selected.push_back(at);
+        const std::vector<TreeItem> kept =
+            multi ? std::vector<TreeItem>{branch, a, b, after} : std::vector<TreeItem>{branch};
+        EXPECT_EQ(selected, kept);
+    }
+}
+
 // Asks the control for a tip at a point of the viewport, with the mouse resting there.
 void HoverFor(CTreeListCtrl& tree, QPoint at) {
     QCursor::setPos(tree.viewport()->mapToGlobal(at));
