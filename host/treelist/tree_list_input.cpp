@@ -462,6 +462,12 @@ void CTreeListCtrl::resizeEvent(QResizeEvent* event) {
     QTreeView::resizeEvent(event);
 }
 
+void CTreeListCtrl::hideEvent(QHideEvent* event) {
+    // The tip is a window of its own, which a hidden control would otherwise leave on the screen.
+    d_->HideTip();
+    QTreeView::hideEvent(event);
+}
+
 void CTreeListCtrl::focusInEvent(QFocusEvent* event) {
     QTreeView::focusInEvent(event);
     viewport()->update();

@@ -10,6 +10,7 @@
 #include <QStyleOptionFrame>
 #include <QStylePainter>
 #include <QToolTip>
+#include <QWheelEvent>
 
 namespace tv {
 
@@ -45,6 +46,13 @@ protected:
     void mousePressEvent(QMouseEvent* event) override { Pass(*event); }
     void mouseReleaseEvent(QMouseEvent* event) override { Pass(*event); }
     void mouseMoveEvent(QMouseEvent* event) override { Pass(*event); }
+    void wheelEvent(QWheelEvent* event) override {
+        QWidget* viewport = state_.q.viewport();
+        const QPointF global = event->globalPosition();
+        QWheelEvent passed(viewport->mapFromGlobal(global), global, event->pixelDelta(), event->angleDelta(),
+                           event->buttons(), event->modifiers(), event->phase(), event->inverted());
+        QApplication::sendEvent(viewport, &passed);
+    }
     // The control counts quick presses on the tip itself; the window system's double click would be one more.
     void mouseDoubleClickEvent(QMouseEvent*) override {}
     void leaveEvent(QEvent*) override { state_.FollowTip(state_.q.viewport()->mapFromGlobal(QCursor::pos())); }

@@ -809,6 +809,10 @@ TEST_F(TreeList, TwoQuickClicksOnATipAreADoubleClickOnTheItemUnderIt) {
     EXPECT_TRUE(clicks(700, {0, 0}).empty());
     EXPECT_TRUE(clicks(100, {4, 3}).empty());
     EXPECT_TRUE(tree->GetItemState(item, TVIS_EXPANDED) & TVIS_EXPANDED);
+    // The tip is a window of its own: it goes with the control.
+    ASSERT_FALSE(TipText(*tree).isEmpty());
+    tree->hide();
+    EXPECT_EQ(TipText(*tree), QString());
 }
 
 TEST_F(TreeList, ChoiceColumnsOpenAListOnTheCurrentTextAndStoreThePick) {
