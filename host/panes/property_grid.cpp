@@ -298,6 +298,55 @@ int PropertyGrid::EditOrder(int descriptor) const {
     return item == nullptr ? 0 : item->data(kEditRole).toInt();
 }
 
+void PropertyGrid::ShowValues() {
+    if (set_ == nullptr) return;
+    const auto& list = set_->Properties();
+    building_ = true;
+    for (const auto& [descriptor, cell] : values_) {
+        if (descriptor >= static_cast<int>(list.size())) continue;
+        const PropertyDescriptor& d = list[descriptor];
+        switch (static_cast<PropertyEditor>(cell->data(kEditorRole).toInt())) {
+            case PropertyEditor::Boolean:
+                cell->setCheckState(d.boolValue ? Qt::Checked : Qt::Unchecked);
+                cell->setText(d.boolValue ? QStringLiteral("Да") : QStringLiteral("Нет"));
+                break;
+            case PropertyEditor::Color: {
+                const auto ref = static_cast<std::uint32_t>(d.longValue);
+                cell->setData(ref, kColorRole);
+                cell->setData(ColorOfRef(ref), Qt::DecorationRole);
+                cell->setText(ColorText(ref));
+                break;
+            }
+            case PropertyEditor::File:
+            case PropertyEditor::Choice:
+            case PropertyEditor::Text:
+            case PropertyEditor::Secret:
+                cell->setText(d.textValue);
+                break;
+            case PropertyEditor::Spin: {
+                // A scheme block's geometry is the host's signed value.
+                const std::int64_t value = d.varType == VarType::UI4 && scheme_ ? std::int64_t{d.longValue}
+                                           : d.varType == VarType::UI4          ? std::int64_t{d.dwordValue}
+                                                                                : std::int64_t{d.wordValue};
+                cell->setText(QString::number(value));
+                cell->setData(static_cast<int>(std::min<std::int64_t>(0, value)), kMinimumRole);
+                break;
+            }
+            case PropertyEditor::Integer:
+            case PropertyEditor::Unsigned:
+            case PropertyEditor::Real:
+                cell->setText(ComponentPropertySet::ValueText(d));
+                break;
+            case PropertyEditor::None:
+                break;
+        }
+        QFont font = cell->font();
+        font.setBold(DiffersFromRead(*cell));
+        cell->setFont(font);
+    }
+    building_ = false;
+}
+
 void PropertyGrid::OnItemChanged(QStandardItem* item) {
     if (building_ || !item->data(kDescriptorRole).isValid() || item->column() != 1) return;
     building_ = true;

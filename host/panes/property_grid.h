@@ -45,6 +45,9 @@ public:
     void Refresh() {
         if (set_ != nullptr) Rebuild();
     }
+    // Shows the values that the set's descriptors hold now in the cells made for them, without building the grid
+    // again: a value that differs from the one first read stays in bold.
+    void ShowValues();
     // A cell's editor is open.
     bool IsEditing() const { return state() == EditingState; }
     // The value cell of a descriptor; null when the descriptor is not shown.

@@ -54,6 +54,7 @@ PropertyPane::PropertyPane(CCommon& model, WindowHandle owner, QWidget* parent)
     bar->addWidget(expand);
 
     description_ = new QLabel(this);
+    description_->setObjectName(QStringLiteral("HelpLine"));
     description_->setWordWrap(true);
     description_->setTextFormat(Qt::RichText);
     description_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -164,27 +165,69 @@ void PropertyPane::OnPropertyEdited(int command) {
     if (model_.selectedComponents.empty()) {
         ApplyPageProperties(activePage_);
         emit pageApplied(activePage_);
-    } else {
-        for (int index : model_.selectedComponents) {
-            if (!model_.IsComponentIndex(index)) continue;
-            const CompRecord& record = model_.Component(index);
-            if (record.progId != set_.ProgId() || record.isOperatorView != operatorView_) continue;
-            if (record.IsGroupBox()) {
-                ApplyGroupBox(index);
-                emit groupBoxApplied(index);
-            } else {
-                alignTargets_.emplace_back(record.Instance().window, index);
-            }
-        }
-        for (const auto& [window, index] : alignTargets_) {
-            if (!IsWindow(window)) continue;
-            ApplyGridToComponent(window);
-            if (!model_.running) model_.Component(index).labelVisible = !model_.Component(index).isOperatorView;
-            emit componentApplied(index);
+        model_.SetModified(true);
+        return;
+    }
+    bool changed = false;
+    for (int index : model_.selectedComponents) {
+        if (!model_.IsComponentIndex(index)) continue;
+        const CompRecord& record = model_.Component(index);
+        if (record.progId != set_.ProgId() || record.isOperatorView != operatorView_) continue;
+        if (record.IsGroupBox()) {
+            ApplyGroupBox(index);
+            emit groupBoxApplied(index);
+            changed = true;
+        } else {
+            alignTargets_.emplace_back(record.Instance().window, index);
         }
     }
+    // The last cell edited, and the value it was given as the set takes it.
+    int edited = -1;
+    for (int i = 0; i < static_cast<int>(set_.Properties().size()); ++i)
+        if (grid_->EditOrder(i) > 0 && (edited < 0 || grid_->EditOrder(i) > grid_->EditOrder(edited))) edited = i;
+    const QString typed =
+        edited >= 0 && grid_->ValueItem(edited) != nullptr ? grid_->ValueItem(edited)->text() : QString();
+    QString given;
+    for (const auto& [window, index] : alignTargets_) {
+        if (!IsWindow(window)) continue;
+        // A component may refuse a value without a word, keeping its own: only a value that it now holds
+        // differently changes the project.
+        const QStringList before = HeldValues(index, window);
+        ApplyGridToComponent(window);
+        if (edited >= 0) given = ComponentPropertySet::ValueText(set_.Properties()[edited]);
+        changed = changed || HeldValues(index, window) != before;
+        if (!model_.running) model_.Component(index).labelVisible = !model_.Component(index).isOperatorView;
+        emit componentApplied(index);
+    }
     alignTargets_.clear();
-    model_.SetModified(true);
+    ShowHeldValues(edited, typed, given);
+    if (changed) model_.SetModified(true);
+}
+
+QStringList PropertyPane::HeldValues(int index, WindowHandle window) {
+    ComponentPropertySet probe(model_);
+    probe.Properties() = set_.Properties();
+    probe.ReadValues(index, window);
+    QStringList texts;
+    for (const PropertyDescriptor& d : probe.Properties())
+        texts << ComponentPropertySet::ValueText(d);
+    return texts;
+}
+
+void PropertyPane::ShowHeldValues(int edited, const QString& typed, const QString& given) {
+    const int index = ShownComponent();
+    if (index < 0 || !model_.HasWindow(index)) return;
+    set_.ReadValues(index, model_.Component(index).Instance().window);
+    grid_->ShowValues();
+    // The line under the grid tells of the current property again, unless the edit has to be told of.
+    ShowDescription(grid_->currentIndex());
+    if (edited < 0 || edited >= static_cast<int>(set_.Properties().size())) return;
+    const PropertyDescriptor& d = set_.Properties()[edited];
+    const QStandardItem* cell = grid_->ValueItem(edited);
+    if (cell == nullptr || ComponentPropertySet::ValueText(d) == given) return;
+    // The value was taken in another form, or not at all: the line under the grid says what the component kept.
+    description_->setText(QStringLiteral("<b>%1</b><br>Значение «%2» не принято: у компонента «%3».")
+                              .arg(d.name.toHtmlEscaped(), typed.toHtmlEscaped(), cell->text().toHtmlEscaped()));
 }
 
 void PropertyPane::ApplyGridToComponent(WindowHandle window) {
@@ -201,7 +244,6 @@ void PropertyPane::ApplyGridToComponent(WindowHandle window) {
         // A property that the grid does not show keeps its value: an absent cell is no value to write.
         if (auto value = grid_->Value(i)) set_.ApplyValue(list[i], *value);
     }
-    model_.SetModified(true);
 }
 
 void PropertyPane::ApplyGroupBox(int index) {

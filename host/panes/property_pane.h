@@ -73,6 +73,11 @@ private:
     // Forgets the shown component and empties the grid.
     void ShowNothing();
     void ApplyGridToComponent(WindowHandle window);
+    // The values that the instance of record `index` holds of the listed properties, as text.
+    QStringList HeldValues(int index, WindowHandle window);
+    // Reads the shown component's values again and shows them; when the last edited cell (`edited`, typed as
+    // `typed`, written as `given`) did not stay as written, the help line says what the component kept.
+    void ShowHeldValues(int edited, const QString& typed, const QString& given);
     void ApplyGroupBox(int index);
     void ApplyPageProperties(int page);
     void Align(AlignCommand command);

@@ -25,7 +25,7 @@ bool IsPropertyRequest(DispId event);
 
 // Performs one request. `args` are the target's window handle (I4), the dispatch id (I4) and the value, by
 // reference for the reads. Every failure is swallowed; a read that fails leaves the requester's value as it was.
-// Answers whether the event was one of the eight.
-bool HandlePropertyRequest(const CCommon& model, DispId event, std::span<Variant> args);
+// Answers the index of the component that a set was made on; -1 for a read, a failure or another event.
+int HandlePropertyRequest(const CCommon& model, DispId event, std::span<Variant> args);
 
 }  // namespace tv

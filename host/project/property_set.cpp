@@ -121,6 +121,28 @@ void ComponentPropertySet::ReadFromComponent(int index, WindowHandle window, con
     }
 }
 
+void ComponentPropertySet::ReadValues(int index, WindowHandle window) {
+    if (window == 0) return;
+    componentWindow_ = window;
+    IDispatch* object = IsWindow(window) ? DispatchOfWindow(window) : nullptr;
+    const bool scheme = model_.IsComponentIndex(index) && !model_.Component(index).isOperatorView;
+    for (PropertyDescriptor& d : properties_) {
+        // Accessor functions carry no value.
+        if (d.varType == VarType::Empty) continue;
+        PropertyDescriptor fresh;
+        fresh.varType = d.varType;
+        fresh.dispId = d.dispId;
+        fresh.name = d.name;
+        fresh.componentIndex = index;
+        if (object != nullptr) ReadValue(fresh, *object, scheme);
+        fresh.name = std::move(d.name);
+        fresh.description = std::move(d.description);
+        fresh.typeName = std::move(d.typeName);
+        fresh.masked = d.masked;
+        d = std::move(fresh);
+    }
+}
+
 void ComponentPropertySet::ReadValue(PropertyDescriptor& d, IDispatch& object, bool schemeInstance) {
     const QString lowerName = d.name.toLower();
     if (d.varType == VarType::UI4 && schemeInstance && NamesGeometry(lowerName)) {

@@ -42,6 +42,9 @@ public:
     // component without dispatch interface or without type information leaves the list empty.
     void ReadFromComponent(int index, WindowHandle window, const QString& progId,
                            PropertyScope scope = PropertyScope::Own);
+    // Fetches the value of every listed property again, from `window` as the instance of record `index`: after an
+    // edit, what the component holds. A property whose read fails reads as zero, as in a first reading.
+    void ReadValues(int index, WindowHandle window);
     // The two properties of a group element; answers the number of component records. An index outside the table
     // changes nothing.
     int ReadGroupBox(int index);

@@ -3,7 +3,6 @@
 
 #include <QApplication>
 #include <QHeaderView>
-#include <QToolTip>
 
 #include <algorithm>
 
@@ -84,6 +83,7 @@ CTreeListCtrl::~CTreeListCtrl() {
     // The owner is usually on its way out too (a parent deletes its children last), so the items go unannounced.
     blockSignals(true);
     Clock::Stop(d_->tipTimer);
+    Clock::Stop(d_->tipCheck);
     d_->editItem = 0;
     if (d_->editor) d_->editor->removeEventFilter(this);
     DeleteItem(TVI_ROOT);
@@ -101,6 +101,7 @@ void CTreeListCtrl::SetStyle(std::uint32_t style) {
     s.style = style;
     setRootIsDecorated((style & TVS_LINESATROOT) && (style & (TVS_HASBUTTONS | TVS_HASLINES)));
     if (changed & TVS_CHECKBOXES) SetBuiltInCheckBoxes((style & TVS_CHECKBOXES) != 0);
+    if (style & TVS_NOTOOLTIPS) s.HideTip();
     const bool noScroll = (style & TVS_NOSCROLL) != 0;
     setVerticalScrollBarPolicy(noScroll                           ? Qt::ScrollBarAlwaysOff
                                : (s.exStyle & TLCS_VERTBARALWAYS) ? Qt::ScrollBarAlwaysOn
@@ -313,7 +314,7 @@ void CTreeListCtrl::changeEvent(QEvent* event) {
         // Our own palette change must not come round again.
         if (event->type() == QEvent::PaletteChange && d_->settingPalette) return;
         d_->UpdatePalette();
-        QToolTip::hideText();
+        d_->HideTip();
     }
 }
 

@@ -16,6 +16,8 @@
 #include <span>
 #include <vector>
 
+class QLabel;
+
 namespace tv {
 
 // An item of the tree-list: a small positive number, 0 for none.
@@ -430,6 +432,8 @@ public:
     QWidget* EditLabel(TreeItem item, std::uint32_t request = 0);
     bool EndEditLabelNow(bool cancel);
     QWidget* GetEditControl() const;
+    // The window of the tips that show clipped texts in full; null until the first tip showed.
+    QLabel* GetToolTips() const;
 
 signals:
     void itemClicked(tv::TreeListNotice& notice);
@@ -478,6 +482,7 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void keyboardSearch(const QString& search) override;
     bool viewportEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

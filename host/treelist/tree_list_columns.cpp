@@ -2,6 +2,7 @@
 // hiding and locking, the display order and the column descriptor.
 #include "host/treelist/tree_list_state.h"
 
+#include <QCursor>
 #include <QHeaderView>
 #include <QScrollBar>
 
@@ -423,6 +424,8 @@ bool CTreeListCtrl::eventFilter(QObject* watched, QEvent* event) {
         s.clientWidth = width;
         if (delta != 0) s.ShareDelta(delta);
     }
+    // The mouse may leave the rows for the tip that lies over them; the tip goes only when it left the text.
+    if (watched == viewport() && event->type() == QEvent::Leave) s.FollowTip(viewport()->mapFromGlobal(QCursor::pos()));
     if (s.editor && watched == s.editor.data()) return s.EditorEvent(event);
     return QTreeView::eventFilter(watched, event);
 }

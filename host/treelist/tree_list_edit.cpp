@@ -8,7 +8,6 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QStyle>
-#include <QToolTip>
 
 #include <algorithm>
 
@@ -139,7 +138,7 @@ QWidget* CTreeListCtrl::State::OpenEditor(TreeItem item, std::uint32_t request) 
         EndEdit(0);
         return nullptr;
     }
-    QToolTip::hideText();
+    HideTip();
     made->installEventFilter(&q);
     if (lineEditor != nullptr) {
         lineEditor->setText(text);

@@ -10,10 +10,10 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollBar>
-#include <QToolTip>
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <utility>
 
 namespace tv {
 
@@ -280,6 +280,8 @@ void CTreeListCtrl::mousePressEvent(QMouseEvent* event) {
 }
 
 void CTreeListCtrl::mouseDoubleClickEvent(QMouseEvent* event) {
+    // A press already taken as the double click is not handled twice.
+    if (std::exchange(d_->pressPromoted, false)) return;
     d_->Press(event, true);
 }
 
@@ -291,6 +293,7 @@ void CTreeListCtrl::State::Press(QMouseEvent* event, bool doubleClick) {
     const bool left = event->button() == Qt::LeftButton;
     const bool right = event->button() == Qt::RightButton;
     if (!left && !right) return;
+    if (left && !doubleClick && PromotePress(point)) doubleClick = true;
     const bool ctrl = (event->modifiers() & Qt::ControlModifier) != 0;
     const bool shift = (event->modifiers() & Qt::ShiftModifier) != 0;
     std::uint32_t flags = 0;
@@ -422,6 +425,7 @@ void CTreeListCtrl::mouseReleaseEvent(QMouseEvent* event) {
 void CTreeListCtrl::mouseMoveEvent(QMouseEvent* event) {
     State& s = *d_;
     const QPoint point = event->position().toPoint();
+    s.FollowTip(point);
     if (s.style & TVS_TRACKSELECT) {
         int column = 0;
         const TreeItem item = HitTest(point, nullptr, &column);
@@ -444,6 +448,7 @@ void CTreeListCtrl::wheelEvent(QWheelEvent* event) {
     State& s = *d_;
     event->accept();
     if (event->buttons() != Qt::NoButton || s.editItem != 0 || (s.style & TVS_NOSCROLL)) return;
+    s.HideTip();
     const QPoint angle = event->angleDelta();
     int rows = (angle.y() != 0 ? angle.y() : angle.x()) / 60;
     if (event->modifiers() & Qt::ControlModifier)
@@ -455,6 +460,12 @@ void CTreeListCtrl::wheelEvent(QWheelEvent* event) {
 
 void CTreeListCtrl::resizeEvent(QResizeEvent* event) {
     QTreeView::resizeEvent(event);
+}
+
+void CTreeListCtrl::hideEvent(QHideEvent* event) {
+    // The tip is a window of its own, which a hidden control would otherwise leave on the screen.
+    d_->HideTip();
+    QTreeView::hideEvent(event);
 }
 
 void CTreeListCtrl::focusInEvent(QFocusEvent* event) {
@@ -473,7 +484,7 @@ void CTreeListCtrl::focusOutEvent(QFocusEvent* event) {
 
 bool CTreeListCtrl::viewportEvent(QEvent* event) {
     if (event->type() == QEvent::ToolTip) {
-        if (!d_->ShowTip(static_cast<QHelpEvent*>(event)->pos())) QToolTip::hideText();
+        if (!d_->ShowTip(static_cast<QHelpEvent*>(event)->pos())) d_->HideTip();
         return true;
     }
     return QTreeView::viewportEvent(event);
@@ -486,6 +497,7 @@ bool CTreeListCtrl::State::ShowTip(QPoint point) {
     int column = 0;
     const TreeItem item = q.HitTest(point, &flags, &column);
     if (item == 0 || (item == editItem && column == editColumn)) return false;
+    if (TipShown() && item == tipItem && column == tipColumn) return true;
     const bool onLabel = flags & (TVHT_ONITEMICON | TVHT_ONITEMLABEL | TVHT_ONITEMSTATEICON);
     const bool onCell = flags & (TVHT_ONCOLUMNICON | TVHT_ONCOLUMNLABEL);
     if (!onLabel && !onCell) return false;
@@ -493,6 +505,7 @@ bool CTreeListCtrl::State::ShowTip(QPoint point) {
     if (!q.GetItemRect(item, rect, true, column)) return false;
     rect.setRight(std::min(rect.right(), q.viewport()->width() - 1));
     QString text = CellText(item, column);
+    const bool bold = (NoticeOf(item, column).state & TVIS_BOLD) != 0;
     if (exStyle & TLCS_TIPSFROMPARENT) {
         TreeListNotice notice = NoticeOf(item, column);
         notice.text = text;
@@ -502,25 +515,26 @@ bool CTreeListCtrl::State::ShowTip(QPoint point) {
         Clock::Stop(tipTimer);
         tipTimer = 0;
         if ((notice.mask & 0x40000000u) && notice.lParam > 0) {
+            HideTip();
             // The owner asked for a delay: whole 500 ms ticks, and the mouse still on the same cell then.
             const Clock::Ms delay = (static_cast<Clock::Ms>(notice.lParam) + 499) / 500 * 500;
-            tipTimer = Clock::Start(delay, false, [this, item, column, notice, rect] {
+            tipTimer = Clock::Start(delay, false, [this, item, column, notice, bold] {
                 tipTimer = 0;
                 int nowColumn = 0;
                 const QPoint at = q.viewport()->mapFromGlobal(QCursor::pos());
                 if (q.HitTest(at, nullptr, &nowColumn) != item || nowColumn != column) return;
-                QToolTip::showText(q.viewport()->mapToGlobal(notice.point), notice.text, q.viewport(), rect);
+                ShowTipText(item, column, notice.text, notice.point, bold);
             });
             return true;
         }
-        QToolTip::showText(q.viewport()->mapToGlobal(notice.point), notice.text, q.viewport(), rect);
+        ShowTipText(item, column, notice.text, notice.point, bold);
         return true;
     }
     QFont font = q.font();
-    if (NoticeOf(item, column).state & TVIS_BOLD) font.setBold(true);
+    font.setBold(bold);
     const int width = QFontMetrics(font).horizontalAdvance(text);
     if (text.isEmpty() || width + 4 < rect.width()) return false;
-    QToolTip::showText(q.viewport()->mapToGlobal(rect.topLeft()), text, q.viewport(), rect);
+    ShowTipText(item, column, text, rect.topLeft(), bold);
     return true;
 }
 

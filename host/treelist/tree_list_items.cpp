@@ -287,6 +287,7 @@ bool CTreeListCtrl::State::DeleteOne(TreeItem item) {
     if (dropItem == item) dropItem = 0;
     if (insertMark == item) insertMark = 0;
     if (lastChecked == item) lastChecked = 0;
+    if (tipItem == item) HideTip();
     if (cursorItem == item) cursorItem = 0;
     if (anchor == item) anchor = 0;
     if (focus == item) focus = 0;

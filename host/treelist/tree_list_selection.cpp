@@ -262,11 +262,15 @@ bool CTreeListCtrl::State::ExpandOne(TreeItem item, int action, bool partial) {
         while (at != 0 && RowOf(at) < 0)
             at = Item(at)->parent;
         if (at != 0) {
+            // Under multiple selection only the focus moves: the other selected items, shown or hidden, stay
+            // selected, and so does the item that had the focus.
+            const bool multi = (exStyle & TLCS_MULTIPICK) != 0;
             const int column = focusColumn;
-            SetSelected(focus, false);
+            if (!multi) SetSelected(focus, false);
             Item(focus)->state &= ~TVIS_FOCUSED;
-            focus = 0;
-            Select(at, column, 0x8000);
+            if (!multi) focus = 0;
+            const std::uint32_t already = (Item(at)->state & TVIS_SELECTED) ? 0x800000u : 0u;
+            Select(at, column, multi ? already : 0x8000u);
         }
     }
     return true;

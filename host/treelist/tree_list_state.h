@@ -12,6 +12,7 @@
 #include <array>
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QMouseEvent;
 
@@ -201,6 +202,17 @@ struct CTreeListCtrl::State {
 
     // A tip the owner asked to show later.
     Clock::TimerId tipTimer = 0;
+    // The tip laid over a clipped text, the item and column it shows, and the timer that hides it once the mouse
+    // has left that text.
+    QPointer<QLabel> tipWindow;
+    TreeItem tipItem = 0;
+    int tipColumn = 0;
+    Clock::TimerId tipCheck = 0;
+    // The last left press, for the double click that two presses make while a tip is shown.
+    std::int64_t lastPressTime = 0;
+    QPoint lastPressPoint;
+    bool hadPress = false;
+    bool pressPromoted = false;  // the last press was taken as a double click
 
     // Incremental search.
     QString search;
@@ -286,6 +298,13 @@ struct CTreeListCtrl::State {
     void Press(QMouseEvent* event, bool doubleClick);
     TreeListNotice MouseNotice(TreeItem item, int column, QPoint point) const;
     bool ShowTip(QPoint point);
+    void ShowTipText(TreeItem item, int column, const QString& text, QPoint at, bool bold);
+    void HideTip();
+    bool TipShown() const;
+    // The mouse is at `point` of the viewport: a tip that it has left is hidden.
+    void FollowTip(QPoint point);
+    // Whether a left press at `point` is the second of a double click made on a tip.
+    bool PromotePress(QPoint point);
 };
 
 }  // namespace tv

@@ -109,7 +109,7 @@ private:
     shell::CChildFrame* PageOfView(const CBasic& view) const;
     // Events 114 to 117 and 157 of a component on `view`.
     void OnPageRequest(CBasic& view, DispId id, std::span<Variant> args);
-    // The set requests of a property manager (125 to 128): target window, dispatch id, value.
+    // The requests of a property manager (sets 125 to 128, reads 141 to 144): target window, dispatch id, value.
     void OnPropertyManager(DispId id, std::span<Variant> args);
     // Both views of the page take the background (or grid) colour and are redrawn; a new background goes to the
     // page's components too.

@@ -292,6 +292,65 @@ TEST_F(FirstUse, ARealNumberTakesADecimalCommaForThePoint) {
     EXPECT_EQ(Property(other, u"Value").ToFloat(), -125.0f);
 }
 
+// A value that the component does not take leaves the grid showing what the component holds, the project unchanged,
+// and a word on the help line; a value taken shows as the component keeps it, in bold.
+TEST_F(FirstUse, TheGridShowsWhatTheComponentHoldsAfterAnEditAndARefusalChangesNothing) {
+    DragFromPalette(QStringLiteral("JOV.ColbaCtrl.1"), design_, {300, 200});
+    const int flask = LastScheme();
+    model_.ClearSelection();
+    model_.Component(flask).selected = true;
+    model_.selectedComponents = {flask};
+    bench_->Properties().ShowProperties();
+    Settle();
+    PropertyGrid& grid = bench_->Properties().Grid();
+    const auto cell = [&](const QString& name) {
+        const QModelIndexList found = grid.Model().match(grid.Model().index(0, 0), Qt::DisplayRole, name, 1,
+                                                         Qt::MatchRecursive | Qt::MatchExactly);
+        return found.isEmpty() ? QModelIndex() : found.first().siblingAtColumn(1);
+    };
+    const auto bold = [&](const QString& name) { return cell(name).data(Qt::FontRole).value<QFont>().bold(); };
+    auto* help = bench_->Properties().findChild<QLabel*>(QStringLiteral("HelpLine"));
+    ASSERT_NE(help, nullptr);
+    const QString accuracy = QStringLiteral("Accuracy");
+    ASSERT_EQ(GridText(accuracy), QStringLiteral("0.1"));
+    model_.SetModified(false);
+
+    TypeIntoGrid(accuracy, QStringLiteral("0,5"));  // no step of the scale
+    Settle();
+    EXPECT_EQ(Property(flask, accuracy).ToText(), QStringLiteral("0.1"));
+    EXPECT_EQ(GridText(accuracy), QStringLiteral("0.1"));
+    EXPECT_FALSE(bold(accuracy));
+    EXPECT_FALSE(model_.IsModified());
+    EXPECT_TRUE(help->text().contains(QStringLiteral("«0,5» не принято"))) << help->text().toStdString();
+    EXPECT_TRUE(help->text().contains(QStringLiteral("«0.1»"))) << help->text().toStdString();
+    EXPECT_TRUE(questions_.messages.isEmpty()) << questions_.messages.join(u'|').toStdString();
+
+    TypeIntoGrid(accuracy, QStringLiteral("0.01"));
+    Settle();
+    EXPECT_EQ(Property(flask, accuracy).ToText(), QStringLiteral("0.01"));
+    EXPECT_EQ(GridText(accuracy), QStringLiteral("0.01"));
+    EXPECT_TRUE(bold(accuracy));
+    EXPECT_TRUE(model_.IsModified());
+    EXPECT_FALSE(help->text().contains(QStringLiteral("не принято"))) << help->text().toStdString();
+
+    // A number beyond what the property can hold fails its conversion with the usual message, and changes nothing
+    // either; a size below the least is held at the least, which the grid shows and the help line tells.
+    const QString size = QStringLiteral("TextSize");
+    const QString sizeBefore = GridText(size);
+    model_.SetModified(false);
+    TypeIntoGrid(size, QStringLiteral("99999"));
+    Settle();
+    EXPECT_EQ(questions_.messages.size(), 1) << questions_.messages.join(u'|').toStdString();
+    EXPECT_EQ(GridText(size), sizeBefore);
+    EXPECT_FALSE(model_.IsModified());
+    TypeIntoGrid(size, QStringLiteral("2"));
+    Settle();
+    EXPECT_EQ(Property(flask, size).ToInt32(), 5);
+    EXPECT_EQ(GridText(size), QStringLiteral("5"));
+    EXPECT_EQ(model_.IsModified(), sizeBefore != QStringLiteral("5"));
+    EXPECT_TRUE(help->text().contains(QStringLiteral("«2» не принято"))) << help->text().toStdString();
+}
+
 TEST(FileQuestions, AFolderNotMadeYetIsNotOfferedAsAFileName) {
     App();
     const QTemporaryDir dir;

@@ -212,10 +212,16 @@ protected:
         const QModelIndex value = found.first().siblingAtColumn(1);
         grid.scrollTo(value);
         grid.setCurrentIndex(value);  // the grid opens its editor on the current cell
-        QWidget* editor = nullptr;
-        for (QWidget* child : grid.viewport()->findChildren<QWidget*>())
-            if (child->isVisible() && (qobject_cast<QLineEdit*>(child) || qobject_cast<QAbstractSpinBox*>(child)))
-                editor = child;
+        const auto shownEditor = [&] {
+            QWidget* editor = nullptr;
+            for (QWidget* child : grid.viewport()->findChildren<QWidget*>())
+                if (child->isVisible() && (qobject_cast<QLineEdit*>(child) || qobject_cast<QAbstractSpinBox*>(child)))
+                    editor = child;
+            return editor;
+        };
+        // A cell that was current already is opened as a click on it would, for a second edit of the property.
+        if (shownEditor() == nullptr) grid.edit(value);
+        QWidget* editor = shownEditor();
         ASSERT_NE(editor, nullptr);
         QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(editor, text);

@@ -153,6 +153,69 @@ TEST_F(ManagerProgram, ManagersDriveAGaugeAndASliderOnBothTheirInstances) {
     EXPECT_TRUE(questions_.messages.isEmpty()) << questions_.messages.join(u'|').toStdString();
 }
 
+// The eight requests of a manager go through the program's own route, from the manager's event to the named
+// instance: each set changes its property, each read gives it back. A read that cannot be served (a property the
+// target lacks, a window that is no component's, a component that is gone) leaves the asker's value as it was.
+TEST_F(ManagerProgram, EveryRequestOfAManagerIsServedOnTheNamedInstance) {
+    DragFromPalette(QStringLiteral("JOV.JovGaugeCtrl.1"), design_, {500, 120});
+    const int gauge = LastScheme();
+    DragFromPalette(QStringLiteral("JOV.JovGaugeCtrl.1"), design_, {500, 400});
+    const int gone = LastScheme();
+    DragFromPalette(QStringLiteral("JOV.PropertyManager.1"), design_, {250, 60});
+    const int manager = LastScheme();
+    for (int i : {gauge, gone, manager})
+        ASSERT_TRUE(model_.HasWindow(i)) << i;
+    Control& asker = *model_.GetWindow(manager);
+    Control& target = *model_.GetWindow(gauge);
+    const auto window = [&](int index) { return static_cast<std::int32_t>(model_.Component(index).Instance().window); };
+    const auto id = [&](QStringView name) { return target.GetIdOfName(name).value_or(-1); };
+    const DispId reading = id(u"CurrentValue"), style = id(u"Style"), border = id(u"DrawBorder"),
+                 colour = id(u"BorderColor");
+
+    Fire(asker, jov::event::kSetCompPropertyFloat, window(gauge), reading, 42.5f);
+    Fire(asker, jov::event::kSetCompPropertyBstr, window(gauge), style, QStringLiteral("Плоский"));
+    Fire(asker, jov::event::kSetCompPropertyBool, window(gauge), border, VBool(false));
+    Fire(asker, jov::event::kSetCompPropertyLong, window(gauge), colour, std::int32_t{0x123456});
+    EXPECT_EQ(Property(gauge, u"CurrentValue").ToFloat(), 42.5f);
+    EXPECT_EQ(Property(gauge, u"Style").ToText(), QStringLiteral("Плоский"));
+    EXPECT_EQ(Property(gauge, u"DrawBorder").ToBool(), false);
+    EXPECT_EQ(Property(gauge, u"BorderColor").ToInt32(), 0x123456);
+
+    float value = -1;
+    QString text;
+    bool flag = true;
+    std::int32_t number = -1;
+    Fire(asker, jov::event::kGetCompPropertyFloat, window(gauge), reading, Out(value));
+    Fire(asker, jov::event::kGetCompPropertyBstr, window(gauge), style, Out(text));
+    Fire(asker, jov::event::kGetCompPropertyBool, window(gauge), border, Out(flag));
+    Fire(asker, jov::event::kGetCompPropertyLong, window(gauge), colour, Out(number));
+    EXPECT_EQ(value, 42.5f);
+    EXPECT_EQ(text, QStringLiteral("Плоский"));
+    EXPECT_FALSE(flag);
+    EXPECT_EQ(number, 0x123456);
+
+    const std::int32_t goneWindow = window(gone);
+    model_.ClearSelection();
+    model_.Component(gone).selected = true;
+    model_.selectedComponents = {gone};
+    design_->DeleteSelection();
+    ASSERT_FALSE(model_.HasWindow(gone));
+    const struct {
+        std::int32_t window;
+        DispId id;
+    } unserved[] = {{window(gauge), 999},
+                    {static_cast<std::int32_t>(model_.mainFrameWindow), reading},
+                    {goneWindow, reading},
+                    {0, reading}};
+    for (const auto& [at, property] : unserved) {
+        SCOPED_TRACE(testing::Message() << at << " " << property);
+        float kept = 7;
+        Fire(asker, jov::event::kGetCompPropertyFloat, at, property, Out(kept));
+        EXPECT_EQ(kept, 7.0f);
+    }
+    EXPECT_TRUE(questions_.messages.isEmpty()) << questions_.messages.join(u'|').toStdString();
+}
+
 TEST_F(ManagerProgram, AFileWrittenByOneComponentIsReadByAnother) {
     const QTemporaryDir dir;
     for (const char* name : {"b.txt", "a.txt", "c.log"}) {

@@ -6,6 +6,10 @@
 #include "host/file/twin_transfer.h"
 #include "platform/window/post.h"
 
+#include <QFile>
+#include <QRegularExpression>
+#include <QXmlStreamReader>
+
 #include <map>
 
 namespace tv {
@@ -100,6 +104,31 @@ TEST_F(RoundTripTest, KeepsPagesRecordsPropertiesLinksAndTwins) {
     EXPECT_EQ(Get(loaded, loadedOf(sum.scheme), u"First").ToFloat(), 2.5f);
     EXPECT_EQ(Get(loaded, tableOp, u"IndValue").ToFloat(), 4.5f);
     loaded.StopRun();
+}
+
+// The file holds the components' own properties whatever is selected at the save: with one component selected the
+// file is the same (but for the project's GUID, new at every save), and no attribute of that component's element
+// stands twice.
+TEST_F(RoundTripTest, TheFileIsTheSameWhateverIsSelectedAtTheSave) {
+    Build();
+    const auto saved = [&](const QString& name) {
+        const QString path = PathOf(name);
+        EXPECT_TRUE(Save(path));
+        QFile file(path);
+        QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        return QString::fromUtf8(bytes).remove(QRegularExpression(QStringLiteral(" ProjectGUID=\"[^\"]*\""))).toUtf8();
+    };
+    model.ClearSelection();
+    const QByteArray none = saved(QStringLiteral("none.tpx"));
+    model.Component(sum.scheme).selected = true;
+    model.selectedComponents = {sum.scheme};
+    const QByteArray one = saved(QStringLiteral("one.tpx"));
+    ASSERT_FALSE(none.isEmpty());
+    EXPECT_EQ(one, none);
+    QXmlStreamReader xml(one);
+    while (!xml.atEnd())
+        xml.readNext();
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
 }
 
 // Pins made by a count property: a link to a raised count's last input comes back and carries values; a link to a

@@ -276,12 +276,12 @@ TEST(PropertyRequests, SetAndGetPropertiesOfTheNamedComponentAndIgnoreAnythingEl
     const auto target = static_cast<std::int32_t>(component.Handle());
 
     std::vector<tv::Variant> put = {target, std::int32_t{6}, std::int32_t{41}};
-    EXPECT_TRUE(tv::HandlePropertyRequest(model, 126, put));
+    EXPECT_EQ(tv::HandlePropertyRequest(model, 126, put), 0);  // the index of the component set
     EXPECT_EQ(component.values[6], tv::Variant(std::int32_t{41}));
 
     tv::Variant answer(std::int32_t{-1});
     std::vector<tv::Variant> get = {target, std::int32_t{6}, tv::Variant::Ref(answer)};
-    tv::HandlePropertyRequest(model, 142, get);
+    EXPECT_EQ(tv::HandlePropertyRequest(model, 142, get), -1);
     EXPECT_EQ(answer, tv::Variant(std::int32_t{41}));
 
     tv::Variant text;
@@ -298,7 +298,8 @@ TEST(PropertyRequests, SetAndGetPropertiesOfTheNamedComponentAndIgnoreAnythingEl
         tv::HandlePropertyRequest(model, 142, args);
         EXPECT_EQ(kept, tv::Variant(std::int32_t{7}));
     }
-    EXPECT_FALSE(tv::HandlePropertyRequest(model, 129, put));
+    EXPECT_EQ(tv::HandlePropertyRequest(model, 129, put), -1);
+    EXPECT_EQ(component.values[6], tv::Variant(std::int32_t{41}));
 }
 
 }  // namespace

@@ -6,10 +6,11 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCursor>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
-#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -695,6 +696,47 @@ TEST_F(TreeList, MultiplePickExtendsWithShiftAndTogglesWithCtrl) {
     EXPECT_EQ(selected(), std::vector<TreeItem>{items[0]});
 }
 
+// Collapsing the branch of the focus moves the focus to the branch; under multiple selection the rest of the
+// selection stays as it was, the item that had the focus included.
+TEST_F(TreeList, CollapsingTheFocusBranchMovesOnlyTheFocus) {
+    for (const bool multi : {false, true}) {
+        SCOPED_TRACE(multi ? "multiple" : "single");
+        auto tree = Make();
+        if (multi) tree->SetExtendedStyle(TLCS_MULTIPICK, TLCS_MULTIPICK);
+        const TreeItem branch = tree->InsertItem(QStringLiteral("branch"));
+        const TreeItem a = tree->InsertItem(QStringLiteral("a"), branch);
+        const TreeItem b = tree->InsertItem(QStringLiteral("b"), branch);
+        const TreeItem after = tree->InsertItem(QStringLiteral("after"));
+        tree->Expand(branch, TVE_EXPAND);
+        tree->SelectItem(after);
+        tree->setFocus();
+        QTest::keyClick(tree.get(), Qt::Key_Up, Qt::ShiftModifier);
+        QTest::keyClick(tree.get(), Qt::Key_Up, Qt::ShiftModifier);
+        ASSERT_EQ(tree->GetNextItem(0, Next::Caret), a);
+        tree->Expand(branch, TVE_COLLAPSE);
+        EXPECT_EQ(tree->GetNextItem(0, Next::Caret), branch);
+        std::vector<TreeItem> selected;
+        for (TreeItem at = tree->GetNextItem(TVI_ROOT, Next::NextSelected); at != 0;
+             at = tree->GetNextItem(at, Next::NextSelected))
+            selected.push_back(at);
+        const std::vector<TreeItem> kept =
+            multi ? std::vector<TreeItem>{branch, a, b, after} : std::vector<TreeItem>{branch};
+        EXPECT_EQ(selected, kept);
+    }
+}
+
+// Asks the control for a tip at a point of the viewport, with the mouse resting there.
+void HoverFor(CTreeListCtrl& tree, QPoint at) {
+    QCursor::setPos(tree.viewport()->mapToGlobal(at));
+    QHelpEvent help(QEvent::ToolTip, at, tree.viewport()->mapToGlobal(at));
+    QApplication::sendEvent(tree.viewport(), &help);
+}
+
+QString TipText(const CTreeListCtrl& tree) {
+    const QLabel* tip = tree.GetToolTips();
+    return tip != nullptr && tip->isVisible() ? tip->text() : QString();
+}
+
 TEST_F(TreeList, TipsShowClippedTextsAndAnOwnersTipAfterItsDelay) {
     auto tree = Make(300, 200);
     tree->InsertColumn(0, QStringLiteral("Tree"), 0, 60);
@@ -705,14 +747,15 @@ TEST_F(TreeList, TipsShowClippedTextsAndAnOwnersTipAfterItsDelay) {
     const auto tipAt = [&](int column) {
         QRect text;
         tree->GetItemRect(item, text, true, column);
-        const QPoint at(text.left() + 3, text.center().y());
-        QCursor::setPos(tree->viewport()->mapToGlobal(at));
-        QHelpEvent help(QEvent::ToolTip, at, tree->viewport()->mapToGlobal(at));
-        QApplication::sendEvent(tree->viewport(), &help);
-        return QToolTip::isVisible() ? QToolTip::text() : QString();
+        HoverFor(*tree, QPoint(text.left() + 3, text.center().y()));
+        return TipText(*tree);
     };
     EXPECT_EQ(tipAt(0), QStringLiteral("a label far too long for its column"));
-    EXPECT_NE(tipAt(1), QStringLiteral("short"));  // it fits: no tip of its own
+    // The tip lies over the clipped text.
+    QRect label;
+    tree->GetItemRect(item, label, true, 0);
+    EXPECT_EQ(tree->GetToolTips()->pos(), tree->viewport()->mapToGlobal(label.topLeft()));
+    EXPECT_EQ(tipAt(1), QString());  // it fits: no tip of its own
 
     tree->SetExtendedStyle(TLCS_TIPSFROMPARENT, TLCS_TIPSFROMPARENT);
     QObject::connect(tree.get(), &CTreeListCtrl::needTipText, [](TreeListNotice& n) {
@@ -721,12 +764,55 @@ TEST_F(TreeList, TipsShowClippedTextsAndAnOwnersTipAfterItsDelay) {
         n.lParam = 1200;
         n.result = 1;
     });
-    EXPECT_NE(tipAt(1), QStringLiteral("from the owner"));
+    EXPECT_EQ(tipAt(1), QString());
     Clock::Advance(1000);
-    EXPECT_NE(QToolTip::text(), QStringLiteral("from the owner"));
+    EXPECT_EQ(TipText(*tree), QString());
     Clock::Advance(500);  // the third tick
-    EXPECT_EQ(QToolTip::text(), QStringLiteral("from the owner"));
-    QToolTip::hideText();
+    EXPECT_EQ(TipText(*tree), QStringLiteral("from the owner"));
+
+    // Once the mouse has left the text, the next look of the tip hides it.
+    QCursor::setPos(tree->viewport()->mapToGlobal(QPoint(150, 180)));
+    Clock::Advance(1500);
+    EXPECT_EQ(TipText(*tree), QString());
+}
+
+// Clicks on a tip are the control's: a click selects the item under it, and two quick ones close together are a
+// double click, which here opens the item's branch.
+TEST_F(TreeList, TwoQuickClicksOnATipAreADoubleClickOnTheItemUnderIt) {
+    auto tree = Make(300, 200);
+    tree->InsertColumn(0, QStringLiteral("Tree"), 0, 60);
+    const TreeItem first = tree->InsertItem(QStringLiteral("short"));
+    const TreeItem item = tree->InsertItem(QStringLiteral("a label far too long for its column"));
+    tree->InsertItem(QStringLiteral("child"), item);
+    tree->SelectItem(first);
+    QApplication::processEvents();
+    std::vector<TreeItem> doubles;
+    QObject::connect(tree.get(), &CTreeListCtrl::itemDoubleClicked,
+                     [&](TreeListNotice& n) { doubles.push_back(n.item); });
+    QRect label;
+    tree->GetItemRect(item, label, true, 0);
+    const auto clicks = [&](Clock::Ms pause, QPoint second) {
+        doubles.clear();
+        HoverFor(*tree, QPoint(label.left() + 3, label.center().y()));
+        QLabel* tip = tree->GetToolTips();
+        if (tip == nullptr || !tip->isVisible()) return std::vector<TreeItem>{0};
+        QTest::mouseClick(tip, Qt::LeftButton, {}, QPoint(3, tip->height() / 2));
+        Clock::Advance(pause);
+        QTest::mouseClick(tip, Qt::LeftButton, {}, QPoint(3, tip->height() / 2) + second);
+        Clock::Advance(800);  // whatever comes next starts afresh
+        return doubles;
+    };
+    EXPECT_EQ(clicks(300, {3, 3}), std::vector<TreeItem>{item});
+    EXPECT_EQ(tree->GetNextItem(0, Next::Caret), item);
+    EXPECT_TRUE(tree->GetItemState(item, TVIS_EXPANDED) & TVIS_EXPANDED);
+    // Too slow, or too far apart: two single clicks.
+    EXPECT_TRUE(clicks(700, {0, 0}).empty());
+    EXPECT_TRUE(clicks(100, {4, 3}).empty());
+    EXPECT_TRUE(tree->GetItemState(item, TVIS_EXPANDED) & TVIS_EXPANDED);
+    // The tip is a window of its own: it goes with the control.
+    ASSERT_FALSE(TipText(*tree).isEmpty());
+    tree->hide();
+    EXPECT_EQ(TipText(*tree), QString());
 }
 
 TEST_F(TreeList, ChoiceColumnsOpenAListOnTheCurrentTextAndStoreThePick) {
