@@ -168,6 +168,7 @@ Value KeepType(const Value& v, double r) {
 
 Value Abs(BuiltinContext&, Args a) {
     if (a[0].IsNull()) return Value::Null();
+    if (a[0].type() == Type::Currency) return a[0].RawCurrency() < 0 ? Negation(a[0]) : a[0];
     return KeepType(a[0].IsString() ? Value::Double(0) : a[0], std::fabs(a[0].ToDouble()));
 }
 Value Sgn(BuiltinContext&, Args a) {
@@ -175,12 +176,23 @@ Value Sgn(BuiltinContext&, Args a) {
     const double d = a[0].ToDouble();
     return Value::Integer(static_cast<std::int16_t>(d < 0 ? -1 : d > 0 ? 1 : 0));
 }
+// Int and Fix of a Currency, exact on the ten-thousandths: a Double holds only 15 or 16 of its 19 digits.
+Value WholeCurrency(std::int64_t c, bool towardMinus) {
+    std::int64_t whole = c / 10000;
+    if (towardMinus && c % 10000 < 0) --whole;
+    std::int64_t result = 0;
+    if (__builtin_mul_overflow(whole, 10000, &result)) Throw(6);  // Int of the lowest amount
+    return Value::Currency(result);
+}
+
 Value Int(BuiltinContext&, Args a) {
     if (a[0].IsNull()) return Value::Null();
+    if (a[0].type() == Type::Currency) return WholeCurrency(a[0].RawCurrency(), true);
     return KeepType(a[0].IsString() ? Value::Double(0) : a[0], std::floor(a[0].ToDouble()));
 }
 Value Fix(BuiltinContext&, Args a) {
     if (a[0].IsNull()) return Value::Null();
+    if (a[0].type() == Type::Currency) return WholeCurrency(a[0].RawCurrency(), false);
     return KeepType(a[0].IsString() ? Value::Double(0) : a[0], std::trunc(a[0].ToDouble()));
 }
 
@@ -198,7 +210,10 @@ Value Round(BuiltinContext&, Args a) {
         std::int64_t q = c / unit, rest = c % unit;
         if (2 * rest > unit || (2 * rest == unit && (q & 1) != 0)) ++q;
         if (2 * rest < -unit || (2 * rest == -unit && (q & 1) != 0)) --q;
-        return Value::Currency(q * unit);
+        // Rounding the largest amounts up leaves the type's range.
+        std::int64_t rounded = 0;
+        if (__builtin_mul_overflow(q, unit, &rounded)) Throw(6);
+        return Value::Currency(rounded);
     }
     const double v = a[0].ToDouble();
     double r;
@@ -275,6 +290,7 @@ struct Formatted {
 };
 
 Formatted FormatDigits(double v, Args a) {
+    if (!std::isfinite(v)) Throw(6);  // a number that a component handed the program beyond the Double's range
     std::int32_t digits = Given(a, 1) ? a[1].ToLong() : -1;
     if (digits == -1) digits = 2;
     if (digits < -1 || digits > 255) Throw(5);

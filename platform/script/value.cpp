@@ -265,7 +265,10 @@ double Value::ToDouble() const {
         case Type::Currency:
             return static_cast<double>(n_.c) / 10000.0;
         case Type::String:
-            if (auto v = ParseNumber(s_)) return *v;
+            if (auto v = ParseNumber(s_)) {
+                if (std::isinf(*v)) Throw(6);  // a number written beyond the Double's range
+                return *v;
+            }
             if (auto d = ParseDateText(s_)) return *d;
             Throw(13);
         case Type::Object:
@@ -477,7 +480,7 @@ std::shared_ptr<ArrayData> ArrayData::Make(std::vector<std::int32_t> upper) {
     std::size_t count = upper.empty() ? 0 : 1;
     for (std::int32_t u : upper) {
         if (u < -1) Throw(9);
-        count *= static_cast<std::size_t>(u + 1);
+        count *= static_cast<std::size_t>(u) + 1;  // u + 1 would overflow at the largest bound
         if (count > kMostElements) Throw(7);
     }
     auto array = std::make_shared<ArrayData>();

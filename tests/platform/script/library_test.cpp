@@ -90,6 +90,11 @@ const Case kCases[] = {
     {"NegateCurrency", "Main = -CCur(5.25)", "Currency:-5.25"},
     {"CurrencyEdgesOfTheRange", "Main = CCur(\"922337203685477.5807\") & \"|\" & CCur(\"-922337203685477.5807\")",
      "String:922337203685477.5807|-922337203685477.5807"},
+    // Int, Fix and Abs of a Currency keep all of its digits, which a Double would not.
+    {"WholeCurrencyKeepsItsDigits",
+     "Main = Int(CCur(\"922337203685477.5807\")) & \"|\" & Fix(CCur(\"-922337203685477.5807\")) & \"|\" & "
+     "Int(CCur(\"-1.5\")) & \"|\" & Abs(CCur(\"-922337203685477.5807\")) & \"|\" & TypeName(Int(CCur(1.5)))",
+     "String:922337203685477|-922337203685477|-2|922337203685477.5807|Currency"},
     {"CCurOfTextHalfEven", "Main = CCur(\"0.00005\") & \"|\" & CCur(\"0.00015\") & \"|\" & CCur(\"0.000051\")",
      "String:0|0.0002|0.0001"},
     // The other conversions and number texts.
@@ -268,6 +273,9 @@ const Failure kFailures[] = {
     {"CurrencySumOverflows", "x = CCur(900000000000000) + CCur(100000000000000)", 6},
     {"CurrencyProductOverflows", "x = CCur(1E+10) * CCur(1E+10)", 6},
     {"CCurOfText", "x = CCur(\"abc\")", 13},
+    {"RoundingTheLargestCurrencyUp", "x = Round(CCur(\"922337203685477.5807\"))", 6},
+    {"RoundingTheLowestCurrencyDown", "x = Round(CCur(\"-922337203685477.5807\"), 3)", 6},
+    {"AbsOfTheLowestCurrency", "x = Abs(CCur(\"-922337203685477.5807\") - CCur(\"0.0001\"))", 6},
     {"RGBNegative", "x = RGB(-1, 0, 0)", 5},
     {"StrReverseOfNull", "x = StrReverse(Null)", 94},
     {"FilterOfText", "x = Filter(\"abc\", \"a\")", 13},
