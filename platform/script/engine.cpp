@@ -94,7 +94,7 @@ void Engine::Impl::ReleaseGlobals() {
     held.swap(globals_);
     globals_.resize(held.size());  // what a Class_Terminate reads of them is Empty
     held.clear();
-    if (terminating_.empty() || interrupt_.load()) return;  // a stop that waits for the next run is not spent here
+    if (!TerminatesDue() || interrupt_.load()) return;  // a stop that waits for the next run is not spent here
     try {
         RunGuard guard(*this);
         RunTerminates();

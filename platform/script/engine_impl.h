@@ -40,7 +40,7 @@ public:
     std::vector<Value> fields;
     EngineLink engine;
     bool terminated = false;  // Class_Terminate has run, or must not
-    int chain = 0;            // how many terminates, run one from another, led to its release
+    int chain = 0;            // how many terminates, each run from the one before, were running as it was made
 };
 
 // The deleter of every instance: the engine runs Class_Terminate before the instance goes.
@@ -67,10 +67,10 @@ enum class Intrinsic : std::uint8_t { Eval, Execute, ExecuteGlobal, GetRef };
 constexpr std::uintptr_t kStackBudget = std::uintptr_t{1} << 20;
 constexpr std::uintptr_t kStackReserve = std::uintptr_t{256} * 1024;
 constexpr std::uint32_t kPollEvery = 0x3FFF;
-// How long a chain of terminates may grow, each releasing an instance whose terminate comes next, before it fails
+// How long a chain of terminates may grow, each making the instance whose terminate comes next, before it fails
 // with "Out of stack space" as the language's recursion of them does. The chain runs one terminate after another,
-// so it is counted rather than measured: a little beyond the calls within calls that the stack budget holds
-// (about 600).
+// so it is counted rather than measured. Only instances made inside a terminate count: freeing a list of any length
+// is no chain.
 constexpr int kLongestTerminateChain = 1000;
 // Texts of this many characters and arrays of this many bytes or more count towards a look at the heap and a poll
 // before the next step would take them: making them is work that no step count shows.
@@ -131,10 +131,12 @@ public:
     // An instance whose last reference went: its Class_Terminate runs now when nothing else runs, else at the next
     // statement's end.
     void Release(ClassInstance* instance);
-    // Runs the Class_Terminate of every instance released so far.
+    // Runs the Class_Terminate of every instance released so far; within a terminate, of those that its own code
+    // released. A failing terminate keeps the others from none: the first error is thrown once they have run.
     void RunTerminates();
     // Frees the instances released so far without their Class_Terminate.
     void DropTerminates();
+    bool TerminatesDue() const { return !released_.empty() || !terminating_.empty(); }
     // A call from outside the program's code: a run of its own when nothing runs.
     Value Outside(const std::function<Value()>& call);
     // Calls a procedure, of an instance's class when `me` is given, with arguments that may be variables.
@@ -492,8 +494,13 @@ private:
     std::vector<std::shared_ptr<void>> retired_;
     QHash<QString, const Procedure*> procedures_;
     QHash<QString, std::shared_ptr<const ClassDecl>> classes_;
+    // Instances whose terminate is due, the next first. What one step lets go (a statement, the freeing of an
+    // instance) waits in `released_` in the order it went, and then runs before what was released earlier: the
+    // language ends it within that step, depth first.
     std::deque<ClassInstance*> terminating_;
-    int terminateChain_ = 0;  // the chain of the terminate running now, 0 outside any
+    std::vector<ClassInstance*> released_;
+    int terminateChain_ = 0;     // the chain of the terminate running now, 0 outside any
+    int terminatesRunning_ = 0;  // RunTerminates within RunTerminates
     std::vector<std::vector<Slot>> spareCells_;
     std::vector<const Procedure*> procedureOrder_;
     QHash<QString, int> globalIndex_;

@@ -12,7 +12,7 @@ Engine::Impl::Flow Engine::Impl::ExecBlock(const Block& block) {
             Step();
             const Flow flow = Exec(*stmt);
             // Instances that the statement let go end here, before the next statement runs.
-            if (!terminating_.empty()) RunTerminates();
+            if (!released_.empty()) RunTerminates();
             if (flow != Flow::Normal) return flow;
         } catch (ScriptError& e) {
             if (e.line == 0) e.line = stmt->line;
