@@ -199,9 +199,9 @@ const Case kCases[] = {
      "Set t = Nothing\nMain = trail",
      "String:abcd"},
     {"EraseEndsTheElementsInOrder",
-     "Dim a(2)\nSet a(0) = Grow(\"a\", Grow(\"b\", Nothing, Nothing), Nothing)\nSet a(1) = Grow(\"c\", Nothing, "
-     "Nothing)\n"
-     "Set a(2) = a(1)\nErase a\ntrail = trail & \"|\"\nMain = trail & IsEmpty(a(1))",
+     "Dim a(2)\nSet a(0) = Grow(\"a\", Grow(\"b\", Nothing, Nothing), Nothing)\n"
+     "Set a(1) = Grow(\"c\", Nothing, Nothing)\nSet a(2) = a(1)\nErase a\ntrail = trail & \"|\"\n"
+     "Main = trail & IsEmpty(a(1))",
      "String:abc|True"},
     // A terminate that fails keeps none of the others from ending with the statement; its error is that statement's.
     {"AFailingTerminateEndsTheRestWithTheStatement",
