@@ -350,8 +350,7 @@ void Engine::Impl::Bind(const NameExpr& n, const Procedure* proc, bool optionExp
     }
 }
 
-void Engine::Impl::ResolveProcedure(const Procedure& proc) {
-    if (proc.resolvedGeneration == generation_) return;
+void Engine::Impl::ResolveNames(const Procedure& proc) {
     proc.implicitNames.clear();
     proc.implicitIndex.clear();
     for (const NameExpr* n : proc.names)

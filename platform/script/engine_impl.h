@@ -64,7 +64,7 @@ enum class Intrinsic : std::uint8_t { Eval, Execute, ExecuteGlobal, GetRef };
 // What one engine's calls may take of the stack below the outermost run, and what must stay free below the lowest
 // frame of any run on the thread, for the host's own calls: nested engines and small worker stacks both hit the
 // second first.
-constexpr std::uintptr_t kStackBudget = std::uintptr_t{1} << 20;
+constexpr std::uintptr_t kStackBudget = std::uintptr_t{4} << 20;
 constexpr std::uintptr_t kStackReserve = std::uintptr_t{256} * 1024;
 constexpr std::uint32_t kPollEvery = 0x3FFF;
 // How long a chain of terminates may grow, each making the instance whose terminate comes next, before it fails
@@ -93,7 +93,7 @@ public:
     ScriptError current;
 
     QString TypeName() const override { return QStringLiteral("ErrObject"); }
-    void Clear() { current = {}; }
+    [[gnu::noinline]] void Clear() { current = {}; }
 
     Value Invoke(const QString& member, Access access, std::span<Argument> args) override {
         return InvokeErr(current, member, access, args);
@@ -243,7 +243,10 @@ private:
             Resolve(n, frame_->proc, frame_->optionExplicit, n.binding == Binding::Dynamic ? frame_ : nullptr);
     }
 
-    void ResolveProcedure(const Procedure& proc);
+    void ResolveProcedure(const Procedure& proc) {
+        if (proc.resolvedGeneration != generation_) ResolveNames(proc);
+    }
+    [[gnu::noinline]] void ResolveNames(const Procedure& proc);
 
     // The variable a name stands for, or null when it is no variable.
     Value* Variable(const NameExpr& n) {
@@ -349,7 +352,7 @@ private:
         return v.RawObject()->Invoke(QString(), Object::Access::Get, {});
     }
 
-    bool Truth(const Expr& e) {
+    [[gnu::noinline]] bool Truth(const Expr& e) {
         const Value v = Scalar(Eval(e));
         if (v.IsNull()) return false;
         if (v.type() == Type::Boolean || v.type() == Type::Integer || v.type() == Type::Long) return v.RawInt() != 0;
@@ -381,6 +384,10 @@ private:
 
     // A condition on a statement's own line; one that fails under On Error Resume Next counts as met.
     bool Condition(const Expr& e) {
+        if (!frame_->resumeNext) return Truth(e);
+        return ConditionLetPass(e);
+    }
+    [[gnu::noinline]] bool ConditionLetPass(const Expr& e) {
         bool truth = true;
         LetPass(e.line, [&] { truth = Truth(e); });
         return truth;
@@ -428,10 +435,14 @@ private:
     Value CallMember(std::shared_ptr<Object> object, const QString& name, Object::Access access,
                      std::span<const ExprPtr> exprs, const Value* put = nullptr, bool isSet = false,
                      const MemberExpr* member = nullptr);
+    // Calls deep in a recursion of the program pass through Eval, EvalApply, CallProcedure and the statements: what
+    // only some of them need lies in frames of its own, so that each level of the program's calls takes less stack.
     Value EvalApply(const ApplyExpr& a, Object::Access access);
+    [[gnu::noinline]] Value ApplyBuiltin(const Builtin& b, std::span<const ExprPtr> args);
+    [[gnu::noinline]] Value EvalUnary(const UnaryExpr& u);
     Value Index(const Value& v, const QString& name, std::span<const ExprPtr> args, Object::Access access);
     Value CallBuiltin(const Builtin& b, std::span<Value> args);
-    Value* ReferenceTo(const Expr& e, Frame& locks);
+    [[gnu::noinline]] Value* ReferenceTo(const Expr& e, Frame& locks);
 
     void PrepareFrame(Frame& frame, const Procedure& proc) {
         frame.proc = &proc;
@@ -444,6 +455,7 @@ private:
         frame.cells.resize(static_cast<std::size_t>(proc.frameSize));
     }
 
+    [[gnu::noinline]] void PassArguments(Frame& frame, const Procedure& proc, std::span<const ExprPtr> args);
     Value CallProcedure(const Procedure& proc, std::span<const ExprPtr> args,
                         std::shared_ptr<ClassInstance> me = nullptr, const Value* put = nullptr);
     Value Enter(Frame& frame);
@@ -480,10 +492,19 @@ private:
     Flow Exec(const Stmt& s);
     void ExecCall(const Expr& call);
     void Assign(const AssignStmt& s);
+    [[gnu::noinline]] void Constants(const ConstStmt& s);
+    // What an assignment stores of an object or an array: the object itself for Set, else its default value; a copy
+    // of an array.
+    [[gnu::noinline]] void Settle(const AssignStmt& s, Value& value);
+    [[gnu::noinline]] void AssignMember(const AssignStmt& s, Value& value);
+    // A statement that ran out of memory: error 7 on its line, let pass under On Error Resume Next.
+    [[gnu::noinline]] void OutOfMemoryAt(int line);
     bool AppendInPlace(const AssignStmt& s);
     std::vector<std::int32_t> Bounds(std::span<const ExprPtr> exprs);
     void Dim(const Declared& d);
     void ReDim(const Declared& d, bool preserve);
+    [[gnu::noinline]] Flow With(const WithStmt& w);
+    [[gnu::noinline]] void Erase(const EraseStmt& s);
     Flow Select(const SelectStmt& s);
     Flow For(const ForStmt& s);
     Flow ForEach(const ForEachStmt& s);

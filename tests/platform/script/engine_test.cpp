@@ -521,6 +521,41 @@ TEST(Engine, EndlessRecursionRunsOutOfStackSpace) {
     EXPECT_EQ(e.Error().number, 28);
 }
 
+TEST(Engine, RecursionOfTwoThousandLevelsRuns) {
+    // A walk down a tree of 2,000 levels, written as a function, a Sub and a method, each with a block at every level.
+    Engine e;
+    e.AddCode(QStringLiteral(R"(Dim deepest
+Function Down(n)
+    If n < 2000 Then
+        Down = Down(n + 1)
+    Else
+        Down = n
+    End If
+End Function
+Sub SubDown(n)
+    deepest = n
+    If n < 2000 Then
+        SubDown n + 1
+    End If
+End Sub
+Class Walker
+    Public Function Down(n)
+        If n < 2000 Then
+            Down = Me.Down(n + 1)
+        Else
+            Down = n
+        End If
+    End Function
+End Class
+Function Walk()
+    SubDown 1
+    Set w = New Walker
+    Walk = Down(1) & "/" & deepest & "/" & w.Down(1)
+End Function
+)"));
+    EXPECT_EQ(e.Run(QStringLiteral("Walk")).ToString(), u"2000/2000/2000");
+}
+
 TEST(Engine, DeepNestingAndHugeRequestsFailWithoutHarm) {
     Engine e;
     const QString deep = QStringLiteral("x = ") + QString(5000, QLatin1Char('(')) + QStringLiteral("1") +
