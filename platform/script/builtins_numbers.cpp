@@ -138,8 +138,19 @@ Value TypeName(BuiltinContext&, Args a) {
     return Value::String(QStringLiteral("Unknown"));
 }
 
+// An object with a default value that needs no arguments tells the type of that value, as the language reads it;
+// Nothing, and an object without such a value, are objects.
 Value VarType(BuiltinContext&, Args a) {
-    return Value::Integer(static_cast<std::int16_t>(a[0].type()));
+    const Value& v = a[0];
+    if (v.IsObject() && v.RawObject() != nullptr) {
+        try {
+            const Value byDefault = v.RawObject()->Invoke(QString(), Object::Access::Get, {});
+            if (!byDefault.IsObject()) return Value::Integer(static_cast<std::int16_t>(byDefault.type()));
+        } catch (const ScriptError& e) {
+            if (e.number != 438 && e.number != 450) throw;
+        }
+    }
+    return Value::Integer(static_cast<std::int16_t>(v.type()));
 }
 
 // --- mathematics

@@ -219,7 +219,12 @@ void Parser::ParseFields(ClassDecl& decl, bool isPublic, int line) {
             field.isArray = true;
             while (!IsPunct(")")) {
                 if (!At(Tok::Number)) Fail(1026);
-                field.bounds.push_back(Cur().value.ToLong());
+                try {
+                    field.bounds.push_back(Cur().value.ToLong());
+                } catch (ScriptError& e) {
+                    e.line = Cur().line;  // a bound beyond a Long overflows, as Dim's does when it runs
+                    throw;
+                }
                 Advance();
                 if (!IsPunct(",")) break;
                 Advance();

@@ -160,6 +160,12 @@ const Case kCases[] = {
     {"DefaultPropertyInText", "Set t = New Temperature\nt.Value = 5\nx = t\nMain = \"t=\" & t & \"/\" & TypeName(x)",
      "String:t=5/Integer"},
     {"DefaultFunctionWithArguments", "Set tb = New Table\nMain = tb(4) + tb.Item(1)", "Integer:50"},
+    // VarType reads the default value of an instance that has one without arguments; TypeName names the class.
+    {"VarTypeOfTheDefaultValue",
+     "Set t = New Temperature\nx = VarType(t)\nt.Value = \"warm\"\ny = VarType(t)\nt.Value = 1.5\n"
+     "Main = x & \",\" & y & \",\" & VarType(t) & \",\" & VarType(New Table) & \",\" & VarType(New Doubler) & \",\" & "
+     "TypeName(t)",
+     "String:0,8,5,9,9,Temperature"},
     // Property Set and properties with arguments.
     {"PropertySetAndGetOfAnObject",
      "Set h = New Holder\nSet h.Item = New Counter\nh.Item.Add 1\nMain = TypeName(h.Item) & h.Item.Count",

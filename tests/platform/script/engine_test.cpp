@@ -360,7 +360,16 @@ const Failure kFailures[] = {
     {"NextOfAnotherCounter", "For i = 1 To 2\nNext j", 1040, 2, "Invalid 'for' loop control variable"},
     {"NextOfAnotherElement", "For Each x In Array(1)\nNext y", 1040, 2, "Invalid 'for' loop control variable"},
     {"InvalidCharacter", "x = 1 $ 2", 1032, 1, "Invalid character"},
-    {"LoopWithoutDo", "x = 1\nLoop", 1024, 2, "Expected statement"},
+    {"LoopWithoutDo", "x = 1\nLoop", 1038, 2, "'loop' without 'do'"},
+    {"LoopInsideFor", "For i = 1 To 2\nLoop\nNext", 1038, 2, "'loop' without 'do'"},
+    {"NextWithoutFor", "x = 1\nNext", 1055, 2, "Unexpected 'Next'"},
+    {"NextInsideDo", "Do\nNext\nLoop", 1055, 2, "Unexpected 'Next'"},
+    {"UnclosedBracketName", "x = 1\ny = [a b", 1007, 2, "Expected ']'"},
+    // A declaration's bounds are numbers written out; a bound beyond a Long overflows on its line.
+    {"DimWithAVariableBound", "n = 3\nDim a(n)", 1026, 2, "Expected integer constant"},
+    {"DimWithAnExpressionBound", "Sub S()\nDim a(2, 1 + 1)\nEnd Sub", 1006, 2, "Expected ')'"},
+    {"DimBoundBeyondALong", "x = 1\nDim a(999999999999999)", 6, 2, "Overflow"},
+    {"FieldBoundBeyondALong", "Class C\nPrivate d(999999999999999)\nEnd Class", 6, 2, "Overflow"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Language, Failures, testing::ValuesIn(kFailures),
@@ -571,6 +580,20 @@ TEST(Engine, DeepNestingAndHugeRequestsFailWithoutHarm) {
     EXPECT_THROW(e.AddCode(QStringLiteral("x = Space(2000000000)")), ScriptError);
     EXPECT_THROW(e.AddCode(QStringLiteral("s = \"ab\"\nDo\ns = s & s\nLoop")), ScriptError);
     EXPECT_EQ(e.Error().number, 14);
+}
+
+TEST(Engine, ANameOfMoreThan255CharactersIsTooLong) {
+    Engine e;
+    const QString longest(255, QLatin1Char('n'));
+    e.AddCode(QStringLiteral("x = 1\n") + longest + QStringLiteral(" = 2"));
+    try {
+        e.AddCode(QStringLiteral("x = 1\n") + longest + QStringLiteral("n = 2"));
+        FAIL() << "a name of 256 characters was taken";
+    } catch (const ScriptError& error) {
+        EXPECT_EQ(error.number, 1030);
+        EXPECT_EQ(error.line, 2);
+        EXPECT_EQ(error.description, u"Identifier too long");
+    }
 }
 
 TEST(Engine, BrokenTextsGiveErrorsWithLines) {
