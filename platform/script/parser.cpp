@@ -54,10 +54,8 @@ std::unique_ptr<Module> Parser::Run() {
             if (IsWord("default")) Fail(1048);
             if (IsWord("property")) Fail(1048);
             auto proc = ParseProcedure(nullptr, isPublic, false);
-            for (const auto& other : module_->procedures)
-                if (other->name == proc->name) throw ScriptError::Compile(1041, proc->line);
-            for (const auto& other : module_->classes)
-                if (other->name == proc->name) throw ScriptError::Compile(1041, proc->line);
+            if (definedNames_.contains(proc->name)) throw ScriptError::Compile(1041, proc->line);
+            definedNames_.insert(proc->name);
             module_->procedures.push_back(std::move(proc));
         } else {
             ParseStatement(module_->body, true);
@@ -163,10 +161,8 @@ void Parser::ParseClass() {
     auto decl = std::make_shared<ClassDecl>();
     std::tie(decl->name, decl->display) = Identifier();
     decl->line = line;
-    for (const auto& other : module_->classes)
-        if (other->name == decl->name) Fail(1041);
-    for (const auto& other : module_->procedures)
-        if (other->name == decl->name) Fail(1041);
+    if (definedNames_.contains(decl->name)) Fail(1041);
+    definedNames_.insert(decl->name);
     EndOfStatement();
     while (true) {
         SkipSeparators();

@@ -80,6 +80,13 @@ const Case kCases[] = {
     {"NothingNullAndEmptyLiterals", "Main = TypeName(Nothing) & TypeName(Null) & TypeName(Empty) & TypeName(False)",
      "String:NothingNullEmptyBoolean"},
     // Results widen when they overflow.
+    // Locals are found by name however many a procedure has.
+    {"ManyLocals",
+     "Dim a1, a2, a3, a4, a5, a6, a7, a8, a9, a10, a11, a12, a13, a14, a15, a16, a17, a18\n"
+     "a1 = 1\na16 = 16\na17 = 17\na18 = 18\nMain = a1 + a16 + a17 + a18 + Main2(5)",
+     "Long:147",
+     "Function Main2(b)\nDim c1, c2, c3, c4, c5, c6, c7, c8, c9, c10, c11, c12, c13, c14, c15, c16, c17\n"
+     "c17 = 90\nMain2 = b + c17 + Main2b\nEnd Function\nFunction Main2b()\nMain2b = 0\nEnd Function"},
     {"IntegerOverflowsToLong", "Main = 32767 + 1", "Long:32768"},
     {"LongOverflowsToDouble", "Main = 2147483647 + 1", "Double:2147483648"},
     {"SingleOverflowsToDouble", "Main = CSng(2 ^ 126) * 4", "Double:3.40282366920938E+38"},
@@ -356,6 +363,12 @@ const Failure kFailures[] = {
     {"CaseRange", "Select Case 5\nCase 1 To 5\nx = 1\nEnd Select", 1025, 2, "Expected end of statement"},
     {"InvalidExit", "Sub S()\nExit For\nEnd Sub", 1039, 2, "Invalid 'exit' statement"},
     {"NameRedefined", "Dim a\nDim a", 1041, 2, "Name redefined"},
+    {"ProcedureRedefined", "Sub A()\nEnd Sub\nFunction a()\nEnd Function", 1041, 3, "Name redefined"},
+    {"ProcedureNamedAsAClass", "Class C\nEnd Class\nSub C()\nEnd Sub", 1041, 3, "Name redefined"},
+    {"LocalRedefinedAmongMany",
+     "Sub S(p1, p2, p3)\nDim a1, a2, a3, a4, a5, a6, a7, a8, a9, a10, a11, a12, a13, a14, a15, a16\nDim a17, p2\nEnd "
+     "Sub",
+     1041, 3, "Name redefined"},
     {"MissingNext", "For i = 1 To 2\nx = i", 1020, 2, "Expected 'Next'"},
     {"NextOfAnotherCounter", "For i = 1 To 2\nNext j", 1040, 2, "Invalid 'for' loop control variable"},
     {"NextOfAnotherElement", "For Each x In Array(1)\nNext y", 1040, 2, "Invalid 'for' loop control variable"},
