@@ -84,7 +84,7 @@ const Case kCases[] = {
     {"ManyLocals",
      "Dim a1, a2, a3, a4, a5, a6, a7, a8, a9, a10, a11, a12, a13, a14, a15, a16, a17, a18\n"
      "a1 = 1\na16 = 16\na17 = 17\na18 = 18\nMain = a1 + a16 + a17 + a18 + Main2(5)",
-     "Long:147",
+     "Integer:147",
      "Function Main2(b)\nDim c1, c2, c3, c4, c5, c6, c7, c8, c9, c10, c11, c12, c13, c14, c15, c16, c17\n"
      "c17 = 90\nMain2 = b + c17 + Main2b\nEnd Function\nFunction Main2b()\nMain2b = 0\nEnd Function"},
     {"IntegerOverflowsToLong", "Main = 32767 + 1", "Long:32768"},
@@ -209,6 +209,15 @@ const Case kCases[] = {
     {"ReDimPreserveTwoDimensions",
      "ReDim m(1, 1)\nm(1, 1) = \"k\"\nReDim Preserve m(1, 4)\nMain = m(1, 1) & UBound(m, 2)", "String:k4"},
     {"EraseFixed", "Dim a(1)\na(0) = 3\nErase a\nMain = IsEmpty(a(0)) & UBound(a)", "String:True1"},
+    // A fixed array keeps its bounds and empties its elements, objects too; a dynamic one is left with none.
+    {"EraseFixedOfTwoDimensionsAndObjects",
+     "Dim a(1, 2)\na(1, 2) = \"x\"\nSet a(0, 0) = New RegExp\nErase a\n"
+     "Main = IsEmpty(a(1, 2)) & IsEmpty(a(0, 0)) & UBound(a, 1) & UBound(a, 2)",
+     "String:TrueTrue12"},
+    {"EraseDynamic",
+     "ReDim a(3)\na(1) = 5\nErase a\nOn Error Resume Next\nu = UBound(a)\nr = Err.Number & IsArray(a)\nErr.Clear\n"
+     "ReDim Preserve a(2)\nMain = r & UBound(a) & IsEmpty(a(1))",
+     "String:9True2True"},
     {"ForEachArray", "For Each x In Array(3, 4, 5)\ns = s + x\nNext\nMain = s", "Integer:12"},
     {"SplitJoin", "Main = Join(Split(\"a,b,,c\", \",\"), \"-\") & UBound(Split(\"\"))", "String:a-b--c-1"},
     {"SplitCount", "Main = Join(Split(\"a b c d\", \" \", 2), \"|\")", "String:a|b c d"},
@@ -348,6 +357,9 @@ const Failure kFailures[] = {
     {"OmittedArgumentsStillCount", "Sub Two(a, b)\nEnd Sub\nTwo , , 3", 450, 3, "Wrong number of arguments"},
     {"ConstantAssignment", "Const K = 1\nK = 2", 501, 2, "Illegal assignment"},
     {"FixedArrayReDim", "Dim a(2)\nReDim a(4)", 10, 2, "This array is fixed"},
+    {"EraseOfAnArrayPassedByReference", "Dim a(2)\nSub S(x)\nErase a\nEnd Sub\nS a(1)", 10, 3,
+     "This array is fixed or temporarily locked"},
+    {"EraseOfAText", "s = \"abc\"\nErase s", 13, 2, "Type mismatch"},
     {"InvalidCall", "x = Left(\"a\", -1)", 5, 1, "Invalid procedure call"},
     {"InvalidUseOfNull", "x = CStr(Null)", 94, 1, "Invalid use of Null"},
     {"RaiseInProcedure", "Sub Main()\nErr.Raise 5\nEnd Sub", 5, 2, "Invalid procedure call"},

@@ -43,6 +43,30 @@ const Case kCases[] = {
     {"YearFirstDateTime", "Main = CDate(\"2026-12-29 10:00:00\")", "Date:29.12.2026 10:00:00"},
     {"YearFirstAgainstLiteral", "Main = DateDiff(\"d\", CDate(\"2026-12-29 10:00:00\"), #12/29/2026#)", "Long:0"},
     {"YearFirstSerial", "Main = CDbl(CDate(\"2026-12-29\"))", "Double:46385"},
+    // CDbl of each kind: a text as numbers are written (blanks, sign, exponent), a Single as the value it holds, a
+    // date with its time, a Currency exactly, and the small types.
+    {"CDblOfText", "Main = CDbl(\" -2.5E3 \") + CDbl(\".5\")", "Double:-2499.5"},
+    {"CDblOfKinds",
+     "Main = CDbl(CSng(0.1)) & \"|\" & CDbl(#1/1/2000 12:00:00 PM#) & \"|\" & CDbl(CCur(\"123456789012.3456\")) & "
+     "\"|\" & "
+     "CDbl(True) & CDbl(Empty) & CDbl(CByte(7)) & \"|\" & TypeName(CDbl(1))",
+     "String:0.100000001490116|36526.5|123456789012.346|-107|Double"},
+    // InStrRev from a start: the match lies within the first `start` characters; with a comparison; at its edges.
+    {"InStrRevFromAStart",
+     "Main = InStrRev(\"abcabc\", \"b\", 4) & \",\" & InStrRev(\"abcabc\", \"bc\", 5) & \",\" & "
+     "InStrRev(\"abcabc\", \"bc\", 6) & \",\" & InStrRev(\"abcabc\", \"a\", 1) & \",\" & TypeName(InStrRev(\"a\", "
+     "\"a\"))",
+     "String:2,2,5,1,Long"},
+    {"InStrRevCompares",
+     "Main = InStrRev(\"abcABC\", \"b\", -1, vbTextCompare) & \",\" & InStrRev(\"abcABC\", \"b\", -1, vbBinaryCompare) "
+     "& "
+     "\",\" & InStrRev(\"abcABC\", \"B\", 4, 1)",
+     "String:5,2,2"},
+    {"InStrRevEdges",
+     "Main = InStrRev(\"\", \"a\") & \",\" & InStrRev(\"abc\", \"\") & \",\" & InStrRev(\"abc\", \"\", 2) & \",\" & "
+     "InStrRev(\"abc\", \"a\", 4) & \",\" & InStrRev(\"abc\", \"abcd\") & \",\" & InStrRev(\"\", \"\") & \",\" & "
+     "IsNull(InStrRev(Null, \"a\")) & IsNull(InStrRev(\"a\", Null))",
+     "String:0,3,2,0,0,0,TrueTrue"},
     {"TwoDigitYears", "Main = Year(CDate(\"1.2.29\")) & \"/\" & Year(CDate(\"1.2.30\"))", "String:2029/1930"},
     // DateSerial and TimeSerial carry what runs beyond its range; years 0 to 99 are 1900 to 1999.
     {"DateSerialCarriesMonths", "Main = DateSerial(2026, 14, 1)", "Date:01.02.2027"},
@@ -273,6 +297,10 @@ const Failure kFailures[] = {
     {"CurrencySumOverflows", "x = CCur(900000000000000) + CCur(100000000000000)", 6},
     {"CurrencyProductOverflows", "x = CCur(1E+10) * CCur(1E+10)", 6},
     {"CCurOfText", "x = CCur(\"abc\")", 13},
+    {"CDblOfWords", "x = CDbl(\"1.5 V\")", 13},
+    {"CDblOfNull", "x = CDbl(Null)", 94},
+    {"InStrRevFromZero", "x = InStrRev(\"abc\", \"b\", 0)", 5},
+    {"InStrRevFromBelowMinusOne", "x = InStrRev(\"abc\", \"b\", -2)", 5},
     {"RoundingTheLargestCurrencyUp", "x = Round(CCur(\"922337203685477.5807\"))", 6},
     {"RoundingTheLowestCurrencyDown", "x = Round(CCur(\"-922337203685477.5807\"), 3)", 6},
     {"AbsOfTheLowestCurrency", "x = Abs(CCur(\"-922337203685477.5807\") - CCur(\"0.0001\"))", 6},
