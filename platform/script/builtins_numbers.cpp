@@ -312,7 +312,9 @@ Formatted FormatDigits(double v, Args a) {
     };
     const bool leading = tristate(2, true), parentheses = tristate(3, false), grouping = tristate(4, true);
     const double scale = std::pow(10.0, digits);
-    const double rounded = std::round(std::fabs(v) * scale) / scale;  // formats round half away from zero
+    // Formats round half away from zero; a number too large to scale has no decimals left to round.
+    const double scaled = std::fabs(v) * scale;
+    const double rounded = std::isfinite(scaled) ? std::round(scaled) / scale : std::fabs(v);
     QString text = QString::number(rounded, 'f', digits);
     if (grouping) {
         qsizetype point = text.indexOf(QLatin1Char('.'));

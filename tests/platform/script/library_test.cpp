@@ -134,6 +134,10 @@ const Case kCases[] = {
      "String:$1,234.50|$5"},
     {"FormatCurrencyRussian", "Main = FormatCurrency(1234.5)", "String:1,234.50 ₽"},
     // An argument left out in the middle takes its default, the ones after it count.
+    // The largest numbers have all their digits and no decimals to round.
+    {"FormatNumberOfTheLargest",
+     "s = FormatNumber(1E308)\nMain = Left(s, 8) & Right(s, 3) & \"|\" & Len(s) & \"|\" & Len(FormatNumber(-1E308, 0))",
+     "String:100,000,.00|414|412"},
     {"FormatNumberOmittedArguments",
      "Main = FormatNumber(1234.5, 2, , , True) & \"|\" & FormatNumber(1234.5, 2, , , False) & \"|\" & "
      "FormatNumber(-0.25, , False, True)",
