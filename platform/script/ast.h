@@ -305,6 +305,7 @@ struct Procedure {
     bool isPublic = true;
     const ClassDecl* owner = nullptr;  // the class whose method it is
     int line = 0;
+    int endLine = 0;  // the line of its End, where its locals go
     std::vector<Parameter> params;
     Block body;
     // The frame: slot 0 is a function's result, then the parameters, then what the body declares.

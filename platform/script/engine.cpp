@@ -212,7 +212,12 @@ Value Engine::Impl::Run(const QString& name, std::vector<Value> args) {
             frame.cells[i + 1].value = std::move(args[i]);
         result = Enter(frame);
     }
-    RunTerminates();
+    try {
+        RunTerminates();
+    } catch (ScriptError& e) {
+        if (e.line == 0) e.line = proc.endLine;  // what the procedure's locals held ended as it did
+        throw;
+    }
     return result;
 }
 

@@ -147,6 +147,7 @@ std::unique_ptr<Procedure> Parser::ParseProcedure(ClassDecl* owner, bool isPubli
     names_ = &proc->names;
     exits_.clear();
     ParseBlock(proc->body, {endWord, "sub", "function", "property"}, false);  // the wrong End is told as such below
+    proc->endLine = Cur().line;
     ExpectWord("end", 1014);
     ExpectWord(endWord, proc->procKind == ProcKind::Function ? 1015 : proc->procKind == ProcKind::Sub ? 1016 : 1050);
     EndOfStatement();

@@ -379,6 +379,16 @@ End Function
     EXPECT_EQ(e.Run(QStringLiteral("Make")).ToString(), u"2000/0");
 }
 
+TEST(Classes, ARunawayChainFromTheLocalsOfARunFailsOnItsEnd) {
+    Engine e;
+    e.AddCode(
+        QStringLiteral("Class C\nSub Class_Terminate()\nDim x\nSet x = New C\nEnd Sub\nEnd Class\n"
+                       "Sub Main()\nDim c\nSet c = New C\nEnd Sub"));
+    EXPECT_THROW(e.Run(QStringLiteral("Main")), ScriptError);
+    EXPECT_EQ(e.Error().number, 28);
+    EXPECT_EQ(e.Error().line, 10);
+}
+
 TEST(Classes, RunawayRecursionThroughMethodsRunsOutOfStackSpace) {
     Engine e;
     e.AddCode(
