@@ -70,6 +70,8 @@ Value Engine::Impl::Outside(const std::function<Value()>& call) {
 }
 
 void Engine::Impl::Release(ClassInstance* instance) {
+    // Let go where no terminate runs, it begins no chain, whichever terminate made it.
+    if (terminateChain_ == 0) instance->chain = 0;
     released_.push_back(instance);
     if (entered_ > 0) return;
     // Released by the host while nothing runs: the terminate runs at once, and what it fails with stays here.

@@ -69,8 +69,8 @@ constexpr std::uintptr_t kStackReserve = std::uintptr_t{256} * 1024;
 constexpr std::uint32_t kPollEvery = 0x3FFF;
 // How long a chain of terminates may grow, each making the instance whose terminate comes next, before it fails
 // with "Out of stack space" as the language's recursion of them does. The chain runs one terminate after another,
-// so it is counted rather than measured. Only instances made inside a terminate count: freeing a list of any length
-// is no chain.
+// so it is counted rather than measured. Only instances made inside a terminate and let go while one runs count:
+// freeing a list of any length is no chain.
 constexpr int kLongestTerminateChain = 1000;
 // Texts of this many characters and arrays of this many bytes or more count towards a look at the heap and a poll
 // before the next step would take them: making them is work that no step count shows.

@@ -373,10 +373,27 @@ Function Make()
     Set m = Nothing
     Make = ended & "/" & wrong
 End Function
+' Each terminate makes the next instance, but the program lets each go itself: no terminate runs within another.
+Dim kept, renewed
+Class Renewed
+    Private Sub Class_Terminate()
+        renewed = renewed + 1
+        Set kept = New Renewed
+    End Sub
+End Class
+Function Renew(times)
+    renewed = 0
+    Set kept = New Renewed
+    For i = 1 To times
+        Set kept = Nothing
+    Next
+    Renew = renewed
+End Function
 )"));
     // Each node ends once, head first, and nothing fails.
     EXPECT_EQ(e.Run(QStringLiteral("Free"), {Value::Long(100000)}).ToString(), u"100000/0");
     EXPECT_EQ(e.Run(QStringLiteral("Make")).ToString(), u"2000/0");
+    EXPECT_EQ(e.Run(QStringLiteral("Renew"), {Value::Long(3000)}).ToLong(), 3000);
 }
 
 TEST(Classes, ARunawayChainFromTheLocalsOfARunFailsOnItsEnd) {
