@@ -1,8 +1,8 @@
 // The script engine: a loop of a million steps of whole-number and text arithmetic, and a million method calls and
 // property reads on an instance of a class of the program, each timed against the same loop in the reference Lua
 // interpreter in the same run, which they may take at most 5 and 10 times as long as (a loop over its bound fails the
-// run); 100,000 reads of a property of a real neighbour component through late binding; and the compile of a
-// procedure of many lines, which grows with the lines.
+// run); 100,000 reads of a property of a real neighbour component through late binding; the compile of a procedure of
+// many lines, which grows with the lines; and the compile of many procedures, which grows with the procedures.
 #include "bench/least_host.h"
 #include "platform/automation/registry.h"
 #include "platform/script/dispatch_object.h"
@@ -183,6 +183,48 @@ BENCHMARK(ScriptCompile)
     ->Arg(10000)
     ->Arg(20000)
     ->Arg(200000)
+    ->Unit(benchmark::kMillisecond);
+
+// A text of as many procedures as the argument, each with a line of its own: names are looked up by hash, so the
+// time per procedure stays flat, and 100,000 of them compile in under a second (a longer best time fails the run).
+constexpr double kLongestCompileOfProcedures = 1.0;
+constexpr std::int64_t kProceduresWithinTheBound = 100000;
+
+void ScriptCompileProcedures(benchmark::State& state) {
+    QString text;
+    for (std::int64_t i = 0; i < state.range(0); ++i)
+        text += QStringLiteral("Sub P%1(a)\nx = a + %1\nEnd Sub\n").arg(i);
+    double bestSeconds = std::numeric_limits<double>::infinity();
+    for (auto _ : state) {
+        Engine engine;
+        const auto start = std::chrono::steady_clock::now();
+        engine.AddCode(text);
+        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+        bestSeconds = std::min(bestSeconds, elapsed.count());
+        state.PauseTiming();
+        if (!engine.HasProcedure(QStringLiteral("P%1").arg(state.range(0) - 1)))
+            state.SkipWithError("the last procedure is missing");
+        state.ResumeTiming();
+    }
+    state.counters["best_ms"] = bestSeconds * 1000;
+    state.counters["procedure"] = benchmark::Counter(static_cast<double>(state.iterations() * state.range(0)),
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    if (state.range(0) == kProceduresWithinTheBound && bestSeconds > kLongestCompileOfProcedures) {
+        overBound = true;
+        state.SkipWithError(QStringLiteral("FAIL: %1 procedures took %2 s, over the bound of %3 s")
+                                .arg(state.range(0))
+                                .arg(bestSeconds, 0, 'f', 2)
+                                .arg(kLongestCompileOfProcedures)
+                                .toStdString()
+                                .c_str());
+    }
+}
+BENCHMARK(ScriptCompileProcedures)
+    ->Name("Script/CompileProcedures")
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Arg(50000)
+    ->Arg(kProceduresWithinTheBound)
     ->Unit(benchmark::kMillisecond);
 
 void ScriptNeighbour(benchmark::State& state) {

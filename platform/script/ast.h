@@ -305,12 +305,16 @@ struct Procedure {
     bool isPublic = true;
     const ClassDecl* owner = nullptr;  // the class whose method it is
     int line = 0;
+    int endLine = 0;  // the line of its End, where its locals go
     std::vector<Parameter> params;
     Block body;
     // The frame: slot 0 is a function's result, then the parameters, then what the body declares.
     std::vector<QString> cells;
     std::vector<bool> constCells;
-    QHash<QString, int> cellIndex;  // the slots of the cells, by name
+    // The slots of the cells by name, once there are more than a few to search: most procedures have only a few,
+    // and a table for each of 100,000 small ones would cost more than it finds.
+    QHash<QString, int> cellIndex;
+    static constexpr std::size_t kCellsSearched = 16;
     // Every name the body reads or writes, resolved together before a call, so that a frame never grows.
     std::vector<const NameExpr*> names;
     bool optionExplicit = false;
@@ -321,11 +325,21 @@ struct Procedure {
     mutable int frameSize = 0;
 
     // The slot of a parameter or a declared name, or -1.
-    int SlotOf(const QString& lowered) const { return cellIndex.value(lowered, -1); }
+    int SlotOf(const QString& lowered) const {
+        if (cells.size() > kCellsSearched) return cellIndex.value(lowered, -1);
+        for (std::size_t i = 1; i < cells.size(); ++i)  // slot 0, the result, is found by the procedure's name
+            if (cells[i] == lowered) return static_cast<int>(i);
+        return -1;
+    }
     void AddCell(const QString& lowered, bool constant) {
-        cellIndex.insert(lowered, static_cast<int>(cells.size()));
         cells.push_back(lowered);
         constCells.push_back(constant);
+        if (cells.size() == kCellsSearched + 1) {
+            for (std::size_t i = 1; i < cells.size(); ++i)
+                cellIndex.insert(cells[i], static_cast<int>(i));
+        } else if (cells.size() > kCellsSearched + 1) {
+            cellIndex.insert(lowered, static_cast<int>(cells.size() - 1));
+        }
     }
     // The slot of a name used without a declaration, made when first seen.
     int ImplicitSlot(const QString& lowered) const {

@@ -138,8 +138,19 @@ Value TypeName(BuiltinContext&, Args a) {
     return Value::String(QStringLiteral("Unknown"));
 }
 
+// An object with a default value that needs no arguments tells the type of that value, as the language reads it;
+// Nothing, and an object without such a value, are objects.
 Value VarType(BuiltinContext&, Args a) {
-    return Value::Integer(static_cast<std::int16_t>(a[0].type()));
+    const Value& v = a[0];
+    if (v.IsObject() && v.RawObject() != nullptr) {
+        try {
+            const Value byDefault = v.RawObject()->Invoke(QString(), Object::Access::Get, {});
+            if (!byDefault.IsObject()) return Value::Integer(static_cast<std::int16_t>(byDefault.type()));
+        } catch (const ScriptError& e) {
+            if (e.number != 438 && e.number != 450) throw;
+        }
+    }
+    return Value::Integer(static_cast<std::int16_t>(v.type()));
 }
 
 // --- mathematics
@@ -168,6 +179,7 @@ Value KeepType(const Value& v, double r) {
 
 Value Abs(BuiltinContext&, Args a) {
     if (a[0].IsNull()) return Value::Null();
+    if (a[0].type() == Type::Currency) return a[0].RawCurrency() < 0 ? Negation(a[0]) : a[0];
     return KeepType(a[0].IsString() ? Value::Double(0) : a[0], std::fabs(a[0].ToDouble()));
 }
 Value Sgn(BuiltinContext&, Args a) {
@@ -175,12 +187,23 @@ Value Sgn(BuiltinContext&, Args a) {
     const double d = a[0].ToDouble();
     return Value::Integer(static_cast<std::int16_t>(d < 0 ? -1 : d > 0 ? 1 : 0));
 }
+// Int and Fix of a Currency, exact on the ten-thousandths: a Double holds only 15 or 16 of its 19 digits.
+Value WholeCurrency(std::int64_t c, bool towardMinus) {
+    std::int64_t whole = c / 10000;
+    if (towardMinus && c % 10000 < 0) --whole;
+    std::int64_t result = 0;
+    if (__builtin_mul_overflow(whole, 10000, &result)) Throw(6);  // Int of the lowest amount
+    return Value::Currency(result);
+}
+
 Value Int(BuiltinContext&, Args a) {
     if (a[0].IsNull()) return Value::Null();
+    if (a[0].type() == Type::Currency) return WholeCurrency(a[0].RawCurrency(), true);
     return KeepType(a[0].IsString() ? Value::Double(0) : a[0], std::floor(a[0].ToDouble()));
 }
 Value Fix(BuiltinContext&, Args a) {
     if (a[0].IsNull()) return Value::Null();
+    if (a[0].type() == Type::Currency) return WholeCurrency(a[0].RawCurrency(), false);
     return KeepType(a[0].IsString() ? Value::Double(0) : a[0], std::trunc(a[0].ToDouble()));
 }
 
@@ -198,7 +221,10 @@ Value Round(BuiltinContext&, Args a) {
         std::int64_t q = c / unit, rest = c % unit;
         if (2 * rest > unit || (2 * rest == unit && (q & 1) != 0)) ++q;
         if (2 * rest < -unit || (2 * rest == -unit && (q & 1) != 0)) --q;
-        return Value::Currency(q * unit);
+        // Rounding the largest amounts up leaves the type's range.
+        std::int64_t rounded = 0;
+        if (__builtin_mul_overflow(q, unit, &rounded)) Throw(6);
+        return Value::Currency(rounded);
     }
     const double v = a[0].ToDouble();
     double r;
@@ -275,6 +301,7 @@ struct Formatted {
 };
 
 Formatted FormatDigits(double v, Args a) {
+    if (!std::isfinite(v)) Throw(6);  // a number that a component handed the program beyond the Double's range
     std::int32_t digits = Given(a, 1) ? a[1].ToLong() : -1;
     if (digits == -1) digits = 2;
     if (digits < -1 || digits > 255) Throw(5);
@@ -285,7 +312,9 @@ Formatted FormatDigits(double v, Args a) {
     };
     const bool leading = tristate(2, true), parentheses = tristate(3, false), grouping = tristate(4, true);
     const double scale = std::pow(10.0, digits);
-    const double rounded = std::round(std::fabs(v) * scale) / scale;  // formats round half away from zero
+    // Formats round half away from zero; a number too large to scale has no decimals left to round.
+    const double scaled = std::fabs(v) * scale;
+    const double rounded = std::isfinite(scaled) ? std::round(scaled) / scale : std::fabs(v);
     QString text = QString::number(rounded, 'f', digits);
     if (grouping) {
         qsizetype point = text.indexOf(QLatin1Char('.'));

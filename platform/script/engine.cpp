@@ -94,7 +94,7 @@ void Engine::Impl::ReleaseGlobals() {
     held.swap(globals_);
     globals_.resize(held.size());  // what a Class_Terminate reads of them is Empty
     held.clear();
-    if (terminating_.empty() || interrupt_.load()) return;  // a stop that waits for the next run is not spent here
+    if (!TerminatesDue() || interrupt_.load()) return;  // a stop that waits for the next run is not spent here
     try {
         RunGuard guard(*this);
         RunTerminates();
@@ -212,7 +212,12 @@ Value Engine::Impl::Run(const QString& name, std::vector<Value> args) {
             frame.cells[i + 1].value = std::move(args[i]);
         result = Enter(frame);
     }
-    RunTerminates();
+    try {
+        RunTerminates();
+    } catch (ScriptError& e) {
+        if (e.line == 0) e.line = proc.endLine;  // what the procedure's locals held ended as it did
+        throw;
+    }
     return result;
 }
 
@@ -350,8 +355,7 @@ void Engine::Impl::Bind(const NameExpr& n, const Procedure* proc, bool optionExp
     }
 }
 
-void Engine::Impl::ResolveProcedure(const Procedure& proc) {
-    if (proc.resolvedGeneration == generation_) return;
+void Engine::Impl::ResolveNames(const Procedure& proc) {
     proc.implicitNames.clear();
     proc.implicitIndex.clear();
     for (const NameExpr* n : proc.names)

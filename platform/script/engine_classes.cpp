@@ -4,6 +4,8 @@
 #include "platform/script/engine_impl.h"
 #include "platform/script/regexp.h"
 
+#include <optional>
+
 namespace tv::script {
 
 void InstanceDeleter::operator()(ClassInstance* instance) const {
@@ -68,8 +70,9 @@ Value Engine::Impl::Outside(const std::function<Value()>& call) {
 }
 
 void Engine::Impl::Release(ClassInstance* instance) {
-    instance->chain = terminateChain_ + 1;
-    terminating_.push_back(instance);
+    // Let go where no terminate runs, it begins no chain, whichever terminate made it.
+    if (terminateChain_ == 0) instance->chain = 0;
+    released_.push_back(instance);
     if (entered_ > 0) return;
     // Released by the host while nothing runs: the terminate runs at once, and what it fails with stays here.
     const Entered entered(*this);
@@ -82,33 +85,60 @@ void Engine::Impl::Release(ClassInstance* instance) {
 }
 
 void Engine::Impl::RunTerminates() {
-    while (!terminating_.empty()) {
+    // A terminate run from another's code ends what its own statements let go; what was due before waits for the
+    // outer one.
+    const std::size_t floor = terminatesRunning_ > 0 ? terminating_.size() : 0;
+    struct Running {
+        int& count;
+        explicit Running(int& c) : count(c) { ++count; }
+        ~Running() { --count; }
+    } running{terminatesRunning_};
+    const auto takeReleased = [this] {
+        terminating_.insert(terminating_.begin(), released_.begin(), released_.end());
+        released_.clear();
+    };
+    takeReleased();
+    std::optional<ScriptError> failure;
+    while (terminating_.size() > floor) {
         ClassInstance* raw = terminating_.front();
         terminating_.pop_front();
         raw->terminated = true;
-        if (raw->chain > kLongestTerminateChain) {
+        if (raw->chain >= kLongestTerminateChain) {
             delete raw;  // a terminate that makes the next without end recurses in the language
-            throw ScriptError::Language(28);
+            if (!failure) failure = ScriptError::Language(28);
+        } else {
+            struct Chain {
+                int& now;
+                const int saved;
+                ~Chain() { now = saved; }
+            } chain{terminateChain_, terminateChain_};
+            terminateChain_ = raw->chain + 1;
+            try {
+                // Me for the terminate; the instance goes when this last reference does, unless the code kept it.
+                const std::shared_ptr<ClassInstance> me(raw, InstanceDeleter{});
+                CallWith(*raw->decl->terminate, me, {});
+            } catch (const ScriptError& e) {
+                if (!failure) failure = e;
+            } catch (const std::bad_alloc&) {
+                if (!failure) failure = ScriptError::Language(7);
+            }
         }
-        // What the terminate and the instance let go belongs to its chain.
-        struct Chain {
-            int& now;
-            const int saved;
-            ~Chain() { now = saved; }
-        } chain{terminateChain_, terminateChain_};
-        terminateChain_ = raw->chain;
-        // Me for the terminate; the instance goes when this last reference does, unless the code kept it.
-        const std::shared_ptr<ClassInstance> me(raw, InstanceDeleter{});
-        CallWith(*raw->decl->terminate, me, {});
+        // What the instance held goes now, within its own release.
+        takeReleased();
     }
+    if (failure) throw *failure;
 }
 
 void Engine::Impl::DropTerminates() {
-    while (!terminating_.empty()) {
-        ClassInstance* raw = terminating_.front();
-        terminating_.pop_front();
-        raw->terminated = true;
-        delete raw;  // what it held may join the queue, and goes the same way
+    while (TerminatesDue()) {
+        terminating_.insert(terminating_.end(), released_.begin(), released_.end());
+        released_.clear();
+        while (!terminating_.empty()) {
+            ClassInstance* raw = terminating_.front();
+            terminating_.pop_front();
+            raw->terminated = true;
+            delete raw;  // what it held may join the queue, and goes the same way
+        }
     }
 }
 
@@ -137,6 +167,7 @@ Value Engine::Impl::MakeInstance(const NewExpr& n) {
     }
     const std::shared_ptr<const ClassDecl>& decl = *it;
     auto* raw = new ClassInstance(decl, self_);
+    raw->chain = terminateChain_;
     const std::shared_ptr<ClassInstance> instance(raw, InstanceDeleter{});
     instance->fields.resize(decl->fields.size());
     for (std::size_t i = 0; i < decl->fields.size(); ++i) {

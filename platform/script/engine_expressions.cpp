@@ -20,13 +20,8 @@ Value Engine::Impl::Eval(const Expr& e) {
             const auto& m = static_cast<const MemberExpr&>(e);
             return CallMember(ObjectOf(m), m.display, Object::Access::Get, {}, nullptr, false, &m);
         }
-        case ExprKind::Unary: {
-            const auto& u = static_cast<const UnaryExpr&>(e);
-            std::optional<Value> evaluated;
-            const Value* v = Stored(*u.operand);
-            if (v == nullptr || v->IsObject()) v = &evaluated.emplace(Scalar(v == nullptr ? Eval(*u.operand) : *v));
-            return u.op == Op::Negate ? Negation(*v) : LogicalNot(*v);
-        }
+        case ExprKind::Unary:
+            return EvalUnary(static_cast<const UnaryExpr&>(e));
         case ExprKind::Binary:
             return EvalBinary(static_cast<const BinaryExpr&>(e));
         case ExprKind::Paren:
@@ -35,6 +30,13 @@ Value Engine::Impl::Eval(const Expr& e) {
             return MakeInstance(static_cast<const NewExpr&>(e));
     }
     throw ScriptError::Language(51);
+}
+
+Value Engine::Impl::EvalUnary(const UnaryExpr& u) {
+    std::optional<Value> evaluated;
+    const Value* v = Stored(*u.operand);
+    if (v == nullptr || v->IsObject()) v = &evaluated.emplace(Scalar(v == nullptr ? Eval(*u.operand) : *v));
+    return u.op == Op::Negate ? Negation(*v) : LogicalNot(*v);
 }
 
 // A chain of operators is walked along its left spine with a list of its links, however long it is; only the
@@ -215,24 +217,8 @@ Value Engine::Impl::EvalApply(const ApplyExpr& a, Object::Access access) {
                 return Index(Value::ObjectOf(frame_->me), n.display, a.args, access);
             case Binding::Intrinsic:
                 return CallIntrinsic(static_cast<Intrinsic>(n.slot), n, a.args);
-            case Binding::Builtin: {
-                const auto* b = static_cast<const Builtin*>(n.target);
-                const auto argument = [&](const ExprPtr& e) {
-                    Value v = Eval(*e);
-                    if (!b->takesObjects && v.IsObject()) v = Scalar(v);
-                    return v;
-                };
-                // One argument, the most common, lies on the stack.
-                if (a.args.size() == 1) {
-                    Value one = argument(a.args[0]);
-                    return CallBuiltin(*b, std::span<Value>(&one, 1));
-                }
-                std::vector<Value> values;
-                values.reserve(a.args.size());
-                for (const ExprPtr& e : a.args)
-                    values.push_back(argument(e));
-                return CallBuiltin(*b, values);
-            }
+            case Binding::Builtin:
+                return ApplyBuiltin(*static_cast<const Builtin*>(n.target), a.args);
             case Binding::Object:
                 return CallMember(ObjectAt(n), QString(), access, a.args);
             case Binding::Constant:
@@ -243,6 +229,24 @@ Value Engine::Impl::EvalApply(const ApplyExpr& a, Object::Access access) {
     }
     const Value v = Eval(*a.target);
     return Index(v, QString(), a.args, access);
+}
+
+Value Engine::Impl::ApplyBuiltin(const Builtin& b, std::span<const ExprPtr> args) {
+    const auto argument = [&](const ExprPtr& e) {
+        Value v = Eval(*e);
+        if (!b.takesObjects && v.IsObject()) v = Scalar(v);
+        return v;
+    };
+    // One argument, the most common, lies on the stack.
+    if (args.size() == 1) {
+        Value one = argument(args[0]);
+        return CallBuiltin(b, std::span<Value>(&one, 1));
+    }
+    std::vector<Value> values;
+    values.reserve(args.size());
+    for (const ExprPtr& e : args)
+        values.push_back(argument(e));
+    return CallBuiltin(b, values);
 }
 
 // `v(args)`: an element of an array, or the default member of an object.
@@ -298,12 +302,7 @@ Value Engine::Impl::CallProcedure(const Procedure& proc, std::span<const ExprPtr
     ResolveProcedure(proc);
     Frame frame;
     PrepareFrame(frame, proc);
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        Slot& slot = frame.cells[i + 1];
-        if (proc.params[i].byRef && (slot.ref = ReferenceTo(*args[i], frame)) != nullptr) continue;
-        slot.value = Eval(*args[i]);
-        if (slot.value.IsArray()) slot.value = CopyOf(slot.value);  // an array passed by value is the callee's own
-    }
+    if (!args.empty()) PassArguments(frame, proc, args);
     if (put != nullptr) frame.cells[given].value = *put;  // a property's value, passed by value
     // A method that calls another of its class by its bare name passes its own instance on.
     if (me != nullptr)
@@ -311,6 +310,15 @@ Value Engine::Impl::CallProcedure(const Procedure& proc, std::span<const ExprPtr
     else if (proc.owner != nullptr)
         frame.me = frame_->me;
     return Enter(frame);
+}
+
+void Engine::Impl::PassArguments(Frame& frame, const Procedure& proc, std::span<const ExprPtr> args) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        Slot& slot = frame.cells[i + 1];
+        if (proc.params[i].byRef && (slot.ref = ReferenceTo(*args[i], frame)) != nullptr) continue;
+        slot.value = Eval(*args[i]);
+        if (slot.value.IsArray()) slot.value = CopyOf(slot.value);  // an array passed by value is the callee's own
+    }
 }
 
 Value Engine::Impl::Enter(Frame& frame) {

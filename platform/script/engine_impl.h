@@ -40,7 +40,7 @@ public:
     std::vector<Value> fields;
     EngineLink engine;
     bool terminated = false;  // Class_Terminate has run, or must not
-    int chain = 0;            // how many terminates, run one from another, led to its release
+    int chain = 0;            // how many terminates, each run from the one before, were running as it was made
 };
 
 // The deleter of every instance: the engine runs Class_Terminate before the instance goes.
@@ -64,13 +64,13 @@ enum class Intrinsic : std::uint8_t { Eval, Execute, ExecuteGlobal, GetRef };
 // What one engine's calls may take of the stack below the outermost run, and what must stay free below the lowest
 // frame of any run on the thread, for the host's own calls: nested engines and small worker stacks both hit the
 // second first.
-constexpr std::uintptr_t kStackBudget = std::uintptr_t{1} << 20;
+constexpr std::uintptr_t kStackBudget = std::uintptr_t{4} << 20;
 constexpr std::uintptr_t kStackReserve = std::uintptr_t{256} * 1024;
 constexpr std::uint32_t kPollEvery = 0x3FFF;
-// How long a chain of terminates may grow, each releasing an instance whose terminate comes next, before it fails
+// How long a chain of terminates may grow, each making the instance whose terminate comes next, before it fails
 // with "Out of stack space" as the language's recursion of them does. The chain runs one terminate after another,
-// so it is counted rather than measured: a little beyond the calls within calls that the stack budget holds
-// (about 600).
+// so it is counted rather than measured. Only instances made inside a terminate and let go while one runs count:
+// freeing a list of any length is no chain.
 constexpr int kLongestTerminateChain = 1000;
 // Texts of this many characters and arrays of this many bytes or more count towards a look at the heap and a poll
 // before the next step would take them: making them is work that no step count shows.
@@ -93,7 +93,7 @@ public:
     ScriptError current;
 
     QString TypeName() const override { return QStringLiteral("ErrObject"); }
-    void Clear() { current = {}; }
+    [[gnu::noinline]] void Clear() { current = {}; }
 
     Value Invoke(const QString& member, Access access, std::span<Argument> args) override {
         return InvokeErr(current, member, access, args);
@@ -131,10 +131,12 @@ public:
     // An instance whose last reference went: its Class_Terminate runs now when nothing else runs, else at the next
     // statement's end.
     void Release(ClassInstance* instance);
-    // Runs the Class_Terminate of every instance released so far.
+    // Runs the Class_Terminate of every instance released so far; within a terminate, of those that its own code
+    // released. A failing terminate keeps the others from none: the first error is thrown once they have run.
     void RunTerminates();
     // Frees the instances released so far without their Class_Terminate.
     void DropTerminates();
+    bool TerminatesDue() const { return !released_.empty() || !terminating_.empty(); }
     // A call from outside the program's code: a run of its own when nothing runs.
     Value Outside(const std::function<Value()>& call);
     // Calls a procedure, of an instance's class when `me` is given, with arguments that may be variables.
@@ -241,7 +243,10 @@ private:
             Resolve(n, frame_->proc, frame_->optionExplicit, n.binding == Binding::Dynamic ? frame_ : nullptr);
     }
 
-    void ResolveProcedure(const Procedure& proc);
+    void ResolveProcedure(const Procedure& proc) {
+        if (proc.resolvedGeneration != generation_) ResolveNames(proc);
+    }
+    [[gnu::noinline]] void ResolveNames(const Procedure& proc);
 
     // The variable a name stands for, or null when it is no variable.
     Value* Variable(const NameExpr& n) {
@@ -347,7 +352,7 @@ private:
         return v.RawObject()->Invoke(QString(), Object::Access::Get, {});
     }
 
-    bool Truth(const Expr& e) {
+    [[gnu::noinline]] bool Truth(const Expr& e) {
         const Value v = Scalar(Eval(e));
         if (v.IsNull()) return false;
         if (v.type() == Type::Boolean || v.type() == Type::Integer || v.type() == Type::Long) return v.RawInt() != 0;
@@ -379,6 +384,10 @@ private:
 
     // A condition on a statement's own line; one that fails under On Error Resume Next counts as met.
     bool Condition(const Expr& e) {
+        if (!frame_->resumeNext) return Truth(e);
+        return ConditionLetPass(e);
+    }
+    [[gnu::noinline]] bool ConditionLetPass(const Expr& e) {
         bool truth = true;
         LetPass(e.line, [&] { truth = Truth(e); });
         return truth;
@@ -426,10 +435,14 @@ private:
     Value CallMember(std::shared_ptr<Object> object, const QString& name, Object::Access access,
                      std::span<const ExprPtr> exprs, const Value* put = nullptr, bool isSet = false,
                      const MemberExpr* member = nullptr);
+    // Calls deep in a recursion of the program pass through Eval, EvalApply, CallProcedure and the statements: what
+    // only some of them need lies in frames of its own, so that each level of the program's calls takes less stack.
     Value EvalApply(const ApplyExpr& a, Object::Access access);
+    [[gnu::noinline]] Value ApplyBuiltin(const Builtin& b, std::span<const ExprPtr> args);
+    [[gnu::noinline]] Value EvalUnary(const UnaryExpr& u);
     Value Index(const Value& v, const QString& name, std::span<const ExprPtr> args, Object::Access access);
     Value CallBuiltin(const Builtin& b, std::span<Value> args);
-    Value* ReferenceTo(const Expr& e, Frame& locks);
+    [[gnu::noinline]] Value* ReferenceTo(const Expr& e, Frame& locks);
 
     void PrepareFrame(Frame& frame, const Procedure& proc) {
         frame.proc = &proc;
@@ -442,6 +455,7 @@ private:
         frame.cells.resize(static_cast<std::size_t>(proc.frameSize));
     }
 
+    [[gnu::noinline]] void PassArguments(Frame& frame, const Procedure& proc, std::span<const ExprPtr> args);
     Value CallProcedure(const Procedure& proc, std::span<const ExprPtr> args,
                         std::shared_ptr<ClassInstance> me = nullptr, const Value* put = nullptr);
     Value Enter(Frame& frame);
@@ -478,10 +492,19 @@ private:
     Flow Exec(const Stmt& s);
     void ExecCall(const Expr& call);
     void Assign(const AssignStmt& s);
+    [[gnu::noinline]] void Constants(const ConstStmt& s);
+    // What an assignment stores of an object or an array: the object itself for Set, else its default value; a copy
+    // of an array.
+    [[gnu::noinline]] void Settle(const AssignStmt& s, Value& value);
+    [[gnu::noinline]] void AssignMember(const AssignStmt& s, Value& value);
+    // A statement that ran out of memory: error 7 on its line, let pass under On Error Resume Next.
+    [[gnu::noinline]] void OutOfMemoryAt(int line);
     bool AppendInPlace(const AssignStmt& s);
     std::vector<std::int32_t> Bounds(std::span<const ExprPtr> exprs);
     void Dim(const Declared& d);
     void ReDim(const Declared& d, bool preserve);
+    [[gnu::noinline]] Flow With(const WithStmt& w);
+    [[gnu::noinline]] void Erase(const EraseStmt& s);
     Flow Select(const SelectStmt& s);
     Flow For(const ForStmt& s);
     Flow ForEach(const ForEachStmt& s);
@@ -492,8 +515,13 @@ private:
     std::vector<std::shared_ptr<void>> retired_;
     QHash<QString, const Procedure*> procedures_;
     QHash<QString, std::shared_ptr<const ClassDecl>> classes_;
+    // Instances whose terminate is due, the next first. What one step lets go (a statement, the freeing of an
+    // instance) waits in `released_` in the order it went, and then runs before what was released earlier: the
+    // language ends it within that step, depth first.
     std::deque<ClassInstance*> terminating_;
-    int terminateChain_ = 0;  // the chain of the terminate running now, 0 outside any
+    std::vector<ClassInstance*> released_;
+    int terminateChain_ = 0;     // the chain of the terminate running now, 0 outside any
+    int terminatesRunning_ = 0;  // RunTerminates within RunTerminates
     std::vector<std::vector<Slot>> spareCells_;
     std::vector<const Procedure*> procedureOrder_;
     QHash<QString, int> globalIndex_;

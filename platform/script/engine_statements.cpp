@@ -12,20 +12,24 @@ Engine::Impl::Flow Engine::Impl::ExecBlock(const Block& block) {
             Step();
             const Flow flow = Exec(*stmt);
             // Instances that the statement let go end here, before the next statement runs.
-            if (!terminating_.empty()) RunTerminates();
+            if (!released_.empty()) RunTerminates();
             if (flow != Flow::Normal) return flow;
         } catch (ScriptError& e) {
             if (e.line == 0) e.line = stmt->line;
             if (!frame_->resumeNext) throw;
             err_->current = e;
         } catch (const std::bad_alloc&) {
-            ScriptError e = ScriptError::Language(7);
-            e.line = stmt->line;
-            if (!frame_->resumeNext) throw e;
-            err_->current = e;
+            OutOfMemoryAt(stmt->line);
         }
     }
     return Flow::Normal;
+}
+
+void Engine::Impl::OutOfMemoryAt(int line) {
+    ScriptError e = ScriptError::Language(7);
+    e.line = line;
+    if (!frame_->resumeNext) throw e;
+    err_->current = e;
 }
 
 Engine::Impl::Flow Engine::Impl::Exec(const Stmt& s) {
@@ -47,10 +51,7 @@ Engine::Impl::Flow Engine::Impl::Exec(const Stmt& s) {
             return Flow::Normal;
         }
         case StmtKind::Const:
-            for (const ConstStmt::Item& item : static_cast<const ConstStmt&>(s).items) {
-                Value v = Scalar(Eval(*item.value));
-                if (Value* slot = Variable(static_cast<const NameExpr&>(*item.target))) *slot = std::move(v);
-            }
+            Constants(static_cast<const ConstStmt&>(s));
             return Flow::Normal;
         case StmtKind::If: {
             const auto& i = static_cast<const IfStmt&>(s);
@@ -90,40 +91,52 @@ Engine::Impl::Flow Engine::Impl::Exec(const Stmt& s) {
             frame_->resumeNext = static_cast<const OnErrorStmt&>(s).resumeNext;
             err_->Clear();
             return Flow::Normal;
-        case StmtKind::With: {
-            const auto& w = static_cast<const WithStmt&>(s);
-            std::shared_ptr<Object> object;
-            const bool failed = LetPass(w.line, [&] {
-                const Value v = Eval(*w.object);
-                if (!v.IsObject()) throw ScriptError::Language(424);
-                if (v.RawObject() == nullptr) throw ScriptError::Language(91);
-                object = v.RawObject();
-            });
-            // Without its object the body still runs; each ".member" in it then fails on its own.
-            if (failed) return ExecBlock(w.body);
-            frame_->with.push_back(std::move(object));
-            struct Pop {
-                std::vector<std::shared_ptr<Object>>& with;
-                ~Pop() { with.pop_back(); }
-            } pop{frame_->with};
-            return ExecBlock(w.body);
-        }
-        case StmtKind::Erase: {
-            const auto& n = static_cast<const NameExpr&>(*static_cast<const EraseStmt&>(s).target);
-            Value* v = Variable(n);
-            if (v == nullptr || !v->IsArray()) ThrowNamed(13, n.display);
-            ArrayData& array = *v->RawArray();
-            if (array.locks > 0) throw ScriptError::Language(10);
-            if (array.fixed) {
-                for (Value& e : array.elements)
-                    e = Value();
-            } else {
-                *v = Value::ArrayOf(ArrayData::Make({}));
-            }
+        case StmtKind::With:
+            return With(static_cast<const WithStmt&>(s));
+        case StmtKind::Erase:
+            Erase(static_cast<const EraseStmt&>(s));
             return Flow::Normal;
-        }
     }
     return Flow::Normal;
+}
+
+void Engine::Impl::Constants(const ConstStmt& s) {
+    for (const ConstStmt::Item& item : s.items) {
+        Value v = Scalar(Eval(*item.value));
+        if (Value* slot = Variable(static_cast<const NameExpr&>(*item.target))) *slot = std::move(v);
+    }
+}
+
+Engine::Impl::Flow Engine::Impl::With(const WithStmt& w) {
+    std::shared_ptr<Object> object;
+    const bool failed = LetPass(w.line, [&] {
+        const Value v = Eval(*w.object);
+        if (!v.IsObject()) throw ScriptError::Language(424);
+        if (v.RawObject() == nullptr) throw ScriptError::Language(91);
+        object = v.RawObject();
+    });
+    // Without its object the body still runs; each ".member" in it then fails on its own.
+    if (failed) return ExecBlock(w.body);
+    frame_->with.push_back(std::move(object));
+    struct Pop {
+        std::vector<std::shared_ptr<Object>>& with;
+        ~Pop() { with.pop_back(); }
+    } pop{frame_->with};
+    return ExecBlock(w.body);
+}
+
+void Engine::Impl::Erase(const EraseStmt& s) {
+    const auto& n = static_cast<const NameExpr&>(*s.target);
+    Value* v = Variable(n);
+    if (v == nullptr || !v->IsArray()) ThrowNamed(13, n.display);
+    ArrayData& array = *v->RawArray();
+    if (array.locks > 0) throw ScriptError::Language(10);
+    if (array.fixed) {
+        for (Value& e : array.elements)
+            e = Value();
+    } else {
+        *v = Value::ArrayOf(ArrayData::Make({}));
+    }
 }
 
 void Engine::Impl::ExecCall(const Expr& call) {
@@ -209,12 +222,7 @@ bool Engine::Impl::AppendInPlace(const AssignStmt& s) {
 void Engine::Impl::Assign(const AssignStmt& s) {
     if (AppendInPlace(s)) return;
     Value value = Eval(*s.value);
-    if (s.isSet) {
-        if (!value.IsObject()) throw ScriptError::Language(424);
-    } else {
-        if (value.IsObject()) value = Scalar(value);
-        if (value.IsArray()) value = CopyOf(value);  // arrays are values
-    }
+    if (s.isSet != value.IsObject() || value.IsArray()) Settle(s, value);
     switch (s.target->kind) {
         case ExprKind::Name: {
             const auto& n = static_cast<const NameExpr&>(*s.target);
@@ -229,6 +237,26 @@ void Engine::Impl::Assign(const AssignStmt& s) {
             *v = std::move(value);
             return;
         }
+        case ExprKind::Member:
+        case ExprKind::Apply:
+            AssignMember(s, value);
+            return;
+        default:
+            throw ScriptError::Language(501);
+    }
+}
+
+void Engine::Impl::Settle(const AssignStmt& s, Value& value) {
+    if (s.isSet) {
+        if (!value.IsObject()) throw ScriptError::Language(424);
+    } else {
+        if (value.IsObject()) value = Scalar(value);
+        if (value.IsArray()) value = CopyOf(value);  // arrays are values
+    }
+}
+
+void Engine::Impl::AssignMember(const AssignStmt& s, Value& value) {
+    switch (s.target->kind) {
         case ExprKind::Member: {
             const auto& m = static_cast<const MemberExpr&>(*s.target);
             CallMember(ObjectOf(m), m.display, Object::Access::Put, {}, &value, s.isSet, &m);

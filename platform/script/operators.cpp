@@ -1,5 +1,6 @@
 // The operators of the language. Arithmetic works in the widest type of its operands (Byte, Integer, Long,
-// Single, Double, Date) and widens its result when it overflows, as the language does.
+// Single, Double, Date) and widens its result when it overflows, as the language does; beyond the Double there is
+// nothing wider, and a result that leaves its range (an infinity, or the NaN of infinities met) is an overflow.
 #include "platform/script/operators.h"
 
 #include <cfloat>
@@ -56,6 +57,7 @@ Value DateIn(double v) {
 
 // A result in the rank, or in the next wider one when it does not fit.
 Value Fit(double v, Rank rank) {
+    if (!std::isfinite(v)) Throw(6);
     switch (rank) {
         case Rank::Byte:
             if (v >= 0 && v <= 255) return Value::Byte(static_cast<std::uint8_t>(v));
@@ -67,7 +69,7 @@ Value Fit(double v, Rank rank) {
             if (v >= -2147483648.0 && v <= 2147483647.0) return Value::Long(static_cast<std::int32_t>(v));
             return Value::Double(v);
         case Rank::Single:
-            if (std::fabs(v) <= FLT_MAX || !std::isfinite(v)) return Value::Single(static_cast<float>(v));
+            if (std::fabs(v) <= FLT_MAX) return Value::Single(static_cast<float>(v));
             return Value::Double(v);
         case Rank::Currency:
             return Value::Currency(Value::Double(v).ToCurrency());

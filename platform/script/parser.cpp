@@ -54,10 +54,8 @@ std::unique_ptr<Module> Parser::Run() {
             if (IsWord("default")) Fail(1048);
             if (IsWord("property")) Fail(1048);
             auto proc = ParseProcedure(nullptr, isPublic, false);
-            for (const auto& other : module_->procedures)
-                if (other->name == proc->name) throw ScriptError::Compile(1041, proc->line);
-            for (const auto& other : module_->classes)
-                if (other->name == proc->name) throw ScriptError::Compile(1041, proc->line);
+            if (definedNames_.contains(proc->name)) throw ScriptError::Compile(1041, proc->line);
+            definedNames_.insert(proc->name);
             module_->procedures.push_back(std::move(proc));
         } else {
             ParseStatement(module_->body, true);
@@ -149,6 +147,7 @@ std::unique_ptr<Procedure> Parser::ParseProcedure(ClassDecl* owner, bool isPubli
     names_ = &proc->names;
     exits_.clear();
     ParseBlock(proc->body, {endWord, "sub", "function", "property"}, false);  // the wrong End is told as such below
+    proc->endLine = Cur().line;
     ExpectWord("end", 1014);
     ExpectWord(endWord, proc->procKind == ProcKind::Function ? 1015 : proc->procKind == ProcKind::Sub ? 1016 : 1050);
     EndOfStatement();
@@ -163,10 +162,8 @@ void Parser::ParseClass() {
     auto decl = std::make_shared<ClassDecl>();
     std::tie(decl->name, decl->display) = Identifier();
     decl->line = line;
-    for (const auto& other : module_->classes)
-        if (other->name == decl->name) Fail(1041);
-    for (const auto& other : module_->procedures)
-        if (other->name == decl->name) Fail(1041);
+    if (definedNames_.contains(decl->name)) Fail(1041);
+    definedNames_.insert(decl->name);
     EndOfStatement();
     while (true) {
         SkipSeparators();
@@ -219,7 +216,12 @@ void Parser::ParseFields(ClassDecl& decl, bool isPublic, int line) {
             field.isArray = true;
             while (!IsPunct(")")) {
                 if (!At(Tok::Number)) Fail(1026);
-                field.bounds.push_back(Cur().value.ToLong());
+                try {
+                    field.bounds.push_back(Cur().value.ToLong());
+                } catch (ScriptError& e) {
+                    e.line = Cur().line;  // a bound beyond a Long overflows, as Dim's does when it runs
+                    throw;
+                }
                 Advance();
                 if (!IsPunct(",")) break;
                 Advance();

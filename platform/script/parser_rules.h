@@ -184,7 +184,8 @@ private:
     int levels_ = 0;
     int links_ = 0;
     std::unique_ptr<Module> module_;
-    QSet<QString> moduleNames_;  // declared at module level
+    QSet<QString> moduleNames_;   // declared at module level
+    QSet<QString> definedNames_;  // the module's procedures and classes, which no two may share
     Procedure* procedure_ = nullptr;
     std::vector<const NameExpr*>* names_ = nullptr;
     std::vector<ExitKind> exits_;

@@ -84,6 +84,10 @@ void Parser::ParseStatement(Block& block, bool moduleLevel) {
         Advance();
     } else if (word == QLatin1String("class")) {
         Fail(1024);
+    } else if (word == QLatin1String("loop")) {
+        Fail(1038);  // a Loop that no Do opened: its block would have taken it
+    } else if (word == QLatin1String("next")) {
+        Fail(1055);
     } else if (IsReservedWord(word) && !IsPunct(".")) {
         Fail(1024);
     } else {
@@ -100,9 +104,12 @@ StmtPtr Parser::ParseDim(int line, bool moduleLevel) {
         if (IsPunct("(")) {
             Advance();
             d.isArray = true;
+            // A declaration's bounds are numbers written out; ReDim takes expressions.
             if (!IsPunct(")")) {
                 while (true) {
-                    d.bounds.push_back(ParseExpression());
+                    if (!At(Tok::Number)) Fail(1026);
+                    d.bounds.push_back(std::make_unique<LiteralExpr>(Cur().value, Cur().line));
+                    Advance();
                     if (!IsPunct(",")) break;
                     Advance();
                 }

@@ -53,6 +53,7 @@ constexpr Described kDescriptions[] = {
     {1003, "Expected ':'"},
     {1005, "Expected '('"},
     {1006, "Expected ')'"},
+    {1007, "Expected ']'"},
     {1010, "Expected identifier"},
     {1011, "Expected '='"},
     {1012, "Expected 'If'"},
@@ -72,9 +73,11 @@ constexpr Described kDescriptions[] = {
     {1026, "Expected integer constant"},
     {1027, "Expected 'While', 'Until' or end of statement"},
     {1029, "Expected 'With'"},
+    {1030, "Identifier too long"},
     {1031, "Invalid number"},
     {1032, "Invalid character"},
     {1033, "Unterminated string constant"},
+    {1038, "'loop' without 'do'"},
     {1039, "Invalid 'exit' statement"},
     {1040, "Invalid 'for' loop control variable"},
     {1041, "Name redefined"},
@@ -265,7 +268,10 @@ double Value::ToDouble() const {
         case Type::Currency:
             return static_cast<double>(n_.c) / 10000.0;
         case Type::String:
-            if (auto v = ParseNumber(s_)) return *v;
+            if (auto v = ParseNumber(s_)) {
+                if (std::isinf(*v)) Throw(6);  // a number written beyond the Double's range
+                return *v;
+            }
             if (auto d = ParseDateText(s_)) return *d;
             Throw(13);
         case Type::Object:
@@ -477,7 +483,7 @@ std::shared_ptr<ArrayData> ArrayData::Make(std::vector<std::int32_t> upper) {
     std::size_t count = upper.empty() ? 0 : 1;
     for (std::int32_t u : upper) {
         if (u < -1) Throw(9);
-        count *= static_cast<std::size_t>(u + 1);
+        count *= static_cast<std::size_t>(u) + 1;  // u + 1 would overflow at the largest bound
         if (count > kMostElements) Throw(7);
     }
     auto array = std::make_shared<ArrayData>();

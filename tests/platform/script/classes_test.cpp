@@ -114,6 +114,19 @@ Sub Scope()
     Set n = New Noisy
     n.Tag = "scope"
 End Sub
+Class Branch
+    Public Tag, First, Second
+    Private Sub Class_Terminate()
+        trail = trail & Tag
+        If Tag = "x" Then Tag = 1 / 0
+    End Sub
+End Class
+Function Grow(tag, first, second)
+    Set Grow = New Branch
+    Grow.Tag = tag
+    Set Grow.First = first
+    Set Grow.Second = second
+End Function
 )";
 
 class Classes : public testing::TestWithParam<Case> {};
@@ -147,6 +160,12 @@ const Case kCases[] = {
     {"DefaultPropertyInText", "Set t = New Temperature\nt.Value = 5\nx = t\nMain = \"t=\" & t & \"/\" & TypeName(x)",
      "String:t=5/Integer"},
     {"DefaultFunctionWithArguments", "Set tb = New Table\nMain = tb(4) + tb.Item(1)", "Integer:50"},
+    // VarType reads the default value of an instance that has one without arguments; TypeName names the class.
+    {"VarTypeOfTheDefaultValue",
+     "Set t = New Temperature\nx = VarType(t)\nt.Value = \"warm\"\ny = VarType(t)\nt.Value = 1.5\n"
+     "Main = x & \",\" & y & \",\" & VarType(t) & \",\" & VarType(New Table) & \",\" & VarType(New Doubler) & \",\" & "
+     "TypeName(t)",
+     "String:0,8,5,9,9,Temperature"},
     // Property Set and properties with arguments.
     {"PropertySetAndGetOfAnObject",
      "Set h = New Holder\nSet h.Item = New Counter\nh.Item.Add 1\nMain = TypeName(h.Item) & h.Item.Count",
@@ -180,6 +199,21 @@ const Case kCases[] = {
      "Set a = New Noisy\na.Tag = \"first\"\nSet a = New Noisy\ntrail = trail & \"|\"\nMain = trail",
      "String:end:first;|"},
     {"TerminateOfATemporary", "x = TypeName(New Noisy)\nMain = trail & x", "String:end:;Noisy"},
+    // An instance ends before what it holds, and what it holds ends in its order, each with all it holds in turn.
+    {"TerminatesOfATreeGoDepthFirst",
+     "Set t = Grow(\"a\", Grow(\"b\", Grow(\"c\", Nothing, Nothing), Nothing), Grow(\"d\", Nothing, Nothing))\n"
+     "Set t = Nothing\nMain = trail",
+     "String:abcd"},
+    {"EraseEndsTheElementsInOrder",
+     "Dim a(2)\nSet a(0) = Grow(\"a\", Grow(\"b\", Nothing, Nothing), Nothing)\n"
+     "Set a(1) = Grow(\"c\", Nothing, Nothing)\nSet a(2) = a(1)\nErase a\ntrail = trail & \"|\"\n"
+     "Main = trail & IsEmpty(a(1))",
+     "String:abc|True"},
+    // A terminate that fails keeps none of the others from ending with the statement; its error is that statement's.
+    {"AFailingTerminateEndsTheRestWithTheStatement",
+     "On Error Resume Next\nSet t = Grow(\"a\", Grow(\"x\", Grow(\"c\", Nothing, Nothing), Nothing), "
+     "Grow(\"d\", Nothing, Nothing))\nSet t = Nothing\ntrail = trail & \"|\"\nMain = trail & Err.Number",
+     "String:axcd|11"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Language, Classes, testing::ValuesIn(kCases), CaseName<Case>);
@@ -297,6 +331,79 @@ TEST(Classes, ResetEndsTheInstancesOfTheGlobalsAndDestructionEndsNone) {
     }
     // The engine went with an instance alive: its terminate did not run against a host that may be gone.
     EXPECT_EQ(rec->notes, QStringList{QStringLiteral("Ended:global")});
+}
+
+TEST(Classes, FreeingAListOfAnyLengthEndsEachInstanceOnceInOrder) {
+    Engine e;
+    e.AddCode(QStringLiteral(R"(Dim ended, wrong
+Class Node
+    Public Id, Rest
+    Private Sub Class_Terminate()
+        ended = ended + 1
+        If Id <> ended Then wrong = wrong + 1
+    End Sub
+End Class
+Function Chain(length)
+    Dim n, i
+    Set Chain = Nothing
+    For i = length To 1 Step -1
+        Set n = New Node
+        n.Id = i
+        Set n.Rest = Chain
+        Set Chain = n
+    Next
+End Function
+Function Free(length)
+    ended = 0
+    wrong = 0
+    Set list = Chain(length)
+    Set list = Nothing
+    Free = ended & "/" & wrong
+End Function
+' A list made and let go inside a terminate is no chain of terminates either.
+Class Maker
+    Private Sub Class_Terminate()
+        ended = 0
+        wrong = 0
+        Set list = Chain(2000)
+    End Sub
+End Class
+Function Make()
+    Set m = New Maker
+    Set m = Nothing
+    Make = ended & "/" & wrong
+End Function
+' Each terminate makes the next instance, but the program lets each go itself: no terminate runs within another.
+Dim kept, renewed
+Class Renewed
+    Private Sub Class_Terminate()
+        renewed = renewed + 1
+        Set kept = New Renewed
+    End Sub
+End Class
+Function Renew(times)
+    renewed = 0
+    Set kept = New Renewed
+    For i = 1 To times
+        Set kept = Nothing
+    Next
+    Renew = renewed
+End Function
+)"));
+    // Each node ends once, head first, and nothing fails.
+    EXPECT_EQ(e.Run(QStringLiteral("Free"), {Value::Long(100000)}).ToString(), u"100000/0");
+    EXPECT_EQ(e.Run(QStringLiteral("Make")).ToString(), u"2000/0");
+    EXPECT_EQ(e.Run(QStringLiteral("Renew"), {Value::Long(3000)}).ToLong(), 3000);
+}
+
+TEST(Classes, ARunawayChainFromTheLocalsOfARunFailsOnItsEnd) {
+    Engine e;
+    e.AddCode(
+        QStringLiteral("Class C\nSub Class_Terminate()\nDim x\nSet x = New C\nEnd Sub\nEnd Class\n"
+                       "Sub Main()\nDim c\nSet c = New C\nEnd Sub"));
+    EXPECT_THROW(e.Run(QStringLiteral("Main")), ScriptError);
+    EXPECT_EQ(e.Error().number, 28);
+    EXPECT_EQ(e.Error().line, 10);
 }
 
 TEST(Classes, RunawayRecursionThroughMethodsRunsOutOfStackSpace) {

@@ -80,8 +80,17 @@ const Case kCases[] = {
     {"NothingNullAndEmptyLiterals", "Main = TypeName(Nothing) & TypeName(Null) & TypeName(Empty) & TypeName(False)",
      "String:NothingNullEmptyBoolean"},
     // Results widen when they overflow.
+    // Locals are found by name however many a procedure has.
+    {"ManyLocals",
+     "Dim a1, a2, a3, a4, a5, a6, a7, a8, a9, a10, a11, a12, a13, a14, a15, a16, a17, a18\n"
+     "a1 = 1\na16 = 16\na17 = 17\na18 = 18\nMain = a1 + a16 + a17 + a18 + Main2(5)",
+     "Integer:147",
+     "Function Main2(b)\nDim c1, c2, c3, c4, c5, c6, c7, c8, c9, c10, c11, c12, c13, c14, c15, c16, c17\n"
+     "c17 = 90\nMain2 = b + c17 + Main2b\nEnd Function\nFunction Main2b()\nMain2b = 0\nEnd Function"},
     {"IntegerOverflowsToLong", "Main = 32767 + 1", "Long:32768"},
     {"LongOverflowsToDouble", "Main = 2147483647 + 1", "Double:2147483648"},
+    {"SingleOverflowsToDouble", "Main = CSng(2 ^ 126) * 4", "Double:3.40282366920938E+38"},
+    {"DoubleUpToItsLargest", "Main = 1.7976931348623157E308 - 1E292 + 1E292 * 0.5", "Double:1.79769313486232E+308"},
     {"HexLiteralIsInteger", "Main = &HFFFF", "Integer:-1"},
     {"HexLiteralLong", "Main = &H10000", "Long:65536"},
     // The & suffix makes a hex or octal literal a Long, so its top bit is no sign.
@@ -200,6 +209,15 @@ const Case kCases[] = {
     {"ReDimPreserveTwoDimensions",
      "ReDim m(1, 1)\nm(1, 1) = \"k\"\nReDim Preserve m(1, 4)\nMain = m(1, 1) & UBound(m, 2)", "String:k4"},
     {"EraseFixed", "Dim a(1)\na(0) = 3\nErase a\nMain = IsEmpty(a(0)) & UBound(a)", "String:True1"},
+    // A fixed array keeps its bounds and empties its elements, objects too; a dynamic one is left with none.
+    {"EraseFixedOfTwoDimensionsAndObjects",
+     "Dim a(1, 2)\na(1, 2) = \"x\"\nSet a(0, 0) = New RegExp\nErase a\n"
+     "Main = IsEmpty(a(1, 2)) & IsEmpty(a(0, 0)) & UBound(a, 1) & UBound(a, 2)",
+     "String:TrueTrue12"},
+    {"EraseDynamic",
+     "ReDim a(3)\na(1) = 5\nErase a\nOn Error Resume Next\nu = UBound(a)\nr = Err.Number & IsArray(a)\nErr.Clear\n"
+     "ReDim Preserve a(2)\nMain = r & UBound(a) & IsEmpty(a(1))",
+     "String:9True2True"},
     {"ForEachArray", "For Each x In Array(3, 4, 5)\ns = s + x\nNext\nMain = s", "Integer:12"},
     {"SplitJoin", "Main = Join(Split(\"a,b,,c\", \",\"), \"-\") & UBound(Split(\"\"))", "String:a-b--c-1"},
     {"SplitCount", "Main = Join(Split(\"a b c d\", \" \", 2), \"|\")", "String:a|b c d"},
@@ -310,6 +328,24 @@ const Failure kFailures[] = {
     {"Subscript", "Dim a(2)\na(5) = 1", 9, 2, "Subscript out of range"},
     {"TypeMismatch", "x = CInt(\"abc\")", 13, 1, "Type mismatch"},
     {"Overflow", "x = CInt(40000)", 6, 1, "Overflow"},
+    // Nothing is wider than a Double: a result beyond it overflows rather than becoming an infinity or a NaN.
+    {"ProductBeyondTheDouble", "x = 1E308 * 10", 6, 1, "Overflow"},
+    {"SumBeyondTheDouble", "x = 1\ny = 1E308 + 1E308", 6, 2, "Overflow"},
+    {"DifferenceBeyondTheDouble", "x = -1E308 - 1E308", 6, 1, "Overflow"},
+    {"QuotientBeyondTheDouble", "x = 1E308 / 0.1", 6, 1, "Overflow"},
+    {"NegativeQuotientBeyondTheDouble", "x = -1E308 / 1E-10", 6, 1, "Overflow"},
+    {"SingleQuotientBeyondTheDouble", "x = CSng(3E38) / 1E-300", 6, 1, "Overflow"},
+    {"TextBeyondTheDouble", "x = \"1E400\" * 1", 6, 1, "Overflow"},
+    {"CDblOfTextBeyondTheDouble", "x = CDbl(\"-1E400\")", 6, 1, "Overflow"},
+    {"DateBeyondTheDouble", "x = #1/1/2000# * 1E305", 6, 1, "Overflow"},
+    {"PowerBeyondTheDouble", "x = 10 ^ 309", 6, 1, "Overflow"},
+    {"ExpBeyondTheDouble", "x = Exp(710)", 6, 1, "Overflow"},
+    {"IntegerBeyondItsRange", "x = CInt(-32769)", 6, 1, "Overflow"},
+    {"LongBeyondItsRange", "x = CLng(2147483647.5)", 6, 1, "Overflow"},
+    {"ByteBeyondItsRange", "x = CByte(256)", 6, 1, "Overflow"},
+    {"SingleBeyondItsRange", "x = CSng(1E39)", 6, 1, "Overflow"},
+    {"IntDivisionBeyondTheLong", "x = 1E10 \\ 2", 6, 1, "Overflow"},
+    {"ArrayBoundBeyondTheLargest", "ReDim b(2147483647)", 7, 1, "Out of memory"},
     {"UndefinedFunction", "x = Nowhere(1)", 13, 1, "Type mismatch: 'Nowhere'"},
     {"OptionExplicit", "Option Explicit\nDim a\na = 1\nb = 2", 500, 4, "Variable is undefined: 'b'"},
     {"ObjectRequired", "Dim x\nx = 5\nx.Go", 424, 3, "Object required"},
@@ -321,6 +357,9 @@ const Failure kFailures[] = {
     {"OmittedArgumentsStillCount", "Sub Two(a, b)\nEnd Sub\nTwo , , 3", 450, 3, "Wrong number of arguments"},
     {"ConstantAssignment", "Const K = 1\nK = 2", 501, 2, "Illegal assignment"},
     {"FixedArrayReDim", "Dim a(2)\nReDim a(4)", 10, 2, "This array is fixed"},
+    {"EraseOfAnArrayPassedByReference", "Dim a(2)\nSub S(x)\nErase a\nEnd Sub\nS a(1)", 10, 3,
+     "This array is fixed or temporarily locked"},
+    {"EraseOfAText", "s = \"abc\"\nErase s", 13, 2, "Type mismatch"},
     {"InvalidCall", "x = Left(\"a\", -1)", 5, 1, "Invalid procedure call"},
     {"InvalidUseOfNull", "x = CStr(Null)", 94, 1, "Invalid use of Null"},
     {"RaiseInProcedure", "Sub Main()\nErr.Raise 5\nEnd Sub", 5, 2, "Invalid procedure call"},
@@ -336,11 +375,26 @@ const Failure kFailures[] = {
     {"CaseRange", "Select Case 5\nCase 1 To 5\nx = 1\nEnd Select", 1025, 2, "Expected end of statement"},
     {"InvalidExit", "Sub S()\nExit For\nEnd Sub", 1039, 2, "Invalid 'exit' statement"},
     {"NameRedefined", "Dim a\nDim a", 1041, 2, "Name redefined"},
+    {"ProcedureRedefined", "Sub A()\nEnd Sub\nFunction a()\nEnd Function", 1041, 3, "Name redefined"},
+    {"ProcedureNamedAsAClass", "Class C\nEnd Class\nSub C()\nEnd Sub", 1041, 3, "Name redefined"},
+    {"LocalRedefinedAmongMany",
+     "Sub S(p1, p2, p3)\nDim a1, a2, a3, a4, a5, a6, a7, a8, a9, a10, a11, a12, a13, a14, a15, a16\nDim a17, p2\nEnd "
+     "Sub",
+     1041, 3, "Name redefined"},
     {"MissingNext", "For i = 1 To 2\nx = i", 1020, 2, "Expected 'Next'"},
     {"NextOfAnotherCounter", "For i = 1 To 2\nNext j", 1040, 2, "Invalid 'for' loop control variable"},
     {"NextOfAnotherElement", "For Each x In Array(1)\nNext y", 1040, 2, "Invalid 'for' loop control variable"},
     {"InvalidCharacter", "x = 1 $ 2", 1032, 1, "Invalid character"},
-    {"LoopWithoutDo", "x = 1\nLoop", 1024, 2, "Expected statement"},
+    {"LoopWithoutDo", "x = 1\nLoop", 1038, 2, "'loop' without 'do'"},
+    {"LoopInsideFor", "For i = 1 To 2\nLoop\nNext", 1038, 2, "'loop' without 'do'"},
+    {"NextWithoutFor", "x = 1\nNext", 1055, 2, "Unexpected 'Next'"},
+    {"NextInsideDo", "Do\nNext\nLoop", 1055, 2, "Unexpected 'Next'"},
+    {"UnclosedBracketName", "x = 1\ny = [a b", 1007, 2, "Expected ']'"},
+    // A declaration's bounds are numbers written out; a bound beyond a Long overflows on its line.
+    {"DimWithAVariableBound", "n = 3\nDim a(n)", 1026, 2, "Expected integer constant"},
+    {"DimWithAnExpressionBound", "Sub S()\nDim a(2, 1 + 1)\nEnd Sub", 1006, 2, "Expected ')'"},
+    {"DimBoundBeyondALong", "x = 1\nDim a(999999999999999)", 6, 2, "Overflow"},
+    {"FieldBoundBeyondALong", "Class C\nPrivate d(999999999999999)\nEnd Class", 6, 2, "Overflow"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Language, Failures, testing::ValuesIn(kFailures),
@@ -501,6 +555,49 @@ TEST(Engine, EndlessRecursionRunsOutOfStackSpace) {
     EXPECT_EQ(e.Error().number, 28);
 }
 
+TEST(Engine, RecursionOfTwoThousandLevelsRuns) {
+    // A walk down a tree of 2,000 levels, written as a function, a Sub and a method, each with a block at every level.
+    // Without the optimiser, or with the sanitizers' checks, each call takes several times the stack, and the same
+    // budget holds a third of the depth.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || !defined(__OPTIMIZE__)
+    constexpr std::int32_t kDepth = 700;
+#else
+    constexpr std::int32_t kDepth = 2000;
+#endif
+    Engine e;
+    e.AddCode(QStringLiteral(R"(Dim deepest
+Function Down(n, depth)
+    If n < depth Then
+        Down = Down(n + 1, depth)
+    Else
+        Down = n
+    End If
+End Function
+Sub SubDown(n, depth)
+    deepest = n
+    If n < depth Then
+        SubDown n + 1, depth
+    End If
+End Sub
+Class Walker
+    Public Function Down(n, depth)
+        If n < depth Then
+            Down = Me.Down(n + 1, depth)
+        Else
+            Down = n
+        End If
+    End Function
+End Class
+Function Walk(depth)
+    SubDown 1, depth
+    Set w = New Walker
+    Walk = Down(1, depth) & "/" & deepest & "/" & w.Down(1, depth)
+End Function
+)"));
+    const QString depth = QString::number(kDepth);
+    EXPECT_EQ(e.Run(QStringLiteral("Walk"), {Value::Long(kDepth)}).ToString(), depth + u'/' + depth + u'/' + depth);
+}
+
 TEST(Engine, DeepNestingAndHugeRequestsFailWithoutHarm) {
     Engine e;
     const QString deep = QStringLiteral("x = ") + QString(5000, QLatin1Char('(')) + QStringLiteral("1") +
@@ -516,6 +613,20 @@ TEST(Engine, DeepNestingAndHugeRequestsFailWithoutHarm) {
     EXPECT_THROW(e.AddCode(QStringLiteral("x = Space(2000000000)")), ScriptError);
     EXPECT_THROW(e.AddCode(QStringLiteral("s = \"ab\"\nDo\ns = s & s\nLoop")), ScriptError);
     EXPECT_EQ(e.Error().number, 14);
+}
+
+TEST(Engine, ANameOfMoreThan255CharactersIsTooLong) {
+    Engine e;
+    const QString longest(255, QLatin1Char('n'));
+    e.AddCode(QStringLiteral("x = 1\n") + longest + QStringLiteral(" = 2"));
+    try {
+        e.AddCode(QStringLiteral("x = 1\n") + longest + QStringLiteral("n = 2"));
+        FAIL() << "a name of 256 characters was taken";
+    } catch (const ScriptError& error) {
+        EXPECT_EQ(error.number, 1030);
+        EXPECT_EQ(error.line, 2);
+        EXPECT_EQ(error.description, u"Identifier too long");
+    }
 }
 
 TEST(Engine, BrokenTextsGiveErrorsWithLines) {

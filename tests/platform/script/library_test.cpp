@@ -43,6 +43,30 @@ const Case kCases[] = {
     {"YearFirstDateTime", "Main = CDate(\"2026-12-29 10:00:00\")", "Date:29.12.2026 10:00:00"},
     {"YearFirstAgainstLiteral", "Main = DateDiff(\"d\", CDate(\"2026-12-29 10:00:00\"), #12/29/2026#)", "Long:0"},
     {"YearFirstSerial", "Main = CDbl(CDate(\"2026-12-29\"))", "Double:46385"},
+    // CDbl of each kind: a text as numbers are written (blanks, sign, exponent), a Single as the value it holds, a
+    // date with its time, a Currency exactly, and the small types.
+    {"CDblOfText", "Main = CDbl(\" -2.5E3 \") + CDbl(\".5\")", "Double:-2499.5"},
+    {"CDblOfKinds",
+     "Main = CDbl(CSng(0.1)) & \"|\" & CDbl(#1/1/2000 12:00:00 PM#) & \"|\" & CDbl(CCur(\"123456789012.3456\")) & "
+     "\"|\" & "
+     "CDbl(True) & CDbl(Empty) & CDbl(CByte(7)) & \"|\" & TypeName(CDbl(1))",
+     "String:0.100000001490116|36526.5|123456789012.346|-107|Double"},
+    // InStrRev from a start: the match lies within the first `start` characters; with a comparison; at its edges.
+    {"InStrRevFromAStart",
+     "Main = InStrRev(\"abcabc\", \"b\", 4) & \",\" & InStrRev(\"abcabc\", \"bc\", 5) & \",\" & "
+     "InStrRev(\"abcabc\", \"bc\", 6) & \",\" & InStrRev(\"abcabc\", \"a\", 1) & \",\" & TypeName(InStrRev(\"a\", "
+     "\"a\"))",
+     "String:2,2,5,1,Long"},
+    {"InStrRevCompares",
+     "Main = InStrRev(\"abcABC\", \"b\", -1, vbTextCompare) & \",\" & InStrRev(\"abcABC\", \"b\", -1, vbBinaryCompare) "
+     "& "
+     "\",\" & InStrRev(\"abcABC\", \"B\", 4, 1)",
+     "String:5,2,2"},
+    {"InStrRevEdges",
+     "Main = InStrRev(\"\", \"a\") & \",\" & InStrRev(\"abc\", \"\") & \",\" & InStrRev(\"abc\", \"\", 2) & \",\" & "
+     "InStrRev(\"abc\", \"a\", 4) & \",\" & InStrRev(\"abc\", \"abcd\") & \",\" & InStrRev(\"\", \"\") & \",\" & "
+     "IsNull(InStrRev(Null, \"a\")) & IsNull(InStrRev(\"a\", Null))",
+     "String:0,3,2,0,0,0,TrueTrue"},
     {"TwoDigitYears", "Main = Year(CDate(\"1.2.29\")) & \"/\" & Year(CDate(\"1.2.30\"))", "String:2029/1930"},
     // DateSerial and TimeSerial carry what runs beyond its range; years 0 to 99 are 1900 to 1999.
     {"DateSerialCarriesMonths", "Main = DateSerial(2026, 14, 1)", "Date:01.02.2027"},
@@ -90,6 +114,11 @@ const Case kCases[] = {
     {"NegateCurrency", "Main = -CCur(5.25)", "Currency:-5.25"},
     {"CurrencyEdgesOfTheRange", "Main = CCur(\"922337203685477.5807\") & \"|\" & CCur(\"-922337203685477.5807\")",
      "String:922337203685477.5807|-922337203685477.5807"},
+    // Int, Fix and Abs of a Currency keep all of its digits, which a Double would not.
+    {"WholeCurrencyKeepsItsDigits",
+     "Main = Int(CCur(\"922337203685477.5807\")) & \"|\" & Fix(CCur(\"-922337203685477.5807\")) & \"|\" & "
+     "Int(CCur(\"-1.5\")) & \"|\" & Abs(CCur(\"-922337203685477.5807\")) & \"|\" & TypeName(Int(CCur(1.5)))",
+     "String:922337203685477|-922337203685477|-2|922337203685477.5807|Currency"},
     {"CCurOfTextHalfEven", "Main = CCur(\"0.00005\") & \"|\" & CCur(\"0.00015\") & \"|\" & CCur(\"0.000051\")",
      "String:0|0.0002|0.0001"},
     // The other conversions and number texts.
@@ -105,6 +134,10 @@ const Case kCases[] = {
      "String:$1,234.50|$5"},
     {"FormatCurrencyRussian", "Main = FormatCurrency(1234.5)", "String:1,234.50 ₽"},
     // An argument left out in the middle takes its default, the ones after it count.
+    // The largest numbers have all their digits and no decimals to round.
+    {"FormatNumberOfTheLargest",
+     "s = FormatNumber(1E308)\nMain = Left(s, 8) & Right(s, 3) & \"|\" & Len(s) & \"|\" & Len(FormatNumber(-1E308, 0))",
+     "String:100,000,.00|414|412"},
     {"FormatNumberOmittedArguments",
      "Main = FormatNumber(1234.5, 2, , , True) & \"|\" & FormatNumber(1234.5, 2, , , False) & \"|\" & "
      "FormatNumber(-0.25, , False, True)",
@@ -268,6 +301,13 @@ const Failure kFailures[] = {
     {"CurrencySumOverflows", "x = CCur(900000000000000) + CCur(100000000000000)", 6},
     {"CurrencyProductOverflows", "x = CCur(1E+10) * CCur(1E+10)", 6},
     {"CCurOfText", "x = CCur(\"abc\")", 13},
+    {"CDblOfWords", "x = CDbl(\"1.5 V\")", 13},
+    {"CDblOfNull", "x = CDbl(Null)", 94},
+    {"InStrRevFromZero", "x = InStrRev(\"abc\", \"b\", 0)", 5},
+    {"InStrRevFromBelowMinusOne", "x = InStrRev(\"abc\", \"b\", -2)", 5},
+    {"RoundingTheLargestCurrencyUp", "x = Round(CCur(\"922337203685477.5807\"))", 6},
+    {"RoundingTheLowestCurrencyDown", "x = Round(CCur(\"-922337203685477.5807\"), 3)", 6},
+    {"AbsOfTheLowestCurrency", "x = Abs(CCur(\"-922337203685477.5807\") - CCur(\"0.0001\"))", 6},
     {"RGBNegative", "x = RGB(-1, 0, 0)", 5},
     {"StrReverseOfNull", "x = StrReverse(Null)", 94},
     {"FilterOfText", "x = Filter(\"abc\", \"a\")", 13},

@@ -102,6 +102,10 @@ const Case kCases[] = {
      "TrueTrue"},
     {"BracketInClassIsItself", "re.Pattern = \"[[:]+\"\nSet ms = re.Execute(\"a[:b\")\nMain = ms(0)", "[:"},
     // The match objects and their default members.
+    {"VarTypeOfMatchesAndAMatch",
+     "re.Pattern = \"b+\"\nSet ms = re.Execute(\"abbbc\")\nMain = VarType(ms) & \",\" & VarType(ms(0)) & \",\" & "
+     "VarType(ms(0).SubMatches)",
+     "9,8,9"},
     {"MatchFields",
      "re.Pattern = \"b+\"\nSet m = re.Execute(\"abbbc\")(0)\nMain = m.Value & m.FirstIndex & m.Length & m", "bbb13bbb"},
     {"MatchesItemAndDefault",
