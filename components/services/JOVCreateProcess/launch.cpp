@@ -21,16 +21,18 @@ Launch PlanLaunch(const QString& fileName, const QString& parameter) {
     Launch launch;
     const QString native = tv::NativePath(fileName);
     // The extension is searched exactly, case and all, as stored projects rely on it.
-    if (!fileName.contains(QStringLiteral(".exe"))) {
-        launch.document = InFolder(native);
-        return launch;
-    }
-    launch.way = Launch::Way::Program;
-    if (const QFileInfo whole(InFolder(native)); whole.isFile()) {
+    const bool exe = fileName.contains(QStringLiteral(".exe"));
+    if (const QFileInfo whole(InFolder(native)); whole.isFile() && (exe || whole.isExecutable())) {
+        launch.way = Launch::Way::Program;
         launch.program = whole.absoluteFilePath();
         launch.arguments = QProcess::splitCommand(parameter);
         return launch;
     }
+    if (!exe) {
+        launch.document = InFolder(native);
+        return launch;
+    }
+    launch.way = Launch::Way::Program;
     QStringList words = QProcess::splitCommand(native + u' ' + parameter);
     if (!words.isEmpty()) launch.program = InFolder(words.takeFirst());
     launch.arguments = words;
