@@ -124,11 +124,12 @@ with_odbc_unchanged() {
     return "$status"
 }
 
-# The serial devices of this machine: its own lines and the adapters plugged in now.
+# The serial devices of this machine that this user may open: its own lines and the adapters plugged in now. One
+# that the user may not read is out of the tests' reach, and cannot be watched either.
 machine_serial_devices() {
     local device
     for device in /dev/ttyS* /dev/ttyUSB* /dev/ttyACM* /dev/ttyAMA* /dev/rfcomm*; do
-        [[ -c "$device" ]] && printf '%s\n' "$device"
+        [[ -c "$device" && -r "$device" ]] && printf '%s\n' "$device"
     done
     return 0
 }
