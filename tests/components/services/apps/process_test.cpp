@@ -160,6 +160,8 @@ TEST(LaunchPlan, RunsExeNamesAndExecutableFilesByTheirPathAndOpensEverythingElse
     const QString lone = scripts.Make(QStringLiteral("my"), "exit 0\n");
     const QString upper = scripts.Make(QStringLiteral("Tool.EXE"), "exit 0\n");
     tv::testing::WriteBytes(scripts.Folder() + u"/notes"_qs, "plain text\n");
+    tv::testing::WriteBytes(scripts.Folder() + u"/marked.txt"_qs, "plain text with the execute bit\n");
+    ASSERT_TRUE(QFile::setPermissions(scripts.Folder() + u"/marked.txt"_qs, QFile::ReadOwner | QFile::ExeOwner));
     const QString spaced = scripts.Make(QStringLiteral("my prog \"x\".exe"), "exit 0\n");
     const QString binary = QFileInfo(QStandardPaths::findExecutable(u"true"_qs)).canonicalFilePath();
     ASSERT_FALSE(binary.isEmpty());
@@ -189,10 +191,12 @@ TEST(LaunchPlan, RunsExeNamesAndExecutableFilesByTheirPathAndOpensEverythingElse
         {binary, u"x"_qs, Launch::Way::Program, binary, {u"x"_qs}, {}},
         {u"Tool.EXE"_qs, {}, Launch::Way::Program, upper, {}, {}},
         // Anything else is a document in the current folder, and the parameter is not used: a file that is not
-        // executable, or a name that is not in the current folder, even one that the program search path holds.
+        // executable or that the system would not run, or a name that is not in the current folder, even one that
+        // the program search path holds.
         {u"report.txt"_qs, u"x"_qs, Launch::Way::Document, {}, {}, folder + u"/report.txt"_qs},
         {u"report"_qs, {}, Launch::Way::Document, {}, {}, folder + u"/report"_qs},
         {u"notes"_qs, u"x"_qs, Launch::Way::Document, {}, {}, folder + u"/notes"_qs},
+        {u"marked.txt"_qs, {}, Launch::Way::Document, {}, {}, folder + u"/marked.txt"_qs},
         {u"sh"_qs, u"-c"_qs, Launch::Way::Document, {}, {}, folder + u"/sh"_qs},
         {u"Other.EXE"_qs, {}, Launch::Way::Document, {}, {}, folder + u"/Other.EXE"_qs},
         {scripts.Folder(), {}, Launch::Way::Document, {}, {}, scripts.Folder()},
