@@ -124,7 +124,9 @@ endif()
 # shared-memory names carry the test's name and a mark of the build folder, so that two builds can test at once.
 # The driver manager reads and writes its data sources in a folder of the test's own too, which holds a copy of the
 # machine's list of drivers: a connection that enters a system or a user data source never reaches the machine's
-# files, and the data sources that a run enters stay in the build folder.
+# files, and the data sources that a run enters stay in the build folder. The serial devices are looked for in a
+# folder of the test's own that holds none, so that a COM port which the test did not map to a pseudo-terminal of
+# its own names a file that does not exist, and no test opens, resets or writes to a serial line of the machine.
 function(talvane_test_environment out test platform)
   set(home "${CMAKE_BINARY_DIR}/test-home/${test}")
   set(odbc "${home}/odbc")
@@ -137,7 +139,7 @@ function(talvane_test_environment out test platform)
   endif()
   string(MD5 folder "${CMAKE_BINARY_DIR}")
   string(SUBSTRING "${folder}" 0 8 folder)
-  set(${out} "TALVANE_ROOT=${CMAKE_BINARY_DIR};TALVANE_SHARED_MEMORY_SCOPE=${test}.${folder};QT_QPA_PLATFORM=${platform};XDG_CONFIG_HOME=${home}/config;XDG_DATA_HOME=${home}/data;XDG_CACHE_HOME=${home}/cache;HOME=${home};ODBCSYSINI=${odbc};ODBCINI=${odbc}/user-odbc.ini" PARENT_SCOPE)
+  set(${out} "TALVANE_ROOT=${CMAKE_BINARY_DIR};TALVANE_SHARED_MEMORY_SCOPE=${test}.${folder};QT_QPA_PLATFORM=${platform};XDG_CONFIG_HOME=${home}/config;XDG_DATA_HOME=${home}/data;XDG_CACHE_HOME=${home}/cache;HOME=${home};ODBCSYSINI=${odbc};ODBCINI=${odbc}/user-odbc.ini;TALVANE_SERIAL_DEVICES=${home}/serial-devices" PARENT_SCOPE)
 endfunction()
 
 # A test of an executable target on a virtual X screen, where views draw with OpenGL; nothing when xvfb-run is missing.

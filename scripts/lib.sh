@@ -123,3 +123,79 @@ with_odbc_unchanged() {
     fi
     return "$status"
 }
+
+# The serial devices of this machine that this user may open: its own lines and the adapters plugged in now. One
+# that the user may not read is out of the tests' reach, and cannot be watched either.
+machine_serial_devices() {
+    local device
+    for device in /dev/ttyS* /dev/ttyUSB* /dev/ttyACM* /dev/ttyAMA* /dev/rfcomm*; do
+        [[ -c "$device" && -r "$device" ]] && printf '%s\n' "$device"
+    done
+    return 0
+}
+
+# The folders where serial lines are locked; /var/lock is /run/lock on most machines.
+serial_lock_folders() {
+    local folder
+    for folder in /var/lock /run/lock; do
+        [[ -d "$folder" ]] && printf '%s\n' "$folder"
+    done
+    return 0
+}
+
+# Runs the tests (a command and its arguments) and fails when, while they ran, a serial device of the machine was
+# opened or the lock file of one taken: the tests reach their COM ports through pseudo-terminals of their own or
+# files that do not exist, and a test that opened a real line could have reset an instrument on it or switched a
+# supply's output on. The kernel reports each open without saying who made it, so a program of the machine that opens
+# a serial line during the run is reported too.
+with_serial_ports_untouched() {
+    local devices=() locks watched=() folder own seen status=0 watcher
+    mapfile -t devices < <(machine_serial_devices)
+    if ((${#devices[@]} == 0)); then
+        "$@"
+        return
+    fi
+    command -v inotifywait >/dev/null || die "inotifywait (inotify-tools) is needed to watch the machine's serial devices"
+    watched=("${devices[@]}")
+    # One watch for each lock folder, however many names it has.
+    locks=" "
+    while read -r folder; do
+        folder="$(cd "$folder" && pwd -P)/"
+        [[ "$locks" == *" $folder "* ]] && continue
+        watched+=("$folder")
+        locks+="$folder "
+    done < <(serial_lock_folders)
+    # A folder of the watch's own, where a mark made after the tests tells that every event before it is written.
+    own="$(mktemp -d)"
+    mkdir "$own/marks"
+    seen="$own/events"
+    inotifywait -m -e open,create --format '%w|%f|%e' "${watched[@]}" "$own/marks/" >"$seen" 2>"$own/setup" &
+    watcher=$!
+    # The watches are in place before the first test starts.
+    for _ in $(seq 100); do
+        grep -q 'Watches established' "$own/setup" 2>/dev/null && break
+        kill -0 "$watcher" 2>/dev/null || die "cannot watch the machine's serial devices: $(cat "$own/setup")"
+        sleep 0.05
+    done
+    "$@" || status=$?
+    : >"$own/marks/end"
+    for _ in $(seq 100); do
+        grep -qF "$own/marks/|end|" "$seen" && break
+        sleep 0.05
+    done
+    kill "$watcher" 2>/dev/null || true
+    wait "$watcher" 2>/dev/null || true
+    # A device opened, or a lock file created for one of the machine's devices by name.
+    local names touched
+    names="$(printf '%s\n' "${devices[@]}" | xargs -n1 basename | paste -sd'|')"
+    touched="$(awk -F'|' -v locks="$locks" -v names="^LCK[.][.]($names)\$" '
+        index(locks, " " $1 " ") { if ($2 ~ names && $3 ~ /CREATE/) print $1 $2; next }
+        $2 == "" && $3 ~ /OPEN/ { print $1 }' "$seen" | sort | uniq -c)"
+    rm -rf "$own"
+    if [[ -n "$touched" ]]; then
+        say "serial devices of this machine were opened, or their lock files taken, while the tests ran (times, device):"
+        printf '%s\n' "$touched" >&2
+        return 1
+    fi
+    return "$status"
+}

@@ -2,9 +2,11 @@
 #include "host/panes/property_grid.h"
 
 #include "host/panes/property_editors.h"
+#include "platform/files/serial_devices.h"
 
 #include <fcntl.h>
 #include <unistd.h>
+#include <QFile>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QPainter>
@@ -53,8 +55,8 @@ QStringList SplitOptions(QString& description) {
 QStringList OpenableSerialPorts() {
     QStringList ports;
     for (int n = 1; n <= 99; ++n) {
-        const QByteArray device = "/dev/ttyS" + QByteArray::number(n - 1);
-        const int fd = ::open(device.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        const QByteArray device = QFile::encodeName(tv::SerialDevicePath(n));
+        const int fd = ::open(device.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) continue;
         ::close(fd);
         ports << QStringLiteral("COM%1").arg(n);

@@ -25,7 +25,7 @@ struct PropertyChoices {
     std::function<QStringList()> pageNames = [] { return QStringList(); };
 };
 
-// The serial ports that open for reading and writing now, by their conventional names.
+// The COM ports whose devices open for reading and writing now, each closed again at once.
 QStringList OpenableSerialPorts();
 
 class PropertyGrid final : public QTreeView {

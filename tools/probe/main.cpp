@@ -1,5 +1,6 @@
 // talvane-probe PROGID [--operator]: hosts one component on the rig and answers one JSON line for each JSON line of
-// requests on standard input, for looking at a component without the editor.
+// requests on standard input, for looking at a component without the editor. The standard output carries the answers
+// alone; anything else that is printed goes to standard error.
 #include "tests/support/rig.h"
 
 #include "platform/automation/dispatch.h"
@@ -17,6 +18,9 @@
 #include <iostream>
 #include <string>
 #include <utility>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -296,9 +300,21 @@ QJsonObject Handle(rig::Rig& rig, rig::Instance& instance, const QJsonObject& r)
     return Error(QStringLiteral("unknown request"));
 }
 
+// The answers keep the standard output to themselves: what the component prints, and what the programs it starts
+// print, goes to standard error, so that every line of the standard output is one answer. The answers' own
+// descriptor is not passed on to the programs a component starts.
+FILE* TakeStandardOutput() {
+    std::fflush(stdout);
+    const int answers = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    if (answers < 0 || ::dup2(STDERR_FILENO, STDOUT_FILENO) < 0) return stdout;
+    FILE* out = ::fdopen(answers, "w");
+    return out != nullptr ? out : stdout;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    FILE* const answers = TakeStandardOutput();
     // Shots need no screen: without a display the offscreen platform draws the same pixels.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
         qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
@@ -330,9 +346,9 @@ int main(int argc, char** argv) {
         if (const QStringList closed = modals.Take(); !closed.isEmpty())
             answer = Error(QStringLiteral("the component opened the modal window \"%1\", closed unanswered")
                                .arg(closed.join(QStringLiteral("\", \""))));
-        std::fputs(QJsonDocument(answer).toJson(QJsonDocument::Compact).constData(), stdout);
-        std::fputc('\n', stdout);
-        std::fflush(stdout);
+        std::fputs(QJsonDocument(answer).toJson(QJsonDocument::Compact).constData(), answers);
+        std::fputc('\n', answers);
+        std::fflush(answers);
     }
     return 0;
 }

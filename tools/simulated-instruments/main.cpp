@@ -2,8 +2,9 @@
 // Each instrument named on the command line (all of them by default) gets a COM number from 1 on; the program
 // prints which device file stands for which COM number and, with --register, stores that in the user's settings.
 // It runs until its standard input ends, or until it is interrupted or told to end; then the COM numbers it stored
-// are given back what they held before, as its devices are gone.
+// are given back what they held before, as its devices are gone, also when several such programs ran at once.
 #include "components/instruments/common/serial_port.h"
+#include "platform/files/settings.h"
 #include "tools/simulated-instruments/pty_instrument.h"
 
 #include <QCoreApplication>
@@ -12,6 +13,7 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <iostream>
@@ -40,18 +42,51 @@ sigset_t EndingSignals() {
     return set;
 }
 
-// A COM number this program stored, and what the user's settings held for it before.
+// A COM number this program stored, and its device.
 struct Registered {
     int com;
     QString device;
-    QString before;
 };
 
-// Each COM number that still names this program's device gets back what it held before.
+// Several of these programs may store the same COM number while they all run. Each one keeps in the settings what
+// the number held when it stored its own device, under "Serial\Simulated\COM<n>", named by its process id. One that
+// ends while the number names another's device hands what it found to the one that found its device, so that
+// whichever order they end in, the last to end gives back what the first found.
+tv::Settings Found(int com) {
+    return tv::Settings(QStringLiteral("Serial\\Simulated\\COM%1").arg(com));
+}
+
+QString Self() {
+    return QString::number(getpid());
+}
+
+// Stores this program's device for a COM number, and what the number held before; the records of programs that
+// ended without giving theirs back are dropped.
+bool Register(int com, const QString& device) {
+    tv::Settings found = Found(com);
+    for (const QString& name : found.Names())
+        if (const pid_t pid = name.toInt(); pid <= 0 || (::kill(pid, 0) != 0 && errno == ESRCH)) found.Remove(name);
+    found.SetValue(Self(), StoredSerialDevice(com));
+    return found.Sync() && SetSerialDevicePath(com, device);
+}
+
+// Each COM number that still names this program's device gets back what this program found; one that names another
+// program's device leaves that program to give back what this one found.
 void Unregister(const std::vector<Registered>& registered) {
-    for (const Registered& r : registered)
-        if (StoredSerialDevice(r.com) == r.device && !SetSerialDevicePath(r.com, r.before))
+    for (const Registered& r : registered) {
+        tv::Settings found = Found(r.com);
+        const QString before = found.Text(Self());
+        bool written = true;
+        if (StoredSerialDevice(r.com) == r.device) {
+            written = SetSerialDevicePath(r.com, before);
+        } else {
+            for (const QString& name : found.Names())
+                if (name != Self() && found.Text(name) == r.device) found.SetValue(name, before);
+        }
+        found.Remove(Self());
+        if (!found.Sync() || !written)
             std::fprintf(stderr, "COM%d is not given back: the settings file cannot be written\n", r.com);
+    }
 }
 
 }  // namespace
@@ -100,9 +135,8 @@ int main(int argc, char** argv) {
         }
         const int com = static_cast<int>(bench.size()) + 1;
         if (store) {
-            const QString before = StoredSerialDevice(com);
-            if (SetSerialDevicePath(com, instrument->Device()))
-                registered.push_back({com, instrument->Device(), before});
+            if (Register(com, instrument->Device()))
+                registered.push_back({com, instrument->Device()});
             else
                 std::fprintf(stderr, "COM%d is not stored: the settings file cannot be written\n", com);
         }

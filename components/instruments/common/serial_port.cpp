@@ -3,7 +3,6 @@
 #include "components/instruments/common/serial_port.h"
 
 #include "platform/files/cp1251.h"
-#include "platform/files/settings.h"
 #include "platform/window/clock.h"
 #include "platform/window/post.h"
 
@@ -26,7 +25,6 @@
 
 namespace {
 
-constexpr auto kSettingsKey = "Serial\\Ports";
 // How often the reader looks at the line: a burst that comes within it arrives as one piece where it fits.
 constexpr int kGatherMs = 20;
 
@@ -348,26 +346,4 @@ int CSerialPort::WriteRaw(QByteArray bytes) {
         }
     });
     return kOk;
-}
-
-QString SerialDevicePath(int number) {
-    const tv::Settings settings(QString::fromLatin1(kSettingsKey));
-    QString fallback = QStringLiteral("/dev/ttyS%1").arg(number <= 1 ? 0 : number - 1);
-    const QString device = settings.Text(QStringLiteral("COM%1").arg(number), fallback).trimmed();
-    if (device.isEmpty()) return fallback;
-    return device.contains(u'/') ? device : QStringLiteral("/dev/") + device;
-}
-
-QString StoredSerialDevice(int number) {
-    return tv::Settings(QString::fromLatin1(kSettingsKey)).Text(QStringLiteral("COM%1").arg(number)).trimmed();
-}
-
-bool SetSerialDevicePath(int number, const QString& device) {
-    tv::Settings settings(QString::fromLatin1(kSettingsKey));
-    const QString name = QStringLiteral("COM%1").arg(number);
-    if (device.trimmed().isEmpty())
-        settings.Remove(name);
-    else
-        settings.SetValue(name, device.trimmed());
-    return settings.Sync();
 }

@@ -3,6 +3,7 @@
 // the owner's GUI thread nor its timers ever wait for the line.
 #pragma once
 
+#include "platform/files/serial_devices.h"
 #include "platform/window/handle.h"
 #include "platform/window/work_queue.h"
 #include "platform/window/worker.h"
@@ -128,11 +129,7 @@ private:
     tv::Worker reader_;
 };
 
-// The device file that stands for COM port `number`: the user's setting "COM<n>" under "Serial\Ports", else
-// /dev/ttyS<n-1>. A name without a folder (an adapter's "ttyUSB0") is taken from /dev.
-QString SerialDevicePath(int number);
-// Stores the device of a COM number in the user's settings (an empty text returns it to the default); false when the
-// settings could not be written.
-[[nodiscard]] bool SetSerialDevicePath(int number, const QString& device);
-// The device stored for a COM number in the user's settings, as stored; empty when none is.
-QString StoredSerialDevice(int number);
+// The COM numbers' devices, as the port and its users name them.
+using tv::SerialDevicePath;
+using tv::SetSerialDevicePath;
+using tv::StoredSerialDevice;

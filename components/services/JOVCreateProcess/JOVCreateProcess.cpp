@@ -13,14 +13,13 @@
 #include "platform/window/clock.h"
 #include "platform/window/post.h"
 
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QObject>
 #include <QProcess>
-#include <QUrl>
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace jov::services {
 namespace {
@@ -64,10 +63,15 @@ private:
     // The watch's look once a second; the search for the main window and the wait at a close, both more often.
     static constexpr std::uint32_t kWatchTimer = 1;
     static constexpr std::uint32_t kLookTimer = 2;
+    static constexpr std::uint32_t kOpenerTimer = 3;
     static constexpr tv::Clock::Ms kWatchPeriod = 1000;
     static constexpr tv::Clock::Ms kLookPeriod = 100;
     static constexpr tv::Clock::Ms kSearchTime = 10000;
     static constexpr tv::Clock::Ms kCloseTime = 10000;
+    // The desktop's opener of documents, found on the program search path, as it is the desktop's and not the
+    // project's; of what it says, the end is kept.
+    static constexpr const char* kOpener = "xdg-open";
+    static constexpr qsizetype kOpenerWords = 4096;
 
     enum class Phase { Idle, Searching, Watching, Closing };
 
@@ -103,23 +107,23 @@ private:
     void OnClose() override {
         if (phase_ != Phase::Closing) CloseProgram();
         Release();
+        KillTimer(kOpenerTimer);
+        for (Opening& o : openers_)
+            LetGo(std::move(o.process));
+        openers_.clear();
         CJovBasicOle::OnClose();
     }
 
     void OnTimer(std::uint32_t id) override {
         if (id == kWatchTimer) WatchProgram();
         if (id == kLookTimer) phase_ == Phase::Closing ? WaitForClose() : SearchWindow();
+        if (id == kOpenerTimer) LookAtOpeners();
         CJovBasicOle::OnTimer(id);
     }
 
     void StartProgram() {
         const Launch launch = PlanLaunch(fileName_, parameter_);
-        if (launch.way == Launch::Way::Document) {
-            // Opened each time: nothing is watched.
-            if (!QDesktopServices::openUrl(QUrl::fromLocalFile(launch.document)))
-                ReportFailure(QStringLiteral("не удалось открыть \"%1\"").arg(launch.document));
-            return;
-        }
+        if (launch.way == Launch::Way::Document) return OpenDocument(launch.document);
         // What is plainly not to be run fails here; the system's own refusal comes later, without a wait for it.
         if (const QString missing = Unrunnable(launch.program); !missing.isEmpty()) {
             ReportFailure(QStringLiteral("не удалось запустить \"%1\": %2").arg(launch.program, missing));
@@ -145,6 +149,52 @@ private:
         phase_ = Phase::Searching;
         since_ = tv::Clock::Now();
         SetTimer(kLookTimer, kLookPeriod);
+    }
+
+    // The desktop's opener picks the program for the document's type; the document is opened at each pulse and not
+    // watched. The opener's exit code tells whether it found one, and is looked at on the opener's timer.
+    void OpenDocument(const QString& path) {
+        auto opener = std::make_unique<QProcess>();
+        opener->setProgram(QString::fromLatin1(kOpener));
+        opener->setArguments({path});
+        opener->setWorkingDirectory(tv::CurrentFolder());
+        opener->setStandardInputFile(QProcess::nullDevice());
+        // What the opener says goes nowhere but into the record of its failure.
+        opener->setProcessChannelMode(QProcess::MergedChannels);
+        opener->start();
+        openers_.push_back({std::move(opener), path, {}});
+        SetTimer(kOpenerTimer, kLookPeriod);
+    }
+
+    // Each opener that has ended is done with; one that could not start, or ended with another code than 0, is
+    // recorded with the last line it said.
+    void LookAtOpeners() {
+        std::erase_if(openers_, [this](Opening& o) {
+            QProcess& opener = *o.process;
+            // A start that the system refused shows only once the opener has been looked at.
+            if (opener.state() != QProcess::NotRunning) opener.waitForFinished(0);
+            const bool ended = opener.state() == QProcess::NotRunning;
+            o.said.append(opener.readAll());
+            if (o.said.size() > kOpenerWords) o.said.remove(0, o.said.size() - kOpenerWords);
+            if (!ended) return false;
+            const QString name = QString::fromLatin1(kOpener);
+            if (opener.error() == QProcess::FailedToStart)
+                ReportFailure(QStringLiteral("не удалось открыть \"%1\": нет программы %2, которая открывает документы")
+                                  .arg(o.path, name));
+            else if (opener.exitStatus() == QProcess::CrashExit)
+                ReportFailure(QStringLiteral("не удалось открыть \"%1\": %2 завершилась аварийно").arg(o.path, name));
+            else if (opener.exitCode() != 0)
+                ReportFailure(QStringLiteral("не удалось открыть \"%1\": %2 ответила кодом %3%4")
+                                  .arg(o.path, name, QString::number(opener.exitCode()), LastLine(o.said)));
+            return true;
+        });
+        if (openers_.empty()) KillTimer(kOpenerTimer);
+    }
+
+    // ": " and the last line that was said, or nothing.
+    static QString LastLine(const QByteArray& said) {
+        const QString last = QString::fromLocal8Bit(said.trimmed().split('\n').last()).trimmed();
+        return last.isEmpty() ? QString() : QStringLiteral(": ") + last;
     }
 
     // Why a program cannot be run at all: no such file, or one that is not executable; empty when it may be.
@@ -232,6 +282,13 @@ private:
     QString fileName_;
     QString parameter_;
     std::unique_ptr<QProcess> process_;  // the watched program; none while idle
+    // The desktop's openers of documents, each until it has ended, with the document and the end of what it said.
+    struct Opening {
+        std::unique_ptr<QProcess> process;
+        QString path;
+        QByteArray said;
+    };
+    std::vector<Opening> openers_;
     std::unique_ptr<DesktopWindows> desktop_;
     std::optional<DesktopWindows::Window> window_;  // its main window, once found
     Phase phase_ = Phase::Idle;
@@ -248,9 +305,10 @@ JOV_COMPONENT(jov::services::CJOVCreateProcessCtrl,
                .icon = "▶",
                .help = "Запускает программу или открывает документ по импульсу "
                        "и сообщает импульсом о завершении программы. Программой "
-                       "считается имя с \".exe\": исполняемый файл, указанный с папкой "
-                       "или лежащий в текущей папке; остальное открывается "
-                       "программой рабочего стола. Зависшая программа (её окно "
+                       "считается имя с \".exe\" и любой исполняемый файл, указанные с "
+                       "папкой или лежащие в текущей папке; остальное открывается "
+                       "программой рабочего стола (xdg-open), а её отказ записывается в "
+                       "журнал событий. Зависшая программа (её окно "
                        "не отвечает дольше секунды) завершается; при остановке "
                        "проекта программу просят закрыться и ждут до 10 секунд",
                .classId = "{C8186160-E9F9-4751-BE50-F9395012117E}"})

@@ -2,6 +2,7 @@
 // program answers it to the root window, where this connection listens, as a window manager would.
 #include "components/services/JOVCreateProcess/desktop_windows.h"
 
+#include <xcb/res.h>
 #include <xcb/xcb.h>
 
 #include <unistd.h>
@@ -66,6 +67,13 @@ DesktopWindows::DesktopWindows(xcb_connection_t* connection, Window root) : conn
     const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_change_window_attributes(connection_, root_, XCB_CW_EVENT_MASK, &mask);
     xcb_flush(connection_);
+    const xcb_query_extension_reply_t* resources = xcb_get_extension_data(connection_, &xcb_res_id);
+    if (resources != nullptr && resources->present != 0) {
+        const Reply version(
+            xcb_res_query_version_reply(connection_, xcb_res_query_version(connection_, 1, 2), nullptr));
+        clientIds_ =
+            version && (version->server_major > 1 || (version->server_major == 1 && version->server_minor >= 2));
+    }
 }
 
 DesktopWindows::~DesktopWindows() {
@@ -109,33 +117,49 @@ std::vector<DesktopWindows::Window> DesktopWindows::TopLevelWindows() {
     return {children, children + xcb_query_tree_children_length(tree.p)};
 }
 
-std::optional<DesktopWindows::Window> DesktopWindows::MainWindowOf(pid_t pid) {
+bool DesktopWindows::Shown(Window window) {
+    const Reply attributes(
+        xcb_get_window_attributes_reply(connection_, xcb_get_window_attributes(connection_, window), nullptr));
+    return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
+std::optional<pid_t> DesktopWindows::ProcessOf(Window window) {
     static const QByteArray host = HostName();
+    // Process ids count on one machine only.
+    const Reply machine(xcb_get_property_reply(
+        connection_,
+        xcb_get_property(connection_, 0, window, XCB_ATOM_WM_CLIENT_MACHINE, XCB_ATOM_STRING, 0, kMaxItems), nullptr));
+    if (machine && machine->type == XCB_ATOM_STRING &&
+        QByteArray(static_cast<const char*>(xcb_get_property_value(machine.p)),
+                   xcb_get_property_value_length(machine.p)) != host)
+        return std::nullopt;
+    if (const std::vector<std::uint32_t> named = Items(window, pid_, XCB_ATOM_CARDINAL); named.size() == 1)
+        return static_cast<pid_t>(named[0]);
+    if (!clientIds_ || !Shown(window)) return std::nullopt;
+    // The server knows the process of a client on its own machine only.
+    const xcb_res_client_id_spec_t spec{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+    const Reply ids(
+        xcb_res_query_client_ids_reply(connection_, xcb_res_query_client_ids(connection_, 1, &spec), nullptr));
+    if (!ids) return std::nullopt;
+    for (auto it = xcb_res_query_client_ids_ids_iterator(ids.p); it.rem > 0; xcb_res_client_id_value_next(&it))
+        if ((it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) != 0 &&
+            xcb_res_client_id_value_value_length(it.data) == 1)
+            return static_cast<pid_t>(*xcb_res_client_id_value_value(it.data));
+    return std::nullopt;
+}
+
+std::optional<DesktopWindows::Window> DesktopWindows::MainWindowOf(pid_t pid) {
     std::vector<Window> titled;
     for (const Window window : TopLevelWindows()) {
-        const std::vector<std::uint32_t> owner = Items(window, pid_, XCB_ATOM_CARDINAL);
-        if (owner.size() != 1 || owner[0] != static_cast<std::uint32_t>(pid)) continue;
-        // Process ids count on one machine only.
-        const Reply machine(xcb_get_property_reply(
-            connection_,
-            xcb_get_property(connection_, 0, window, XCB_ATOM_WM_CLIENT_MACHINE, XCB_ATOM_STRING, 0, kMaxItems),
-            nullptr));
-        if (machine && machine->type == XCB_ATOM_STRING &&
-            QByteArray(static_cast<const char*>(xcb_get_property_value(machine.p)),
-                       xcb_get_property_value_length(machine.p)) != host)
-            continue;
+        if (ProcessOf(window) != pid) continue;
         // The input method's windows are no main windows.
         const QString title = Title(window);
         if (title.isEmpty() || title.contains(u"MSCTFIME") || title.contains(u"Default IME")) continue;
         titled.push_back(window);
     }
     if (titled.size() <= 1) return titled.empty() ? std::nullopt : std::optional(titled[0]);
-    for (const Window window : titled) {
-        const Reply attributes(
-            xcb_get_window_attributes_reply(connection_, xcb_get_window_attributes(connection_, window), nullptr));
-        const bool shown = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
-        if (shown && Items(window, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW).empty()) return window;
-    }
+    for (const Window window : titled)
+        if (Shown(window) && Items(window, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW).empty()) return window;
     return std::nullopt;
 }
 

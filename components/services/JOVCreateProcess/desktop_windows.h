@@ -27,7 +27,10 @@ public:
 
     // The main window of process `pid` on this machine: of its titled top-level windows, the only one, or else the
     // first that has no owner window and is shown; none when there is none. The top-level windows are those the
-    // window manager lists as its clients, or, with no window manager, the children of the root window.
+    // window manager lists as its clients, or, with no window manager, the children of the root window. A window
+    // belongs to the process that it names in `_NET_WM_PID`; one that names none (as Tk's and many plain X
+    // programs' do not) belongs to the process of the X client that made it, as the server tells it, once it is
+    // shown: the windows that a program keeps for itself, unshown, are no main windows.
     std::optional<Window> MainWindowOf(pid_t pid);
 
     bool Exists(Window window);
@@ -48,6 +51,10 @@ private:
     // The 32-bit items of a property of the window, empty when it has none of that type.
     std::vector<std::uint32_t> Items(Window window, std::uint32_t property, std::uint32_t type);
     QString Title(Window window);
+    // The process on this machine that made the window, by its `_NET_WM_PID` or else, once it is shown, by the
+    // server's word on its client; none when neither tells, or the window was made on another machine.
+    std::optional<pid_t> ProcessOf(Window window);
+    bool Shown(Window window);
     bool Speaks(Window window, std::uint32_t protocol);
     void SendProtocol(Window window, std::uint32_t protocol, std::uint32_t time);
     // Takes in the events that have come: the answers to pings, and nothing else that is kept.
@@ -55,6 +62,7 @@ private:
 
     xcb_connection_t* connection_;
     Window root_;
+    bool clientIds_ = false;  // the server tells the process of each local client (its resource extension, 1.2 on)
     std::uint32_t protocols_, ping_, deleteWindow_, clientList_, pid_, name_, utf8_;
     std::uint32_t lastPing_ = 0;  // the stamp of the last ping sent, and the window it went to
     Window pinged_ = 0;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
+
 #include <memory>
 #include <thread>
 #include <vector>
@@ -30,16 +32,27 @@ void Attach(CSerialPort& port, const OwnerWindow& owner, Received& into) {
     });
 }
 
+// Without a setting, COM n is the n-th serial line in the folder of serial devices: /dev, or the folder that the
+// environment names, where the tests find none, so that a port they did not map reaches no device of the machine.
 TEST(SerialPort, ComNumbersMapToDeviceFilesThroughTheSetting) {
+    const QString folder = qEnvironmentVariable("TALVANE_SERIAL_DEVICES");
+    ASSERT_FALSE(folder.isEmpty());
     EXPECT_TRUE(SetSerialDevicePath(1, ""));
-    EXPECT_EQ(SerialDevicePath(1), "/dev/ttyS0");
-    EXPECT_EQ(SerialDevicePath(4), "/dev/ttyS3");
     EXPECT_TRUE(SetSerialDevicePath(4, "ttyUSB0"));
     EXPECT_TRUE(SetSerialDevicePath(5, "/dev/serial/by-id/adapter"));
-    EXPECT_EQ(SerialDevicePath(4), "/dev/ttyUSB0");
-    EXPECT_EQ(SerialDevicePath(5), "/dev/serial/by-id/adapter");
-    EXPECT_TRUE(SetSerialDevicePath(4, ""));
-    EXPECT_EQ(SerialDevicePath(4), "/dev/ttyS3");
+    for (const QString& devices : {folder, QString()}) {
+        qputenv("TALVANE_SERIAL_DEVICES", devices.toLocal8Bit());
+        const QString in = devices.isEmpty() ? QStringLiteral("/dev") : devices;
+        EXPECT_EQ(SerialDevicePath(0), in + QStringLiteral("/ttyS0"));
+        EXPECT_EQ(SerialDevicePath(1), in + QStringLiteral("/ttyS0"));
+        EXPECT_EQ(SerialDevicePath(3), in + QStringLiteral("/ttyS2"));
+        EXPECT_EQ(SerialDevicePath(4), in + QStringLiteral("/ttyUSB0"));
+        EXPECT_EQ(SerialDevicePath(5), QStringLiteral("/dev/serial/by-id/adapter"));
+    }
+    qputenv("TALVANE_SERIAL_DEVICES", folder.toLocal8Bit());
+    EXPECT_TRUE(SetSerialDevicePath(4, " "));
+    EXPECT_EQ(SerialDevicePath(4), folder + QStringLiteral("/ttyS3"));
+    EXPECT_FALSE(QFileInfo::exists(SerialDevicePath(1)));
 }
 
 TEST(SerialPort, OpenAndCloseAnswerWhatHappened) {

@@ -5,6 +5,7 @@
 #include "host/panes/property_editors.h"
 #include "host/panes/property_pane.h"
 #include "platform/automation/registry.h"
+#include "platform/files/serial_devices.h"
 #include "tests/host/project/fake_component.h"
 #include "tests/support/rig.h"
 
@@ -14,7 +15,11 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 
+#include <cstdlib>
 #include <optional>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -422,6 +427,20 @@ TEST(PropertyPane, ChoosesEditorsByTypeAndTextsByName) {
 }
 
 // The grid is filled before the dock gives the pane its width: the values must still have their share of it.
+// The ports offered for a port property are the COM numbers whose devices open now, through the user's mapping; a
+// number that nothing maps names a file in the tests' own folder of serial devices, which holds none.
+TEST(PropertyPane, OffersTheComPortsWhoseDevicesOpen) {
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    ASSERT_TRUE(tv::SetSerialDevicePath(7, QString::fromLocal8Bit(::ptsname(master))));
+    EXPECT_EQ(tv::OpenableSerialPorts(), QStringList{QStringLiteral("COM7")});
+    ASSERT_TRUE(tv::SetSerialDevicePath(7, {}));
+    ::close(master);
+    EXPECT_EQ(tv::OpenableSerialPorts(), QStringList());
+}
+
 TEST(PropertyPane, TheValuesKeepTheirShareOfANarrowPane) {
     App();
     tvtest::FakeComponent component(tv::TypeInfo({}, {tvtest::Var(1, "BackColor", VarType::I4, "Фон"),

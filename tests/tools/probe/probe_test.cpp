@@ -107,6 +107,33 @@ TEST(Probe, ClosesAModalWindowAndNamesIt) {
     EXPECT_TRUE(run.answers[2].value(u"value").toString().contains(u"1 / 0"));
 }
 
+// The shock spectrum prints its warnings for frequencies above half the sampling rate on the standard output: the
+// answers stay one JSON object a line there, and the warnings go to standard error.
+TEST(Probe, WhatAComponentPrintsStaysOutOfTheAnswers) {
+    QProcess process;
+    process.start(QStringLiteral(TALVANE_PROBE), {QStringLiteral("JOV.ArrayAnalyzerSRS.1")});
+    ASSERT_TRUE(process.waitForStarted());
+    process.write(R"({"set":"SamplingRate","value":1000}
+{"set":"LastFrequency","value":4000}
+{"run":true}
+{"send":1,"floats":[1,0,0,0,0,0,0,0]}
+{"last":2}
+)");
+    process.closeWriteChannel();
+    ASSERT_TRUE(process.waitForFinished());
+    ASSERT_EQ(process.exitCode(), 0);
+    const QByteArray errors = process.readAllStandardError();
+    EXPECT_TRUE(errors.contains("eigenfrequency is not small")) << errors.constData();
+    const QList<QByteArray> lines = process.readAllStandardOutput().split('\n');
+    ASSERT_EQ(lines.size(), 6);  // five answers, each ended by its line break
+    EXPECT_TRUE(lines.last().isEmpty());
+    for (qsizetype i = 0; i < 5; ++i) {
+        QJsonParseError parse{};
+        EXPECT_TRUE(QJsonDocument::fromJson(lines[i], &parse).isObject()) << lines[i].constData();
+    }
+    EXPECT_GT(QJsonDocument::fromJson(lines[4]).object().value(u"count").toInt(), 0);
+}
+
 TEST(Probe, RefusesAnUnknownProgId) {
     const ProbeRun run = Probe({QStringLiteral("JOV.NoSuchThing.1")}, {});
     EXPECT_EQ(run.exitCode, 1);

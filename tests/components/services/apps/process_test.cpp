@@ -5,7 +5,6 @@
 #include "components/services/JOVCreateProcess/launch.h"
 #include "platform/files/paths.h"
 #include "suite/log/log_store.h"
-#include "tests/components/services/apps/opened_documents.h"
 #include "tests/platform/files/scratch.h"
 #include "tests/support/rig.h"
 
@@ -19,10 +18,14 @@
 #include <QTemporaryDir>
 #include <QUuid>
 
+#include <xcb/xcb.h>
+
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <set>
 
 namespace services_test {
@@ -31,13 +34,22 @@ namespace {
 using jov::services::Launch;
 using jov::services::PlanLaunch;
 
-// Blocks until the started program `pid` has ended, and leaves it to be collected by whoever started it; one that
-// was collected already counts as ended. Answers the signal that ended it, or 0.
+// Waits up to half a minute for the started program `pid` to end, and leaves it to be collected by whoever started
+// it; one that was collected already counts as ended. Answers the signal that ended it, 0, or -1 for a program still
+// running then, so that a program the component failed to end fails the test instead of holding it.
 int WaitForEnd(pid_t pid) {
-    siginfo_t info{};
-    while (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT | __WALL) != 0)
-        if (errno != EINTR) return 0;
-    return info.si_code == CLD_KILLED ? info.si_status : 0;
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 30000) {
+        siginfo_t info{};
+        if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT | WNOHANG | __WALL) != 0) {
+            if (errno == EINTR) continue;
+            return 0;
+        }
+        if (info.si_pid != 0) return info.si_code == CLD_KILLED ? info.si_status : 0;
+        ::usleep(1000);
+    }
+    return -1;
 }
 
 // The processes that this one started and that have not been collected yet.
@@ -97,9 +109,59 @@ private:
     QString folder_;
 };
 
-TEST(LaunchPlan, RunsOnlyExeFilesByTheirPathAndOpensEverythingElse) {
+// Waits for the end of every process that this one started since `before` was taken, leaving each to be collected
+// by whoever started it.
+void WaitForNewChildren(const std::set<pid_t>& before) {
+    for (const pid_t pid : Children())
+        if (!before.contains(pid)) WaitForEnd(pid);
+}
+
+// The records of the event log that hold all of `words`.
+int Recorded(const QStringList& words) {
+    int found = 0;
+    for (const tv::LogRecord& r : tv::LogStore(tv::LogStore::DefaultPath()).Records())
+        found += std::all_of(words.begin(), words.end(), [&r](const QString& w) { return r.text.contains(w); });
+    return found;
+}
+
+// The desktop's opener of documents, the test's own, first on the program search path while it lives: it writes
+// each document it is asked to open on a line of its own, says `words` and ends with `code`. Without a script, no
+// opener is on the search path at all.
+class DesktopOpener {
+public:
+    explicit DesktopOpener(int code = 0, const QByteArray& words = {}, bool present = true) : path_(qgetenv("PATH")) {
+        if (present) {
+            const QString opener = dir_.filePath(u"xdg-open"_qs);
+            tv::testing::WriteBytes(opener,
+                                    "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"$(dirname \"$0\")/opened\"\n"
+                                    "echo '" +
+                                        words + "'\nexit " + QByteArray::number(code) + "\n");
+            EXPECT_TRUE(QFile::setPermissions(opener, QFile::ReadOwner | QFile::ExeOwner));
+        }
+        qputenv("PATH", QFile::encodeName(dir_.path()) + (present ? ":" + path_ : QByteArray()));
+    }
+    ~DesktopOpener() { qputenv("PATH", path_); }
+    DesktopOpener(const DesktopOpener&) = delete;
+    DesktopOpener& operator=(const DesktopOpener&) = delete;
+
+    QStringList Opened() const {
+        QFile file(dir_.filePath(u"opened"_qs));
+        if (!file.open(QIODevice::ReadOnly)) return {};
+        return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    }
+
+private:
+    QTemporaryDir dir_;
+    QByteArray path_;
+};
+
+TEST(LaunchPlan, RunsExeNamesAndExecutableFilesByTheirPathAndOpensEverythingElse) {
     Scripts scripts;
     const QString lone = scripts.Make(QStringLiteral("my"), "exit 0\n");
+    const QString upper = scripts.Make(QStringLiteral("Tool.EXE"), "exit 0\n");
+    tv::testing::WriteBytes(scripts.Folder() + u"/notes"_qs, "plain text\n");
+    tv::testing::WriteBytes(scripts.Folder() + u"/marked.txt"_qs, "plain text with the execute bit\n");
+    ASSERT_TRUE(QFile::setPermissions(scripts.Folder() + u"/marked.txt"_qs, QFile::ReadOwner | QFile::ExeOwner));
     const QString spaced = scripts.Make(QStringLiteral("my prog \"x\".exe"), "exit 0\n");
     const QString binary = QFileInfo(QStandardPaths::findExecutable(u"true"_qs)).canonicalFilePath();
     ASSERT_FALSE(binary.isEmpty());
@@ -124,13 +186,20 @@ TEST(LaunchPlan, RunsOnlyExeFilesByTheirPathAndOpensEverythingElse) {
         // The whole name of an existing program is that program, whatever blanks it holds.
         {spaced, u"one \"two three\""_qs, Launch::Way::Program, spaced, {u"one"_qs, u"two three"_qs}, {}},
         {u"my prog \"x\".exe"_qs, {}, Launch::Way::Program, spaced, {}, {}},
-        // Anything else is a document in the current folder, executable or not, and the parameter is not used.
+        // An executable file of any name, named with its folder or lying in the current folder, is a program too.
+        {u"my"_qs, u"-v \"a b\""_qs, Launch::Way::Program, lone, {u"-v"_qs, u"a b"_qs}, {}},
+        {binary, u"x"_qs, Launch::Way::Program, binary, {u"x"_qs}, {}},
+        {u"Tool.EXE"_qs, {}, Launch::Way::Program, upper, {}, {}},
+        // Anything else is a document in the current folder, and the parameter is not used: a file that is not
+        // executable or that the system would not run, or a name that is not in the current folder, even one that
+        // the program search path holds.
         {u"report.txt"_qs, u"x"_qs, Launch::Way::Document, {}, {}, folder + u"/report.txt"_qs},
         {u"report"_qs, {}, Launch::Way::Document, {}, {}, folder + u"/report"_qs},
+        {u"notes"_qs, u"x"_qs, Launch::Way::Document, {}, {}, folder + u"/notes"_qs},
+        {u"marked.txt"_qs, {}, Launch::Way::Document, {}, {}, folder + u"/marked.txt"_qs},
         {u"sh"_qs, u"-c"_qs, Launch::Way::Document, {}, {}, folder + u"/sh"_qs},
-        {u"my"_qs, {}, Launch::Way::Document, {}, {}, lone},
-        {binary, u"x"_qs, Launch::Way::Document, {}, {}, binary},
-        {u"Tool.EXE"_qs, {}, Launch::Way::Document, {}, {}, folder + u"/Tool.EXE"_qs},
+        {u"Other.EXE"_qs, {}, Launch::Way::Document, {}, {}, folder + u"/Other.EXE"_qs},
+        {scripts.Folder(), {}, Launch::Way::Document, {}, {}, scripts.Folder()},
         {u"docs\\day 1.odt"_qs, {}, Launch::Way::Document, {}, {}, folder + u"/docs/day 1.odt"_qs},
         {u"/srv/a b.pdf"_qs, {}, Launch::Way::Document, {}, {}, u"/srv/a b.pdf"_qs},
     };
@@ -256,26 +325,57 @@ TEST_F(ProgramStartTest, AProgramThatCannotStartIsRecordedAndLeavesTheComponentI
         c.SendInt(1, 1);
         rig_.Wait(2000);
         EXPECT_TRUE(Ended(c).empty());
-        int found = 0;
-        for (const tv::LogRecord& r : tv::LogStore(tv::LogStore::DefaultPath()).Records())
-            found += r.text.contains(u"не удалось запустить") && r.text.contains(name);
-        EXPECT_EQ(found, 2) << name.toStdString();  // each pulse tried, as nothing was watched
+        // Each pulse tried, as nothing was watched.
+        EXPECT_EQ(Recorded({u"не удалось запустить"_qs, name}), 2) << name.toStdString();
         rig_.Run(false);
     }
     qputenv("PATH", path);
     EXPECT_FALSE(QFile::exists(searched.filePath(u"ran"_qs)));
 }
 
+// The desktop's opener gets the document at each pulse; one that ends with 0 records nothing.
 TEST_F(ProgramStartTest, ADocumentIsOpenedInTheCurrentFolderAtEveryPulse) {
-    OpenedDocuments opened;
-    rig::Instance& c = Starter(u"отчёт за \"май\".txt"_qs, u"ignored"_qs);
+    const DesktopOpener opener;
+    const QString name = QStringLiteral("отчёт за \"май\" %1.txt").arg(QUuid::createUuid().toString(QUuid::Id128));
+    rig::Instance& c = Starter(name, u"ignored"_qs);
     rig_.Run(true);
+    const std::set<pid_t> before = Children();
     c.SendInt(1, 1);
     c.SendInt(1, 1);
-    const QString expected = QDir::currentPath() + u"/отчёт за \"май\".txt"_qs;
-    EXPECT_EQ(opened.paths, (QStringList{expected, expected}));
+    WaitForNewChildren(before);
     rig_.Wait(2000);
+    const QString expected = QDir::currentPath() + u'/' + name;
+    EXPECT_EQ(opener.Opened(), (QStringList{expected, expected}));
     EXPECT_TRUE(Ended(c).empty());
+    EXPECT_EQ(Recorded({name}), 0);
+}
+
+// The opener that finds no program for the document, and no opener at all: each failed open is recorded, with the
+// opener's code and its last words, which reach no output of the program's.
+TEST_F(ProgramStartTest, AFailedOpenIsRecordedByTheOpenersCode) {
+    struct Case {
+        int code;
+        bool present;
+        QStringList words;
+    };
+    const Case cases[] = {
+        {3, true, {u"xdg-open ответила кодом 3: No applications found for mimetype: application/x-executable"_qs}},
+        {0, false, {u"нет программы xdg-open"_qs}},
+    };
+    for (const Case& k : cases) {
+        const DesktopOpener opener(k.code, "No applications found for mimetype: application/x-executable", k.present);
+        const QString name = QStringLiteral("документ %1").arg(QUuid::createUuid().toString(QUuid::Id128));
+        rig::Instance& c = Starter(name);
+        rig_.Run(true);
+        const std::set<pid_t> before = Children();
+        c.SendInt(1, 1);
+        c.SendInt(1, 1);
+        WaitForNewChildren(before);
+        rig_.Wait(100);
+        EXPECT_EQ(Recorded(QStringList{u"не удалось открыть"_qs, name} + k.words), 2) << k.code;
+        EXPECT_TRUE(Ended(c).empty());
+        rig_.Run(false);
+    }
 }
 
 // The host's current folder is the project's, not the process's working folder: a program named without its folder
@@ -287,7 +387,7 @@ TEST_F(ProgramStartTest, TheProjectsFolderIsWhereNamesAreFoundAndTheProgramRuns)
         ~Restore() { tv::SetCurrentFolder({}); }
     } restore;
     scripts_.Make(u"here.exe"_qs, QByteArray("readlink /proc/$$/cwd > \"$(dirname \"$0\")/cwd\"\n") + kTellPid);
-    OpenedDocuments opened;
+    const DesktopOpener opener;
     rig::Instance& program = Starter(u"here.exe"_qs);
     rig::Instance& document = Starter(u"report.txt"_qs);
     rig_.Run(true);
@@ -296,8 +396,10 @@ TEST_F(ProgramStartTest, TheProjectsFolderIsWhereNamesAreFoundAndTheProgramRuns)
     rig_.Wait(1000);
     EXPECT_EQ(Ended(program), (std::vector<std::int32_t>{1, 0}));
     EXPECT_EQ(scripts_.Lines(u"cwd"_qs), QStringList{QDir(scripts_.Folder()).canonicalPath()});
+    const std::set<pid_t> before = Children();
     document.SendInt(1, 1);
-    EXPECT_EQ(opened.paths, QStringList{scripts_.Folder() + u"/report.txt"_qs});
+    WaitForNewChildren(before);
+    EXPECT_EQ(opener.Opened(), QStringList{scripts_.Folder() + u"/report.txt"_qs});
 }
 
 // A ".exe" name that the system refuses to run (no known format): the start does not wait for the refusal, which
@@ -311,45 +413,45 @@ TEST_F(ProgramStartTest, AStartTheSystemRefusesIsRecordedWithoutWaitingForIt) {
     rig_.Run(true);
     const std::set<pid_t> before = Children();
     c.SendInt(1, 1);
-    for (const pid_t pid : Children())
-        if (!before.contains(pid)) WaitForEnd(pid);
+    WaitForNewChildren(before);
     rig_.Wait(1000);
-    int found = 0;
-    for (const tv::LogRecord& r : tv::LogStore(tv::LogStore::DefaultPath()).Records())
-        found += r.text.contains(u"не удалось запустить") && r.text.contains(garbage);
-    EXPECT_EQ(found, 1);
+    EXPECT_EQ(Recorded({u"не удалось запустить"_qs, garbage}), 1);
     EXPECT_TRUE(Ended(c).empty());
     c.SendInt(1, 1);  // idle: it tries again
-    for (const pid_t pid : Children())
-        if (!before.contains(pid)) WaitForEnd(pid);
+    WaitForNewChildren(before);
     rig_.Wait(1000);
-    found = 0;
-    for (const tv::LogRecord& r : tv::LogStore(tv::LogStore::DefaultPath()).Records())
-        found += r.text.contains(u"не удалось запустить") && r.text.contains(garbage);
-    EXPECT_EQ(found, 2);
+    EXPECT_EQ(Recorded({u"не удалось запустить"_qs, garbage}), 2);
 }
 
-// An executable file without ".exe" in its name, a script or a binary, is handed to the desktop, not run.
-TEST_F(ProgramStartTest, AnExecutableWithoutExeIsOpenedNotRun) {
-    OpenedDocuments opened;
-    const QString script = scripts_.Make(u"notes"_qs, "echo ran > \"$(dirname \"$0\")/ran\"\n");
-    const QString binary = QFileInfo(QStandardPaths::findExecutable(u"true"_qs)).canonicalFilePath();
-    for (const QString& name : {script, binary}) {
-        rig::Instance& c = Starter(name);
+// An executable file without ".exe" in its name, named with its folder or found in the project's folder, is started
+// and watched as a ".exe" program is: its arguments come from the parameter, and its end is told.
+TEST_F(ProgramStartTest, AnExecutableOfAnyNameIsStartedAndWatched) {
+    const DesktopOpener opener;
+    const QString script = scripts_.Make(
+        u"notes"_qs, QByteArray("for a in \"$@\"; do echo \"$a\"; done >> \"$(dirname \"$0\")/args\"\n") + kTellPid);
+    tv::SetCurrentFolder(scripts_.Folder());
+    struct Restore {
+        ~Restore() { tv::SetCurrentFolder({}); }
+    } restore;
+    for (const QString& name : {script, u"notes"_qs}) {
+        rig::Instance& c = Starter(name, u"\"a b\""_qs);
         rig_.Run(true);
         c.SendInt(1, 1);
-        rig_.Wait(2000);
-        EXPECT_TRUE(Ended(c).empty());
+        EXPECT_EQ(WaitForEnd(scripts_.StartedPid()), 0) << name.toStdString();
+        rig_.Wait(1000);
+        EXPECT_EQ(Ended(c), (std::vector<std::int32_t>{1, 0})) << name.toStdString();
         rig_.Run(false);
     }
-    EXPECT_EQ(opened.paths, (QStringList{script, binary}));
-    EXPECT_TRUE(scripts_.Lines(u"ran"_qs).isEmpty());
+    EXPECT_EQ(scripts_.Lines(u"args"_qs), (QStringList{u"a b"_qs, u"a b"_qs}));
+    EXPECT_TRUE(opener.Opened().isEmpty());
 }
 
 // A program of the test's own that shows a window: the start finds it, pings it once a second, ends it when it stops
 // answering and asks it to close at the stop. The test pings the window too: its answer comes after that to the
-// component's earlier ping, so that the component's next look finds its answer there.
-class ProgramWindowTest : public ProgramStartTest {
+// component's earlier ping, so that the component's next look finds its answer there. Each test runs twice: with
+// the window naming its process, as Qt's do, and with the name taken off before the component looks, as a window of
+// Tk's or of a plain X program never has it, so that only the server can tell whose it is.
+class ProgramWindowTest : public ProgramStartTest, public ::testing::WithParamInterface<bool> {
 protected:
     using Window = jov::services::DesktopWindows::Window;
 
@@ -366,11 +468,32 @@ protected:
     pid_t StartShown(rig::Instance& c, Window& window) {
         c.SendInt(1, 1);
         const pid_t pid = static_cast<pid_t>(Told(u"shown"_qs).toInt());
-        rig_.Wait(100);
         const std::optional<Window> found = desktop_->MainWindowOf(pid);
         EXPECT_TRUE(found);
         window = found.value_or(0);
+        if (!GetParam() && found) {
+            TakeProcessOff(*found);
+            EXPECT_EQ(desktop_->MainWindowOf(pid), found);
+        }
+        rig_.Wait(100);
         return pid;
+    }
+    // Deletes the window's `_NET_WM_PID`, over a connection of the test's own.
+    static void TakeProcessOff(Window window) {
+        xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+        ASSERT_EQ(xcb_connection_has_error(connection), 0);
+        const char name[] = "_NET_WM_PID";
+        xcb_intern_atom_reply_t* atom =
+            xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, sizeof name - 1, name), nullptr);
+        ASSERT_NE(atom, nullptr);
+        const xcb_atom_t pid = atom->atom;
+        std::free(atom);
+        xcb_delete_property(connection, window, pid);
+        xcb_get_property_reply_t* left = xcb_get_property_reply(
+            connection, xcb_get_property(connection, 0, window, pid, XCB_ATOM_ANY, 0, 1), nullptr);
+        EXPECT_TRUE(left != nullptr && left->type == XCB_ATOM_NONE);
+        std::free(left);
+        xcb_disconnect(connection);
     }
     rig::Instance& Starter() {
         return ProgramStartTest::Starter(program_,
@@ -404,7 +527,7 @@ protected:
     std::unique_ptr<jov::services::DesktopWindows> desktop_;
 };
 
-TEST_F(ProgramWindowTest, AWindowThatStopsAnsweringIsReportedAndEnded) {
+TEST_P(ProgramWindowTest, AWindowThatStopsAnsweringIsReportedAndEnded) {
     rig::Instance& c = Starter();
     rig_.Run(true);
     Window window = 0;
@@ -423,7 +546,7 @@ TEST_F(ProgramWindowTest, AWindowThatStopsAnsweringIsReportedAndEnded) {
 }
 
 // The window takes the close request and its program ends by itself; the stop tells nothing.
-TEST_F(ProgramWindowTest, TheStopClosesTheProgramThroughItsWindow) {
+TEST_P(ProgramWindowTest, TheStopClosesTheProgramThroughItsWindow) {
     rig::Instance& c = Starter();
     rig_.Run(true);
     Window window = 0;
@@ -437,7 +560,7 @@ TEST_F(ProgramWindowTest, TheStopClosesTheProgramThroughItsWindow) {
 
 // A program that does not close within ten seconds of the stop keeps running, no longer watched; until then the
 // component starts nothing else.
-TEST_F(ProgramWindowTest, AProgramThatDoesNotCloseAtTheStopIsWaitedForTenSecondsAndLeftRunning) {
+TEST_P(ProgramWindowTest, AProgramThatDoesNotCloseAtTheStopIsWaitedForTenSecondsAndLeftRunning) {
     rig::Instance& c = Starter();
     rig_.Run(true);
     Window window = 0;
@@ -461,6 +584,10 @@ TEST_F(ProgramWindowTest, AProgramThatDoesNotCloseAtTheStopIsWaitedForTenSeconds
     ::kill(pid, SIGKILL);
     WaitForEnd(pid);
 }
+
+INSTANTIATE_TEST_SUITE_P(, ProgramWindowTest, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) {
+    return info.param ? "NamingItsProcess" : "NamingNoProcess";
+});
 
 TEST_F(ProgramStartTest, NameAndParameterSurviveAProject) {
     rig::Instance& c = Starter(u"/opt/my tools/\"run\".exe"_qs, u"-f 'a b'"_qs);
