@@ -15,6 +15,8 @@ namespace {
 const QString kLastPath = QStringLiteral("LastPath");
 constexpr const char* kProjectExtension = ".tpx";
 
+const QString kNotProjectFile = QStringLiteral("это не файл проекта");
+
 bool IsProjectFile(const QString& path) {
     // Plain case-sensitive substring tests, as stored command lines and snapshots rely on.
     return path.contains(u".tpx") || path.contains(u".tmp") || path.contains(u".tcfg");
@@ -29,6 +31,7 @@ bool StoreLastPath(const QString& path) {
 // Why a project file was not read, for the status line.
 QString ReadFailure(const QString& path, ReadStatus status) {
     if (status == ReadStatus::TooNew) return QStringLiteral("проект более новой версии");
+    if (status == ReadStatus::NotProject) return kNotProjectFile;
     const QFileInfo file(path);
     if (!file.exists()) return QStringLiteral("файл не найден");
     if (!file.isFile()) return QStringLiteral("это не файл");
@@ -47,7 +50,7 @@ void FileCommands::Deliver(const ProjectMessages& messages) const {
 bool FileCommands::OpenProject(const QString& path, QString* failure) {
     const bool blank = model_.Pages().size() == 1 && model_.ComponentCount() == 0;
     if (!IsProjectFile(path)) {
-        if (failure != nullptr) *failure = QStringLiteral("это не файл проекта");
+        if (failure != nullptr) *failure = kNotProjectFile;
         return false;
     }
     // A file that cannot be read leaves the project as it was, the blank one included.
@@ -147,6 +150,7 @@ bool FileCommands::OnFileSaveAs() {
     model_.projectPath = target;
     tv::SetCurrentFolder(QFileInfo(target).absolutePath());
     if (frame_.updateTitle) frame_.updateTitle(target);
+    if (frame_.projectNamed) frame_.projectNamed(target);
     model_.SetModified(false);
     return true;
 }

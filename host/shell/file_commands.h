@@ -22,6 +22,8 @@ public:
         // Empties the project (pages, components, links) before another replaces it.
         std::function<void()> closeProject;
         std::function<void(const QString& path)> updateTitle;
+        // A project that Save As has just given its file: it joins the recent files.
+        std::function<void(const QString& path)> projectNamed;
         // A log record of the frame (type 1, failure).
         std::function<void(const QString& text)> writeLog;
         // The frame's settings that a save writes, and those that a load gives back.

@@ -103,6 +103,8 @@ public:
     StatusProgress& Status() { return status_; }
     OutsideControls& Outside() { return outside_; }
     RecentFiles& Recent() { return recent_; }
+    // Puts a project file first in the recent files, stored and listed in the application menu at once.
+    void AddRecentFile(const QString& path);
     // The frame's script runner, whose default text asks the user for a comment.
     CScriptRunner& ScriptRunner() { return scriptRunner_; }
     Window& FrameWindow() { return window_; }

@@ -250,11 +250,7 @@ void CMainFrame::OnLoadProject() {
     if (loaded) {
         model_.projectPath = path;
         model_.SetModified(false);
-        if (!ownProject) {
-            recent_.Add(path);
-            SettingsWritten(recent_.Write());
-            RefreshRecentList();
-        }
+        if (!ownProject) AddRecentFile(path);
     }
     UpdateTitle(ownProject ? options_.compiled.programPath : model_.projectPath);
     update();
