@@ -6,6 +6,7 @@
 #include "platform/files/settings.h"
 #include "platform/window/questions.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace tv::shell {
@@ -40,6 +41,12 @@ QString ReadFailure(const QString& path, ReadStatus status) {
 }
 
 }  // namespace
+
+QString NotOpenedText(const QString& path, const QString& failure) {
+    const QString where = QDir::toNativeSeparators(path);
+    return failure.isEmpty() ? QStringLiteral("Проект «%1» не открыт.").arg(where)
+                             : QStringLiteral("Проект «%1» не открыт: %2.").arg(where, failure);
+}
 
 void FileCommands::Deliver(const ProjectMessages& messages) const {
     // Message boxes were shown while they arose; log records go to the frame's log.
@@ -88,10 +95,14 @@ void FileCommands::OnFileOpen() {
     // Relative names are read against the project's folder from its first component on.
     const QString previousFolder = tv::CurrentFolder();
     tv::SetCurrentFolder(QFileInfo(*chosen).absolutePath());
-    const bool loaded = OpenProject(*chosen);
+    QString failure;
+    const bool loaded = OpenProject(*chosen, &failure);
     if (frame_.autosave) frame_.autosave(true);
-    if (!loaded) tv::SetCurrentFolder(addedTo ? previousFolder : QString());
-    if (!loaded) return;
+    if (!loaded) {
+        tv::SetCurrentFolder(addedTo ? previousFolder : QString());
+        if (frame_.showStatus) frame_.showStatus(NotOpenedText(*chosen, failure));
+        return;
+    }
     model_.projectPath = *chosen;
     if (frame_.updateTitle) frame_.updateTitle(model_.projectPath);
     model_.SetModified(addedTo);

@@ -12,6 +12,9 @@ namespace tv::shell {
 
 class CommandTable;
 
+// The status line's word on a project file that did not open, with the reason when there is one.
+QString NotOpenedText(const QString& path, const QString& failure);
+
 class FileCommands {
 public:
     // What the commands need of the frame.
@@ -26,6 +29,8 @@ public:
         std::function<void(const QString& path)> projectNamed;
         // A log record of the frame (type 1, failure).
         std::function<void(const QString& text)> writeLog;
+        // A few words on the status line.
+        std::function<void(const QString& text)> showStatus;
         // The frame's settings that a save writes, and those that a load gives back.
         std::function<SaveSettings()> saveSettings;
         std::function<void(const ProjectContent&)> applyLoaded;

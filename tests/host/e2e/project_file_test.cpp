@@ -182,9 +182,10 @@ TEST_F(Program, AFileThatIsNotAProjectIsRefusedAndNeverWrittenOver) {
         } else {
             frame_->OnOpenDocument(path);
             DeliverPostedMessages();
-            EXPECT_EQ(frame_->statusBar()->currentMessage(),
-                      QStringLiteral("Проект «%1» не открыт: это не файл проекта.").arg(path));
         }
+        EXPECT_EQ(frame_->statusBar()->currentMessage(),
+                  QStringLiteral("Проект «%1» не открыт: это не файл проекта.").arg(path));
+        frame_->statusBar()->clearMessage();
         EXPECT_TRUE(model_.projectPath.isEmpty());
         EXPECT_EQ(frame_->windowTitle(), QStringLiteral("SCADA-system TALVANE "));
         EXPECT_EQ(frame_->Pages().PageCount(), 1);
