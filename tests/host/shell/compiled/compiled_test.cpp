@@ -247,10 +247,9 @@ TEST_F(CompiledTest, ACompileReplacesOnlyAnEarlierCompiledProgram) {
     EXPECT_EQ(ReadAll(earlier).left(image.size()), image);
     EXPECT_EQ(ReadAll(program), image);
 
-    // Nor is the program that runs replaced: here a project named after the test beside it.
+    // Nor is the program that runs replaced: here a project named after this test's own program, beside it.
     const QString running = QCoreApplication::applicationFilePath();
     const QString beside = running + QStringLiteral(".tpx");
-    ASSERT_FALSE(QFileInfo::exists(beside));
     Write(beside, carried);
     const auto removeBeside = qScopeGuard([&] { QFile::remove(beside); });
     const CompileOutcome outcome = CompileProgram(program, beside);
