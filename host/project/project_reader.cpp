@@ -111,8 +111,10 @@ ReadResult ReadProjectDocument(std::shared_ptr<CXmlDoc> document) {
     ReadResult result;
     ProjectContent& content = result.content;
     const XmlNode root = document ? document->GetRootElement() : XmlNode();
-    if (!root) {
-        result.status = ReadStatus::NotXml;
+    // Well-formed XML of another kind is refused as a damaged file is: read as an empty project, it would take the
+    // project's name and be written over at the next save.
+    if (!root || !Named(root, "Project")) {
+        result.status = root ? ReadStatus::NotProject : ReadStatus::NotXml;
         result.messages.push_back(
             {ProjectMessage::Kind::Log, QStringLiteral("Ошибка открытия файла проекта. Ошибка открытия XML")});
         return result;

@@ -79,7 +79,8 @@ struct ProjectContent {
     std::shared_ptr<CXmlDoc> document;  // keeps the configuration's nodes alive
 };
 
-enum class ReadStatus { Ok, NotXml, TooNew };
+// NotProject: well-formed XML whose root is not a project.
+enum class ReadStatus { Ok, NotXml, NotProject, TooNew };
 
 struct ReadResult {
     ReadStatus status = ReadStatus::Ok;

@@ -10,6 +10,7 @@
 #include "platform/crash/crash_dump.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QFileInfo>
 #include <QLibraryInfo>
@@ -148,10 +149,16 @@ int RunApplication(CCommon& model, int argc, char** argv, const std::function<vo
     Questions::Install(&questions);
     int status = 0;
     {
-        // Requests to end that come before the frame stands wait for it.
+        // Requests to end that come before the frame stands wait for it, except over a box that ends the start
+        // (a refused second copy): that box goes as its OK would, and the program ends with it.
         CMainFrame* closing = nullptr;
-        const TerminationRequests termination([&closing] {
-            if (closing != nullptr) closing->close();
+        bool endsWithTheBox = false;
+        const TerminationRequests termination([&closing, &endsWithTheBox] {
+            if (closing != nullptr) {
+                closing->close();
+            } else if (endsWithTheBox) {
+                if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget())) box->reject();
+            }
         });
         const StartRequest request = ParseCommandLine(QCoreApplication::arguments().mid(1));
         MainFrameOptions options;
@@ -167,6 +174,7 @@ int RunApplication(CCommon& model, int argc, char** argv, const std::function<vo
         if (compiled.refused) {
             const QString refusal = QStringLiteral("Нельзя запустить ещё одну копию проекта.");
             std::fprintf(stderr, "talvane: %s\n", refusal.toUtf8().constData());
+            endsWithTheBox = true;
             Questions::Current().Message(0, refusal, QString(), Buttons::Ok, Icon::None);
             Questions::Install(nullptr);
             return 1;

@@ -5,6 +5,7 @@
 #include "platform/files/numbers.h"
 #include "platform/window/questions.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,6 +15,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -71,6 +73,39 @@ QString PrivateFolder() {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (folder.isEmpty()) folder = QDir::tempPath();
     return folder + u'/';
+}
+
+bool SameFile(const QString& a, const QString& b) {
+    struct stat first {};
+    struct stat second {};
+    return ::stat(QFile::encodeName(a).constData(), &first) == 0 &&
+           ::stat(QFile::encodeName(b).constData(), &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
+}
+
+// A file that an earlier compile wrote: a program image with a project after it. Only such a file may be replaced.
+bool IsCompiledProgramFile(const QString& path) {
+    const QFileInfo info(path);
+    if (info.isSymLink() || !info.isFile()) return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || !IsProgramImage(file)) return false;
+    file.close();
+    const CarriedProject carried = ReadCarriedProject(path);
+    return carried.state == CarriedProject::State::Present && carried.bytes.size() > kPlaceholderSize;
+}
+
+// Why the compile may not put its program where `output` names; empty when nothing is there or it is an earlier
+// compiled program. The project's name is the user's to choose, so the file of that name may be anything: the
+// program that runs, the one that the copy is made from, or a file of the user's.
+QString ReplaceRefusal(const QString& output, const QString& programFile) {
+    const QFileInfo info(output);
+    if (!info.exists() && !info.isSymLink()) return {};
+    const QString shown = QDir::toNativeSeparators(output);
+    if (SameFile(output, programFile) || SameFile(output, QCoreApplication::applicationFilePath()))
+        return QStringLiteral("Файл «%1» — это сама программа TALVANE, он не будет заменён.").arg(shown);
+    if (!IsCompiledProgramFile(output))
+        return QStringLiteral("Файл «%1» не является исполняемым модулем проекта, он не будет заменён.").arg(shown);
+    return {};
 }
 
 bool IsTrue(XmlNode element, const char* name) {
@@ -136,12 +171,12 @@ QString CompiledProgramPath(const QString& projectPath) {
     if (name.endsWith(QLatin1String(".tpx"), Qt::CaseInsensitive)) name.chop(4);
     // A project file without the extension must not be overwritten by its own program.
     if (name.isEmpty() || name == info.fileName()) name += QStringLiteral(".run");
-    // Only the program's own name is lower-cased; the folder keeps its case.
-    return info.absolutePath() + u'/' + name.toLower();
+    return info.absolutePath() + u'/' + name;
 }
 
 CompileOutcome CompileProgram(const QString& programFile, const QString& projectPath) {
     const QString output = CompiledProgramPath(projectPath);
+    if (const QString refusal = ReplaceRefusal(output, programFile); !refusal.isEmpty()) return {.failure = refusal};
     // An earlier program of the same name is replaced completely.
     if (QFileInfo::exists(output)) {
         QFile::setPermissions(output, QFile::permissions(output) | QFileDevice::WriteOwner);
@@ -164,8 +199,9 @@ CompiledProgramState ReadCompiledProgram(const QString& programPath,
     }
     if (carried.state != CarriedProject::State::Present || carried.bytes.size() <= kPlaceholderSize) return state;
     state.isCompiled = true;
-    state.programBaseName = QFileInfo(programPath).fileName();
-    if (state.programBaseName.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive)) state.programBaseName.chop(4);
+    // The name of the lock, the extracted project and the snapshots, in lower case whatever the file's name.
+    state.programBaseName = QFileInfo(programPath).fileName().toLower();
+    if (state.programBaseName.endsWith(QLatin1String(".exe"))) state.programBaseName.chop(4);
     if (mayRun && !mayRun(state)) {
         state.refused = true;
         return state;

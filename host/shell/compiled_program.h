@@ -37,7 +37,9 @@ CompileOutcome EmbedProjectResource(const QString& programPath, const QString& p
 // The compiled program of a project file: its folder and its name without the project extension.
 QString CompiledProgramPath(const QString& projectPath);
 
-// Makes the compiled program of a saved project from a program file: an earlier one is replaced completely.
+// Makes the compiled program of a saved project from a program file: an earlier one is replaced completely. Any
+// other file of that name (the program that runs, the one that the copy is made from, a file of the user's) is left
+// as it is, and the outcome's failure names it.
 CompileOutcome CompileProgram(const QString& programFile, const QString& projectPath);
 
 // The state of a compiled program, filled once at start before any window exists.
@@ -50,7 +52,7 @@ struct CompiledProgramState {
     bool saveConfigOnClose = false;
     QString projectGuid;
     QString programPath;      // the running program file
-    QString programBaseName;  // its file name: the names of its lock, extracted project and snapshots
+    QString programBaseName;  // its file name in lower case: the names of its lock, extracted project and snapshots
     QString startProjectPath;
     // The project file that this run extracted from itself; only this one is deleted at exit.
     QString extractedPath;

@@ -6,6 +6,7 @@
 #include "platform/files/settings.h"
 #include "platform/window/questions.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace tv::shell {
@@ -14,6 +15,8 @@ namespace {
 
 const QString kLastPath = QStringLiteral("LastPath");
 constexpr const char* kProjectExtension = ".tpx";
+
+const QString kNotProjectFile = QStringLiteral("это не файл проекта");
 
 bool IsProjectFile(const QString& path) {
     // Plain case-sensitive substring tests, as stored command lines and snapshots rely on.
@@ -29,6 +32,7 @@ bool StoreLastPath(const QString& path) {
 // Why a project file was not read, for the status line.
 QString ReadFailure(const QString& path, ReadStatus status) {
     if (status == ReadStatus::TooNew) return QStringLiteral("проект более новой версии");
+    if (status == ReadStatus::NotProject) return kNotProjectFile;
     const QFileInfo file(path);
     if (!file.exists()) return QStringLiteral("файл не найден");
     if (!file.isFile()) return QStringLiteral("это не файл");
@@ -37,6 +41,12 @@ QString ReadFailure(const QString& path, ReadStatus status) {
 }
 
 }  // namespace
+
+QString NotOpenedText(const QString& path, const QString& failure) {
+    const QString where = QDir::toNativeSeparators(path);
+    return failure.isEmpty() ? QStringLiteral("Проект «%1» не открыт.").arg(where)
+                             : QStringLiteral("Проект «%1» не открыт: %2.").arg(where, failure);
+}
 
 void FileCommands::Deliver(const ProjectMessages& messages) const {
     // Message boxes were shown while they arose; log records go to the frame's log.
@@ -47,7 +57,7 @@ void FileCommands::Deliver(const ProjectMessages& messages) const {
 bool FileCommands::OpenProject(const QString& path, QString* failure) {
     const bool blank = model_.Pages().size() == 1 && model_.ComponentCount() == 0;
     if (!IsProjectFile(path)) {
-        if (failure != nullptr) *failure = QStringLiteral("это не файл проекта");
+        if (failure != nullptr) *failure = kNotProjectFile;
         return false;
     }
     // A file that cannot be read leaves the project as it was, the blank one included.
@@ -85,10 +95,14 @@ void FileCommands::OnFileOpen() {
     // Relative names are read against the project's folder from its first component on.
     const QString previousFolder = tv::CurrentFolder();
     tv::SetCurrentFolder(QFileInfo(*chosen).absolutePath());
-    const bool loaded = OpenProject(*chosen);
+    QString failure;
+    const bool loaded = OpenProject(*chosen, &failure);
     if (frame_.autosave) frame_.autosave(true);
-    if (!loaded) tv::SetCurrentFolder(addedTo ? previousFolder : QString());
-    if (!loaded) return;
+    if (!loaded) {
+        tv::SetCurrentFolder(addedTo ? previousFolder : QString());
+        if (frame_.showStatus) frame_.showStatus(NotOpenedText(*chosen, failure));
+        return;
+    }
     model_.projectPath = *chosen;
     if (frame_.updateTitle) frame_.updateTitle(model_.projectPath);
     model_.SetModified(addedTo);
@@ -147,6 +161,7 @@ bool FileCommands::OnFileSaveAs() {
     model_.projectPath = target;
     tv::SetCurrentFolder(QFileInfo(target).absolutePath());
     if (frame_.updateTitle) frame_.updateTitle(target);
+    if (frame_.projectNamed) frame_.projectNamed(target);
     model_.SetModified(false);
     return true;
 }

@@ -12,6 +12,9 @@ namespace tv::shell {
 
 class CommandTable;
 
+// The status line's word on a project file that did not open, with the reason when there is one.
+QString NotOpenedText(const QString& path, const QString& failure);
+
 class FileCommands {
 public:
     // What the commands need of the frame.
@@ -22,8 +25,12 @@ public:
         // Empties the project (pages, components, links) before another replaces it.
         std::function<void()> closeProject;
         std::function<void(const QString& path)> updateTitle;
+        // A project that Save As has just given its file: it joins the recent files.
+        std::function<void(const QString& path)> projectNamed;
         // A log record of the frame (type 1, failure).
         std::function<void(const QString& text)> writeLog;
+        // A few words on the status line.
+        std::function<void(const QString& text)> showStatus;
         // The frame's settings that a save writes, and those that a load gives back.
         std::function<SaveSettings()> saveSettings;
         std::function<void(const ProjectContent&)> applyLoaded;

@@ -103,6 +103,10 @@ public:
     StatusProgress& Status() { return status_; }
     OutsideControls& Outside() { return outside_; }
     RecentFiles& Recent() { return recent_; }
+    // Puts a project file first in the recent files, stored and listed in the application menu at once.
+    void AddRecentFile(const QString& path);
+    // A few words on the status line, for some seconds.
+    void ShowMessage(const QString& text);
     // The frame's script runner, whose default text asks the user for a comment.
     CScriptRunner& ScriptRunner() { return scriptRunner_; }
     Window& FrameWindow() { return window_; }
@@ -244,7 +248,6 @@ private:
     void DeleteScadaTemporaries();
     void OnHelp();
     void TogglePane(Pane pane);
-    void ShowMessage(const QString& text);
 
     CCommon& model_;
     MainFrameOptions options_;

@@ -43,11 +43,7 @@ void CMainFrame::CloseProject(bool addToRecent) {
     if (filter_ != nullptr) filter_->Close();
     if (formula_ != nullptr) formula_->Close();
     if (!addToRecent) return;
-    if (!closed.isEmpty()) {
-        recent_.Add(closed);
-        SettingsWritten(recent_.Write());
-        RefreshRecentList();
-    }
+    if (!closed.isEmpty()) AddRecentFile(closed);
 }
 
 bool CMainFrame::NeedsSavePrompt() const {
@@ -96,10 +92,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     const bool prompted = NeedsSavePrompt();
     if (!AskToSave()) return;
     closePromptAnswered_ = true;
-    if (prompted && IsNamedProject(model_.projectPath)) {
-        recent_.Add(model_.projectPath);
-        SettingsWritten(recent_.Write());
-    }
+    if (prompted && IsNamedProject(model_.projectPath)) AddRecentFile(model_.projectPath);
 
     CDOstrel& server = outside_.Server();
     server.Disconnect();

@@ -5,6 +5,7 @@
 
 #include "host/project/common.h"
 #include "host/project/frame_messages.h"
+#include "host/shell/file_commands.h"
 #include "host/shell/z_order.h"
 #include "platform/files/paths.h"
 #include "platform/window/post.h"
@@ -224,8 +225,7 @@ void CMainFrame::OnLoadProject() {
         // command is not offered then.
         const QString refused = pendingOpen_.isEmpty() ? model_.projectPath : pendingOpen_;
         pendingOpen_.clear();
-        ShowMessage(
-            QStringLiteral("Проект «%1» не открыт: проект выполняется.").arg(QDir::toNativeSeparators(refused)));
+        ShowMessage(NotOpenedText(refused, QStringLiteral("проект выполняется")));
         return;
     }
     if (firstFrameHold_ != 0) {
@@ -250,11 +250,7 @@ void CMainFrame::OnLoadProject() {
     if (loaded) {
         model_.projectPath = path;
         model_.SetModified(false);
-        if (!ownProject) {
-            recent_.Add(path);
-            SettingsWritten(recent_.Write());
-            RefreshRecentList();
-        }
+        if (!ownProject) AddRecentFile(path);
     }
     UpdateTitle(ownProject ? options_.compiled.programPath : model_.projectPath);
     update();
@@ -267,9 +263,7 @@ void CMainFrame::OnLoadProject() {
     if (!loaded) {
         // The window is left as a fresh start leaves it, with the reason in the status bar.
         if (pages_->PageCount() == 0) pages_->NewPage();
-        const QString where = QDir::toNativeSeparators(path);
-        ShowMessage(failure.isEmpty() ? QStringLiteral("Проект «%1» не открыт.").arg(where)
-                                      : QStringLiteral("Проект «%1» не открыт: %2.").arg(where, failure));
+        ShowMessage(NotOpenedText(path, failure));
         return;
     }
     // The pages that the project shows at start come to the top, in page order.

@@ -82,6 +82,12 @@ QMenu* CMainFrame::BuildApplicationMenu() {
     return menu;
 }
 
+void CMainFrame::AddRecentFile(const QString& path) {
+    recent_.Add(path);
+    SettingsWritten(recent_.Write());
+    RefreshRecentList();
+}
+
 void CMainFrame::RefreshRecentList() {
     if (recentList_ == nullptr) return;
     auto* layout = static_cast<QVBoxLayout*>(recentList_->layout());

@@ -1,6 +1,7 @@
 // The status progress's texts and bar.
 #include "host/shell/status_progress.h"
 
+#include <QAbstractAnimation>
 #include <QLabel>
 #include <QProgressBar>
 #include <QStatusBar>
@@ -56,17 +57,21 @@ void StatusProgress::SetInfinite(bool on) {
     if (on) {
         progress_->setRange(0, 0);
     } else {
-        const bool wasBusy = progress_->minimum() == progress_->maximum();
         progress_->setRange(minimum_, maximum_ > minimum_ ? maximum_ : minimum_ + 100);
-        // Some styles end the busy bar's animation only when they paint a bar that has some length; without such a
-        // paint the animation runs on and has the whole window drawn again many times a second.
-        if (wasBusy && progress_->isVisible()) {
-            progress_->setValue(progress_->maximum());
-            progress_->repaint();
-        }
         progress_->setValue(position_);
+        StopStyleAnimation();
     }
     progress_->update();
+}
+
+void StatusProgress::StopStyleAnimation() {
+    // The style animates a busy bar by an animation of its own, a child of the bar, which it ends only when it
+    // paints the bar with some length. An empty bar is painted without a word to it, and the paint may not come
+    // at all (in a window that its OpenGL view composes); the animation then runs on for as long as the program
+    // does, and has the whole window drawn again many times a second. The style forgets an animation once it is
+    // deleted, and starts a new one at the next busy paint.
+    const auto animations = progress_->findChildren<QAbstractAnimation*>(Qt::FindDirectChildrenOnly);
+    qDeleteAll(animations);
 }
 
 void StatusProgress::RefreshText() {

@@ -30,6 +30,8 @@ public:
     QProgressBar* Bar() const { return progress_; }
 
 private:
+    void StopStyleAnimation();
+
     QStatusBar* bar_ = nullptr;
     QProgressBar* progress_ = nullptr;
     QLabel* label_ = nullptr;

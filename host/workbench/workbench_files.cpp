@@ -24,6 +24,8 @@ void Workbench::BindFiles() {
     files.load.compiled = frame_.Compiled().isCompiled;
     files.load.progress = &progress_;
     files.updateTitle = [this](const QString& path) { frame_.UpdateTitle(path); };
+    files.projectNamed = [this](const QString& path) { frame_.AddRecentFile(path); };
+    files.showStatus = [this](const QString& text) { frame_.ShowMessage(text); };
     files.writeLog = [this](const QString& text) {
         frame_.Outside().WriteLog(logrecord::kFailure, logrecord::kFailureFlags, text);
     };

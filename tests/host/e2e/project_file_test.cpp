@@ -12,12 +12,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractAnimation>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <set>
 
@@ -25,6 +27,54 @@ namespace tv::workbench {
 namespace {
 
 using namespace e2e;
+
+// The animations that still run anywhere in the window: a busy bar's style animation left running has the whole
+// window, with its OpenGL scheme, drawn again many times a second for as long as the program stays open.
+QStringList RunningAnimations(const QWidget& window) {
+    QStringList running;
+    for (const QAbstractAnimation* animation : window.findChildren<QAbstractAnimation*>())
+        if (animation->state() == QAbstractAnimation::Running)
+            running << QString::fromLatin1(animation->parent() != nullptr
+                                               ? animation->parent()->metaObject()->className()
+                                               : animation->metaObject()->className());
+    return running;
+}
+
+TEST_F(Program, TheWindowIsAtRestAfterAnOpenASaveAndAMergeOnBothViews) {
+    DragFromPalette(QStringLiteral("JOV.Const.1"), design_, {200, 150});
+    DragFromPalette(QStringLiteral("JOV.TableCtrl.1"), design_, {450, 150});
+    const QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("rest.tpx"));
+    const auto atRest = [this](const char* after) {
+        QCoreApplication::processEvents();
+        const QStringList running = RunningAnimations(*frame_);
+        EXPECT_TRUE(running.isEmpty()) << after << ": " << running.join(u' ').toStdString();
+    };
+    // Each piece of work starts on the view that the user has in front.
+    const auto show = [this](bool operatorView) {
+        const auto shown = [this] { return frame_->Pages().ActivePage()->ViewName() == QLatin1String("operate"); };
+        if (shown() != operatorView) frame_->Commands().Execute(shell::kOperatorInterface);
+        ASSERT_EQ(shown(), operatorView);
+    };
+    for (const bool operatorView : {false, true}) {
+        SCOPED_TRACE(operatorView ? "operator screen" : "scheme");
+        show(operatorView);
+        questions_.savePaths = {path};
+        ASSERT_TRUE(frame_->Commands().Execute(shell::kFileSaveAs));
+        atRest("save");
+        questions_.answers = {Answer::No};
+        frame_->OnOpenDocument(path);
+        DeliverPostedMessages();
+        ASSERT_EQ(model_.projectPath, path);
+        show(operatorView);
+        atRest("open");
+        questions_.openPaths = {path};
+        frame_->Commands().UpdateAll();
+        ASSERT_TRUE(frame_->Commands().Execute(shell::kMergeProjects));
+        DeliverPostedMessages();
+        atRest("merge");
+    }
+}
 
 TEST_F(Program, ClosingAModifiedProjectAsksAndStaysOpenUnlessItWasSaved) {
     DragFromPalette(QStringLiteral("JOV.Const.1"), design_, {200, 150});
@@ -111,6 +161,61 @@ TEST_F(Program, AProjectsSettingsComeBackWithItsFile) {
     EXPECT_FALSE(second->AsDialog());
     EXPECT_TRUE(second->SaveConfigOnClose());
     EXPECT_TRUE(second->CheckConfiguration());
+}
+
+// Well-formed XML of another kind, named on the command line or chosen in the open dialog, is refused as a damaged
+// file is: the blank project stays, unnamed and out of the recent files, and Ctrl+S asks for a name rather than
+// writing over the file.
+TEST_F(Program, AFileThatIsNotAProjectIsRefusedAndNeverWrittenOver) {
+    const QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("book.tpx"));
+    const QByteArray book = "<?xml version=\"1.0\"?>\r\n<Workbook><Sheet/></Workbook>\r\n";
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(book);
+    file.close();
+    for (const bool dialog : {false, true}) {
+        SCOPED_TRACE(dialog ? "open dialog" : "command line");
+        if (dialog) {
+            questions_.openPaths = {path};
+            ASSERT_TRUE(frame_->Commands().Execute(shell::kFileOpen));
+        } else {
+            frame_->OnOpenDocument(path);
+            DeliverPostedMessages();
+        }
+        EXPECT_EQ(frame_->statusBar()->currentMessage(),
+                  QStringLiteral("Проект «%1» не открыт: это не файл проекта.").arg(path));
+        frame_->statusBar()->clearMessage();
+        EXPECT_TRUE(model_.projectPath.isEmpty());
+        EXPECT_EQ(frame_->windowTitle(), QStringLiteral("SCADA-system TALVANE "));
+        EXPECT_EQ(frame_->Pages().PageCount(), 1);
+        EXPECT_EQ(model_.ComponentCount(), 0);
+        EXPECT_FALSE(frame_->Recent().Paths().contains(path));
+        questions_.savePaths = {std::nullopt};
+        QTest::keyClick(frame_.get(), Qt::Key_S, Qt::ControlModifier);
+        EXPECT_TRUE(questions_.savePaths.empty()) << "Ctrl+S asks for a file name";
+        QFile kept(path);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), book);
+    }
+}
+
+// A project saved for the first time is in the recent files at once, stored and on the application menu.
+TEST_F(Program, AProjectSavedForTheFirstTimeJoinsTheRecentFiles) {
+    DragFromPalette(QStringLiteral("JOV.Const.1"), design_, {200, 150});
+    const QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("first.tpx"));
+    questions_.savePaths = {path};
+    QTest::keyClick(frame_.get(), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(model_.projectPath, path);
+    EXPECT_EQ(frame_->Recent().Paths().value(0), path);
+    shell::RecentFiles stored;
+    stored.Read();
+    EXPECT_EQ(stored.Paths().value(0), path);
+    QStringList listed;
+    for (const QToolButton* entry : frame_->findChildren<QToolButton*>())
+        listed << entry->toolTip();
+    EXPECT_TRUE(listed.contains(path));
 }
 
 // Ctrl+S that cannot write tells the user why, and the project stays modified.

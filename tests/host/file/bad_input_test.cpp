@@ -146,6 +146,7 @@ TEST_F(FileTest, UnreadableFilesLoadNothing) {
     } cases[] = {
         {"truncated", whole.left(whole.size() / 2), notXml},
         {"foreign", QByteArray("PK\x03\x04 not a project"), notXml},
+        {"another kind of XML", QByteArray("<?xml version=\"1.0\"?>\r\n<Workbook><Sheet/></Workbook>\r\n"), notXml},
         {"too new",
          Project({}, "1.3"),
          {ProjectMessage::Kind::Box,

@@ -175,6 +175,7 @@ TEST_F(FileCommandsTest, AFileThatDoesNotOpenSaysWhy) {
     write("text.tpx", "not a project");
     write("newer.tpx", "<?xml version=\"1.0\"?>\r\n<Project ProjectXMLVersion=\"9.0\"/>\r\n");
     write("notes.txt", "<?xml version=\"1.0\"?>\r\n<Project ProjectXMLVersion=\"1.2\"/>\r\n");
+    write("book.tpx", "<?xml version=\"1.0\"?>\r\n<Workbook><Sheet/></Workbook>\r\n");
     const struct {
         const char* name;
         const char16_t* failure;
@@ -182,7 +183,7 @@ TEST_F(FileCommandsTest, AFileThatDoesNotOpenSaysWhy) {
     } cases[] = {
         {"missing.tpx", u"файл не найден", true},     {"folder.tpx", u"это не файл", true},
         {"text.tpx", u"ошибка открытия XML", true},   {"newer.tpx", u"проект более новой версии", false},
-        {"notes.txt", u"это не файл проекта", false},
+        {"notes.txt", u"это не файл проекта", false}, {"book.tpx", u"это не файл проекта", true},
     };
     FileCommands commands = Commands(model, *pages);
     for (const auto& c : cases) {

@@ -314,9 +314,21 @@ TEST_F(ShellTest, TheBusyBarStopsItsAnimationWhenTheLoadEnds) {
     report.Begin(QStringLiteral("Загрузка компонентов"));
     status.Bar()->repaint();
     ASSERT_GT(running(), 0) << "the busy bar animates";
+    // A window that holds an OpenGL view puts its painting off while the view's picture is being composed, so the
+    // end of the load may come with no paint of the bar at all: the next one shows it empty, with no word to the
+    // style's animation.
+    frame->setUpdatesEnabled(false);
     report.End(true);
+    frame->setUpdatesEnabled(true);
+    QCoreApplication::processEvents();
     EXPECT_EQ(running(), 0);
     EXPECT_EQ(status.Bar()->value(), 0);
+    // The next load animates again.
+    report.Begin(QStringLiteral("Загрузка компонентов"));
+    status.Bar()->repaint();
+    EXPECT_GT(running(), 0);
+    report.End(true);
+    EXPECT_EQ(running(), 0);
     frame->Commands().Execute(kLookWindows7);
 }
 

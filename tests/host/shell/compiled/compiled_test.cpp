@@ -17,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -189,9 +190,74 @@ TEST_F(CompiledTest, ADamagedTrailerIsToldAndTheProgramStartsWithoutAProject) {
 }
 
 TEST_F(CompiledTest, TheProgramLiesBesideItsProjectWithoutTheExtension) {
-    EXPECT_EQ(CompiledProgramPath(QStringLiteral("/P/My.TPX")), QStringLiteral("/P/my"));
+    EXPECT_EQ(CompiledProgramPath(QStringLiteral("/P/My.TPX")), QStringLiteral("/P/My"));
     EXPECT_EQ(CompiledProgramPath(QStringLiteral("/p/line.tpx")), QStringLiteral("/p/line"));
     EXPECT_EQ(CompiledProgramPath(QStringLiteral("/p/line")), QStringLiteral("/p/line.run"));
+}
+
+// The compile writes where the project's name says, so only an earlier compiled program gives way there. Any other
+// file of that name is named in the failure and left as it was, and no program is made.
+TEST_F(CompiledTest, ACompileReplacesOnlyAnEarlierCompiledProgram) {
+    const QByteArray carried = ProjectBytes("<CompileParams/>");
+    const QString earlier = dir.filePath(QStringLiteral("earlier"));
+    Write(earlier, image);
+    Write(project, carried);
+    ASSERT_FALSE(EmbedProjectResource(earlier, project).program.isEmpty());
+    const QByteArray earlierBytes = ReadAll(earlier);
+    Write(dir.filePath(QStringLiteral("notes")), "the user's notes");
+    Write(dir.filePath(QStringLiteral("tool")), image);
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder")));
+    ASSERT_TRUE(QFile::link(earlier, dir.filePath(QStringLiteral("link"))));
+    const QString itself = QStringLiteral("— это сама программа TALVANE, он не будет заменён.");
+    const QString notProgram = QStringLiteral("не является исполняемым модулем проекта, он не будет заменён.");
+    enum Outcome { Replaced, ItselfRefused, Refused };
+    const struct {
+        const char* name;
+        Outcome outcome;
+    } cases[] = {
+        {"station", ItselfRefused},                     // the program that the copy is made from
+        {"notes", Refused},         {"tool", Refused},  // a program, but not one that carries a project
+        {"folder", Refused},        {"link", Refused},  // a link, even to a compiled program
+        {"earlier", Replaced},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString output = dir.filePath(QLatin1String(c.name));
+        const QFileInfo before(output);
+        const QByteArray bytes = before.isFile() ? ReadAll(output) : QByteArray();
+        const QString named = dir.filePath(QLatin1String(c.name) + QStringLiteral(".tpx"));
+        Write(named, carried + "<!-- again -->");
+        const CompileOutcome outcome = CompileProgram(program, named);
+        if (c.outcome == Replaced) {
+            EXPECT_EQ(outcome.program, output);
+            EXPECT_TRUE(outcome.failure.isEmpty()) << outcome.failure.toStdString();
+            EXPECT_EQ(ReadCarriedProject(output).bytes, carried + "<!-- again -->");
+            continue;
+        }
+        EXPECT_TRUE(outcome.program.isEmpty());
+        EXPECT_EQ(outcome.failure,
+                  QStringLiteral("Файл «%1» ").arg(output) + (c.outcome == ItselfRefused ? itself : notProgram));
+        const QFileInfo after(output);
+        EXPECT_EQ(after.isDir(), before.isDir());
+        EXPECT_EQ(after.isSymLink(), before.isSymLink());
+        if (before.isFile()) {
+            EXPECT_EQ(ReadAll(output), bytes);
+        }
+    }
+    EXPECT_EQ(ReadAll(earlier).left(image.size()), image);
+    EXPECT_EQ(ReadAll(program), image);
+
+    // Nor is the program that runs replaced: here a project named after this test's own program, beside it.
+    const QString running = QCoreApplication::applicationFilePath();
+    const QString beside = running + QStringLiteral(".tpx");
+    Write(beside, carried);
+    const auto removeBeside = qScopeGuard([&] { QFile::remove(beside); });
+    const CompileOutcome outcome = CompileProgram(program, beside);
+    EXPECT_TRUE(outcome.program.isEmpty());
+    EXPECT_EQ(outcome.failure, QStringLiteral("Файл «%1» ").arg(running) + itself);
+    EXPECT_TRUE(QFileInfo(running).isExecutable());
+    EXPECT_EQ(ReadCarriedProject(running).state, CarriedProject::State::None);
+    EXPECT_TRUE(questions.texts.isEmpty());
 }
 
 TEST_F(CompiledTest, OnlyOneCopyOfANameHoldsItsLock) {
@@ -309,7 +375,7 @@ TEST_F(RealProgram, ACompiledProjectRunsAtOnceFromAnotherFolderInOneCopyAndKeeps
     Write(project, RunningProject());
     const CompileOutcome compiled = CompileProgram(QStringLiteral(TALVANE_PROGRAM), project);
     const QString output = compiled.program;
-    ASSERT_EQ(output, QDir(At("project")).filePath(QStringLiteral("line")));
+    ASSERT_EQ(output, QDir(At("project")).filePath(QStringLiteral("Line")));
     ASSERT_TRUE(compiled.failure.isEmpty()) << compiled.failure.toStdString();
 
     Start(first, output);
@@ -318,22 +384,33 @@ TEST_F(RealProgram, ACompiledProjectRunsAtOnceFromAnotherFolderInOneCopyAndKeeps
         first, [&] { return QFileInfo::exists(extracted); }, 30000))
         << first.readAllStandardError().toStdString();
 
-    // A second copy of the same program is refused; it says why before its message box, and leaves the first's
-    // extracted project as it was.
+    // A second copy of the same program is refused; it says why before its message box, ends with the box on a
+    // request to end, and leaves the first's extracted project as it was.
     struct stat before {};
     ASSERT_EQ(::stat(QFile::encodeName(extracted).constData(), &before), 0);
-    Start(second, output);
-    QByteArray refusal;
-    ASSERT_TRUE(WaitFor(
-        second,
-        [&] {
-            refusal += second.readAllStandardError();
-            return refusal.contains("Нельзя запустить ещё одну копию проекта.");
-        },
-        30000))
-        << refusal.toStdString();
-    second.kill();
-    second.waitForFinished(5000);
+    for (const int request : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(request);
+        Start(second, output);
+        QByteArray refusal;
+        ASSERT_TRUE(WaitFor(
+            second,
+            [&] {
+                refusal += second.readAllStandardError();
+                return refusal.contains("Нельзя запустить ещё одну копию проекта.");
+            },
+            30000))
+            << refusal.toStdString();
+        ASSERT_TRUE(WaitFor(
+            second,
+            [&] {
+                if (second.state() == QProcess::NotRunning) return true;
+                ::kill(static_cast<pid_t>(second.processId()), request);
+                return second.waitForFinished(500);
+            },
+            10000));
+        EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(second.exitCode(), 1);
+    }
     struct stat after {};
     ASSERT_EQ(::stat(QFile::encodeName(extracted).constData(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino);
@@ -473,8 +550,8 @@ void RunWithTheCompileBox(CCommon& model, const QString& project) {
 TEST_F(RealProgram, TheRunCommandWithTheCompileBoxSavesAndCompilesAndLeavesTheProjectStopped) {
     const QString project = QDir(At("project")).filePath(QStringLiteral("Line.tpx"));
     Write(project, RunningProject());
-    const QString output = QDir(At("project")).filePath(QStringLiteral("line"));
-    Write(output, "an earlier program");
+    const QString output = QDir(At("project")).filePath(QStringLiteral("Line"));
+    ASSERT_EQ(CompileProgram(QStringLiteral(TALVANE_PROGRAM), project).program, output);
     // Not started now. The outcome is told once the project has stopped.
     CCommon model;
     CompileQuestions questions(model);
@@ -506,20 +583,25 @@ TEST_F(RealProgram, TheCompilesQuestionsComeOutsideTheBuild) {
         ASSERT_EQ(questions.texts.size(), 2) << questions.texts.join(u'\n').toStdString();
         EXPECT_EQ(questions.texts[0], QStringLiteral("Сохранение файла"));
         EXPECT_EQ(questions.texts[1], QStringLiteral("Подготовлен исполняемый модуль программы: ") +
-                                          QDir(At("project")).filePath(QStringLiteral("new")) +
+                                          QDir(At("project")).filePath(QStringLiteral("New")) +
                                           QStringLiteral(", Запустить программу?"));
         EXPECT_EQ(questions.runningWhenAsked, (std::vector<bool>{false, false}));
     }
-    // A folder holding a file stands where the program would go: the copy fails.
+    // A folder holding a file stands where the program would go: the compile leaves it and says so.
     const QString project = QDir(At("project")).filePath(QStringLiteral("Line.tpx"));
     Write(project, RunningProject());
-    ASSERT_TRUE(QDir().mkpath(QDir(At("project")).filePath(QStringLiteral("line"))));
-    Write(QDir(At("project")).filePath(QStringLiteral("line/keep")), "kept");
+    const QString folder = QDir(At("project")).filePath(QStringLiteral("Line"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    Write(QDir(folder).filePath(QStringLiteral("keep")), "kept");
     CCommon model;
     CompileQuestions questions(model);
     RunWithTheCompileBox(model, project);
-    EXPECT_EQ(questions.texts, QStringList{QStringLiteral("Ошибка создания исполняемого модуля. Попробуйте ещё раз.")});
-    EXPECT_EQ(questions.runningWhenAsked, std::vector<bool>{false});
+    EXPECT_EQ(questions.texts,
+              (QStringList{
+                  QStringLiteral("Файл «%1» не является исполняемым модулем проекта, он не будет заменён.").arg(folder),
+                  QStringLiteral("Ошибка создания исполняемого модуля. Попробуйте ещё раз.")}));
+    EXPECT_EQ(ReadAll(QDir(folder).filePath(QStringLiteral("keep"))), QByteArray("kept"));
+    EXPECT_EQ(questions.runningWhenAsked, (std::vector<bool>{false, false}));
 }
 
 // A timer's pulses read a file of measurements into arrays and write them into a result file; both names are given
