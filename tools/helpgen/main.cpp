@@ -181,7 +181,7 @@ QString PlainWord(const QString& typeName) {
         {QStringLiteral("float"), "число"},
         {QStringLiteral("double"), "число"},
         {QStringLiteral("DATE"), "дата и время"},
-        {QStringLiteral("SAFEARRAY"), "массив чисел"},
+        {QStringLiteral("SAFEARRAY"), "массив чисел или текстов"},
         {QStringLiteral("VARIANT"), "значение любого типа"},
         {QStringLiteral("IDispatch*"), "объект"},
     };
