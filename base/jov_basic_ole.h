@@ -371,40 +371,47 @@ void CJovBasicOle::DescribeBase(tv::Members<T>& m) {
     m.Property(id::kUniqueIdent, "uniqueIdent", "Идентификатор", &B::GetuniqueIdent, &B::SetuniqueIdent);
     m.Property(id::kSecondIdent, "SecondIdent", "Идентификатор двойника", &B::GetSecondIdent, &B::SetSecondIdent);
     m.Property(id::kHasLeftOffset, "hasLeftOffset", "Левый отступ", &B::GethasLeftOffset, &B::SetIgnoredMarkModified);
-    m.Property(id::kSavedHwnd, "savedHwnd", "", &B::GetZero, &B::SetIgnoredMarkModified);
-    m.Property(id::kLabelHwnd, "LabelHWND", "", &B::GetZero, &B::SetIgnoredMarkModified);
+    m.Property(id::kSavedHwnd, "savedHwnd", "Окно компонента в прежних проектах; читается как 0, запись не действует",
+               &B::GetZero, &B::SetIgnoredMarkModified);
+    m.Property(id::kLabelHwnd, "LabelHWND", "Окно подписи в прежних проектах; читается как 0, запись не действует",
+               &B::GetZero, &B::SetIgnoredMarkModified);
     m.Property(id::kHasRightOffset, "hasRightOffset", "Правый отступ", &B::GethasRightOffset,
                &B::SetIgnoredMarkModified);
     m.Property(id::kIdentModify, "IdentModify", "Признак изменения", &B::GetIdentModify, &B::SetIdentModify);
-    m.Property(id::kIsSource, "IsSource", "", &B::GetZero, &B::SetIsSource);
+    m.Property(id::kIsSource, "IsSource", "Не 0: при следующем обмене свойствами передаются и общие; читается как 0",
+               &B::GetZero, &B::SetIsSource);
     m.Property(id::kIsVisibleAtRunTime, "IsVisibleAtRunTime", "Видимость при исполнении", &B::GetIsVisibleAtRunTime,
                &B::SetIsVisibleAtRunTime);
     m.Property(id::kHelpString, "sHelpString", "Подсказка", &B::GetsHelpString, &B::SetsHelpString);
     m.Property(id::kQueue, "queue", "Порядковый номер загрузки", &B::Getqueue, &B::Setqueue);
-    m.Property(id::kMeDispatch, "meDispatch", "", &B::GetmeDispatch, &B::SetmeDispatch);
+    m.Property(id::kMeDispatch, "meDispatch", "Сам компонент как объект для вызовов по имени; запись не действует",
+               &B::GetmeDispatch, &B::SetmeDispatch);
     m.Property(id::kWidth, "Width", "Ширина", &B::GetWidth, &B::SetWidth);
     m.Property(id::kHeight, "Height", "Высота", &B::GetHeight, &B::SetHeight);
     m.Property(id::kLeft, "Left", "Левая граница", &B::GetLeft, &B::SetLeft);
     m.Property(id::kTop, "Top", "Верхняя граница", &B::GetTop, &B::SetTop);
     m.Property(id::kConfiguration, "Configuration", "Конфигурация", &B::GetConfiguration, &B::SetConfiguration);
     m.Property(id::kQueOnRun, "QueOnRun", "Группа запуска", &B::GetQueOnRun, &B::SetQueOnRun);
-    m.Method(id::kGetMethodsDisp, "GetMethodsDisp", "", &B::GetMethodsDisp);
+    m.Method(id::kGetMethodsDisp, "GetMethodsDisp", "Прежний вызов; возвращает 0", &B::GetMethodsDisp);
     m.Method(id::kRefreshData, "RefreshData", "Приём значения", &B::DispRefreshData);
     m.Method(id::kConnectionInfo, "connectionInfo", "Подключение связи", &B::connectionInfo);
     m.Method(id::kContactCaption, "ContactCaption", "Подпись контакта", &B::ContactCaption);
-    m.Method(id::kRefreshDataArray1, "RefreshDataArray1", "", &B::DispRefreshDataArray1);
+    m.Method(id::kRefreshDataArray1, "RefreshDataArray1", "Прежний приём массива; не действует, возвращает 0",
+             &B::DispRefreshDataArray1);
     m.Method(id::kFillChannels, "fillChannels", "Добавить канал", &B::fillChannels);
     m.Method(id::kRemoveAllChannels, "removeAllChannels", "Очистить каналы", &B::removeAllChannels);
     m.Method(id::kApplyChannels, "applyChannels", "Применить каналы", &B::applyChannels);
     m.Method(id::kRefreshData2, "RefreshData2", "Приём массива", &B::DispRefreshData2);
     m.Method(id::kFillDevices, "fillDevices", "Добавить устройство", &B::fillDevices);
     m.Method(id::kOnChangeGenParam, "OnChangeGenParam", "Параметр генератора", &B::OnChangeGenParam);
-    m.Method(id::kRefreshData3, "RefreshData3", "", &B::DispRefreshData3);
+    m.Method(id::kRefreshData3, "RefreshData3", "Прежний приём значения; не действует, возвращает 0",
+             &B::DispRefreshData3);
     m.Method(id::kPostRunFromScada, "PostRunFromScada", "Запрос значений после пуска", &B::PostRunFromScada);
     m.Method(id::kGetUncertainData, "GetUncertainData", "Запрос повторной отправки", &B::DispGetUncertainData);
     m.Method(id::kRefreshData5, "RefreshData5", "Приём значения двойной точности", &B::DispRefreshData5);
-    m.Method(id::kResetMemoryLeak, "ResetMemoryLeak", "", &B::ResetMemoryLeak);
-    m.Method(id::kGetMemoryLeak, "GetMemoryLeak", "", &B::GetMemoryLeak);
+    m.Method(id::kResetMemoryLeak, "ResetMemoryLeak", "Прежний сброс счёта памяти; не действует, возвращает 0",
+             &B::ResetMemoryLeak);
+    m.Method(id::kGetMemoryLeak, "GetMemoryLeak", "Прежний счёт памяти; возвращает 0", &B::GetMemoryLeak);
     m.Method(id::kRefreshDataU, "RefreshDataU", "Приём типизированного значения", &B::DispRefreshDataU);
     m.SetInherited(false);
 }

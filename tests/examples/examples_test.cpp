@@ -110,6 +110,7 @@ TEST_F(Examples, TheTankLevelSettlesAtTheSetPointAndRaisesTheAlarmAboveIt) {
     const int alarm = Named(QStringLiteral("Авария: переполнение"), true);
     ASSERT_GE(alarm, 0);
     const auto lit = [&] { return Property(alarm, u"currentStatus").ToInt32().value_or(-1) != 0; };
+    EXPECT_FALSE(lit()) << "the tank is empty";
 
     // The operator switches the regulator on; the level rises to the set point of 60 and holds there.
     QWidget* shown = WidgetOf(Named(QStringLiteral("Регулятор включён"), true));
@@ -292,6 +293,16 @@ TEST_F(Examples, TheTestBenchStepsTheSupplyAndKeepsEachStepsReadingsInTheDatabas
                           "SELECT \"Шаг\", \"Задано, В\", \"Источник, В\", \"Мультиметр, В\", \"Оператор\" "
                           "FROM \"Измерения\" ORDER BY \"#\"");
     };
+    // The database as the build makes it beside the example, empty, whatever earlier runs have added to the one in
+    // the examples folder; once there, the build leaves it alone.
+    const auto makeDatabase = [&] {
+        QProcess maker;
+        maker.start(QStringLiteral(TALVANE_MAKE_EXAMPLES), {QStringLiteral("--bench-database"), database});
+        // A child process on the wall clock, as the report's reader below.
+        return maker.waitForFinished(60000) && maker.exitStatus() == QProcess::NormalExit && maker.exitCode() == 0;
+    };
+    QFile::remove(database);
+    ASSERT_TRUE(makeDatabase());
     OpenAndRun(QStringLiteral("test_bench.tpx"));
     // The login is asked for at the start; until somebody logs in, the output stays off and nothing is logged.
     QDialog* login = nullptr;
@@ -364,6 +375,8 @@ TEST_F(Examples, TheTestBenchStepsTheSupplyAndKeepsEachStepsReadingsInTheDatabas
     }
     ASSERT_TRUE(frame_->Commands().Execute(shell::kRunProject));
     DeliverPostedMessages();
+    ASSERT_TRUE(makeDatabase());
+    EXPECT_EQ(rows().size(), std::size(kVolts)) << "a database that is there keeps its rows";
 }
 
 // The seismic post on the simulated ground. Its one sensor is heard by all three stations, which stand 90 km from
@@ -447,9 +460,9 @@ TEST_F(Examples, TheSeismicPostLocatesTheQuakeAtTheCentreOfItsStationsAndRaisesT
 
 // Leak detection on the simulated line as the example's screen tells a user to set it up: the settings' line with its
 // hydrophones at 1024 Hz and its valve at 3 km, the pipeline the device after the simulated one. The sensors learn the
-// line for five minutes; then the operator opens the valve. The top level suspects the leak once it has been heard
-// for a minute, confirms it after the five minutes of its decision and places it from the hydrophones at the ends,
-// within a hundredth of the line.
+// line for five minutes; then the operator opens the valve. The top level suspects the leak about two minutes later,
+// confirms it after the five minutes of its decision and places it from the hydrophones at the ends, within a
+// hundredth of the line.
 TEST_F(Examples, TheLeakLineConfirmsAndPlacesTheLeakThatTheOperatorOpens) {
     constexpr double kValveKm = 3, kLengthKm = 10;
     const ManualClock clock;
@@ -464,18 +477,21 @@ TEST_F(Examples, TheLeakLineConfirmsAndPlacesTheLeakThatTheOperatorOpens) {
     const int alarm = Named(QStringLiteral("Утечка"), true);
     ASSERT_GE(alarm, 0);
     const auto lit = [&] { return Property(alarm, u"currentStatus").ToInt32().value_or(0) != 0; };
-    bool suspected = false;
+    // When the top level first suspected the leak and first confirmed it, in server seconds.
+    double suspected = -1, confirmed = -1;
     const auto step = [&](int seconds, const std::function<bool()>& done) {
         for (int i = 0; i < seconds * 5 && !done(); ++i) {
             Clock::Advance(200);
             DeliverPostedMessages();
-            suspected = suspected || Shown(QStringLiteral("Тип события")) == 7.0f;
+            const float event = Shown(QStringLiteral("Тип события"));
+            if (event == 7.0f && suspected < 0) suspected = server.Time();
+            if (event == 4.0f && confirmed < 0) confirmed = server.Time();
         }
     };
     step(310, [] { return false; });
     ASSERT_FALSE(line->CurrentLeak().has_value());
     EXPECT_FALSE(lit());
-    EXPECT_FALSE(suspected) << "five minutes of the line's rest raise nothing";
+    EXPECT_LT(suspected, 0) << "five minutes of the line's rest raise nothing";
 
     // The operator ticks the valve's switch: the leak opens at the valve, from then on.
     QWidget* shown = WidgetOf(Named(QStringLiteral("Задвижка утечки"), true));
@@ -487,10 +503,15 @@ TEST_F(Examples, TheLeakLineConfirmsAndPlacesTheLeakThatTheOperatorOpens) {
     EXPECT_DOUBLE_EQ(line->CurrentLeak()->position, kValveKm * 1000);
     EXPECT_NEAR(line->CurrentLeak()->time, opened, 0.5);
 
-    // Heard at the far end 6.7 s after the opening; suspected a minute or two later, confirmed five minutes after.
+    // Heard at the far end 6.7 s after the opening, suspected once heard for a while and confirmed five minutes after
+    // it was first heard.
     step(6 + 120 + 300 + 30, lit);
     ASSERT_TRUE(lit()) << "no leak confirmed in seven minutes";
-    EXPECT_TRUE(suspected);
+    // As the running screen and the README tell the operator: suspected about two minutes after the opening, and
+    // confirmed about three and a half minutes after that.
+    ASSERT_GE(suspected, 0);
+    EXPECT_NEAR(suspected - opened, 120, 30);
+    EXPECT_NEAR(confirmed - suspected, 210, 30);
     EXPECT_EQ(Shown(QStringLiteral("Тип события")), 4.0f) << "confirmed";
     EXPECT_NEAR(Shown(QStringLiteral("Координата утечки")), kValveKm, 0.01 * kLengthKm);
     EXPECT_GT(Shown(QStringLiteral("Интенсивность утечки")), 0.0f);

@@ -2,8 +2,10 @@
 // it, and its pins, properties and methods go into scada/help/<ProgID>.html, with scada/help/index.html listing them.
 //   talvane-helpgen [--out FOLDER] [ProgID...]   only the named components when given; the index always lists all
 #include "base/contract.h"
+#include "host/panes/property_editors.h"
 #include "host/project/catalogue.h"
 #include "host/project/pin_types.h"
+#include "host/project/property_set.h"
 #include "platform/automation/registry.h"
 #include "platform/window/post.h"
 
@@ -120,8 +122,11 @@ QString FolderRules(QString text) {
     return text;
 }
 
-QString ValueText(const tv::Variant& variant) {
+// A value as the page shows it: a colour as the property grid gives it, red; green; blue.
+QString ValueText(const tv::Variant& variant, const QString& typeName) {
     const tv::Variant& v = variant.Deref();
+    if (typeName == u"OLE_COLOR")
+        if (const auto ref = v.ToInt32()) return tv::ColorText(static_cast<std::uint32_t>(*ref));
     switch (v.Type()) {
         case tv::VarType::Bool:
             return v.ToBool().value_or(false) ? QStringLiteral("True") : QStringLiteral("False");
@@ -136,8 +141,9 @@ QString ValueText(const tv::Variant& variant) {
     }
 }
 
-QString TypeName(tv::VarType type) {
-    QString name = tv::TypeNameOfVarType(type);
+// A member's type as the property grid and the project file name it; a colour is told from a plain number by its name.
+QString TypeName(tv::VarType type, const QString& member = {}) {
+    QString name = tv::ComponentPropertySet::TypeNameOf(type, member);
     if (!name.isEmpty()) return name;
     switch (type) {
         case tv::VarType::Void:
@@ -155,6 +161,32 @@ QString TypeName(tv::VarType type) {
         default:
             return QStringLiteral("—");
     }
+}
+
+// What a type holds, in the words of whoever writes a project rather than a component.
+QString PlainWord(const QString& typeName) {
+    static const std::map<QString, const char*> kWords = {
+        {QStringLiteral("LPCOLESTR"), "текст"},
+        {QStringLiteral("VARIANT_BOOL"), "флаг"},
+        {QStringLiteral("OLE_COLOR"), "цвет"},
+        {QStringLiteral("short"), "целое число"},
+        {QStringLiteral("long"), "целое число"},
+        {QStringLiteral("int"), "целое число"},
+        {QStringLiteral("LONGLONG"), "целое число"},
+        {QStringLiteral("BYTE"), "целое число"},
+        {QStringLiteral("WORD"), "целое число без знака"},
+        {QStringLiteral("DWORD"), "целое число без знака"},
+        {QStringLiteral("UINT"), "целое число без знака"},
+        {QStringLiteral("ULONGLONG"), "целое число без знака"},
+        {QStringLiteral("float"), "число"},
+        {QStringLiteral("double"), "число"},
+        {QStringLiteral("DATE"), "дата и время"},
+        {QStringLiteral("SAFEARRAY"), "массив чисел или текстов"},
+        {QStringLiteral("VARIANT"), "значение любого типа"},
+        {QStringLiteral("IDispatch*"), "объект"},
+    };
+    const auto word = kWords.find(typeName);
+    return word == kWords.end() ? QString() : QString::fromUtf8(word->second);
 }
 
 Described Describe(const tv::CatalogueEntry& entry) {
@@ -186,8 +218,9 @@ Described Describe(const tv::CatalogueEntry& entry) {
     for (const tv::VarInfo& v : info.Variables()) {
         tv::Variant value;
         const bool read = Succeeded(control->GetProperty(v.id, value));
+        const QString type = TypeName(v.type, v.name);
         d.properties.push_back(
-            {v.name, TypeName(v.type), read ? ValueText(value) : QString(), v.doc, v.readOnly, IsCommon(v.id)});
+            {v.name, type, read ? ValueText(value, type) : QString(), v.doc, v.readOnly, IsCommon(v.id)});
     }
     std::map<QString, std::size_t> accessors;  // a property served by functions appears once
     for (const tv::FuncInfo& f : info.Functions()) {
@@ -205,11 +238,11 @@ Described Describe(const tv::CatalogueEntry& entry) {
         Property p{
             .name = f.name, .doc = f.doc, .readOnly = f.kind == tv::InvokeKind::PropertyGet, .common = IsCommon(f.id)};
         if (f.kind == tv::InvokeKind::PropertyGet) {
-            p.type = TypeName(f.result);
+            p.type = TypeName(f.result, f.name);
             tv::Variant value;
-            if (f.params.empty() && Succeeded(control->GetProperty(f.id, value))) p.value = ValueText(value);
+            if (f.params.empty() && Succeeded(control->GetProperty(f.id, value))) p.value = ValueText(value, p.type);
         } else {
-            p.type = f.params.empty() ? QStringLiteral("—") : TypeName(f.params.back());
+            p.type = f.params.empty() ? QStringLiteral("—") : TypeName(f.params.back(), f.name);
         }
         if (!params.isEmpty() && f.kind == tv::InvokeKind::PropertyGet)
             p.name += u'[' + params.join(QStringLiteral(", ")) + u']';
@@ -230,6 +263,13 @@ Described Describe(const tv::CatalogueEntry& entry) {
 
 QString Esc(const QString& text) {
     return text.toHtmlEscaped();
+}
+
+// A member's type as a cell shows it: the name that scripts and the grid use, and what it holds in plain words.
+QString TypeCell(const QString& typeName) {
+    const QString word = PlainWord(typeName);
+    const QString name = QStringLiteral("<code>%1</code>").arg(Esc(typeName));
+    return word.isEmpty() ? name : name + QStringLiteral(" <span class=\"ro\">%1</span>").arg(word);
 }
 
 // The type shown for a pin. The editor's names stop short of the structure pins, which a reader of the help still
@@ -291,8 +331,8 @@ QString PropertyTable(const std::vector<Property>& properties, Keep keep) {
     for (const Property& p : properties) {
         if (!keep(p)) continue;
         const QString ro = p.readOnly ? QStringLiteral(" <span class=\"ro\">только чтение</span>") : QString();
-        b += QStringLiteral("<tr><td><code>%1</code>%2</td><td><code>%3</code></td><td>%4</td><td>%5</td></tr>\n")
-                 .arg(Esc(p.name), ro, Esc(p.type), Esc(p.value), Esc(p.doc));
+        b += QStringLiteral("<tr><td><code>%1</code>%2</td><td>%3</td><td>%4</td><td>%5</td></tr>\n")
+                 .arg(Esc(p.name), ro, TypeCell(p.type), Esc(p.value), Esc(p.doc));
     }
     return b + QStringLiteral("</table>\n");
 }
@@ -301,10 +341,14 @@ template <class Keep>
 QString MethodTable(const std::vector<Method>& methods, Keep keep) {
     if (std::none_of(methods.begin(), methods.end(), keep)) return {};
     QString b = QStringLiteral("<table>\n<tr><th>Вызов</th><th>Результат</th><th>Описание</th></tr>\n");
-    for (const Method& m : methods)
-        if (keep(m))
-            b += QStringLiteral("<tr><td><code>%1(%2)</code></td><td><code>%3</code></td><td>%4</td></tr>\n")
-                     .arg(Esc(m.name), Esc(m.params.join(QStringLiteral(", "))), Esc(m.result), Esc(m.doc));
+    for (const Method& m : methods) {
+        if (!keep(m)) continue;
+        QStringList params;
+        for (const QString& param : m.params)
+            params << TypeCell(param);
+        b += QStringLiteral("<tr><td><code>%1</code>(%2)</td><td>%3</td><td>%4</td></tr>\n")
+                 .arg(Esc(m.name), params.join(QStringLiteral(", ")), TypeCell(m.result), Esc(m.doc));
+    }
     return b + QStringLiteral("</table>\n");
 }
 

@@ -1,7 +1,10 @@
 // Makes the example projects again: each is put together through the program's main window and saved by its file
-// commands into the folder given as the argument (examples/ of the source tree by default).
+// commands into the folder given as the argument (examples/ of the source tree by default). The second form makes
+// only the test bench's empty database, and only where there is none yet: the build makes it so beside the test
+// bench, where the rows of its runs go, without ever emptying it.
 //
 //   talvane-make-examples [folder]
+//   talvane-make-examples --bench-database file
 #include "tools/make-examples/leak_line.h"
 #include "tools/make-examples/seismic_post.h"
 #include "tools/make-examples/sketch.h"
@@ -15,6 +18,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QTextStream>
 
@@ -24,6 +28,7 @@
 #include <functional>
 #include <map>
 #include <random>
+#include <string_view>
 
 namespace tv::examples {
 namespace {
@@ -87,6 +92,8 @@ bool MakeTank(const QString& path) {
     s.Set(flask, u"DigitFrom", 0.0f);
     s.Set(flask, u"DigitTo", 100.0f);
     s.Set(high, u"Second", 85.0f);
+    // A new lamp is lit; this one stays dark until the level first reaches the threshold.
+    s.Set(alarm, u"currentStatus", VBool(false));
     s.Set(alarm, u"onColor", kRed);
     s.Set(alarm, u"offColor", kGreen);
     s.Set(level, u"Digits", QStringLiteral("0.1"));
@@ -419,8 +426,16 @@ public:
 }  // namespace tv::examples
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
     using namespace tv::examples;
+    if (argc == 3 && std::string_view(argv[1]) == "--bench-database") {
+        const QCoreApplication app(argc, argv);
+        const QString path = QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath();
+        if (QFileInfo::exists(path)) return 0;
+        if (WriteBenchDatabase(path)) return 0;
+        std::fprintf(stderr, "cannot make %s\n", qPrintable(path));
+        return 1;
+    }
+    QApplication app(argc, argv);
     ToldQuestions questions;
     tv::Questions::Install(&questions);
     const QDir folder(

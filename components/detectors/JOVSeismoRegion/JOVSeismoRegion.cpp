@@ -12,10 +12,9 @@
 #include "components/detectors/common/seismo/region_config.h"
 #include "components/structures/common/structure_tools.h"
 #include "platform/files/cp1251.h"
+#include "platform/files/debug_output.h"
 #include "platform/files/numbers.h"
 #include "platform/window/work_queue.h"
-
-#include <QDebug>
 
 #include <array>
 #include <cmath>
@@ -32,7 +31,7 @@ enum Timer : std::uint32_t { kCalcTimer = 1, kZeroTimer = 2 };
 constexpr tv::Clock::Ms kTimerPeriod{100};
 
 void Debug(const QString& text) {
-    qDebug().noquote() << QStringLiteral("ULMAR: Region: ") + text;
+    tv::DebugOutput(QStringLiteral("ULMAR: Region: ") + text);
 }
 
 }  // namespace
@@ -256,7 +255,7 @@ private:
         calculating_ = true;
         std::vector<seismo::StructureBytes> set = std::move(jobs_.front());
         jobs_.pop_front();
-        if (Debugging()) qDebug().noquote() << QStringLiteral("ULMAR: Region AfxBeginThread for Calc");
+        if (Debugging()) tv::DebugOutput(QStringLiteral("ULMAR: Region AfxBeginThread for Calc"));
         // A search that throws publishes nothing; the next job runs all the same.
         queue_.Post(
             Handle(),
@@ -264,8 +263,7 @@ private:
                 try {
                     return search_.Run(set, stop) == seismo::kDone;
                 } catch (const std::exception& e) {
-                    qDebug().noquote() << QStringLiteral("ULMAR: Region: search failed: ") +
-                                              QString::fromUtf8(e.what());
+                    tv::DebugOutput(QStringLiteral("ULMAR: Region: search failed: ") + QString::fromUtf8(e.what()));
                     return false;
                 }
             },

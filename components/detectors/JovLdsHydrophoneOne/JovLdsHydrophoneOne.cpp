@@ -4,11 +4,10 @@
 #include "components/detectors/common/hydro_detection.h"
 #include "components/detectors/common/lds_sensor.h"
 #include "components/detectors/common/sensor_server.h"
+#include "platform/files/debug_output.h"
 #include "platform/files/numbers.h"
 #include "platform/window/post.h"
 #include "suite/ipp/jov_ipp.h"
-
-#include <QDebug>
 
 #include <utility>
 
@@ -318,7 +317,7 @@ private:
     }
     void ThresholdsRenewed(double time) override {
         // Written also without the debug mode: a renewal is rare and worth seeing.
-        qDebug().noquote() << TraceText(time, QStringLiteral("GlobalFunctionCalc. New thresholds"));
+        tv::DebugOutput(TraceText(time, QStringLiteral("GlobalFunctionCalc. New thresholds")));
     }
     void StartModeCheck() override {
         tv::PostMessage(own_, jov::detectors::kStartModeChanged, 0, lds::kStartModeNormal);

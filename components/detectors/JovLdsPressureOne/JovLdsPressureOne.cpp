@@ -8,8 +8,6 @@
 
 #include "platform/window/post.h"
 
-#include <QDebug>
-
 #include <algorithm>
 #include <utility>
 

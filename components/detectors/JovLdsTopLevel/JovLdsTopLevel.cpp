@@ -6,11 +6,11 @@
 #include "components/detectors/common/date_time_text.h"
 #include "components/detectors/common/leak_fusion.h"
 #include "components/detectors/common/leak_location.h"
+#include "platform/files/debug_output.h"
 #include "platform/files/numbers.h"
 #include "suite/clients/jov_path.h"
 
 #include <QDateTime>
-#include <QDebug>
 
 #include <cmath>
 
@@ -406,7 +406,7 @@ private:
     double Now() { return server_.GetServerTime(); }
 
     void TraceLine(const QString& line) const {
-        if (debugMode_) qDebug().noquote() << line;
+        if (debugMode_) tv::DebugOutput(line);
     }
 
     // FusionOutputs: the line-wide outputs and the trace.

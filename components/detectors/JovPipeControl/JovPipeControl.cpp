@@ -8,10 +8,9 @@
 #include "components/detectors/common/seismo/false_event.h"
 #include "components/detectors/common/seismo/network_structures.h"
 #include "components/structures/common/structure_tools.h"
+#include "platform/files/debug_output.h"
 #include "platform/files/numbers.h"
 #include "suite/clients/unit.h"
-
-#include <QDebug>
 
 #include <algorithm>
 #include <array>
@@ -240,8 +239,8 @@ private:
         const auto f32 = [&](std::size_t offset) { return seismo::ReadField<float>(r, offset); };
         const auto f64 = [&](std::size_t offset) { return seismo::ReadField<double>(r, offset); };
         const QString name = seismo::ReadShortNameText(r, f::kShortName);
-        qDebug().noquote() << QString::asprintf("JovPipeControl   %s   m = %f   d = %f", name.toUtf8().constData(),
-                                                f32(f::kMagnitude), f32(f::kDistance));
+        tv::DebugOutput(QString::asprintf("JovPipeControl   %s   m = %f   d = %f", name.toUtf8().constData(),
+                                          f32(f::kMagnitude), f32(f::kDistance)));
         if (unit_ == nullptr) return;
         unit_->SetTextParam(kShortName, name);
         unit_->SetDoubleParam(kLatitude, f64(f::kLatitude));

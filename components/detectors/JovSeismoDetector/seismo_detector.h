@@ -21,12 +21,12 @@
 #include "components/detectors/common/wavelets.h"
 #include "components/structures/common/frame.h"
 #include "components/structures/common/structure_tools.h"
+#include "platform/files/debug_output.h"
 #include "platform/window/clock.h"
 #include "platform/window/post.h"
 #include "suite/clients/jov_path.h"
 
 #include <QDateTime>
-#include <QDebug>
 
 #include <algorithm>
 #include <array>
@@ -401,7 +401,7 @@ private:
         if (state_.debug) DebugLine(state_.sensorId, text);
     }
     static void DebugLine(std::uint32_t sensorId, const QString& text) {
-        qDebug().noquote() << QStringLiteral("ULMAR sens %1: ").arg(sensorId) + text;
+        tv::DebugOutput(QStringLiteral("ULMAR sens %1: ").arg(sensorId) + text);
     }
 
     // --- Creation and closing ---------------------------------------------------------------------------------

@@ -11,8 +11,7 @@
 #include "components/detectors/common/seismo/network_structures.h"
 #include "components/detectors/common/seismo/station_decision.h"
 #include "components/structures/common/structure_tools.h"
-
-#include <QDebug>
+#include "platform/files/debug_output.h"
 
 #include <array>
 #include <memory>
@@ -381,7 +380,7 @@ private:
         SendTypedValue(pin, HelpString(), &value);
     }
 
-    static void Debug(const QString& text) { qDebug().noquote() << text; }
+    static void Debug(const QString& text) { tv::DebugOutput(text); }
 
     int criterion_ = seismo::kUnanimous;
     QString name_;

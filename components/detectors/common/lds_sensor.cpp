@@ -4,9 +4,8 @@
 #include "components/detectors/common/sensor_server.h"
 #include "suite/clients/jov_path.h"
 
+#include "platform/files/debug_output.h"
 #include "platform/window/post.h"
-
-#include <QDebug>
 
 #include <utility>
 
@@ -290,11 +289,11 @@ QString LdsSensor::TraceText(double time, const QString& text, char16_t separato
 }
 
 void LdsSensor::Trace(const QString& text, char16_t separator) {
-    if (debug_) qDebug().noquote() << TraceText(Now(), text, separator);
+    if (debug_) tv::DebugOutput(TraceText(Now(), text, separator));
 }
 
 void LdsSensor::Trace(double time, const QString& text, char16_t separator) const {
-    if (debug_) qDebug().noquote() << TraceText(time, text, separator);
+    if (debug_) tv::DebugOutput(TraceText(time, text, separator));
 }
 
 }  // namespace jov::detectors

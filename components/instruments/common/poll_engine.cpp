@@ -68,6 +68,7 @@ void PollEngine::Run(int portNumber) {
         FinishStop();
     }
     running_ = true;
+    silenceTold_ = false;
     stopSteps_ = table_.StopSteps();
     OpenLine(portNumber);
     watchdogTimer_ = tv::Clock::Start(kPollMs, true, [this] { Watchdog(); });
@@ -210,6 +211,8 @@ void PollEngine::PollStep() {
 // (it may have been switched off meanwhile, or never have had it).
 void PollEngine::Watchdog() {
     if (!running_ || tv::Clock::Now() - lastAnswer_ <= behaviour_.silenceMs) return;
+    // A line busy with queued commands asks nothing, and its instrument owes no answer.
+    if (awaiting_ || !port_->IsOpen() || port_->Lost()) TellSilence();
     awaiting_ = false;
     counter_ = 0;
     reply_.clear();
@@ -246,7 +249,25 @@ void PollEngine::OnLine(const QString& line) {
     reply_.clear();
 }
 
+// A project that runs on without its instrument shows the last value, or none, and looks sound: the user learns from
+// the event log which port and device stay silent, once for each silent stretch, and when the instrument is back.
+void PollEngine::TellSilence() {
+    if (silenceTold_) return;
+    silenceTold_ = true;
+    const QString where = QStringLiteral("COM%1 (%2)").arg(portNumber_).arg(port_->DevicePath());
+    table_.Report(port_->IsOpen() && !port_->Lost()
+                      ? QStringLiteral("Прибор не отвечает на порту %1").arg(where)
+                      : QStringLiteral("Прибор не отвечает: порт %1 не открывается").arg(where));
+}
+
+void PollEngine::TellAnswering() {
+    if (!std::exchange(silenceTold_, false)) return;
+    table_.Report(
+        QStringLiteral("Прибор снова отвечает на порту COM%1 (%2)").arg(portNumber_).arg(port_->DevicePath()));
+}
+
 void PollEngine::Take(Reply reply) {
+    if (reply != Reply::Incomplete) TellAnswering();
     switch (reply) {
         case Reply::Incomplete:
             break;

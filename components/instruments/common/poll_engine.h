@@ -63,7 +63,7 @@ public:
     // take the answer's values (and send them) and may trim the reply (a frame that does not line up).
     virtual Reply OnReplyByte(QByteArray& reply, int counter) = 0;
     virtual Steps StopSteps() = 0;
-    // A failure that nobody is there to see, for the event log.
+    // A failure that nobody is there to see, for the event log; also the word that a silent instrument answers again.
     virtual void Report(const QString& /*text*/) {}
 };
 
@@ -147,6 +147,8 @@ private:
     void Take(Reply reply);
     void FinishAnswer();
     void ReportDropped();
+    void TellSilence();
+    void TellAnswering();
 
     InstrumentTable& table_;
     Behaviour behaviour_;
@@ -162,6 +164,8 @@ private:
     int counter_ = 0;
     QByteArray reply_;
     tv::Clock::Ms lastAnswer_ = 0;
+    // The instrument's silence has been told in the event log in this run: once, until it answers again.
+    bool silenceTold_ = false;
 
     std::deque<Step> steps_;
     Steps stopSteps_;  // the table's stop steps as they were at the last run

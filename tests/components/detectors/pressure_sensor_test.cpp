@@ -4,6 +4,7 @@
 #include "components/detectors/common/lds_records.h"
 #include "suite/server/server.h"
 #include "suite/server/simulated_pipeline.h"
+#include "tests/components/detectors/debug_lines.h"
 #include "tests/support/rig.h"
 
 #include <QFile>
@@ -363,11 +364,7 @@ TEST_F(PressureSensorTest, ADevicePauseHoldsTheReaderUntilTheDeviceDeliversAgain
 }
 
 TEST_F(PressureSensorTest, TraceLinesCarryTheSensorAndTheTime) {
-    QStringList lines;
-    static QStringList* sink = nullptr;
-    sink = &lines;
-    const QtMessageHandler previous =
-        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) { sink->append(text); });
+    const detector_test::DebugLines debug;
     rig::Instance& s = Make(3);
     s.Set(u"DebugMode", tv::VBool(true));
     rig_.Run(true);
@@ -376,9 +373,9 @@ TEST_F(PressureSensorTest, TraceLinesCarryTheSensorAndTheTime) {
     // A restart word while the detection is off does nothing: no hot start besides the stop's.
     s.SendInt(kRestart, lds::MakeCommandWord(lds::Command::Restart));
     rig_.Wait(1'000);
-    EXPECT_EQ(lines.filter(QStringLiteral(", Start_Hot(0)")).size(), 1);
+    EXPECT_EQ(debug.Lines().filter(QStringLiteral(", Start_Hot(0)")).size(), 1);
     rig_.Run(false);
-    qInstallMessageHandler(previous);
+    const QStringList lines = debug.Lines();
 
     // A few lines have always put a comma after the time; the rest a colon.
     const QRegularExpression form(QStringLiteral(

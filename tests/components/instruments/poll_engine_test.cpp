@@ -208,6 +208,36 @@ TEST_F(PollEngineTest, CommandsPushedOutAreReportedOnceWithTheirCount) {
     EXPECT_EQ(table.reports.size(), 2u) << "nothing more to report";
 }
 
+// An instrument that does not answer, on a port that opened or on one that does not, is told once with its port and
+// device however long it stays silent, and told again once it answers.
+TEST_F(PollEngineTest, ASilentInstrumentIsToldOnceWithItsPortAndDeviceAndAgainWhenItAnswers) {
+    const QString missing = QStringLiteral("/nonexistent/tty-for-the-test");
+    const QString device = instrument.Device();
+    const QString answers = QStringLiteral("Прибор снова отвечает на порту COM1 (%1)").arg(device);
+    for (const bool portOpens : {true, false}) {
+        SCOPED_TRACE(portOpens ? "silent on its port" : "no port");
+        table.reports.clear();
+        table.volts.clear();
+        EXPECT_TRUE(SetSerialDevicePath(1, portOpens ? device : missing));
+        instrument.SetFault(Fault::Silent);
+        engine.Run(1);
+        for (int watchdogs = 0; watchdogs < 3; ++watchdogs)
+            tv::Clock::Advance(behaviour.silenceMs + PollEngine::kPollMs);
+        const QString silent = portOpens
+                                   ? QStringLiteral("Прибор не отвечает на порту COM1 (%1)").arg(device)
+                                   : QStringLiteral("Прибор не отвечает: порт COM1 (%1) не открывается").arg(missing);
+        EXPECT_EQ(table.reports, std::vector{silent});
+
+        instrument.SetFault(Fault::None);
+        EXPECT_TRUE(SetSerialDevicePath(1, device));
+        ASSERT_TRUE(RunUntil([&] { return !table.volts.empty(); }, 2 * behaviour.silenceMs));
+        ASSERT_TRUE(RunUntil([&] { return table.volts.size() > 2; }));
+        EXPECT_EQ(table.reports, (std::vector{silent, answers})) << "told once each way";
+        engine.Stop();
+        tv::Clock::Advance(1000);
+    }
+}
+
 // An engine that goes while it runs, or while its stop is still under way, ends as a stop does.
 TEST_F(PollEngineTest, AnEngineDestroyedWhileRunningOrStoppingSendsItsStopSteps) {
     for (const bool stopping : {false, true}) {

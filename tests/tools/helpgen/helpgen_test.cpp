@@ -46,11 +46,35 @@ TEST(HelpPages, DescribeTheComponentFromItsPinsAndProperties) {
     EXPECT_TRUE(run.page.contains(u"<td>Вход 2</td><td><code>IN_SIGNAL</code>"));
     EXPECT_TRUE(run.page.contains(u"<td>Выход</td><td><code>OUT_SIGNAL</code>"));
     // Properties with their types and the values a new instance has.
-    EXPECT_TRUE(
-        run.page.contains(u"<td><code>FirstReaction</code></td><td><code>VARIANT_BOOL</code></td><td>True</td>"));
-    EXPECT_TRUE(run.page.contains(u"<td><code>First</code></td><td><code>float</code></td><td>1</td>"));
+    EXPECT_TRUE(run.page.contains(
+        u"<td><code>FirstReaction</code></td><td><code>VARIANT_BOOL</code> <span class=\"ro\">флаг</span></td>"
+        u"<td>True</td>"));
+    EXPECT_TRUE(run.page.contains(
+        u"<td><code>First</code></td><td><code>float</code> <span class=\"ro\">число</span></td><td>1</td>"));
     EXPECT_TRUE(run.page.contains(u"<td><code>Second</code></td>"));
     EXPECT_TRUE(run.index.contains(u"<a href=\"JOV.Sum.1.html\">Сложение</a>"));
+    // Every member that all components share says what it is.
+    const qsizetype common = run.page.indexOf(u"<h2>Общие свойства и методы</h2>");
+    ASSERT_GE(common, 0);
+    EXPECT_FALSE(run.page.mid(common).contains(u"<td></td></tr>")) << run.page.mid(common).toStdString();
+    EXPECT_TRUE(
+        run.page.contains(u"<td><code>sHelpString</code></td><td><code>LPCOLESTR</code> "
+                          u"<span class=\"ro\">текст</span></td>"));
+}
+
+// A colour's default as the property grid shows it, red; green; blue of the 0x00BBGGRR value.
+TEST(HelpPages, GiveColoursAsTheGridShowsThem) {
+    const Generated run = Generate(QStringLiteral("JOV.LampInd.1"));
+    ASSERT_EQ(run.exitCode, 0);
+    const auto row = [](const char* name, const char* value) {
+        return QStringLiteral(
+                   "<td><code>%1</code></td><td><code>OLE_COLOR</code> <span class=\"ro\">цвет</span></td>"
+                   "<td>%2</td>")
+            .arg(QLatin1String(name), QLatin1String(value));
+    };
+    EXPECT_TRUE(run.page.contains(row("onColor", "0; 255; 0"))) << run.page.toStdString();
+    EXPECT_TRUE(run.page.contains(row("offColor", "255; 0; 0")));
+    EXPECT_TRUE(run.page.contains(row("DisableColor", "192; 192; 192")));
 }
 
 // A default inside the configuration folder of whoever writes the pages is given by the folder's rule.

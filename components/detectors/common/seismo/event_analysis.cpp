@@ -7,9 +7,8 @@
 #include "components/detectors/common/seismo/event_measures.h"
 #include "components/detectors/common/seismo/false_checks.h"
 #include "components/detectors/common/seismo/signal_arrays.h"
+#include "platform/files/debug_output.h"
 #include "platform/files/text_files.h"
-
-#include <QDebug>
 
 #include <algorithm>
 #include <cmath>
@@ -211,9 +210,9 @@ AnalysisResult Analyse(AnalysisInput& in, ParamValues& pv, const Dumps& dumps) {
         verdict = status == kDone;
         if (status == kDone && check->Result() != 0) out.falseWeight += check->weight;
         if (status == kDone && in.debug)
-            qDebug().noquote() << QString::asprintf("ULMAR sens %u: Algr = %s, value = %f, event = %d", in.sensorId,
-                                                    check->Name().c_str(), double(check->Value()),
-                                                    check->Result() != 0 ? 1 : 0);
+            tv::DebugOutput(QString::asprintf("ULMAR sens %u: Algr = %s, value = %f, event = %d", in.sensorId,
+                                              check->Name().c_str(), double(check->Value()),
+                                              check->Result() != 0 ? 1 : 0));
     }
     auto* polarization = in.checks.empty() || !in.checks.back().enabled
                              ? nullptr
@@ -275,9 +274,9 @@ AnalysisResult Analyse(AnalysisInput& in, ParamValues& pv, const Dumps& dumps) {
     pv.numZero = numZero;
     pv.zeroPercent = zeroPercent;
     if (in.debug)
-        qDebug().noquote() << QString::asprintf(
-            "ULMAR sens %u: FunctionSecond, zeroResultPercent = %.2f, numZero = %d, sizeEvent = %d", in.sensorId,
-            double(zeroPercent), numZero, sizeEvent);
+        tv::DebugOutput(
+            QString::asprintf("ULMAR sens %u: FunctionSecond, zeroResultPercent = %.2f, numZero = %d, sizeEvent = %d",
+                              in.sensorId, double(zeroPercent), numZero, sizeEvent));
 
     // A displacement that cannot be computed leaves its axes at 0; the periods and the S entry follow all the same.
     std::array<std::vector<float>, 4> motion;
@@ -333,7 +332,7 @@ AnalysisResult Analyse(AnalysisInput& in, ParamValues& pv, const Dumps& dumps) {
 }  // namespace
 
 AnalysisResult AnalyseEvent(AnalysisInput& in) {
-    if (in.debug) qDebug().noquote() << QString::asprintf("ULMAR sens %u: FunctionSecond", in.sensorId);
+    if (in.debug) tv::DebugOutput(QString::asprintf("ULMAR sens %u: FunctionSecond", in.sensorId));
     ParamValues values;
     const Dumps dumps(in);
     const AnalysisResult out = Analyse(in, values, dumps);

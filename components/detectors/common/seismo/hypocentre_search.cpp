@@ -3,8 +3,8 @@
 
 #include "components/detectors/common/seismo/network_structures.h"
 #include "components/structures/common/structure_tools.h"
+#include "platform/files/debug_output.h"
 
-#include <QDebug>
 #include <QElapsedTimer>
 #include <QString>
 
@@ -39,7 +39,7 @@ struct SearchStation {
 };
 
 void Debug(const QString& text) {
-    qDebug().noquote() << text;
+    tv::DebugOutput(text);
 }
 
 SearchBox StationBox(const SearchStation& s) {
