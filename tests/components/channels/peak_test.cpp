@@ -5,6 +5,10 @@
 #include "base/contract.h"
 #include "platform/window/questions.h"
 
+#include <QCursor>
+
+#include <utility>
+
 namespace channels_test {
 namespace {
 
@@ -67,11 +71,13 @@ TEST_F(PeakTest, SendsNothingWithoutAFreshWindow) {
 }
 
 struct PickDecade final : tv::UnattendedQuestions {
-    int PopupMenu(tv::WindowHandle, const std::vector<tv::MenuItem>& items, int, int) override {
+    int PopupMenu(tv::WindowHandle, const std::vector<tv::MenuItem>& items, int x, int y) override {
         shown = items;
+        at = {x, y};
         return answer;
     }
     std::vector<tv::MenuItem> shown;
+    std::pair<int, int> at;
     int answer = 0;
 };
 
@@ -80,8 +86,10 @@ TEST_F(PeakTest, TheDecadeMenuShowsTheRatesAndIsSaved) {
     PickDecade questions;
     tv::Questions::Install(&questions);
     questions.answer = 1002;
+    QCursor::setPos(321, 123);
     c.Scheme().SendMessage(jov::message::kOpenSettings);
     ASSERT_EQ(questions.shown.size(), 5u);
+    EXPECT_EQ(questions.at, std::pair(321, 123)) << "the menu opens at the pointer, where the block was clicked";
     EXPECT_EQ(questions.shown[0].text, QStringLiteral("  1.0 кГц"));
     EXPECT_EQ(questions.shown[4].text, QStringLiteral("0.102 Гц"));
     EXPECT_TRUE(questions.shown[0].checked);

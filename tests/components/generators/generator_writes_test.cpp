@@ -4,6 +4,7 @@
 #include "tests/components/generators/unit_recording.h"
 
 #include <gmock/gmock.h>
+#include <QCursor>
 
 #include <vector>
 
@@ -165,8 +166,12 @@ TEST_F(GeneratorWrites, TheMenuChoosesTheNumberAndTheAddressFollows) {
 
     rig_.SetGeneratorCount(4);
     c.Set(u"Number", 7);
+    QCursor::setPos(321, 123);
     c.Scheme().SendMessage(jov::message::kOpenSettings);
     ASSERT_EQ(questions.shown.size(), 4u);
+    // At the pointer, where the block was clicked, not at the block's lower left corner counted from the view's
+    // edge, which a scrolled view shows elsewhere.
+    EXPECT_EQ(questions.at, std::pair(321, 123));
     EXPECT_EQ(questions.shown[0].text, QStringLiteral("Генератор 1"));
     EXPECT_EQ(questions.shown[3].id, 1004);
     EXPECT_TRUE(questions.shown[3].checked) << "a number beyond the outputs ticks the last";

@@ -113,13 +113,15 @@ private:
     tv::units::UnitRegistry::Factory real_;
 };
 
-// Answers the pop-up menu with a fixed command, and keeps the items shown.
+// Answers the pop-up menu with a fixed command, and keeps the items shown and where the menu opened.
 struct PickItem final : tv::UnattendedQuestions {
-    int PopupMenu(tv::WindowHandle, const std::vector<tv::MenuItem>& items, int, int) override {
+    int PopupMenu(tv::WindowHandle, const std::vector<tv::MenuItem>& items, int x, int y) override {
         shown = items;
+        at = {x, y};
         return answer;
     }
     std::vector<tv::MenuItem> shown;
+    std::pair<int, int> at;
     int answer = 0;
 };
 

@@ -178,6 +178,26 @@ TEST(GisProjection, AgreesWithTheCommandLineConverter) {
     }
 }
 
+// A projected source gives its commands in its own units, metres here: nothing scales them as degrees. The easting
+// 500000 of a UTM zone lies on its central meridian, 39 degrees east for zone 37.
+TEST(GisProjection, AProjectedSourceTakesItsOwnUnits) {
+    Projection projection;
+    ASSERT_TRUE(projection.Set(QStringLiteral("+proj=utm +zone=37 +datum=WGS84 +units=m +no_defs"),
+                               QStringLiteral("+proj=longlat +datum=WGS84 +no_defs")));
+    const QString out = RunTool(
+        QStringLiteral("cs2cs"),
+        {QStringLiteral("+proj=utm"), QStringLiteral("+zone=37"), QStringLiteral("+datum=WGS84"), QStringLiteral("+to"),
+         QStringLiteral("+proj=longlat"), QStringLiteral("+datum=WGS84"), QStringLiteral("-f"), QStringLiteral("%.8f")},
+        QByteArrayLiteral("500000 6000000\n"));
+    if (out.isEmpty()) GTEST_SKIP() << "cs2cs is not installed";
+    const QStringList v = out.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    ASSERT_GE(v.size(), 2);
+    double x = 500000, y = 6000000;
+    ASSERT_TRUE(projection.Forward(x, y));
+    EXPECT_NEAR(x, 39, 1e-9);
+    EXPECT_NEAR(y, v[1].toDouble(), 1e-7);
+}
+
 TEST(GisProjection, GeodesicAgreesWithTheCommandLineTool) {
     // 10 km from Moscow at azimuths 0, 45 and 200 degrees.
     for (double azimuth : {0.0, 45.0, 200.0}) {

@@ -282,12 +282,14 @@ TEST_F(ExcelChain, DamagedOrMissingWorkbooksAndFailedSavesLeaveTheChainWithoutAS
     Settle();
     EXPECT_EQ(cell->SentOn(kText).size(), 0u);
 
-    // The same chain on a good file, then a save that cannot be written: the chain is told there is no workbook.
+    // The same chain on a good file, then a save that cannot be written: the chain is told there is no workbook,
+    // and the event log hears of the workbook left unsaved.
     ASSERT_EQ(Python(kMakeXlsx, {Path("good.xlsx")}), QString());
     document->SendText(kName, QStringLiteral("good.xlsx"));
     document->SendInt(kConnect, 1);
     Settle();
     EXPECT_EQ(Shown(*cell), std::tuple(Decimal("42.5"), 42, 42.5f));
+    const std::size_t logged = tv::LogStore(tv::LogStore::DefaultPath()).Records().size();
     document->SendText(kName, QStringLiteral("no folder here/x.xlsx"));
     document->SendInt(kSave, 1);
     const std::size_t shown = cell->SentOn(kText).size();
@@ -295,6 +297,11 @@ TEST_F(ExcelChain, DamagedOrMissingWorkbooksAndFailedSavesLeaveTheChainWithoutAS
     Settle();
     EXPECT_EQ(cell->SentOn(kText).size(), shown);
     EXPECT_FALSE(QFile::exists(Path("no folder here/x.xlsx")));
+    const std::vector<tv::LogRecord> records = tv::LogStore(tv::LogStore::DefaultPath()).Records();
+    ASSERT_EQ(records.size(), logged + 1);
+    EXPECT_TRUE(records.back().text.contains(QStringLiteral("книга не сохранена в \"")) &&
+                records.back().text.contains(QStringLiteral("x.xlsx\"")))
+        << records.back().text.toStdString();
 }
 
 TEST_F(ExcelChain, ASheetNumberBeyondTheWorkbookGivesNoSheetUntilItIsSetBack) {
