@@ -138,7 +138,7 @@ machine_serial_devices() {
 serial_lock_folders() {
     local folder
     for folder in /var/lock /run/lock; do
-        [[ -d "$folder" ]] && printf '%s\n' "$folder"
+        [[ -d "$folder" && -r "$folder" && -x "$folder" ]] && printf '%s\n' "$folder"
     done
     return 0
 }
@@ -169,6 +169,13 @@ with_serial_ports_untouched() {
     own="$(mktemp -d)"
     mkdir "$own/marks"
     seen="$own/events"
+    # A script's background job ignores the interrupt, so the watch is ended here however the run ends: by its end, by
+    # a failure of the watch, or by Ctrl-C or a request to end.
+    local callers_traps
+    callers_traps="$(trap -p EXIT INT TERM)"
+    trap 'kill "$watcher" 2>/dev/null; rm -rf "$own"' EXIT
+    trap 'exit 130' INT
+    trap 'exit 143' TERM
     inotifywait -m -e open,create --format '%w|%f|%e' "${watched[@]}" "$own/marks/" >"$seen" 2>"$own/setup" &
     watcher=$!
     # The watches are in place before the first test starts.
@@ -178,6 +185,8 @@ with_serial_ports_untouched() {
         sleep 0.05
     done
     "$@" || status=$?
+    local watching=1
+    kill -0 "$watcher" 2>/dev/null || watching=0
     : >"$own/marks/end"
     for _ in $(seq 100); do
         grep -qF "$own/marks/|end|" "$seen" && break
@@ -188,10 +197,16 @@ with_serial_ports_untouched() {
     # A device opened, or a lock file created for one of the machine's devices by name.
     local names touched
     names="$(printf '%s\n' "${devices[@]}" | xargs -n1 basename | paste -sd'|')"
-    touched="$(awk -F'|' -v locks="$locks" -v names="^LCK[.][.]($names)\$" '
+    touched="$(awk -F'|' -v locks="$locks" -v devices=" ${devices[*]} " -v names="^LCK[.][.]($names)\$" '
         index(locks, " " $1 " ") { if ($2 ~ names && $3 ~ /CREATE/) print $1 $2; next }
-        $2 == "" && $3 ~ /OPEN/ { print $1 }' "$seen" | sort | uniq -c)"
+        index(devices, " " $1 " ") && $3 ~ /OPEN/ { print $1 }' "$seen" | sort | uniq -c)"
     rm -rf "$own"
+    trap - EXIT INT TERM
+    eval "$callers_traps"
+    if ((!watching)); then
+        say "the watch of the machine's serial devices stopped while the tests ran, so they were not watched to the end"
+        return 1
+    fi
     if [[ -n "$touched" ]]; then
         say "serial devices of this machine were opened, or their lock files taken, while the tests ran (times, device):"
         printf '%s\n' "$touched" >&2

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # The test run's watch over the machine's serial devices, on files of this test's own that stand for a device and
 # for the lock folder: a run that touches neither passes, one that opens the device or takes its lock fails and names
-# it, the lock of a line of another name passes, and the tests' own failure stays theirs.
+# it, the lock of a line of another name passes, the tests' own failure stays theirs, a look into the watch's own folder
+# is no open of a device, and a run ended by a request to end leaves no watch behind.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib.sh"
 
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
-mkdir "$scratch/lock"
+mkdir "$scratch/lock" "$scratch/tmp"
+export TMPDIR="$scratch/tmp"
 : >"$scratch/ttyS9"
 machine_serial_devices() { printf '%s\n' "$scratch/ttyS9"; }
 serial_lock_folders() { printf '%s\n' "$scratch/lock"; }
@@ -42,6 +44,20 @@ expect 1 "1 $(cd "$scratch/lock" && pwd -P)/LCK..ttyS9" sh -c "touch '$lock' && 
 expect 0 "" sh -c "touch '$scratch/lock/LCK..pts_3' && ls '$scratch/lock' >/dev/null && rm '$scratch/lock/LCK..pts_3'"
 expect 3 "" sh -c 'exit 3'
 expect 1 "2 $device" sh -c "cat '$device'; cat '$device'; exit 3"
+
+expect 0 "" sh -c "ls '$scratch'/tmp/*/marks '$scratch'/tmp/* >/dev/null"
+
+# Ended by a request to end while the tests run: the run answers as ended, and neither the watch nor its folder stays.
+got=0
+(with_serial_ports_untouched sh -c 'kill -TERM "$PPID"; sleep 0.3') 2>/dev/null || got=$?
+sleep 0.2
+if [[ "$got" == 143 ]] && ! pgrep -f "inotifywait.*$scratch" >/dev/null && [[ -z "$(ls -A "$scratch/tmp")" ]]; then
+    passed=$((passed + 1))
+else
+    printf 'FAILED: a run ended by a request answered %s and left: %s %s\n' "$got" \
+        "$(pgrep -af "inotifywait.*$scratch" || true)" "$(ls -A "$scratch/tmp")"
+    failed=$((failed + 1))
+fi
 
 echo "$passed passed, $failed failed"
 ((failed == 0))
