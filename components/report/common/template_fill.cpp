@@ -39,6 +39,10 @@ QString FilledTooLargeText(const QString& templatePath) {
         .arg(templatePath);
 }
 
+QString OutOfMemoryText(const QString& templatePath) {
+    return QStringLiteral("Отчет не записан: не хватило памяти: %1").arg(templatePath);
+}
+
 namespace {
 
 // The bytes of the text in UTF-8, as the report is written.

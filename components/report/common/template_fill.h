@@ -36,6 +36,8 @@ inline constexpr qsizetype kFillRunCost = 128;
 
 // What a report that its fill outgrew tells the user.
 QString FilledTooLargeText(const QString& templatePath);
+// What a report that ran out of memory tells the user.
+QString OutOfMemoryText(const QString& templatePath);
 
 // Replaces every occurrence of the placeholder, looked for from the start again after each, so that the text around
 // a value may form the placeholder anew. A placeholder that begins within a value this call put in is not filled
