@@ -93,8 +93,10 @@ int FillAllWithin(QString& text, const QString& placeholder, const QString& valu
         out += source.text.sliced(source.at, stop - source.at);
         fresh.append(stop - source.at, source.fresh ? 1 : 0);
         source.at = stop;
-        if (found < 0 || out.size() < length || fresh[out.size() - length] != 0 ||
-            QStringView(out).last(length) != placeholder)
+        // A placeholder made wholly of what this call put in is not filled again: each fill then uses up a
+        // character that no value of this call brought, so the call ends.
+        if (found < 0 || out.size() < length || QStringView(out).last(length) != placeholder ||
+            std::all_of(fresh.cend() - length, fresh.cend(), [](char c) { return c != 0; }))
             continue;
         if (size + growth > limit) return -1;
         size += growth;
@@ -196,7 +198,10 @@ private:
         // the placeholder `parent`, and how deep it lies in values put into values.
         int parent = -1, index = 0, depth = 0;
         int name = -1;  // the name of the placeholder the run starts, or -1
-        int turn = -1;  // the entry whose value made the run, or -1
+        // The entry whose values put in the run's first `pure` characters (-1: the template); what follows them
+        // came from elsewhere.
+        int turn = -1;
+        qsizetype pure = 0;
         bool alive = true;
     };
     static constexpr int kLeftOut = -1, kFlat = -2;
@@ -302,6 +307,30 @@ private:
         run.length += text.size();
     }
 
+    // Notes where the `pure` first characters of a text about to end the run came from.
+    static void NoteOrigin(Run& run, int origin, qsizetype pure) {
+        if (run.length == 0) {
+            run.turn = origin;
+            run.pure = pure;
+        } else if (run.pure == run.length && run.turn == origin) {
+            run.pure += pure;
+        }
+    }
+
+    // Appends a text of which the first `pure` characters came from `origin`.
+    static void Extend(Run& run, QStringView text, int origin, qsizetype pure) {
+        NoteOrigin(run, origin, pure);
+        Append(run, text);
+    }
+
+    // Whether the placeholder that run s starts is made wholly of what entry k's values put in: its run and the
+    // open marker of the run after it.
+    bool MadeBy(int s, int k) const {
+        const Run& run = runs_[std::size_t(s)];
+        const Run& closing = runs_[std::size_t(run.next)];
+        return run.turn == k && run.pure == run.length && closing.turn == k && closing.pure >= form_.open.size();
+    }
+
     static void Release(Run& run) {
         run.own = QString();
         run.owned = false;
@@ -328,6 +357,7 @@ private:
             run.index = ++index;
             run.depth = depth;
             run.turn = turn;
+            run.pure = run.length;
             run.prev = after;
             if (after >= 0) runs_[std::size_t(after)].next = int(runs_.size());
             after = int(runs_.size());
@@ -405,8 +435,9 @@ private:
             const int s = order.back();
             order.pop_back();
             const Run& run = runs_[std::size_t(s)];
-            // A placeholder that begins within a value of this entry is not filled again, so that the fill ends.
-            if (!run.alive || run.name != id || run.turn == k) continue;
+            // A placeholder made wholly of what this entry's values put in is not filled again, so that the fill
+            // ends: each fill of the entry uses up a character that none of its values brought.
+            if (!run.alive || run.name != id || MadeBy(s, k)) continue;
             formed.clear();
             if (!FillAt(s, k, &formed)) return false;
             order.insert(order.end(), formed.rbegin(), formed.rend());
@@ -434,7 +465,7 @@ private:
         runs_[std::size_t(closing)].alive = false;
         const qsizetype mark = value.indexOf(form_.open.front());
         if (const qsizetype prefix = mark < 0 ? value.size() : mark; prefix > 0)
-            Append(runs_[std::size_t(before)], QStringView(value).first(prefix));
+            Extend(runs_[std::size_t(before)], QStringView(value).first(prefix), k, prefix);
         int last = before;
         if (mark >= 0) {
             Add(value, s, runs_[std::size_t(s)].depth + 1, before, k, mark);
@@ -470,6 +501,8 @@ private:
     void TakeRest(Run& to, Run& from) const {
         const QStringView head = View(to), rest = View(from).sliced(form_.open.size());
         const qsizetype room = from.from + form_.open.size();
+        if (!rest.isEmpty())
+            NoteOrigin(to, from.turn, std::clamp(from.pure - form_.open.size(), qsizetype(0), rest.size()));
         if (from.owned && head.size() <= room && rest.size() > head.size()) {
             const qsizetype at = room - head.size();
             std::copy(head.begin(), head.end(), from.own.begin() + at);

@@ -40,7 +40,7 @@ QString FilledTooLargeText(const QString& templatePath);
 QString OutOfMemoryText(const QString& templatePath);
 
 // Replaces every occurrence of the placeholder, looked for from the start again after each, so that the text around
-// a value may form the placeholder anew. A placeholder that begins within a value this call put in is not filled
+// a value may form the placeholder anew. A placeholder made wholly of what this call's values put in is not filled
 // again, so that the call ends and a value holding its own placeholder is put in once for each one found. Returns
 // the count.
 int FillAll(QString& text, const QString& placeholder, const QString& value);

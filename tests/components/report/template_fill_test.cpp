@@ -28,13 +28,29 @@ TEST(TemplateFill, AValueHoldingItsOwnPlaceholderIsInsertedOnce) {
     QString text = "1 &v/& 2 &v/&";
     EXPECT_EQ(FillAll(text, Placeholder("v"), "<&v/&>"), 2);
     EXPECT_EQ(text, "1 <&v/&> 2 <&v/&>");
-    // One that a value forms with the text after it is not filled again either; one formed before it is.
-    text = "&v/&/&";
-    EXPECT_EQ(FillAll(text, Placeholder("v"), "&v"), 1);
-    EXPECT_EQ(text, "&v/&");
-    text = "&&v/&v/&";
-    EXPECT_EQ(FillAll(text, Placeholder("v"), ""), 2);
-    EXPECT_EQ(text, "");
+    // Only a placeholder made wholly of what the values put in is passed over: one that a value forms with the
+    // text after it or before it is filled, and so is one whose value runs on into the text.
+    const struct {
+        const char* in;
+        const char* name;
+        const char* value;
+        int count;
+        const char* out;
+    } cases[] = {
+        {"&v/&/&", "v", "&v", 2, "&v"},
+        {"&&v/&v/&", "v", "", 2, ""},
+        {"&ab/&&b", "ab", "&ab/", 2, "&ab/b"},
+        // Two copies of the value form the placeholder across them: wholly put in, so passed over, and the fill ends.
+        {"&b/&b/&", "b", "&b/&", 2, "&b/&b/&"},
+    };
+    for (const auto& c : cases) {
+        text = QString::fromUtf8(c.in);
+        EXPECT_EQ(FillAll(text, Placeholder(c.name), c.value), c.count) << c.in;
+        EXPECT_EQ(text, QString::fromUtf8(c.out)) << c.in;
+        QString again = QString::fromUtf8(c.in);
+        EXPECT_TRUE(FillTemplate(again, {{c.name, c.value}})) << c.in;
+        EXPECT_EQ(again, QString::fromUtf8(c.out)) << c.in;
+    }
     QString first = "&v/& &v/&";
     EXPECT_TRUE(FillFirst(first, Placeholder("v"), "&v/&!"));
     EXPECT_EQ(first, "&v/&! &v/&");
@@ -132,14 +148,15 @@ TEST(TemplateFill, AnXmlNameWithABareAmpersandIsLeftOut) {
 }
 
 // Filling every occurrence against its rule written out: for each entry in store order, the first occurrence of its
-// placeholder from the start of the text is replaced by its value, again and again. One that begins within a value
-// the entry put in is passed over, so that the fill ends.
+// placeholder from the start of the text is replaced by its value, again and again. One made wholly of characters
+// that the entry's values put in is passed over, so that the fill ends.
 QString EveryOccurrenceAsWritten(QString text, const std::vector<NamedValue>& store, const PlaceholderForm& form) {
     for (const NamedValue& entry : store) {
         const QString placeholder = form.open + entry.name + form.close;
         std::vector<bool> put(std::size_t(text.size()), false);
         for (qsizetype at = text.indexOf(placeholder); at >= 0; at = text.indexOf(placeholder, at + 1)) {
-            if (put[std::size_t(at)]) continue;
+            if (std::all_of(put.begin() + at, put.begin() + at + placeholder.size(), [](bool p) { return p; }))
+                continue;
             text.replace(at, placeholder.size(), entry.value);
             put.erase(put.begin() + at, put.begin() + at + placeholder.size());
             put.insert(put.begin() + at, std::size_t(entry.value.size()), true);
