@@ -585,9 +585,11 @@ void ReplaceLeftovers(QString& text, const PlaceholderForm& form, const QString&
 
 namespace {
 
-// A control character that XML 1.0 cannot carry, not even as a character reference.
-bool IsXmlControl(QChar c) {
-    return c.unicode() < 0x20 && c != u'\t' && c != u'\n' && c != u'\r';
+// A UTF-16 unit that XML 1.0 can carry alone, not even as a character reference: not a control character but tab,
+// line feed and carriage return, not U+FFFE or U+FFFF, and no half of a surrogate pair (those are taken in pairs).
+bool IsXmlCharacter(char16_t c) {
+    if (c < 0x20) return c == u'\t' || c == u'\n' || c == u'\r';
+    return !QChar::isSurrogate(c) && c != 0xFFFE && c != 0xFFFF;
 }
 
 }  // namespace
@@ -595,19 +597,24 @@ bool IsXmlControl(QChar c) {
 QString EscapeXml(const QString& value) {
     QString out;
     out.reserve(value.size());
-    for (const QChar c : value) {
-        if (c == u'&')
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const char16_t c = value[i].unicode();
+        if (c == u'&') {
             out += QStringLiteral("&amp;");
-        else if (c == u'<')
+        } else if (c == u'<') {
             out += QStringLiteral("&lt;");
-        else if (c == u'>')
+        } else if (c == u'>') {
             out += QStringLiteral("&gt;");
-        else if (c == u'"')
+        } else if (c == u'"') {
             out += QStringLiteral("&quot;");
-        else if (c == u'\'')
+        } else if (c == u'\'') {
             out += QStringLiteral("&apos;");
-        else if (!IsXmlControl(c))
-            out += c;
+        } else if (QChar::isHighSurrogate(c) && i + 1 < value.size() && value[i + 1].isLowSurrogate()) {
+            out += value[i];
+            out += value[++i];
+        } else if (IsXmlCharacter(c)) {
+            out += value[i];
+        }
     }
     return out;
 }

@@ -81,8 +81,9 @@ private:
 void ReplaceLeftovers(QString& text, const PlaceholderForm& form = TextForm(), const QString& replacement = "-");
 
 // A value text as it goes into an XML part: "&", "<", ">", '"' and "'" as entity references, so that a placeholder
-// inside an attribute (a tooltip, a picture's description) gives a well-formed part as one in text does; the control
-// characters that XML cannot carry (all below U+0020 but tab, line feed and carriage return) are left out.
+// inside an attribute (a tooltip, a picture's description) gives a well-formed part as one in text does; the
+// characters that XML cannot carry (all below U+0020 but tab, line feed and carriage return, U+FFFE, U+FFFF and
+// halves of surrogate pairs standing alone) are left out.
 QString EscapeXml(const QString& value);
 
 // The report path that a name received for automatic naming gives within the folder, or an empty text when the

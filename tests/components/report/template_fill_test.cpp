@@ -324,6 +324,10 @@ TEST(TemplateFill, ExtensionsLookAtTheFileNameOnly) {
 
 TEST(TemplateFill, XmlValuesKeepNoCharacterThatXmlCannotCarry) {
     EXPECT_EQ(EscapeXml(u"a\u0001b\u001Fc\u000Bd\u0000"_qs), "abcd");
+    // Neither U+FFFE nor U+FFFF, nor a lone half of a surrogate pair; a whole pair and U+FFFD stay.
+    const QString odd = u"e\uFFFEf\uFFFFg"_qs + QChar(0xD800) + u'h' + QChar(0xDC00) + u'i' + QChar(0xDBFF) +
+                        QChar(0xDFFF) + QChar(0xDC00) + QChar(0xD800) + QChar(0xFFFD);
+    EXPECT_EQ(EscapeXml(odd), u"efghi"_qs + QChar(0xDBFF) + QChar(0xDFFF) + QChar(0xFFFD));
     EXPECT_EQ(EscapeXml(u"t\tl\nr\r <&>"_qs), "t\tl\nr\r &lt;&amp;&gt;");
     EXPECT_EQ(EscapeXml(u"Pump \"A\" 'B'"_qs), "Pump &quot;A&quot; &apos;B&apos;");
 }
