@@ -447,10 +447,17 @@ private:
             Fail(QStringLiteral("Отчет не читается: %1").arg(file));
             return;
         }
+        // A paste is held to the limit of a report's fill, as a clipboard holding the placeholder twice would
+        // double it each time.
+        bool fits = true;
         if (everyOccurrence)
-            FillAll(*text, Placeholder(name), clipboard);
+            fits = FillAll(*text, Placeholder(name), clipboard) >= 0;
         else
             FillFirst(*text, Placeholder(name), clipboard);
+        if (!fits || Utf8Size(*text) > kFilledTextLimit) {
+            Fail(FilledTooLargeText(file));
+            return;
+        }
         (void)WriteText(file, *text);
     }
 

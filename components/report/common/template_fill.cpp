@@ -8,7 +8,6 @@
 #include <QHash>
 
 #include <algorithm>
-#include <limits>
 #include <queue>
 
 namespace jov::report {
@@ -43,9 +42,6 @@ QString OutOfMemoryText(const QString& templatePath) {
     return QStringLiteral("Отчет не записан: не хватило памяти: %1").arg(templatePath);
 }
 
-namespace {
-
-// The bytes of the text in UTF-8, as the report is written.
 qsizetype Utf8Size(QStringView text) {
     qsizetype size = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -66,6 +62,8 @@ qsizetype Utf8Size(QStringView text) {
 // the limit (the text is then left as it was). The text is read once into a stack of what is still to be read: after
 // a fill the value is read next, so that a placeholder formed with the text before it is found as a search from the
 // start would find it, since nothing before it holds one.
+namespace {
+
 int FillAllWithin(QString& text, const QString& placeholder, const QString& value, qsizetype& size, qsizetype limit) {
     if (placeholder.isEmpty() || !text.contains(placeholder)) return 0;
     struct Source {
@@ -111,9 +109,10 @@ int FillAllWithin(QString& text, const QString& placeholder, const QString& valu
 
 }  // namespace
 
-int FillAll(QString& text, const QString& placeholder, const QString& value) {
-    qsizetype size = 0;
-    return FillAllWithin(text, placeholder, value, size, std::numeric_limits<qsizetype>::max());
+int FillAll(QString& text, const QString& placeholder, const QString& value, qsizetype limit) {
+    qsizetype size = Utf8Size(text);
+    if (size > limit) return -1;
+    return FillAllWithin(text, placeholder, value, size, limit);
 }
 
 bool FillFirst(QString& text, const QString& placeholder, const QString& value) {

@@ -34,6 +34,9 @@ QString Placeholder(const QString& name, const PlaceholderForm& form = TextForm(
 inline constexpr qsizetype kFilledTextLimit = qsizetype(256) << 20;
 inline constexpr qsizetype kFillRunCost = 128;
 
+// The bytes of the text in UTF-8, as a report is written.
+qsizetype Utf8Size(QStringView text);
+
 // What a report that its fill outgrew tells the user.
 QString FilledTooLargeText(const QString& templatePath);
 // What a report that ran out of memory tells the user.
@@ -42,9 +45,9 @@ QString OutOfMemoryText(const QString& templatePath);
 // Replaces every occurrence of the placeholder, looked for from the start again after each, so that the text around
 // a value may form the placeholder anew. A placeholder made wholly of what this call's values put in is not filled
 // again, so that the call ends and a value holding its own placeholder is put in once for each one found. Returns
-// the count.
-int FillAll(QString& text, const QString& placeholder, const QString& value);
-// Replaces the first occurrence only; false when there is none.
+// the count, or -1, the text unchanged, when the filled text would come to more than `limit` bytes in UTF-8.
+int FillAll(QString& text, const QString& placeholder, const QString& value, qsizetype limit = kFilledTextLimit);
+// Replaces the first occurrence only; false when there is none. It adds no more than the value itself.
 bool FillFirst(QString& text, const QString& placeholder, const QString& value);
 
 // Fills every entry's placeholder, in store order, every occurrence as FillAll fills it, each looked for from the

@@ -51,7 +51,15 @@ TEST(TemplateFill, AValueHoldingItsOwnPlaceholderIsInsertedOnce) {
         EXPECT_TRUE(FillTemplate(again, {{c.name, c.value}})) << c.in;
         EXPECT_EQ(again, QString::fromUtf8(c.out)) << c.in;
     }
-    QString first = "&v/& &v/&";
+    // Held to a limit in UTF-8: each "é" is two bytes, and a value holding its placeholder twice is put in once for
+    // each found, so "&v/&" three times with it comes to 3 * 10 bytes.
+    const QString thrice = "&v/&&v/&&v/&";
+    for (const qsizetype limit : {29, 30}) {
+        text = thrice;
+        EXPECT_EQ(FillAll(text, Placeholder("v"), u"é&v/&&v/&"_qs, limit), limit < 30 ? -1 : 3) << limit;
+        EXPECT_EQ(text, limit < 30 ? thrice : u"é&v/&&v/&"_qs.repeated(3)) << limit;
+    }
+        QString first = "&v/& &v/&";
     EXPECT_TRUE(FillFirst(first, Placeholder("v"), "&v/&!"));
     EXPECT_EQ(first, "&v/&! &v/&");
 }
