@@ -59,7 +59,7 @@ TEST(TemplateFill, AValueHoldingItsOwnPlaceholderIsInsertedOnce) {
         EXPECT_EQ(FillAll(text, Placeholder("v"), u"é&v/&&v/&"_qs, limit), limit < 30 ? -1 : 3) << limit;
         EXPECT_EQ(text, limit < 30 ? thrice : u"é&v/&&v/&"_qs.repeated(3)) << limit;
     }
-        QString first = "&v/& &v/&";
+    QString first = "&v/& &v/&";
     EXPECT_TRUE(FillFirst(first, Placeholder("v"), "&v/&!"));
     EXPECT_EQ(first, "&v/&! &v/&");
 }
