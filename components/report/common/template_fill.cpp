@@ -33,7 +33,7 @@ QString Placeholder(const QString& name, const PlaceholderForm& form) {
 }
 
 QString FilledTooLargeText(const QString& templatePath) {
-    return QStringLiteral("Отчет не записан: заполненный шаблон больше %1 МиБ: %2")
+    return QStringLiteral("Отчет не записан: заполнение шаблона требует больше %1 МиБ: %2")
         .arg(kFilledTextLimit >> 20)
         .arg(templatePath);
 }
@@ -204,6 +204,9 @@ private:
         bool alive = true;
     };
     static constexpr int kLeftOut = -1, kFlat = -2;
+    // What the fill holds for each run, counted against the limit with the text; the runs are never freed before
+    // the fill ends.
+    static constexpr qsizetype kRunCost = qsizetype(sizeof(Run));
     static constexpr int kDeepest = 64;
 
     // The runs hold when the close marker is "/" and the open one, and the open one holds its first character only
@@ -273,7 +276,7 @@ private:
         head_ = Add(source_, -1, 0, -1, -1);
         for (int r = 0; r < int(runs_.size()); ++r)
             Evaluate(r);
-        return size_ + kFillRunCost * qsizetype(runs_.size()) <= limit_;
+        return size_ + kRunCost * qsizetype(runs_.size()) <= limit_;
     }
 
     QString Text() const {
@@ -448,7 +451,7 @@ private:
     // placeholder go to `formed`, in order. False when the text would pass the limit.
     bool FillAt(int s, int k, std::vector<int>* formed) {
         const qsizetype runs = qsizetype(runs_.size()) + marks_[std::size_t(k)];
-        if (size_ + growth_[std::size_t(k)] + kFillRunCost * runs > limit_) return false;
+        if (size_ + growth_[std::size_t(k)] + kRunCost * runs > limit_) return false;
         size_ += growth_[std::size_t(k)];
         const QString& value = store_[std::size_t(k)].value;
         const int closing = runs_[std::size_t(s)].next, before = runs_[std::size_t(s)].prev;

@@ -29,10 +29,10 @@ PlaceholderForm XmlForm();
 
 QString Placeholder(const QString& name, const PlaceholderForm& form = TextForm());
 
-// The most that a filled text may come to: its UTF-8 bytes, each "&" in it counted as kFillRunCost bytes more for the
-// bookkeeping that the fill holds for it. Values that double a placeholder would otherwise run away.
+// The most that a fill may take: the filled text's UTF-8 bytes and the bookkeeping that the fill holds for it (one
+// record of about a hundred bytes for each "&" of the text). Values that double a placeholder would otherwise run
+// away.
 inline constexpr qsizetype kFilledTextLimit = qsizetype(256) << 20;
-inline constexpr qsizetype kFillRunCost = 128;
 
 // The bytes of the text in UTF-8, as a report is written.
 qsizetype Utf8Size(QStringView text);

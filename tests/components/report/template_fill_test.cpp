@@ -290,6 +290,13 @@ TEST(TemplateFill, AFillThatOutgrowsTheLimitIsRefused) {
     // A template that is already past it.
     text = QString(50001, u'x');
     EXPECT_FALSE(FillTemplate(text, store, TextForm(), 50000));
+    // A text of 12.6 MB of 2.1 million "&" that begin no placeholder, and one that does, holds far less than the
+    // limit and is filled.
+    const QString spaces = u"&nbsp;"_qs.repeated(2100000);
+    text = spaces + "&a/&";
+    EXPECT_TRUE(FillTemplate(text, {{"a", "1"}}));
+    EXPECT_EQ(text.size(), spaces.size() + 1);
+    EXPECT_TRUE(text.endsWith(u"&nbsp;1"));
 }
 
 TEST(TemplateFill, LeftoversBecomeADashEachOnItsOwn) {
