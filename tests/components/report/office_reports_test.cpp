@@ -231,11 +231,16 @@ TEST_F(OfficeReports, TemplatesOfTwinPartsOrOfPartsPastTheBoundAreRefused) {
         const char* templateName;
         const char* part;
         const char* message;
+        const char* reason;
     } cases[] = {
-        {"duplicate", "t.docx", "word/document.xml", "Шаблон отчета не читается"},
-        {"duplicate", "t.xlsx", "xl/sharedStrings.xml", "Шаблон отчета не читается"},
-        {"inflate", "t.docx", "word/document.xml", "Шаблон отчета слишком велик"},
-        {"inflate", "t.xlsx", "xl/worksheets/sheet1.xml", "Шаблон отчета слишком велик"},
+        {"duplicate", "t.docx", "word/document.xml", "Шаблон отчета не читается",
+         "(часть word/document.xml есть в пакете дважды)"},
+        {"duplicate", "t.xlsx", "xl/sharedStrings.xml", "Шаблон отчета не читается",
+         "(часть xl/sharedStrings.xml есть в пакете дважды)"},
+        {"inflate", "t.docx", "word/document.xml", "Шаблон отчета слишком велик",
+         "(больше 256 МиБ в распакованном виде)"},
+        {"inflate", "t.xlsx", "xl/worksheets/sheet1.xml", "Шаблон отчета слишком велик",
+         "(больше 256 МиБ в распакованном виде)"},
     };
     const QString pastTheBound = QString::number((256 << 20) + 1);
     for (const auto& c : cases) {
@@ -256,6 +261,7 @@ TEST_F(OfficeReports, TemplatesOfTwinPartsOrOfPartsPastTheBoundAreRefused) {
                                                                         : jov::report::WriteXlsxReport(job);
         EXPECT_TRUE(error.startsWith(QString::fromUtf8(c.message)))
             << what.toStdString() << ": " << error.toStdString();
+        EXPECT_TRUE(error.endsWith(QString::fromUtf8(c.reason))) << what.toStdString() << ": " << error.toStdString();
         ASSERT_TRUE(older.open(QIODevice::ReadOnly));
         EXPECT_EQ(older.readAll(), QByteArray("older")) << what.toStdString();
     }
