@@ -207,7 +207,6 @@ private:
     // What the fill holds for each run, counted against the limit with the text; the runs are never freed before
     // the fill ends.
     static constexpr qsizetype kRunCost = qsizetype(sizeof(Run));
-    static constexpr int kDeepest = 64;
 
     // The runs hold when the close marker is "/" and the open one, and the open one holds its first character only
     // there: then every placeholder of a name without that character is one run followed by another.
@@ -271,6 +270,7 @@ private:
         }
         touched_.clear();
         runs_.clear();
+        walked_ = 0;
         source_ = text;
         runs_.reserve(std::size_t(source_.count(form_.open.front())) + 1);
         head_ = Add(source_, -1, 0, -1, -1);
@@ -398,15 +398,28 @@ private:
 
     // Whether run a stands before run b in the text: their places compared where their values meet.
     bool Before(int a, int b) const {
-        while (runs_[std::size_t(a)].depth > runs_[std::size_t(b)].depth)
+        while (runs_[std::size_t(a)].depth > runs_[std::size_t(b)].depth) {
             a = runs_[std::size_t(a)].parent;
-        while (runs_[std::size_t(b)].depth > runs_[std::size_t(a)].depth)
+            ++walked_;
+        }
+        while (runs_[std::size_t(b)].depth > runs_[std::size_t(a)].depth) {
             b = runs_[std::size_t(b)].parent;
+            ++walked_;
+        }
         while (runs_[std::size_t(a)].parent != runs_[std::size_t(b)].parent) {
             a = runs_[std::size_t(a)].parent;
             b = runs_[std::size_t(b)].parent;
+            walked_ += 2;
         }
         return runs_[std::size_t(a)].index < runs_[std::size_t(b)].index;
+    }
+
+    // Comparing places deep in values put into values walks up their parents. Once the walks since the last
+    // flattening have cost as much as a flattening, every run that stands becomes one of the template: the
+    // flattenings then cost no more than the walks, and a chain of values that is never compared (one placeholder
+    // of each name) is never flattened, so that its time grows with the text and the values.
+    void BeforeComparing() {
+        if (walked_ > qsizetype(runs_.size())) Flatten();
     }
 
     // The runs noted for the name that still start its placeholder, the others dropped from the note.
@@ -419,6 +432,7 @@ private:
     bool FillFirst(int k) {
         // The first placeholder of the name that still stands; the others stay for a later entry of that name.
         const std::vector<int>& found = Standing(entryIds_[std::size_t(k)]);
+        if (found.size() > 1) BeforeComparing();
         int s = -1;
         for (int r : found)
             if (s < 0 || Before(r, s)) s = r;
@@ -428,6 +442,7 @@ private:
     bool FillEvery(int k) {
         const int id = entryIds_[std::size_t(k)];
         std::vector<int> order = Standing(id);
+        if (order.size() > 1) BeforeComparing();
         std::sort(order.begin(), order.end(), [&](int a, int b) { return Before(b, a); });
         order.erase(std::unique(order.begin(), order.end()), order.end());
         // The next to fill is the last of `order`. A fill changes the runs from just before it up to the end of its
@@ -473,7 +488,6 @@ private:
             Add(value, s, runs_[std::size_t(s)].depth + 1, before, k, mark);
             last = int(runs_.size()) - 1;
         }
-        const bool deep = runs_[std::size_t(last)].depth > kDeepest;
         TakeRest(runs_[std::size_t(last)], runs_[std::size_t(closing)]);
         runs_[std::size_t(last)].next = after;
         if (after >= 0) runs_[std::size_t(after)].prev = last;
@@ -482,13 +496,12 @@ private:
             if (formed != nullptr && runs_[std::size_t(r)].name == entryIds_[std::size_t(k)]) formed->push_back(r);
             if (r == last) break;
         }
-        if (deep) Flatten();
         return true;
     }
 
-    // Values put into values make places deep, and comparing them slow: every run that stands then becomes one of
-    // the template, numbered in order.
+    // Every run that stands becomes one of the template, numbered in order.
     void Flatten() {
+        walked_ = 0;
         int index = 0;
         for (int r = head_; r >= 0; r = runs_[std::size_t(r)].next) {
             Run& run = runs_[std::size_t(r)];
@@ -538,6 +551,7 @@ private:
     QString source_;  // the text the runs were cut from
     int head_ = -1;
     qsizetype size_ = 0, limit_ = 0;
+    mutable qsizetype walked_ = 0;  // the steps that comparing places has taken since the runs were last flattened
 };
 
 PreparedFill::PreparedFill(const std::vector<NamedValue>& store, const PlaceholderForm& form)
