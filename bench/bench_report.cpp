@@ -246,6 +246,26 @@ void DocxChain(benchmark::State& state) {
 }
 BENCHMARK(DocxChain)->Name("Report/DocxChain")->Arg(4000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
+// A text of 1,000,000 entities after its first placeholder, whose value holds the next one's, 60,000 deep: the time
+// should grow with the text and the values, not with the text times the chain's depth.
+void TextEntitiesChain(benchmark::State& state) {
+    const QString source = QStringLiteral("&v0/&") + QStringLiteral("&nbsp;").repeated(int(state.range(0)));
+    const int count = int(state.range(1));
+    std::vector<jov::report::NamedValue> values;
+    for (int n = 0; n < count; ++n)
+        values.push_back({QStringLiteral("v%1").arg(n), QStringLiteral("&v%1/&").arg(n + 1)});
+    for (auto _ : state) {
+        QString text = source;
+        if (!jov::report::FillTemplate(text, values)) return state.SkipWithError("the text outgrew the limit");
+        benchmark::DoNotOptimize(text);
+    }
+}
+BENCHMARK(TextEntitiesChain)
+    ->Name("Report/TextEntitiesChain")
+    ->Args({1000000, 6000})
+    ->Args({1000000, 60000})
+    ->Unit(benchmark::kMillisecond);
+
 // A text template whose 29 values each double the next placeholder, which would make 2^29 of them: the time until
 // the fill is refused at its limit.
 void TextDoubling(benchmark::State& state) {

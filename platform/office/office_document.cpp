@@ -161,7 +161,7 @@ int COfficeBase::Open(const QString& path) {
     SetFileName(path);
     selected_.clear();
     const int loaded = Load();
-    if (loaded > 0 || loaded == kTooLarge) return loaded;
+    if (loaded > 0 || loaded == kTooLarge || loaded == kDuplicatePart) return loaded;
     if (loaded != kOk) return -1;
     return SelectMainPart() == 0 && Selected() ? 0 : -1;
 }

@@ -16,8 +16,8 @@ public:
     virtual ~COfficeBase();
 
     // Loads the package and selects its main part: 0, -1 for an empty path or a missing main part (or a package
-    // that does not load whole), kTooLarge for one whose parts inflate past the bound, or the error number of
-    // opening the file.
+    // that does not load whole), kTooLarge for one whose parts inflate past the bound, kDuplicatePart for one with
+    // two parts of one name (LastError() names it), or the error number of opening the file.
     int Open(const QString& path);
     // Writes the package to another file: the answers of CZipFile::Save.
     [[nodiscard]] int SaveAs(const QString& path);

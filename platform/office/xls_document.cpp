@@ -62,6 +62,89 @@ void AddCell(RowBlock& block, T record) {
     block.cells.emplace_back().record.emplace<T>(std::move(record));
 }
 
+// The records of one row's cells, given in column order: a run of adjacent RK-able numbers of one kind goes into a
+// MULRK, a text into the shared string table through stringIndex(text, wide).
+template <class StringIndex>
+void WriteRowCells(RowBlock& block, Worksheet& ws, int r, const std::vector<std::pair<int, const XlsCell*>>& line,
+                   StringIndex&& stringIndex) {
+    const uint16_t rr = uint16_t(r);
+    const int count = int(line.size());
+    auto at = [&](int i) -> const XlsCell& { return *line[size_t(i)].second; };
+    for (int i = 0; i < count;) {
+        const XlsCell& cell = at(i);
+        const int c = line[size_t(i)].first;
+        const uint16_t cc = uint16_t(c), xf = uint16_t(cell.xfIndex);
+        if (cell.mergedRows > 1 || cell.mergedColumns > 1)
+            ws.mergedCells.push_back({rr, uint16_t(std::min(r + cell.mergedRows - 1, 0xFFFF)), cc,
+                                      uint16_t(std::min(c + cell.mergedColumns - 1, 0xFFFF))});
+        // A run of cells that go into one MULRK: integers with integers, RK-able doubles with their like, each in
+        // the column after the one before. A run ends before a cell where a merged range starts, which its own
+        // visit records.
+        auto runOf = [&](auto&& joins) {
+            int end = i + 1;
+            while (end < count && line[size_t(end)].first == c + (end - i) && joins(at(end)) &&
+                   at(end).mergedRows == 1 && at(end).mergedColumns == 1)
+                ++end;
+            return end;
+        };
+        auto writeRk = [&](int end, auto&& rkOf) {
+            if (end - i == 1) {
+                AddCell(block, RK{.row = rr, .column = cc, .xfIndex = xf, .rk = rkOf(cell)});
+                return;
+            }
+            MulRK mul{.row = rr, .firstColumn = cc, .items = {}, .lastColumn = uint16_t(c + end - i - 1)};
+            for (int k = i; k < end; ++k)
+                mul.items.push_back({uint16_t(at(k).xfIndex), rkOf(at(k))});
+            AddCell(block, std::move(mul));
+        };
+        int next = i + 1;
+        switch (cell.type) {
+            case XlsCell::kInteger:
+                if (!IsRkInteger(cell)) {
+                    AddCell(block, Number{.row = rr, .column = cc, .xfIndex = xf, .value = double(cell.integer)});
+                    break;
+                }
+                next = runOf(IsRkInteger);
+                writeRk(next, [](const XlsCell& x) { return IntegerRk(x.integer); });
+                break;
+            case XlsCell::kDouble:
+                if (!FitsRK(cell.number)) {
+                    AddCell(block, Number{.row = rr, .column = cc, .xfIndex = xf, .value = cell.number});
+                    break;
+                }
+                next = runOf([](const XlsCell& x) { return x.type == XlsCell::kDouble && FitsRK(x.number); });
+                writeRk(next, [](const XlsCell& x) { return DoubleToRK(x.number); });
+                break;
+            case XlsCell::kText8:
+            case XlsCell::kTextW: {
+                const bool wide = cell.type == XlsCell::kTextW;
+                const uint32_t index = stringIndex(wide ? cell.textW : QString::fromLatin1(cell.text8), wide);
+                AddCell(block, LabelSST{.row = rr, .column = cc, .xfIndex = xf, .sstIndex = index});
+                break;
+            }
+            case XlsCell::kFormula:
+                if (cell.formula) {
+                    Formula f;
+                    f.row = rr;
+                    f.column = cc;
+                    f.xfIndex = xf;
+                    f.result = cell.formula->result;
+                    f.options = cell.formula->options;
+                    f.formula = cell.formula->formula;
+                    f.attachment = cell.formula->attachment;
+                    f.text = cell.formula->text;
+                    AddCell(block, std::move(f));
+                    break;
+                }
+                [[fallthrough]];
+            default:
+                AddCell(block, Blank{.row = rr, .column = cc, .xfIndex = xf});
+                break;
+        }
+        i = next;
+    }
+}
+
 }  // namespace
 
 bool FitsRK(double v) {
@@ -130,25 +213,20 @@ std::optional<QString> XlsCell::Text() const {
     return std::nullopt;
 }
 
-void XlsSheet::Resize(int rows, int columns) {
-    columns_ = std::max(columns_, columns);
-    if (rows > RowCount()) cells_.resize(size_t(rows));
-    for (auto& row : cells_)
-        if (int(row.size()) < columns_) row.resize(size_t(columns_));
-}
-
 XlsCell* XlsSheet::CellAt(int row, int column) {
     if (row < 0 || column < 0 || row >= kMaxRows || column >= kMaxColumns) return nullptr;
-    if (row >= RowCount() || column >= columns_) Resize(std::max(row + 1, RowCount()), column + 1);
-    return &cells_[size_t(row)][size_t(column)];
+    rows_ = std::max(rows_, row + 1);
+    columns_ = std::max(columns_, column + 1);
+    return &cells_[KeyOf(row, column)];
 }
 
 const XlsCell* XlsSheet::CellAt(int row, int column) const {
-    if (row < 0 || column < 0 || row >= RowCount() || column >= int(cells_[size_t(row)].size())) return nullptr;
-    return &cells_[size_t(row)][size_t(column)];
+    if (row < 0 || column < 0 || row >= kMaxRows || column >= kMaxColumns) return nullptr;
+    const auto found = cells_.find(KeyOf(row, column));
+    return found != cells_.end() ? &found->second : nullptr;
 }
 
-void XlsSheet::FillCells(const Worksheet& sheet, const SharedStringTable& sst) {
+bool XlsSheet::FillCells(const Worksheet& sheet, const SharedStringTable& sst, std::size_t room) {
     // The extent: every cell record but the blanks, within the sheet's limits.
     int rows = 0, columns = 0;
     for (const RowBlock& block : sheet.cellTable.blocks)
@@ -159,18 +237,42 @@ void XlsSheet::FillCells(const Worksheet& sheet, const SharedStringTable& sst) {
             columns = std::max(columns, cell.LastColumn() + 1);
         }
     cells_.clear();
-    columns_ = 0;
-    Resize(std::max(rows, 1), std::max(columns, 1));
+    rows_ = std::max(rows, 1);
+    columns_ = std::max(columns, 1);
 
+    // Cells are made only where a record puts one, and no more than the room allows.
+    bool fits = true;
+    auto place = [&](int r, int c) -> XlsCell* {
+        const auto found = cells_.find(KeyOf(r, c));
+        if (found != cells_.end()) return &found->second;
+        if (cells_.size() >= room) {
+            fits = false;
+            return nullptr;
+        }
+        return &cells_[KeyOf(r, c)];
+    };
     for (const RowBlock& block : sheet.cellTable.blocks)
         for (const CellBlock& cell : block.cells) {
             const int r = cell.Row(), c = cell.Column();
-            if (r >= RowCount() || c >= columns_) continue;
-            std::vector<XlsCell>& row = cells_[size_t(r)];
-            XlsCell& target = row[size_t(c)];
+            if (r >= rows_ || c >= columns_) continue;
             std::visit(
                 [&](const auto& record) {
                     using T = std::decay_t<decltype(record)>;
+                    if constexpr (std::is_same_v<T, MulRK>) {
+                        for (size_t k = 0; k < record.items.size() && c + int(k) < columns_; ++k)
+                            if (XlsCell* target = place(r, c + int(k))) {
+                                target->SetFromRK(record.items[k].rk);
+                                target->xfIndex = record.items[k].xfIndex;
+                            }
+                        return;
+                    } else if constexpr (std::is_same_v<T, MulBlank>) {
+                        const size_t end = std::min<size_t>(size_t(c) + record.xfIndexes.size(), kMaxColumns);
+                        for (size_t k = size_t(c); k < end; ++k)
+                            if (XlsCell* target = place(r, int(k))) target->xfIndex = record.xfIndexes[k - size_t(c)];
+                        return;
+                    }
+                    XlsCell* target = place(r, c);
+                    if (target == nullptr) return;
                     if constexpr (std::is_same_v<T, Formula>) {
                         auto formula = std::make_shared<XlsFormula>();
                         formula->attachment = record.attachment;
@@ -178,52 +280,45 @@ void XlsSheet::FillCells(const Worksheet& sheet, const SharedStringTable& sst) {
                         formula->result = record.result;
                         formula->options = record.options;
                         formula->text = record.text;
-                        target.type = XlsCell::kFormula;
-                        target.formula = std::move(formula);
-                        target.xfIndex = record.xfIndex;
-                    } else if constexpr (std::is_same_v<T, MulRK>) {
-                        for (size_t k = 0; k < record.items.size() && c + int(k) < columns_; ++k) {
-                            row[size_t(c) + k].SetFromRK(record.items[k].rk);
-                            row[size_t(c) + k].xfIndex = record.items[k].xfIndex;
-                        }
-                    } else if constexpr (std::is_same_v<T, MulBlank>) {
-                        const size_t end = std::min<size_t>(size_t(c) + record.xfIndexes.size(), kMaxColumns);
-                        if (row.size() < end) row.resize(end);
-                        for (size_t k = size_t(c); k < end; ++k)
-                            row[k].xfIndex = record.xfIndexes[k - size_t(c)];
+                        target->type = XlsCell::kFormula;
+                        target->formula = std::move(formula);
+                        target->xfIndex = record.xfIndex;
                     } else if constexpr (std::is_same_v<T, LabelSST>) {
                         if (record.sstIndex < sst.strings.size()) {
                             const WordCountString& item = sst.strings[record.sstIndex];
                             if (item.wide)
-                                target.SetTextW(item.text);
+                                target->SetTextW(item.text);
                             else
-                                target.SetText8(item.text.toLatin1());
+                                target->SetText8(item.text.toLatin1());
                         }
-                        target.xfIndex = record.xfIndex;
+                        target->xfIndex = record.xfIndex;
                     } else if constexpr (std::is_same_v<T, Blank>) {
-                        target.xfIndex = record.xfIndex;
+                        target->xfIndex = record.xfIndex;
                     } else if constexpr (std::is_same_v<T, Number>) {
-                        target.SetDouble(record.value);
-                        target.xfIndex = record.xfIndex;
+                        target->SetDouble(record.value);
+                        target->xfIndex = record.xfIndex;
                     } else if constexpr (std::is_same_v<T, BoolErr>) {
-                        if (!record.isError) target.SetInteger(record.value ? 1 : 0);
-                        target.xfIndex = record.xfIndex;
+                        if (!record.isError) target->SetInteger(record.value ? 1 : 0);
+                        target->xfIndex = record.xfIndex;
                     } else if constexpr (std::is_same_v<T, RK>) {
-                        target.SetFromRK(record.rk);
-                        target.xfIndex = record.xfIndex;
+                        target->SetFromRK(record.rk);
+                        target->xfIndex = record.xfIndex;
                     }
                 },
                 cell.record);
+            if (!fits) return false;
         }
 
     for (const MergedCell& m : sheet.mergedCells) {
         if (m.lastRow < m.firstRow || m.lastColumn < m.firstColumn) continue;
-        if (m.firstRow >= RowCount() || m.firstColumn >= columns_) continue;
-        XlsCell& first = cells_[m.firstRow][m.firstColumn];
-        first.mergedRows = uint16_t(std::min(m.lastRow - m.firstRow + 1, 0xFFFF));
-        first.mergedColumns = uint16_t(std::min(m.lastColumn - m.firstColumn + 1, 0xFFFF));
+        if (m.firstRow >= rows_ || m.firstColumn >= columns_) continue;
+        XlsCell* first = place(m.firstRow, m.firstColumn);
+        if (first == nullptr) return false;
+        first->mergedRows = uint16_t(std::min(m.lastRow - m.firstRow + 1, 0xFFFF));
+        first->mergedColumns = uint16_t(std::min(m.lastColumn - m.firstColumn + 1, 0xFFFF));
     }
     colInfos_ = sheet.colInfos;
+    return true;
 }
 
 bool XlsDocument::Load(const QString& path, QString* error) {
@@ -238,6 +333,7 @@ bool XlsDocument::Read(const QByteArray& stream, QString* error) {
     workbook_ = biff::Workbook();
     worksheets_.clear();
     sheets_.clear();
+    tooLarge_ = false;
     bool globals = false;
     qsizetype p = 0;
     auto fault = [&](const QString& what) {
@@ -266,17 +362,26 @@ bool XlsDocument::Read(const QByteArray& stream, QString* error) {
     if (workbook_.boundSheets.size() != worksheets_.size())
         return fault(
             QStringLiteral("%1 sheet names for %2 sheets").arg(workbook_.boundSheets.size()).arg(worksheets_.size()));
-    BuildSheets();
+    if (!BuildSheets()) {
+        tooLarge_ = true;
+        sheets_.clear();
+        workbook_ = biff::Workbook();
+        worksheets_.clear();
+        return Fail(error, QStringLiteral("more than %1 cells in the workbook").arg(kMaxCells));
+    }
     return true;
 }
 
-void XlsDocument::BuildSheets() {
+bool XlsDocument::BuildSheets() {
     sheets_.clear();
+    std::size_t held = 0;
     for (size_t i = 0; i < worksheets_.size(); ++i) {
         auto sheet = std::make_shared<XlsSheet>(int(i));
-        sheet->FillCells(worksheets_[i], workbook_.sst);
+        if (!sheet->FillCells(worksheets_[i], workbook_.sst, kMaxCells - held)) return false;
+        held += sheet->CellCount();
         sheets_.push_back(std::move(sheet));
     }
+    return true;
 }
 
 bool XlsDocument::SaveAs(const QString& path, QString* error) {
@@ -373,91 +478,36 @@ void XlsDocument::BuildRecords() {
         ws.dimensions.rowsEnd = uint32_t(rows);
         ws.dimensions.firstColumn = 0;
         ws.dimensions.columnsEnd = uint16_t(columns);
-        const int blocks = columns > 0 ? (rows + 31) / 32 : 0;
-        ws.cellTable.blocks.resize(size_t(blocks));
-        ws.index.dbCells.assign(size_t(blocks), 0);
 
-        for (int r = 0; r < rows && columns > 0; ++r) {
-            RowBlock& block = ws.cellTable.blocks[size_t(r / 32)];
+        // The cells held within the extent, row by row; a row that holds none gets no ROW record, and a block of
+        // 32 rows that holds none is not written.
+        std::vector<std::pair<int, const XlsCell*>> line;
+        int lineRow = -1, lineBlock = -1;
+        auto writeRow = [&] {
+            if (line.empty()) return;
+            if (lineRow / 32 != lineBlock) {
+                lineBlock = lineRow / 32;
+                ws.cellTable.blocks.emplace_back();
+            }
+            RowBlock& block = ws.cellTable.blocks.back();
             Row row;
-            row.row = uint16_t(r);
+            row.row = uint16_t(lineRow);
             row.columnsEnd = uint16_t(columns);
             block.rows.push_back(row);
             block.dbCell.cellOffsets.push_back(0);
-            auto at = [&](int c) -> const XlsCell& { return *sheet.CellAt(r, c); };
-            const uint16_t rr = uint16_t(r);
-            for (int c = 0; c < columns;) {
-                const XlsCell& cell = at(c);
-                const uint16_t cc = uint16_t(c), xf = uint16_t(cell.xfIndex);
-                if (cell.mergedRows > 1 || cell.mergedColumns > 1)
-                    ws.mergedCells.push_back({rr, uint16_t(std::min(r + cell.mergedRows - 1, 0xFFFF)), cc,
-                                              uint16_t(std::min(c + cell.mergedColumns - 1, 0xFFFF))});
-                // A run of cells that go into one MULRK: integers with integers, RK-able doubles with their like.
-                // A run ends before a cell where a merged range starts, which its own visit records.
-                auto runOf = [&](auto&& joins) {
-                    int end = c + 1;
-                    while (end < columns && joins(at(end)) && at(end).mergedRows == 1 && at(end).mergedColumns == 1)
-                        ++end;
-                    return end;
-                };
-                auto writeRk = [&](int end, auto&& rkOf) {
-                    if (end - c == 1) {
-                        AddCell(block, RK{.row = rr, .column = cc, .xfIndex = xf, .rk = rkOf(cell)});
-                        return;
-                    }
-                    MulRK mul{.row = rr, .firstColumn = cc, .items = {}, .lastColumn = uint16_t(end - 1)};
-                    for (int k = c; k < end; ++k)
-                        mul.items.push_back({uint16_t(at(k).xfIndex), rkOf(at(k))});
-                    AddCell(block, std::move(mul));
-                };
-                int next = c + 1;
-                switch (cell.type) {
-                    case XlsCell::kInteger:
-                        if (!IsRkInteger(cell)) {
-                            AddCell(block,
-                                    Number{.row = rr, .column = cc, .xfIndex = xf, .value = double(cell.integer)});
-                            break;
-                        }
-                        next = runOf(IsRkInteger);
-                        writeRk(next, [](const XlsCell& x) { return IntegerRk(x.integer); });
-                        break;
-                    case XlsCell::kDouble:
-                        if (!FitsRK(cell.number)) {
-                            AddCell(block, Number{.row = rr, .column = cc, .xfIndex = xf, .value = cell.number});
-                            break;
-                        }
-                        next = runOf([](const XlsCell& x) { return x.type == XlsCell::kDouble && FitsRK(x.number); });
-                        writeRk(next, [](const XlsCell& x) { return DoubleToRK(x.number); });
-                        break;
-                    case XlsCell::kText8:
-                    case XlsCell::kTextW: {
-                        const bool wide = cell.type == XlsCell::kTextW;
-                        const uint32_t index = stringIndex(wide ? cell.textW : QString::fromLatin1(cell.text8), wide);
-                        AddCell(block, LabelSST{.row = rr, .column = cc, .xfIndex = xf, .sstIndex = index});
-                        break;
-                    }
-                    case XlsCell::kFormula:
-                        if (cell.formula) {
-                            Formula f;
-                            f.row = rr;
-                            f.column = cc;
-                            f.xfIndex = xf;
-                            f.result = cell.formula->result;
-                            f.options = cell.formula->options;
-                            f.formula = cell.formula->formula;
-                            f.attachment = cell.formula->attachment;
-                            f.text = cell.formula->text;
-                            AddCell(block, std::move(f));
-                            break;
-                        }
-                        [[fallthrough]];
-                    default:
-                        AddCell(block, Blank{.row = rr, .column = cc, .xfIndex = xf});
-                        break;
-                }
-                c = next;
+            WriteRowCells(block, ws, lineRow, line, stringIndex);
+            line.clear();
+        };
+        sheet.ForEachCell([&](int r, int c, const XlsCell& cell) {
+            if (r >= rows || c >= columns) return;
+            if (r != lineRow) {
+                writeRow();
+                lineRow = r;
             }
-        }
+            line.emplace_back(c, &cell);
+        });
+        writeRow();
+        ws.index.dbCells.assign(ws.cellTable.blocks.size(), 0);
     }
     worksheets_ = std::move(built);
 }

@@ -1,4 +1,4 @@
-// The .xls workbook as sheets of cells: a template's "Workbook" stream read into a grid of XlsCell values per
+// The .xls workbook as sheets of cells: a template's "Workbook" stream read into the XlsCell values of each
 // sheet, and the workbook saved under another name with every sheet's cell records and the shared string table
 // rebuilt from the grid. Workbook records (window, fonts, formats, XFs, styles, sheet names) and the records that
 // the containers do not hold come through from the template.
@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -57,6 +58,8 @@ struct XlsCell {
     std::optional<QString> Text() const;
 };
 
+// A sheet's cells within its extent of rows and columns. Only the cells that the template or a caller put there are
+// held, so that one far cell costs one cell: a full grid out to row 65535 and column 255 is 16.7 million of them.
 class XlsSheet {
 public:
     static constexpr int kMaxRows = 65536;
@@ -65,34 +68,57 @@ public:
     explicit XlsSheet(int index) : index_(index) {}
 
     int Index() const { return index_; }
-    int RowCount() const { return int(cells_.size()); }
+    int RowCount() const { return rows_; }
     int ColumnCount() const { return columns_; }
 
-    // The cell, growing the grid to reach it; nullptr beyond row 65535 or column 255.
+    // The cell, widening the extent to reach it; nullptr beyond row 65535 or column 255.
     XlsCell* CellAt(int row, int column);
-    // The cell within the grid as it is, or nullptr.
+    // The cell held there, or nullptr: a cell that nothing put there is empty.
     const XlsCell* CellAt(int row, int column) const;
+
+    // Calls visit(row, column, cell) for every cell held, row by row and within a row column by column.
+    template <class Visit>
+    void ForEachCell(Visit&& visit) {
+        for (auto& [key, cell] : cells_)
+            visit(RowOf(key), ColumnOf(key), cell);
+    }
+    template <class Visit>
+    void ForEachCell(Visit&& visit) const {
+        for (const auto& [key, cell] : cells_)
+            visit(RowOf(key), ColumnOf(key), cell);
+    }
+    std::size_t CellCount() const { return cells_.size(); }
 
     std::vector<biff::ColInfo>& ColInfos() { return colInfos_; }
     const std::vector<biff::ColInfo>& ColInfos() const { return colInfos_; }
 
-    // Fills the grid from a worksheet's cell records and merged ranges, taking texts from the table.
-    void FillCells(const biff::Worksheet& sheet, const biff::SharedStringTable& sst);
+    // Fills the sheet from a worksheet's cell records and merged ranges, taking texts from the table. False when
+    // the cells would come to more than `room`, the sheet then partly filled.
+    bool FillCells(const biff::Worksheet& sheet, const biff::SharedStringTable& sst,
+                   std::size_t room = std::size_t(kMaxRows) * kMaxColumns);
 
 private:
-    void Resize(int rows, int columns);
+    static uint32_t KeyOf(int row, int column) { return uint32_t(row) << 8 | uint32_t(column); }
+    static int RowOf(uint32_t key) { return int(key >> 8); }
+    static int ColumnOf(uint32_t key) { return int(key & 0xFF); }
 
     int index_ = 0;
+    int rows_ = 0;
     int columns_ = 0;
-    std::vector<std::vector<XlsCell>> cells_;  // a row may be longer where a MULBLANK reached beyond
+    std::map<uint32_t, XlsCell> cells_;  // by row, then column; a MULBLANK may reach beyond the extent's columns
     std::vector<biff::ColInfo> colInfos_;
 };
 
 class XlsDocument {
 public:
+    // The most cells that a document reads, on all its sheets: a template of more is refused, since each cell
+    // costs about two hundred bytes as it is read and saved.
+    static constexpr std::size_t kMaxCells = std::size_t(1) << 20;
+
     // Reads the template's "Workbook" stream; false, with the reason in *error, when the file is no compound
     // file, has no readable "Workbook" stream, or the stream is malformed or holds a chart or macro sheet (so
-    // that the caller can take another way). The file stays the document's storage.
+    // that the caller can take another way), or holds more than kMaxCells cells (TooLarge() then tells). The
+    // file stays the document's storage.
     bool Load(const QString& path, QString* error = nullptr);
     // Makes path the storage and saves there, replacing an existing file.
     [[nodiscard]] bool SaveAs(const QString& path, QString* error = nullptr);
@@ -106,6 +132,8 @@ public:
     // replaced; false when malformed), Write the stream that Save puts into the file.
     bool Read(const QByteArray& stream, QString* error = nullptr);
     QByteArray Write();
+    // Whether the last Load or Read refused the stream for its count of cells.
+    bool TooLarge() const { return tooLarge_; }
 
     int SheetCount() const { return int(sheets_.size()); }
     XlsSheet* Sheet(int index);
@@ -120,7 +148,7 @@ public:
     const std::vector<biff::Worksheet>& Worksheets() const { return worksheets_; }
 
 private:
-    void BuildSheets();
+    bool BuildSheets();
     void BuildRecords();
     void SetSheetPositions(qsizetype globals, const std::vector<qsizetype>& lengths);
     void SetIndexPositions(qsizetype globals, const std::vector<qsizetype>& lengths);
@@ -129,6 +157,7 @@ private:
     biff::Workbook workbook_;
     std::vector<biff::Worksheet> worksheets_;
     std::vector<std::shared_ptr<XlsSheet>> sheets_;
+    bool tooLarge_ = false;
 };
 
 // True when v goes into an RK number and comes back exactly, in the format's 32-bit integer test.

@@ -163,6 +163,7 @@ int CZipFile::CheckNamesAndSizes() {
         const QString name = QString::fromUtf8(e.name);
         if (names.contains(e.name)) {
             lastError_ = QString::fromUtf8("part %1 is in the package twice").arg(name);
+            twinPart_ = e.name;
             return kDuplicatePart;
         }
         names.insert(e.name);

@@ -111,6 +111,8 @@ public:
     void Close();
 
     const QString& LastError() const { return lastError_; }
+    // The name of the part that the last Load found twice (kDuplicatePart).
+    const QByteArray& TwinPart() const { return twinPart_; }
 
     std::vector<ZipLocalEntry>& LocalEntries() { return local_; }
     const std::vector<ZipLocalEntry>& LocalEntries() const { return local_; }
@@ -141,6 +143,7 @@ private:
 
     QString fileName_;
     QString lastError_;
+    QByteArray twinPart_;
     std::vector<ZipLocalEntry> local_;
     std::vector<ZipCentralEntry> central_;
     ZipEndRecord end_;

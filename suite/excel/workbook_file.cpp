@@ -114,11 +114,11 @@ public:
     void ForEachCell(int sheet, const std::function<bool(int, int, const CellValue&)>& visit) const override {
         if (sheet < 0 || sheet >= doc.SheetCount()) return;
         const jov::report::XlsSheet& s = *doc.Sheets()[std::size_t(sheet)];
-        for (int r = 0; r < s.RowCount(); ++r)
-            for (int c = 0; c < s.ColumnCount(); ++c)
-                if (const XlsCell* cell = s.CellAt(r, c))
-                    if (const std::optional<CellValue> value = ValueOf(*cell))
-                        if (!visit(r + 1, c + 1, *value)) return;
+        bool going = true;
+        s.ForEachCell([&](int r, int c, const XlsCell& cell) {
+            if (!going || r >= s.RowCount() || c >= s.ColumnCount()) return;
+            if (const std::optional<CellValue> value = ValueOf(cell)) going = visit(r + 1, c + 1, *value);
+        });
     }
 
     bool Save(const QString& path, QString* error) override { return doc.SaveAs(path, error); }

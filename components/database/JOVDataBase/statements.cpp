@@ -62,11 +62,16 @@ std::optional<Statement> BuildSearch(const Dialect& dialect, const SearchRequest
     QStringList matchColumns = bracketed ? BracketedColumns(request.filter, &filter) : request.columns.mid(1);
     if (!bracketed) filter = request.filter;
     if (bracketed && !request.tableColumns.isEmpty()) {
+        // A name is the column the server would take it for. MariaDB and SQLite match a quoted name ignoring case;
+        // Firebird matches it exactly, a plain name quoted in upper case as it keeps one written without quotes.
+        const auto sameColumn = [&](const QString& column, const QString& name) {
+            if (dialect.Kind() != ServerKind::Firebird) return !column.compare(name, Qt::CaseInsensitive);
+            return dialect.QuoteIdentifier(column) == dialect.QuoteIdentifier(name);
+        };
         for (QString& name : matchColumns) {
             if (request.tableColumns.contains(name)) continue;
-            const auto own =
-                std::find_if(request.tableColumns.begin(), request.tableColumns.end(),
-                             [&](const QString& column) { return !column.compare(name, Qt::CaseInsensitive); });
+            const auto own = std::find_if(request.tableColumns.begin(), request.tableColumns.end(),
+                                          [&](const QString& column) { return sameColumn(column, name); });
             if (own == request.tableColumns.end()) {
                 if (missing) *missing = name;
                 return std::nullopt;

@@ -338,31 +338,35 @@ private:
     void MakeReport() {
         const QString templatePath = tv::NativePath(tv::MakeFullPath(template_));
         bool made = false;
-        switch (type_) {
-            case kText:
-            case kResultFile:
-            case kHtml:
-                made = WriteTextReport(templatePath);
-                break;
-            case kWord:
-                made = WriteWordReport(templatePath);
-                break;
-            case kDocx:
-                made = WriteDocxReport(templatePath);
-                break;
-            case kXls:
-                made = WriteXlsReport(templatePath);
-                break;
-            case kXlsx:
-                made = WriteXlsxReport(templatePath);
-                break;
-            default:
-                break;
+        // A template that asks for more memory than the machine has makes no report, and the program goes on.
+        try {
+            made = WriteReport(templatePath);
+        } catch (const std::bad_alloc&) {
+            Fail(OutOfMemoryText(templatePath));
         }
         // Schemes sequence on this impulse, so it goes out whether a report was made or not.
         SendValue(kDone, HelpString(), 1, kind::kInteger);
         if (reset_ != 0 && made) store_.Clear();
         SendValue(kMake, QStringLiteral("setStatus"), 0, kind::kInteger);
+    }
+
+    bool WriteReport(const QString& templatePath) {
+        switch (type_) {
+            case kText:
+            case kResultFile:
+            case kHtml:
+                return WriteTextReport(templatePath);
+            case kWord:
+                return WriteWordReport(templatePath);
+            case kDocx:
+                return WriteDocxReport(templatePath);
+            case kXls:
+                return WriteXlsReport(templatePath);
+            case kXlsx:
+                return WriteXlsxReport(templatePath);
+            default:
+                return false;
+        }
     }
 
     // The report file selection that every writer shares: the file to write, or nothing when no report is made.
@@ -443,10 +447,17 @@ private:
             Fail(QStringLiteral("Отчет не читается: %1").arg(file));
             return;
         }
+        // A paste is held to the limit of a report's fill, as a clipboard holding the placeholder twice would
+        // double it each time.
+        bool fits = true;
         if (everyOccurrence)
-            FillAll(*text, Placeholder(name), clipboard);
+            fits = FillAll(*text, Placeholder(name), clipboard) >= 0;
         else
             FillFirst(*text, Placeholder(name), clipboard);
+        if (!fits || Utf8Size(*text) > kFilledTextLimit) {
+            Fail(FilledTooLargeText(file));
+            return;
+        }
         (void)WriteText(file, *text);
     }
 
@@ -490,7 +501,12 @@ private:
         workbooks_.Post(
             Handle(),
             [this, job = JobFor(templatePath, output)](std::stop_token) {
-                QString error = report::WriteXlsxReport(job);
+                QString error;
+                try {
+                    error = report::WriteXlsxReport(job);
+                } catch (const std::bad_alloc&) {
+                    error = OutOfMemoryText(job.templatePath);
+                }
                 if (!error.isEmpty()) PostFailure(error);
                 return error;
             },

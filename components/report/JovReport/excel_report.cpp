@@ -64,8 +64,8 @@ QString WriteThroughApplication(const ExcelObject& application, const OfficeRepo
         application.Call(xl::id::kQuit);
         return failed;
     }
-    // What the fill has added to the cells, held to the filled text's limit so that values doubling a placeholder
-    // do not run away.
+    // What the fill has added to the cells in UTF-8, held to the filled text's limit so that values doubling a
+    // placeholder do not run away; the cells that the application holds cannot all be read at this cost.
     qsizetype grown = 0;
     for (std::int32_t s = 1; s <= count.ToInt32().value_or(0); ++s) {
         const ExcelObject cells = sheets.Object(xl::id::kItem, {s}).Object(xl::id::kCells);
@@ -75,10 +75,10 @@ QString WriteThroughApplication(const ExcelObject& application, const OfficeRepo
             // Each cell is filled once for each entry, so that a value holding its own placeholder ends.
             for (const ExcelObject& cell : CellsHolding(cells, placeholder)) {
                 QString text = TextOf(cell);
-                const qsizetype before = text.size();
-                FillAll(text, placeholder, entry.value);
-                grown += text.size() - before;
-                if (grown > kFilledTextLimit) {
+                const qsizetype before = Utf8Size(text);
+                const bool fits = FillAll(text, placeholder, entry.value, before + kFilledTextLimit - grown) >= 0;
+                grown += Utf8Size(text) - before;
+                if (!fits || grown > kFilledTextLimit) {
                     book.Call(xl::id::kClose);
                     application.Call(xl::id::kQuit);
                     return FilledTooLargeText(job.templatePath);

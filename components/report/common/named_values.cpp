@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <optional>
 
 namespace jov::report {
 
@@ -20,6 +21,19 @@ QString FormatFloat(float value, const NumberFormat& format) {
     return ApplyDecimalSeparator(text, format.delimiter);
 }
 
+namespace {
+
+// The label whose numbered entry the name is ("12_T" is one of "T"), or nothing.
+std::optional<QString> ArrayLabelOf(const QString& name) {
+    qsizetype digits = 0;
+    while (digits < name.size() && name[digits].isDigit())
+        ++digits;
+    if (digits == 0 || digits == name.size() || name[digits] != u'_') return std::nullopt;
+    return name.mid(digits + 1);
+}
+
+}  // namespace
+
 void NamedValueStore::Store(const QString& name, const QString& value) {
     if (const auto at = positions_.constFind(name); at != positions_.cend()) {
         entries_[*at].value = value;
@@ -27,6 +41,28 @@ void NamedValueStore::Store(const QString& name, const QString& value) {
     }
     positions_.insert(name, entries_.size());
     entries_.push_back({name, value});
+    removed_.push_back(0);
+    if (const std::optional<QString> label = ArrayLabelOf(name)) numbered_[*label].append(name);
+}
+
+const std::vector<NamedValue>& NamedValueStore::Entries() const {
+    if (dead_ > 0) Compact();
+    return entries_;
+}
+
+void NamedValueStore::Compact() const {
+    size_t kept = 0;
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        if (removed_[i]) continue;
+        if (kept != i) {
+            entries_[kept] = std::move(entries_[i]);
+            positions_[entries_[kept].name] = kept;
+        }
+        ++kept;
+    }
+    entries_.resize(kept);
+    removed_.assign(kept, 0);
+    dead_ = 0;
 }
 
 void NamedValueStore::StoreValue(const QString& text, uint32_t bits, int kind, const NumberFormat& format) {
@@ -59,15 +95,11 @@ void NamedValueStore::StoreText(const QString& name, const QString& value) {
 
 void NamedValueStore::RemoveArrayValues(const QString& label) {
     // Only the numbered entries of this label: digits, "_", the label.
-    const QString suffix = u'_' + label;
-    std::erase_if(entries_, [&](const NamedValue& entry) {
-        if (!entry.name.endsWith(suffix)) return false;
-        const QStringView number = QStringView(entry.name).left(entry.name.size() - suffix.size());
-        return !number.isEmpty() && std::all_of(number.begin(), number.end(), [](QChar c) { return c.isDigit(); });
-    });
-    positions_.clear();
-    for (size_t i = 0; i < entries_.size(); ++i)
-        positions_.insert(entries_[i].name, i);
+    for (const QString& name : numbered_.take(label)) {
+        const size_t at = positions_.take(name);
+        removed_[at] = 1;
+        ++dead_;
+    }
 }
 
 void NamedValueStore::StoreFloatArray(std::span<const float> elements, const QString& label,

@@ -36,19 +36,29 @@ public:
     void StoreVariableList(const QString& text, const NumberFormat& format);
     void Clear() {
         entries_.clear();
+        removed_.clear();
         positions_.clear();
+        numbered_.clear();
+        dead_ = 0;
     }
 
-    const std::vector<NamedValue>& Entries() const { return entries_; }
-    bool IsEmpty() const { return entries_.empty(); }
+    // The entries in store order; the places of entries that arrays removed are closed up first.
+    const std::vector<NamedValue>& Entries() const;
+    bool IsEmpty() const { return entries_.size() == dead_; }
 
 private:
     void RemoveArrayValues(const QString& label);
+    void Compact() const;
 
-    std::vector<NamedValue> entries_;
-    // Each name's place in the entries, so that storing a value does not walk the store: a report may gather
-    // a hundred thousand of them.
-    QHash<QString, size_t> positions_;
+    // A store may gather a hundred thousand values, and arrays arrive again and again: each name's place is
+    // indexed, and so are the numbered entries of each array label ("1_T", "2_T", ... under "T"), so that neither
+    // storing a value nor an array's removal of its own walks the store. A removed entry leaves a gap that the
+    // next reading of the entries closes.
+    mutable std::vector<NamedValue> entries_;
+    mutable std::vector<char> removed_;
+    mutable QHash<QString, size_t> positions_;
+    QHash<QString, QStringList> numbered_;
+    mutable size_t dead_ = 0;
 };
 
 // A float's value text: the zero text for +0.0 when set, else fixed point, then the separator rule.

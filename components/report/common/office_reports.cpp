@@ -23,9 +23,12 @@ QString Save(COfficeBase& package, const QString& target) {
 }
 
 // Why a package template did not open, by the answer of its opening.
-QString TemplateRefusedText(const QString& path, int opened) {
+QString TemplateRefusedText(const QString& path, int opened, const QByteArray& twin) {
     if (opened == CZipFile::kTooLarge)
         return QStringLiteral("Шаблон отчета слишком велик: %1 (больше 256 МиБ в распакованном виде)").arg(path);
+    if (opened == CZipFile::kDuplicatePart)
+        return QStringLiteral("%1 (часть %2 есть в пакете дважды)")
+            .arg(TemplateUnreadableText(path), QString::fromUtf8(twin));
     return TemplateUnreadableText(path);
 }
 
@@ -38,7 +41,7 @@ QString TemplateUnreadableText(const QString& path) {
 QString WriteDocxReport(const OfficeReportJob& job) {
     CWordDocx document;
     if (const int opened = document.Open(job.templatePath); opened != 0)
-        return TemplateRefusedText(job.templatePath, opened);
+        return TemplateRefusedText(job.templatePath, opened, document.TwinPart());
     QString body = QString::fromUtf8(document.Part());
     if (!FillFirstOfEach(body, Escaped(job.values), XmlForm())) return FilledTooLargeText(job.templatePath);
     if (job.fillLeftovers) ReplaceLeftovers(body, XmlForm());
@@ -49,7 +52,7 @@ QString WriteDocxReport(const OfficeReportJob& job) {
 QString WriteXlsxReport(const OfficeReportJob& job) {
     CExcelXlsx workbook;
     if (const int opened = workbook.Open(job.templatePath); opened != 0)
-        return TemplateRefusedText(job.templatePath, opened);
+        return TemplateRefusedText(job.templatePath, opened, workbook.TwinPart());
     QString strings = QString::fromUtf8(workbook.Part());
     if (!FillTemplate(strings, Escaped(job.values), XmlForm())) return FilledTooLargeText(job.templatePath);
     if (job.fillLeftovers) ReplaceLeftovers(strings, XmlForm());

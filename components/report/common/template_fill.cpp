@@ -8,7 +8,6 @@
 #include <QHash>
 
 #include <algorithm>
-#include <limits>
 #include <queue>
 
 namespace jov::report {
@@ -34,14 +33,15 @@ QString Placeholder(const QString& name, const PlaceholderForm& form) {
 }
 
 QString FilledTooLargeText(const QString& templatePath) {
-    return QStringLiteral("Отчет не записан: заполненный шаблон больше %1 МиБ: %2")
+    return QStringLiteral("Отчет не записан: заполнение шаблона требует больше %1 МиБ: %2")
         .arg(kFilledTextLimit >> 20)
         .arg(templatePath);
 }
 
-namespace {
+QString OutOfMemoryText(const QString& templatePath) {
+    return QStringLiteral("Отчет не записан: не хватило памяти: %1").arg(templatePath);
+}
 
-// The bytes of the text in UTF-8, as the report is written.
 qsizetype Utf8Size(QStringView text) {
     qsizetype size = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -62,6 +62,8 @@ qsizetype Utf8Size(QStringView text) {
 // the limit (the text is then left as it was). The text is read once into a stack of what is still to be read: after
 // a fill the value is read next, so that a placeholder formed with the text before it is found as a search from the
 // start would find it, since nothing before it holds one.
+namespace {
+
 int FillAllWithin(QString& text, const QString& placeholder, const QString& value, qsizetype& size, qsizetype limit) {
     if (placeholder.isEmpty() || !text.contains(placeholder)) return 0;
     struct Source {
@@ -89,8 +91,10 @@ int FillAllWithin(QString& text, const QString& placeholder, const QString& valu
         out += source.text.sliced(source.at, stop - source.at);
         fresh.append(stop - source.at, source.fresh ? 1 : 0);
         source.at = stop;
-        if (found < 0 || out.size() < length || fresh[out.size() - length] != 0 ||
-            QStringView(out).last(length) != placeholder)
+        // A placeholder made wholly of what this call put in is not filled again: each fill then uses up a
+        // character that no value of this call brought, so the call ends.
+        if (found < 0 || out.size() < length || QStringView(out).last(length) != placeholder ||
+            std::all_of(fresh.cend() - length, fresh.cend(), [](char c) { return c != 0; }))
             continue;
         if (size + growth > limit) return -1;
         size += growth;
@@ -105,9 +109,10 @@ int FillAllWithin(QString& text, const QString& placeholder, const QString& valu
 
 }  // namespace
 
-int FillAll(QString& text, const QString& placeholder, const QString& value) {
-    qsizetype size = 0;
-    return FillAllWithin(text, placeholder, value, size, std::numeric_limits<qsizetype>::max());
+int FillAll(QString& text, const QString& placeholder, const QString& value, qsizetype limit) {
+    qsizetype size = Utf8Size(text);
+    if (size > limit) return -1;
+    return FillAllWithin(text, placeholder, value, size, limit);
 }
 
 bool FillFirst(QString& text, const QString& placeholder, const QString& value) {
@@ -192,11 +197,16 @@ private:
         // the placeholder `parent`, and how deep it lies in values put into values.
         int parent = -1, index = 0, depth = 0;
         int name = -1;  // the name of the placeholder the run starts, or -1
-        int turn = -1;  // the entry whose value made the run, or -1
+        // The entry whose values put in the run's first `pure` characters (-1: the template); what follows them
+        // came from elsewhere.
+        int turn = -1;
+        qsizetype pure = 0;
         bool alive = true;
     };
     static constexpr int kLeftOut = -1, kFlat = -2;
-    static constexpr int kDeepest = 64;
+    // What the fill holds for each run, counted against the limit with the text; the runs are never freed before
+    // the fill ends.
+    static constexpr qsizetype kRunCost = qsizetype(sizeof(Run));
 
     // The runs hold when the close marker is "/" and the open one, and the open one holds its first character only
     // there: then every placeholder of a name without that character is one run followed by another.
@@ -260,12 +270,13 @@ private:
         }
         touched_.clear();
         runs_.clear();
+        walked_ = 0;
         source_ = text;
         runs_.reserve(std::size_t(source_.count(form_.open.front())) + 1);
         head_ = Add(source_, -1, 0, -1, -1);
         for (int r = 0; r < int(runs_.size()); ++r)
             Evaluate(r);
-        return size_ + kFillRunCost * qsizetype(runs_.size()) <= limit_;
+        return size_ + kRunCost * qsizetype(runs_.size()) <= limit_;
     }
 
     QString Text() const {
@@ -298,6 +309,30 @@ private:
         run.length += text.size();
     }
 
+    // Notes where the `pure` first characters of a text about to end the run came from.
+    static void NoteOrigin(Run& run, int origin, qsizetype pure) {
+        if (run.length == 0) {
+            run.turn = origin;
+            run.pure = pure;
+        } else if (run.pure == run.length && run.turn == origin) {
+            run.pure += pure;
+        }
+    }
+
+    // Appends a text of which the first `pure` characters came from `origin`.
+    static void Extend(Run& run, QStringView text, int origin, qsizetype pure) {
+        NoteOrigin(run, origin, pure);
+        Append(run, text);
+    }
+
+    // Whether the placeholder that run s starts is made wholly of what entry k's values put in: its run and the
+    // open marker of the run after it.
+    bool MadeBy(int s, int k) const {
+        const Run& run = runs_[std::size_t(s)];
+        const Run& closing = runs_[std::size_t(run.next)];
+        return run.turn == k && run.pure == run.length && closing.turn == k && closing.pure >= form_.open.size();
+    }
+
     static void Release(Run& run) {
         run.own = QString();
         run.owned = false;
@@ -324,6 +359,7 @@ private:
             run.index = ++index;
             run.depth = depth;
             run.turn = turn;
+            run.pure = run.length;
             run.prev = after;
             if (after >= 0) runs_[std::size_t(after)].next = int(runs_.size());
             after = int(runs_.size());
@@ -362,15 +398,28 @@ private:
 
     // Whether run a stands before run b in the text: their places compared where their values meet.
     bool Before(int a, int b) const {
-        while (runs_[std::size_t(a)].depth > runs_[std::size_t(b)].depth)
+        while (runs_[std::size_t(a)].depth > runs_[std::size_t(b)].depth) {
             a = runs_[std::size_t(a)].parent;
-        while (runs_[std::size_t(b)].depth > runs_[std::size_t(a)].depth)
+            ++walked_;
+        }
+        while (runs_[std::size_t(b)].depth > runs_[std::size_t(a)].depth) {
             b = runs_[std::size_t(b)].parent;
+            ++walked_;
+        }
         while (runs_[std::size_t(a)].parent != runs_[std::size_t(b)].parent) {
             a = runs_[std::size_t(a)].parent;
             b = runs_[std::size_t(b)].parent;
+            walked_ += 2;
         }
         return runs_[std::size_t(a)].index < runs_[std::size_t(b)].index;
+    }
+
+    // Comparing places deep in values put into values walks up their parents. Once the walks since the last
+    // flattening have cost as much as a flattening, every run that stands becomes one of the template: the
+    // flattenings then cost no more than the walks, and a chain of values that is never compared (one placeholder
+    // of each name) is never flattened, so that its time grows with the text and the values.
+    void BeforeComparing() {
+        if (walked_ > qsizetype(runs_.size())) Flatten();
     }
 
     // The runs noted for the name that still start its placeholder, the others dropped from the note.
@@ -383,6 +432,7 @@ private:
     bool FillFirst(int k) {
         // The first placeholder of the name that still stands; the others stay for a later entry of that name.
         const std::vector<int>& found = Standing(entryIds_[std::size_t(k)]);
+        if (found.size() > 1) BeforeComparing();
         int s = -1;
         for (int r : found)
             if (s < 0 || Before(r, s)) s = r;
@@ -392,6 +442,7 @@ private:
     bool FillEvery(int k) {
         const int id = entryIds_[std::size_t(k)];
         std::vector<int> order = Standing(id);
+        if (order.size() > 1) BeforeComparing();
         std::sort(order.begin(), order.end(), [&](int a, int b) { return Before(b, a); });
         order.erase(std::unique(order.begin(), order.end()), order.end());
         // The next to fill is the last of `order`. A fill changes the runs from just before it up to the end of its
@@ -401,8 +452,9 @@ private:
             const int s = order.back();
             order.pop_back();
             const Run& run = runs_[std::size_t(s)];
-            // A placeholder that begins within a value of this entry is not filled again, so that the fill ends.
-            if (!run.alive || run.name != id || run.turn == k) continue;
+            // A placeholder made wholly of what this entry's values put in is not filled again, so that the fill
+            // ends: each fill of the entry uses up a character that none of its values brought.
+            if (!run.alive || run.name != id || MadeBy(s, k)) continue;
             formed.clear();
             if (!FillAt(s, k, &formed)) return false;
             order.insert(order.end(), formed.rbegin(), formed.rend());
@@ -414,7 +466,7 @@ private:
     // placeholder go to `formed`, in order. False when the text would pass the limit.
     bool FillAt(int s, int k, std::vector<int>* formed) {
         const qsizetype runs = qsizetype(runs_.size()) + marks_[std::size_t(k)];
-        if (size_ + growth_[std::size_t(k)] + kFillRunCost * runs > limit_) return false;
+        if (size_ + growth_[std::size_t(k)] + kRunCost * runs > limit_) return false;
         size_ += growth_[std::size_t(k)];
         const QString& value = store_[std::size_t(k)].value;
         const int closing = runs_[std::size_t(s)].next, before = runs_[std::size_t(s)].prev;
@@ -430,13 +482,12 @@ private:
         runs_[std::size_t(closing)].alive = false;
         const qsizetype mark = value.indexOf(form_.open.front());
         if (const qsizetype prefix = mark < 0 ? value.size() : mark; prefix > 0)
-            Append(runs_[std::size_t(before)], QStringView(value).first(prefix));
+            Extend(runs_[std::size_t(before)], QStringView(value).first(prefix), k, prefix);
         int last = before;
         if (mark >= 0) {
             Add(value, s, runs_[std::size_t(s)].depth + 1, before, k, mark);
             last = int(runs_.size()) - 1;
         }
-        const bool deep = runs_[std::size_t(last)].depth > kDeepest;
         TakeRest(runs_[std::size_t(last)], runs_[std::size_t(closing)]);
         runs_[std::size_t(last)].next = after;
         if (after >= 0) runs_[std::size_t(after)].prev = last;
@@ -445,13 +496,12 @@ private:
             if (formed != nullptr && runs_[std::size_t(r)].name == entryIds_[std::size_t(k)]) formed->push_back(r);
             if (r == last) break;
         }
-        if (deep) Flatten();
         return true;
     }
 
-    // Values put into values make places deep, and comparing them slow: every run that stands then becomes one of
-    // the template, numbered in order.
+    // Every run that stands becomes one of the template, numbered in order.
     void Flatten() {
+        walked_ = 0;
         int index = 0;
         for (int r = head_; r >= 0; r = runs_[std::size_t(r)].next) {
             Run& run = runs_[std::size_t(r)];
@@ -466,6 +516,8 @@ private:
     void TakeRest(Run& to, Run& from) const {
         const QStringView head = View(to), rest = View(from).sliced(form_.open.size());
         const qsizetype room = from.from + form_.open.size();
+        if (!rest.isEmpty())
+            NoteOrigin(to, from.turn, std::clamp(from.pure - form_.open.size(), qsizetype(0), rest.size()));
         if (from.owned && head.size() <= room && rest.size() > head.size()) {
             const qsizetype at = room - head.size();
             std::copy(head.begin(), head.end(), from.own.begin() + at);
@@ -499,6 +551,7 @@ private:
     QString source_;  // the text the runs were cut from
     int head_ = -1;
     qsizetype size_ = 0, limit_ = 0;
+    mutable qsizetype walked_ = 0;  // the steps that comparing places has taken since the runs were last flattened
 };
 
 PreparedFill::PreparedFill(const std::vector<NamedValue>& store, const PlaceholderForm& form)
@@ -548,9 +601,11 @@ void ReplaceLeftovers(QString& text, const PlaceholderForm& form, const QString&
 
 namespace {
 
-// A control character that XML 1.0 cannot carry, not even as a character reference.
-bool IsXmlControl(QChar c) {
-    return c.unicode() < 0x20 && c != u'\t' && c != u'\n' && c != u'\r';
+// A UTF-16 unit that XML 1.0 can carry alone, not even as a character reference: not a control character but tab,
+// line feed and carriage return, not U+FFFE or U+FFFF, and no half of a surrogate pair (those are taken in pairs).
+bool IsXmlCharacter(char16_t c) {
+    if (c < 0x20) return c == u'\t' || c == u'\n' || c == u'\r';
+    return !QChar::isSurrogate(c) && c != 0xFFFE && c != 0xFFFF;
 }
 
 }  // namespace
@@ -558,19 +613,24 @@ bool IsXmlControl(QChar c) {
 QString EscapeXml(const QString& value) {
     QString out;
     out.reserve(value.size());
-    for (const QChar c : value) {
-        if (c == u'&')
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const char16_t c = value[i].unicode();
+        if (c == u'&') {
             out += QStringLiteral("&amp;");
-        else if (c == u'<')
+        } else if (c == u'<') {
             out += QStringLiteral("&lt;");
-        else if (c == u'>')
+        } else if (c == u'>') {
             out += QStringLiteral("&gt;");
-        else if (c == u'"')
+        } else if (c == u'"') {
             out += QStringLiteral("&quot;");
-        else if (c == u'\'')
+        } else if (c == u'\'') {
             out += QStringLiteral("&apos;");
-        else if (!IsXmlControl(c))
-            out += c;
+        } else if (QChar::isHighSurrogate(c) && i + 1 < value.size() && value[i + 1].isLowSurrogate()) {
+            out += value[i];
+            out += value[++i];
+        } else if (IsXmlCharacter(c)) {
+            out += value[i];
+        }
     }
     return out;
 }

@@ -29,20 +29,25 @@ PlaceholderForm XmlForm();
 
 QString Placeholder(const QString& name, const PlaceholderForm& form = TextForm());
 
-// The most that a filled text may come to: its UTF-8 bytes, each "&" in it counted as kFillRunCost bytes more for the
-// bookkeeping that the fill holds for it. Values that double a placeholder would otherwise run away.
+// The most that a fill may take: the filled text's UTF-8 bytes and the bookkeeping that the fill holds for it (one
+// record of about a hundred bytes for each "&" of the text). Values that double a placeholder would otherwise run
+// away.
 inline constexpr qsizetype kFilledTextLimit = qsizetype(256) << 20;
-inline constexpr qsizetype kFillRunCost = 128;
+
+// The bytes of the text in UTF-8, as a report is written.
+qsizetype Utf8Size(QStringView text);
 
 // What a report that its fill outgrew tells the user.
 QString FilledTooLargeText(const QString& templatePath);
+// What a report that ran out of memory tells the user.
+QString OutOfMemoryText(const QString& templatePath);
 
 // Replaces every occurrence of the placeholder, looked for from the start again after each, so that the text around
-// a value may form the placeholder anew. A placeholder that begins within a value this call put in is not filled
+// a value may form the placeholder anew. A placeholder made wholly of what this call's values put in is not filled
 // again, so that the call ends and a value holding its own placeholder is put in once for each one found. Returns
-// the count.
-int FillAll(QString& text, const QString& placeholder, const QString& value);
-// Replaces the first occurrence only; false when there is none.
+// the count, or -1, the text unchanged, when the filled text would come to more than `limit` bytes in UTF-8.
+int FillAll(QString& text, const QString& placeholder, const QString& value, qsizetype limit = kFilledTextLimit);
+// Replaces the first occurrence only; false when there is none. It adds no more than the value itself.
 bool FillFirst(QString& text, const QString& placeholder, const QString& value);
 
 // Fills every entry's placeholder, in store order, every occurrence as FillAll fills it, each looked for from the
@@ -79,8 +84,9 @@ private:
 void ReplaceLeftovers(QString& text, const PlaceholderForm& form = TextForm(), const QString& replacement = "-");
 
 // A value text as it goes into an XML part: "&", "<", ">", '"' and "'" as entity references, so that a placeholder
-// inside an attribute (a tooltip, a picture's description) gives a well-formed part as one in text does; the control
-// characters that XML cannot carry (all below U+0020 but tab, line feed and carriage return) are left out.
+// inside an attribute (a tooltip, a picture's description) gives a well-formed part as one in text does; the
+// characters that XML cannot carry (all below U+0020 but tab, line feed and carriage return, U+FFFE, U+FFFF and
+// halves of surrogate pairs standing alone) are left out.
 QString EscapeXml(const QString& value);
 
 // The report path that a name received for automatic naming gives within the folder, or an empty text when the

@@ -17,28 +17,37 @@ bool FillXlsDocument(XlsDocument& document, const std::vector<NamedValue>& value
     PreparedFill fill(values);
     // The cells share one limit, as they go into one shared string table.
     qsizetype room = kFilledTextLimit;
-    for (int s = 0; s < document.SheetCount(); ++s) {
-        XlsSheet& sheet = *document.Sheet(s);
-        for (int column = 0; column < sheet.ColumnCount(); ++column) {
-            for (int row = 0; row < sheet.RowCount(); ++row) {
-                XlsCell* cell = sheet.CellAt(row, column);
-                if (cell == nullptr || (cell->type != XlsCell::kText8 && cell->type != XlsCell::kTextW)) continue;
-                const QString before = cell->Text().value_or(QString());
-                QString text = before;
-                if (!fill.Fill(text, room)) return false;
-                room -= text.toUtf8().size();
-                if (fillLeftovers) ReplaceCellLeftovers(text);
-                // A cell left as it was keeps its 8-bit text.
-                if (text != before) cell->SetTextW(text);
+    // Each cell is filled on its own, so the order of the cells changes nothing but which one finds the limit.
+    bool fits = true;
+    for (int s = 0; s < document.SheetCount() && fits; ++s) {
+        document.Sheet(s)->ForEachCell([&](int, int, XlsCell& cell) {
+            if (!fits || (cell.type != XlsCell::kText8 && cell.type != XlsCell::kTextW)) return;
+            const QString before = cell.Text().value_or(QString());
+            QString text = before;
+            if (!fill.Fill(text, room)) {
+                fits = false;
+                return;
             }
-        }
+            room -= text.toUtf8().size();
+            if (fillLeftovers) ReplaceCellLeftovers(text);
+            // A cell left as it was keeps its 8-bit text.
+            if (text != before) cell.SetTextW(text);
+        });
     }
-    return true;
+    return fits;
+}
+
+QString TemplateTooManyCellsText(const QString& path) {
+    return QStringLiteral("Шаблон отчета слишком велик: %1 (больше %2 ячеек)").arg(path).arg(XlsDocument::kMaxCells);
 }
 
 XlsOutcome WriteXlsReport(const OfficeReportJob& job, QString* error) {
     XlsDocument document;
-    if (!document.Load(job.templatePath)) return XlsOutcome::NoWorkbook;
+    if (!document.Load(job.templatePath)) {
+        if (!document.TooLarge()) return XlsOutcome::NoWorkbook;
+        if (error != nullptr) *error = TemplateTooManyCellsText(job.templatePath);
+        return XlsOutcome::Failed;
+    }
     if (!FillXlsDocument(document, job.values, job.fillLeftovers)) {
         document.Close();
         if (error != nullptr) *error = FilledTooLargeText(job.templatePath);

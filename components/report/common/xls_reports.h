@@ -16,6 +16,9 @@ class XlsDocument;
 // The leftover rule of one cell: a cell holding "&&" is left alone; otherwise each placeholder left becomes "-".
 void ReplaceCellLeftovers(QString& text);
 
+// What a workbook template of more cells than the document reads tells the user.
+QString TemplateTooManyCellsText(const QString& path);
+
 enum class XlsOutcome { Written, NoWorkbook, Failed };
 
 // Loads the template as a BIFF8 workbook, fills it and saves it under the output path, creating its folder.

@@ -159,8 +159,22 @@ TEST(LoggerTexts, BracketedNamesAreTheTablesOwn) {
     request.filter = "[A][Nosuch]pump";
     EXPECT_FALSE(BuildSearch(MySql, request, &missing));
     EXPECT_EQ(missing, "Nosuch");
+    // A name differing from a column in case is that column where the server takes it so: on MariaDB and SQLite
+    // any name, on Firebird only a plain one, which it reads in upper case.
+    const Dialect& firebird = Dialect::For(ServerKind::Firebird);
+    request.tableColumns = {"#", "LEVEL", "Дата"};
+    request.filter = "[level][дата]x";
+    EXPECT_EQ(BuildSearch(MySql, request, &missing)->text,
+              "SELECT * FROM `log` WHERE (`LEVEL` LIKE ? OR `Дата` LIKE ?)");
+    missing.reset();
+    EXPECT_FALSE(BuildSearch(firebird, request, &missing));
+    EXPECT_EQ(missing, "дата");
+    request.filter = "[level][Дата]x";
+    EXPECT_EQ(BuildSearch(firebird, request, &missing)->text,
+              "SELECT * FROM \"LOG\" WHERE (\"LEVEL\" LIKE ? OR \"Дата\" LIKE ?)");
     // Without them the names go as they are, for the server to judge.
     request.tableColumns.clear();
+    request.filter = "[A][Nosuch]pump";
     EXPECT_EQ(BuildSearch(MySql, request)->text, "SELECT * FROM `log` WHERE (`A` LIKE ? OR `Nosuch` LIKE ?)");
 }
 

@@ -88,6 +88,26 @@ TEST(NamedValues, ArraysReplaceOnlyTheirOwnNumberedEntries) {
     EXPECT_EQ(Of(store), (Entries{{"A_T", "unrelated"}, {"x_T", "unrelated"}, {"T", "6,0"}}));
 }
 
+// A value stored after arrays have come and gone lands in its own entry, before and after the store is read.
+TEST(NamedValues, NamesKeepTheirPlacesAcrossArrays) {
+    NamedValueStore store;
+    const NumberFormat format{.precision = 0, .delimiter = ",", .replaceZero = {}};
+    store.Store("a", "1");
+    const float two[] = {1, 2};
+    store.StoreFloatArray(two, "T", format);
+    store.Store("b", "2");
+    const float one[] = {3};
+    store.StoreFloatArray(one, "T", format);
+    store.Store("b", "B");
+    EXPECT_EQ(Of(store), (Entries{{"a", "1"}, {"T", "3"}, {"b", "B"}, {"1_T", "3"}}));
+    store.Store("1_T", "x");
+    store.Store("a", "A");
+    store.Store("c", "C");
+    store.StoreFloatArray({}, "T", format);
+    EXPECT_EQ(Of(store), (Entries{{"a", "A"}, {"T", "3"}, {"b", "B"}, {"c", "C"}}));
+    EXPECT_FALSE(store.IsEmpty());
+}
+
 TEST(NamedValues, TextArrayElementsAreStoredWhole) {
     NamedValueStore store;
     store.StoreTextArray({"Tom & Jerry", "R&D"}, "N");

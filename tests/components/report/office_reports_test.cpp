@@ -7,6 +7,7 @@
 #include "tests/components/report/report_files.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -152,6 +153,57 @@ TEST(XlsReports, AWorkbookThatOutgrowsTheFillsLimitIsRefused) {
     EXPECT_EQ(older.readAll(), QByteArray("older"));
 }
 
+// A workbook costs what its cells cost: one text cell at the sheet's last row and column is one cell read, filled
+// and written, not a grid of 16.7 million; a template of more cells than a document reads is refused by its count,
+// and the older report stays.
+TEST(XlsReports, AWorkbookHoldsOnlyItsCellsAndOneOfTooManyIsRefused) {
+    QTemporaryDir dir;
+    OfficeReportJob job;
+    job.templatePath = dir.filePath(QStringLiteral("t.xls"));
+    job.outputPath = dir.filePath(QStringLiteral("r.xls"));
+    job.values = {{QStringLiteral("v"), QStringLiteral("далеко")}};
+    {
+        jov::report::XlsDocument far;
+        far.AddSheet(QStringLiteral("A")).CellAt(65535, 255)->SetTextW(QStringLiteral("&v/&"));
+        ASSERT_TRUE(far.SaveAs(job.templatePath));
+    }
+    QString error;
+    ASSERT_EQ(jov::report::WriteXlsReport(job, &error), jov::report::XlsOutcome::Written) << error.toStdString();
+    EXPECT_LT(QFileInfo(job.outputPath).size(), 64 << 10);
+    jov::report::XlsDocument written;
+    ASSERT_TRUE(written.Load(job.outputPath));
+    const jov::report::XlsSheet& sheet = *written.Sheet(0);
+    EXPECT_EQ(sheet.CellCount(), 1u);
+    EXPECT_EQ(sheet.RowCount(), 65536);
+    EXPECT_EQ(sheet.ColumnCount(), 256);
+    ASSERT_NE(sheet.CellAt(65535, 255), nullptr);
+    EXPECT_EQ(sheet.CellAt(65535, 255)->Text(), QStringLiteral("далеко"));
+    written.Close();
+
+    {
+        // One row of numbers past the bound.
+        jov::report::XlsDocument many;
+        jov::report::XlsSheet& cells = many.AddSheet(QStringLiteral("A"));
+        const int rows = int(jov::report::XlsDocument::kMaxCells / 256) + 1;
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < 256; ++c)
+                cells.CellAt(r, c)->SetInteger(c);
+        cells.CellAt(0, 0)->SetTextW(QStringLiteral("&v/&"));
+        ASSERT_TRUE(many.SaveAs(job.templatePath));
+    }
+    jov::report::XlsDocument refused;
+    EXPECT_FALSE(refused.Load(job.templatePath));
+    EXPECT_TRUE(refused.TooLarge());
+    QFile older(job.outputPath);
+    ASSERT_TRUE(older.open(QIODevice::WriteOnly));
+    older.write("older");
+    older.close();
+    EXPECT_EQ(jov::report::WriteXlsReport(job, &error), jov::report::XlsOutcome::Failed);
+    EXPECT_EQ(error, jov::report::TemplateTooManyCellsText(job.templatePath));
+    ASSERT_TRUE(older.open(QIODevice::ReadOnly));
+    EXPECT_EQ(older.readAll(), QByteArray("older"));
+}
+
 // A local header that names a method of its own (the directory says deflate, as readers follow): the part is read
 // as deflate and written so in both headers, and the readers give the values back.
 TEST_F(OfficeReports, APartWhoseLocalHeaderNamesAnotherMethodIsWrittenAsRead) {
@@ -179,11 +231,16 @@ TEST_F(OfficeReports, TemplatesOfTwinPartsOrOfPartsPastTheBoundAreRefused) {
         const char* templateName;
         const char* part;
         const char* message;
+        const char* reason;
     } cases[] = {
-        {"duplicate", "t.docx", "word/document.xml", "Шаблон отчета не читается"},
-        {"duplicate", "t.xlsx", "xl/sharedStrings.xml", "Шаблон отчета не читается"},
-        {"inflate", "t.docx", "word/document.xml", "Шаблон отчета слишком велик"},
-        {"inflate", "t.xlsx", "xl/worksheets/sheet1.xml", "Шаблон отчета слишком велик"},
+        {"duplicate", "t.docx", "word/document.xml", "Шаблон отчета не читается",
+         "(часть word/document.xml есть в пакете дважды)"},
+        {"duplicate", "t.xlsx", "xl/sharedStrings.xml", "Шаблон отчета не читается",
+         "(часть xl/sharedStrings.xml есть в пакете дважды)"},
+        {"inflate", "t.docx", "word/document.xml", "Шаблон отчета слишком велик",
+         "(больше 256 МиБ в распакованном виде)"},
+        {"inflate", "t.xlsx", "xl/worksheets/sheet1.xml", "Шаблон отчета слишком велик",
+         "(больше 256 МиБ в распакованном виде)"},
     };
     const QString pastTheBound = QString::number((256 << 20) + 1);
     for (const auto& c : cases) {
@@ -204,6 +261,7 @@ TEST_F(OfficeReports, TemplatesOfTwinPartsOrOfPartsPastTheBoundAreRefused) {
                                                                         : jov::report::WriteXlsxReport(job);
         EXPECT_TRUE(error.startsWith(QString::fromUtf8(c.message)))
             << what.toStdString() << ": " << error.toStdString();
+        EXPECT_TRUE(error.endsWith(QString::fromUtf8(c.reason))) << what.toStdString() << ": " << error.toStdString();
         ASSERT_TRUE(older.open(QIODevice::ReadOnly));
         EXPECT_EQ(older.readAll(), QByteArray("older")) << what.toStdString();
     }

@@ -28,13 +28,37 @@ TEST(TemplateFill, AValueHoldingItsOwnPlaceholderIsInsertedOnce) {
     QString text = "1 &v/& 2 &v/&";
     EXPECT_EQ(FillAll(text, Placeholder("v"), "<&v/&>"), 2);
     EXPECT_EQ(text, "1 <&v/&> 2 <&v/&>");
-    // One that a value forms with the text after it is not filled again either; one formed before it is.
-    text = "&v/&/&";
-    EXPECT_EQ(FillAll(text, Placeholder("v"), "&v"), 1);
-    EXPECT_EQ(text, "&v/&");
-    text = "&&v/&v/&";
-    EXPECT_EQ(FillAll(text, Placeholder("v"), ""), 2);
-    EXPECT_EQ(text, "");
+    // Only a placeholder made wholly of what the values put in is passed over: one that a value forms with the
+    // text after it or before it is filled, and so is one whose value runs on into the text.
+    const struct {
+        const char* in;
+        const char* name;
+        const char* value;
+        int count;
+        const char* out;
+    } cases[] = {
+        {"&v/&/&", "v", "&v", 2, "&v"},
+        {"&&v/&v/&", "v", "", 2, ""},
+        {"&ab/&&b", "ab", "&ab/", 2, "&ab/b"},
+        // Two copies of the value form the placeholder across them: wholly put in, so passed over, and the fill ends.
+        {"&b/&b/&", "b", "&b/&", 2, "&b/&b/&"},
+    };
+    for (const auto& c : cases) {
+        text = QString::fromUtf8(c.in);
+        EXPECT_EQ(FillAll(text, Placeholder(c.name), c.value), c.count) << c.in;
+        EXPECT_EQ(text, QString::fromUtf8(c.out)) << c.in;
+        QString again = QString::fromUtf8(c.in);
+        EXPECT_TRUE(FillTemplate(again, {{c.name, c.value}})) << c.in;
+        EXPECT_EQ(again, QString::fromUtf8(c.out)) << c.in;
+    }
+    // Held to a limit in UTF-8: each "é" is two bytes, and a value holding its placeholder twice is put in once for
+    // each found, so "&v/&" three times with it comes to 3 * 10 bytes.
+    const QString thrice = "&v/&&v/&&v/&";
+    for (const qsizetype limit : {29, 30}) {
+        text = thrice;
+        EXPECT_EQ(FillAll(text, Placeholder("v"), u"é&v/&&v/&"_qs, limit), limit < 30 ? -1 : 3) << limit;
+        EXPECT_EQ(text, limit < 30 ? thrice : u"é&v/&&v/&"_qs.repeated(3)) << limit;
+    }
     QString first = "&v/& &v/&";
     EXPECT_TRUE(FillFirst(first, Placeholder("v"), "&v/&!"));
     EXPECT_EQ(first, "&v/&! &v/&");
@@ -132,14 +156,15 @@ TEST(TemplateFill, AnXmlNameWithABareAmpersandIsLeftOut) {
 }
 
 // Filling every occurrence against its rule written out: for each entry in store order, the first occurrence of its
-// placeholder from the start of the text is replaced by its value, again and again. One that begins within a value
-// the entry put in is passed over, so that the fill ends.
+// placeholder from the start of the text is replaced by its value, again and again. One made wholly of characters
+// that the entry's values put in is passed over, so that the fill ends.
 QString EveryOccurrenceAsWritten(QString text, const std::vector<NamedValue>& store, const PlaceholderForm& form) {
     for (const NamedValue& entry : store) {
         const QString placeholder = form.open + entry.name + form.close;
         std::vector<bool> put(std::size_t(text.size()), false);
         for (qsizetype at = text.indexOf(placeholder); at >= 0; at = text.indexOf(placeholder, at + 1)) {
-            if (put[std::size_t(at)]) continue;
+            if (std::all_of(put.begin() + at, put.begin() + at + placeholder.size(), [](bool p) { return p; }))
+                continue;
             text.replace(at, placeholder.size(), entry.value);
             put.erase(put.begin() + at, put.begin() + at + placeholder.size());
             put.insert(put.begin() + at, std::size_t(entry.value.size()), true);
@@ -265,6 +290,13 @@ TEST(TemplateFill, AFillThatOutgrowsTheLimitIsRefused) {
     // A template that is already past it.
     text = QString(50001, u'x');
     EXPECT_FALSE(FillTemplate(text, store, TextForm(), 50000));
+    // A text of 12.6 MB of 2.1 million "&" that begin no placeholder, and one that does, holds far less than the
+    // limit and is filled.
+    const QString spaces = u"&nbsp;"_qs.repeated(2100000);
+    text = spaces + "&a/&";
+    EXPECT_TRUE(FillTemplate(text, {{"a", "1"}}));
+    EXPECT_EQ(text.size(), spaces.size() + 1);
+    EXPECT_TRUE(text.endsWith(u"&nbsp;1"));
 }
 
 TEST(TemplateFill, LeftoversBecomeADashEachOnItsOwn) {
@@ -307,6 +339,10 @@ TEST(TemplateFill, ExtensionsLookAtTheFileNameOnly) {
 
 TEST(TemplateFill, XmlValuesKeepNoCharacterThatXmlCannotCarry) {
     EXPECT_EQ(EscapeXml(u"a\u0001b\u001Fc\u000Bd\u0000"_qs), "abcd");
+    // Neither U+FFFE nor U+FFFF, nor a lone half of a surrogate pair; a whole pair and U+FFFD stay.
+    const QString odd = u"e\uFFFEf\uFFFFg"_qs + QChar(0xD800) + u'h' + QChar(0xDC00) + u'i' + QChar(0xDBFF) +
+                        QChar(0xDFFF) + QChar(0xDC00) + QChar(0xD800) + QChar(0xFFFD);
+    EXPECT_EQ(EscapeXml(odd), u"efghi"_qs + QChar(0xDBFF) + QChar(0xDFFF) + QChar(0xFFFD));
     EXPECT_EQ(EscapeXml(u"t\tl\nr\r <&>"_qs), "t\tl\nr\r &lt;&amp;&gt;");
     EXPECT_EQ(EscapeXml(u"Pump \"A\" 'B'"_qs), "Pump &quot;A&quot; &apos;B&apos;");
 }

@@ -285,8 +285,10 @@ def attached_round(tmp):
         want = [(c, d) for c, d, _ in source if c == code]
         got = [(c, d) for c, d, _ in out if c == code]
         check(want == got and want, f"formulas: record 0x{code:04X} not carried as read")
+    # The formula of a shared range's second row has nothing attached: the next row's formula follows it, as the
+    # empty cell beside it makes no record.
     follows = [out[i + 1][0] for i, (c, d, _) in enumerate(out) if c == 0x0006]
-    check(follows[:5] == [0x0221, 0x04BC, 0x0201, 0x0236, 0x0207], f"formulas: after each FORMULA {follows}")
+    check(follows[:5] == [0x0221, 0x04BC, 0x0006, 0x0236, 0x0207], f"formulas: after each FORMULA {follows}")
     options = [struct.unpack_from("<H", d, 14)[0] for c, d, _ in out if c == 0x0006]
     check(options == [1, 8, 8, 0, 0], f"formulas: options {options}")
     # The embedded chart and the sheet's own records between cells and window.

@@ -109,7 +109,7 @@ TEST(XlsDocument, RunsOfRkNumbersShareOneMulRk) {
         sheet.CellAt(2, c)->SetInteger(c - 1);
     doc.Write();
     const auto cells = Cells(doc.Worksheets()[0]);
-    ASSERT_EQ(cells.size(), 5u);  // MULRK; RK, NUMBER, BLANK; MULRK
+    ASSERT_EQ(cells.size(), 4u);  // MULRK; RK, NUMBER; MULRK: a cell that nothing put there makes no record
     const auto& mul = std::get<MulRK>(cells[0].record);
     EXPECT_EQ(mul.firstColumn, 0);
     EXPECT_EQ(mul.lastColumn, 2);
@@ -121,8 +121,7 @@ TEST(XlsDocument, RunsOfRkNumbersShareOneMulRk) {
     }
     EXPECT_EQ(cells[1].Code(), RK::kCode);
     EXPECT_EQ(std::get<Number>(cells[2].record).value, 1.234);
-    EXPECT_EQ(cells[3].Code(), Blank::kCode);
-    const auto& integers = std::get<MulRK>(cells[4].record);
+    const auto& integers = std::get<MulRK>(cells[3].record);
     EXPECT_EQ(integers.items[0].rk, uint32_t(-1) * 4 + 2);
     EXPECT_EQ(integers.items[2].rk, 6u);
 }
@@ -168,14 +167,15 @@ TEST(XlsDocument, PositionsTieTheRecordsTogether) {
             const DBCell& db = block.dbCell;
             EXPECT_EQ(CodeAt(stream, at - db.firstRowOffset), Row::kCode);
             // The first row's offset runs from the second ROW to its first cell, each later one from the first
-            // cell of the row before: each lands on the record of the row's text.
+            // cell of the row before: each lands on the record of the row's text, the row's only cell.
             ASSERT_EQ(db.cellOffsets.size(), block.rows.size());
             qsizetype cell = at - db.firstRowOffset + 20;
             for (size_t k = 0; k < block.rows.size(); ++k) {
                 cell += db.cellOffsets[k];
                 const int row = block.rows[k].row;
-                EXPECT_EQ(CodeAt(stream, cell), row % 3 == 0 ? LabelSST::kCode : Blank::kCode) << row;
+                EXPECT_EQ(CodeAt(stream, cell), LabelSST::kCode) << row;
                 EXPECT_EQ(CodeAt(stream, cell + 4), row);
+                EXPECT_EQ(CodeAt(stream, cell + 6), row % 3);
             }
         }
     }
