@@ -119,6 +119,21 @@ TEST_F(ThermocoupleTest, TheTemperatureFlowsWhileASearchWaitsForTheDeviceServer)
     EXPECT_EQ(Text(t, 7), u"---"_qs);
 }
 
+// A module taken off the bus takes its channel from the server, and its place in the list goes to another channel:
+// until the next search notices, nothing is sent, where that channel's value would go out as the temperature
+// (docs/mends.md).
+TEST_F(ThermocoupleTest, TheChannelAtTheModulesOldPlaceIsNotRead) {
+    rig::Instance& t = rig_.Make(u"JOV.7020.1");
+    rig_.Wait(400);
+    ASSERT_EQ(Text(t, 7), u"100000000010"_qs);
+    t.ClearSent();
+    ASSERT_TRUE(sim_->RemoveDevice(kThermocouple));
+    rig_.Wait(1000);
+    EXPECT_EQ(Text(t, 7), u"---"_qs);
+    for (const rig::Sent& v : t.SentOn(5))
+        EXPECT_EQ(v.AsFloat(), 815.5f);
+}
+
 // A write that gets no answer leaves the module as it was; the module is searched for and read again, and the
 // setting is written once the server answers, where keeping it found would leave the module on its old type for good
 // (docs/mends.md).
