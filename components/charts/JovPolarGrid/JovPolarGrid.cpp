@@ -299,8 +299,10 @@ private:
         if (polar_.GetInt(kPoints) != points_) Put(kPoints, points_);
         if (!autoscale_) return;
         float hi = -1000000.0f, lo = 1000000.0f;
+        // A graph whose last array was empty shows nothing, so its range (a new slot's 0 to 10, or the values it
+        // showed before) takes no part in the scale.
         for (int i = 0; i < kGraphSlots; ++i) {
-            if (graphs_[i].Free()) continue;
+            if (graphs_[i].Free() || graphs_[i].count <= 0) continue;
             hi = std::max(hi, graphs_[i].max);
             lo = std::min(lo, graphs_[i].min);
         }

@@ -158,12 +158,17 @@ SelectorGeometry GeometryOf(int width, int height, int cursorForm, int cursorSty
                             const SelectorShape& shape) {
     SelectorGeometry g;
     const int side = std::max(0, std::min(width, height));
-    // The margin holds the halo and the ticks; a small selector keeps a dial by narrowing it.
-    g.margin = shape.narrowMargin ? std::min(kMargin, side * 2 / 15) : kMargin;
+    const auto cursorOn = [&](int dial) {
+        return std::max(
+            0, cursorStyle == kGradientCursor && cursorForm == kCircleCursor ? (dial - 14) / 6 : (dial - 14) / 10);
+    };
+    // The margin holds the halo and the ticks. Only a selector too small to keep a cursor inside the full margin
+    // narrows it, so that it still has a dial and a cursor a drag can start from.
+    g.margin = kMargin;
+    if (shape.narrowMargin && cursorOn(side - 2 * kMargin) == 0) g.margin = std::min(kMargin, side * 2 / 15);
     g.dial = std::max(0, side - 2 * g.margin);
     const int d = g.dial;
-    g.cursor =
-        std::max(0, cursorStyle == kGradientCursor && cursorForm == kCircleCursor ? (d - 14) / 6 : (d - 14) / 10);
+    g.cursor = cursorOn(d);
     g.mark = std::max(0, (d - 14) / 9);
     const int c = g.cursor, t = g.mark;
     const double ca = std::cos(angle), sa = std::sin(angle);

@@ -191,6 +191,8 @@ private:
             if (result != sensors::ExchangeResult::Answered) return false;
             if (d.node0 != model) continue;
             description_ = std::move(d);
+            std::int32_t id = 0;
+            channelId_ = server_.GetChannelId(i, id) == 0 ? id : 0;
             channel_ = i;
             ordinal_ = ordinal;
             Show();
@@ -257,7 +259,11 @@ private:
         if (found_) {
             const std::int32_t channel = channel_;
             const tv::ArrayView sample = tv::ArrayView::NewFloats(1);
-            if (server_.GetData(channel, 0, server_.GetChannelTime(channel), 1, sample) == 0)
+            // The module's place in the server's list holds another channel once its own or one before it goes:
+            // until the next search notices, that channel's value is no temperature of the module's.
+            std::int32_t id = 0;
+            if (server_.GetChannelId(channel, id) == 0 && id == channelId_ &&
+                server_.GetData(channel, 0, server_.GetChannelTime(channel), 1, sample) == 0)
                 value = sample.Floats()[0];
         }
         {
@@ -311,7 +317,7 @@ private:
     std::atomic<bool> found_ = false;
     std::array<std::uint32_t, kFieldCount> applied_{};
     sensors::DeviceDescription description_;
-    std::atomic<std::int32_t> channel_ = -1;
+    std::atomic<std::int32_t> channel_ = -1, channelId_ = 0;    // the module's channel: its place and its id
     std::int32_t ordinal_ = -1, lastCount_ = 0, searched_ = 0;  // searched_: the model of the last search
     std::mutex textsMutex_;  // the texts, shown by the worker and sent by the values worker
     Texts texts_{{QStringLiteral("---"), QStringLiteral("---"), QStringLiteral("---"), QStringLiteral("---")}};

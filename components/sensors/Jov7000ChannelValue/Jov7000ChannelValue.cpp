@@ -6,7 +6,6 @@
 #include "components/channels/common/server_client.h"
 #include "components/sensors/common/device_memory.h"
 #include "components/sensors/common/serial_text.h"
-#include "platform/window/clock.h"
 #include "platform/window/post.h"
 #include "platform/window/worker.h"
 
@@ -133,11 +132,7 @@ private:
                 Post(own, read ? sample.Floats()[0] : kNaN);
                 if (!read) pause = kAbsentMs;
             }
-            // The pause ends at the next multiple of the period on the clock: the readings keep the channel's rate
-            // however long a pass took, and readers of one rate wake together, so that their values reach the GUI
-            // thread in one batch.
-            const tv::Clock::Ms now = tv::Clock::Now(), period = pause.count();
-            if (!tv::Worker::Wait(stop, std::chrono::milliseconds((now / period + 1) * period - now))) return;
+            if (!tv::Worker::Wait(stop, pause)) return;
         }
     }
 

@@ -9,6 +9,7 @@
 #include <QFontMetricsF>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -117,11 +118,25 @@ TEST_F(PolarChart, AutoscaleFitsTheValuesAndEmptyArraysAreNotRead) {
     EXPECT_NEAR(Number(polar_, 13), 9.0, 1e-5);
     EXPECT_EQ(Number(polar_, 6), 4.0);
     EXPECT_EQ(Number(polar_, 27), 1.0);
-    // An empty array counts as one point and so does not redraw; nothing of it is read.
-    chart_->SendFloats(kY, {}, QStringLiteral("B"));
+    // An empty array counts as one point and so does not redraw. Nothing of it is read (the 100 beyond its count
+    // would stretch the scale to 108 from 1), and the graph's range, a new slot's 0 to 10 or the 50 to 60 it showed
+    // before, no longer enters the scale.
+    const tv::ArrayView beyond = tv::ArrayView::FromFloats(std::vector<float>{100});
+    chart_->SendArray(kY, beyond, 0, jov::kind::kFloatArray, QStringLiteral("B"));
     chart_->SendInt(kSync, 1);
     EXPECT_EQ(Number(polar_, 6), 4.0);
     EXPECT_EQ(Number(polar_, 27), 2.0);
+    for (const bool shownBefore : {false, true}) {
+        SCOPED_TRACE(shownBefore);
+        if (shownBefore) {
+            chart_->SendFloats(kY, {50, 60}, QStringLiteral("B"));
+            chart_->SendArray(kY, beyond, 0, jov::kind::kFloatArray, QStringLiteral("B"));
+        }
+        chart_->SendFloats(kY, {10, 15, 20, 12}, QStringLiteral("A"));
+        chart_->SendInt(kSync, 1);
+        EXPECT_NEAR(Number(polar_, 12), 12.0, 1e-5);
+        EXPECT_NEAR(Number(polar_, 13), 9.0, 1e-5);
+    }
     chart_->SendFloats(kY, {std::nanf(""), 1, 2}, QStringLiteral("C"));
     chart_->SendInt(kSync, 1);
     EXPECT_FALSE(chart_->Shot().isNull());
@@ -175,13 +190,25 @@ TEST_F(PolarChart, AResultFileThatCannotBeOpenedIsRecordedInTheEventLog) {
     EXPECT_EQ(log.Count(*chart_, QStringLiteral("Файл не записан: %1 (").arg(path)), 1);
 }
 
+// A graph's name and the unit go into the read-out's format: their "%" stay text, where "%d" would take the value and
+// the format's own "%.2f" would be left without one.
 TEST_F(PolarChart, PercentInLabelsStaysText) {
     rig_.Run(true);
     chart_->Set(u"YString", QStringLiteral("%s%n"));
-    chart_->SendFloats(kY, {1, 2, 3}, QStringLiteral("100% %d"));
+    chart_->SendFloats(kY, {1, 2, 3}, QStringLiteral("50%d"));
     chart_->SendInt(kSync, 1);
     chart_->Click(150, 100);
-    EXPECT_FALSE(chart_->Shot().isNull());
+    const QSize size = chart_->Shot().size();
+    TextRecorder device(size);
+    {
+        QPainter p(&device);
+        polar_->OnDraw(p, tv::Rect::FromSize(0, 0, size.width(), size.height()));
+    }
+    QStringList texts;
+    for (const auto& t : device.texts)
+        texts << t.text;
+    const QRegularExpression readOut(QStringLiteral("^50%d = [123](\\.\\d+)? %s%n$"));
+    EXPECT_NE(texts.indexOf(readOut), -1) << texts.join(u" | ").toStdString();
 }
 
 }  // namespace

@@ -320,6 +320,7 @@ TEST_F(RegistratorTest, FieldsOfTheRecordAreSetAndRead) {
     c.Send(kGpsDelay, 12.7f);
     EXPECT_EQ(c.Last(kGpsDelayOut)->AsFloat(), 12.7f);
     c.Send(kDuration, 70000.0f);
+    EXPECT_EQ(c.Last(kDurationOut)->AsFloat(), 70000.0f);
     QByteArray config = ReadFile(File("CONFIG.PAR"));
     EXPECT_EQ(U16(config, 2), 12);
     EXPECT_EQ(U16(config, 38), 0x1170);
@@ -340,8 +341,12 @@ TEST_F(RegistratorTest, FieldsOfTheRecordAreSetAndRead) {
     c.ClearSent();
     Sim::SetRefusing(k240Type, 0, true);
     c.Send(kGpsDelay, 5.0f);
+    c.Send(kDuration, 600.0f);
     EXPECT_EQ(c.Last(kGpsDelayOut), nullptr);
-    EXPECT_EQ(U16(ReadFile(File("CONFIG.PAR")), 2), 12);
+    EXPECT_EQ(c.Last(kDurationOut), nullptr);
+    config = ReadFile(File("CONFIG.PAR"));
+    EXPECT_EQ(U16(config, 2), 12);
+    EXPECT_EQ(U16(config, 38), 0xFFFF);
 }
 
 // A whole time, a bare date (midnight), fields beyond their ranges carried over as the C runtime does, and texts

@@ -25,6 +25,7 @@ struct Rotor {
     double phase = 0;
     double rate = 25000;
     double accelerometerRate = 0;  // 0: the tacho's
+    double tachoLow = 0;           // the tacho's level between pulses
     QString unit = QStringLiteral("м/с2");
 };
 
@@ -48,7 +49,8 @@ protected:
                                           .unit = r.unit,
                                           .rate = r.accelerometerRate > 0 ? r.accelerometerRate : r.rate};
         auto& s = server::Server::Instance();
-        s.AddTestChannel(tacho, server::MakePulses({.period = 1 / r.rotation, .width = kPulseWidth, .high = 5}));
+        s.AddTestChannel(
+            tacho, server::MakePulses({.period = 1 / r.rotation, .width = kPulseWidth, .high = 5, .low = r.tachoLow}));
         s.AddTestChannel(accelerometer,
                          server::MakeTone({.frequency = r.rotation, .amplitude = r.amplitude, .phase = r.phase}));
         return {tacho.name, accelerometer.name};
@@ -297,6 +299,26 @@ TEST_F(ImbalanceTest, FollowsItsChannelsWhenTheListChanges) {
     ASSERT_FALSE(c.SentOn(kMaxAnglePin).empty());
     EXPECT_NEAR(Last(c, kSpeedPin), 12000, 0.1);
     EXPECT_NEAR(Last(c, kMaxAnglePin), ClosedForm(rotor, 125).maxAngle, 0.01);
+}
+
+// At 25,005 Hz a block is 2,500 samples and a window of 1 s ten of them: 25,000 samples, all read. A window of
+// trunc(fs x 1 s) = 25,005 samples keeps 5 that no block fills before its last block, moved down with every step, so
+// that every window holds 5 zeros between each two blocks. With the tacho resting at 3.5 V between pulses of 5 V
+// they take its minimum to 0 and its threshold below the resting level: the marks would fall half a turn from the
+// pulses and every angle would turn by about 180 degrees. The pulses are 26 samples wide here, one more than the
+// closed form counts, which moves the angle by 0.22 degrees.
+TEST_F(ImbalanceTest, EveryWindowAtARateThatIsNoMultipleOf10HzIsReadWhole) {
+    rig_.Wait(500);
+    const Rotor rotor{.rotation = 15, .phase = 0.4, .rate = 25005, .tachoLow = 3.5};
+    rig::Instance& c = Meter(rotor);
+    c.Set(u"FreqBalance", 900.0f);
+    rig_.Run(true);
+    rig_.Wait(3500);
+    const auto angles = c.SentOn(kMaxAnglePin);
+    ASSERT_GE(angles.size(), 3u);
+    for (const rig::Sent& a : angles)
+        EXPECT_NEAR(a.AsFloat(), ClosedForm(rotor, 1667).maxAngle, 0.5);
+    EXPECT_NEAR(Last(c, kSpeedPin), 900, 1);
 }
 
 // Losing the channels or failing a read stops the measurement; the component stays in the project and measures again

@@ -3,6 +3,8 @@
 // no module, searched for again every 500 ms; the rate shown by its integer part.
 #include "tests/components/sensors/sensors_fixture.h"
 
+#include "suite/server/source.h"
+
 #include <limits>
 
 namespace sensors_test {
@@ -77,6 +79,75 @@ TEST_F(ThermocoupleTest, AModelThatTheBusLacksShowsDashes) {
     // A search that found nothing is followed by the next one 500 ms later.
     t.Set(u"SensorType", u"JOV_7020"_qs);
     rig_.Wait(600);
+    EXPECT_EQ(Text(t, 7), u"100000000010"_qs);
+}
+
+// A read that the device server leaves unanswered gives up after 10 s, so the network lock that it holds is free for
+// the other modules' components between searches, and the texts go out every 100 ms meanwhile (docs/mends.md).
+TEST_F(ThermocoupleTest, AnUnansweredReadGivesUpAndHoldsNoOtherModuleBack) {
+    sim_->SetSilent(true);
+    rig::Instance& t = rig_.Make(u"JOV.7020.1");
+    rig::Instance& relays = rig_.Make(u"JOV.7161.1");
+    relays.Set(u"SerialNumber", u"0x700000007161"_qs);
+    rig_.Run(true);
+    rig_.Wait(10100);
+    EXPECT_GE(t.SentOn(7).size(), 95u);
+    EXPECT_EQ(Text(t, 7), u"---"_qs);
+    relays.SendInt(1, 1);
+    rig_.Wait(400);
+    EXPECT_EQ(sim_->Device(Sim::kRelay3Serial)->parameters[52], 1u);
+    sim_->SetSilent(false);
+    rig_.Wait(11000);
+    EXPECT_EQ(Text(t, 7), u"100000000010"_qs);
+}
+
+// The temperature comes from the measurement server, so a search that waits for the device server does not stop it.
+TEST_F(ThermocoupleTest, TheTemperatureFlowsWhileASearchWaitsForTheDeviceServer) {
+    rig::Instance& t = rig_.Make(u"JOV.7020.1");
+    rig_.Wait(400);
+    ASSERT_EQ(Text(t, 7), u"100000000010"_qs);
+    sim_->SetSilent(true);
+    // A channel more on the server: the module is searched for again, and its read goes unanswered.
+    tv::server::Server::Instance().AddTestChannel({.name = u"лишний"_qs, .rate = 100}, tv::server::MakeSilence());
+    rig_.Wait(600);
+    t.ClearSent();
+    rig_.Wait(3000);
+    EXPECT_GE(t.SentOn(5).size(), 28u);
+    EXPECT_EQ(t.Last(5)->AsFloat(), 815.5f);
+    // The search was under way all that time: its read gives up at 10 s, and the module is then not found.
+    rig_.Wait(8000);
+    EXPECT_EQ(Text(t, 7), u"---"_qs);
+}
+
+// A module taken off the bus takes its channel from the server, and its place in the list goes to another channel:
+// until the next search notices, nothing is sent, where that channel's value would go out as the temperature
+// (docs/mends.md).
+TEST_F(ThermocoupleTest, TheChannelAtTheModulesOldPlaceIsNotRead) {
+    rig::Instance& t = rig_.Make(u"JOV.7020.1");
+    rig_.Wait(400);
+    ASSERT_EQ(Text(t, 7), u"100000000010"_qs);
+    t.ClearSent();
+    ASSERT_TRUE(sim_->RemoveDevice(kThermocouple));
+    rig_.Wait(1000);
+    EXPECT_EQ(Text(t, 7), u"---"_qs);
+    for (const rig::Sent& v : t.SentOn(5))
+        EXPECT_EQ(v.AsFloat(), 815.5f);
+}
+
+// A write that gets no answer leaves the module as it was; the module is searched for and read again, and the
+// setting is written once the server answers, where keeping it found would leave the module on its old type for good
+// (docs/mends.md).
+TEST_F(ThermocoupleTest, AWriteThatGetsNoAnswerIsMadeAgainOnceTheModuleIsReadAgain) {
+    rig::Instance& t = rig_.Make(u"JOV.7020.1");
+    rig_.Wait(400);
+    ASSERT_EQ(Held<std::int32_t>(317, 0), 0);
+    sim_->SetSilent(true);
+    t.SendInt(1, 9);
+    rig_.Wait(50500);  // the write gives up after 500 checks of 100 ms
+    EXPECT_EQ(Held<std::int32_t>(317, 0), 0);
+    sim_->SetSilent(false);
+    rig_.Wait(11000);
+    EXPECT_EQ(Held<std::int32_t>(317, 0), 9);
     EXPECT_EQ(Text(t, 7), u"100000000010"_qs);
 }
 

@@ -122,19 +122,31 @@ TEST_F(EndlessSelector, SettersKeepToleranceAndLimits) {
 }
 
 // A selector of 45 x 45 narrows its margin to 6 and keeps a dial of 33 with a cursor of 3 at (21, 16): with the
-// margin of 20 the dial would be 5 across, with no cursor to drag (docs/mends.md).
+// margin of 20 the dial would be 5 across, with no cursor to drag (docs/mends.md). One of 100 x 100 keeps the margin
+// of 20: a dial of 60 with its cursor of 7 at (50, 32), where a margin narrowed to 13 would put a cursor of 10 at
+// (50, 26) and a press at (50, 34) would miss it.
 TEST_F(EndlessSelector, ASmallSelectorKeepsADialAndACursorToDrag) {
-    selector->Set(u"Width", std::uint32_t{45});
-    selector->Set(u"Height", std::uint32_t{45});
-    selector->Press(22, 17);
-    constexpr int kSteps = 6;
-    for (int i = 1; i <= kSteps; ++i) {
-        const double a = -kPi / 2 + kPi / 2 * i / kSteps;  // a quarter turn clockwise, 10 px from the centre
-        selector->Move(static_cast<int>(std::lround(22 + 10 * std::cos(a))),
-                       static_cast<int>(std::lround(22 + 10 * std::sin(a))), tv::button::kLeft);
+    struct Case {
+        int side, pressY, radius;
+    };
+    for (const Case& c : {Case{45, 17, 10}, Case{100, 34, 16}}) {
+        SCOPED_TRACE(c.side);
+        selector = rig.Create(u"JOV.InfinitySelectorCtrl.1", true);  // the cursor at the top again
+        ASSERT_NE(selector, nullptr);
+        rig.Run(true);
+        selector->Set(u"Width", static_cast<std::uint32_t>(c.side));
+        selector->Set(u"Height", static_cast<std::uint32_t>(c.side));
+        const int centre = c.side / 2;
+        selector->Press(centre, c.pressY);
+        constexpr int kSteps = 6;
+        for (int i = 1; i <= kSteps; ++i) {
+            const double a = -kPi / 2 + kPi / 2 * i / kSteps;  // a quarter turn clockwise round the centre
+            selector->Move(static_cast<int>(std::lround(centre + c.radius * std::cos(a))),
+                           static_cast<int>(std::lround(centre + c.radius * std::sin(a))), tv::button::kLeft);
+        }
+        selector->Release(centre, centre);
+        EXPECT_NEAR(Value(), 2.5f, 0.3f);
     }
-    selector->Release(22, 22);
-    EXPECT_NEAR(Value(), 2.5f, 0.3f);
 }
 
 TEST_F(EndlessSelector, OnlyTheCursorStartsADragAndOnlyWhileRunning) {
