@@ -371,21 +371,25 @@ void CJovBasicOle::DescribeBase(tv::Members<T>& m) {
     m.Property(id::kUniqueIdent, "uniqueIdent", "Идентификатор", &B::GetuniqueIdent, &B::SetuniqueIdent);
     m.Property(id::kSecondIdent, "SecondIdent", "Идентификатор двойника", &B::GetSecondIdent, &B::SetSecondIdent);
     m.Property(id::kHasLeftOffset, "hasLeftOffset", "Левый отступ", &B::GethasLeftOffset, &B::SetIgnoredMarkModified);
-    m.Property(id::kSavedHwnd, "savedHwnd", "Окно компонента в прежних проектах; читается как 0, запись не действует",
-               &B::GetZero, &B::SetIgnoredMarkModified);
-    m.Property(id::kLabelHwnd, "LabelHWND", "Окно подписи в прежних проектах; читается как 0, запись не действует",
-               &B::GetZero, &B::SetIgnoredMarkModified);
+    m.Property(id::kSavedHwnd, "savedHwnd",
+               "Окно компонента, хранимое в проекте; читается как 0, запись лишь отмечает изменение", &B::GetZero,
+               &B::SetIgnoredMarkModified);
+    m.Property(id::kLabelHwnd, "LabelHWND",
+               "Окно подписи, хранимое в проекте; читается как 0, запись лишь отмечает изменение", &B::GetZero,
+               &B::SetIgnoredMarkModified);
     m.Property(id::kHasRightOffset, "hasRightOffset", "Правый отступ", &B::GethasRightOffset,
                &B::SetIgnoredMarkModified);
     m.Property(id::kIdentModify, "IdentModify", "Признак изменения", &B::GetIdentModify, &B::SetIdentModify);
-    m.Property(id::kIsSource, "IsSource", "Не 0: при следующем обмене свойствами передаются и общие; читается как 0",
-               &B::GetZero, &B::SetIsSource);
+    m.Property(id::kIsSource, "IsSource",
+               "Если не 0, при следующем обмене свойствами передаются и общие; читается как 0", &B::GetZero,
+               &B::SetIsSource);
     m.Property(id::kIsVisibleAtRunTime, "IsVisibleAtRunTime", "Видимость при исполнении", &B::GetIsVisibleAtRunTime,
                &B::SetIsVisibleAtRunTime);
     m.Property(id::kHelpString, "sHelpString", "Подсказка", &B::GetsHelpString, &B::SetsHelpString);
     m.Property(id::kQueue, "queue", "Порядковый номер загрузки", &B::Getqueue, &B::Setqueue);
-    m.Property(id::kMeDispatch, "meDispatch", "Сам компонент как объект для вызовов по имени; запись не действует",
-               &B::GetmeDispatch, &B::SetmeDispatch);
+    m.Property(id::kMeDispatch, "meDispatch",
+               "Сам компонент как объект для вызовов по имени; запись лишь отмечает изменение", &B::GetmeDispatch,
+               &B::SetmeDispatch);
     m.Property(id::kWidth, "Width", "Ширина", &B::GetWidth, &B::SetWidth);
     m.Property(id::kHeight, "Height", "Высота", &B::GetHeight, &B::SetHeight);
     m.Property(id::kLeft, "Left", "Левая граница", &B::GetLeft, &B::SetLeft);

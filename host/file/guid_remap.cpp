@@ -68,10 +68,12 @@ namespace {
 // message box when the source cannot be read, and then nothing is written; false with the reason in *writeError when
 // the target cannot be written.
 template <class Rewrite>
+// A root of another name than `rootName` (when one is given) is refused as unreadable XML is: a well-formed file of
+// another kind holds nothing to merge, and must be told as such rather than handed on.
 bool RemapFile(const QString& source, const QString& target, ProjectProgress* progress, QString* writeError,
-               Rewrite&& rewrite) {
+               const char* rootName, Rewrite&& rewrite) {
     CXmlDoc doc;
-    if (!doc.Load(source)) {
+    if (!doc.Load(source) || (rootName != nullptr && !Named(doc.GetRootElement(), rootName))) {
         ShowXmlError();
         return false;
     }
@@ -87,7 +89,7 @@ bool RemapFile(const QString& source, const QString& target, ProjectProgress* pr
 }  // namespace
 
 bool RemapClipboardGuids(const QString& source, const QString& target, ProjectProgress* progress, QString* writeError) {
-    return RemapFile(source, target, progress, writeError, [](XmlNode root, GuidMap& map) {
+    return RemapFile(source, target, progress, writeError, nullptr, [](XmlNode root, GuidMap& map) {
         for (XmlNode child = root.first_child(); child; child = child.next_sibling())
             if (Named(child, "Component")) map.Replace(child, "GUID");
         for (XmlNode child = root.first_child(); child; child = child.next_sibling())
@@ -96,7 +98,7 @@ bool RemapClipboardGuids(const QString& source, const QString& target, ProjectPr
 }
 
 bool RemapProjectGuids(const QString& source, const QString& target, ProjectProgress* progress) {
-    return RemapFile(source, target, progress, nullptr, [progress](XmlNode root, GuidMap& map) {
+    return RemapFile(source, target, progress, nullptr, "Project", [progress](XmlNode root, GuidMap& map) {
         bool firstLink = true;
         const auto link = [&](XmlNode element) {
             if (firstLink && progress != nullptr) {

@@ -137,6 +137,8 @@ void PollEngine::SetPortNumber(int number) {
     }
     portNumber_ = number;
     port_->SetPort(number);
+    // Another line: its silence is its own, and is told anew.
+    silenceTold_ = false;
 }
 
 void PollEngine::Queue(QByteArray text, int setting, Keep keep) {

@@ -9,6 +9,7 @@
 #include "components/scripts/common/install_folder.h"
 #include "platform/automation/registry.h"
 #include "platform/files/cp1251.h"
+#include "platform/files/debug_output.h"
 #include "platform/files/numbers.h"
 #include "platform/script/dispatch_object.h"
 #include "platform/script/engine.h"
@@ -22,7 +23,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <memory>
 #include <mutex>
 
@@ -222,7 +222,7 @@ public:
     void ShowConsole() { tv::Fire(*this, jov::event::kShowScadaConsole); }
     void HideConsole() { tv::Fire(*this, jov::event::kHideScadaConsole); }
     void PrintConsole(QString text) { tv::Fire(*this, jov::event::kPrintScadaConsole, text); }
-    void DebugOut(QString text) { std::fprintf(stderr, "%s\n", text.toUtf8().constData()); }
+    void DebugOut(QString text) { tv::DebugOutput(text); }
 
     tv::DispatchRef Component(QString name) {
         const QString scriptName = CaptionToScriptName(name);

@@ -276,6 +276,23 @@ TEST_F(ScenarioEditorTest, TheValueMenuOffersTheValuesThatThePropertysHelpLists)
     EXPECT_TRUE(Text().contains(u"\tDayOfWeek\tproperty\tBSTR\t\"Среда\"\t"_s)) << Text().toStdString();
 }
 
+// The members that every component shares list no values in their help, so the editor offers none of them a value
+// menu and their values stay typed.
+TEST_F(ScenarioEditorTest, TheSharedPropertiesOfferNoValueMenu) {
+    const tv::DispatchRef constant{&constant_.Scheme(), constant_.Scheme().Handle()};
+    const std::vector<jov::scripts::MemberInfo> members =
+        jov::scripts::BuildMemberList(constant, false, QUuid(u"{28E8B929-4712-43A1-B7F4-1BF997240720}"_s));
+    int properties = 0;
+    for (const jov::scripts::MemberInfo& member : members) {
+        if (member.kind != u"property" || member.name == u"Value") continue;
+        ++properties;
+        const QString help = jov::scripts::GetPropertyHelp(constant, member.name);
+        EXPECT_TRUE(jov::scripts::ValuesOfHelp(help).isEmpty())
+            << member.name.toStdString() << ": " << help.toStdString();
+    }
+    EXPECT_GT(properties, 20);
+}
+
 TEST_F(ScenarioEditorTest, PropertyHelpIsTheNamedPropertysOrNothing) {
     const tv::DispatchRef constant{&constant_.Scheme(), constant_.Scheme().Handle()};
     EXPECT_EQ(jov::scripts::GetPropertyHelp(constant, u"Value"_s), u"Значение константы");

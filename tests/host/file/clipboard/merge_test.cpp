@@ -126,6 +126,7 @@ TEST_F(MergeTest, LinksStandingDirectlyUnderTheRootFollowTheirComponents) {
     }
 }
 
+// A damaged file, and a well-formed file of another kind, are told alike and merge nothing.
 TEST_F(MergeTest, ADamagedFileTellsAndLeavesTheProjectAsItWas) {
     Build();
     const QString path = PathOf(QStringLiteral("project.tpx"));
@@ -134,25 +135,28 @@ TEST_F(MergeTest, ADamagedFileTellsAndLeavesTheProjectAsItWas) {
     DeliverPostedMessages();
     const int components = loaded.ComponentCount(), links = loaded.LinkCount();
 
-    // A comparison file left over from before must not be merged in its place.
-    QFile::copy(path, Comparison());
-    const QString damaged = PathOf(QStringLiteral("damaged.tpx"));
-    QFile file(damaged);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("<Project ComponentCount=\"3\"><Page name=\"x\"><Component GUID=");
-    file.close();
-    questions.messages.clear();
-    const LoadOutcome outcome = Merge(damaged);
-    EXPECT_FALSE(outcome.loaded);
-    EXPECT_EQ(questions.messages, std::vector<QString>{kXmlOpenError});
-    // The reader, finding no comparison file, logs its own failure as well.
-    ASSERT_FALSE(outcome.messages.empty());
-    EXPECT_EQ(outcome.messages.back(), (ProjectMessage{ProjectMessage::Kind::Log, kXmlOpenError}));
-    EXPECT_EQ(loaded.ComponentCount(), components);
-    EXPECT_EQ(loaded.LinkCount(), links);
-    EXPECT_EQ(loaded.Pages().size(), 1u);
-    EXPECT_EQ(loadedConfiguration.tabs.size(), 1u);
-    EXPECT_FALSE(QFileInfo::exists(Comparison()));
+    for (const char* content :
+         {"<Project ComponentCount=\"3\"><Page name=\"x\"><Component GUID=", "<Workbook><Sheet/></Workbook>"}) {
+        // A comparison file left over from before must not be merged in its place.
+        QFile::copy(path, Comparison());
+        const QString damaged = PathOf(QStringLiteral("damaged.tpx"));
+        QFile file(damaged);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content);
+        file.close();
+        questions.messages.clear();
+        const LoadOutcome outcome = Merge(damaged);
+        EXPECT_FALSE(outcome.loaded) << content;
+        EXPECT_EQ(questions.messages, std::vector<QString>{kXmlOpenError}) << content;
+        // The reader, finding no comparison file, logs its own failure as well.
+        ASSERT_FALSE(outcome.messages.empty());
+        EXPECT_EQ(outcome.messages.back(), (ProjectMessage{ProjectMessage::Kind::Log, kXmlOpenError})) << content;
+        EXPECT_EQ(loaded.ComponentCount(), components);
+        EXPECT_EQ(loaded.LinkCount(), links);
+        EXPECT_EQ(loaded.Pages().size(), 1u);
+        EXPECT_EQ(loadedConfiguration.tabs.size(), 1u);
+        EXPECT_FALSE(QFileInfo::exists(Comparison())) << content;
+    }
 }
 
 TEST(GuidMap, OneGuidInAnyWrittenFormGetsOneNewGuid) {
