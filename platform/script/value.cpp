@@ -454,17 +454,32 @@ Value Value::Copy(std::size_t* made) const {
 }
 
 ArrayData::~ArrayData() {
-    std::vector<std::shared_ptr<ArrayData>> pending;
-    const auto release = [&pending](std::vector<Value>& values) {
-        for (Value& v : values)
-            if (v.type_ == Type::Array && v.a_ != nullptr && v.a_.use_count() == 1) pending.push_back(std::move(v.a_));
-    };
-    release(elements);
-    while (!pending.empty()) {
-        std::shared_ptr<ArrayData> next = std::move(pending.back());
-        pending.pop_back();
-        release(next->elements);  // what `next` alone held is now in the list; freeing it recurses no further
+    FreeInOrder(std::move(elements));
+}
+
+void FreeInOrder(std::vector<Value>&& values) {
+    if (values.empty()) return;
+    // The innermost lists last: what the value being freed gives up is freed before its next sibling.
+    thread_local std::vector<std::vector<Value>>* freeing = nullptr;
+    if (freeing != nullptr) {
+        freeing->push_back(std::move(values));
+        std::reverse(freeing->back().begin(), freeing->back().end());
+        return;
     }
+    std::vector<std::vector<Value>> lists;
+    lists.push_back(std::move(values));
+    std::reverse(lists.back().begin(), lists.back().end());
+    freeing = &lists;
+    while (!lists.empty()) {
+        if (lists.back().empty()) {
+            lists.pop_back();
+            continue;
+        }
+        // Taken out before it goes: its freeing may add a list and move the others.
+        const Value next = std::move(lists.back().back());
+        lists.back().pop_back();
+    }
+    freeing = nullptr;
 }
 
 std::size_t ArrayData::Offset(std::span<const std::int32_t> indices) const {

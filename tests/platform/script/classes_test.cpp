@@ -127,6 +127,18 @@ Function Grow(tag, first, second)
     Set Grow.First = first
     Set Grow.Second = second
 End Function
+' Holders with no terminate of their own: what they hold ends in its place all the same.
+Class Pair
+    Public First, Second
+End Class
+Function Hold(first, second)
+    Set Hold = New Pair
+    Set Hold.First = first
+    Set Hold.Second = second
+End Function
+Function Leaf(tag)
+    Set Leaf = Grow(tag, Nothing, Nothing)
+End Function
 )";
 
 class Classes : public testing::TestWithParam<Case> {};
@@ -204,6 +216,13 @@ const Case kCases[] = {
      "Set t = Grow(\"a\", Grow(\"b\", Grow(\"c\", Nothing, Nothing), Nothing), Grow(\"d\", Nothing, Nothing))\n"
      "Set t = Nothing\nMain = trail",
      "String:abcd"},
+    {"TerminatesOfATreeGoDepthFirstThroughHoldersWithoutOne",
+     "Set t = Hold(Hold(Leaf(\"m\"), Nothing), Leaf(\"n\"))\nSet t = Nothing\ntrail = trail & \"|\"\n"
+     "Set t = Hold(Hold(Hold(Nothing, Leaf(\"3\")), Leaf(\"2\")), Leaf(\"1\"))\nSet t = Nothing\n"
+     "trail = trail & \"|\"\nt = Array(Leaf(\"v\"), Array(Leaf(\"u\"), Array()), Leaf(\"w\"))\nt = Empty\n"
+     "trail = trail & \"|\"\nt = Array(Hold(Leaf(\"p\"), Leaf(\"q\")), Leaf(\"r\"))\nt = Empty\n"
+     "Main = trail",
+     "String:mn|321|vuw|pqr"},
     {"EraseEndsTheElementsInOrder",
      "Dim a(2)\nSet a(0) = Grow(\"a\", Grow(\"b\", Nothing, Nothing), Nothing)\n"
      "Set a(1) = Grow(\"c\", Nothing, Nothing)\nSet a(2) = a(1)\nErase a\ntrail = trail & \"|\"\n"
