@@ -408,11 +408,43 @@ Function Renew(times)
     Next
     Renew = renewed
 End Function
+' The usual cleanup: each terminate lets the next node go itself, which ends within that statement.
+Dim trail, after
+Class Cleaned
+    Public Id, Rest
+    Private Sub Class_Terminate()
+        ended = ended + 1
+        If Id <> ended Then wrong = wrong + 1
+        If ended <= 3 Then trail = trail & Id & "<"
+        Set Rest = Nothing
+        after = after + 1
+        If ended <= 3 Then trail = trail & ">"
+    End Sub
+End Class
+Function Clean(length)
+    ended = 0
+    wrong = 0
+    after = 0
+    trail = ""
+    Dim n, i
+    Set list = Nothing
+    For i = length To 1 Step -1
+        Set n = New Cleaned
+        n.Id = i
+        Set n.Rest = list
+        Set list = n
+    Next
+    Set n = Nothing
+    Set list = Nothing
+    Clean = ended & "/" & wrong & "/" & after & "/" & trail
+End Function
 )"));
     // Each node ends once, head first, and nothing fails.
     EXPECT_EQ(e.Run(QStringLiteral("Free"), {Value::Long(100000)}).ToString(), u"100000/0");
     EXPECT_EQ(e.Run(QStringLiteral("Make")).ToString(), u"2000/0");
     EXPECT_EQ(e.Run(QStringLiteral("Renew"), {Value::Long(3000)}).ToLong(), 3000);
+    EXPECT_EQ(e.Run(QStringLiteral("Clean"), {Value::Long(3)}).ToString(), u"3/0/3/1<2<3<>>>");
+    EXPECT_EQ(e.Run(QStringLiteral("Clean"), {Value::Long(100000)}).ToString(), u"100000/0/100000/1<2<3<");
 }
 
 TEST(Classes, ARunawayChainFromTheLocalsOfARunFailsOnItsEnd) {
