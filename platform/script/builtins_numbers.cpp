@@ -25,7 +25,7 @@ Value CLng(BuiltinContext&, Args a) {
 Value CSng(BuiltinContext&, Args a) {
     NotNull(a[0]);
     const double d = a[0].ToDouble();
-    if (std::isfinite(d) && std::fabs(d) > 3.402823466e38) Throw(6);
+    if (std::fabs(d) > 3.402823466e38) Throw(6);
     return Value::Single(static_cast<float>(d));
 }
 Value CDbl(BuiltinContext&, Args a) {

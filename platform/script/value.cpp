@@ -260,10 +260,13 @@ double Value::ToDouble() const {
         case Type::Byte:
         case Type::Error:
             return n_.i;
+        // A NaN or an infinity comes only from a component; no number can be made of it.
         case Type::Single:
+            if (!std::isfinite(n_.f)) Throw(6);
             return n_.f;
         case Type::Double:
         case Type::Date:
+            if (!std::isfinite(n_.d)) Throw(6);
             return n_.d;
         case Type::Currency:
             return static_cast<double>(n_.c) / 10000.0;
@@ -389,7 +392,7 @@ QString Value::ToString() const {
         case Type::Currency:
             return FormatCurrencyText(n_.c);
         case Type::Date:
-            return FormatDateText(n_.d);
+            return FormatDateText(ToDouble());  // a NaN has no date to show
         case Type::String:
             return s_;
         case Type::Error:
@@ -401,8 +404,14 @@ QString Value::ToString() const {
     Throw(13);
 }
 
+double Value::ToHostDouble() const {
+    if (type_ == Type::Double || type_ == Type::Date) return n_.d;
+    if (type_ == Type::Single) return n_.f;
+    return ToDouble();
+}
+
 double Value::ToDate() const {
-    if (type_ == Type::Date) return n_.d;
+    if (type_ == Type::Date) return ToDouble();
     double d = 0;
     if (type_ == Type::String) {
         if (auto parsed = ParseDateText(s_))

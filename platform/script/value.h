@@ -124,7 +124,9 @@ public:
 
     // The coercions of the language; they throw the language's ScriptError (13, 6, 94) when the value does not
     // convert.
-    double ToDouble() const;
+    double ToDouble() const;  // error 6 for a NaN or an infinity that a component handed the program
+    // The number as ToDouble gives it, but a NaN or an infinity goes on to a component as it came.
+    double ToHostDouble() const;
     std::int32_t ToLong() const;      // rounded half to even
     std::int16_t ToInteger() const;   // rounded half to even
     std::uint8_t ToByte() const;      // rounded half to even, 0 to 255

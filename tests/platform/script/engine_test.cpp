@@ -12,6 +12,8 @@
 
 #include <QStringList>
 
+#include <limits>
+
 #include <pthread.h>
 
 namespace {
@@ -399,6 +401,49 @@ const Failure kFailures[] = {
 
 INSTANTIATE_TEST_SUITE_P(Language, Failures, testing::ValuesIn(kFailures),
                          [](const testing::TestParamInfo<Failure>& info) { return info.param.name; });
+
+// A component may hand the program a NaN (a channel that failed to read) or an infinity: every operator, comparison
+// and function of numbers that meets one overflows, while what only describes the value still tells it.
+TEST(Engine, ANaNOrAnInfinityFromTheHostOverflowsWhereverItIsUsed) {
+    Engine e;
+    e.AddCode(QStringLiteral(R"(Function Try(x, expr)
+    On Error Resume Next
+    Dim r
+    r = Eval(expr)
+    Try = Err.Number
+End Function
+Function Tell(x)
+    Tell = VarType(x) & TypeName(x) & IsNumeric(x) & IsEmpty(x) & IsNull(x) & "|" & CStr(x) & "|" & ("v=" & x)
+End Function
+)"));
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const Value strange[] = {Value::Double(nan), Value::Single(static_cast<float>(inf)), Value::Double(-inf),
+                             Value::Date(nan)};
+    const char* const uses[] = {
+        "x = 1",   "x = x",           "x <> x",
+        "x < 2",   "x = \"a\"",       "x + 1",
+        "x * 0",   "x ^ 0",           "0 ^ x",
+        "x / 1",   "x \\ 1",          "x Mod 2",
+        "x And 1", "Not x",           "-x",
+        "Sgn(x)",  "Abs(x)",          "Int(x)",
+        "Fix(x)",  "Round(x)",        "Round(x, 2)",
+        "Sqr(x)",  "Log(x)",          "Exp(x)",
+        "Atn(x)",  "Cos(x)",          "Sin(x)",
+        "Tan(x)",  "CDbl(x)",         "CSng(x)",
+        "CInt(x)", "CLng(x)",         "CByte(x)",
+        "CCur(x)", "CBool(x)",        "CDate(x)",
+        "Hex(x)",  "FormatNumber(x)", "FormatPercent(x)",
+        "Rnd(x)",  "Year(x)",         "DateAdd(\"d\", 1, x)",
+    };
+    for (std::size_t i = 0; i < std::size(strange); ++i)
+        for (const char* use : uses)
+            EXPECT_EQ(e.Run(QStringLiteral("Try"), {strange[i], Value::String(QString::fromLatin1(use))}).ToLong(), 6)
+                << use << " of value " << i;
+    EXPECT_EQ(e.Run(QStringLiteral("Tell"), {strange[0]}).RawString(), u"5DoubleTrueFalseFalse|NaN|v=NaN");
+    EXPECT_EQ(e.Run(QStringLiteral("Tell"), {strange[1]}).RawString(), u"4SingleTrueFalseFalse|Infinity|v=Infinity");
+    EXPECT_EQ(e.Run(QStringLiteral("Tell"), {strange[2]}).RawString(), u"5DoubleTrueFalseFalse|-Infinity|v=-Infinity");
+}
 
 TEST(Engine, AMissingProcedureIsAnUnknownNameWithoutSource) {
     Engine e;
