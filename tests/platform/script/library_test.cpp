@@ -135,9 +135,6 @@ const Case kCases[] = {
     {"FormatCurrencyRussian", "Main = FormatCurrency(1234.5)", "String:1,234.50 ₽"},
     // An argument left out in the middle takes its default, the ones after it count.
     // The largest numbers have all their digits and no decimals to round.
-    {"FormatNumberOfTheLargest",
-     "s = FormatNumber(1E308)\nMain = Left(s, 8) & Right(s, 3) & \"|\" & Len(s) & \"|\" & Len(FormatNumber(-1E308, 0))",
-     "String:100,000,.00|414|412"},
     {"FormatNumberOmittedArguments",
      "Main = FormatNumber(1234.5, 2, , , True) & \"|\" & FormatNumber(1234.5, 2, , , False) & \"|\" & "
      "FormatNumber(-0.25, , False, True)",
@@ -244,6 +241,20 @@ const Case kCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Language, Library, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
+
+// A Double holds 15 significant digits: FormatNumber shows those and pads the rest of its places with zeros.
+TEST(Library, FormatNumberOfTheLargest) {
+    const QString thousands = QStringLiteral(",000").repeated(102);
+    EXPECT_EQ(RunMain(QStringLiteral("Main = FormatNumber(1E308)")),
+              QStringLiteral("String:100") + thousands + QStringLiteral(".00"));
+    EXPECT_EQ(RunMain(QStringLiteral("Main = FormatNumber(-1E308, 0)")), QStringLiteral("String:-100") + thousands);
+    EXPECT_EQ(RunMain(QStringLiteral("Main = FormatNumber(123456789012345678)")), u"String:123,456,789,012,346,000.00");
+    EXPECT_EQ(RunMain(QStringLiteral("Main = FormatNumber(0.1, 20) & \"|\" & FormatNumber(2 / 3, 17)")),
+              u"String:0.10000000000000000000|0.66666666666666700");
+    EXPECT_EQ(RunMain(QStringLiteral("Main = FormatNumber(9007199254740993, 0, , , False) & \"|\" & "
+                                     "FormatNumber(999999999999999.9, 1) & \"|\" & FormatNumber(1E-20, 25, False)")),
+              u"String:9007199254740990|1,000,000,000,000,000.0|.0000000000000000000100000");
+}
 
 TEST(Library, NowDateTimeAndTimerReadTheClock) {
     tv::Clock::SetManual(true);
