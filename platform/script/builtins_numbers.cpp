@@ -87,7 +87,11 @@ Value IsNumeric(BuiltinContext&, Args a) {
     const Value& v = a[0];
     if (v.type() == Type::Date) return Value::Boolean(false);
     if (v.IsNumeric()) return Value::Boolean(true);
-    if (v.IsString()) return Value::Boolean(ParseNumber(v.RawString()).has_value());
+    if (v.IsString()) {
+        // A text beyond the Double's range is no number: every use of it overflows.
+        const std::optional<double> number = ParseNumber(v.RawString());
+        return Value::Boolean(number && std::isfinite(*number));
+    }
     return Value::Boolean(false);
 }
 

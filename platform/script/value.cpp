@@ -363,7 +363,10 @@ bool Value::ToBoolean() const {
         case Type::String:
             if (s_.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) return true;
             if (s_.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0) return false;
-            if (auto v = ParseNumber(s_)) return *v != 0;
+            if (auto v = ParseNumber(s_)) {
+                if (std::isinf(*v)) Throw(6);
+                return *v != 0;
+            }
             Throw(13);
         case Type::Object:
         case Type::Array:
@@ -535,7 +538,9 @@ std::optional<double> ParseNumber(const QString& text) {
     plain.replace(QLatin1Char('d'), QLatin1Char('e')).replace(QLatin1Char('D'), QLatin1Char('e'));
     bool ok = false;
     const double v = plain.toDouble(&ok);  // QString::toDouble reads the C locale
-    if (!ok && !std::isinf(v)) return std::nullopt;
+    // The text is a number by its form: what fails to convert is beyond the Double's range (an infinity, which
+    // every use overflows on) or below its smallest, which reads as 0.
+    if (!ok && !std::isinf(v)) return 0.0;
     return v;
 }
 

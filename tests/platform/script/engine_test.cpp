@@ -240,6 +240,12 @@ const Case kCases[] = {
     // Conversions and types.
     {"IsNumeric", "Main = IsNumeric(\"1.5e3\") & IsNumeric(\"abc\") & IsNumeric(Empty) & IsNumeric(\" &H1F \")",
      "String:TrueFalseTrueTrue"},
+    // A text beyond the Double's range is no number; one below its smallest reads as 0, as a literal does.
+    {"NumberTextsBeyondTheDouble",
+     "Main = IsNumeric(\"1e400\") & IsNumeric(\"-1E400\") & IsNumeric(\"1e-400\") & \"|\" & CDbl(\"1e-400\") & "
+     "\"|\" & CDbl(\"-2.5E-330\") & \"|\" & 1E-400 & \"|\" & TypeName(1E-400) & \"|\" & (\"1e-400\" + 1) & \"|\" & "
+     "CBool(\"1e-400\") & \"|\" & CDbl(\"4.9E-324\")",
+     "String:FalseFalseTrue|0|0|0|Double|1|False|4.94065645841247E-324"},
     {"CBoolOfText", "Main = CBool(\"true\") & CBool(\"0\")", "String:TrueFalse"},
     {"VarTypes",
      "Main = VarType(Empty) & \",\" & VarType(1) & \",\" & VarType(70000) & \",\" & VarType(1.5) & \",\" & "
@@ -339,6 +345,8 @@ const Failure kFailures[] = {
     {"SingleQuotientBeyondTheDouble", "x = CSng(3E38) / 1E-300", 6, 1, "Overflow"},
     {"TextBeyondTheDouble", "x = \"1E400\" * 1", 6, 1, "Overflow"},
     {"CDblOfTextBeyondTheDouble", "x = CDbl(\"-1E400\")", 6, 1, "Overflow"},
+    {"CBoolOfTextBeyondTheDouble", "x = CBool(\"1E400\")", 6, 1, "Overflow"},
+    {"LiteralBeyondTheDouble", "x = 1\ny = 1E400", 1031, 2, "Invalid number"},
     {"DateBeyondTheDouble", "x = #1/1/2000# * 1E305", 6, 1, "Overflow"},
     {"PowerBeyondTheDouble", "x = 10 ^ 309", 6, 1, "Overflow"},
     {"ExpBeyondTheDouble", "x = Exp(710)", 6, 1, "Overflow"},
