@@ -367,7 +367,8 @@ StmtPtr Parser::ParseDo(int line) {
     auto stmt = std::make_unique<DoStmt>(line);
     stmt->before = ParseLoopTest();
     if (stmt->before != LoopTest::None) stmt->condition = ParseExpression();
-    if (!At(Tok::Newline) && !At(Tok::Colon) && !At(Tok::End)) Fail(1027);
+    // After Do a While or an Until may come; after its condition, only the statement's end.
+    if (!At(Tok::Newline) && !At(Tok::Colon) && !At(Tok::End)) Fail(stmt->before == LoopTest::None ? 1028 : 1025);
     exits_.push_back(ExitKind::Do);
     ParseBlock(stmt->body, {"loop"});
     exits_.pop_back();

@@ -396,6 +396,8 @@ const Failure kFailures[] = {
     {"NextOfAnotherElement", "For Each x In Array(1)\nNext y", 1040, 2, "Invalid 'for' loop control variable"},
     {"InvalidCharacter", "x = 1 $ 2", 1032, 1, "Invalid character"},
     {"LoopWithoutDo", "x = 1\nLoop", 1038, 2, "'loop' without 'do'"},
+    {"DoWithAStrayWord", "x = 1\nDo x\nLoop", 1028, 2, "Expected 'While', 'Until' or end of statement"},
+    {"DoWhileWithAStrayWord", "x = 1\nDo While x y\nLoop", 1025, 2, "Expected end of statement"},
     {"LoopInsideFor", "For i = 1 To 2\nLoop\nNext", 1038, 2, "'loop' without 'do'"},
     {"NextWithoutFor", "x = 1\nNext", 1055, 2, "Unexpected 'Next'"},
     {"NextInsideDo", "Do\nNext\nLoop", 1055, 2, "Unexpected 'Next'"},

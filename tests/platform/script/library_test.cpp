@@ -206,8 +206,8 @@ const Case kCases[] = {
      "Err.Source & \"|\" & Err.Description & \"|\" & Err.HelpFile & \"|\" & Err.HelpContext",
      "String:5|Насос|Нет давления|help.txt|42"},
     {"ErrRaiseDefaults",
-     "On Error Resume Next\nErr.Raise 1001\nMain = Err.Number & \"|\" & Err.Source & \"|\" & Err.Description",
-     "String:1001|VBScript runtime error|Unknown runtime error"},
+     "On Error Resume Next\nErr.Raise 1004\nMain = Err.Number & \"|\" & Err.Source & \"|\" & Err.Description",
+     "String:1004|VBScript runtime error|Unknown runtime error"},
     {"ErrRaiseOmittedSource",
      "On Error Resume Next\nErr.Raise vbObjectError + 1, , \"Нет давления\"\nMain = Err.Source & \"|\" & "
      "Err.Description",
@@ -218,6 +218,12 @@ const Case kCases[] = {
      "Main = Main & Err.Description & \"|\"\nNext",
      "String:Class not defined|Name redefined|Expected 'Class'|Unexpected 'Next'|'Default' can be specified only on "
      "'Property' or 'Function' or 'Sub'|'Default' specification can only be on Property Get|"},
+    {"ErrRaiseLoopNumbers",
+     "On Error Resume Next\nFor Each n In Array(1001, 1025, 1027, 1028, 1034, 1037, 1043)\nErr.Clear\nErr.Raise n\n"
+     "Main = Main & Err.Description & \"|\"\nNext",
+     "String:Out of memory|Expected end of statement|Expected 'While' or 'Until'|Expected 'While', 'Until' or end of "
+     "statement|"
+     "Unterminated comment|Invalid use of 'Me' keyword|Cannot assign to non-ByVal argument|"},
     {"ErrRaiseUserNumber",
      "On Error Resume Next\nErr.Raise vbObjectError + 5\nMain = (Err.Number = vbObjectError + 5) & \"|\" & "
      "Err.Source & \"|\" & Err.Description",
@@ -375,7 +381,7 @@ TEST(Library, ARaisedErrorIsARunTimeErrorOfTheProgramWithItsCode) {
         const char* description;
     };
     for (const Raised& r :
-         {Raised{"Err.Raise 1001", 0x800A03E9u, "Unknown runtime error"},
+         {Raised{"Err.Raise 1004", 0x800A03ECu, "Unknown runtime error"},
           Raised{"Err.Raise vbObjectError + 5", 0x80040005u, "Unknown runtime error"},
           Raised{"Err.Raise vbObjectError + 7, \"Насос\", \"Нет давления\"", 0x80040007u, "Нет давления"}}) {
         Engine e;
