@@ -131,7 +131,8 @@ void Parser::Declare(const QString& name, bool moduleLevel, bool constant) {
         procedure_->AddCell(name, constant);
         return;
     }
-    if (moduleNames_.contains(name)) Fail(1041);
+    // The module's variables and constants share their names with its procedures and classes.
+    if (moduleNames_.contains(name) || definedNames_.contains(name)) Fail(1041);
     moduleNames_.insert(name);
     (constant ? module_->constants : module_->globals).push_back(name);
 }

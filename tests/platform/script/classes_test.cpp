@@ -267,7 +267,7 @@ const Failure kFailures[] = {
     {"WrongArgumentCount", "%sSet k = New K\nk.Take 1", 450, 17, "Wrong number of arguments"},
     {"SetOfANumber", "Set x = 5", 424, 1, "Object required"},
     {"SetFromANumberProperty", "%sSet k = New K\nSet x = k.Only", 424, 17, "Object required"},
-    {"MemberOfNothing", "%sDim k\nSet k = Nothing\nk.Open = 1", 424, 18, "Object required: 'k'"},
+    {"MemberOfNothing", "%sDim n\nSet n = Nothing\nn.Open = 1", 424, 18, "Object required: 'n'"},
     {"MeOutsideAClass", "x = Me.Name", 424, 1, "Object required"},
     // A terminate that makes the next instance to end without end: the chain fails on the line that began it.
     {"RunawayTerminates",
@@ -393,20 +393,20 @@ Function Make()
     Make = ended & "/" & wrong
 End Function
 ' Each terminate makes the next instance, but the program lets each go itself: no terminate runs within another.
-Dim kept, renewed
+Dim kept, renewals
 Class Renewed
     Private Sub Class_Terminate()
-        renewed = renewed + 1
+        renewals = renewals + 1
         Set kept = New Renewed
     End Sub
 End Class
 Function Renew(times)
-    renewed = 0
+    renewals = 0
     Set kept = New Renewed
     For i = 1 To times
         Set kept = Nothing
     Next
-    Renew = renewed
+    Renew = renewals
 End Function
 ' The usual cleanup: each terminate lets the next node go itself, which ends within that statement.
 Dim trail, after

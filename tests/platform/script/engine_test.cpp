@@ -395,6 +395,12 @@ const Failure kFailures[] = {
     {"NextOfAnotherCounter", "For i = 1 To 2\nNext j", 1040, 2, "Invalid 'for' loop control variable"},
     {"NextOfAnotherElement", "For Each x In Array(1)\nNext y", 1040, 2, "Invalid 'for' loop control variable"},
     {"InvalidCharacter", "x = 1 $ 2", 1032, 1, "Invalid character"},
+    // A module's variables, constants, procedures and classes share one set of names, whichever comes first; the
+    // language compares names without case.
+    {"ProcedureNamedLikeAVariable", "Dim a\nx = 1\nSub a()\nEnd Sub", 1041, 3, "Name redefined"},
+    {"ProcedureNamedLikeAConstant", "Const a = 1\nFunction A()\nEnd Function", 1041, 2, "Name redefined"},
+    {"VariableNamedLikeAProcedure", "Sub a()\nEnd Sub\nPrivate b, a", 1041, 3, "Name redefined"},
+    {"ClassNamedLikeAVariable", "Public c\nClass C\nEnd Class", 1041, 2, "Name redefined"},
     {"LoopWithoutDo", "x = 1\nLoop", 1038, 2, "'loop' without 'do'"},
     {"DoWithAStrayWord", "x = 1\nDo x\nLoop", 1028, 2, "Expected 'While', 'Until' or end of statement"},
     {"DoWhileWithAStrayWord", "x = 1\nDo While x y\nLoop", 1025, 2, "Expected end of statement"},
