@@ -475,7 +475,8 @@ ArrayData::~ArrayData() {
 }
 
 void FreeInOrder(std::vector<Value>&& values) {
-    if (values.empty()) return;
+    // Numbers and texts hold nothing that could nest: they go as the caller drops them.
+    if (std::none_of(values.begin(), values.end(), [](const Value& v) { return v.IsArray() || v.IsObject(); })) return;
     // The innermost lists last: what the value being freed gives up is freed before its next sibling.
     thread_local std::vector<std::vector<Value>>* freeing = nullptr;
     if (freeing != nullptr) {
