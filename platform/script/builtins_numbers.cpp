@@ -6,6 +6,7 @@
 
 #include <bit>
 #include <cmath>
+#include <cstdio>
 
 namespace tv::script {
 
@@ -25,7 +26,7 @@ Value CLng(BuiltinContext&, Args a) {
 Value CSng(BuiltinContext&, Args a) {
     NotNull(a[0]);
     const double d = a[0].ToDouble();
-    if (std::isfinite(d) && std::fabs(d) > 3.402823466e38) Throw(6);
+    if (std::fabs(d) > 3.402823466e38) Throw(6);
     return Value::Single(static_cast<float>(d));
 }
 Value CDbl(BuiltinContext&, Args a) {
@@ -86,7 +87,11 @@ Value IsNumeric(BuiltinContext&, Args a) {
     const Value& v = a[0];
     if (v.type() == Type::Date) return Value::Boolean(false);
     if (v.IsNumeric()) return Value::Boolean(true);
-    if (v.IsString()) return Value::Boolean(ParseNumber(v.RawString()).has_value());
+    if (v.IsString()) {
+        // A text beyond the Double's range is no number: every use of it overflows.
+        const std::optional<double> number = ParseNumber(v.RawString());
+        return Value::Boolean(number && std::isfinite(*number));
+    }
     return Value::Boolean(false);
 }
 
@@ -300,6 +305,28 @@ struct Formatted {
     bool parentheses = false;
 };
 
+// A number of no sign with so many decimals, of which only the 15 significant digits that a Double holds are shown:
+// the places beyond them are zeros, as the language writes them.
+QString FixedDigits(double v, int decimals) {
+    if (v == 0) return QString::number(0.0, 'f', decimals);
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.14e", v);  // d.dddddddddddddde+x
+    const QByteArray written(buffer);
+    const qsizetype e = written.indexOf('e');
+    const QByteArray significant = written.left(1) + written.mid(2, e - 2);
+    const int point = written.mid(e + 1).toInt() + 1;  // the digits before the point
+    const auto digitAt = [&](int i) { return i >= 0 && i < significant.size() ? significant[i] : '0'; };
+    QString text;
+    text.reserve(std::max(point, 1) + decimals + 1);
+    if (point <= 0) text += QLatin1Char('0');
+    for (int i = 0; i < point; ++i)
+        text += QLatin1Char(digitAt(i));
+    if (decimals > 0) text += QLatin1Char('.');
+    for (int i = 0; i < decimals; ++i)
+        text += QLatin1Char(digitAt(point + i));
+    return text;
+}
+
 Formatted FormatDigits(double v, Args a) {
     if (!std::isfinite(v)) Throw(6);  // a number that a component handed the program beyond the Double's range
     std::int32_t digits = Given(a, 1) ? a[1].ToLong() : -1;
@@ -315,7 +342,7 @@ Formatted FormatDigits(double v, Args a) {
     // Formats round half away from zero; a number too large to scale has no decimals left to round.
     const double scaled = std::fabs(v) * scale;
     const double rounded = std::isfinite(scaled) ? std::round(scaled) / scale : std::fabs(v);
-    QString text = QString::number(rounded, 'f', digits);
+    QString text = FixedDigits(rounded, digits);
     if (grouping) {
         qsizetype point = text.indexOf(QLatin1Char('.'));
         if (point < 0) point = text.size();

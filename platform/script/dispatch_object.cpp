@@ -217,7 +217,7 @@ Variant ToVariant(const Value& v) {
             }
             auto storage = std::make_shared<DoubleStorage>(elements.size());
             for (std::size_t i = 0; i < elements.size(); ++i)
-                storage->Span()[i] = elements[i].ToDouble();
+                storage->Span()[i] = elements[i].ToHostDouble();
             return Variant(ArrayView(storage));
         }
     }

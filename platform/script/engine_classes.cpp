@@ -15,21 +15,11 @@ void InstanceDeleter::operator()(ClassInstance* instance) const {
             return;
         }
     }
-    // An instance may hold the only reference to the next, as a linked list does: the instances that a freeing
-    // lets go are freed one after the other, not each inside the one before.
-    thread_local std::vector<ClassInstance*>* freeing = nullptr;
-    if (freeing != nullptr) {
-        freeing->push_back(instance);
-        return;
-    }
-    std::vector<ClassInstance*> pending{instance};
-    freeing = &pending;
-    while (!pending.empty()) {
-        ClassInstance* next = pending.back();
-        pending.pop_back();
-        delete next;
-    }
-    freeing = nullptr;
+    // An instance may hold the only reference to the next, as a linked list does: what it held is freed in order,
+    // each with what it alone held, one after the other rather than each inside the one before.
+    std::vector<Value> fields = std::move(instance->fields);
+    delete instance;
+    FreeInOrder(std::move(fields));
 }
 
 Value ClassInstance::Invoke(const QString& member, Access access, std::span<Argument> args) {

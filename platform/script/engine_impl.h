@@ -72,6 +72,10 @@ constexpr std::uint32_t kPollEvery = 0x3FFF;
 // so it is counted rather than measured. Only instances made inside a terminate and let go while one runs count:
 // freeing a list of any length is no chain.
 constexpr int kLongestTerminateChain = 1000;
+// How many terminates may run one inside another, each from a statement of the one before, as the language runs
+// them. Past this depth what a terminate's statements let go ends as that terminate returns, in the same order, so
+// that a list whose terminates each let the next node go frees at any length.
+constexpr int kDeepestTerminates = 64;
 // Texts of this many characters and arrays of this many bytes or more count towards a look at the heap and a poll
 // before the next step would take them: making them is work that no step count shows.
 constexpr qsizetype kLargeText = qsizetype{1} << 16;

@@ -11,8 +11,9 @@ Engine::Impl::Flow Engine::Impl::ExecBlock(const Block& block) {
         try {
             Step();
             const Flow flow = Exec(*stmt);
-            // Instances that the statement let go end here, before the next statement runs.
-            if (!released_.empty()) RunTerminates();
+            // Instances that the statement let go end here, before the next statement runs; deep in terminates,
+            // as the one running returns.
+            if (!released_.empty() && terminatesRunning_ < kDeepestTerminates) RunTerminates();
             if (flow != Flow::Normal) return flow;
         } catch (ScriptError& e) {
             if (e.line == 0) e.line = stmt->line;

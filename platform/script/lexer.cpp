@@ -1,6 +1,8 @@
 // The hand-written lexer: a program text split into names, numbers, texts, dates and punctuation, line by line.
 #include "platform/script/lexer.h"
 
+#include <cmath>
+
 namespace tv::script {
 
 namespace {
@@ -175,8 +177,11 @@ Token Lexer::ReadNumber() {
     if (IsNamePart(Peek())) Fail(1025);
     const QString digits = s_.mid(start, i_ - start);
     bool ok = false;
-    const double v = digits.toDouble(&ok);
-    if (!ok) Fail(1031);
+    double v = digits.toDouble(&ok);
+    if (!ok) {
+        if (std::isinf(v)) Fail(1031);
+        v = 0;  // below the smallest Double: the language reads it as 0
+    }
     Token t = Make(Tok::Number);
     if (!real && v <= 32767) {
         t.value = Value::Integer(static_cast<std::int16_t>(v));

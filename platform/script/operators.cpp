@@ -187,9 +187,20 @@ Value Concatenate(const Value& a, const Value& b) {
     return Value::String(left + right);
 }
 
+namespace {
+
+// A NaN or an infinity that a component handed the program compares with nothing, not even a text.
+void NoNonFinite(const Value& v) {
+    if (v.type() == Type::Single || v.type() == Type::Double || v.type() == Type::Date) (void)v.ToDouble();
+}
+
+}  // namespace
+
 std::optional<int> Order(const Value& a, const Value& b, bool text) {
     if (a.IsNull() || b.IsNull()) return std::nullopt;
     if (a.IsObject() || b.IsObject() || a.IsArray() || b.IsArray()) Throw(13);
+    NoNonFinite(a);
+    NoNonFinite(b);
     const auto sign = [](double d) { return d < 0 ? -1 : d > 0 ? 1 : 0; };
     if (a.IsString() && b.IsString()) {
         const int c = QString::compare(a.RawString(), b.RawString(), text ? Qt::CaseInsensitive : Qt::CaseSensitive);
@@ -290,7 +301,7 @@ Value Negation(const Value& v) {
         case Type::Long:
             return Fit(-static_cast<double>(v.RawInt()), Rank::Long);
         case Type::Single:
-            return Value::Single(-v.RawSingle());
+            return Value::Single(static_cast<float>(-v.ToDouble()));
         case Type::Date:
             return DateIn(-v.RawDouble());
         case Type::Currency:

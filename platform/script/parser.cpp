@@ -54,7 +54,8 @@ std::unique_ptr<Module> Parser::Run() {
             if (IsWord("default")) Fail(1048);
             if (IsWord("property")) Fail(1048);
             auto proc = ParseProcedure(nullptr, isPublic, false);
-            if (definedNames_.contains(proc->name)) throw ScriptError::Compile(1041, proc->line);
+            if (definedNames_.contains(proc->name) || moduleNames_.contains(proc->name))
+                throw ScriptError::Compile(1041, proc->line);
             definedNames_.insert(proc->name);
             module_->procedures.push_back(std::move(proc));
         } else {
@@ -162,7 +163,7 @@ void Parser::ParseClass() {
     auto decl = std::make_shared<ClassDecl>();
     std::tie(decl->name, decl->display) = Identifier();
     decl->line = line;
-    if (definedNames_.contains(decl->name)) Fail(1041);
+    if (definedNames_.contains(decl->name) || moduleNames_.contains(decl->name)) Fail(1041);
     definedNames_.insert(decl->name);
     EndOfStatement();
     while (true) {

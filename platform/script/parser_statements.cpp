@@ -131,7 +131,8 @@ void Parser::Declare(const QString& name, bool moduleLevel, bool constant) {
         procedure_->AddCell(name, constant);
         return;
     }
-    if (moduleNames_.contains(name)) Fail(1041);
+    // The module's variables and constants share their names with its procedures and classes.
+    if (moduleNames_.contains(name) || definedNames_.contains(name)) Fail(1041);
     moduleNames_.insert(name);
     (constant ? module_->constants : module_->globals).push_back(name);
 }
@@ -367,7 +368,8 @@ StmtPtr Parser::ParseDo(int line) {
     auto stmt = std::make_unique<DoStmt>(line);
     stmt->before = ParseLoopTest();
     if (stmt->before != LoopTest::None) stmt->condition = ParseExpression();
-    if (!At(Tok::Newline) && !At(Tok::Colon) && !At(Tok::End)) Fail(1027);
+    // After Do a While or an Until may come; after its condition, only the statement's end.
+    if (!At(Tok::Newline) && !At(Tok::Colon) && !At(Tok::End)) Fail(stmt->before == LoopTest::None ? 1028 : 1025);
     exits_.push_back(ExitKind::Do);
     ParseBlock(stmt->body, {"loop"});
     exits_.pop_back();

@@ -49,6 +49,7 @@ constexpr Described kDescriptions[] = {
     {500, "Variable is undefined"},
     {501, "Illegal assignment"},
     {506, "Class not defined"},
+    {1001, "Out of memory"},
     {1002, "Syntax error"},
     {1003, "Expected ':'"},
     {1005, "Expected '('"},
@@ -71,17 +72,21 @@ constexpr Described kDescriptions[] = {
     {1024, "Expected statement"},
     {1025, "Expected end of statement"},
     {1026, "Expected integer constant"},
-    {1027, "Expected 'While', 'Until' or end of statement"},
+    {1027, "Expected 'While' or 'Until'"},
+    {1028, "Expected 'While', 'Until' or end of statement"},
     {1029, "Expected 'With'"},
     {1030, "Identifier too long"},
     {1031, "Invalid number"},
     {1032, "Invalid character"},
     {1033, "Unterminated string constant"},
+    {1034, "Unterminated comment"},
+    {1037, "Invalid use of 'Me' keyword"},
     {1038, "'loop' without 'do'"},
     {1039, "Invalid 'exit' statement"},
     {1040, "Invalid 'for' loop control variable"},
     {1041, "Name redefined"},
     {1042, "Must be first statement on the line"},
+    {1043, "Cannot assign to non-ByVal argument"},
     {1044, "Cannot use parentheses when calling a Sub"},
     {1045, "Expected literal constant"},
     {1046, "Expected 'In'"},
@@ -260,10 +265,13 @@ double Value::ToDouble() const {
         case Type::Byte:
         case Type::Error:
             return n_.i;
+        // A NaN or an infinity comes only from a component; no number can be made of it.
         case Type::Single:
+            if (!std::isfinite(n_.f)) Throw(6);
             return n_.f;
         case Type::Double:
         case Type::Date:
+            if (!std::isfinite(n_.d)) Throw(6);
             return n_.d;
         case Type::Currency:
             return static_cast<double>(n_.c) / 10000.0;
@@ -360,7 +368,10 @@ bool Value::ToBoolean() const {
         case Type::String:
             if (s_.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) return true;
             if (s_.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0) return false;
-            if (auto v = ParseNumber(s_)) return *v != 0;
+            if (auto v = ParseNumber(s_)) {
+                if (std::isinf(*v)) Throw(6);
+                return *v != 0;
+            }
             Throw(13);
         case Type::Object:
         case Type::Array:
@@ -389,7 +400,7 @@ QString Value::ToString() const {
         case Type::Currency:
             return FormatCurrencyText(n_.c);
         case Type::Date:
-            return FormatDateText(n_.d);
+            return FormatDateText(ToDouble());  // a NaN has no date to show
         case Type::String:
             return s_;
         case Type::Error:
@@ -401,8 +412,14 @@ QString Value::ToString() const {
     Throw(13);
 }
 
+double Value::ToHostDouble() const {
+    if (type_ == Type::Double || type_ == Type::Date) return n_.d;
+    if (type_ == Type::Single) return n_.f;
+    return ToDouble();
+}
+
 double Value::ToDate() const {
-    if (type_ == Type::Date) return n_.d;
+    if (type_ == Type::Date) return ToDouble();
     double d = 0;
     if (type_ == Type::String) {
         if (auto parsed = ParseDateText(s_))
@@ -454,17 +471,33 @@ Value Value::Copy(std::size_t* made) const {
 }
 
 ArrayData::~ArrayData() {
-    std::vector<std::shared_ptr<ArrayData>> pending;
-    const auto release = [&pending](std::vector<Value>& values) {
-        for (Value& v : values)
-            if (v.type_ == Type::Array && v.a_ != nullptr && v.a_.use_count() == 1) pending.push_back(std::move(v.a_));
-    };
-    release(elements);
-    while (!pending.empty()) {
-        std::shared_ptr<ArrayData> next = std::move(pending.back());
-        pending.pop_back();
-        release(next->elements);  // what `next` alone held is now in the list; freeing it recurses no further
+    FreeInOrder(std::move(elements));
+}
+
+void FreeInOrder(std::vector<Value>&& values) {
+    // Numbers and texts hold nothing that could nest: they go as the caller drops them.
+    if (std::none_of(values.begin(), values.end(), [](const Value& v) { return v.IsArray() || v.IsObject(); })) return;
+    // The innermost lists last: what the value being freed gives up is freed before its next sibling.
+    thread_local std::vector<std::vector<Value>>* freeing = nullptr;
+    if (freeing != nullptr) {
+        freeing->push_back(std::move(values));
+        std::reverse(freeing->back().begin(), freeing->back().end());
+        return;
     }
+    std::vector<std::vector<Value>> lists;
+    lists.push_back(std::move(values));
+    std::reverse(lists.back().begin(), lists.back().end());
+    freeing = &lists;
+    while (!lists.empty()) {
+        if (lists.back().empty()) {
+            lists.pop_back();
+            continue;
+        }
+        // Taken out before it goes: its freeing may add a list and move the others.
+        const Value next = std::move(lists.back().back());
+        lists.back().pop_back();
+    }
+    freeing = nullptr;
 }
 
 std::size_t ArrayData::Offset(std::span<const std::int32_t> indices) const {
@@ -511,7 +544,9 @@ std::optional<double> ParseNumber(const QString& text) {
     plain.replace(QLatin1Char('d'), QLatin1Char('e')).replace(QLatin1Char('D'), QLatin1Char('e'));
     bool ok = false;
     const double v = plain.toDouble(&ok);  // QString::toDouble reads the C locale
-    if (!ok && !std::isinf(v)) return std::nullopt;
+    // The text is a number by its form: what fails to convert is beyond the Double's range (an infinity, which
+    // every use overflows on) or below its smallest, which reads as 0.
+    if (!ok && !std::isinf(v)) return 0.0;
     return v;
 }
 

@@ -124,7 +124,9 @@ public:
 
     // The coercions of the language; they throw the language's ScriptError (13, 6, 94) when the value does not
     // convert.
-    double ToDouble() const;
+    double ToDouble() const;  // error 6 for a NaN or an infinity that a component handed the program
+    // The number as ToDouble gives it, but a NaN or an infinity goes on to a component as it came.
+    double ToHostDouble() const;
     std::int32_t ToLong() const;      // rounded half to even
     std::int16_t ToInteger() const;   // rounded half to even
     std::uint8_t ToByte() const;      // rounded half to even, 0 to 255
@@ -167,14 +169,18 @@ struct ArrayData {
     ArrayData(ArrayData&&) = default;
     ArrayData& operator=(const ArrayData&) = default;
     ArrayData& operator=(ArrayData&&) = default;
-    // Frees the arrays nested in this one that nothing else holds one after the other, not each inside the one
-    // that holds it: `a = Array(a)` repeated nests them as deep as the loop runs.
+    // Frees the elements in order through FreeInOrder: `a = Array(a)` repeated nests arrays as deep as the loop runs.
     ~ArrayData();
 
     // The element's offset, or error 9.
     std::size_t Offset(std::span<const std::int32_t> indices) const;
     static std::shared_ptr<ArrayData> Make(std::vector<std::int32_t> upper);
 };
+
+// Frees `values` in their order, each with all that it alone held before the next, as the language ends them: an
+// array or an instance that goes with a value gives its own values to free in its place. The values wait in a list
+// rather than on the machine stack, so that no depth of nesting can exhaust it; a freeing within another joins it.
+void FreeInOrder(std::vector<Value>&& values);
 
 // Parses a text as the language reads numbers: blanks around, a sign, decimals with '.', an exponent, &H and &O.
 std::optional<double> ParseNumber(const QString& text);

@@ -173,10 +173,10 @@ public:
     void Send(QString helpString, tv::Variant parametr, std::int32_t kind) {
         const Value value = tv::script::FromVariant(parametr);
         if (jov::kind::IsFloat(kind)) {
-            const auto f = static_cast<float>(value.ToDouble());
+            const auto f = static_cast<float>(value.ToHostDouble());
             SendValue(kOutput, helpString + HelpString(), std::bit_cast<std::int32_t>(f), kind);
         } else if (IsDoubleKind(kind)) {
-            SendDouble(kOutput, helpString + HelpString(), kind, value.ToDouble());
+            SendDouble(kOutput, helpString + HelpString(), kind, value.ToHostDouble());
         } else if (kind == jov::kind::kText) {
             outgoing_.kind = jov::kind::kText;
             outgoing_.payload = value.ToString();

@@ -127,6 +127,18 @@ Function Grow(tag, first, second)
     Set Grow.First = first
     Set Grow.Second = second
 End Function
+' Holders with no terminate of their own: what they hold ends in its place all the same.
+Class Pair
+    Public First, Second
+End Class
+Function Hold(first, second)
+    Set Hold = New Pair
+    Set Hold.First = first
+    Set Hold.Second = second
+End Function
+Function Leaf(tag)
+    Set Leaf = Grow(tag, Nothing, Nothing)
+End Function
 )";
 
 class Classes : public testing::TestWithParam<Case> {};
@@ -204,6 +216,13 @@ const Case kCases[] = {
      "Set t = Grow(\"a\", Grow(\"b\", Grow(\"c\", Nothing, Nothing), Nothing), Grow(\"d\", Nothing, Nothing))\n"
      "Set t = Nothing\nMain = trail",
      "String:abcd"},
+    {"TerminatesOfATreeGoDepthFirstThroughHoldersWithoutOne",
+     "Set t = Hold(Hold(Leaf(\"m\"), Nothing), Leaf(\"n\"))\nSet t = Nothing\ntrail = trail & \"|\"\n"
+     "Set t = Hold(Hold(Hold(Nothing, Leaf(\"3\")), Leaf(\"2\")), Leaf(\"1\"))\nSet t = Nothing\n"
+     "trail = trail & \"|\"\nt = Array(Leaf(\"v\"), Array(Leaf(\"u\"), Array()), Leaf(\"w\"))\nt = Empty\n"
+     "trail = trail & \"|\"\nt = Array(Hold(Leaf(\"p\"), Leaf(\"q\")), Leaf(\"r\"))\nt = Empty\n"
+     "Main = trail",
+     "String:mn|321|vuw|pqr"},
     {"EraseEndsTheElementsInOrder",
      "Dim a(2)\nSet a(0) = Grow(\"a\", Grow(\"b\", Nothing, Nothing), Nothing)\n"
      "Set a(1) = Grow(\"c\", Nothing, Nothing)\nSet a(2) = a(1)\nErase a\ntrail = trail & \"|\"\n"
@@ -248,7 +267,7 @@ const Failure kFailures[] = {
     {"WrongArgumentCount", "%sSet k = New K\nk.Take 1", 450, 17, "Wrong number of arguments"},
     {"SetOfANumber", "Set x = 5", 424, 1, "Object required"},
     {"SetFromANumberProperty", "%sSet k = New K\nSet x = k.Only", 424, 17, "Object required"},
-    {"MemberOfNothing", "%sDim k\nSet k = Nothing\nk.Open = 1", 424, 18, "Object required: 'k'"},
+    {"MemberOfNothing", "%sDim n\nSet n = Nothing\nn.Open = 1", 424, 18, "Object required: 'n'"},
     {"MeOutsideAClass", "x = Me.Name", 424, 1, "Object required"},
     // A terminate that makes the next instance to end without end: the chain fails on the line that began it.
     {"RunawayTerminates",
@@ -374,26 +393,58 @@ Function Make()
     Make = ended & "/" & wrong
 End Function
 ' Each terminate makes the next instance, but the program lets each go itself: no terminate runs within another.
-Dim kept, renewed
+Dim kept, renewals
 Class Renewed
     Private Sub Class_Terminate()
-        renewed = renewed + 1
+        renewals = renewals + 1
         Set kept = New Renewed
     End Sub
 End Class
 Function Renew(times)
-    renewed = 0
+    renewals = 0
     Set kept = New Renewed
     For i = 1 To times
         Set kept = Nothing
     Next
-    Renew = renewed
+    Renew = renewals
+End Function
+' The usual cleanup: each terminate lets the next node go itself, which ends within that statement.
+Dim trail, after
+Class Cleaned
+    Public Id, Rest
+    Private Sub Class_Terminate()
+        ended = ended + 1
+        If Id <> ended Then wrong = wrong + 1
+        If ended <= 3 Then trail = trail & Id & "<"
+        Set Rest = Nothing
+        after = after + 1
+        If ended <= 3 Then trail = trail & ">"
+    End Sub
+End Class
+Function Clean(length)
+    ended = 0
+    wrong = 0
+    after = 0
+    trail = ""
+    Dim n, i
+    Set list = Nothing
+    For i = length To 1 Step -1
+        Set n = New Cleaned
+        n.Id = i
+        Set n.Rest = list
+        Set list = n
+    Next
+    Set n = Nothing
+    Set list = Nothing
+    Clean = ended & "/" & wrong & "/" & after & "/" & trail
 End Function
 )"));
     // Each node ends once, head first, and nothing fails.
     EXPECT_EQ(e.Run(QStringLiteral("Free"), {Value::Long(100000)}).ToString(), u"100000/0");
     EXPECT_EQ(e.Run(QStringLiteral("Make")).ToString(), u"2000/0");
     EXPECT_EQ(e.Run(QStringLiteral("Renew"), {Value::Long(3000)}).ToLong(), 3000);
+    EXPECT_EQ(e.Run(QStringLiteral("Clean"), {Value::Long(3)}).ToString(), u"3/0/3/1<2<3<>>>");
+    EXPECT_EQ(e.Run(QStringLiteral("Clean"), {Value::Long(100000)}).ToString(), u"100000/0/100000/1<2<3<");
 }
 
 TEST(Classes, ARunawayChainFromTheLocalsOfARunFailsOnItsEnd) {

@@ -12,6 +12,8 @@
 
 #include <QStringList>
 
+#include <limits>
+
 #include <pthread.h>
 
 namespace {
@@ -238,6 +240,12 @@ const Case kCases[] = {
     // Conversions and types.
     {"IsNumeric", "Main = IsNumeric(\"1.5e3\") & IsNumeric(\"abc\") & IsNumeric(Empty) & IsNumeric(\" &H1F \")",
      "String:TrueFalseTrueTrue"},
+    // A text beyond the Double's range is no number; one below its smallest reads as 0, as a literal does.
+    {"NumberTextsBeyondTheDouble",
+     "Main = IsNumeric(\"1e400\") & IsNumeric(\"-1E400\") & IsNumeric(\"1e-400\") & \"|\" & CDbl(\"1e-400\") & "
+     "\"|\" & CDbl(\"-2.5E-330\") & \"|\" & 1E-400 & \"|\" & TypeName(1E-400) & \"|\" & (\"1e-400\" + 1) & \"|\" & "
+     "CBool(\"1e-400\") & \"|\" & CDbl(\"4.9E-324\")",
+     "String:FalseFalseTrue|0|0|0|Double|1|False|4.94065645841247E-324"},
     {"CBoolOfText", "Main = CBool(\"true\") & CBool(\"0\")", "String:TrueFalse"},
     {"VarTypes",
      "Main = VarType(Empty) & \",\" & VarType(1) & \",\" & VarType(70000) & \",\" & VarType(1.5) & \",\" & "
@@ -337,6 +345,8 @@ const Failure kFailures[] = {
     {"SingleQuotientBeyondTheDouble", "x = CSng(3E38) / 1E-300", 6, 1, "Overflow"},
     {"TextBeyondTheDouble", "x = \"1E400\" * 1", 6, 1, "Overflow"},
     {"CDblOfTextBeyondTheDouble", "x = CDbl(\"-1E400\")", 6, 1, "Overflow"},
+    {"CBoolOfTextBeyondTheDouble", "x = CBool(\"1E400\")", 6, 1, "Overflow"},
+    {"LiteralBeyondTheDouble", "x = 1\ny = 1E400", 1031, 2, "Invalid number"},
     {"DateBeyondTheDouble", "x = #1/1/2000# * 1E305", 6, 1, "Overflow"},
     {"PowerBeyondTheDouble", "x = 10 ^ 309", 6, 1, "Overflow"},
     {"ExpBeyondTheDouble", "x = Exp(710)", 6, 1, "Overflow"},
@@ -385,7 +395,15 @@ const Failure kFailures[] = {
     {"NextOfAnotherCounter", "For i = 1 To 2\nNext j", 1040, 2, "Invalid 'for' loop control variable"},
     {"NextOfAnotherElement", "For Each x In Array(1)\nNext y", 1040, 2, "Invalid 'for' loop control variable"},
     {"InvalidCharacter", "x = 1 $ 2", 1032, 1, "Invalid character"},
+    // A module's variables, constants, procedures and classes share one set of names, whichever comes first; the
+    // language compares names without case.
+    {"ProcedureNamedLikeAVariable", "Dim a\nx = 1\nSub a()\nEnd Sub", 1041, 3, "Name redefined"},
+    {"ProcedureNamedLikeAConstant", "Const a = 1\nFunction A()\nEnd Function", 1041, 2, "Name redefined"},
+    {"VariableNamedLikeAProcedure", "Sub a()\nEnd Sub\nPrivate b, a", 1041, 3, "Name redefined"},
+    {"ClassNamedLikeAVariable", "Public c\nClass C\nEnd Class", 1041, 2, "Name redefined"},
     {"LoopWithoutDo", "x = 1\nLoop", 1038, 2, "'loop' without 'do'"},
+    {"DoWithAStrayWord", "x = 1\nDo x\nLoop", 1028, 2, "Expected 'While', 'Until' or end of statement"},
+    {"DoWhileWithAStrayWord", "x = 1\nDo While x y\nLoop", 1025, 2, "Expected end of statement"},
     {"LoopInsideFor", "For i = 1 To 2\nLoop\nNext", 1038, 2, "'loop' without 'do'"},
     {"NextWithoutFor", "x = 1\nNext", 1055, 2, "Unexpected 'Next'"},
     {"NextInsideDo", "Do\nNext\nLoop", 1055, 2, "Unexpected 'Next'"},
@@ -399,6 +417,49 @@ const Failure kFailures[] = {
 
 INSTANTIATE_TEST_SUITE_P(Language, Failures, testing::ValuesIn(kFailures),
                          [](const testing::TestParamInfo<Failure>& info) { return info.param.name; });
+
+// A component may hand the program a NaN (a channel that failed to read) or an infinity: every operator, comparison
+// and function of numbers that meets one overflows, while what only describes the value still tells it.
+TEST(Engine, ANaNOrAnInfinityFromTheHostOverflowsWhereverItIsUsed) {
+    Engine e;
+    e.AddCode(QStringLiteral(R"(Function Try(x, expr)
+    On Error Resume Next
+    Dim r
+    r = Eval(expr)
+    Try = Err.Number
+End Function
+Function Tell(x)
+    Tell = VarType(x) & TypeName(x) & IsNumeric(x) & IsEmpty(x) & IsNull(x) & "|" & CStr(x) & "|" & ("v=" & x)
+End Function
+)"));
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const Value strange[] = {Value::Double(nan), Value::Single(static_cast<float>(inf)), Value::Double(-inf),
+                             Value::Date(nan)};
+    const char* const uses[] = {
+        "x = 1",   "x = x",           "x <> x",
+        "x < 2",   "x = \"a\"",       "x + 1",
+        "x * 0",   "x ^ 0",           "0 ^ x",
+        "x / 1",   "x \\ 1",          "x Mod 2",
+        "x And 1", "Not x",           "-x",
+        "Sgn(x)",  "Abs(x)",          "Int(x)",
+        "Fix(x)",  "Round(x)",        "Round(x, 2)",
+        "Sqr(x)",  "Log(x)",          "Exp(x)",
+        "Atn(x)",  "Cos(x)",          "Sin(x)",
+        "Tan(x)",  "CDbl(x)",         "CSng(x)",
+        "CInt(x)", "CLng(x)",         "CByte(x)",
+        "CCur(x)", "CBool(x)",        "CDate(x)",
+        "Hex(x)",  "FormatNumber(x)", "FormatPercent(x)",
+        "Rnd(x)",  "Year(x)",         "DateAdd(\"d\", 1, x)",
+    };
+    for (std::size_t i = 0; i < std::size(strange); ++i)
+        for (const char* use : uses)
+            EXPECT_EQ(e.Run(QStringLiteral("Try"), {strange[i], Value::String(QString::fromLatin1(use))}).ToLong(), 6)
+                << use << " of value " << i;
+    EXPECT_EQ(e.Run(QStringLiteral("Tell"), {strange[0]}).RawString(), u"5DoubleTrueFalseFalse|NaN|v=NaN");
+    EXPECT_EQ(e.Run(QStringLiteral("Tell"), {strange[1]}).RawString(), u"4SingleTrueFalseFalse|Infinity|v=Infinity");
+    EXPECT_EQ(e.Run(QStringLiteral("Tell"), {strange[2]}).RawString(), u"5DoubleTrueFalseFalse|-Infinity|v=-Infinity");
+}
 
 TEST(Engine, AMissingProcedureIsAnUnknownNameWithoutSource) {
     Engine e;

@@ -135,9 +135,6 @@ const Case kCases[] = {
     {"FormatCurrencyRussian", "Main = FormatCurrency(1234.5)", "String:1,234.50 ₽"},
     // An argument left out in the middle takes its default, the ones after it count.
     // The largest numbers have all their digits and no decimals to round.
-    {"FormatNumberOfTheLargest",
-     "s = FormatNumber(1E308)\nMain = Left(s, 8) & Right(s, 3) & \"|\" & Len(s) & \"|\" & Len(FormatNumber(-1E308, 0))",
-     "String:100,000,.00|414|412"},
     {"FormatNumberOmittedArguments",
      "Main = FormatNumber(1234.5, 2, , , True) & \"|\" & FormatNumber(1234.5, 2, , , False) & \"|\" & "
      "FormatNumber(-0.25, , False, True)",
@@ -209,8 +206,8 @@ const Case kCases[] = {
      "Err.Source & \"|\" & Err.Description & \"|\" & Err.HelpFile & \"|\" & Err.HelpContext",
      "String:5|Насос|Нет давления|help.txt|42"},
     {"ErrRaiseDefaults",
-     "On Error Resume Next\nErr.Raise 1001\nMain = Err.Number & \"|\" & Err.Source & \"|\" & Err.Description",
-     "String:1001|VBScript runtime error|Unknown runtime error"},
+     "On Error Resume Next\nErr.Raise 1004\nMain = Err.Number & \"|\" & Err.Source & \"|\" & Err.Description",
+     "String:1004|VBScript runtime error|Unknown runtime error"},
     {"ErrRaiseOmittedSource",
      "On Error Resume Next\nErr.Raise vbObjectError + 1, , \"Нет давления\"\nMain = Err.Source & \"|\" & "
      "Err.Description",
@@ -221,6 +218,12 @@ const Case kCases[] = {
      "Main = Main & Err.Description & \"|\"\nNext",
      "String:Class not defined|Name redefined|Expected 'Class'|Unexpected 'Next'|'Default' can be specified only on "
      "'Property' or 'Function' or 'Sub'|'Default' specification can only be on Property Get|"},
+    {"ErrRaiseLoopNumbers",
+     "On Error Resume Next\nFor Each n In Array(1001, 1025, 1027, 1028, 1034, 1037, 1043)\nErr.Clear\nErr.Raise n\n"
+     "Main = Main & Err.Description & \"|\"\nNext",
+     "String:Out of memory|Expected end of statement|Expected 'While' or 'Until'|Expected 'While', 'Until' or end of "
+     "statement|"
+     "Unterminated comment|Invalid use of 'Me' keyword|Cannot assign to non-ByVal argument|"},
     {"ErrRaiseUserNumber",
      "On Error Resume Next\nErr.Raise vbObjectError + 5\nMain = (Err.Number = vbObjectError + 5) & \"|\" & "
      "Err.Source & \"|\" & Err.Description",
@@ -244,6 +247,20 @@ const Case kCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Language, Library, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
+
+// A Double holds 15 significant digits: FormatNumber shows those and pads the rest of its places with zeros.
+TEST(Library, FormatNumberOfTheLargest) {
+    const QString thousands = QStringLiteral(",000").repeated(102);
+    EXPECT_EQ(RunMain(QStringLiteral("Main = FormatNumber(1E308)")),
+              QStringLiteral("String:100") + thousands + QStringLiteral(".00"));
+    EXPECT_EQ(RunMain(QStringLiteral("Main = FormatNumber(-1E308, 0)")), QStringLiteral("String:-100") + thousands);
+    EXPECT_EQ(RunMain(QStringLiteral("Main = FormatNumber(123456789012345678)")), u"String:123,456,789,012,346,000.00");
+    EXPECT_EQ(RunMain(QStringLiteral("Main = FormatNumber(0.1, 20) & \"|\" & FormatNumber(2 / 3, 17)")),
+              u"String:0.10000000000000000000|0.66666666666666700");
+    EXPECT_EQ(RunMain(QStringLiteral("Main = FormatNumber(9007199254740993, 0, , , False) & \"|\" & "
+                                     "FormatNumber(999999999999999.9, 1) & \"|\" & FormatNumber(1E-20, 25, False)")),
+              u"String:9007199254740990|1,000,000,000,000,000.0|.0000000000000000000100000");
+}
 
 TEST(Library, NowDateTimeAndTimerReadTheClock) {
     tv::Clock::SetManual(true);
@@ -364,7 +381,7 @@ TEST(Library, ARaisedErrorIsARunTimeErrorOfTheProgramWithItsCode) {
         const char* description;
     };
     for (const Raised& r :
-         {Raised{"Err.Raise 1001", 0x800A03E9u, "Unknown runtime error"},
+         {Raised{"Err.Raise 1004", 0x800A03ECu, "Unknown runtime error"},
           Raised{"Err.Raise vbObjectError + 5", 0x80040005u, "Unknown runtime error"},
           Raised{"Err.Raise vbObjectError + 7, \"Насос\", \"Нет давления\"", 0x80040007u, "Нет давления"}}) {
         Engine e;
