@@ -181,26 +181,30 @@ void PropertyPane::OnPropertyEdited(int command) {
             alignTargets_.emplace_back(record.Instance().window, index);
         }
     }
-    // The last cell edited, and the value it was given as the set takes it.
+    // The last cell edited, as typed, and how the shown component took it.
     int edited = -1;
     for (int i = 0; i < static_cast<int>(set_.Properties().size()); ++i)
         if (grid_->EditOrder(i) > 0 && (edited < 0 || grid_->EditOrder(i) > grid_->EditOrder(edited))) edited = i;
     const QString typed =
         edited >= 0 && grid_->ValueItem(edited) != nullptr ? grid_->ValueItem(edited)->text() : QString();
-    QString given;
+    const int shown = ShownComponent();
+    std::optional<EditTaken> taken;
     for (const auto& [window, index] : alignTargets_) {
         if (!IsWindow(window)) continue;
         // A component may refuse a value without a word, keeping its own: only a value that it now holds
         // differently changes the project.
         const QStringList before = HeldValues(index, window);
-        ApplyGridToComponent(window);
-        if (edited >= 0) given = ComponentPropertySet::ValueText(set_.Properties()[edited]);
+        const std::vector<int> failed = ApplyGridToComponent(window);
         changed = changed || HeldValues(index, window) != before;
+        if (index == shown && edited >= 0 && edited < before.size())
+            taken = EditTaken{.before = before[edited],
+                              .given = ComponentPropertySet::ValueText(set_.Properties()[edited]),
+                              .failed = std::ranges::find(failed, edited) != failed.end()};
         if (!model_.running) model_.Component(index).labelVisible = !model_.Component(index).isOperatorView;
         emit componentApplied(index);
     }
     alignTargets_.clear();
-    ShowHeldValues(edited, typed, given);
+    ShowHeldValues(edited, typed, taken);
     if (changed) model_.SetModified(true);
 }
 
@@ -214,25 +218,40 @@ QStringList PropertyPane::HeldValues(int index, WindowHandle window) {
     return texts;
 }
 
-void PropertyPane::ShowHeldValues(int edited, const QString& typed, const QString& given) {
+void PropertyPane::ShowHeldValues(int edited, const QString& typed, const std::optional<EditTaken>& taken) {
     const int index = ShownComponent();
     if (index < 0 || !model_.HasWindow(index)) return;
     set_.ReadValues(index, model_.Component(index).Instance().window);
     grid_->ShowValues();
     // The line under the grid tells of the current property again, unless the edit has to be told of.
     ShowDescription(grid_->currentIndex());
-    if (edited < 0 || edited >= static_cast<int>(set_.Properties().size())) return;
+    if (!taken || edited < 0 || edited >= static_cast<int>(set_.Properties().size())) return;
     const PropertyDescriptor& d = set_.Properties()[edited];
     const QStandardItem* cell = grid_->ValueItem(edited);
-    if (cell == nullptr || ComponentPropertySet::ValueText(d) == given) return;
-    // The value was taken in another form, or not at all: the line under the grid says what the component kept.
-    description_->setText(QStringLiteral("<b>%1</b><br>Значение «%2» не принято: у компонента «%3».")
-                              .arg(d.name.toHtmlEscaped(), typed.toHtmlEscaped(), cell->text().toHtmlEscaped()));
+    if (cell == nullptr) return;
+    const QString held = ComponentPropertySet::ValueText(d);
+    const QString name = d.name.toHtmlEscaped();
+    if (d.masked) {
+        // A secret is kept sealed, so what the component holds never reads as what was typed: only the
+        // component's own answer tells a refusal, and neither text is ever shown.
+        if (taken->failed) description_->setText(QStringLiteral("<b>%1</b><br>Значение не принято.").arg(name));
+        return;
+    }
+    // Refused is what the component answered as a failure, or a value written that left it holding what it held.
+    // A value that it keeps in a form of its own (a number rounded, a text put in its usual form) was taken.
+    const bool refused = taken->failed || (held == taken->before && taken->given != taken->before);
+    if (refused)
+        description_->setText(QStringLiteral("<b>%1</b><br>Значение «%2» не принято: у компонента «%3».")
+                                  .arg(name, typed.toHtmlEscaped(), cell->text().toHtmlEscaped()));
+    else if (held != taken->given)
+        description_->setText(QStringLiteral("<b>%1</b><br>Значение «%2» принято как «%3».")
+                                  .arg(name, typed.toHtmlEscaped(), cell->text().toHtmlEscaped()));
 }
 
-void PropertyPane::ApplyGridToComponent(WindowHandle window) {
+std::vector<int> PropertyPane::ApplyGridToComponent(WindowHandle window) {
     set_.SetComponentWindow(window);
-    if (!IsWindow(window) || set_.Properties().empty()) return;
+    std::vector<int> failed;
+    if (!IsWindow(window) || set_.Properties().empty()) return failed;
     auto& list = set_.Properties();
     // Every shown value is written, the cells the user did not edit first and then the edited ones in the order of
     // the edits: where two properties are one value (a state under two names), neither a stale cell nor an earlier
@@ -242,8 +261,10 @@ void PropertyPane::ApplyGridToComponent(WindowHandle window) {
     std::ranges::stable_sort(order, {}, [this](int i) { return grid_->EditOrder(i); });
     for (const int i : order) {
         // A property that the grid does not show keeps its value: an absent cell is no value to write.
-        if (auto value = grid_->Value(i)) set_.ApplyValue(list[i], *value);
+        if (auto value = grid_->Value(i))
+            if (!set_.ApplyValue(list[i], *value)) failed.push_back(i);
     }
+    return failed;
 }
 
 void PropertyPane::ApplyGroupBox(int index) {

@@ -10,6 +10,9 @@
 #include <QLabel>
 #include <QWidget>
 
+#include <optional>
+#include <vector>
+
 class QToolButton;
 
 namespace tv {
@@ -72,12 +75,20 @@ private:
     void FillGrid(Mode mode);
     // Forgets the shown component and empties the grid.
     void ShowNothing();
-    void ApplyGridToComponent(WindowHandle window);
+    // How the shown component took the value of the last edited cell.
+    struct EditTaken {
+        QString before;       // what it held before the edit, as text
+        QString given;        // the value written, as the set converted it
+        bool failed = false;  // the value could not be converted, or the component answered its write with a failure
+    };
+    // Writes every shown value into the component; answers the descriptors whose write failed.
+    std::vector<int> ApplyGridToComponent(WindowHandle window);
     // The values that the instance of record `index` holds of the listed properties, as text.
     QStringList HeldValues(int index, WindowHandle window);
-    // Reads the shown component's values again and shows them; when the last edited cell (`edited`, typed as
-    // `typed`, written as `given`) did not stay as written, the help line says what the component kept.
-    void ShowHeldValues(int edited, const QString& typed, const QString& given);
+    // Reads the shown component's values again and shows them. When the last edited cell (`edited`, typed as
+    // `typed`) was refused, or was kept in another form than written, the help line says what the component kept;
+    // of a masked property it never shows a text.
+    void ShowHeldValues(int edited, const QString& typed, const std::optional<EditTaken>& taken);
     void ApplyGroupBox(int index);
     void ApplyPageProperties(int page);
     void Align(AlignCommand command);

@@ -303,7 +303,8 @@ struct CTreeListCtrl::State {
     bool TipShown() const;
     // The mouse is at `point` of the viewport: a tip that it has left is hidden.
     void FollowTip(QPoint point);
-    // Whether a left press at `point` is the second of a double click made on a tip.
+    // Whether a left press at `point` is taken as a double click: one close in time and place to the left press
+    // before it, while a tip is shown.
     bool PromotePress(QPoint point);
 };
 

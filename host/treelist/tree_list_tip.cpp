@@ -53,7 +53,8 @@ protected:
                            event->buttons(), event->modifiers(), event->phase(), event->inverted());
         QApplication::sendEvent(viewport, &passed);
     }
-    // The control counts quick presses on the tip itself; the window system's double click would be one more.
+    // Quick presses on the tip reach it as presses, which the control counts itself; the window system's double
+    // click does not come here, and should one come it is no press of its own.
     void mouseDoubleClickEvent(QMouseEvent*) override {}
     void leaveEvent(QEvent*) override { state_.FollowTip(state_.q.viewport()->mapFromGlobal(QCursor::pos())); }
 
@@ -123,10 +124,10 @@ bool CTreeListCtrl::State::PromotePress(QPoint point) {
     // window system sees two presses on two windows, the tip's and the control's.
     const bool promote =
         TipShown() && hadPress && now - lastPressTime < 700 && std::abs(moved.x()) + std::abs(moved.y()) < 7;
+    // A press after a double click is measured from the press that made it, so a third quick press is one more.
     lastPressTime = now;
     lastPressPoint = point;
-    // The press after a double click starts afresh, as a third click does.
-    hadPress = !promote;
+    hadPress = true;
     pressPromoted = promote;
     return promote;
 }

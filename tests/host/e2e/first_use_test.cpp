@@ -334,7 +334,7 @@ TEST_F(FirstUse, TheGridShowsWhatTheComponentHoldsAfterAnEditAndARefusalChangesN
     EXPECT_FALSE(help->text().contains(QStringLiteral("не принято"))) << help->text().toStdString();
 
     // A number beyond what the property can hold fails its conversion with the usual message, and changes nothing
-    // either; a size below the least is held at the least, which the grid shows and the help line tells.
+    // either; a size below the least is taken as the least, which the grid shows and the help line tells.
     const QString size = QStringLiteral("TextSize");
     const QString sizeBefore = GridText(size);
     model_.SetModified(false);
@@ -348,7 +348,7 @@ TEST_F(FirstUse, TheGridShowsWhatTheComponentHoldsAfterAnEditAndARefusalChangesN
     EXPECT_EQ(Property(flask, size).ToInt32(), 5);
     EXPECT_EQ(GridText(size), QStringLiteral("5"));
     EXPECT_EQ(model_.IsModified(), sizeBefore != QStringLiteral("5"));
-    EXPECT_TRUE(help->text().contains(QStringLiteral("«2» не принято"))) << help->text().toStdString();
+    EXPECT_TRUE(help->text().contains(QStringLiteral("«2» принято как «5»"))) << help->text().toStdString();
 }
 
 TEST(FileQuestions, AFolderNotMadeYetIsNotOfferedAsAFileName) {

@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 
 #include <cstdlib>
+#include <memory>
 #include <optional>
 
 #include <fcntl.h>
@@ -510,6 +511,89 @@ TEST(PropertyPane, APasswordIsShownAndEditedWithoutItsText) {
     delegate->setModelData(editor, &grid.Model(), cell->index());
     EXPECT_EQ(component.values[1], tv::Variant(QStringLiteral("новый")));
     delete editor;
+}
+
+// The help line after an edit tells what the component made of it: a value that it keeps in a form of its own was
+// taken, one that left it holding what it held, or that it answered with a failure, was refused, and of a password
+// no text ever shows, neither the typed one nor the sealed form that the component keeps.
+TEST(PropertyPane, AnEditIsRefusedOnlyByWhatTheComponentReportsAndASecretIsNeverShown) {
+    App();
+    tvtest::RecordingQuestions questions;
+    tv::VarInfo password = tvtest::Var(1, "Password", VarType::BStr, "Пароль");
+    password.masked = true;
+    tvtest::FakeComponent component(tv::TypeInfo({}, {password, tvtest::Var(2, "Ratio", VarType::BStr, "Отношение")}));
+    const auto sealed = [](const QString& text) { return QStringLiteral("$tv1$") + text.toUtf8().toBase64(); };
+    // The password is kept sealed (a sealed form given back stays as it is), the ratio as the number it reads,
+    // unless the test makes the component deaf.
+    bool deaf = false;
+    component.keep = [&](tv::DispId id, const tv::Variant& value) {
+        if (deaf) return component.values[id];
+        const QString text = value.ToText().value_or(QString());
+        if (id != 1) return tv::Variant(QString::number(text.toDouble()));
+        return tv::Variant(text.startsWith(u"$tv1$") ? text : sealed(text));
+    };
+    component.values[1] = tv::Variant(sealed(QStringLiteral("старый")));
+    component.values[2] = tv::Variant(QStringLiteral("2"));
+    tv::CCommon model;
+    model.selectedComponents = {AddRecord(model, component.Handle(), "JOV.Fake.1", "", true)};
+    tv::PropertyPane pane(model);
+    pane.SetActivePage(0, true);
+    pane.ShowProperties();
+    tv::PropertyGrid& grid = pane.Grid();
+    auto* help = pane.findChild<QLabel*>(QStringLiteral("HelpLine"));
+    ASSERT_NE(help, nullptr);
+    ASSERT_NE(ValueOf(grid, "Password"), nullptr);
+    ASSERT_NE(ValueOf(grid, "Ratio"), nullptr);
+    // Types into the password's masked editor and closes it, as the user does.
+    const auto typePassword = [&](const QString& text) {
+        const QModelIndex cell = ValueOf(grid, "Password")->index();
+        QStyleOptionViewItem option;
+        option.initFrom(&grid);
+        const std::unique_ptr<QWidget> editor(grid.itemDelegate()->createEditor(grid.viewport(), option, cell));
+        auto* line = qobject_cast<QLineEdit*>(editor.get());
+        ASSERT_NE(line, nullptr);
+        grid.itemDelegate()->setEditorData(line, cell);
+        line->setText(text);
+        line->setModified(true);
+        grid.itemDelegate()->setModelData(line, &grid.Model(), cell);
+    };
+    const auto says = [&](const QString& what) { return help->text().contains(what); };
+
+    for (const QString& typed : {QStringLiteral("новый"), QStringLiteral("новый")}) {
+        SCOPED_TRACE(typed.toStdString());
+        // The same password again is sealed as before: the component holds what it held, and took it all the same.
+        const bool again = component.values[1] == tv::Variant(sealed(typed));
+        model.SetModified(false);
+        ASSERT_NO_FATAL_FAILURE(typePassword(typed));
+        EXPECT_EQ(component.values[1], tv::Variant(sealed(typed)));
+        EXPECT_EQ(model.IsModified(), !again);
+        EXPECT_FALSE(says(QStringLiteral("не принято"))) << help->text().toStdString();
+        EXPECT_FALSE(says(typed) || says(QStringLiteral("$tv1$"))) << help->text().toStdString();
+    }
+    // A number kept in its usual form was taken; one that the component did not take leaves its value and the
+    // project as they were.
+    model.SetModified(false);
+    ValueOf(grid, "Ratio")->setText(QStringLiteral("1.50"));
+    EXPECT_EQ(component.values[2], tv::Variant(QStringLiteral("1.5")));
+    EXPECT_EQ(ValueOf(grid, "Ratio")->text(), QStringLiteral("1.5"));
+    EXPECT_TRUE(model.IsModified());
+    EXPECT_FALSE(says(QStringLiteral("не принято"))) << help->text().toStdString();
+    EXPECT_TRUE(says(QStringLiteral("«1.50» принято как «1.5»"))) << help->text().toStdString();
+    deaf = true;
+    model.SetModified(false);
+    ValueOf(grid, "Ratio")->setText(QStringLiteral("3"));
+    EXPECT_EQ(component.values[2], tv::Variant(QStringLiteral("1.5")));
+    EXPECT_EQ(ValueOf(grid, "Ratio")->text(), QStringLiteral("1.5"));
+    EXPECT_FALSE(model.IsModified());
+    EXPECT_TRUE(says(QStringLiteral("Значение «3» не принято: у компонента «1.5»."))) << help->text().toStdString();
+
+    // A write that the component answers with a failure is refused, still without a text.
+    deaf = false;
+    component.refused.insert(1);
+    ASSERT_NO_FATAL_FAILURE(typePassword(QStringLiteral("другой")));
+    EXPECT_EQ(questions.messages.size(), 1u);
+    EXPECT_TRUE(says(QStringLiteral("Значение не принято."))) << help->text().toStdString();
+    EXPECT_FALSE(says(QStringLiteral("другой")) || says(QStringLiteral("$tv1$"))) << help->text().toStdString();
 }
 
 TEST(PropertyPane, AlignsOperatorWindowsToTheFirstSelected) {

@@ -1,5 +1,6 @@
 // A component stand-in for the host's tests: a window with a dispatch interface whose type information and stored
-// values the test chooses, which counts the writes it receives and refuses the ids it is told to refuse.
+// values the test chooses, which counts the writes it receives, refuses the ids it is told to refuse and may keep a
+// written value in a form of its own.
 #pragma once
 
 #include "base/contract.h"
@@ -7,6 +8,7 @@
 #include "platform/window/questions.h"
 #include "platform/window/window.h"
 
+#include <functional>
 #include <map>
 #include <set>
 
@@ -34,7 +36,7 @@ public:
             return tv::HResult::Ok;
         }
         if (kind == tv::InvokeKind::PropertyPut && args.size() == 1) {
-            values[id] = args[0];
+            values[id] = keep ? keep(id, args[0]) : args[0];
             ++puts;
             return tv::HResult::Ok;
         }
@@ -43,6 +45,8 @@ public:
 
     std::map<tv::DispId, tv::Variant> values;
     std::set<tv::DispId> refused;
+    // The form a written value is kept in, when the component keeps it otherwise than written.
+    std::function<tv::Variant(tv::DispId, const tv::Variant&)> keep;
     int puts = 0;
 
 private:

@@ -791,23 +791,33 @@ TEST_F(TreeList, TwoQuickClicksOnATipAreADoubleClickOnTheItemUnderIt) {
                      [&](TreeListNotice& n) { doubles.push_back(n.item); });
     QRect label;
     tree->GetItemRect(item, label, true, 0);
-    const auto clicks = [&](Clock::Ms pause, QPoint second) {
+    // Clicks on the tip: the first, then each after its pause and moved by its offset from the one before; answers
+    // the double clicks they made.
+    const auto clicks = [&](const std::vector<std::pair<Clock::Ms, QPoint>>& next) {
         doubles.clear();
         HoverFor(*tree, QPoint(label.left() + 3, label.center().y()));
         QLabel* tip = tree->GetToolTips();
         if (tip == nullptr || !tip->isVisible()) return std::vector<TreeItem>{0};
-        QTest::mouseClick(tip, Qt::LeftButton, {}, QPoint(3, tip->height() / 2));
-        Clock::Advance(pause);
-        QTest::mouseClick(tip, Qt::LeftButton, {}, QPoint(3, tip->height() / 2) + second);
+        QPoint at(3, tip->height() / 2);
+        QTest::mouseClick(tip, Qt::LeftButton, {}, at);
+        for (const auto& [pause, moved] : next) {
+            Clock::Advance(pause);
+            at += moved;
+            QTest::mouseClick(tip, Qt::LeftButton, {}, at);
+        }
         Clock::Advance(800);  // whatever comes next starts afresh
         return doubles;
     };
-    EXPECT_EQ(clicks(300, {3, 3}), std::vector<TreeItem>{item});
+    EXPECT_EQ(clicks({{300, {3, 3}}}), std::vector<TreeItem>{item});
     EXPECT_EQ(tree->GetNextItem(0, Next::Caret), item);
     EXPECT_TRUE(tree->GetItemState(item, TVIS_EXPANDED) & TVIS_EXPANDED);
+    // A third quick press is measured from the second: one more double click. The two close the branch and open it
+    // again.
+    EXPECT_EQ(clicks({{300, {3, 3}}, {600, {-3, -2}}}), (std::vector<TreeItem>{item, item}));
+    EXPECT_TRUE(tree->GetItemState(item, TVIS_EXPANDED) & TVIS_EXPANDED);
     // Too slow, or too far apart: two single clicks.
-    EXPECT_TRUE(clicks(700, {0, 0}).empty());
-    EXPECT_TRUE(clicks(100, {4, 3}).empty());
+    EXPECT_TRUE(clicks({{700, {0, 0}}}).empty());
+    EXPECT_TRUE(clicks({{100, {4, 3}}}).empty());
     EXPECT_TRUE(tree->GetItemState(item, TVIS_EXPANDED) & TVIS_EXPANDED);
     // The tip is a window of its own: it goes with the control.
     ASSERT_FALSE(TipText(*tree).isEmpty());
