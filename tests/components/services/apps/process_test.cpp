@@ -20,7 +20,9 @@
 
 #include <xcb/xcb.h>
 
+#include <poll.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
@@ -36,20 +38,22 @@ using jov::services::PlanLaunch;
 
 // Waits up to half a minute for the started program `pid` to end, and leaves it to be collected by whoever started
 // it; one that was collected already counts as ended. Answers the signal that ended it, 0, or -1 for a program still
-// running then, so that a program the component failed to end fails the test instead of holding it.
+// running then, so that a program the component failed to end fails the test instead of holding it. The wait is the
+// kernel's, on a descriptor of the process that becomes readable when it ends.
 int WaitForEnd(pid_t pid) {
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < 30000) {
-        siginfo_t info{};
-        if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT | WNOHANG | __WALL) != 0) {
-            if (errno == EINTR) continue;
-            return 0;
-        }
-        if (info.si_pid != 0) return info.si_code == CLD_KILLED ? info.si_status : 0;
-        ::usleep(1000);
-    }
-    return -1;
+    const int process = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    if (process < 0) return 0;
+    pollfd ended{.fd = process, .events = POLLIN, .revents = 0};
+    int ready = 0;
+    do {
+        ready = ::poll(&ended, 1, 30000);
+    } while (ready < 0 && errno == EINTR);
+    ::close(process);
+    if (ready == 0) return -1;
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT | WNOHANG | __WALL) != 0 || info.si_pid == 0)
+        return 0;
+    return info.si_code == CLD_KILLED ? info.si_status : 0;
 }
 
 // The processes that this one started and that have not been collected yet.
