@@ -3,13 +3,13 @@
 // on a machine without a sound device, with one or several listeners, and while the channel list changes under the
 // chosen channel.
 #include "tests/components/channels/channels_fixture.h"
+#include "tests/support/threads.h"
 
 #include "components/channels/JOVListener/sound_block.h"
 #include "platform/sound/sound.h"
 #include "tests/support/failure_log.h"
 
 #include <QAudioDevice>
-#include <QDir>
 #include <QMediaDevices>
 
 #include <mutex>
@@ -85,9 +85,6 @@ TEST(ListenerBlock, ChannelsAbove40kHzAreDecimatedTowards25kHz) {
 
 class ListenerTest : public ChannelsTest {
 protected:
-    static qsizetype Threads() {
-        return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
-    }
     rig::Instance& Listener() {
         rig::Instance& c = Make("JOV.Listener.1");
         PushChannels(c);
@@ -222,17 +219,17 @@ TEST_F(ListenerTest, ListenersComeAndGoWhilePlaying) {
     Play(3);
     rig_.Destroy(&first);
     Play(3);
-    const qsizetype playing = Threads();
+    const qsizetype playing = rig::Threads();
     rig_.Destroy(&second);
-    EXPECT_EQ(Threads(), playing - 1) << "the last listener joins the playback thread";
+    EXPECT_EQ(rig::Threads(playing - 1), playing - 1) << "the last listener joins the playback thread";
     rig::Instance& third = Listener();
-    EXPECT_EQ(Threads(), playing);
+    EXPECT_EQ(rig::Threads(playing), playing);
     Choose(third, kToneName, toneId_);
     third.Set(u"Activate", tv::VBool(true));
     rig_.Run(true);
     Play(3);
     rig_.Destroy(&third);
-    EXPECT_EQ(Threads(), playing - 1);
+    EXPECT_EQ(rig::Threads(playing - 1), playing - 1);
 }
 
 }  // namespace

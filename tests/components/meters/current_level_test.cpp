@@ -1,8 +1,7 @@
 // The current level on the rig against the server stand-in: the level of channels whose RMS is known in closed form,
 // the wake-ups of the library's thread, and the thread's life with the instances.
 #include "tests/components/channels/channels_fixture.h"
-
-#include <QDir>
+#include "tests/support/threads.h"
 
 namespace {
 
@@ -13,9 +12,6 @@ constexpr std::int32_t kLevelPin = 2;
 
 class CurrentLevelTest : public ChannelsTest {
 protected:
-    static qsizetype Threads() {
-        return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
-    }
     rig::Instance& Level() {
         rig::Instance& c = Make("JovCurrenlLevelCtrl.1");
         PushChannels(c);
@@ -116,15 +112,15 @@ TEST_F(CurrentLevelTest, ServerTimeStandingStillStopsTheOutput) {
 
 TEST_F(CurrentLevelTest, OneThreadServesAllInstancesAndEndsWithTheLast) {
     // The thread of an earlier test's instances was joined when its last instance closed.
-    const qsizetype before = Threads();
+    const qsizetype before = rig::Threads();
     rig::Instance* a = &Level();
     rig::Instance* b = &Level();
-    EXPECT_EQ(Threads(), before + 1);
+    EXPECT_EQ(rig::Threads(before + 1), before + 1);
     rig_.Run(true);
     rig_.Destroy(a);
     ASSERT_TRUE(Until(SentAtLeast(*b, 3)));
     rig_.Destroy(b);
-    EXPECT_EQ(Threads(), before);
+    EXPECT_EQ(rig::Threads(before), before);
 
     // Instances made and closed while the thread passes over them; a later first instance starts a new thread.
     for (int i = 0; i < 20; ++i) {
@@ -135,7 +131,7 @@ TEST_F(CurrentLevelTest, OneThreadServesAllInstancesAndEndsWithTheLast) {
     rig::Instance& c = Level();
     rig_.Run(true);
     EXPECT_TRUE(Until(SentAtLeast(c, 2)));
-    EXPECT_EQ(Threads(), before + 1);
+    EXPECT_EQ(rig::Threads(before + 1), before + 1);
 }
 
 }  // namespace

@@ -5,11 +5,11 @@
 #include "platform/window/questions.h"
 #include "platform/window/worker.h"
 #include "tests/support/rig.h"
+#include "tests/support/threads.h"
 
 #include <gtest/gtest.h>
 
 #include <QCursor>
-#include <QDir>
 
 #include <cmath>
 #include <mutex>
@@ -225,31 +225,28 @@ TEST_F(SpeechTest, TheTextAndTheVoiceAreKept) {
 // stop, or the component's end, cancels the speech and joins the worker: its thread is gone when the call returns,
 // with a long text still being spoken.
 TEST_F(SpeechTest, AStopOrTheEndCancelsTheSpeechAndJoinsTheWorker) {
-    const auto threads = [] {
-        return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
-    };
     rig::Instance& speech = rig_.Make(u"JOV.TextToSpeech.1");
     speech.SendText(1, u"Ожидание запуска"_qs);
-    const qsizetype stopped = threads();
+    const qsizetype stopped = rig::Threads();
     rig_.Run(true);
-    EXPECT_EQ(threads(), stopped + 1) << "the worker, for the text that waited";
+    EXPECT_EQ(rig::Threads(stopped + 1), stopped + 1) << "the worker, for the text that waited";
     for (const QString& text : {u"Первый"_qs, u"\x07\x1b[0m второй \x00 текст"_qs, QString(20000, u'а')})
         speech.SendText(1, text);
     rig_.Wait(200);
     rig_.Run(false);
-    EXPECT_EQ(threads(), stopped) << "the stop joined the worker";
+    EXPECT_EQ(rig::Threads(stopped), stopped) << "the stop joined the worker";
     rig_.Run(true);
     speech.SendText(1, u"Снова"_qs);
     rig_.Wait(100);
     rig::Instance& second = rig_.Make(u"JOV.TextToSpeech.1");
     rig_.Run(true);
     second.SendText(1, QString(20000, u'я'));
-    EXPECT_EQ(threads(), stopped + 2);
+    EXPECT_EQ(rig::Threads(stopped + 2), stopped + 2);
     rig_.Wait(0);
     rig_.Destroy(&second);
-    EXPECT_EQ(threads(), stopped + 1) << "its end joined its worker";
+    EXPECT_EQ(rig::Threads(stopped + 1), stopped + 1) << "its end joined its worker";
     rig_.Destroy(&speech);
-    EXPECT_EQ(threads(), stopped);
+    EXPECT_EQ(rig::Threads(stopped), stopped);
     rig_.Wait(10);
 }
 
