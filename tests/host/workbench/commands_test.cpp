@@ -1,6 +1,8 @@
 // The page views' menus and commands on pages without widgets: what the menus offer, that every catalogue entry
-// inserts its own component, the neighbour lists, debugging, the group comment and deleting.
+// inserts its own component, the neighbour lists, debugging, the group comment, deleting, and the superposition
+// generator's rule for new links.
 #include "host/workbench/component_commands.h"
+#include "host/workbench/link_wiring.h"
 
 #include "base/component.h"
 #include "platform/automation/registry.h"
@@ -302,6 +304,33 @@ TEST_F(CommandsTest, DeletingOneInstanceUnlinksEveryPairingOfItsLinks) {
     }
     EXPECT_EQ(model.Link(0).firstWindow, 0u);
     EXPECT_TRUE(model.selectedComponents.empty());
+}
+
+// The superposition generator takes on each input only its own generator; a link it refuses must leave no end wired
+// in either component, since no link record would show it, save it or unlink it.
+TEST_F(CommandsTest, ALinkTheSuperpositionGeneratorRefusesLeavesNothingWired) {
+    const int source = Create(hostprobe::kProbe, true);
+    const int superposition = Create(hostprobe::kProbe, true);
+    model.Component(superposition).progId = QStringLiteral("JOV.GeneratorAll.1");
+    const auto liveEnds = [&](int index) {
+        int n = 0;
+        for (const jov::LinkRecord& end : Base(index).Links())
+            n += !end.IsBlank();
+        return n;
+    };
+    LinkWiring wiring(model);
+    // Input 3 takes only the radio-pulse generator.
+    EXPECT_EQ(wiring.Join(source, hostprobe::Probe::kOut, superposition, hostprobe::Probe::kAll),
+              LinkWiring::Result::Refused);
+    EXPECT_EQ(liveEnds(source), 0);
+    EXPECT_EQ(liveEnds(superposition), 0);
+    EXPECT_TRUE(model.LinksOf(source).empty());
+
+    model.Component(source).progId = QStringLiteral("JOV.GeneratorRadioImp.1");
+    EXPECT_EQ(wiring.Join(source, hostprobe::Probe::kOut, superposition, hostprobe::Probe::kAll),
+              LinkWiring::Result::Completed);
+    EXPECT_EQ(liveEnds(source), 1);
+    EXPECT_EQ(model.LinksOf(source).size(), 1u);
 }
 
 }  // namespace
