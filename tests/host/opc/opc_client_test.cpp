@@ -214,6 +214,24 @@ TEST_F(OpcTest, ARefusedItemWaitsUntilTheServerHasIt) {
     EXPECT_EQ(client->Items()[0].value, Variant(std::int32_t{3}));
 }
 
+// A server whose status is failed when its items are added takes none of them; they wait as refused ones do, and
+// come once it recovers, or the server would never deliver them again.
+TEST_F(OpcTest, ItemsOfAServerFailedWhenTheyAreAddedWaitUntilItRecovers) {
+    network->SetServerFailed(kLocal, kSim, true);
+    const int index = AddInput(kLocal, kSim, kCount);
+    StartRun();
+    ASSERT_EQ(client->Items().size(), 1u);
+    EXPECT_TRUE(client->Items()[0].pending);
+    network->SetServerFailed(kLocal, kSim, false);
+    NextCheck();
+    EXPECT_FALSE(client->Items()[0].pending);
+    network->SetTag(kLocal, kSim, kCount, Stored(Variant(std::int32_t{8})));
+    Clock::Advance(1000);
+    Deliver();
+    ASSERT_FALSE(Input(index).delivered.empty());
+    EXPECT_EQ(Input(index).delivered.back().first, Variant(std::int32_t{8}));
+}
+
 TEST_F(OpcTest, ComponentValuesAreWrittenWithTheirQualityOnlyWhileTheHostAnswers) {
     AddInput(kLocal, kSim, kCount);
     AddInput(kLocal, kSim, QStringLiteral("Setpoints.Level"), true);

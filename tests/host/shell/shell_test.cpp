@@ -166,6 +166,14 @@ TEST_F(ShellTest, PagesAreNamedAskedBeforeClosingAndHandCurrencyOn) {
     CompRecord onThird;
     onThird.page = 2;
     const int component = model.AddComponent(onThird);
+    {
+        // A page that holds components asks as well, and a Cancel keeps it with them.
+        Answering decline(Answer::Cancel);
+        EXPECT_FALSE(pages.ClosePage(third));
+        EXPECT_EQ(decline.texts, QStringList{"Вы действительно хотите удалить страницу из проекта ?"});
+        EXPECT_EQ(model.Pages().size(), 3u);
+        EXPECT_EQ(model.Component(component).page, 2);
+    }
     Answering confirm(Answer::Ok);
     CChildFrame* first = pages.Pages().first();
     ASSERT_TRUE(pages.ClosePage(first));

@@ -1,6 +1,8 @@
 // The page views' menus and commands on pages without widgets: what the menus offer, that every catalogue entry
-// inserts its own component, the neighbour lists, debugging, the group comment and deleting.
+// inserts its own component, the neighbour lists, debugging, the group comment, deleting, and the superposition
+// generator's rule for new links.
 #include "host/workbench/component_commands.h"
+#include "host/workbench/link_wiring.h"
 
 #include "base/component.h"
 #include "platform/automation/registry.h"
@@ -75,6 +77,13 @@ protected:
     }
     PageViews Views() { return {*design, *run}; }
     CJovBasicOle& Base(int index) { return As<CJovBasicOle>(index); }
+    // The link ends of the instance that are wired, blanks left by unlinking not counted.
+    int LiveEnds(int index) {
+        int n = 0;
+        for (const jov::LinkRecord& end : Base(index).Links())
+            n += !end.IsBlank();
+        return n;
+    }
 };
 
 TEST_F(CommandsTest, EveryCatalogueEntryInsertsItsOwnComponentAndPageLinksFollowThem) {
@@ -280,13 +289,7 @@ TEST_F(CommandsTest, DeletingOneInstanceUnlinksEveryPairingOfItsLinks) {
     link.firstGuid = model.Component(source.scheme).Guid();
     link.secondGuid = model.Component(target.scheme).Guid();
     model.SetLinkEnds(model.AddLink(link), source.scheme, target.scheme);
-    const auto liveEnds = [&](int index) {
-        int n = 0;
-        for (const jov::LinkRecord& end : Base(index).Links())
-            n += !end.IsBlank();
-        return n;
-    };
-    ASSERT_EQ(liveEnds(source.op), 2) << "wired to both instances of the target";
+    ASSERT_EQ(LiveEnds(source.op), 2) << "wired to both instances of the target";
     const WindowHandle targetWindows[] = {ControlOf(target.scheme).Handle(), ControlOf(target.op).Handle()};
 
     Select({target.op});
@@ -295,13 +298,34 @@ TEST_F(CommandsTest, DeletingOneInstanceUnlinksEveryPairingOfItsLinks) {
     EXPECT_FALSE(model.HasWindow(target.op));
     EXPECT_FALSE(model.HasWindow(target.scheme)) << "the twin goes too";
     for (int index : {source.scheme, source.op}) {
-        EXPECT_EQ(liveEnds(index), 0) << index;
+        EXPECT_EQ(LiveEnds(index), 0) << index;
         for (const jov::LinkRecord& end : Base(index).Links())
             for (WindowHandle gone : targetWindows)
                 EXPECT_NE(end.peerWindow, gone);
     }
     EXPECT_EQ(model.Link(0).firstWindow, 0u);
     EXPECT_TRUE(model.selectedComponents.empty());
+}
+
+// The superposition generator takes on each input only its own generator; a link it refuses must leave no end wired
+// in either component, since no link record would show it, save it or unlink it.
+TEST_F(CommandsTest, ALinkTheSuperpositionGeneratorRefusesLeavesNothingWired) {
+    const int source = Create(hostprobe::kProbe, true);
+    const int superposition = Create(hostprobe::kProbe, true);
+    model.Component(superposition).progId = QStringLiteral("JOV.GeneratorAll.1");
+    LinkWiring wiring(model);
+    // Input 3 takes only the radio-pulse generator.
+    EXPECT_EQ(wiring.Join(source, hostprobe::Probe::kOut, superposition, hostprobe::Probe::kAll),
+              LinkWiring::Result::Refused);
+    EXPECT_EQ(LiveEnds(source), 0);
+    EXPECT_EQ(LiveEnds(superposition), 0);
+    EXPECT_TRUE(model.LinksOf(source).empty());
+
+    model.Component(source).progId = QStringLiteral("JOV.GeneratorRadioImp.1");
+    EXPECT_EQ(wiring.Join(source, hostprobe::Probe::kOut, superposition, hostprobe::Probe::kAll),
+              LinkWiring::Result::Completed);
+    EXPECT_EQ(LiveEnds(source), 1);
+    EXPECT_EQ(model.LinksOf(source).size(), 1u);
 }
 
 }  // namespace

@@ -11,10 +11,13 @@
 #include <QTimeZone>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 
 namespace tv::crash {
@@ -131,6 +134,38 @@ TEST(CrashDump, AWriterThatCannotWriteLeavesTheProcessToEndAsItWould) {
     EXPECT_TRUE(DumpsIn(dir.path()).isEmpty());
     // Called directly, the writer tells why.
     EXPECT_EQ(WriteCrashDump(QFile::encodeName(name).constData(), SIGSEGV, nullptr), ENOENT);
+}
+
+// A dump holds the process's addresses and the paths of its modules: only its owner reads it, and a link planted
+// where the next dump will go is never written through.
+TEST(CrashDump, ADumpIsItsOwnersAloneAndNeverWrittenThroughALink) {
+    QTemporaryDir dir;
+    const QByteArray name = QFile::encodeName(dir.filePath(QStringLiteral("station")));
+    ASSERT_EQ(WriteCrashDump(name.constData(), SIGSEGV, nullptr), 0);
+    const QStringList dumps = DumpsIn(dir.path());
+    ASSERT_EQ(dumps.size(), 1);
+    struct stat written {};
+    ASSERT_EQ(::stat(QFile::encodeName(dir.filePath(dumps.first())).constData(), &written), 0);
+    EXPECT_EQ(written.st_mode & 0777, 0600u);
+
+    const QString victim = dir.filePath(QStringLiteral("victim"));
+    {
+        QFile file(victim);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("kept");
+    }
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("links")));
+    const QString linked = dir.filePath(QStringLiteral("links/station"));
+    const std::time_t now = std::time(nullptr);
+    for (std::time_t moment = now; moment < now + 5; ++moment) {  // every second the write below may fall in
+        char suffix[kSuffixSize];
+        FormatDumpSuffix(moment, suffix);
+        ASSERT_TRUE(QFile::link(victim, linked + QLatin1String(suffix)));
+    }
+    EXPECT_EQ(WriteCrashDump(QFile::encodeName(linked).constData(), SIGSEGV, nullptr), ELOOP);
+    QFile file(victim);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("kept"));
 }
 
 }  // namespace
