@@ -626,6 +626,19 @@ TEST_F(ReportTest, AnXlsxTemplateOfAnXlsReportGoesThroughTheWorkbookModel) {
     ASSERT_TRUE(read.isObject()) << answers_.messages.join(u'|').toStdString();
     EXPECT_EQ(read[u"S"_qs].toArray()[0].toArray()[0].toString(), u"full"_qs);
     EXPECT_EQ(read[u"S"_qs].toArray()[0].toArray()[1].toString(), u"-"_qs);
+
+    // A package named ".xls" goes through the model too, and its report, named ".xls" as well, is a BIFF8 workbook.
+    QFile::copy(Path(u"t.xlsx"_qs), Path(u"p.xls"_qs));
+    c.Set(u"FileTemplateName", Path(u"p.xls"_qs));
+    c.SendText(kName, u"binary"_qs);
+    c.SendText(kValue, u"full"_qs, u"T"_qs);
+    c.SendInt(kMake, 1);
+    ASSERT_TRUE(answers_.messages.isEmpty()) << answers_.messages.join(u'|').toStdString();
+    // The compound file's signature: xlrd would read a package too.
+    EXPECT_TRUE(ReadBytes(Path(u"binary.xls"_qs)).startsWith("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"));
+    const QJsonDocument binary = Python({u"read-xls"_qs, Path(u"binary.xls"_qs)});
+    ASSERT_TRUE(binary.isObject());
+    EXPECT_EQ(binary[u"S"_qs].toArray()[0].toArray()[0].toString(), u"full"_qs);
 }
 
 TEST_F(ReportTest, AWorkbookFilledThroughTheModelIsHeldToTheFillsLimit) {
