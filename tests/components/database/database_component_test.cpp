@@ -25,6 +25,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimeEdit>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -434,6 +435,35 @@ TEST_P(Logger, PrintsTheShownRowsThroughThePrintDialog) {
     QFile file(pdf);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.read(5) == "%PDF-");
+}
+
+// A page that cannot be written aside prints nothing, and the status says so instead of telling it sent.
+TEST_P(Logger, APageThatCannotBeWrittenPrintsNothingAndSaysSo) {
+    ASSERT_TRUE(backend_->MakeTable("log", {"A"}));
+    rig::Instance& logger = MakeLogger("log");
+    logger.Set(u"PanelVisible", tv::VBool(true));
+    rig_.Run(true);
+    logger.SendInt(kConnect, 1);
+    Passes(2);
+    // The temporary folder named is a file, so that no folder can be made in it.
+    const QTemporaryDir folder;
+    QFile file(folder.filePath("file"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QByteArray saved = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(file.fileName()));
+    bool asked = false;
+    QTimer::singleShot(0, [&asked] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            asked = true;
+            dialog->reject();
+        }
+    });
+    Part<QPushButton>(logger, "print")->click();
+    qputenv("TMPDIR", saved);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(Part<QLabel>(logger, "status")->text(), QStringLiteral("Ошибка печати"));
 }
 
 // The applications that the exports opened, as children of the operator's window.
