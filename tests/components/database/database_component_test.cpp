@@ -437,6 +437,29 @@ TEST_P(Logger, PrintsTheShownRowsThroughThePrintDialog) {
     EXPECT_TRUE(file.read(5) == "%PDF-");
 }
 
+// A connection that cannot be made is said in the status and recorded in the log once for each new reason, not at
+// every pass that tries again.
+TEST_P(Logger, AConnectionThatCannotBeMadeIsRecordedOnceForEachReason) {
+    rig::Instance& logger = MakeLogger("log");
+    logger.Set(u"DSN", QString());
+    const rig::FailureLog failures;
+    rig_.Run(true);
+    logger.SendInt(kConnect, 1);
+    Passes(4);
+    const QString none = QStringLiteral(
+        "нет подключения к базе данных: не заданы источник данных, база данных или "
+        "пользователь");
+    EXPECT_EQ(failures.Count(logger, none), 1);
+    EXPECT_EQ(logger.Last(kState)->AsInt(), 0);
+    logger.Set(u"Database", backend_->Name() == "server" ? QStringLiteral("talvane_no_such_database")
+                                                         : testing::OdbcSandbox() + QStringLiteral("/no/such.sqlite"));
+    logger.Set(u"DSN", backend_->Settings().dataSource);
+    logger.SendInt(kConnect, 1);
+    Passes(4);
+    EXPECT_EQ(failures.Count(logger, QStringLiteral("нет подключения к базе данных: ")), 2);
+    EXPECT_EQ(failures.Count(logger, none), 1);
+}
+
 // A page that cannot be written aside prints nothing, and the status says so instead of telling it sent.
 TEST_P(Logger, APageThatCannotBeWrittenPrintsNothingAndSaysSo) {
     ASSERT_TRUE(backend_->MakeTable("log", {"A"}));
