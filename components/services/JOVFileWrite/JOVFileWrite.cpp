@@ -20,8 +20,9 @@ bool AppendTextFile(const QString& path, const QString& text) {
     struct stat info {};
     if (::stat(QFile::encodeName(path).constData(), &info) == 0 && (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)))
         return false;
+    // Unbuffered, so that bytes a full disk refused are not tried again at the close, after the cut below.
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) return false;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) return false;
     const qint64 before = file.size();
     const QByteArray bytes =
         tv::EncodeText(text, before == 0 ? tv::TextEncoding::Utf8WithBom : tv::TextEncoding::Utf8, tv::LineEnds::CrLf);

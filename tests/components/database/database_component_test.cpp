@@ -25,6 +25,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimeEdit>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -434,6 +435,58 @@ TEST_P(Logger, PrintsTheShownRowsThroughThePrintDialog) {
     QFile file(pdf);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.read(5) == "%PDF-");
+}
+
+// A connection that cannot be made is said in the status and recorded in the log once for each new reason, not at
+// every pass that tries again.
+TEST_P(Logger, AConnectionThatCannotBeMadeIsRecordedOnceForEachReason) {
+    rig::Instance& logger = MakeLogger("log");
+    logger.Set(u"DSN", QString());
+    const rig::FailureLog failures;
+    rig_.Run(true);
+    logger.SendInt(kConnect, 1);
+    Passes(4);
+    const QString none = QStringLiteral(
+        "нет подключения к базе данных: не заданы источник данных, база данных или "
+        "пользователь");
+    EXPECT_EQ(failures.Count(logger, none), 1);
+    EXPECT_EQ(logger.Last(kState)->AsInt(), 0);
+    logger.Set(u"Database", backend_->Name() == "server" ? QStringLiteral("talvane_no_such_database")
+                                                         : testing::OdbcSandbox() + QStringLiteral("/no/such.sqlite"));
+    logger.Set(u"DSN", backend_->Settings().dataSource);
+    logger.SendInt(kConnect, 1);
+    Passes(4);
+    EXPECT_EQ(failures.Count(logger, QStringLiteral("нет подключения к базе данных: ")), 2);
+    EXPECT_EQ(failures.Count(logger, none), 1);
+}
+
+// A page that cannot be written aside prints nothing, and the status says so instead of telling it sent.
+TEST_P(Logger, APageThatCannotBeWrittenPrintsNothingAndSaysSo) {
+    ASSERT_TRUE(backend_->MakeTable("log", {"A"}));
+    rig::Instance& logger = MakeLogger("log");
+    logger.Set(u"PanelVisible", tv::VBool(true));
+    rig_.Run(true);
+    logger.SendInt(kConnect, 1);
+    Passes(2);
+    // The temporary folder named is a file, so that no folder can be made in it.
+    const QTemporaryDir folder;
+    QFile file(folder.filePath("file"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QByteArray saved = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(file.fileName()));
+    bool asked = false;
+    QTimer::singleShot(0, [&asked] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            asked = true;
+            dialog->reject();
+        }
+    });
+    Part<QPushButton>(logger, "print")->click();
+    qputenv("TMPDIR", saved);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(Part<QLabel>(logger, "status")->text(), QStringLiteral("Ошибка печати"));
 }
 
 // The applications that the exports opened, as children of the operator's window.

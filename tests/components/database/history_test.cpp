@@ -2,6 +2,7 @@
 // one row of the server's time, the value and its quality word, at once or on the synchronisation pulse.
 #include "components/database/common/odbc_connection.h"
 #include "tests/components/database/database_fixture.h"
+#include "tests/support/failure_log.h"
 #include "tests/support/rig.h"
 
 #include "base/contract.h"
@@ -143,6 +144,32 @@ TEST_P(History, WithoutAConnectionValuesAreDroppedAndAHostileTableStoresNothing)
     rig_.Run(true);
     writer.Send(kValue, 3.0f);
     EXPECT_TRUE(Rows("history").empty());
+}
+
+// A connection that cannot be made is recorded in the log once for each new reason, not at every try.
+TEST_P(History, AConnectionThatCannotBeMadeIsRecordedOnceForEachReason) {
+    rig::Instance& writer = MakeWriter("history");
+    writer.Set(u"DSN", QString());
+    const rig::FailureLog failures;
+    rig_.Run(true);
+    rig_.Wait(1100);
+    const QString none = QStringLiteral(
+        "нет подключения к базе данных: не заданы источник данных, база данных или "
+        "пользователь");
+    const int told = failures.Count(writer, none);
+    EXPECT_GE(told, 1);
+    for (int i = 0; i < 4; ++i)
+        rig_.Wait(1100);  // tried again each second
+    EXPECT_EQ(failures.Count(writer, none), told);
+    const int all = failures.Count(writer, QStringLiteral("нет подключения к базе данных: "));
+    // Another reason: a database that cannot be opened.
+    writer.Set(u"Database", backend_->Name() == "server" ? QStringLiteral("talvane_no_such_database")
+                                                         : testing::OdbcSandbox() + QStringLiteral("/no/such.sqlite"));
+    writer.Set(u"DSN", backend_->Settings().dataSource);
+    for (int i = 0; i < 4; ++i)
+        rig_.Wait(1100);
+    EXPECT_EQ(failures.Count(writer, QStringLiteral("нет подключения к базе данных: ")), all + 1);
+    rig_.Run(false);
 }
 
 // A value accepted when the server goes away is written once it is back: a connection is tried again a second

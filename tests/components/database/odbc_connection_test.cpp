@@ -142,15 +142,18 @@ TEST_P(Connection, CountingAMissingTableGivesZeroAndClosesTheConnection) {
 TEST_P(Connection, ValuesBecomeTextsByTheirType) {
     const bool server = backend_->Name() == "server";
     ASSERT_TRUE(backend_->Run(server ? "CREATE TABLE kinds (i INT, s SMALLINT, d DOUBLE, t DATETIME(3), n "
-                                       "VARCHAR(10), b VARBINARY(4), g BIGINT, m DECIMAL(10,2)); INSERT INTO kinds "
-                                       "VALUES (-7, 12, 2.5, '2014-10-21 08:05:03.120', NULL, x'0102', 5000000000, "
-                                       "12.34);"
+                                       "VARCHAR(10), b VARBINARY(4), g BIGINT, m DECIMAL(10,2), dd DATE, tt TIME); "
+                                       "INSERT INTO kinds VALUES (-7, 12, 2.5, '2014-10-21 08:05:03.120', NULL, "
+                                       "x'0102', 5000000000, 12.34, '2014-10-21', '08:05:03');"
                                      : "CREATE TABLE kinds (i INTEGER, s SMALLINT, d DOUBLE, t TIMESTAMP, n TEXT, b "
-                                       "BLOB, g BIGINT, m DECIMAL(10,2)); INSERT INTO kinds VALUES (-7, 12, 2.5, "
-                                       "'2014-10-21 08:05:03.120', NULL, x'0102', 5000000000, 12.34);"));
+                                       "BLOB, g BIGINT, m DECIMAL(10,2), dd DATE, tt TIME); INSERT INTO kinds VALUES "
+                                       "(-7, 12, 2.5, '2014-10-21 08:05:03.120', NULL, x'0102', 5000000000, 12.34, "
+                                       "'2014-10-21', '08:05:03');"));
     const auto rows = Select("SELECT * FROM kinds");
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0], QStringList({"-7", "12", "2.500000", "2014-10-21 08:05:03.120", "", "", "5000000000", "12.34"}));
+    // A date is a stamp at midnight; a time comes as the driver writes it.
+    EXPECT_EQ(rows[0], QStringList({"-7", "12", "2.500000", "2014-10-21 08:05:03.120", "", "", "5000000000", "12.34",
+                                    "2014-10-21 00:00:00.000", "08:05:03"}));
 }
 
 TEST_P(Connection, RefusesWithoutDataSourceDatabaseOrUserAndEntersNothing) {

@@ -1,5 +1,6 @@
 // The report component on the rig: its properties and settings, the values its pins collect, and the reports it
 // writes, the Office ones read back by independent readers.
+#include "platform/automation/registry.h"
 #include "platform/window/questions.h"
 #include "suite/log/log_store.h"
 #include "tests/components/report/opened_files.h"
@@ -613,6 +614,46 @@ TEST_F(ReportTest, AnXlsReportOfAnUnreadableTemplateIsTold) {
     EXPECT_EQ(Pulses(c), 1u);
 }
 
+// Without the workbook application a BIFF8 template is still filled; only a template that needs the object model
+// is refused with the box of a format that cannot be written.
+TEST_F(ReportTest, AnXlsReportAsksForTheWorkbookApplicationOnlyWhenItsTemplateNeedsIt) {
+    bool skipped = false;
+    Python({u"make-xls"_qs, Path(u"t.xls"_qs), uR"({"S": [["&a/&"]]})"_qs}, &skipped);
+    if (skipped) GTEST_SKIP() << "no xlwt";
+    Python({u"make-xlsx"_qs, Path(u"p.xls"_qs), uR"({"S": [["&a/&"]]})"_qs}, &skipped);
+    if (skipped) GTEST_SKIP() << "no openpyxl";
+    // A registry of every class but the workbook application's.
+    QTemporaryDir root;
+    ASSERT_TRUE(QDir(root.path()).mkdir(u"registry"_qs));
+    const QDir registry(tv::classes::RegistryFolder());
+    for (const QString& name : registry.entryList({u"*.json"_qs}, QDir::Files))
+        if (name != u"ExcelApplication.json") {
+            ASSERT_TRUE(QFile::copy(registry.filePath(name), root.filePath(u"registry/"_qs + name)));
+        }
+    const QByteArray saved = qgetenv("TALVANE_ROOT");
+    qputenv("TALVANE_ROOT", root.path().toLocal8Bit());
+    tv::classes::Reload();
+    const bool excel = tv::classes::ClassIdFromProgId(u"Excel.Application").has_value();
+    rig::Instance& c = AutoNamed(kXls, Path(u"t.xls"_qs));
+    Store(c, u"a"_qs, u"без Excel"_qs);
+    c.SendInt(kMake, 1);
+    const QStringList binary = answers_.messages;
+    c.Set(u"FileTemplateName", Path(u"p.xls"_qs));
+    c.SendText(kName, u"model"_qs);
+    c.SendInt(kMake, 1);
+    const QStringList model = answers_.messages;
+    rig_.Destroy(&c);
+    qputenv("TALVANE_ROOT", saved);
+    tv::classes::Reload();
+    ASSERT_FALSE(excel);
+    EXPECT_TRUE(binary.isEmpty()) << binary.join(u'|').toStdString();
+    const QJsonDocument read = Python({u"read-xls"_qs, Path(u"day.xls"_qs)});
+    ASSERT_TRUE(read.isObject());
+    EXPECT_EQ(read[u"S"_qs].toArray()[0].toArray()[0].toString(), u"без Excel"_qs);
+    EXPECT_EQ(model, QStringList{u"Невозможно сохранить отчет в выбранном формате!"_qs});
+    EXPECT_FALSE(QFile::exists(Path(u"model.xls"_qs)));
+}
+
 TEST_F(ReportTest, AnXlsxTemplateOfAnXlsReportGoesThroughTheWorkbookModel) {
     bool skipped = false;
     Python({u"make-xlsx"_qs, Path(u"t.xlsx"_qs), uR"({"S": [["&T/&", "&gone/&"]]})"_qs}, &skipped);
@@ -626,6 +667,19 @@ TEST_F(ReportTest, AnXlsxTemplateOfAnXlsReportGoesThroughTheWorkbookModel) {
     ASSERT_TRUE(read.isObject()) << answers_.messages.join(u'|').toStdString();
     EXPECT_EQ(read[u"S"_qs].toArray()[0].toArray()[0].toString(), u"full"_qs);
     EXPECT_EQ(read[u"S"_qs].toArray()[0].toArray()[1].toString(), u"-"_qs);
+
+    // A package named ".xls" goes through the model too, and its report, named ".xls" as well, is a BIFF8 workbook.
+    QFile::copy(Path(u"t.xlsx"_qs), Path(u"p.xls"_qs));
+    c.Set(u"FileTemplateName", Path(u"p.xls"_qs));
+    c.SendText(kName, u"binary"_qs);
+    c.SendText(kValue, u"full"_qs, u"T"_qs);
+    c.SendInt(kMake, 1);
+    ASSERT_TRUE(answers_.messages.isEmpty()) << answers_.messages.join(u'|').toStdString();
+    // The compound file's signature: xlrd would read a package too.
+    EXPECT_TRUE(ReadBytes(Path(u"binary.xls"_qs)).startsWith("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"));
+    const QJsonDocument binary = Python({u"read-xls"_qs, Path(u"binary.xls"_qs)});
+    ASSERT_TRUE(binary.isObject());
+    EXPECT_EQ(binary[u"S"_qs].toArray()[0].toArray()[0].toString(), u"full"_qs);
 }
 
 TEST_F(ReportTest, AWorkbookFilledThroughTheModelIsHeldToTheFillsLimit) {

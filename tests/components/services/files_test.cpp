@@ -212,7 +212,19 @@ TEST_F(FilesTest, AReplacingWriteThatCannotBeWrittenAsideLeavesTheOldFile) {
     // With room again, the same write goes through.
     write.SendText(1, u"новое"_qs);
     EXPECT_EQ(write.Last(3)->AsInt(), 1);
-    EXPECT_EQ(ReadBytes(At("plain.txt")), kBom + u"новое"_qs.toUtf8());
+    const QByteArray whole = kBom + u"новое"_qs.toUtf8();
+    EXPECT_EQ(ReadBytes(At("plain.txt")), whole);
+
+    // An append that the limit cuts short is cut back to where it began.
+    write.Set(u"writeMode", u"Добавлять в конец"_qs);
+    small.rlim_cur = rlim_t(whole.size() + 4);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::signal(SIGXFSZ, SIG_IGN);
+    write.SendText(1, u"новое и длинное"_qs);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &previous), 0);
+    std::signal(SIGXFSZ, previousSignal);
+    EXPECT_EQ(write.Last(3)->AsInt(), 0);
+    EXPECT_EQ(ReadBytes(At("plain.txt")), whole);
 }
 
 TEST_F(FilesTest, WritePulseWithoutANameAsksForAFileForThisWriteOnly) {

@@ -96,6 +96,12 @@ TEST_F(ResolvedInFolder, ANamedFolderTakesTheWorkingFoldersPlace) {
     SetCurrentFolder({});
     EXPECT_EQ(CurrentFolder(), At("A/B/C"));
     EXPECT_EQ(MakeFullPath("x.txt"), At("A/B/C/x.txt"));
+    // A folder of any length, beyond the 259 characters of the old drive forms too.
+    const QString deep = At("P/" + QStringList(3, QString(100, u'd')).join(u'/'));
+    ASSERT_TRUE(QDir().mkpath(deep));
+    SetCurrentFolder(deep);
+    EXPECT_EQ(MakeFullPath("x.txt"), deep + "/x.txt");
+    SetCurrentFolder({});
 }
 
 TEST_F(ResolvedInFolder, MakeResultFilePathAddsTheExtensionUnlessTheNameHoldsIt) {
