@@ -278,7 +278,7 @@ TEST_F(DetectorComponentTest, PropertyValues) {
     struct Case {
         float written, read;
     };
-    for (const Case c : {Case{150, 100}, Case{-5, 0}, Case{42.5f, 42.5f}}) {
+    for (const Case c : {Case{150, 100}, Case{-5, 0}, Case{42.5f, 42.5f}, Case{kNaN, 0}}) {
         detector.Set(u"MinExcess", c.written);
         EXPECT_EQ(detector.Get(u"MinExcess")->ToFloat(), c.read);
     }
@@ -310,6 +310,16 @@ TEST_F(DetectorComponentTest, ThresholdsFromTheInput) {
     detector.SendTexts(kData, {QStringLiteral("1")});
     detector.SendArray(kData, tv::ArrayView(), 5, jov::kind::kFloatArray);
     EXPECT_EQ(detector.SentOn(kThresholds).size(), 1u);
+}
+
+// An empty array is no data either: taken as the first, it would fix the learned length at 0 until a reset.
+TEST_F(DetectorComponentTest, AnEmptyFirstArrayFixesNoLength) {
+    rig::Instance& detector = Running();
+    detector.ClearSent();
+    detector.SendFloats(kData, {});
+    detector.SendFloats(kData, {3, 1});
+    ASSERT_FALSE(detector.SentOn(kThresholds).empty());
+    EXPECT_EQ(detector.Last(kThresholds)->Floats().size(), 2u);
 }
 
 TEST_F(DetectorComponentTest, ToleranceSkipsArrays) {
