@@ -208,6 +208,18 @@ TEST_F(UzSpectrumTest, AStoredCodeBeyondTheSettersBoundKeepsTheDefault) {
         EXPECT_EQ(copy.Get(u"Decimation")->ToText(), QString::fromUtf8(k.shown)) << k.stored;
         EXPECT_EQ(std::get<std::int32_t>(RecordOf(copy).fields[6]), k.told) << k.stored;
     }
+    // So does a resolution index outside the list, which would otherwise index past it.
+    code->value = tv::Variant(std::int32_t{2});
+    const auto resolution =
+        std::ranges::find(stream.entries, u"Частотное разрешение"_qs, &tv::PropertyStream::Entry::name);
+    ASSERT_NE(resolution, stream.entries.end());
+    for (const std::int32_t stored : {25, -1}) {
+        resolution->value = tv::Variant(stored);
+        rig::Instance& copy = rig_.MakeFromExchange(u"JOV.SpectrMultiUz.1", stream);
+        routed_[&copy] = 0;
+        Route();
+        EXPECT_EQ(copy.Get(u"FreqResolution")->ToText(), QStringLiteral("50.000000")) << stored;
+    }
 }
 
 // A result as the service hands it: four arrays of equal length, labelled from the help string; one of a count
