@@ -139,6 +139,10 @@ TEST_F(UzSpectrumTest, SettingsAreToldToTheServiceAsTheyAreRead) {
         {u"FreqResolution", QStringLiteral("63"), "50.000000", 7, std::int32_t{0}},
         {u"Decimation", QStringLiteral("1000"), "1000", 6, std::int32_t{3}},
         {u"Decimation", QStringLiteral("30"), "10", 6, std::int32_t{1}},
+        // No positive number, or more than an integer shows: the code stays.
+        {u"Decimation", QStringLiteral("0"), "10", 6, std::int32_t{1}},
+        {u"Decimation", QStringLiteral("не число"), "10", 6, std::int32_t{1}},
+        {u"Decimation", QStringLiteral("1e12"), "10", 6, std::int32_t{1}},
         {u"FunctionType", QStringLiteral("Ханна"), "Ханна", 3, std::int32_t{1}},
         {u"FunctionType", QStringLiteral("нет такого"), "Ханна", 3, std::int32_t{1}},
         {u"CalcType", QStringLiteral("Спектральная мощность"), "Спектральная мощность", 1, std::int32_t{1}},
