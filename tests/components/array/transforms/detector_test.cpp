@@ -312,6 +312,16 @@ TEST_F(DetectorComponentTest, ThresholdsFromTheInput) {
     EXPECT_EQ(detector.SentOn(kThresholds).size(), 1u);
 }
 
+// Thresholds from the input set the length for good: a data array of another length is compared with them, rather
+// than taking a length of its own and zeroing them.
+TEST_F(DetectorComponentTest, ThresholdsFromTheInputSetTheLength) {
+    rig::Instance& detector = Running();
+    detector.SendFloats(kThresholdsIn, {2, 2});
+    detector.SendFloats(kData, {1, 1, 1});
+    ASSERT_NE(detector.Last(kExcess), nullptr);
+    EXPECT_EQ(detector.Last(kExcess)->AsInt(), 0);
+}
+
 // An empty array is no data either: taken as the first, it would fix the learned length at 0 until a reset.
 TEST_F(DetectorComponentTest, AnEmptyFirstArrayFixesNoLength) {
     rig::Instance& detector = Running();
