@@ -3,6 +3,8 @@
 // compared with the closed-form response of each stage.
 #include "tests/components/channels/served_channel_fixture.h"
 
+#include <algorithm>
+
 namespace analysis_test {
 namespace {
 
@@ -94,6 +96,14 @@ TEST_F(FilterTest, TypeTextsGiveTheirCodesAndAnyOtherTheLast) {
         EXPECT_EQ(c.Get(u"Type")->ToText(), QString::fromUtf8(k.read)) << k.set;
         EXPECT_EQ(ToldBy(c).back().value, k.code) << k.set;
     }
+    // A stored code before the table reads as the last text too, rather than indexing before it.
+    tv::PropertyStream stream;
+    c.Target().Save(stream);
+    const auto code =
+        std::ranges::find(stream.entries, QStringLiteral("Тип фильтра"), &tv::PropertyStream::Entry::name);
+    ASSERT_NE(code, stream.entries.end());
+    code->value = tv::Variant(std::int32_t{-3});
+    EXPECT_EQ(rig_.MakeFromExchange(u"JOV.Filter.1", stream).Get(u"Type")->ToText(), QStringLiteral("Интегрирующий 2"));
 }
 
 TEST_F(FilterTest, ChannelTextSelectsByIdAndAnEmptyOneSendsOnlyTheSeparator) {

@@ -139,6 +139,10 @@ TEST_F(UzSpectrumTest, SettingsAreToldToTheServiceAsTheyAreRead) {
         {u"FreqResolution", QStringLiteral("63"), "50.000000", 7, std::int32_t{0}},
         {u"Decimation", QStringLiteral("1000"), "1000", 6, std::int32_t{3}},
         {u"Decimation", QStringLiteral("30"), "10", 6, std::int32_t{1}},
+        // No positive number, or more than an integer shows: the code stays.
+        {u"Decimation", QStringLiteral("0"), "10", 6, std::int32_t{1}},
+        {u"Decimation", QStringLiteral("не число"), "10", 6, std::int32_t{1}},
+        {u"Decimation", QStringLiteral("1e12"), "10", 6, std::int32_t{1}},
         {u"FunctionType", QStringLiteral("Ханна"), "Ханна", 3, std::int32_t{1}},
         {u"FunctionType", QStringLiteral("нет такого"), "Ханна", 3, std::int32_t{1}},
         {u"CalcType", QStringLiteral("Спектральная мощность"), "Спектральная мощность", 1, std::int32_t{1}},
@@ -207,6 +211,18 @@ TEST_F(UzSpectrumTest, AStoredCodeBeyondTheSettersBoundKeepsTheDefault) {
         Route();
         EXPECT_EQ(copy.Get(u"Decimation")->ToText(), QString::fromUtf8(k.shown)) << k.stored;
         EXPECT_EQ(std::get<std::int32_t>(RecordOf(copy).fields[6]), k.told) << k.stored;
+    }
+    // So does a resolution index outside the list, which would otherwise index past it.
+    code->value = tv::Variant(std::int32_t{2});
+    const auto resolution =
+        std::ranges::find(stream.entries, u"Частотное разрешение"_qs, &tv::PropertyStream::Entry::name);
+    ASSERT_NE(resolution, stream.entries.end());
+    for (const std::int32_t stored : {25, -1}) {
+        resolution->value = tv::Variant(stored);
+        rig::Instance& copy = rig_.MakeFromExchange(u"JOV.SpectrMultiUz.1", stream);
+        routed_[&copy] = 0;
+        Route();
+        EXPECT_EQ(copy.Get(u"FreqResolution")->ToText(), QStringLiteral("50.000000")) << stored;
     }
 }
 

@@ -389,6 +389,11 @@ TEST_F(DetArraySheetTest, TableDialogPadsAndEdits) {
             EXPECT_EQ(cells->index(3, 1).data().toString(), QStringLiteral("0.000000"));
             cells->setData(cells->index(1, 2), QStringLiteral("7.5"));
             cells->setData(cells->index(3, 1), QString());
+            // A new count keeps what was typed.
+            table.findChild<QSpinBox*>()->setValue(4);
+            ASSERT_EQ(cells->rowCount(), 5);
+            EXPECT_EQ(cells->index(1, 2).data().toString(), QStringLiteral("7.500000"));
+            table.findChild<QSpinBox*>()->setValue(3);
             Ok(table);
         });
         sheet.findChild<QAbstractButton*>(QStringLiteral("more0"))->click();
@@ -396,6 +401,20 @@ TEST_F(DetArraySheetTest, TableDialogPadsAndEdits) {
     });
     OpenSettings(d);
     EXPECT_EQ(Text(d, u"TableArray"), QStringLiteral("1.000000\t7.500000\n0.000000\t0.000000\n0.000000\t0.000000\n"));
+    d.SendInt(1, 1);
+    EXPECT_EQ(Last(d, 2), (std::vector<float>{7.5f, 0, 0}));
+
+    // Rows edited in the table dialog go when the sheet is cancelled.
+    OnNextDialog([](QDialog& sheet) {
+        OnNextDialog([](QDialog& table) {
+            QAbstractItemModel* cells = table.findChild<QTableView*>()->model();
+            cells->setData(cells->index(1, 2), QStringLiteral("9"));
+            Ok(table);
+        });
+        sheet.findChild<QAbstractButton*>(QStringLiteral("more0"))->click();
+        ButtonText(sheet, QStringLiteral("Отмена"))->click();
+    });
+    OpenSettings(d);
     d.SendInt(1, 1);
     EXPECT_EQ(Last(d, 2), (std::vector<float>{7.5f, 0, 0}));
 }

@@ -46,6 +46,7 @@ TEST_F(ResultFileTest, ReadsDataRowsOfEachLayout) {
         {"trailer", "title\n1\t10\n2\t20\nend\n30\n", {1, 2, 1}, {10, 20, 30}},
         // A Y that is no number reads 0.
         {"bad y", "1\tabc\n2\t5\n", {1, 2}, {0, 5}},
+        {"no y", "1\t\n2\t5\n", {1, 2}, {0, 5}},
         // A last line without a line break is read.
         {"no break", "1\t2\n3\t4", {1, 3}, {2, 4}},
     };

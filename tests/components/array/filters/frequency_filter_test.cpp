@@ -186,6 +186,17 @@ TEST_F(FrequencyFilterTest, Integration) {
     ASSERT_EQ(y.size(), 500000u);
     EXPECT_GT(*std::max_element(y.begin(), y.end()), 0.01f);
     EXPECT_NEAR(y.back(), 0.0f, 1e-5);
+
+    // A chain that failed at a bad rate is built again with the next rate, as the band is.
+    rig::Instance& late = Filter(10, 100, QStringLiteral("интегрирующий"));
+    late.Set(u"frequency", 0.0f);
+    rig::Instance& fresh = Filter(10, 100, QStringLiteral("интегрирующий"));
+    rig_.Run(false);
+    rig_.Run(true);
+    late.Set(u"frequency", static_cast<float>(kRate));
+    late.SendFloats(1, x);
+    fresh.SendFloats(1, x);
+    EXPECT_EQ(LastFloats(late, 2), LastFloats(fresh, 2));
 }
 
 TEST_F(FrequencyFilterTest, NothingIsSentWithoutAnArrayOrABand) {

@@ -2,7 +2,9 @@
 #include "platform/window/clock.h"
 #include "tests/components/array/text/text_fixture.h"
 
+#include <algorithm>
 #include <bit>
+#include <utility>
 
 using namespace array_test;
 using namespace text_array_test;
@@ -196,6 +198,26 @@ TEST_F(MakersTest, SettingsSurviveSavingAndOpening) {
         rig::Instance& loaded = Reopened(rig_, maker);
         EXPECT_EQ(loaded.Get(u"ArrayAutoSize")->ToInt32(), 0);
         EXPECT_EQ(loaded.Get(u"ArraySize")->ToInt32(), 7);
+    }
+}
+
+// A stored size is held to the buffer as the setter holds it: 0 would move -1 elements at every number, and one above
+// the buffer would move elements past its end.
+TEST_F(MakersTest, AStoredSizeIsHeldToTheBuffer) {
+    rig::Instance& maker = Make(kNumbers);
+    maker.Set(u"ArrayAutoSize", tv::Variant(0));
+    tv::PropertyStream stream;
+    maker.Target().Save(stream);
+    const auto size = std::ranges::find(stream.entries, QStringLiteral("Размер статического массива"),
+                                        &tv::PropertyStream::Entry::name);
+    ASSERT_NE(size, stream.entries.end());
+    const std::pair<std::int32_t, std::int32_t> cases[] = {{0, 1}, {-7, 1}, {600000, 500000}};
+    for (const auto& [stored, held] : cases) {
+        size->value = tv::Variant(stored);
+        rig::Instance& opened = rig_.MakeFromExchange(QString::fromLatin1(kNumbers), stream);
+        EXPECT_EQ(opened.Get(u"ArraySize")->ToInt32(), held) << stored;
+        opened.Send(kInput, 4);
+        EXPECT_EQ(opened.Last(kOutput)->count, held) << stored;
     }
 }
 

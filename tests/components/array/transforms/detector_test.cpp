@@ -278,7 +278,7 @@ TEST_F(DetectorComponentTest, PropertyValues) {
     struct Case {
         float written, read;
     };
-    for (const Case c : {Case{150, 100}, Case{-5, 0}, Case{42.5f, 42.5f}}) {
+    for (const Case c : {Case{150, 100}, Case{-5, 0}, Case{42.5f, 42.5f}, Case{kNaN, 0}}) {
         detector.Set(u"MinExcess", c.written);
         EXPECT_EQ(detector.Get(u"MinExcess")->ToFloat(), c.read);
     }
@@ -310,6 +310,26 @@ TEST_F(DetectorComponentTest, ThresholdsFromTheInput) {
     detector.SendTexts(kData, {QStringLiteral("1")});
     detector.SendArray(kData, tv::ArrayView(), 5, jov::kind::kFloatArray);
     EXPECT_EQ(detector.SentOn(kThresholds).size(), 1u);
+}
+
+// Thresholds from the input set the length for good: a data array of another length is compared with them, rather
+// than taking a length of its own and zeroing them.
+TEST_F(DetectorComponentTest, ThresholdsFromTheInputSetTheLength) {
+    rig::Instance& detector = Running();
+    detector.SendFloats(kThresholdsIn, {2, 2});
+    detector.SendFloats(kData, {1, 1, 1});
+    ASSERT_NE(detector.Last(kExcess), nullptr);
+    EXPECT_EQ(detector.Last(kExcess)->AsInt(), 0);
+}
+
+// An empty array is no data either: taken as the first, it would fix the learned length at 0 until a reset.
+TEST_F(DetectorComponentTest, AnEmptyFirstArrayFixesNoLength) {
+    rig::Instance& detector = Running();
+    detector.ClearSent();
+    detector.SendFloats(kData, {});
+    detector.SendFloats(kData, {3, 1});
+    ASSERT_FALSE(detector.SentOn(kThresholds).empty());
+    EXPECT_EQ(detector.Last(kThresholds)->Floats().size(), 2u);
 }
 
 TEST_F(DetectorComponentTest, ToleranceSkipsArrays) {
