@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -18,6 +19,9 @@ TEST(BlockProcessing, QualityOfADeliveredBlock) {
     EXPECT_EQ(MakeBlockRecord(5, 0, above, 20).quality, 0xA0u);
     EXPECT_EQ(MakeBlockRecord(5, 0, below, 20).quality, 0x60u);
     EXPECT_EQ(MakeBlockRecord(5, 0, {}, 20).quality, kQualityEmpty);
+    // A sample that is not a number passes the range check, but the block is as good as not read.
+    const std::vector<float> gap{0, std::numeric_limits<float>::quiet_NaN(), 1};
+    EXPECT_EQ(MakeBlockRecord(5, 0, gap, 20).quality, kQualityNotRead);
     // Any answer but 0 marks the block not read; only a partial read (1) keeps what came.
     const auto partial = MakeBlockRecord(5, 1, atLimit, 20);
     EXPECT_EQ(partial.quality, kQualityNotRead);

@@ -160,7 +160,8 @@ TEST_F(PipeControlTest, TheProtocolOfACalculationIsSavedAndNamed) {
     EXPECT_TRUE(text.contains(QStringLiteral("\r\n10.000\t")));
 }
 
-// Off, nothing is written and the status has only its two stages; showing alone shows nothing.
+// Off, nothing is written and the status has only its two stages; showing alone shows nothing. On again as the
+// property grid puts it (true as -1), the next calculation is saved.
 TEST_F(PipeControlTest, WithSavingOffNoProtocolIsWritten) {
     const QDir folder(tv::JoinPath(tv::UserDataFolder(), QStringLiteral("PipeStrain")));
     const auto protocols = [&folder] { return folder.entryList(QDir::Files).size(); };
@@ -172,6 +173,15 @@ TEST_F(PipeControlTest, WithSavingOffNoProtocolIsWritten) {
     ASSERT_EQ(c.SentOn(kCalcOut).size(), 1u);
     EXPECT_EQ(c.SentOn(kStatusOut).size(), 4u);
     EXPECT_EQ(protocols(), before);
+    ASSERT_EQ(c.Set(u"SaveProtocol", tv::VBool(true)), tv::HResult::Ok);
+    Calculate(c);
+    ASSERT_EQ(c.SentOn(kCalcOut).size(), 2u);
+    EXPECT_EQ(c.SentOn(kStatusOut).size(), 10u);
+    const rig::Sent& named = c.SentOn(kStatusOut).at(7);
+    ASSERT_TRUE(named.typed.has_value() && named.typed->Text() != nullptr);
+    const QString prefix = QStringLiteral("Протокол расчёта: ");
+    ASSERT_TRUE(named.typed->Text()->startsWith(prefix)) << named.typed->Text()->toStdString();
+    EXPECT_TRUE(QFile::exists(named.typed->Text()->mid(prefix.size())));
 }
 
 // The region's all-zero result ("one or two stations only") names no hypocentre: nothing is calculated.
@@ -262,6 +272,13 @@ TEST_F(PipeControlTest, StructuresOfAnotherTypeOrPinAreIgnored) {
     Send(c, kSeismo, Region(55.05, 37, 10));
     Send(c, kEpicentre, Station(55.0, 0, "Юг"));
     Send(c, kEpicentre, Bytes(112, 0));
+    // Two stations and a region whose time stamp is no date (nanoseconds beyond a second).
+    Send(c, kSeismo, Station(55.0, 0, "Юг"));
+    Send(c, kSeismo, Station(55.1, 10, "Север"));
+    Bytes badStamp = Region(55.05, 37, 10);
+    seismo::WriteField(std::span(badStamp), seismo::kTimeStampOffset + 8, std::uint32_t{2'000'000'000});
+    schema::CloseStructure(badStamp);
+    Send(c, kEpicentre, badStamp);
     Settle();
     EXPECT_TRUE(c.SentOn(kMileageOut).empty());
     EXPECT_TRUE(c.SentOn(kCalcOut).empty());

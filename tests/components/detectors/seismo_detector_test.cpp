@@ -702,14 +702,17 @@ TEST_F(SeismoDetectorTest, RefusedChannelsAreReadOnceTheyCome) {
     EXPECT_GT(d.SentOn(kAccelX).size(), 10u);
 }
 
-// A missing axis, mismatched rates and a rate outside 40 to 2500 Hz are refused with their faults; a channel of 45 Hz
-// is read. Each detector has its own channels; the buffer of 22500 samples is a whole number of seconds at every rate.
+// A missing axis, mismatched rates and a rate outside 40 to 2500 Hz are refused with their faults, each told once
+// however often the fault timer looks; a channel of 45 Hz is read. Each detector has its own channels; the buffer of
+// 22500 samples is a whole number of seconds at every rate, one of 20000 is none at 45 Hz, so that no trigger can be
+// built, and that fault stands through the fault timer's ticks.
 TEST_F(SeismoDetectorTest, ChannelsAreCheckedByIdAndRate) {
     struct Case {
         double rates[3];
         bool withZ;
         std::vector<std::uint32_t> faults;
         bool reads;
+        std::int32_t buffer = 22500;
     };
     const Case cases[] = {
         {{100, 100, 100}, false, {seismo::kFaultNone, seismo::kFaultNoChannelZ, seismo::kFaultFrequencies}, false},
@@ -717,13 +720,14 @@ TEST_F(SeismoDetectorTest, ChannelsAreCheckedByIdAndRate) {
         {{39.9, 39.9, 39.9}, true, {seismo::kFaultNone, seismo::kFaultFrequencies}, false},
         {{2500.1, 2500.1, 2500.1}, true, {seismo::kFaultNone, seismo::kFaultFrequencies}, false},
         {{45, 45, 45}, true, {seismo::kFaultNone}, true},
+        {{45, 45, 45}, true, {seismo::kFaultNone, seismo::kFaultTrigger}, false, 20000},
     };
     std::vector<rig::Instance*> detectors;
     for (const Case& c : cases) {
         rig::Instance& d = rig_.Make(kProgId);
         d.Set(u"Dtct_TimeSTA", 2.0f);
         d.Set(u"Dtct_TimeLTA", 20.0f);
-        d.Set(u"Dtct_size", 22500);
+        d.Set(u"Dtct_size", c.buffer);
         for (int axis = 0; axis < (c.withZ ? 3 : 2); ++axis) {
             tv::server::ChannelSpec spec;
             spec.name = QStringLiteral("R%1-%2").arg(detectors.size()).arg(axis);
@@ -739,8 +743,9 @@ TEST_F(SeismoDetectorTest, ChannelsAreCheckedByIdAndRate) {
     rig_.Wait(20'000);
     rig_.Run(false);
     for (std::size_t i = 0; i < detectors.size(); ++i) {
-        EXPECT_EQ(Faults(*detectors[i]), cases[i].faults) << cases[i].rates[0];
-        EXPECT_EQ(!detectors[i]->SentOn(kAccelX).empty(), cases[i].reads) << cases[i].rates[0];
+        EXPECT_EQ(Faults(*detectors[i]), cases[i].faults) << cases[i].rates[0] << " " << cases[i].buffer;
+        EXPECT_EQ(!detectors[i]->SentOn(kAccelX).empty(), cases[i].reads)
+            << cases[i].rates[0] << " " << cases[i].buffer;
     }
 }
 

@@ -1,9 +1,12 @@
 // The description streams: pairing, the bounds of a damaged stream, serialization back, and the read request
-// against the simulated device server, answered, for another device, and unanswered.
+// against the simulated device server, answered, for another device, unanswered, and behind another's exchange.
 #include "tests/components/sensors/sensors_fixture.h"
 
 #include "components/sensors/common/description.h"
+#include "components/sensors/common/network_lock.h"
 #include "platform/window/worker.h"
+
+#include <optional>
 
 namespace sensors_test {
 namespace {
@@ -111,6 +114,25 @@ TEST_F(ExchangeTest, ASilentServerMakesTheReadGiveUpAfterItsChecks) {
     EXPECT_EQ(Read(0, d, 9900), sensors::ExchangeResult::Stopped);
     EXPECT_EQ(Read(0, d, 10100), sensors::ExchangeResult::NoAnswer);
     EXPECT_TRUE(d.Empty());
+}
+
+// An exchange waits while another holds the network lock, as another component's exchange does until its answer
+// comes: the other's request stays in the block as it was written, and this one goes in once the lock is free.
+TEST_F(ExchangeTest, AReadWaitsWhileAnotherExchangeHoldsTheLock) {
+    std::optional<sensors::NetworkLock> other(sensors::NetworkLock::TryTake());
+    ASSERT_TRUE(other->Held());
+    view_.StoreWord(sensors::kOrdinalWord, 4);
+    sensors::DeviceDescription d;
+    sensors::ExchangeResult result = sensors::ExchangeResult::Stopped;
+    tv::Worker worker;
+    worker.Start([&](std::stop_token stop) { result = sensors::RequestDescription(view_, 0, stop, d); });
+    rig_.Wait(200);
+    EXPECT_EQ(view_.LoadWord(sensors::kOrdinalWord), 4);
+    other.reset();
+    rig_.Wait(200);
+    worker.Stop();
+    EXPECT_EQ(result, sensors::ExchangeResult::Answered);
+    EXPECT_EQ(d.ordinal, 0);
 }
 
 TEST_F(ExchangeTest, AnAnswerForAnotherDeviceIsNotTaken) {

@@ -1,8 +1,10 @@
 // The strain gauge and the resistance thermometer on the rig against the simulated bus: the settings read from the
 // device into the properties, a change written back and held by the device, a change made while a write waits, the
-// tolerance, the test mode switched off, a device that vanishes and comes back, another serial, a silent server, and
-// the settings in a project.
+// tolerance, the test mode switched off, a device that vanishes and comes back, another serial, a silent server, an
+// unanswered write, an answer for another device, and the settings in a project.
 #include "tests/components/sensors/sensors_fixture.h"
+
+#include "components/sensors/common/description.h"
 
 #include <bit>
 
@@ -90,6 +92,38 @@ TEST_F(SensorFrameTest, AGainSetWhileAWriteIsUnderWayIsNotLost) {
     rig_.Wait(3000);
     EXPECT_EQ(Float(gauge, u"Gain"), 3.0f);
     EXPECT_EQ(Held<float>(Sim::kGaugeSerial, 412, 16), 3.0f);
+}
+
+// An unanswered write is not taken as done: it goes out again once the server answers, here a server that lost the
+// request it left unanswered (docs/mends.md).
+TEST_F(SensorFrameTest, AnUnansweredWriteGoesOutAgainOnceTheServerAnswers) {
+    rig::Instance& gauge = Gauge();
+    rig_.Wait(200);
+    sim_->SetSilent(true);
+    gauge.Set(u"Gain", 2.5f);
+    rig_.Wait(50'500);  // the write gave up after 500 checks of 100 ms; the next comes a second later
+    view_.StoreWord(sensors::kRequestWord, 0);
+    sim_->SetSilent(false);
+    rig_.Wait(5'000);
+    EXPECT_EQ(Held<float>(Sim::kGaugeSerial, 412, 16), 2.5f);
+    EXPECT_EQ(Float(gauge, u"Gain"), 2.5f);
+}
+
+// The answer to a write that names another device is not taken for this one's: the gauge reads itself again and
+// shows what it holds, where taking it would show the value sent as held (docs/mends.md).
+TEST_F(SensorFrameTest, AnAnswerToAWriteForAnotherDeviceIsNotTaken) {
+    rig::Instance& gauge = Gauge();
+    rig_.Wait(200);
+    sim_->SetSilent(true);
+    gauge.Set(u"Gain", 2.5f);
+    rig_.Wait(300);  // the write waits for its answer
+    view_.StoreWord(sensors::kOrdinalWord, 4);
+    view_.StoreWord(sensors::kDoneWord, 1);
+    rig_.Wait(300);
+    sim_->SetSilent(false);
+    rig_.Wait(5'000);
+    EXPECT_EQ(Held<float>(Sim::kGaugeSerial, 412, 16), 4.0f);
+    EXPECT_EQ(Float(gauge, u"Gain"), 4.0f);
 }
 
 TEST_F(SensorFrameTest, LeavingATestModeWritesItOff) {
