@@ -12,6 +12,7 @@
 #include <QAudioDevice>
 #include <QMediaDevices>
 
+#include <algorithm>
 #include <mutex>
 #include <optional>
 
@@ -203,6 +204,47 @@ TEST_F(ListenerTest, ThePlayedBlocksAreTheChannelScaledAndInOrder) {
         for (const std::int16_t x : block)
             loudest = std::max(loudest, std::abs(int{x}));
     EXPECT_EQ(loudest, 32767);
+    rig_.Run(false);
+    rig_.Destroy(&c);
+}
+
+// A block that cannot be read plays as silence, not as the block before it once more: here the blocks that the tone's
+// history no longer holds once its device has stood for 0.3 s and started again (its history begins anew then). The
+// tone read whole never gives a block of zeros.
+TEST_F(ListenerTest, ABlockThatCannotBeReadPlaysAsSilence) {
+    std::mutex mutex;
+    std::vector<std::vector<std::int16_t>> blocks;
+    std::optional<tv::StreamWatch> watch(std::in_place, [&](std::span<const std::int16_t> block, std::int32_t) {
+        std::lock_guard lock(mutex);
+        blocks.emplace_back(block.begin(), block.end());
+    });
+    const auto silent = [](const std::vector<std::int16_t>& block) {
+        return std::all_of(block.begin(), block.end(), [](std::int16_t x) { return x == 0; });
+    };
+    rig_.Wait(1000);
+    rig::Instance& c = Listener();
+    Choose(c, kToneName, toneId_);
+    c.SendInt(kOnOffPin, 1);
+    rig_.Run(true);
+    Play(10);
+    tv::server::Server& server = tv::server::Server::Instance();
+    const std::int32_t device = server.DevicePosition(1, tv::server::kTestDeviceType);
+    ASSERT_GE(device, 0);
+    std::size_t played = 0;
+    {
+        std::lock_guard lock(mutex);
+        ASSERT_GE(blocks.size(), 5u);
+        EXPECT_EQ(std::count_if(blocks.begin(), blocks.end(), silent), 0);
+        played = blocks.size();
+    }
+    ASSERT_TRUE(server.StopDevice(device));
+    Play(3);
+    ASSERT_TRUE(server.StartDevice(device));
+    Play(10);
+    watch.reset();
+    ASSERT_GT(blocks.size(), played);
+    EXPECT_GE(std::count_if(blocks.begin() + static_cast<std::ptrdiff_t>(played), blocks.end(), silent), 1);
+    EXPECT_FALSE(silent(blocks.back())) << "the tone is heard again once its history holds the block";
     rig_.Run(false);
     rig_.Destroy(&c);
 }

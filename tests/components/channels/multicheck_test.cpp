@@ -123,6 +123,14 @@ TEST_F(MultiCheckTest, ArraysCountOnlyWhileRunningAndANewListForgetsThem) {
     EXPECT_THAT(Floats(c, kColours), ElementsAre(kGreen));
 }
 
+// A new list fires no array reports: after a rebuild the host would take the buffers' indices for element addresses.
+TEST_F(MultiCheckTest, ANewListFiresNoArrayReports) {
+    rig::Instance& c = Make("JOV.MultiChanCheck.1");
+    c.SetReportMode(true);
+    c.SendInt(kList, 0, jov::kind::kLabelledText, QStringLiteral("Уровень A;Уровень B;"));
+    EXPECT_TRUE(c.EventsOf(jov::event::kPinValueArray).empty());
+}
+
 // Disabled entries are grey with 0, unknown ones 16776960 with 0; the list of maxima orders by |maximum|, carries
 // ReturnQuantity elements, and leaves the elements past the entries as they were.
 TEST_F(MultiCheckTest, TheListOfMaximaIsOrderedAndAsLongAsAsked) {

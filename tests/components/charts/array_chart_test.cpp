@@ -203,6 +203,18 @@ TEST_F(ArrayChart, OnePointHidesAndGraphsAreNeverReadBeyondTheirCount) {
     EXPECT_FALSE(chart_->Shot().isNull());
 }
 
+// An X array whose sender claims more values than it holds gives no more points than it holds.
+TEST_F(ArrayChart, AnXArrayIsReadNoFurtherThanItHolds) {
+    chart_->Set(u"XYState", QStringLiteral("y(x) - real"));
+    Running();
+    const tv::ArrayView three = tv::ArrayView::FromFloats(std::vector<float>{2, 3, 5});
+    chart_->SendArray(kX, three, 1000, jov::kind::kFloatArray, QStringLiteral("t"));
+    chart_->SendFloats(kY, std::vector<float>(50, 1.0f), QStringLiteral("U"));
+    chart_->SendInt(kSync, 1);
+    EXPECT_EQ(Read(grid_, 7), tv::Variant(std::int32_t{3}));
+    EXPECT_DOUBLE_EQ(Number(grid_, 12), 5.0);
+}
+
 TEST_F(ArrayChart, WithoutASyncLinkAnArrayThatComesTooSoonIsDrawnOnceThePauseIsOver) {
     chart_->Unlink(kSync);
     Running();

@@ -4,10 +4,9 @@
 #include "tests/components/charts/hosted.h"
 #include "tests/support/failure_log.h"
 #include "tests/support/rig.h"
+#include "tests/support/text_recorder.h"
 
 #include <QDir>
-#include <QFontMetricsF>
-#include <QPaintEngine>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -21,6 +20,7 @@ namespace {
 enum Pin { kY = 1, kSync, kClear, kWrite };
 
 using namespace charts_test;
+using rig::TextRecorder;
 
 class PolarChart : public ::testing::Test {
 protected:
@@ -33,57 +33,6 @@ protected:
     rig::Rig rig_;
     rig::Instance* chart_ = nullptr;
     tv::Control* polar_ = nullptr;
-};
-
-// A paint device that keeps every text drawn on it with the box the text takes.
-class TextRecorder final : public QPaintDevice {
-public:
-    struct Text {
-        QString text;
-        QRectF box;
-    };
-    explicit TextRecorder(QSize size) : size_(size), engine_(this) {}
-    QPaintEngine* paintEngine() const override { return &engine_; }
-    std::vector<Text> texts;
-
-protected:
-    int metric(PaintDeviceMetric m) const override {
-        switch (m) {
-            case PdmWidth:
-                return size_.width();
-            case PdmHeight:
-                return size_.height();
-            case PdmDepth:
-                return 32;
-            case PdmDevicePixelRatio:
-                return 1;
-            case PdmDevicePixelRatioScaled:
-                return static_cast<int>(devicePixelRatioFScale());
-            default:
-                return 96;  // the dots per inch, logical and physical
-        }
-    }
-
-private:
-    class Engine final : public QPaintEngine {
-    public:
-        explicit Engine(TextRecorder* owner) : QPaintEngine(AllFeatures), owner_(owner) {}
-        bool begin(QPaintDevice*) override { return true; }
-        bool end() override { return true; }
-        void updateState(const QPaintEngineState&) override {}
-        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
-        void drawTextItem(const QPointF& at, const QTextItem& item) override {
-            const QFontMetricsF fm(item.font());
-            owner_->texts.push_back(
-                {item.text(), QRectF(at.x(), at.y() - fm.ascent(), fm.horizontalAdvance(item.text()), fm.height())});
-        }
-        Type type() const override { return User; }
-
-    private:
-        TextRecorder* owner_;
-    };
-    QSize size_;
-    mutable Engine engine_;
 };
 
 // The values of the rings and the angles of the spokes stand clear of each other and inside the chart, at its own

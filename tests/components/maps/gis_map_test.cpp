@@ -4,6 +4,7 @@
 #include "platform/window/clock.h"
 #include "suite/clients/windowslog.h"
 #include "suite/log/log_store.h"
+#include "tests/support/catalogue.h"
 #include "tests/support/rig.h"
 
 #include <QDateTime>
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <shapefil.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -66,6 +68,13 @@ TEST_F(GisMap, PinsSizeAndDefaults) {
     map->Set(u"pointMarkerFile", QString());
     EXPECT_FALSE(map->Get(u"srcProjection")->ToText()->isEmpty()) << "an empty projection is ignored";
     EXPECT_EQ(map->Get(u"BackgroundColor"), tv::Variant(std::int32_t{0xFFFFFF}));
+    // The map draws on the run screen only, so the catalogue offers it there too.
+    const auto& catalogue = rig::Catalogue();
+    const auto entry = std::find_if(catalogue.begin(), catalogue.end(),
+                                    [](const rig::CatalogueEntry& e) { return e.progId == u"JOV.GIS.1"; });
+    ASSERT_NE(entry, catalogue.end());
+    EXPECT_TRUE(entry->inDesign);
+    EXPECT_TRUE(entry->inOperate);
 }
 
 TEST_F(GisMap, CirclesDrawRingsAndDiscsInTheirColours) {

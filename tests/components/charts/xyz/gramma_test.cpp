@@ -5,10 +5,13 @@
 
 #include "platform/files/text_files.h"
 #include "tests/support/failure_log.h"
+#include "tests/support/text_recorder.h"
 
 #include <QDir>
 #include <QFile>
+#include <QPainter>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -155,6 +158,27 @@ TEST_F(Gramma, TheMarkupSetsTheXAxisAndTooShortCountsAsMissing) {
     gramma_->SendFloats(kX, {100}, QStringLiteral("Частота"));
     gramma_->SendFloats(kY, {1, 2, 3, 4}, QStringLiteral("A"));
     EXPECT_EQ(Number(chart_, kXFirst), 1.0);
+}
+
+// Names and units are text inside the cursor's read-out format: "50%d" and "%s" read as they stand, where, taken for
+// directives, they would swallow the values.
+TEST_F(Gramma, PercentInNamesAndUnitsStaysText) {
+    gramma_->Set(u"XString", QStringLiteral("%s"));
+    rig_.Run(true);
+    gramma_->SendFloats(kY, {1, 2, 3, 4}, QStringLiteral("50%d"));
+    gramma_->Shot();
+    const tv::Rect area = chart_->WindowRect();
+    rig::TextRecorder device(QSize(area.Width(), area.Height()));
+    {
+        QPainter p(&device);
+        chart_->OnDraw(p, tv::Rect::FromSize(0, 0, area.Width(), area.Height()));
+    }
+    // The read-out is one line, though its text may be drawn in pieces.
+    QString drawn;
+    for (const auto& t : device.texts)
+        drawn += t.text;
+    EXPECT_TRUE(drawn.contains(QRegularExpression(QStringLiteral("Частота -?[0-9.]+ %s ")))) << drawn.toStdString();
+    EXPECT_TRUE(drawn.contains(QRegularExpression(QStringLiteral("50%d -?[0-9.]+")))) << drawn.toStdString();
 }
 
 TEST_F(Gramma, TheScaleSetsTheColourRange) {
