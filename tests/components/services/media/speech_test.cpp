@@ -4,12 +4,14 @@
 #include "components/services/JOVTextToSpeech/speech_queue.h"
 #include "platform/window/questions.h"
 #include "platform/window/worker.h"
+#include "tests/support/failure_log.h"
 #include "tests/support/rig.h"
 #include "tests/support/threads.h"
 
 #include <gtest/gtest.h>
 
 #include <QCursor>
+#include <QMediaDevices>
 
 #include <cmath>
 #include <mutex>
@@ -219,6 +221,23 @@ TEST_F(SpeechTest, TheTextAndTheVoiceAreKept) {
     ASSERT_EQ(opened.Pins().size(), 2u);
     EXPECT_EQ(opened.Pins()[0].type, jov::PinType::IN_STRING);
     EXPECT_EQ(opened.Pins()[1].type, jov::PinType::IN_MANAGE);
+}
+
+// Without a sound device no text is heard: that is recorded once in the event log, however many texts go unspoken,
+// where a silent loss would leave the operator waiting for an alarm that is never spoken.
+TEST_F(SpeechTest, TextsUnheardForWantOfASoundDeviceAreRecordedOnce) {
+    if (!QMediaDevices::defaultAudioOutput().isNull()) GTEST_SKIP() << "this machine has a sound device";
+    const rig::FailureLog failures;
+    const QString told = u"текст не произнесён: нет устройства вывода звука"_qs;
+    rig::Instance& speech = rig_.Make(u"JOV.TextToSpeech.1");
+    rig_.Run(true);
+    for (const QString& text : {u"Первый"_qs, u"Второй"_qs, u"Третий"_qs})
+        speech.SendText(1, text);
+    for (int i = 0; i < 200 && failures.Count(speech, told) == 0; ++i)
+        rig_.Wait(100);
+    rig_.Wait(2000);  // the later texts have had their turn
+    EXPECT_EQ(failures.Count(speech, told), 1);
+    rig_.Run(false);
 }
 
 // Texts queued while stopped, one burst while running, control characters among them: the worker speaks them and a
