@@ -16,6 +16,7 @@ namespace devices_test {
 namespace {
 
 constexpr std::int32_t k240Type = 19;
+using jov::devices::recorder::kListingWait;
 
 QByteArray ReadFile(const QString& path) {
     QFile f(path);
@@ -340,14 +341,29 @@ TEST_F(RegistratorTest, AFileLongerThanABlockIsReadWhole) {
     EXPECT_EQ(LastText(c, kLogData), QString::fromLatin1(content));
 }
 
+// The listing comes a moment after its request; another exchange with the recorder meanwhile takes it first, whole,
+// and then goes through whole itself.
 TEST_F(RegistratorTest, TheListingNamesTheFilesOrAnEmptyDisk) {
     rig::Instance& c = Recorder();
     Line(c, QStringLiteral("x"));
+    c.Send(kGpsDelay, 6.0f);
     c.SendInt(kList, 1);
+    rig_.Wait(kListingWait - 1);
+    EXPECT_EQ(c.Last(kListing), nullptr);
+    rig_.Wait(1);
     EXPECT_EQ(LastText(c, kListing), QStringLiteral("CONFIG.PAR;LOG.log;"));
+    c.ClearSent();
+    c.SendInt(kList, 1);
+    c.SendInt(kGet, 1);
+    EXPECT_EQ(LastText(c, kListing), QStringLiteral("CONFIG.PAR;LOG.log;"));
+    ASSERT_NE(c.Last(kGpsDelayOut), nullptr);
+    EXPECT_EQ(c.Last(kGpsDelayOut)->AsFloat(), 6.0f);
+    rig_.Wait(2 * kListingWait);
+    EXPECT_EQ(c.SentOn(kListing).size(), 1u);
     QFile::remove(File("CONFIG.PAR"));
     QFile::remove(File("LOG.log"));
     c.SendInt(kList, 1);
+    rig_.Wait(kListingWait);
     EXPECT_EQ(LastText(c, kListing), QStringLiteral("Диск пуст"));
 }
 
@@ -474,11 +490,13 @@ TEST_F(RegistratorTest, AListingGoesOnPastAFailedBlock) {
     for (int i = 0; i < 22; ++i)
         WriteFile(File(QStringLiteral("F%1.DAT").arg(i, 2, 10, QLatin1Char('0')).toLatin1().constData()), "x");
     c.SendInt(kList, 1);
+    rig_.Wait(kListingWait);
     EXPECT_TRUE(LastText(c, kListing).startsWith(QStringLiteral("F00.DAT;F01.DAT;")));
     EXPECT_TRUE(LastText(c, kListing).endsWith(QStringLiteral("F21.DAT;")));
     // The receives of the listing's header, then of its first block.
     Sim::FailCall("AdqReceiveCommand", 1, 1);
     c.SendInt(kList, 1);
+    rig_.Wait(kListingWait);
     EXPECT_TRUE(LastText(c, kListing).startsWith(QStringLiteral("F00.DAT;F01.DAT;")))
         << LastText(c, kListing).toStdString();
     // Only the 21 entries of the one block that came are named: none is made of bytes that never arrived.
@@ -498,6 +516,7 @@ TEST_F(RegistratorTest, RepliesBeyondTheirBoundsEndTheTransfer) {
     Line(c, QStringLiteral("y"));
     EXPECT_EQ(ReadFile(File("LOG.log")), log);
     c.SendInt(kList, 1);
+    rig_.Wait(kListingWait);
     EXPECT_EQ(LastText(c, kListing), QString());
     EXPECT_EQ(Sim::OpenBalance(k240Type, 0), 0);
 }
