@@ -13,6 +13,8 @@
 #include "platform/files/text_files.h"
 #include "platform/window/clock.h"
 
+#include <memory>
+
 namespace adc = tv::adc;
 namespace recorder = jov::devices::recorder;
 
@@ -60,7 +62,7 @@ private:
         kTime
     };
     static constexpr std::uint32_t kVersion = 0x30007;
-    static constexpr std::uint32_t kClockTimer = 1;
+    static constexpr std::uint32_t kClockTimer = 1, kListingTimer = 2;
     static constexpr int kLastMenuCommand = 1060;
     static constexpr std::uint16_t kClockRead = 264, kClockSet = 265;
 
@@ -122,6 +124,7 @@ private:
 
     void OnTimer(std::uint32_t id) override {
         if (id == kClockTimer) ReadRecorderClock();
+        if (id == kListingTimer) FinishListing();
         CJovBasicOle::OnTimer(id);
     }
 
@@ -140,6 +143,8 @@ private:
 
     void OnClose() override {
         KillTimer(kClockTimer);
+        KillTimer(kListingTimer);
+        listing_.reset();
         CJovBasicOle::OnClose();
     }
 
@@ -163,6 +168,7 @@ private:
         const bool set = in.bits != 0;
         auto storage = Storage();
         if (storage) {
+            FinishListing();
             switch (in.pin) {
                 case kSync:
                     if (set) SyncRecorderClock();
@@ -179,7 +185,7 @@ private:
                                           .arg(logFileName_));
                     break;
                 case kList:
-                    if (set) SendText(kListing, storage->ListFiles());
+                    if (set) RequestListing(*storage);
                     break;
                 // The value is echoed only when the recorder took it.
                 case kGpsDelay:
@@ -217,6 +223,7 @@ private:
         // With no device the pin does nothing, its echo included.
         if (in.pin == kStart && text != nullptr) {
             if (auto storage = Storage()) {
+                FinishListing();
                 if (const std::optional<QDateTime> start = recorder::ParseRecorderTime(*text))
                     SetField(*storage, [&](recorder::RecorderConfig& c) { c.SetStart(start->toSecsSinceEpoch()); });
                 SendText(kStartOut, QString());
@@ -265,6 +272,27 @@ private:
         return tv::DecodeCp1251(log.bytes).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     }
 
+    // The listing comes a moment after its request, on a timer, so that the window's thread never waits for it; the
+    // recorder stays reserved meanwhile, as a device that is closed drops its replies. Any other exchange with the
+    // recorder meanwhile takes the listing first, so that no reply is taken for another's.
+    void RequestListing(recorder::RecorderStorage& storage) {
+        const jov::devices::JovDevice* d = Current();
+        auto reserved = std::make_unique<jov::devices::ReservedDevice>(d->type, d->number);
+        if (!storage.RequestListing()) {
+            SendText(kListing, QString());
+            return;
+        }
+        listing_.emplace(AwaitedListing{storage, std::move(reserved)});
+        SetTimer(kListingTimer, recorder::kListingWait);
+    }
+    void FinishListing() {
+        if (!listing_) return;
+        KillTimer(kListingTimer);
+        AwaitedListing awaited = std::move(*listing_);
+        listing_.reset();
+        SendText(kListing, awaited.storage.ReceiveListing());
+    }
+
     // The log as read is also kept on the computer when a name for it is set.
     void KeepComputerCopy(const QByteArray& bytes) {
         if (compFileName_.isEmpty()) return;
@@ -294,6 +322,7 @@ private:
     // date or time is not.
     void ReadRecorderClock() {
         if (!synchronised_ || Current() == nullptr) return;
+        FinishListing();
         adc::DeviceCommandBlock block(kClockRead);
         if (!Exchange(block)) return;
         const QDateTime utc = recorder::ClockReplyTime(block);
@@ -302,6 +331,11 @@ private:
     }
 
     std::vector<jov::devices::JovDevice> list_;
+    struct AwaitedListing {
+        recorder::RecorderStorage storage;
+        std::unique_ptr<jov::devices::ReservedDevice> reserved;
+    };
+    std::optional<AwaitedListing> listing_;  // the recorder whose listing is awaited
     std::int32_t current_ = 0;
     bool synchronised_ = false;
     QString logFileName_ = QStringLiteral("LOG.log");

@@ -120,12 +120,15 @@ bool RecorderStorage::DeleteFile(const QString& name) {
     return true;
 }
 
-// The recorder has its listing ready when the request has been taken, so the reply is received at once, with no wait
-// on the window's thread.
-QString RecorderStorage::ListFiles() {
+bool RecorderStorage::RequestListing() {
     ReservedDevice device(type_, number_);
     adc::DeviceCommandBlock block(kList);
-    if (!Send(block)) return {};
+    return Send(block);
+}
+
+QString RecorderStorage::ReceiveListing() {
+    ReservedDevice device(type_, number_);
+    adc::DeviceCommandBlock block(kList);
     block.SetLength(0);
     bool received = Receive(block);
     if (received && block.Code() != kList) {

@@ -21,6 +21,8 @@ inline constexpr std::uint16_t kList = 261, kRead = 272, kChunk = 273, kDelete =
 inline constexpr std::size_t kEntryBytes = 24;
 inline constexpr std::size_t kMaxEntries = 9999;
 inline constexpr std::size_t kConfigBytes = 80;
+// The recorder is given this long, in milliseconds, between the request for its listing and the listing's reply.
+inline constexpr int kListingWait = 200;
 // A read passes over this many repeats of its own reply and takes a file of at most this many bytes.
 inline constexpr int kMaxSkippedReplies = 64;
 inline constexpr std::size_t kMaxFileBytes = 8 << 20;
@@ -73,8 +75,11 @@ public:
     [[nodiscard]] Transfer WriteFile(const QString& name, const QByteArray& bytes);
     // True when the request went out.
     [[nodiscard]] bool DeleteFile(const QString& name);
-    // "<name>;" for each file, "Диск пуст" for an empty storage, empty when the listing failed.
-    QString ListFiles();
+    // A listing in two steps, as the recorder needs a moment (kListingWait) to make it: the request, true when it
+    // went out, then the listing itself: "<name>;" for each file, "Диск пуст" for an empty storage, empty when the
+    // listing failed. The caller keeps the device reserved from one to the other.
+    [[nodiscard]] bool RequestListing();
+    QString ReceiveListing();
 
     // The record, when all 80 bytes of it were read.
     std::optional<RecorderConfig> ReadConfig();

@@ -85,6 +85,26 @@ TEST_F(FamilyTest, ARateIsWhatTheDeviceTookAndTheServerChannelRunsAtIt) {
     EXPECT_EQ(Sim::OpenBalance(k230, 0), 0);
 }
 
+// A rate index kept from a longer list than the device tells now names no rate: nothing goes out, where the value
+// past the list's end would. Here the device came back with one rate and its present rate could not be read, so the
+// index stays where the longer list had it.
+TEST_F(FamilyTest, ARateIndexBeyondTheListSendsNothing) {
+    rig::Instance& c = Make("JOV.JOV_230.1");
+    c.Send(kAdcRate, 24000.0f);
+    ASSERT_EQ(LastFloat(c, kAdcRateOut), 25000.0f);
+    sim::DeviceModel shorter = sim::StandardModel(k230);
+    shorter.adcRates = {100000.0};
+    Sim::RemoveAll();
+    ASSERT_TRUE(Sim::AddDevice(shorter, 0));
+    Sim::FailCall("AdqGetFreqADC");
+    c.SendInt(kReset, 1);
+    c.ClearSent();
+    Sim::FailCall("AdqSetFreqADC");
+    c.Send(kAdcRate, 100000.0f);
+    EXPECT_EQ(c.Last(kAdcRateOut), nullptr);
+    EXPECT_FALSE(c.Get(u"FreqADC").has_value());
+}
+
 // The tone of 0.1 V on input 2 reads 1 V at gain 10.
 TEST_F(FamilyTest, AGainSetOnAChannelScalesWhatTheServerReads) {
     rig::Instance& c = Make("JOV.JOV_230.1");

@@ -7,13 +7,16 @@
 #include <QCursor>
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
+#include <algorithm>
 #include <ctime>
 
 namespace devices_test {
 namespace {
 
 constexpr std::int32_t k240Type = 19;
+using jov::devices::recorder::kListingWait;
 
 QByteArray ReadFile(const QString& path) {
     QFile f(path);
@@ -133,7 +136,8 @@ TEST_F(Jov240Test, ALevelThatIsNoNumberIsNotSent) {
     EXPECT_EQ(c.Last(kTemperature)->AsFloat(), 20.0f);
 }
 
-// A device beyond the list stays selected until the list is read again, and the pins do nothing meanwhile.
+// A device beyond the list stays selected until the list is read again, and the pins do nothing meanwhile. The menu
+// opens at the pointer (docs/mends.md).
 TEST_F(Jov240Test, TheMenuChoosesAndTheProjectKeepsTheDevice) {
     rig::Instance& c = Recorder();
     c.Set(u"Device", 40);
@@ -142,10 +146,12 @@ TEST_F(Jov240Test, TheMenuChoosesAndTheProjectKeepsTheDevice) {
     EXPECT_EQ(c.Get(u"Device")->ToInt32(), 40);
     {
         MenuAnswer menu(1000 + kScan240);
+        QCursor::setPos(321, 123);
         OpenSettings(c);
         ASSERT_EQ(menu.items.size(), 7u);
         EXPECT_EQ(menu.items[kScan240].text, QStringLiteral("JOV 240 (sim) №2401"));
         EXPECT_TRUE(menu.items[6].checked);
+        EXPECT_EQ(menu.at, std::pair(321, 123));
     }
     EXPECT_EQ(c.Get(u"Device")->ToInt32(), kScan240);
     rig::Instance& opened = rig_.SaveAndOpen(c);
@@ -221,6 +227,41 @@ TEST_F(RegistratorTest, TheComputersCopyFollowsARelativeName) {
         EXPECT_EQ(ReadFile(storage_.filePath(QString::fromLatin1(path))), ReadFile(File("LOG.log"))) << name;
     }
     QDir::setCurrent(before);
+}
+
+// Files of the user's that bear the names of the recorder's files stay as they are in the current folder: the
+// recorder's files are worked on in memory. The computer's copy of the log is written from the log alone, not from
+// the configuration record that a set or a read of its fields moves. A block's bytes beyond its name go out cleared.
+TEST_F(RegistratorTest, TheRecordersFilesLeaveTheComputersFilesAlone) {
+    rig::Instance& c = Recorder();
+    const QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(work.path()));
+    const char* const names[] = {"CONFIG.PAR", "wtemp.log", "rtemp.log", "LOG.log"};
+    for (const char* name : names)
+        WriteFile(work.filePath(QString::fromLatin1(name)), QByteArray("the user's ") + name);
+    const QString copy = work.filePath(QStringLiteral("copy.txt"));
+    c.Set(u"CompFileName", copy);
+    Line(c, QStringLiteral("первая"));
+    c.SendInt(kReadLog, 1);
+    c.Send(kGpsDelay, 9.0f);
+    c.SendInt(kGet, 1);
+    c.SendText(kStart, QStringLiteral("2024-03-05"));
+    QDir::setCurrent(before);
+    for (const char* name : names)
+        EXPECT_EQ(ReadFile(work.filePath(QString::fromLatin1(name))), QByteArray("the user's ") + name) << name;
+    EXPECT_EQ(ReadFile(copy), ReadFile(File("LOG.log")));
+    EXPECT_EQ(U16(ReadFile(File("CONFIG.PAR")), 2), 9);
+    bool deleteSeen = false;
+    for (const Block& sent : Sim::RecentCommands(k240Type, 0)) {
+        if (sent.Code() != 276) continue;
+        deleteSeen = true;
+        const auto data = sent.Data();
+        const auto end = std::find(data.begin(), data.end(), std::uint8_t{0});
+        EXPECT_TRUE(std::all_of(end, data.end(), [](std::uint8_t b) { return b == 0; }));
+    }
+    EXPECT_TRUE(deleteSeen);
 }
 
 // A log that the recorder does not have starts with the first line; later lines follow; reading it gives the text
@@ -300,14 +341,29 @@ TEST_F(RegistratorTest, AFileLongerThanABlockIsReadWhole) {
     EXPECT_EQ(LastText(c, kLogData), QString::fromLatin1(content));
 }
 
+// The listing comes a moment after its request; another exchange with the recorder meanwhile takes it first, whole,
+// and then goes through whole itself.
 TEST_F(RegistratorTest, TheListingNamesTheFilesOrAnEmptyDisk) {
     rig::Instance& c = Recorder();
     Line(c, QStringLiteral("x"));
+    c.Send(kGpsDelay, 6.0f);
     c.SendInt(kList, 1);
+    rig_.Wait(kListingWait - 1);
+    EXPECT_EQ(c.Last(kListing), nullptr);
+    rig_.Wait(1);
     EXPECT_EQ(LastText(c, kListing), QStringLiteral("CONFIG.PAR;LOG.log;"));
+    c.ClearSent();
+    c.SendInt(kList, 1);
+    c.SendInt(kGet, 1);
+    EXPECT_EQ(LastText(c, kListing), QStringLiteral("CONFIG.PAR;LOG.log;"));
+    ASSERT_NE(c.Last(kGpsDelayOut), nullptr);
+    EXPECT_EQ(c.Last(kGpsDelayOut)->AsFloat(), 6.0f);
+    rig_.Wait(2 * kListingWait);
+    EXPECT_EQ(c.SentOn(kListing).size(), 1u);
     QFile::remove(File("CONFIG.PAR"));
     QFile::remove(File("LOG.log"));
     c.SendInt(kList, 1);
+    rig_.Wait(kListingWait);
     EXPECT_EQ(LastText(c, kListing), QStringLiteral("Диск пуст"));
 }
 
@@ -434,13 +490,18 @@ TEST_F(RegistratorTest, AListingGoesOnPastAFailedBlock) {
     for (int i = 0; i < 22; ++i)
         WriteFile(File(QStringLiteral("F%1.DAT").arg(i, 2, 10, QLatin1Char('0')).toLatin1().constData()), "x");
     c.SendInt(kList, 1);
+    rig_.Wait(kListingWait);
     EXPECT_TRUE(LastText(c, kListing).startsWith(QStringLiteral("F00.DAT;F01.DAT;")));
     EXPECT_TRUE(LastText(c, kListing).endsWith(QStringLiteral("F21.DAT;")));
     // The receives of the listing's header, then of its first block.
     Sim::FailCall("AdqReceiveCommand", 1, 1);
     c.SendInt(kList, 1);
+    rig_.Wait(kListingWait);
     EXPECT_TRUE(LastText(c, kListing).startsWith(QStringLiteral("F00.DAT;F01.DAT;")))
         << LastText(c, kListing).toStdString();
+    // Only the 21 entries of the one block that came are named: none is made of bytes that never arrived.
+    EXPECT_EQ(LastText(c, kListing).count(u';'), 21) << LastText(c, kListing).toStdString();
+    EXPECT_TRUE(LastText(c, kListing).endsWith(QStringLiteral("F20.DAT;"))) << LastText(c, kListing).toStdString();
 }
 
 // A chunk longer than a block breaks the read, which then gives nothing and leaves the log alone; a listing longer
@@ -455,6 +516,7 @@ TEST_F(RegistratorTest, RepliesBeyondTheirBoundsEndTheTransfer) {
     Line(c, QStringLiteral("y"));
     EXPECT_EQ(ReadFile(File("LOG.log")), log);
     c.SendInt(kList, 1);
+    rig_.Wait(kListingWait);
     EXPECT_EQ(LastText(c, kListing), QString());
     EXPECT_EQ(Sim::OpenBalance(k240Type, 0), 0);
 }

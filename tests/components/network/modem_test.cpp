@@ -5,6 +5,7 @@
 #include "tests/components/devices/devices_fixture.h"
 #include "tests/components/network/menu_answers.h"
 
+#include <QCursor>
 #include <QDateTime>
 
 namespace {
@@ -328,9 +329,11 @@ TEST_F(ModemTest, TheMenuChoosesAndTheProjectKeepsTheDevice) {
     {
         network_test::MenuAnswers menu;
         menu.choice = 1000 + kScan240;
+        QCursor::setPos(321, 123);
         OpenSettings(c);
         ASSERT_EQ(menu.shown.size(), 7u);
         EXPECT_TRUE(menu.shown[0].checked);
+        EXPECT_EQ(menu.at, std::pair(321, 123));
     }
     EXPECT_EQ(c.Get(u"Device")->ToInt32(), kScan240);
     c.Call(u"EnableAU", {std::uint8_t{1}});
