@@ -327,11 +327,12 @@ TEST_F(SeismicDetectorTest, SettersKeepTheirRules) {
         float value, expected;
     };
     const Real real[] = {
-        // At 2500 Hz: no cut-off below 2500 / 500000, nor closer than that to 1250 Hz.
+        // At 2500 Hz: no cut-off below 2500 / 500000, nor closer than that to 1250 Hz. No memory is asked for a
+        // window or block of 10^5 s, 250 million samples, a gigabyte a channel.
         {u"Fmin", 0.001f, 0.005f},      {u"Fmax", 2000.0f, 1249.995f}, {u"Fmin", -1.0f, 0.0f},
         {u"Threshold", 1.5f, 10.0f},    {u"Threshold", 12.0f, 12.0f},  {u"TimeSTA", 0.3f, 0.3f},
         {u"TimeSTA", 0.0f, 0.3f},       {u"TimeSize", 0.0f, 20.0f},    {u"TimeSizePage", 0.2f, 0.2f},
-        {u"TimeSizePage", -1.0f, 0.2f},
+        {u"TimeSizePage", -1.0f, 0.2f}, {u"TimeSize", 1e5f, 20.0f},    {u"TimeSizePage", 1e5f, 0.2f},
     };
     for (const Real& c : real) {
         d.Set(c.name, c.value);
