@@ -373,7 +373,7 @@ TEST_F(HydrophoneTest, PinsAndSettingsSurviveAProject) {
     EXPECT_EQ(pins[kEvent - 1].flagB, true);
     EXPECT_EQ(h.Get(u"Activate")->ToBool(), true);
 
-    for (std::int32_t id : {0, -3})
+    for (std::int32_t id : {0, -3, 256})  // a record holds the number in one byte
         h.Set(u"SensorID", id);
     EXPECT_EQ(h.Get(u"SensorID")->ToInt32(), 1);
     h.Set(u"SensorID", 2);

@@ -9,6 +9,8 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <numbers>
 
 namespace {
@@ -29,6 +31,20 @@ int Points(double a) {
     }
     return 12;
 }
+
+// Samples that are a function of their time.
+class TimedSource final : public tv::server::Source {
+public:
+    explicit TimedSource(std::function<float(double)> at) : at_(std::move(at)) {}
+    void Fill(std::int64_t first, double rate, std::span<float> out) const override { FillAt(0, first, rate, out); }
+    void FillAt(double start, std::int64_t first, double rate, std::span<float> out) const override {
+        for (std::size_t i = 0; i < out.size(); ++i)
+            out[i] = at_(start + static_cast<double>(first + static_cast<std::int64_t>(i)) / rate);
+    }
+
+private:
+    std::function<float(double)> at_;
+};
 
 class Msk64Test : public ::testing::Test {
 protected:
@@ -61,6 +77,18 @@ protected:
                       0);
         }
         ++sensors_;
+        return server.GetChannelCount() - 3;
+    }
+
+    // Three channels at 100 Hz in m/s^2 whose samples are `at` of their time; the position of the first.
+    std::int32_t AddTimedSensor(const QString& name, const std::function<float(double)>& at) {
+        for (int axis = 0; axis < 3; ++axis) {
+            tv::server::ChannelSpec spec;
+            spec.name = QStringLiteral("%1-%2").arg(name).arg(axis);
+            spec.unit = QStringLiteral("м/с^2");
+            spec.rate = 100;
+            EXPECT_NE(tv::server::Server::Instance().AddTestChannel(spec, std::make_shared<TimedSource>(at)), 0);
+        }
         return server.GetChannelCount() - 3;
     }
 
@@ -151,24 +179,12 @@ TEST_F(Msk64Test, PointsAtTheScalesBounds) {
 // Peaks below 2 points, then a steady 0.2 m/s^2 (5 points) from 30 s on: with the defaults (steps 4, 6 and 2, three
 // seconds to hold) the first two seconds show the intensity held back (kind 7) and no flag, the third decides.
 TEST_F(Msk64Test, AnIntensityCountsOnceItHolds) {
-    class Step final : public tv::server::Source {
-    public:
-        void Fill(std::int64_t first, double rate, std::span<float> out) const override { FillAt(0, first, rate, out); }
-        void FillAt(double start, std::int64_t first, double rate, std::span<float> out) const override {
-            for (std::size_t i = 0; i < out.size(); ++i) {
-                const double t = start + static_cast<double>(first + static_cast<std::int64_t>(i)) / rate;
-                out[i] = static_cast<float>((t < 30 ? 0.001 : 0.2) * std::cos(2 * std::numbers::pi * 5 * t));
-            }
-        }
-    };
-    for (int axis = 0; axis < 3; ++axis) {
-        tv::server::ChannelSpec spec;
-        spec.name = QStringLiteral("Step-%1").arg(axis);
-        spec.unit = QStringLiteral("м/с^2");
-        spec.rate = 100;
-        ASSERT_NE(tv::server::Server::Instance().AddTestChannel(spec, std::make_shared<Step>()), 0);
-    }
-    rig::Instance& c = Component(server.GetChannelCount() - 3, false);
+    rig::Instance& c = Component(
+        AddTimedSensor(QStringLiteral("Step"),
+                       [](double t) {
+                           return static_cast<float>((t < 30 ? 0.001 : 0.2) * std::cos(2 * std::numbers::pi * 5 * t));
+                       }),
+        false);
     c.Set(u"Fmin", 0.0f);
     c.Set(u"Fmax", 0.0f);
     c.Set(u"TypePeak", QStringLiteral("По компонентам"));
@@ -190,6 +206,26 @@ TEST_F(Msk64Test, AnIntensityCountsOnceItHolds) {
     EXPECT_EQ(flags1, (std::vector{0, 0, 1, 1, 1, 1}));
     EXPECT_EQ(flags2, (std::vector{0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(flags3, (std::vector{0, 0, 1, 1, 1, 1}));
+    rig_.Run(false);
+}
+
+// A second of samples that are not numbers counts as a second of zeros: it would otherwise stay in the band's
+// filters for good, and every later peak would read 0. The cosine's peak of 0.2 m/s^2 comes back after it.
+TEST_F(Msk64Test, SamplesThatAreNoNumbersPassOver) {
+    rig::Instance& c = Component(
+        AddTimedSensor(QStringLiteral("Holed"),
+                       [](double t) {
+                           return t >= 25 && t < 26 ? std::numeric_limits<float>::quiet_NaN()
+                                                    : static_cast<float>(0.2 * std::cos(2 * std::numbers::pi * 5 * t));
+                       }),
+        false);
+    c.Set(u"TypePeak", QStringLiteral("По компонентам"));
+    c.Set(u"Activate", tv::VBool(true));
+    rig_.Run(true);
+    rig_.Wait(45'000);
+    ASSERT_NE(c.Last(kCurPeak), nullptr);
+    EXPECT_NEAR(c.Last(kCurPeak)->AsFloat(), 0.2, 0.03 * 0.2);
+    EXPECT_NEAR(c.Last(kAx)->AsFloat(), 0.2, 0.03 * 0.2);
     rig_.Run(false);
 }
 
@@ -294,6 +330,10 @@ TEST_F(Msk64Test, RatesBelow100HzOrUnequalGiveNoStart) {
     EXPECT_EQ(Largest(*components[0], kCurPeak), 0.0f);
     EXPECT_EQ(Largest(*components[1], kCurPeak), 0.0f);
     EXPECT_GT(Largest(*components[2], kCurPeak), 0.1f);
+    // The refused 99 Hz is not kept: an edge of 49.7 Hz is still designed at 100 Hz, where 99 Hz would cut it below
+    // 49.5 Hz.
+    components[0]->Set(u"Fmax", 49.7f);
+    EXPECT_NEAR(components[0]->Get(u"Fmax")->ToDouble().value(), 49.7, 1e-4);
 }
 
 // A channel before the sensor's goes: the axes follow their channels by id to their new positions and go on.

@@ -321,6 +321,12 @@ TEST_F(PressureSensorTest, StoppingAndTheOnOffInputPauseTheReader) {
     rig_.Wait(3'000);
     EXPECT_FALSE(s.SentOn(kAbsolute).empty());
     EXPECT_NEAR(s.Last(kAbsolute)->AsFloat(), Steady(kLength / 3), 1e-3);
+    // Switched on again before the reader has reached the pause that the switch-off asked for: it still reads.
+    s.SendInt(kOnOff, 0);
+    s.SendInt(kOnOff, 1);
+    s.ClearSent();
+    rig_.Wait(3'000);
+    EXPECT_FALSE(s.SentOn(kAbsolute).empty());
 
     // Stopped, the sensor reads nothing and takes the filter and band settings for its next start.
     rig_.Run(false);

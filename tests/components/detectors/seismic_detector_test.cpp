@@ -7,8 +7,11 @@
 #include "suite/clients/jov_path.h"
 
 #include "platform/files/text_files.h"
+#include "suite/log/log_store.h"
 
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 namespace seismic_test {
 namespace {
@@ -19,8 +22,27 @@ enum Pin { kChannelX = 1, kChannelY, kChannelZ, kOnOff, kEvent, kStartTime, kEnd
 constexpr double kRate = 1000;
 constexpr double kOnset = 30.0;
 
+// The user's data folder of one test, so that result files stay in a temporary folder.
+class ScopedDataHome {
+public:
+    ScopedDataHome() : previous_(qgetenv("XDG_DATA_HOME")) { qputenv("XDG_DATA_HOME", dir_.path().toUtf8()); }
+    ~ScopedDataHome() {
+        if (previous_.isEmpty())
+            qunsetenv("XDG_DATA_HOME");
+        else
+            qputenv("XDG_DATA_HOME", previous_);
+    }
+    ScopedDataHome(const ScopedDataHome&) = delete;
+    ScopedDataHome& operator=(const ScopedDataHome&) = delete;
+
+private:
+    QTemporaryDir dir_;
+    QByteArray previous_;
+};
+
 class SeismicDetectorTest : public SeismicTest {
 protected:
+    ScopedDataHome dataHome_;
     rig::Instance& Detector(Axis x = {.onset = kOnset}, Axis y = {.seed = 2, .onset = kOnset, .amplitude = 0.5},
                             Axis z = {.seed = 3, .onset = kOnset, .amplitude = 0.8}, double rateY = kRate) {
         AddAxis(QStringLiteral("Сейсмо X"), kRate, x);
@@ -47,6 +69,22 @@ protected:
         for (const rig::Sent& s : d.SentOn(pin))
             values.push_back(s.value);
         return values;
+    }
+    // A detector whose calculation cannot be made (bands of 16 samples at level 7 for a wavelet of 20 taps), run
+    // until the burst's event has ended.
+    rig::Instance& FailingCalculation() {
+        rig::Instance& d = Detector();
+        d.Set(u"NeedDTU", tv::VBool(true));
+        d.Set(u"TimeSize", 1.024f);  // 1024 samples at 1000 Hz
+        d.Set(u"TimeSTA", 0.1f);
+        d.Set(u"TimeLTA", 0.4f);
+        d.Set(u"TypeWavelet", 10);
+        d.Set(u"LevelWavelet", 7);
+        ChooseAll(d);
+        rig_.Wait(2000);
+        rig_.Run(true);
+        rig_.Wait(static_cast<std::int64_t>((kOnset + 3) * 1000));
+        return d;
     }
     QString ResultFolder() {
         tv::CDJovPath paths;
@@ -120,17 +158,7 @@ TEST_F(SeismicDetectorTest, FindsTheStartEndAndOnsetOfABurstAndWritesItsWindow) 
 // A calculation that cannot be made (bands of 16 samples at level 7 for a wavelet of 20 taps) writes its code into
 // "error.txt" and takes the event's outputs back; the start time stays.
 TEST_F(SeismicDetectorTest, AFailedCalculationWritesItsErrorFileAndResetsTheOutputs) {
-    rig::Instance& d = Detector();
-    d.Set(u"NeedDTU", tv::VBool(true));
-    d.Set(u"TimeSize", 1.024f);  // 1024 samples at 1000 Hz
-    d.Set(u"TimeSTA", 0.1f);
-    d.Set(u"TimeLTA", 0.4f);
-    d.Set(u"TypeWavelet", 10);
-    d.Set(u"LevelWavelet", 7);
-    ChooseAll(d);
-    rig_.Wait(2000);
-    rig_.Run(true);
-    rig_.Wait(static_cast<std::int64_t>((kOnset + 3) * 1000));
+    rig::Instance& d = FailingCalculation();
     const std::vector<int> events = Ints(d);
     ASSERT_GE(events.size(), 3u);
     EXPECT_EQ(events[1], 1);
@@ -141,6 +169,25 @@ TEST_F(SeismicDetectorTest, AFailedCalculationWritesItsErrorFileAndResetsTheOutp
     EXPECT_EQ(Doubles(d, kOnsetTime).back(), 0.0);
     EXPECT_EQ(Doubles(d, kOnsetDate).back(), 0.0);
     EXPECT_GT(Doubles(d, kStartTime).back(), kOnset - 0.1);
+    rig_.Run(false);
+}
+
+// An "error.txt" that cannot be written (a folder holds its name) is told in the event log, and the outputs are
+// still taken back.
+TEST_F(SeismicDetectorTest, AnErrorFileThatCannotBeWrittenIsRecorded) {
+    const QString path = ResultFolder() + QStringLiteral("error.txt");
+    ASSERT_TRUE(QDir().mkpath(path)) << path.toStdString();
+    const auto recorded = [&] {
+        int n = 0;
+        for (const tv::LogRecord& r : tv::LogStore(tv::LogStore::DefaultPath()).Records())
+            n += r.text.contains(QStringLiteral("error.txt"));
+        return n;
+    };
+    const int before = recorded();
+    rig::Instance& d = FailingCalculation();
+    EXPECT_EQ(recorded(), before + 1);
+    EXPECT_EQ(Ints(d).back(), 0);
+    EXPECT_EQ(Doubles(d, kOnsetTime).back(), 0.0);
     rig_.Run(false);
 }
 
@@ -280,11 +327,12 @@ TEST_F(SeismicDetectorTest, SettersKeepTheirRules) {
         float value, expected;
     };
     const Real real[] = {
-        // At 2500 Hz: no cut-off below 2500 / 500000, nor closer than that to 1250 Hz.
+        // At 2500 Hz: no cut-off below 2500 / 500000, nor closer than that to 1250 Hz. No memory is asked for a
+        // window or block of 10^5 s, 250 million samples, a gigabyte a channel.
         {u"Fmin", 0.001f, 0.005f},      {u"Fmax", 2000.0f, 1249.995f}, {u"Fmin", -1.0f, 0.0f},
         {u"Threshold", 1.5f, 10.0f},    {u"Threshold", 12.0f, 12.0f},  {u"TimeSTA", 0.3f, 0.3f},
         {u"TimeSTA", 0.0f, 0.3f},       {u"TimeSize", 0.0f, 20.0f},    {u"TimeSizePage", 0.2f, 0.2f},
-        {u"TimeSizePage", -1.0f, 0.2f},
+        {u"TimeSizePage", -1.0f, 0.2f}, {u"TimeSize", 1e5f, 20.0f},    {u"TimeSizePage", 1e5f, 0.2f},
     };
     for (const Real& c : real) {
         d.Set(c.name, c.value);

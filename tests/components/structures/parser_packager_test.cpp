@@ -221,12 +221,14 @@ TEST_F(PackagerTest, PinsFollowTheSchemaAndOnlyVanishedOnesAreWithdrawn) {
 
 TEST_F(PackagerTest, FillsFieldsWithinTheirBytesAndSendsOnAPulse) {
     rig::Instance& p = Packager();
-    p.SendText(4, QStringLiteral("Длинное имя, которое не помещается"));
     p.SendInt(5, 1);
-    p.SendFloats(6, std::vector<float>(20, 1.5f));  // twelve too many
     p.SendDouble(7, -2.5);
     p.SendDouble(8, 3e12);
     p.Send(9, 0.75f);
+    // Sent last, so that bytes beyond their fields would stay: the text would run into the flags and the samples,
+    // the samples into the level and the code, which has no pin.
+    p.SendText(4, QStringLiteral("Длинное имя, которое не помещается"));
+    p.SendFloats(6, std::vector<float>(20, 0.1f));  // twelve too many
     Bytes s = Pulse(p);
     ASSERT_EQ(s.size(), ParseSchema(kSchema).size);
     EXPECT_TRUE(schema::IsStructureValid(s));
@@ -237,9 +239,10 @@ TEST_F(PackagerTest, FillsFieldsWithinTheirBytesAndSendsOnAPulse) {
                          16));
     EXPECT_EQ(Get<std::uint32_t>(s, Offset(1)), 1u);
     for (int i = 0; i < 8; ++i)
-        EXPECT_EQ(Get<float>(s, Offset(2) + 4 * i), 1.5f);
-    EXPECT_NE(Get<float>(s, Offset(2) + 32), 1.5f) << "the array stops at its field";
+        EXPECT_EQ(Get<float>(s, Offset(2) + 4 * i), 0.1f);
+    EXPECT_NE(Get<float>(s, Offset(2) + 32), 0.1f) << "the array stops at its field, not at the level's offset";
     EXPECT_EQ(Get<double>(s, Offset(3)), -2.5);
+    EXPECT_EQ(Get<std::int16_t>(s, Offset(4)), 0);
     EXPECT_EQ(Get<std::uint64_t>(s, Offset(5)), 3'000'000'000'000u);
     EXPECT_EQ(Get<float>(s, Offset(6)), 0.75f);
     EXPECT_EQ(p.Last(2)->label, QStringLiteral("импульс"));
@@ -254,6 +257,19 @@ TEST_F(PackagerTest, FillsFieldsWithinTheirBytesAndSendsOnAPulse) {
     p.SendInt(1, 2);
     p.SendInt(1, 0);
     EXPECT_EQ(p.Last(2), nullptr) << "only the value 1 is a pulse";
+}
+
+// A field without a pin after a text keeps its bytes: the text stops at its own eight, not at the next pinned field.
+TEST_F(PackagerTest, ATextLeavesTheFieldWithoutAPinAfterIt) {
+    constexpr std::string_view text = "struct C : 4 { char name[8] s16 code f32 gain }";
+    rig::Instance& p = Make(kPackager);
+    p.Set(u"FileName", WriteFile("c.schema", QByteArray(text.data(), std::ssize(text))));
+    const schema::StructureDescription d = ParseSchema(text);
+    p.SendText(4, QStringLiteral("abcdefghijklmnop"));
+    const Bytes s = Pulse(p);
+    ASSERT_EQ(s.size(), d.size);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(&s[d.elements[0].offset]), 8), QByteArray("abcdefgh"));
+    EXPECT_EQ(Get<std::int16_t>(s, d.elements[1].offset), 0);
 }
 
 TEST_F(PackagerTest, StampsWithTheLastTimeAndKeepsThePreviousStampForOneBefore1970) {
