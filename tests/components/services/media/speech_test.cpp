@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAudioDevice>
 #include <QCursor>
 #include <QMediaDevices>
 
