@@ -312,6 +312,14 @@ TEST_F(Gauge, SettingsWithoutAScaleStillDrawTheGauge) {
     gauge->Shot();
 }
 
+// A gauge never drawn before the start has no layout to keep: it is laid out once, or it would show no face all run.
+TEST_F(Gauge, AGaugeFirstShownWhileRunningIsLaidOutOnce) {
+    const QImage stopped = gauge->Shot();
+    rig::Instance* fresh = Make();
+    rig.Run(true);
+    EXPECT_EQ(fresh->Shot().pixel(3, 129), stopped.pixel(3, 129)) << "the bezel";
+}
+
 TEST_F(Gauge, WhileRunningTheLayoutWaitsForTheNextStop) {
     gauge->Shot();
     rig.Run(true);
