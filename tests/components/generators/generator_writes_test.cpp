@@ -118,6 +118,20 @@ TEST_F(GeneratorWrites, SignalMethodsActOnlyWhileRunning) {
     EXPECT_FALSE(c.Get(u"Activate")->ToBool().value_or(true));
 }
 
+// The on flag reads as it is stored: 1 from a put or SetSignal, the raw integer that came on the pin.
+TEST_F(GeneratorWrites, TheOnFlagReadsAsStored) {
+    rig::Instance& c = Make();
+    Run();
+    c.Set(u"Activate", tv::VBool::FromRaw(-1));
+    EXPECT_EQ(c.Get(u"Activate"), tv::Variant(tv::VBool::FromRaw(1)));
+    c.SendInt(5, -1);
+    EXPECT_EQ(c.Get(u"Activate"), tv::Variant(tv::VBool::FromRaw(-1)));
+    c.Call(u"DeleteSignal");
+    EXPECT_EQ(c.Get(u"Activate"), tv::Variant(tv::VBool::FromRaw(0)));
+    c.Call(u"SetSignal", {10.0f, 0.5f, 0.25f});
+    EXPECT_EQ(c.Get(u"Activate"), tv::Variant(tv::VBool::FromRaw(1)));
+}
+
 TEST_F(GeneratorWrites, TheUnitsAnswerAnnouncesTheGeneratorChannel) {
     struct Case {
         float answer;

@@ -339,7 +339,7 @@ TEST_F(TelemetryWrites, SettingsSurviveSavingAndOpening) {
          {{u"ChannelQuantity", 4},
           {u"FileName", QStringLiteral("кадры.txt")},
           {u"FollowFrequency", 12.5f},
-          {u"ExternalSynchronization", tv::VBool::FromRaw(-1)},
+          {u"ExternalSynchronization", tv::VBool::FromRaw(1)},  // a stored flag reads as 1
           {u"SynchroLevel", -0.25f},
           {u"SynchroFront", QStringLiteral("Down")},
           {u"Parameters", QStringLiteral("1\t9600\t1\t7\t2\t0\t1.000000\t2.000000\t3\n") +
