@@ -230,6 +230,14 @@ TEST_F(TelemetryWrites, ReceiverRunWritesTheWholeBlockASecondAfterTheStart) {
     expected[16].value = 1;
     expected[17].index = 127;
     EXPECT_EQ(Take(), expected);
+
+    // The second is a timer, not a sleep: a stop within it leaves the stopped unit unwritten.
+    rig_.Run(false);
+    rig_.Run(true);
+    Settle(500);
+    rig_.Run(false);
+    Settle(1000);
+    EXPECT_TRUE(Take().empty());
 }
 
 TEST_F(TelemetryWrites, ReceiverSettersStoreClampAndWrite) {
