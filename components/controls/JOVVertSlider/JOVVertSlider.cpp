@@ -130,7 +130,9 @@ private:
                 lead_ = bottom - half;
             else
                 lead_ += d;
-            atEnd = lead_ + half >= bottom;
+            // As the horizontal slider's upper arrow: the end is never met, so a held lower arrow sends the bottom
+            // value at every step until it is released.
+            atEnd = bottom <= lead_ - half;
         }
         SetAndSend(Axis().ValueAt(lead_ + half));
         return !atEnd;

@@ -27,7 +27,7 @@ public:
         ChangeGain(gain);
         SetModifiedFlag();
     }
-    tv::VBool GetActivate() const { return tv::VBool(on_ != 0); }
+    tv::VBool GetActivate() const { return gen::StoredFlag(on_); }
     void SetActivate(tv::VBool on) {
         ChangeOn(static_cast<bool>(on));
         SetModifiedFlag();

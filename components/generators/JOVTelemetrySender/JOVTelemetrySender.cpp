@@ -90,7 +90,7 @@ public:
     }
     float GetFollowFrequency() const { return followFrequency_; }
     void SetFollowFrequency(float hz) { SetSetting(followFrequency_, hz, kFrequencyParam); }
-    tv::VBool GetExternalSynchronization() const { return tv::VBool(externalSync_); }
+    tv::VBool GetExternalSynchronization() const { return tv::VBool::FromRaw(externalSync_ ? 1 : 0); }
     void SetExternalSynchronization(tv::VBool on) {
         externalSync_ = static_cast<bool>(on);
         if (RunFlag()) {

@@ -40,7 +40,7 @@ public:
         }
         SetModifiedFlag();
     }
-    tv::VBool GetCycle() const { return tv::VBool(Parameter(kCycle) != 0); }
+    tv::VBool GetCycle() const { return gen::StoredFlag(Parameter(kCycle)); }
     void SetCycle(tv::VBool cycle) {
         ChangeCycle(static_cast<bool>(cycle) ? 1 : 0);
         SetModifiedFlag();

@@ -29,7 +29,7 @@ public:
         StartSignal({fill, follow, level, duration, static_cast<float>(cyclic.raw)});
     }
 
-    tv::VBool GetCyclic() const { return tv::VBool(Parameter(kCyclic) != 0); }
+    tv::VBool GetCyclic() const { return gen::StoredFlag(Parameter(kCyclic)); }
     // 1 or 0, on a change only: in remote mode handed on, otherwise kept (the unit has no index for it).
     void SetCyclic(tv::VBool cyclic) { SetFloatParameter(kCyclic, static_cast<bool>(cyclic) ? 1.0f : 0.0f); }
 

@@ -29,7 +29,7 @@ public:
         StartSignal({frequency, level, shift, static_cast<float>(cyclic.raw), static_cast<float>(type)});
     }
 
-    tv::VBool GetCyclic() const { return tv::VBool(Parameter(kCyclic) != 0); }
+    tv::VBool GetCyclic() const { return gen::StoredFlag(Parameter(kCyclic)); }
     void SetCyclic(tv::VBool cyclic) {
         const float flag = static_cast<bool>(cyclic) ? 1.0f : 0.0f;
         if (flag != Parameter(kCyclic)) SetIntParameter(kCyclic, flag);

@@ -59,7 +59,7 @@ public:
                             .unitName = "PowerSupply",
                             .outputs = {kVoltagePin, kCurrentPin}}) {}
 
-    tv::VBool GetSurvey() const { return tv::VBool(block_.statusPoll != 0); }
+    tv::VBool GetSurvey() const { return tv::VBool::FromRaw(block_.statusPoll != 0 ? 1 : 0); }
     // Written at once; its changed flag stays as it was.
     void SetSurvey(tv::VBool on) {
         block_.statusPoll = on.raw;

@@ -21,7 +21,7 @@ public:
         int parameter;
     };
 
-    tv::VBool GetActivate() const { return tv::VBool(on_ != 0); }
+    tv::VBool GetActivate() const { return StoredFlag(on_); }
     void SetActivate(tv::VBool on);
     void SetNumber(std::int32_t number);
 

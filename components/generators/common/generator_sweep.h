@@ -67,7 +67,7 @@ public:
 
     void SetSignal(float start, float end, float level, float rate, tv::VBool cyclic);
 
-    tv::VBool GetCyclic() const { return tv::VBool(Parameter(kCyclic) != 0); }
+    tv::VBool GetCyclic() const { return StoredFlag(Parameter(kCyclic)); }
     void SetCyclic(tv::VBool cyclic);
 
 protected:

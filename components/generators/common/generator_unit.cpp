@@ -180,4 +180,9 @@ tv::LResult CGeneratorUnitCtrl::WindowProc(tv::Message message, tv::WParam wPara
     return CUnitFrontCtrl::WindowProc(message, wParam, lParam);
 }
 
+tv::VBool StoredFlag(double flag) {
+    if (std::fabs(flag) <= 32767.0) return tv::VBool::FromRaw(static_cast<std::int16_t>(flag));
+    return tv::VBool(flag != 0.0);
+}
+
 }  // namespace jov::generators

@@ -48,6 +48,10 @@ std::optional<std::int32_t> PickGeneratorNumber(CJovBasicOle& control, std::int3
 // when the block is not that answer.
 std::optional<QString> ReadAnnouncedOutput(jov::channels::CUnit& unit);
 
+// A stored flag as a boolean property answers it: as it is, so that a 1 reads as 1 and the -1 that a pin or SetSignal
+// brought as -1. A nonzero value beyond 16 bits reads as true.
+tv::VBool StoredFlag(double flag);
+
 // The unit client followed by the head of the generator layout.
 class GeneratorBlock : public jov::channels::CUnit {
 public:

@@ -49,6 +49,10 @@ TEST_F(Calibrator, InputsAndMethodsWriteAtOnce) {
     const Case cases[] = {
         {1, 3.7f, {{1, 3}}},
         {5, -2.9f, {{5, -2}}},
+        // A channel number that is no 32-bit whole number is channel 0.
+        {1, std::numeric_limits<float>::quiet_NaN(), {{1, 0}}},
+        {5, 1e10f, {{5, 0}}},
+        {1, 3.0f, {{1, 3}}},
         {2, 1.5f, {{2, 1.5}}},
         {3, 0.25f, {{3, 0.25}}},
         {6, 4.0f, {{6, 4}}},

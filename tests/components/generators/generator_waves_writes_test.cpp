@@ -78,7 +78,9 @@ TEST_F(WaveWrites, TheSawTypeAndCyclicFlag) {
     c.SendInt(5, -1);  // the raw integer
     EXPECT_EQ(Take(), (Writes{{34, 2}, {34, 1}, {34, 1}, {34, 1}, {35, 0}, {35, -1}}));
     EXPECT_EQ(c.Get(u"PilaType")->ToText(), QStringLiteral("Ниспадающий"));
-    EXPECT_TRUE(c.Get(u"Cyclic")->ToBool().value_or(false));
+    EXPECT_EQ(c.Get(u"Cyclic"), tv::Variant(tv::VBool::FromRaw(-1))) << "as the pin gave it";
+    c.Set(u"Cyclic", tv::VBool(true));
+    EXPECT_EQ(c.Get(u"Cyclic"), tv::Variant(tv::VBool::FromRaw(1))) << "a put stores 1";
     c.Set(u"PilaType", QStringLiteral("Нарастающий"));
     EXPECT_EQ(c.Get(u"PilaType")->ToText(), QStringLiteral("Нарастающий"));
 }

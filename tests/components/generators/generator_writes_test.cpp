@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <QCursor>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -116,6 +117,20 @@ TEST_F(GeneratorWrites, SignalMethodsActOnlyWhileRunning) {
     c.Call(u"DeleteSignal");
     EXPECT_EQ(Take(), (Writes{{127, 0}}));
     EXPECT_FALSE(c.Get(u"Activate")->ToBool().value_or(true));
+}
+
+// The on flag reads as it is stored: 1 from a put or SetSignal, the raw integer that came on the pin.
+TEST_F(GeneratorWrites, TheOnFlagReadsAsStored) {
+    rig::Instance& c = Make();
+    Run();
+    c.Set(u"Activate", tv::VBool::FromRaw(-1));
+    EXPECT_EQ(c.Get(u"Activate"), tv::Variant(tv::VBool::FromRaw(1)));
+    c.SendInt(5, -1);
+    EXPECT_EQ(c.Get(u"Activate"), tv::Variant(tv::VBool::FromRaw(-1)));
+    c.Call(u"DeleteSignal");
+    EXPECT_EQ(c.Get(u"Activate"), tv::Variant(tv::VBool::FromRaw(0)));
+    c.Call(u"SetSignal", {10.0f, 0.5f, 0.25f});
+    EXPECT_EQ(c.Get(u"Activate"), tv::Variant(tv::VBool::FromRaw(1)));
 }
 
 TEST_F(GeneratorWrites, TheUnitsAnswerAnnouncesTheGeneratorChannel) {
@@ -276,6 +291,20 @@ TEST_F(GeneratorWrites, SettingsSurviveSavingAndOpening) {
     EXPECT_FLOAT_EQ(old.Get(u"Frequency")->ToFloat().value_or(0), 440.0f);
     EXPECT_EQ(old.Get(u"SinusNumber")->ToText(), QStringLiteral("1"));
     EXPECT_EQ(old.Get(u"SerialNumber")->ToInt32(), 0);
+
+    // A stored slot code other than 1 or 8 plays the second sine, and its changes go there too.
+    tv::PropertyStream odd;
+    c.Scheme().Save(odd);
+    const auto slot =
+        std::find_if(odd.entries.begin(), odd.entries.end(), [](const auto& e) { return e.name == u"Сигнал"; });
+    ASSERT_NE(slot, odd.entries.end());
+    slot->value = tv::Variant(std::int32_t{5});
+    rig::Instance& fifth = Opened("JOV.GeneratorSinus.1", odd);
+    EXPECT_EQ(fifth.Get(u"SinusNumber")->ToText(), QStringLiteral("2"));
+    Run();
+    Take();
+    fifth.Set(u"Frequency", 100.0f);
+    EXPECT_EQ(Take(), (Writes{{20, 100}}));
 }
 
 TEST_F(GeneratorWrites, ServiceModeShowsTheUnitWindowOnceThereIsOne) {

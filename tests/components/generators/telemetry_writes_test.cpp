@@ -230,6 +230,14 @@ TEST_F(TelemetryWrites, ReceiverRunWritesTheWholeBlockASecondAfterTheStart) {
     expected[16].value = 1;
     expected[17].index = 127;
     EXPECT_EQ(Take(), expected);
+
+    // The second is a timer, not a sleep: a stop within it leaves the stopped unit unwritten.
+    rig_.Run(false);
+    rig_.Run(true);
+    Settle(500);
+    rig_.Run(false);
+    Settle(1000);
+    EXPECT_TRUE(Take().empty());
 }
 
 TEST_F(TelemetryWrites, ReceiverSettersStoreClampAndWrite) {
@@ -339,7 +347,7 @@ TEST_F(TelemetryWrites, SettingsSurviveSavingAndOpening) {
          {{u"ChannelQuantity", 4},
           {u"FileName", QStringLiteral("кадры.txt")},
           {u"FollowFrequency", 12.5f},
-          {u"ExternalSynchronization", tv::VBool::FromRaw(-1)},
+          {u"ExternalSynchronization", tv::VBool::FromRaw(1)},  // a stored flag reads as 1
           {u"SynchroLevel", -0.25f},
           {u"SynchroFront", QStringLiteral("Down")},
           {u"Parameters", QStringLiteral("1\t9600\t1\t7\t2\t0\t1.000000\t2.000000\t3\n") +

@@ -276,6 +276,14 @@ TEST_F(Buttons, PictureButtonShowsAFile) {
     EXPECT_EQ(button.Shot().pixel(1, 1), 0xFFFF0000u);  // stretched over the whole button
     button.Set(u"FileName", folder.filePath(QStringLiteral("missing.png")));
     EXPECT_EQ(button.Shot().pixel(40, 40), 0xFF46AAFFu);
+
+    // The built-in image and the file are two members under two names: neither put reaches the other.
+    EXPECT_EQ(button.Scheme().GetIdOfName(u"Image"), std::optional<std::int32_t>(1));
+    EXPECT_EQ(button.Scheme().GetIdOfName(u"FileName"), std::optional<std::int32_t>(4));
+    button.Set(u"Image", QStringLiteral("Timer"));
+    button.Set(u"FileName", path);
+    EXPECT_EQ(button.Get(u"Image")->ToText().value_or(QString()), u"Timer");
+    EXPECT_EQ(button.Get(u"FileName")->ToText().value_or(QString()), path);
 }
 
 TEST_F(Buttons, PictureButtonShrinksWhileHeld) {

@@ -95,7 +95,7 @@ TEST_F(VertSlider, ButtonsStepByTheQuantumOrAHundredthOfTheRange) {
     EXPECT_TRUE(Bluish(slider->Shot().pixel(kColumn, kC + kSpan / 5)));
 }
 
-TEST_F(VertSlider, AHeldButtonMovesTheThumbToItsEndAndStops) {
+TEST_F(VertSlider, AHeldButtonMovesTheThumbToItsEnd) {
     for (const int y : {kUpper, kLower}) {
         Range(0, 10, 5);
         slider->Press(kColumn, y);
@@ -107,10 +107,18 @@ TEST_F(VertSlider, AHeldButtonMovesTheThumbToItsEndAndStops) {
         EXPECT_NEAR(Last(), y == kUpper ? 5.1f + 0.045f : 4.9f - 0.045f, 0.025f);
         rig.Wait(3000);
         EXPECT_EQ(Last(), y == kUpper ? 10.0f : 0.0f);
+        // The upper arrow stops at the top; the lower one goes on sending the bottom value until it is released.
         const std::size_t sends = Sends();
         rig.Wait(1000);
-        EXPECT_EQ(Sends(), sends);
+        if (y == kUpper)
+            EXPECT_EQ(Sends(), sends);
+        else
+            EXPECT_GE(Sends(), sends + 90);
+        EXPECT_EQ(Last(), y == kUpper ? 10.0f : 0.0f);
         slider->Release(kColumn, y);
+        const std::size_t released = Sends();
+        rig.Wait(1000);
+        EXPECT_EQ(Sends(), released) << "nothing after the release";
     }
     // Released early, the thumb stays where it got to.
     Range(0, 10, 5);

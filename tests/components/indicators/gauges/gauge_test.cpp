@@ -258,6 +258,25 @@ TEST_F(Gauge, StyleAndZonesShowOnTheFace) {
     EXPECT_FALSE(Reddish(gauge->Shot().pixel(nearTheEnd)));
 }
 
+// Red and yellow bands wider than the scale leave the green band no sweep: it is not drawn, not even backwards from
+// the scale's start over the part of the dial that has no scale.
+TEST_F(Gauge, ZonesWiderThanTheScaleDrawNoBandBackwards) {
+    gauge->Set(u"ZoneDialType", QStringLiteral("Отдельно четкие границы"));
+    const auto green = [](const QImage& shot) {
+        int n = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                if (const QRgb p = shot.pixel(x, y); qGreen(p) > 200 && qRed(p) < 90 && qBlue(p) < 90) ++n;
+        return n;
+    };
+    gauge->Set(u"RedZonePercent", 10.0f);
+    gauge->Set(u"YellowZonePercent", 20.0f);
+    EXPECT_GT(green(gauge->Shot()), 50);
+    gauge->Set(u"RedZonePercent", 60.0f);
+    gauge->Set(u"YellowZonePercent", 60.0f);
+    EXPECT_EQ(green(gauge->Shot()), 0);
+}
+
 TEST_F(Gauge, ReversedSettingsAreSwappedWhenDrawn) {
     gauge->Set(u"AngleFrom", std::int32_t{220});
     gauge->Set(u"AngleTo", std::int32_t{-40});
@@ -310,6 +329,14 @@ TEST_F(Gauge, SettingsWithoutAScaleStillDrawTheGauge) {
     }
     gauge->Operator()->MoveWindow(0, 0, 0, 0);
     gauge->Shot();
+}
+
+// A gauge never drawn before the start has no layout to keep: it is laid out once, or it would show no face all run.
+TEST_F(Gauge, AGaugeFirstShownWhileRunningIsLaidOutOnce) {
+    const QImage stopped = gauge->Shot();
+    rig::Instance* fresh = Make();
+    rig.Run(true);
+    EXPECT_EQ(fresh->Shot().pixel(3, 129), stopped.pixel(3, 129)) << "the bezel";
 }
 
 TEST_F(Gauge, WhileRunningTheLayoutWaitsForTheNextStop) {

@@ -98,6 +98,10 @@ TEST_F(CarrierTest, MultiplexerRebuildsPinsWithinTheHostLimit) {
     mux.Set(u"Input", 1000);
     EXPECT_EQ(GetInt(mux, u"Input"), 98);
     EXPECT_EQ(mux.Pins().size(), 100u);
+    // Every input has its slot, well beyond fifty.
+    mux.Set(u"State", 90);
+    mux.Send(92, 9.0f);
+    EXPECT_EQ(mux.Last(2)->AsFloat(), 9.0f);
     mux.Set(u"Input", -3);
     EXPECT_EQ(GetInt(mux, u"Height"), 40);
 }

@@ -184,6 +184,16 @@ TEST_F(TableRegulatorTest, OperatorViewShowsTableProgressAndMeasuredValue) {
 }
 
 // Each paint of a run draws over the last one, so the measured values leave a trace until the run ends.
+// All values equal leave no range to scale by: the table is a level line across the middle.
+TEST_F(TableRegulatorTest, OperatorViewDrawsAFlatTableAsALevelLine) {
+    rig::Instance& pid = Regulator({3, 3}, {0, 10});
+    pid.Set(u"ProcessVisible", tv::VBool(true));
+    const QImage shot = pid.Shot();
+    ASSERT_EQ(shot.size(), QSize(130, 70));
+    for (const int x : {20, 65, 110})
+        EXPECT_GT(shot.pixelColor(x, 35).green(), 150) << x;
+}
+
 TEST_F(TableRegulatorTest, OperatorViewKeepsTheTraceOfARun) {
     rig::Instance& pid = Regulator({0, 100}, {0, 10});
     pid.Set(u"ProcessVisible", tv::VBool(true));

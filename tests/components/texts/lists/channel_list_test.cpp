@@ -5,6 +5,8 @@
 #include "base/contract.h"
 #include "components/texts/common/list_text.h"
 
+#include <QCursor>
+
 namespace texts_lists {
 namespace {
 
@@ -130,8 +132,11 @@ TEST_F(ChannelList, WhileRunningOnlyShowListYesOpensTheList) {
 TEST_F(ChannelList, TheSchemeInstanceOpensTheListOnTheSettingsRequest) {
     PushChannels(rig, list->Scheme(), {{"U1", 7}});
     answers.ChooseText("U1");
+    QCursor::setPos(321, 123);
     list->Scheme().SendMessage(jov::message::kOpenSettings);
     EXPECT_EQ(answers.menus.size(), 1u);
+    // At the pointer, where the block was clicked, not at the parent window's corner plus the view's offsets.
+    EXPECT_EQ(answers.at, std::pair(321, 123));
     ASSERT_NE(list->Last(kChannel), nullptr);
     EXPECT_EQ(list->Last(kChannel)->label, QStringLiteral("U1;"));
     EXPECT_FALSE(list->Last(kChannel)->fromOperator);

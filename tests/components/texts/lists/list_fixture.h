@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 #include <functional>
+#include <utility>
 
 namespace texts_lists {
 
@@ -22,8 +23,9 @@ class MenuAnswers final : public tv::UnattendedQuestions {
 public:
     MenuAnswers() { tv::Questions::Install(this); }
     ~MenuAnswers() override { tv::Questions::Install(nullptr); }
-    int PopupMenu(tv::WindowHandle, const std::vector<tv::MenuItem>& items, int, int) override {
+    int PopupMenu(tv::WindowHandle, const std::vector<tv::MenuItem>& items, int x, int y) override {
         menus.push_back(items);
+        at = {x, y};
         return choose ? choose(items) : 0;
     }
     // Chooses the item with this text.
@@ -36,6 +38,7 @@ public:
     }
     std::function<int(const std::vector<tv::MenuItem>&)> choose;
     std::vector<std::vector<tv::MenuItem>> menus;
+    std::pair<int, int> at;  // where the last menu opened
 };
 
 struct Channel {

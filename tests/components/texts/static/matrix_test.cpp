@@ -21,7 +21,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -117,6 +119,11 @@ TEST_F(MatrixTest, SendsTheChosenRowOrColumnHeldWithinTheTable) {
     matrix->ClearSent();
     matrix->Send(1, -2.0f);
     EXPECT_EQ(matrix->Get(u"Number")->ToInt32(), -2);
+    // What is no whole number of 32 bits is the least one: below 0 as well.
+    for (const float odd : {std::numeric_limits<float>::quiet_NaN(), 1e10f, -1e10f}) {
+        matrix->Send(1, odd);
+        EXPECT_EQ(matrix->Get(u"Number")->ToInt32(), std::numeric_limits<std::int32_t>::min()) << odd;
+    }
     matrix->Set(u"VariableList", QStringLiteral("1\t\t2\n3\n"));
     matrix->Send(1, 1.0f);
     EXPECT_EQ(matrix->Last(2), nullptr);
