@@ -303,15 +303,20 @@ private:
             if (ok) {
                 if (s.mismatch == 0 && s.on != 0) {
                     const std::int32_t m = BlockSize(s);
-                    for (std::size_t i = 0; i < 3; ++i)
-                        if (server_.HasWindow()) server_.GetData(s.channels[i], s.freqRange, s.readTime, m, work[i]);
-                    {
-                        std::lock_guard lock(mutex_);
-                        std::swap(work, pending_);
-                        pendingCount_ = m;
-                        hasPending_ = true;
+                    // A block the server did not deliver whole is not handed on: the buffers still hold an earlier
+                    // block, which the plotter would show as this one.
+                    bool delivered = server_.HasWindow();
+                    for (std::size_t i = 0; i < 3 && delivered; ++i)
+                        delivered = server_.GetData(s.channels[i], s.freqRange, s.readTime, m, work[i]) == 0;
+                    if (delivered) {
+                        {
+                            std::lock_guard lock(mutex_);
+                            std::swap(work, pending_);
+                            pendingCount_ = m;
+                            hasPending_ = true;
+                        }
+                        tv::PostMessage(Handle(), kBlockReady);
                     }
-                    tv::PostMessage(Handle(), kBlockReady);
                 }
                 std::lock_guard lock(mutex_);
                 // Unless a server event moved it meanwhile.

@@ -5,6 +5,7 @@
 
 #include "suite/clients/ostrel.h"
 #include "suite/server/server.h"
+#include "suite/server/source.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +15,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 
 namespace {
 
@@ -184,6 +186,61 @@ TEST_F(XYZOscilloscope, SwitchedOffTheBlocksStandStill) {
         rig_.Wait(100);
         return Export(path).size() > 8;
     }));
+}
+
+// Each sample is its own server time, so that no two blocks hold the same samples.
+class ServerTimeSource final : public tv::server::Source {
+public:
+    void Fill(std::int64_t first, double rate, std::span<float> out) const override { FillAt(0, first, rate, out); }
+    void FillAt(double start, std::int64_t first, double rate, std::span<float> out) const override {
+        for (std::size_t i = 0; i < out.size(); ++i)
+            out[i] = static_cast<float>(start + static_cast<double>(first + static_cast<std::int64_t>(i)) / rate);
+    }
+};
+
+// A block that the server cannot deliver (its device stopped, and its history begun again at the restart) is not
+// handed to the plotter: the block on screen stays until a block is read whole, and no earlier block comes back as a
+// new one. The screen is looked at after each pass of the worker.
+TEST_F(XYZOscilloscope, ABlockThatCannotBeReadIsNotShown) {
+    tv::server::Server& server = tv::server::Server::Instance();
+    tv::server::ChannelSpec spec;
+    spec.name = QStringLiteral("Время сервера");
+    spec.unit = QStringLiteral("с");
+    spec.rate = 1000;
+    const std::int32_t id = server.AddTestChannel(spec, std::make_shared<ServerTimeSource>());
+    ASSERT_NE(id, 0);
+    // The host's list in server order, so that a channel's place in it is its place on the server.
+    osc_->Call(u"removeAllChannels", {});
+    for (const std::int32_t each : server.ChannelIds())
+        osc_->Call(u"fillChannels", {each, each == id ? spec.name : QStringLiteral("Канал %1").arg(each),
+                                     QStringLiteral("V"), 1000.0f, 0.1f, std::int32_t{0}});
+    Choose(spec.name, spec.name, spec.name);
+    osc_->Set(u"Interval", 0.1f);
+    osc_->Set(u"Update", u"0.1 с"_qs);
+    rig_.Wait(2000);
+    rig_.Run(true);
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("gap"));
+    std::vector<QStringList> shown;  // the samples of each block on screen in turn
+    const auto look = [&](int passes) {
+        for (int i = 0; i < passes; ++i) {
+            rig_.Wait(20);
+            const QStringList samples = Export(path).mid(7);
+            if (samples.size() > 1 && (shown.empty() || shown.back() != samples)) shown.push_back(samples);
+        }
+    };
+    look(50);
+    const std::int32_t device = server.DevicePosition(1, tv::server::kTestDeviceType);
+    ASSERT_GE(device, 0);
+    ASSERT_TRUE(server.StopDevice(device));
+    look(15);
+    ASSERT_TRUE(server.StartDevice(device));
+    look(75);
+    rig_.Run(false);
+    ASSERT_GE(shown.size(), 12u);
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        for (std::size_t j = i + 1; j < shown.size(); ++j)
+            EXPECT_TRUE(shown[i] != shown[j]) << "block " << i << " came back as block " << j;
 }
 
 TEST_F(XYZOscilloscope, ClosingWhileReadingNeitherHangsNorCrashes) {
