@@ -1,6 +1,6 @@
 // The XYZ oscilloscope on the rig, reading the measurement server stand-in's simulated device: channel choice by
 // name, the interval bounds, the blocks the worker hands to the XY plotter, the result file of the block on screen
-// (read back by the deterministic array), and closing while it reads.
+// (read back by the deterministic array), a block the server did not deliver, and closing while it reads.
 #include "tests/components/charts/xyz/xyz_support.h"
 
 #include "suite/clients/ostrel.h"
