@@ -84,9 +84,10 @@ protected:
         DeliverPostedMessages();
         Clock::SetManual(false);
     }
-    void MakeFrame() {
+    void MakeFrame(const CompiledProgramState& compiled = {}) {
         MainFrameOptions options;
         options.showSplash = false;
+        options.compiled = compiled;
         options.restart = [this] { ++restarts; };
         frame = std::make_unique<CMainFrame>(model, options);
         ASSERT_TRUE(frame->OnCreate());
@@ -274,6 +275,24 @@ TEST_F(FrameLife, ACloseDuringABusyOperationIsRefusedAndTheNextOneCloses) {
     EXPECT_TRUE(Closed());
 }
 
+// A compiled program keeps its state in a snapshot at the close: a close refused while a load or a save is under way
+// writes no snapshot of the half-done project, and the next close writes it.
+TEST_F(FrameLife, ACompiledProgramWritesNoSnapshotWhileBusy) {
+    frame.reset();
+    DeliverPostedMessages();
+    MakeFrame({.isCompiled = true, .saveConfigOnClose = true, .programBaseName = QStringLiteral("печь")});
+    model.busy = true;
+    PostMessage(frame->FrameWindow().Handle(), msg::kClose);
+    DeliverPostedMessages();
+    EXPECT_FALSE(Closed());
+    EXPECT_TRUE(saved.isEmpty());
+    model.busy = false;
+    PostMessage(frame->FrameWindow().Handle(), msg::kClose);
+    DeliverPostedMessages();
+    EXPECT_TRUE(Closed());
+    EXPECT_EQ(saved.size(), 1);
+}
+
 TEST_F(FrameLife, TheSavePromptGuardsEveryWayOut) {
     enum class Way { Close, LoadFile, CloseAll };
     const struct {
@@ -380,6 +399,25 @@ TEST_F(FrameLife, ADroppedFileOpensAsANamedOneDoes) {
     DeliverPostedMessages();
     EXPECT_EQ(opened, QStringList{"/p/b.tpx"});
     EXPECT_EQ(model.projectPath, QStringLiteral("/p/b.tpx"));
+}
+
+// While the project runs its pages cannot close, so a file dropped then is not opened: the status line tells why, and
+// the running project stays as it is.
+TEST_F(FrameLife, AFileDroppedWhileTheProjectRunsIsNotOpenedAndSaysWhy) {
+    model.projectPath = QStringLiteral("/p/a.tpx");
+    model.running = true;
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QStringLiteral("/p/b.tpx"))});
+    QWidget* target = frame->centralWidget();
+    QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    DeliverPostedMessages();
+    model.running = false;
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(model.projectPath, QStringLiteral("/p/a.tpx"));
+    EXPECT_EQ(frame->statusBar()->currentMessage(), QStringLiteral("Проект «/p/b.tpx» не открыт: проект выполняется."));
 }
 
 TEST_F(FrameLife, AutosaveWritesBesideTheConfigurationUnlessRunningOrBusy) {
