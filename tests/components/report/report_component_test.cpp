@@ -264,8 +264,11 @@ TEST_F(ReportTest, NamesThatLeaveTheFolderAreRefused) {
     c.SendInt(kMake, 1);
     EXPECT_FALSE(QFile::exists(Path(u"inner/early.txt"_qs)));
     EXPECT_TRUE(answers_.messages.isEmpty());
-    // Each refused name is told when a report is asked for under it.
-    for (const QString& name : {u"../out"_qs, u"a/../../out"_qs, u"..\\out"_qs, u".x"_qs, u"/tmp/out"_qs}) {
+    // Each refused name is told when a report is asked for under it; one that ends in a separator names a folder and
+    // no file. A name let through by mistake finds no one to ask whether to replace its report.
+    answers_.boxAnswer = tv::Answer::Cancel;
+    for (const QString& name :
+         {u"../out"_qs, u"a/../../out"_qs, u"..\\out"_qs, u".x"_qs, u"/tmp/out"_qs, u"sub/"_qs, u"sub\\"_qs}) {
         answers_.messages.clear();
         c.SendText(kName, name);
         c.SendInt(kMake, 1);
@@ -273,6 +276,7 @@ TEST_F(ReportTest, NamesThatLeaveTheFolderAreRefused) {
     }
     EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), QStringList{u"t.txt"_qs});
     EXPECT_TRUE(QDir(Path(u"inner"_qs)).isEmpty());
+    answers_.boxAnswer.reset();
     c.SendText(kName, u"sub/../day"_qs);
     c.SendInt(kMake, 1);
     EXPECT_TRUE(QFile::exists(Path(u"inner/day.txt"_qs)));
@@ -281,7 +285,7 @@ TEST_F(ReportTest, NamesThatLeaveTheFolderAreRefused) {
     c.SendText(kName, u"day"_qs);
     c.SendInt(kMake, 1);
     EXPECT_TRUE(QFile::exists(Path(u"r.old/day.txt"_qs)));
-    EXPECT_EQ(Pulses(c), 8u);
+    EXPECT_EQ(Pulses(c), 10u);
 }
 
 TEST_F(ReportTest, AnExistingReportIsReplacedKeptOrJoinedByANewOne) {
