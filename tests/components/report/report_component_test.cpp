@@ -515,9 +515,10 @@ TEST_F(ReportTest, XlsxReportsAreWrittenOffTheCallerInTheOrderAskedFor) {
     c.SendInt(kValue, 7, jov::kind::kInteger, u"N"_qs);
     Store(c, u"Label"_qs, u"R&D"_qs);
     c.SendInt(kMake, 1);
-    // The pulse goes out before the workbook is written; a second report waits for the first, with the values
-    // it had: none, since the first emptied them.
+    // The pulse goes out before the workbook is written; a second report, into a folder not made yet, waits for the
+    // first, with the values it had: none, since the first emptied them.
     EXPECT_EQ(Pulses(c), 1u);
+    c.Set(u"FolderName", Path(u"new/folder"_qs));
     c.SendText(kName, u"next"_qs);
     c.SendInt(kMake, 1);
     EXPECT_EQ(Pulses(c), 2u);
@@ -533,11 +534,11 @@ TEST_F(ReportTest, XlsxReportsAreWrittenOffTheCallerInTheOrderAskedFor) {
     EXPECT_EQ(rows[1].toArray()[0].toString(), u"R&D"_qs);
     EXPECT_EQ(rows[1].toArray()[1].toString(), u"-"_qs);
     EXPECT_EQ(first[u"Второй"_qs].toArray()[0].toArray()[0].toDouble(), 2.5);
-    const QJsonDocument second = Python({u"read-xlsx"_qs, Path(u"next.xlsx"_qs)});
+    const QJsonDocument second = Python({u"read-xlsx"_qs, Path(u"new/folder/next.xlsx"_qs)});
     ASSERT_TRUE(second.isObject());
     EXPECT_EQ(second[u"Итоги"_qs].toArray()[0].toArray()[0].toString(), u"-"_qs);
     c.Call(u"ShowReport");
-    EXPECT_EQ(opened_.paths, QStringList{Path(u"next.xlsx"_qs)});
+    EXPECT_EQ(opened_.paths, QStringList{Path(u"new/folder/next.xlsx"_qs)});
 }
 
 TEST_F(ReportTest, AWorkbookAskedForIsWrittenEvenWhenTheReportCloses) {
