@@ -26,6 +26,7 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <tuple>
 
 namespace report_test {
 namespace {
@@ -804,13 +805,23 @@ TEST_F(ReportTest, AFullDiskLeavesTheOlderReportWholeAndIsTold) {
         seed = seed * 1103515245u + 12345u;
         value += QChar(u'a' + (seed >> 16) % 26);
     }
-    const std::pair<Type, const char16_t*> cases[] = {{kText, u"txt"}, {kDocx, u"docx"}, {kXls, u"xls"}};
-    for (const auto& [type, extension] : cases) {
+    // What ShowReport opens after the failure: a text report the file under its current name, here the older one
+    // left whole; a docx report nothing; an xls report the last one written.
+    const std::tuple<Type, const char16_t*, const char16_t*> cases[] = {
+        {kText, u"txt", u"day.txt"}, {kDocx, u"docx", nullptr}, {kXls, u"xls", u"earlier.xls"}};
+    for (const auto& [type, extension, showReport] : cases) {
         const QString ext = QString::fromUtf16(extension);
         const QString report = Path(u"day."_qs + ext);
         WriteBytes(report, "old");
         rig::Instance& c = AutoNamed(type, Path(u"t."_qs + ext));
+        c.Set(u"Show", tv::VBool(true));
         Store(c, u"a"_qs, value);
+        // A report written first with room to spare, shown as Show asks.
+        opened_.paths.clear();
+        c.SendText(kName, u"earlier"_qs);
+        c.SendInt(kMake, 1);
+        const QStringList shown = opened_.paths;
+        c.SendText(kName, u"day"_qs);
         rig::OnNextDialog([](QDialog& d) { rig::ButtonText(d, u"OK"_qs)->click(); });  // replace the older report
         answers_.messages.clear();
         const QStringList before = QDir(dir_.path()).entryList(QDir::Files);
@@ -822,6 +833,11 @@ TEST_F(ReportTest, AFullDiskLeavesTheOlderReportWholeAndIsTold) {
         ASSERT_EQ(answers_.messages.size(), 1) << ext.toStdString();
         EXPECT_TRUE(answers_.messages[0].contains(report)) << answers_.messages[0].toStdString();
         EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), before) << ext.toStdString();
+        // The failed report is neither shown nor remembered.
+        EXPECT_EQ(opened_.paths, shown) << ext.toStdString();
+        c.Call(u"ShowReport");
+        const QStringList reopened = showReport ? QStringList{Path(QString::fromUtf16(showReport))} : QStringList();
+        EXPECT_EQ(opened_.paths.mid(shown.size()), reopened) << ext.toStdString();
         rig_.Destroy(&c);
     }
 }
