@@ -26,6 +26,7 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <tuple>
 
 namespace report_test {
 namespace {
@@ -264,8 +265,11 @@ TEST_F(ReportTest, NamesThatLeaveTheFolderAreRefused) {
     c.SendInt(kMake, 1);
     EXPECT_FALSE(QFile::exists(Path(u"inner/early.txt"_qs)));
     EXPECT_TRUE(answers_.messages.isEmpty());
-    // Each refused name is told when a report is asked for under it.
-    for (const QString& name : {u"../out"_qs, u"a/../../out"_qs, u"..\\out"_qs, u".x"_qs, u"/tmp/out"_qs}) {
+    // Each refused name is told when a report is asked for under it; one that ends in a separator names a folder and
+    // no file. A name let through by mistake finds no one to ask whether to replace its report.
+    answers_.boxAnswer = tv::Answer::Cancel;
+    for (const QString& name :
+         {u"../out"_qs, u"a/../../out"_qs, u"..\\out"_qs, u".x"_qs, u"/tmp/out"_qs, u"sub/"_qs, u"sub\\"_qs}) {
         answers_.messages.clear();
         c.SendText(kName, name);
         c.SendInt(kMake, 1);
@@ -273,6 +277,7 @@ TEST_F(ReportTest, NamesThatLeaveTheFolderAreRefused) {
     }
     EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), QStringList{u"t.txt"_qs});
     EXPECT_TRUE(QDir(Path(u"inner"_qs)).isEmpty());
+    answers_.boxAnswer.reset();
     c.SendText(kName, u"sub/../day"_qs);
     c.SendInt(kMake, 1);
     EXPECT_TRUE(QFile::exists(Path(u"inner/day.txt"_qs)));
@@ -281,7 +286,7 @@ TEST_F(ReportTest, NamesThatLeaveTheFolderAreRefused) {
     c.SendText(kName, u"day"_qs);
     c.SendInt(kMake, 1);
     EXPECT_TRUE(QFile::exists(Path(u"r.old/day.txt"_qs)));
-    EXPECT_EQ(Pulses(c), 8u);
+    EXPECT_EQ(Pulses(c), 10u);
 }
 
 TEST_F(ReportTest, AnExistingReportIsReplacedKeptOrJoinedByANewOne) {
@@ -511,9 +516,10 @@ TEST_F(ReportTest, XlsxReportsAreWrittenOffTheCallerInTheOrderAskedFor) {
     c.SendInt(kValue, 7, jov::kind::kInteger, u"N"_qs);
     Store(c, u"Label"_qs, u"R&D"_qs);
     c.SendInt(kMake, 1);
-    // The pulse goes out before the workbook is written; a second report waits for the first, with the values
-    // it had: none, since the first emptied them.
+    // The pulse goes out before the workbook is written; a second report, into a folder not made yet, waits for the
+    // first, with the values it had: none, since the first emptied them.
     EXPECT_EQ(Pulses(c), 1u);
+    c.Set(u"FolderName", Path(u"new/folder"_qs));
     c.SendText(kName, u"next"_qs);
     c.SendInt(kMake, 1);
     EXPECT_EQ(Pulses(c), 2u);
@@ -529,11 +535,11 @@ TEST_F(ReportTest, XlsxReportsAreWrittenOffTheCallerInTheOrderAskedFor) {
     EXPECT_EQ(rows[1].toArray()[0].toString(), u"R&D"_qs);
     EXPECT_EQ(rows[1].toArray()[1].toString(), u"-"_qs);
     EXPECT_EQ(first[u"Второй"_qs].toArray()[0].toArray()[0].toDouble(), 2.5);
-    const QJsonDocument second = Python({u"read-xlsx"_qs, Path(u"next.xlsx"_qs)});
+    const QJsonDocument second = Python({u"read-xlsx"_qs, Path(u"new/folder/next.xlsx"_qs)});
     ASSERT_TRUE(second.isObject());
     EXPECT_EQ(second[u"Итоги"_qs].toArray()[0].toArray()[0].toString(), u"-"_qs);
     c.Call(u"ShowReport");
-    EXPECT_EQ(opened_.paths, QStringList{Path(u"next.xlsx"_qs)});
+    EXPECT_EQ(opened_.paths, QStringList{Path(u"new/folder/next.xlsx"_qs)});
 }
 
 TEST_F(ReportTest, AWorkbookAskedForIsWrittenEvenWhenTheReportCloses) {
@@ -799,13 +805,23 @@ TEST_F(ReportTest, AFullDiskLeavesTheOlderReportWholeAndIsTold) {
         seed = seed * 1103515245u + 12345u;
         value += QChar(u'a' + (seed >> 16) % 26);
     }
-    const std::pair<Type, const char16_t*> cases[] = {{kText, u"txt"}, {kDocx, u"docx"}, {kXls, u"xls"}};
-    for (const auto& [type, extension] : cases) {
+    // What ShowReport opens after the failure: a text report the file under its current name, here the older one
+    // left whole; a docx report nothing; an xls report the last one written.
+    const std::tuple<Type, const char16_t*, const char16_t*> cases[] = {
+        {kText, u"txt", u"day.txt"}, {kDocx, u"docx", nullptr}, {kXls, u"xls", u"earlier.xls"}};
+    for (const auto& [type, extension, showReport] : cases) {
         const QString ext = QString::fromUtf16(extension);
         const QString report = Path(u"day."_qs + ext);
         WriteBytes(report, "old");
         rig::Instance& c = AutoNamed(type, Path(u"t."_qs + ext));
+        c.Set(u"Show", tv::VBool(true));
         Store(c, u"a"_qs, value);
+        // A report written first with room to spare, shown as Show asks.
+        opened_.paths.clear();
+        c.SendText(kName, u"earlier"_qs);
+        c.SendInt(kMake, 1);
+        const QStringList shown = opened_.paths;
+        c.SendText(kName, u"day"_qs);
         rig::OnNextDialog([](QDialog& d) { rig::ButtonText(d, u"OK"_qs)->click(); });  // replace the older report
         answers_.messages.clear();
         const QStringList before = QDir(dir_.path()).entryList(QDir::Files);
@@ -817,6 +833,11 @@ TEST_F(ReportTest, AFullDiskLeavesTheOlderReportWholeAndIsTold) {
         ASSERT_EQ(answers_.messages.size(), 1) << ext.toStdString();
         EXPECT_TRUE(answers_.messages[0].contains(report)) << answers_.messages[0].toStdString();
         EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), before) << ext.toStdString();
+        // The failed report is neither shown nor remembered.
+        EXPECT_EQ(opened_.paths, shown) << ext.toStdString();
+        c.Call(u"ShowReport");
+        const QStringList reopened = showReport ? QStringList{Path(QString::fromUtf16(showReport))} : QStringList();
+        EXPECT_EQ(opened_.paths.mid(shown.size()), reopened) << ext.toStdString();
         rig_.Destroy(&c);
     }
 }

@@ -7,6 +7,7 @@
 #include "components/services/common/log_table.h"
 #include "platform/files/paths.h"
 #include "suite/log/log_store.h"
+#include "tests/components/structures/file_size_limit.h"
 
 #include <gtest/gtest.h>
 
@@ -277,6 +278,25 @@ TEST_F(EventLog, FilesThatVanishOrCannotBeWritten) {
     c.Set(u"m_sFileName", dir_.filePath(QStringLiteral("a.TXT")));
     c.SendText(1, QStringLiteral("y"));
     EXPECT_TRUE(QFile::exists(dir_.filePath(QStringLiteral("a.TXT.txt")))) << "the search for .txt minds the case";
+}
+
+// A rewrite or delete that cannot be written whole, as on a full disk (here a file size limit): the journal stays as
+// it was and nothing is left beside it. The limit holds the event log too, so the failure told is looked at where a
+// folder blocks the file. With room again a rewrite goes through, the deleted row gone.
+TEST_F(EventLog, ARewriteThatCannotBeWrittenLeavesTheJournalWhole) {
+    rig::Instance& c = Make();
+    Put(path_, kBom + "a\tb\r\nc\td\r\ne\tf\r\n");
+    const QByteArray stored = Bytes(path_);
+    rig_.Run(true);
+    {
+        const structures_test::FileSizeLimit limit(8);
+        c.Call(u"ReWriteFile");
+        c.Call(u"DeleteLine", {0});
+    }
+    EXPECT_EQ(Bytes(path_), stored);
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"journal.txt"_qs});
+    c.Call(u"ReWriteFile");
+    EXPECT_EQ(Bytes(path_), kBom + "c\td\t\t\r\ne\tf\t\t\r\n");
 }
 
 // The stock journal at the root of drive C:, in any case, lies in the project's folder; a bare name does too.
