@@ -235,7 +235,8 @@ private:
                 if (RunFlag() && an::Nonzero(in)) {
                     const QString path = an::AskResultPath(Handle(), fileName_, "histogramma.dtu");
                     tv::CDUnitCln* unit = Live();
-                    if (unit != nullptr && !path.isEmpty()) unit->SetTextParam(hi::kResultFile, path);
+                    // A cancelled choice hands over its empty path too.
+                    if (unit != nullptr) unit->SetTextParam(hi::kResultFile, path);
                 }
                 break;
             default:

@@ -93,8 +93,11 @@ std::size_t Decibels(std::span<const float> x, std::span<float> y, float referen
     const float scale = 1.0f / reference;
     const auto ln10 = static_cast<float>(std::numbers::ln10);
     const auto toDecimal = static_cast<float>(1.0 / static_cast<double>(ln10));
-    for (std::size_t i = 0; i < n; ++i)
-        y[i] = std::log(x[i] * scale) * toDecimal * factor;
+    for (std::size_t i = 0; i < n; ++i) {
+        // A level is capped at its reference: whatever lies above it reads 0 dB.
+        const float v = x[i] > reference ? reference : x[i];
+        y[i] = std::log(v * scale) * toDecimal * factor;
+    }
     return n;
 }
 

@@ -27,7 +27,7 @@ std::size_t NormaliseByMaximum(std::span<const float> x, std::span<float> y);
 // the level itself instead of the bound.
 std::size_t LimitToBand(std::span<const float> x, std::span<float> y, float level, float width, bool toLevel);
 
-// factor * log10(x / reference), in single precision.
+// factor * log10(min(x, reference) / reference), in single precision: a level never reads above 0 dB.
 std::size_t Decibels(std::span<const float> x, std::span<float> y, float reference, float factor);
 
 // The operations with a constant, numbered as stored.

@@ -51,7 +51,8 @@ void MakeBlock(std::span<const float> in, std::int32_t step, double maxLevel, st
     for (std::size_t i = 0; i < m; ++i) {
         const double sample = in[i * static_cast<std::size_t>(step)] * scale;
         if (std::isnan(sample)) continue;
-        out[i] = static_cast<std::int16_t>(std::clamp<double>(sample, -kLoudest, kLoudest));
+        // Only a sample past -32768 is clamped, and to -32767; -32768 itself is a 16-bit value and plays as it is.
+        out[i] = static_cast<std::int16_t>(sample < -32768 ? -kLoudest : std::min<double>(sample, kLoudest));
     }
 }
 

@@ -36,9 +36,9 @@ struct Shape {
 // `chosen` is the frequency read when the channel was chosen, `frequency` the one read when playback was set up.
 Shape ShapeOf(double chosen, double frequency);
 
-// out[i] = in[i step] / maxLevel x volumeWord x loudness x gain, truncated and clamped to ±32767; silence where the
-// level is 0 or not a number, or a sample is not a number. Writes min(out.size(), in.size() / step) samples and
-// zeros after them.
+// out[i] = in[i step] / maxLevel x volumeWord x loudness x gain, truncated; above 32767 it plays 32767, below -32768
+// it plays -32767. Silence where the level is 0 or not a number, or a sample is not a number. Writes
+// min(out.size(), in.size() / step) samples and zeros after them.
 void MakeBlock(std::span<const float> in, std::int32_t step, double maxLevel, std::int32_t volumeWord, double gain,
                std::span<std::int16_t> out);
 

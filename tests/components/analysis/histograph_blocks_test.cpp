@@ -140,10 +140,11 @@ TEST_F(HistographBlocks, BlocksAreCappedAtTheirDestination) {
     EXPECT_EQ(histogram->SentOn(kMeanPin + 2).size(), 1u);
 }
 
-// A cancelled choice hands over nothing.
+// A cancelled choice hands over an empty path.
 TEST_F(HistographBlocks, TheRecordInputHandsOverAResultPath) {
-    scripted::CheckRecordInput(rig_, *histogram, answers_,
-                               {.pin = kRecordPin, .textIndex = 10, .offered = "histogramma.dtu"});
+    scripted::CheckRecordInput(
+        rig_, *histogram, answers_,
+        {.pin = kRecordPin, .textIndex = 10, .offered = "histogramma.dtu", .cancelled = QString()});
 }
 
 TEST_F(HistographBlocks, ALostProgramIsStartedAgainWithEverySetting) {

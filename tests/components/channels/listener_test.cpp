@@ -33,12 +33,13 @@ struct BlockCase {
     std::vector<std::int16_t> out;
 };
 
-// The volume word 32768 has no loudness factor, so a sample of one maximum level gives 32768 before clamping.
+// The volume word 32768 has no loudness factor, so a sample of one maximum level gives 32768 before clamping, and one
+// of minus that level gives -32768, a 16-bit value that plays unclamped.
 TEST(ListenerBlock, ScalesClampsAndDecimatesTheChannelSamples) {
     const double tenDb = ls::GainOf(10);
     for (const BlockCase& c : {
              BlockCase{"in range", {0.5f, -0.25f, 0}, 1, 1, 32768, 1, {16384, -8192, 0}},
-             BlockCase{"full scale clamps, no wrap", {1, -1, 2, -2}, 1, 1, 32768, 1, {32767, -32767, 32767, -32767}},
+             BlockCase{"full scale clamps, no wrap", {1, -1, 2, -2}, 1, 1, 32768, 1, {32767, -32768, 32767, -32767}},
              BlockCase{"the level divides", {5, -2.5f}, 1, 10, 32768, 1, {16384, -8192}},
              BlockCase{"gain of 10 dB", {0.01f, -0.02f}, 1, 1, 32768, tenDb, {3276, -6553}},
              BlockCase{"volume 0", {1, -1}, 1, 1, 0, 1, {0, 0}},

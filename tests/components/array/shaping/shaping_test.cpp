@@ -55,9 +55,9 @@ TEST_F(ShapingTest, EachComponentShapesItsArray) {
          {{u"Level", 0.0f}, {u"LevelWidth", 2.0f}, {u"ChangeType", QStringLiteral("Level")}},
          {-3, 0.2f, 3},
          {0, 0.2f, 0}},
-        // Levels above the reference are positive decibels.
-        {"JOV.ArrayAnalyzerDB.1", {{u"Referense", 1.0f}, {u"factor", 20.0f}}, {0.1f, 1, 10}, {-20, 0, 20}},
-        {"JOV.ArrayAnalyzerDB.1", {{u"Referense", 2.0f}, {u"factor", 10.0f}}, {200, 0.2f}, {20, -10}},
+        // Levels are capped at the reference: whatever lies above it reads 0 dB.
+        {"JOV.ArrayAnalyzerDB.1", {{u"Referense", 1.0f}, {u"factor", 20.0f}}, {0.1f, 1, 10}, {-20, 0, 0}},
+        {"JOV.ArrayAnalyzerDB.1", {{u"Referense", 2.0f}, {u"factor", 10.0f}}, {200, 0.2f}, {0, -10}},
         {"JOV.ArrayAnalyzerConst.1", {{u"Constant", 1.5f}}, {1, -2}, {2.5f, -0.5f}},
         {"JOV.ArrayAnalyzerConst.1",
          {{u"Constant", 1.5f}, {u"OperationType", QStringLiteral("Subtraction")}},
@@ -155,7 +155,7 @@ TEST_F(ShapingTest, CountRulesMinimumsAndWrongKinds) {
 
 TEST_F(ShapingTest, SettersComputeAgainOnlyWhileRunningAndRunModeForgets) {
     rig::Instance& db = Make("JOV.ArrayAnalyzerDB.1");
-    db.Set(u"Referense", 1.0f);
+    db.Set(u"Referense", 100.0f);
     db.SendFloats(1, {10});
     db.ClearSent();
     db.Set(u"factor", 10.0f);  // stopped: stored only
@@ -167,7 +167,7 @@ TEST_F(ShapingTest, SettersComputeAgainOnlyWhileRunningAndRunModeForgets) {
     db.SendFloats(1, {10});
     db.Set(u"factor", 10.0f);
     ASSERT_EQ(db.SentOn(2).size(), 2u);
-    EXPECT_NEAR(LastArray(db).at(0), 10.0f, 1e-5f);
+    EXPECT_NEAR(LastArray(db).at(0), -10.0f, 1e-5f);
 
     // The restriction's change type takes effect with the next array.
     rig::Instance& restrict = Make("JOV.ArrayAnalyzerRestrict.1");
