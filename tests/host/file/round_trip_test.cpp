@@ -11,6 +11,7 @@
 #include <QXmlStreamReader>
 
 #include <map>
+#include <vector>
 
 namespace tv {
 namespace {
@@ -170,6 +171,35 @@ TEST_F(FileTest, RebuiltPinsKeepTheirLinksThroughSavingAndOpening) {
     EXPECT_EQ(Get(loaded, Loaded(model.Component(raisedSum.scheme).Guid(), false), u"First").ToFloat(), 15.0f);
     EXPECT_EQ(Get(loaded, Loaded(model.Component(loweredSum.scheme).Guid(), false), u"First").ToFloat(), 7.0f);
     loaded.StopRun();
+}
+
+// The multiple AND and OR with four inputs: a link to the fourth, beyond the two that a component without its stored
+// count has, comes back.
+TEST_F(FileTest, RebuiltLogicPinsKeepTheirLinksThroughSavingAndOpening) {
+    pages->CreatePageFrame(QStringLiteral("Схема"));
+    constexpr const char* kProgIds[] = {"JOV.LogicalAndPoly.1", "JOV.LogicalOrPoly.1"};
+    constexpr int kIn4 = 5;  // after the output
+    std::vector<QUuid> guids;
+    int y = 20;
+    for (const char* progId : kProgIds) {
+        const Dropped logic = Drop(progId, 0, false, 200, y);
+        Set(logic.scheme, u"Input", std::int32_t{4});
+        Link(Drop(kConst, 0, false, 10, y).scheme, kConstOut, logic.scheme, kIn4);
+        guids.push_back(model.Component(logic.scheme).Guid());
+        y += 150;
+    }
+
+    ASSERT_TRUE(Save(PathOf(QStringLiteral("logic.tpx"))));
+    ASSERT_TRUE(Open(PathOf(QStringLiteral("logic.tpx"))).loaded);
+    for (std::size_t k = 0; k < guids.size(); ++k) {
+        const int opened = Loaded(guids[k], false);
+        ASSERT_GE(opened, 0) << kProgIds[k];
+        EXPECT_EQ(Get(loaded, opened, u"Input").ToInt32(), 4) << kProgIds[k];
+        int links = 0;
+        for (int i = 0; i < loaded.LinkCount(); ++i)
+            links += loaded.Link(i).secondGuid == guids[k] && loaded.Link(i).secondPin == kIn4;
+        EXPECT_EQ(links, 1) << kProgIds[k];
+    }
 }
 
 // A block made wide keeps its width when the opened project's component lays its pins out again.

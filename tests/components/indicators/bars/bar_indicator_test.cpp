@@ -118,6 +118,11 @@ TEST_P(BarIndicator, TheMaximumIsAtLeastOneAndALowValueKeepsItsPercent) {
         bar->Set(u"maxValue", put);
         EXPECT_EQ(bar->Get(u"maxValue"), tv::Variant(1.0f)) << put;
     }
+    // A maximum that is not a number is ignored: every percent would be NaN.
+    bar->Set(u"maxValue", 2.0f);
+    bar->Set(u"maxValue", std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(bar->Get(u"maxValue"), tv::Variant(2.0f));
+    bar->Set(u"maxValue", 1.0f);
     bar->Set(u"AnimationEnable", tv::VBool(false));
     bar->Send(kInput, -0.25f);
     EXPECT_FLOAT_EQ(Value(), -0.25f) << "there is no lower limit";

@@ -118,6 +118,19 @@ TEST_F(RandomTest, EqualReversedAndInfiniteBoundsEnd) {
     }
     EXPECT_EQ(random.Get(u"MinimumOfDistribution")->ToFloat(), 10.0f);
 
+    // Large finite bounds of opposite signs: their span overflows single precision, not the draw.
+    random.Set(u"MinimumOfDistribution", -3e38f);
+    random.Set(u"MaximumOfDistribution", 3e38f);
+    float lo = 0, hi = 0;
+    for (float v : Draw(random, 200)) {
+        EXPECT_GE(v, -3e38f);
+        EXPECT_LT(v, 3e38f);
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+    }
+    EXPECT_LT(lo, -1e38f);
+    EXPECT_GT(hi, 1e38f);
+
     random.Set(u"MaximumOfDistribution", std::numeric_limits<float>::infinity());
     const std::vector<float> values = Draw(random, 1);
     ASSERT_EQ(values.size(), 1u);

@@ -1,6 +1,7 @@
 // The PID regulator from a table: the set point along the table on the regulator's own clock, the degenerate tables,
 // the restart at the first segment, and the operator view.
 #include "tests/components/scalar/scalar_fixture.h"
+#include "tests/support/threads.h"
 
 #include <QColor>
 
@@ -152,13 +153,17 @@ TEST_F(TableRegulatorTest, SchemeInstanceDoesNotRegulate) {
     EXPECT_EQ(Count(pid, kOutput), 0u);
 }
 
-// The clock is stopped before the control goes, so its ticks never reach a destroyed control.
+// The clock is a timer of the control's own, on its thread, stopped before the control goes: no thread of the clock is
+// left to read a destroyed control (and the sanitizer preset sees that no tick reaches it).
 TEST_F(TableRegulatorTest, ClosingWhileTheClockRuns) {
     rig::Instance& pid = Regulator({1, 2}, {0, 10});
+    const qsizetype before = rig::Threads();
     Start(pid);
+    At(100);
+    EXPECT_EQ(rig::Threads(before), before) << "the clock runs on a thread of its own";
     rig_.Destroy(&pid);
     rig_.Wait(1000);
-    SUCCEED();
+    EXPECT_EQ(rig::Threads(before), before);
 }
 
 TEST_F(TableRegulatorTest, OperatorViewShowsTableProgressAndMeasuredValue) {

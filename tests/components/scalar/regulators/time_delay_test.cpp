@@ -52,7 +52,8 @@ TEST_F(TimeDelayTest, OneCyclePushesOutThePreviousValue) {
     EXPECT_EQ(Count(delay, kOut), 2u);  // 3 waits for the next value
 }
 
-// Values at server times 0.0, 0.1 and 0.2 s with a delay of 1 s leave at 1.0, 1.1 and 1.2 s, within one 10 ms poll.
+// Values at server times 0.0, 0.1 and 0.2 s with a delay of 1 s leave at 1.0, 1.1 and 1.2 s, within one 10 ms poll;
+// a value keeps its deadline also when the next comes at once.
 TEST_F(TimeDelayTest, WithTimeEachValueKeepsItsOwnDeadline) {
     for (const bool sendAll : {true, false}) {
         rig::Instance& delay = Delay("With time", 1000, sendAll);
@@ -77,6 +78,20 @@ TEST_F(TimeDelayTest, WithTimeEachValueKeepsItsOwnDeadline) {
             EXPECT_LE(times[0], 1010);
         }
     }
+
+    // Two values back to back, the delay changed between them: the first keeps its 1 s although its wait had not
+    // begun when the second came, so one leaves at 0.2 s (the oldest, at the second's deadline) and one at 1 s.
+    rig::Instance& delay = Delay("With time", 1000);
+    delay.Send(kIn, 1);
+    delay.Set(u"Delay", 200.0f);
+    delay.Send(kIn, 2);
+    const std::vector<std::int64_t> times = Departures(delay, 1200);
+    EXPECT_THAT(Values(delay), ElementsAre(1, 2));
+    ASSERT_EQ(times.size(), 2u);
+    EXPECT_GE(times[0], 200);
+    EXPECT_LE(times[0], 210);
+    EXPECT_GE(times[1], 1000);
+    EXPECT_LE(times[1], 1010);
 }
 
 TEST_F(TimeDelayTest, PropertiesAndInputsWhileStopped) {

@@ -11,6 +11,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -21,6 +22,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -292,6 +296,24 @@ TEST_F(MatrixTest, TextFileWriterAnswersWhetherTheTextArrived) {
     // A file in the way of the folder, and a folder in the way of the file.
     EXPECT_EQ(WriteTextFileUtf8(path + QStringLiteral("/d.txt"), QStringLiteral("x")), 0);
     EXPECT_EQ(WriteTextFileUtf8(dir.filePath(QStringLiteral("a")), QStringLiteral("x")), 0);
+
+    // A write that cannot be finished over a file that is there, as on a full disk (here a file size limit): 0 is
+    // told, the old text stays whole and nothing is left beside it.
+    rlimit previous{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
+    const auto previousSignal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = previous;
+    small.rlim_cur = 8;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const std::int32_t answer = WriteTextFileUtf8(path, QStringLiteral("длинный новый текст"));
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &previous), 0);
+    std::signal(SIGXFSZ, previousSignal);
+    EXPECT_EQ(answer, 0);
+    file.close();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("\xEF\xBB\xBF\xD0\xB6\r\nz"));
+    EXPECT_EQ(QDir(dir.filePath(QStringLiteral("a/b"))).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("c.txt")});
 }
 
 TEST(MatrixText, SkipsEmptyLinesAndFields) {
