@@ -421,6 +421,32 @@ TEST_F(EthernetTest, APeerThatNeverPausesIsServedAndStopped) {
     flood.join();
 }
 
+// Linked components that answer a delivery with 0 on pin 7 (the array's size compared with a bound no array reaches)
+// stop the reception from inside that delivery: nothing waits on the list's lock, and the frames still listed are
+// dropped.
+TEST_F(EthernetTest, APeerThatStopsTheReceptionFromADeliveryDoesNotHangIt) {
+    const std::int32_t port = FreePort();
+    rig::Instance& c = Receiver(port);
+    rig::Instance& size = rig_.Make(u"JOV.ArrayAnalyzerCtrlSize.1");
+    rig::Instance& below = rig_.Make(u"JOV.Comparison.1");
+    below.Set(u"FirstReaction", tv::VBool(true));
+    below.Set(u"Second", 1e9f);
+    rig_.Connect(c, kReceived, size, 1);
+    rig_.Connect(size, 2, below, 1);
+    rig_.Connect(below, 3, c, kListen);
+    rig_.Run(true);
+    RawPeer peer;
+    ASSERT_TRUE(peer.Connect(port));
+    ASSERT_TRUE(Until([&] { return LastState(c, kListening) == 1; }));
+    const QByteArray frame = EncodeFrame(std::vector<float>{1, 2});
+    peer.Send(frame + frame + frame);
+    ASSERT_TRUE(Until([&] { return LastState(c, kListening) == 0; }));
+    rig_.Wait(50);
+    EXPECT_EQ(c.SentOn(kReceived).size(), 1u);
+    ASSERT_NE(below.Last(3), nullptr);
+    EXPECT_EQ(below.Last(3)->AsInt(), 0);
+}
+
 // Stopping a reception and starting the next at once: the first one's end does not end the second.
 TEST_F(EthernetTest, ANewReceptionOutlivesTheEndOfThePrevious) {
     const std::int32_t port = FreePort();
