@@ -17,7 +17,9 @@
 
 #include <QApplication>
 #include <QDateEdit>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -28,6 +30,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <bit>
 #include <optional>
@@ -416,11 +420,23 @@ TEST_P(Logger, PrintsTheShownRowsThroughThePrintDialog) {
     rig_.Run(true);
     logger.SendInt(kConnect, 1);
     Passes(2);
-    // A cancelled dialog sends nothing, and the status says what it said before.
+    // A cancelled dialog sends nothing, and the status says what it said before. The page is written into a folder
+    // of its own under the temporary folder, which only its user may open.
     const QString before = Part<QLabel>(logger, "status")->text();
     rig::OnNextDialog([](QDialog& dialog) { dialog.reject(); });
+    const QTemporaryDir temporary;
+    const QByteArray saved = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temporary.path()));
     Part<QPushButton>(logger, "print")->click();
+    qputenv("TMPDIR", saved);
     EXPECT_EQ(Part<QLabel>(logger, "status")->text(), before);
+    const QStringList made = QDir(temporary.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    ASSERT_EQ(made.size(), 1) << made.join(u' ').toStdString();
+    const QString pages = temporary.filePath(made[0]);
+    struct stat mode {};
+    ASSERT_EQ(::stat(QFile::encodeName(pages).constData(), &mode), 0);
+    EXPECT_TRUE(S_ISDIR(mode.st_mode));
+    EXPECT_EQ(mode.st_mode & 07777, 0700u);
     QTemporaryDir folder;
     const QString pdf = folder.filePath("report.pdf");
     rig::OnNextDialog([pdf](QDialog& dialog) {
@@ -435,6 +451,10 @@ TEST_P(Logger, PrintsTheShownRowsThroughThePrintDialog) {
     QFile file(pdf);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.read(5) == "%PDF-");
+    // The page waits in its folder while the component lives, and goes with it.
+    EXPECT_EQ(QDir(pages).entryList(QDir::Files).size(), 1);
+    rig_.Destroy(&logger);
+    EXPECT_FALSE(QFileInfo::exists(pages));
 }
 
 // A connection that cannot be made is said in the status and recorded in the log once for each new reason, not at

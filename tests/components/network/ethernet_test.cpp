@@ -1,5 +1,6 @@
 // The TCP exchange: its frames alone, then two components and raw peers on the loopback address.
 #include "components/network/JovEthernet/frame.h"
+#include "platform/window/clock.h"
 #include "tests/support/child_program.h"
 #include "tests/support/free_port.h"
 #include "tests/support/rig.h"
@@ -17,7 +18,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <bit>
+#include <chrono>
 #include <cstdlib>
 #include <thread>
 #include <vector>
@@ -419,6 +422,89 @@ TEST_F(EthernetTest, APeerThatNeverPausesIsServedAndStopped) {
     EXPECT_EQ(LastState(c, kListening), 0);
     ::shutdown(peer.fd, SHUT_RDWR);  // the flood ends when its connection does
     flood.join();
+}
+
+// Linked components that answer a delivery with 0 on pin 7 (the array's size compared with a bound no array reaches)
+// stop the reception from inside that delivery: nothing waits on the list's lock, and the frames still listed are
+// dropped.
+TEST_F(EthernetTest, APeerThatStopsTheReceptionFromADeliveryDoesNotHangIt) {
+    const std::int32_t port = FreePort();
+    rig::Instance& c = Receiver(port);
+    rig::Instance& size = rig_.Make(u"JOV.ArrayAnalyzerCtrlSize.1");
+    rig::Instance& below = rig_.Make(u"JOV.Comparison.1");
+    below.Set(u"FirstReaction", tv::VBool(true));
+    below.Set(u"Second", 1e9f);
+    rig_.Connect(c, kReceived, size, 1);
+    rig_.Connect(size, 2, below, 1);
+    rig_.Connect(below, 3, c, kListen);
+    rig_.Run(true);
+    RawPeer peer;
+    ASSERT_TRUE(peer.Connect(port));
+    ASSERT_TRUE(Until([&] { return LastState(c, kListening) == 1; }));
+    const QByteArray frame = EncodeFrame(std::vector<float>{1, 2});
+    peer.Send(frame + frame + frame);
+    ASSERT_TRUE(Until([&] { return LastState(c, kListening) == 0; }));
+    rig_.Wait(50);
+    EXPECT_EQ(c.SentOn(kReceived).size(), 1u);
+    ASSERT_NE(below.Last(3), nullptr);
+    EXPECT_EQ(below.Last(3)->AsInt(), 0);
+}
+
+// A window that takes nothing while the peer sends (its thread busy elsewhere, here the clock running on its own and
+// nothing delivered): the reader stops at 16 MB of frames waiting, so the peer is held back well before the 128 MB it
+// means to send; once the window is served again every frame arrives.
+TEST_F(EthernetTest, AWindowThatFallsBehindHoldsThePeerBack) {
+    const std::int32_t port = FreePort();
+    rig::Instance& c = Receiver(port);
+    rig_.Run(true);
+    RawPeer peer;
+    ASSERT_TRUE(peer.Connect(port));
+    ASSERT_TRUE(Until([&] { return LastState(c, kListening) == 1; }));
+    constexpr int kFrames = 64;  // of the largest payload, 2,000,000 bytes
+    const QByteArray frame = EncodeFrame(std::vector<float>(500000, 0.25f));
+    std::atomic<qsizetype> sent = 0;
+    std::atomic<bool> done = false;
+    std::thread flood([&, fd = peer.fd] {
+        const qsizetype total = qsizetype{kFrames} * frame.size();
+        for (qsizetype at = 0; at < total && !done;) {
+            const qsizetype in = at % frame.size();
+            const ssize_t n = ::send(fd, frame.constData() + in, static_cast<std::size_t>(frame.size() - in),
+                                     MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n > 0) {
+                at += n;
+                sent = at;
+            } else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+                return;
+            } else {
+                pollfd writable{fd, POLLOUT, 0};
+                ::poll(&writable, 1, 10);
+            }
+        }
+    });
+    // Real time, with nothing delivered, until the peer has made no progress for half a second (or sent it all).
+    tv::Clock::SetManual(false);
+    qsizetype before = -1;
+    for (int i = 0; i < 40 && sent != before; ++i) {
+        before = sent;
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    const qsizetype held = sent;
+    tv::Clock::SetManual(true);
+    EXPECT_GE(held, qsizetype{16'000'000}) << "the reader reads up to its bound";
+    EXPECT_LT(held, qsizetype{kFrames / 2} * frame.size()) << "the reader did not stop";
+    EXPECT_TRUE(c.SentOn(kReceived).empty());
+
+    // The peer sends in real time: the clock steps until it has sent it all, or twenty seconds have gone.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (c.SentOn(kReceived).size() < kFrames && std::chrono::steady_clock::now() < until) {
+        rig_.Wait(10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    done = true;
+    flood.join();
+    ASSERT_EQ(c.SentOn(kReceived).size(), std::size_t{kFrames});
+    EXPECT_EQ(c.Last(kReceived)->count, 500000);
+    EXPECT_EQ(c.Last(kReceived)->Floats().back(), 0.25f);
 }
 
 // Stopping a reception and starting the next at once: the first one's end does not end the second.

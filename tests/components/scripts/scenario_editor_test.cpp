@@ -210,10 +210,18 @@ TEST_F(ScenarioEditorTest, AScenarioFileKeepsTheStepsAndAnUnreadableOneLeavesThe
     EXPECT_EQ(file.readAll(),
               QByteArray("\xEF\xBB\xBF") + u"Константа_1\tproperty\tValue\tfloat\t2\tзаметка\r\n"_s.toUtf8());
 
-    scenario_.Set(u"ScriptText", QString());
+    // A file that cannot be opened leaves the steps in the grid, and OK takes them back as they were.
     answers_.openPath = dir.filePath(u"missing.scn"_s);
     Edit([&](QDialog& sheet) {
         rig::ButtonText(sheet, u"Загрузить из файла..."_s)->click();
+        EXPECT_EQ(GridOf(sheet).rowCount(), 2);
+        EXPECT_EQ(GridOf(sheet).item(0, 2)->text(), u"Value");
+        rig::ButtonText(sheet, u"OK"_s)->click();
+    });
+    EXPECT_EQ(scenario_.Get(u"ScriptText")->ToText().value_or(QString()), text);
+
+    scenario_.Set(u"ScriptText", QString());
+    Edit([&](QDialog& sheet) {
         EXPECT_EQ(GridOf(sheet).rowCount(), 1);
         answers_.openPath = path;
         rig::ButtonText(sheet, u"Загрузить из файла..."_s)->click();

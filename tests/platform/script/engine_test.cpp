@@ -584,6 +584,24 @@ TEST(Engine, ProgramsThatHoardMemoryFailWithOutOfMemory) {
     }
 }
 
+TEST(Engine, AnArrayMayHaveTheMostElementsAndNoMore) {
+    // A budget with room for both, so that only the count refuses: 2^24 elements are made, one more is not, in one
+    // dimension or across several.
+    Engine e;
+    e.SetMemoryBudget(std::size_t{2} << 30);
+    e.AddCode(
+        QStringLiteral("Function Most()\nReDim b(16777215)\nb(16777215) = 7\nMost = UBound(b) + b(16777215)\n"
+                       "End Function\nSub More()\nx = 1\nReDim b(16777216)\nEnd Sub\n"
+                       "Sub MoreAcross()\nReDim b(4096, 4095)\nEnd Sub"));
+    EXPECT_EQ(e.Run(QStringLiteral("Most")).ToLong(), 16777222);
+    for (const auto& [sub, line] : {std::pair{"More", 8}, {"MoreAcross", 11}}) {
+        EXPECT_THROW(e.Run(QString::fromLatin1(sub)), ScriptError) << sub;
+        EXPECT_EQ(e.Error().number, 7) << sub;
+        EXPECT_EQ(e.Error().description, u"Out of memory") << sub;
+        EXPECT_EQ(e.Error().line, line) << sub;
+    }
+}
+
 TEST(Engine, EndlessRecursionOnASmallStackRunsOutOfStackSpace) {
     // A thread whose whole stack is below the engine's own budget: the thread's floor ends the recursion.
     struct Outcome {
