@@ -481,10 +481,12 @@ TEST_F(EthernetTest, AWindowThatFallsBehindHoldsThePeerBack) {
             }
         }
     });
-    // Real time, with nothing delivered, until the peer has made no progress for half a second (or sent it all).
+    // Real time, with nothing delivered, until the peer has made no progress for a second and a half (three looks in
+    // a row, so that a busy machine's pause is not taken for the bound), or half a minute has gone.
     tv::Clock::SetManual(false);
     qsizetype before = -1;
-    for (int i = 0; i < 40 && sent != before; ++i) {
+    for (int i = 0, still = 0; i < 60 && still < 3; ++i) {
+        still = sent == before ? still + 1 : 0;
         before = sent;
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
     }
