@@ -6,7 +6,6 @@
 #include "platform/files/numbers.h"
 
 #include <array>
-#include <cmath>
 #include <limits>
 #include <optional>
 
@@ -190,14 +189,13 @@ private:
         if (const auto held = ReadSettings()) TakeOver(*held);
     }
 
-    // A value the meter did not measure (not a finite number) is not sent.
+    // The value goes out as the meter gave it, but only after an exchange that succeeded.
     void RequestMeasuredValue() {
         jov::devices::OpenDevice device(Type(), Number(), &LastResult());
         if (!device) return;
         adc::DeviceCommandBlock block(kReadValue);
         if (!Exchange(block)) return;
-        const float value = block.F32(adc::DeviceCommandBlock::kDataOffset);
-        if (std::isfinite(value)) SendValue(kValue, HelpString(), value);
+        SendValue(kValue, HelpString(), block.F32(adc::DeviceCommandBlock::kDataOffset));
     }
 
     std::int32_t kind_ = 0, filter_ = 0, sensor_ = 0, mode_ = 0;

@@ -5,8 +5,6 @@
 #include "components/devices/common/device_menu.h"
 #include "components/devices/common/driver_access.h"
 
-#include <cmath>
-
 namespace adc = tv::adc;
 
 class CJOV_240Ctrl final : public CJovBasicOle {
@@ -113,10 +111,10 @@ private:
         jov::devices::OpenDevice device(d->type, d->number);
         if (!device) return false;
         float levels[5] = {};
-        // A level that is not a finite number is no measurement and is not sent.
+        // The levels go out with the bits the device gave, NaN included: the scheme reads NaN as "no value".
         if (adc::AdqReadUT(d->type, d->number, &levels[0], &levels[1], &levels[2], &levels[3], &levels[4]) == 0)
             for (int k = 0; k < 5; ++k)
-                if (std::isfinite(levels[k])) SendValue(kVoltage1 + k, HelpString(), levels[k]);
+                SendValue(kVoltage1 + k, HelpString(), levels[k]);
         adc::DeviceInfoRecord info;
         if (adc::AdqGetInfo(d->type, d->number, &info) == 0) {
             const std::uint32_t word = static_cast<std::uint32_t>(info.bytes[kInfoWord]) |

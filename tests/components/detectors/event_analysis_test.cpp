@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -44,14 +45,16 @@ TEST(EventAnalysis, MotionOfASineBurst) {
     EXPECT_FALSE(ComputeMotion({x, y, z}, 0, 0.2f, 20, false, &motion, &peak, &maxMotion));
 }
 
-// A check that votes as it is told.
+// A check that votes as it is told, and counts its runs.
 class Vote final : public CCustomFalseEvent {
 public:
     Vote(bool isFalse, float w) : isFalse_(isFalse) { weight = w; }
     std::int32_t Calculate(const float*, const float*, const float*, std::uint32_t) override {
+        ++runs;
         SetVerdict(0, isFalse_ ? 1 : 0);
         return kDone;
     }
+    int runs = 0;
     using CCustomFalseEvent::Calculate;
 
 private:
@@ -117,16 +120,23 @@ TEST(EventAnalysis, WeightsOfTheFalseVotes) {
     auto none = Window(1024, 600, 1000);
     EXPECT_EQ(AnalyseEvent(none).eventType, kFalseEvent);  // no checks: no verdict
 
-    // An analysis keeps the switches its checks had when it was handed over.
-    Vote veto(true, 1.0f), off(true, 1.0f);
-    off.enabled = false;
+    // An analysis keeps the switches its checks had when it was handed over: the light vote runs and the event
+    // passes, where the switches flipped since would run the heavy one and reject it. The trainer is sent the results
+    // of the checks listed as enabled, which are those that ran.
+    Vote pass(false, 0.5f), light(true, 0.75f), heavy(true, 1.0f);
+    heavy.enabled = false;
     auto listed = Window(1024, 600, 1000);
-    listed.checks = {&no1, &veto, &off};
-    veto.enabled = false;
-    off.enabled = true;
+    listed.checks = {&pass, &light, &heavy};
+    light.enabled = false;
+    heavy.enabled = true;
     const AnalysisResult kept = AnalyseEvent(listed);
-    EXPECT_FLOAT_EQ(kept.falseWeight, 1.0f);
-    EXPECT_EQ(kept.eventType, kFalseEvent);
+    EXPECT_FLOAT_EQ(kept.falseWeight, 0.75f);
+    EXPECT_EQ(kept.eventType, kStrongEvent);
+    EXPECT_EQ((std::array{pass.runs, light.runs, heavy.runs}), (std::array{1, 1, 0}));
+    std::vector<CCustomFalseEvent*> sent;
+    for (const ListedCheck& c : listed.checks)
+        if (c.enabled) sent.push_back(c.check);
+    EXPECT_EQ(sent, (std::vector<CCustomFalseEvent*>{&pass, &light}));
 }
 
 TEST(EventAnalysis, EntryStrengthAndTheZeroTest) {

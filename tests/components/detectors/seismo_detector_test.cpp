@@ -3,6 +3,7 @@
 // common-mode noise burst and an impulse on one axis are false events, each because of the check named for it; an
 // axis that delivers no numbers gives its fault and recovers; a peak structure goes out every second; everything sent
 // is found in the log; a log that cannot be opened stops nothing; and the settings' rules and a saved project.
+#include "components/detectors/common/reader_worker.h"
 #include "components/detectors/common/seismo/detector_structures.h"
 #include "components/detectors/common/seismo/false_checks.h"
 #include "components/detectors/common/seismo/false_event.h"
@@ -10,6 +11,7 @@
 #include "components/structures/common/frame.h"
 #include "components/structures/common/structure_tools.h"
 #include "components/structures/common/time_stamp.h"
+#include "platform/window/post.h"
 #include "suite/clients/jov_path.h"
 #include "suite/clients/ostrel.h"
 #include "suite/server/server.h"
@@ -487,6 +489,29 @@ TEST_F(SeismoDetectorTest, AChannelThatLeavesTheServerClosesTheDetector) {
     EXPECT_EQ(d.SentOn(kAccelX).size(), peaks);
     EXPECT_EQ(d.SentOn(kFaults).size(), faults);
     EXPECT_EQ(LoggedEventTypes(), std::vector<std::int32_t>{seismo::kStartEvent}) << "the open event is dropped";
+}
+
+// In trainer mode every processed second queues a window, which is analysed 50 ms later. The reader's report that a
+// channel left, arriving in that time, closes the detector with the window queued: its analysis never runs, and
+// nothing more is read or sent.
+TEST_F(SeismoDetectorTest, AClosedDetectorAnalysesNoQueuedWindow) {
+    rig::Instance& d = Detector(AddDisturbedAxes({}));
+    d.Set(u"Sens_bNeedTrainer", tv::VBool(true));
+    rig_.Run(true);
+    rig_.Wait(30'000);
+    ASSERT_FALSE(d.SentOn(kTrainer).empty()) << "the windows are analysed while the detector runs";
+    // Up to the moment a second is processed and its window queued.
+    const std::size_t before = d.SentOn(kAccelX).size();
+    for (int step = 0; step < 400 && d.SentOn(kAccelX).size() == before; ++step)
+        rig_.Wait(5);
+    ASSERT_GT(d.SentOn(kAccelX).size(), before);
+    const std::size_t results = d.SentOn(kTrainer).size(), faults = d.SentOn(kFaults).size();
+    ASSERT_TRUE(tv::PostMessage(d.Scheme().Handle(), jov::detectors::kChannelGone));
+    rig_.Wait(60'000);
+    rig_.Run(false);
+    EXPECT_EQ(d.SentOn(kTrainer).size(), results) << "an analysis ran after the close";
+    EXPECT_EQ(d.SentOn(kAccelX).size(), before + 1);
+    EXPECT_EQ(d.SentOn(kFaults).size(), faults);
 }
 
 // Every processed second sends the three peaks and a peak structure stamped one second after the last.

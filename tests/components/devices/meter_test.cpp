@@ -2,6 +2,8 @@
 // nothing, the measured value on request, and a meter that refuses.
 #include "tests/components/devices/devices_fixture.h"
 
+#include <bit>
+
 namespace devices_test {
 namespace {
 
@@ -100,8 +102,8 @@ TEST_F(MeterTest, TheSensorProfileIsReadAsAnInteger) {
     }
 }
 
-// Integer 1 asks; the float 1.0 does not. A refusing meter, one whose value is no number and an absent one send
-// nothing; a meter that cannot be read is not written.
+// Integer 1 asks; the float 1.0 does not. A value that is no number goes out with the meter's bits; a refusing meter
+// and an absent one send nothing; a meter that cannot be read is not written.
 TEST_F(MeterTest, TheMeasuredValueComesOnRequest) {
     rig::Instance& c = Meter();
     Sim::SetMeasuredValue(k110, 0, 94.5f);
@@ -111,8 +113,11 @@ TEST_F(MeterTest, TheMeasuredValueComesOnRequest) {
     ASSERT_NE(c.Last(kValue), nullptr);
     EXPECT_EQ(c.Last(kValue)->AsFloat(), 94.5f);
     c.ClearSent();
-    Sim::SetMeasuredValue(k110, 0, std::numeric_limits<float>::quiet_NaN());
+    Sim::SetMeasuredValue(k110, 0, std::bit_cast<float>(0xFFC0BEEFu));
     c.SendInt(kRequest, 1);
+    ASSERT_NE(c.Last(kValue), nullptr);
+    EXPECT_EQ(c.Last(kValue)->bits, 0xFFC0BEEFu);
+    c.ClearSent();
     Sim::SetMeasuredValue(k110, 0, 1.0f);
     Sim::SetRefusing(k110, 0, true);
     c.SendInt(kRequest, 1);

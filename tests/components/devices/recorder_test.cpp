@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <bit>
 #include <ctime>
 
 namespace devices_test {
@@ -122,16 +123,17 @@ TEST_F(Jov240Test, AnOlderComponentKeepsItsPins) {
     EXPECT_EQ(Numbers(older), (std::vector<std::int32_t>{1, 2, 3, 4, 5, 6}));
 }
 
-// A level that is no finite number is not sent; the others are.
-TEST_F(Jov240Test, ALevelThatIsNoNumberIsNotSent) {
+// Every level goes out with the bits the device gave, a NaN's payload and an infinity too.
+TEST_F(Jov240Test, ALevelThatIsNoNumberIsSentAsTheDeviceGaveIt) {
     rig::Instance& c = Recorder();
-    Sim::SetRecorderLevels(
-        k240Type, 0,
-        {1.5f, std::numeric_limits<float>::quiet_NaN(), 3.5f, std::numeric_limits<float>::infinity(), 20.0f});
+    const float payloadNaN = std::bit_cast<float>(0x7FC12345u);
+    Sim::SetRecorderLevels(k240Type, 0, {1.5f, payloadNaN, 3.5f, -std::numeric_limits<float>::infinity(), 20.0f});
     c.SendInt(kRead, 1);
-    EXPECT_EQ(c.Last(kVoltage1 + 1), nullptr);
-    EXPECT_EQ(c.Last(kVoltage1 + 3), nullptr);
-    ASSERT_NE(c.Last(kVoltage1 + 2), nullptr);
+    ASSERT_NE(c.Last(kVoltage1 + 1), nullptr);
+    ASSERT_NE(c.Last(kVoltage1 + 3), nullptr);
+    EXPECT_EQ(c.Last(kVoltage1 + 1)->bits, 0x7FC12345u);
+    EXPECT_EQ(c.Last(kVoltage1 + 1)->kind, jov::kind::kFloat);
+    EXPECT_EQ(c.Last(kVoltage1 + 3)->AsFloat(), -std::numeric_limits<float>::infinity());
     EXPECT_EQ(c.Last(kVoltage1 + 2)->AsFloat(), 3.5f);
     EXPECT_EQ(c.Last(kTemperature)->AsFloat(), 20.0f);
 }
