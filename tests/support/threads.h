@@ -4,37 +4,28 @@
 #include <QDir>
 #include <QFile>
 
-#include <chrono>
-#include <thread>
-
 namespace rig {
 
-// The threads of this process that still run. A thread that was just joined may stay listed by the kernel for a
-// moment after the join returned, its last exit steps coming after the join's wake: such a thread is passed over
-// once it has left, and otherwise the count is taken again, for up to five seconds, until it is `expected`. A thread
-// that was never joined stays counted, and the test sees it.
-inline qsizetype Threads(qsizetype expected = -1) {
-    const auto count = [] {
-        qsizetype running = 0;
-        const QDir tasks(QStringLiteral("/proc/self/task"));
-        for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-            QFile stat(tasks.filePath(task + QStringLiteral("/stat")));
-            if (!stat.open(QIODevice::ReadOnly)) continue;  // gone since the list was read
-            const QByteArray line = stat.readAll();
-            // The state follows the name, which is in parentheses and may itself hold one.
-            const qsizetype close = line.lastIndexOf(')');
-            const char state = close >= 0 && close + 2 < line.size() ? line[close + 2] : 'R';
-            if (state != 'Z' && state != 'X') ++running;
-        }
-        return running;
-    };
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    qsizetype now = count();
-    while (expected >= 0 && now != expected && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        now = count();
+// The threads of this process that have not begun to exit. A thread's join returns once the thread has left its
+// own code, while the kernel may list it for a moment longer; by then the kernel has marked it exiting (the flag
+// PF_EXITING in its stat), so it is passed over here, as is one that has left the list since it was read.
+inline qsizetype Threads() {
+    constexpr unsigned long kExiting = 0x4;  // PF_EXITING
+    qsizetype running = 0;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(tasks.filePath(task + QStringLiteral("/stat")));
+        if (!stat.open(QIODevice::ReadOnly)) continue;  // gone since the list was read
+        // The fields after the name, which is in parentheses and may itself hold one: the state, then five
+        // numbers, then the flags.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() < 7) continue;
+        const char state = fields[0].isEmpty() ? 'R' : fields[0][0];
+        const unsigned long flags = fields[6].toULong();
+        if (state != 'Z' && state != 'X' && (flags & kExiting) == 0) ++running;
     }
-    return now;
+    return running;
 }
 
 }  // namespace rig

@@ -264,15 +264,15 @@ TEST_F(ListenerTest, ListenersComeAndGoWhilePlaying) {
     Play(3);
     const qsizetype playing = rig::Threads();
     rig_.Destroy(&second);
-    EXPECT_EQ(rig::Threads(playing - 1), playing - 1) << "the last listener joins the playback thread";
+    EXPECT_EQ(rig::Threads(), playing - 1) << "the last listener joins the playback thread";
     rig::Instance& third = Listener();
-    EXPECT_EQ(rig::Threads(playing), playing);
+    EXPECT_EQ(rig::Threads(), playing);
     Choose(third, kToneName, toneId_);
     third.Set(u"Activate", tv::VBool(true));
     rig_.Run(true);
     Play(3);
     rig_.Destroy(&third);
-    EXPECT_EQ(rig::Threads(playing - 1), playing - 1);
+    EXPECT_EQ(rig::Threads(), playing - 1);
 }
 
 }  // namespace

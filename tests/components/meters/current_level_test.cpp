@@ -115,12 +115,12 @@ TEST_F(CurrentLevelTest, OneThreadServesAllInstancesAndEndsWithTheLast) {
     const qsizetype before = rig::Threads();
     rig::Instance* a = &Level();
     rig::Instance* b = &Level();
-    EXPECT_EQ(rig::Threads(before + 1), before + 1);
+    EXPECT_EQ(rig::Threads(), before + 1);
     rig_.Run(true);
     rig_.Destroy(a);
     ASSERT_TRUE(Until(SentAtLeast(*b, 3)));
     rig_.Destroy(b);
-    EXPECT_EQ(rig::Threads(before), before);
+    EXPECT_EQ(rig::Threads(), before);
 
     // Instances made and closed while the thread passes over them; a later first instance starts a new thread.
     for (int i = 0; i < 20; ++i) {
@@ -131,7 +131,7 @@ TEST_F(CurrentLevelTest, OneThreadServesAllInstancesAndEndsWithTheLast) {
     rig::Instance& c = Level();
     rig_.Run(true);
     EXPECT_TRUE(Until(SentAtLeast(c, 2)));
-    EXPECT_EQ(rig::Threads(before + 1), before + 1);
+    EXPECT_EQ(rig::Threads(), before + 1);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The TCP exchange: its frames alone, then two components and raw peers on the loopback address.
 #include "components/network/JovEthernet/frame.h"
 #include "platform/window/clock.h"
+#include "platform/window/post.h"
+#include "platform/window/worker.h"
 #include "tests/support/child_program.h"
 #include "tests/support/free_port.h"
 #include "tests/support/rig.h"
@@ -481,14 +483,16 @@ TEST_F(EthernetTest, AWindowThatFallsBehindHoldsThePeerBack) {
             }
         }
     });
-    // Real time, with nothing delivered, until the peer has made no progress for a second and a half (three looks in
-    // a row, so that a busy machine's pause is not taken for the bound), or half a minute has gone.
+    // The window falls behind as it does when its thread is held: the clock runs on its own, so that the reader's
+    // passes come, and nothing serves the window. This waits on that clock until the peer has made no progress for a
+    // second and a half (three looks in a row, so that a busy machine's pause is not taken for the bound), or half a
+    // minute has gone.
     tv::Clock::SetManual(false);
     qsizetype before = -1;
     for (int i = 0, still = 0; i < 60 && still < 3; ++i) {
         still = sent == before ? still + 1 : 0;
         before = sent;
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        tv::Worker::Wait({}, std::chrono::milliseconds(500));
     }
     const qsizetype held = sent;
     tv::Clock::SetManual(true);
@@ -500,7 +504,7 @@ TEST_F(EthernetTest, AWindowThatFallsBehindHoldsThePeerBack) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (c.SentOn(kReceived).size() < kFrames && std::chrono::steady_clock::now() < until) {
         rig_.Wait(10);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        tv::WaitForPosted(std::chrono::milliseconds(1));  // the reader's next packet, or the peer's next bytes
     }
     done = true;
     flood.join();

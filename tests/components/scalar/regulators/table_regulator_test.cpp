@@ -160,10 +160,10 @@ TEST_F(TableRegulatorTest, ClosingWhileTheClockRuns) {
     const qsizetype before = rig::Threads();
     Start(pid);
     At(100);
-    EXPECT_EQ(rig::Threads(before), before) << "the clock runs on a thread of its own";
+    EXPECT_EQ(rig::Threads(), before) << "the clock runs on a thread of its own";
     rig_.Destroy(&pid);
     rig_.Wait(1000);
-    EXPECT_EQ(rig::Threads(before), before);
+    EXPECT_EQ(rig::Threads(), before);
 }
 
 TEST_F(TableRegulatorTest, OperatorViewShowsTableProgressAndMeasuredValue) {

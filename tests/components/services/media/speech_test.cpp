@@ -249,24 +249,24 @@ TEST_F(SpeechTest, AStopOrTheEndCancelsTheSpeechAndJoinsTheWorker) {
     speech.SendText(1, u"Ожидание запуска"_qs);
     const qsizetype stopped = rig::Threads();
     rig_.Run(true);
-    EXPECT_EQ(rig::Threads(stopped + 1), stopped + 1) << "the worker, for the text that waited";
+    EXPECT_EQ(rig::Threads(), stopped + 1) << "the worker, for the text that waited";
     for (const QString& text : {u"Первый"_qs, u"\x07\x1b[0m второй \x00 текст"_qs, QString(20000, u'а')})
         speech.SendText(1, text);
     rig_.Wait(200);
     rig_.Run(false);
-    EXPECT_EQ(rig::Threads(stopped), stopped) << "the stop joined the worker";
+    EXPECT_EQ(rig::Threads(), stopped) << "the stop joined the worker";
     rig_.Run(true);
     speech.SendText(1, u"Снова"_qs);
     rig_.Wait(100);
     rig::Instance& second = rig_.Make(u"JOV.TextToSpeech.1");
     rig_.Run(true);
     second.SendText(1, QString(20000, u'я'));
-    EXPECT_EQ(rig::Threads(stopped + 2), stopped + 2);
+    EXPECT_EQ(rig::Threads(), stopped + 2);
     rig_.Wait(0);
     rig_.Destroy(&second);
-    EXPECT_EQ(rig::Threads(stopped + 1), stopped + 1) << "its end joined its worker";
+    EXPECT_EQ(rig::Threads(), stopped + 1) << "its end joined its worker";
     rig_.Destroy(&speech);
-    EXPECT_EQ(rig::Threads(stopped), stopped);
+    EXPECT_EQ(rig::Threads(), stopped);
     rig_.Wait(10);
 }
 
