@@ -169,7 +169,7 @@ endfunction()
 function(talvane_test name)
   cmake_parse_arguments(ARG "EACH" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main ${ARG_LIBS})
+  target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock talvane_test_main ${ARG_LIBS})
   talvane_test_environment(environment ${name} offscreen)
   if(ARG_EACH)
     # The listing takes no list-valued properties, so the environment comes from a command in front of the test.
