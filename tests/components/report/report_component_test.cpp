@@ -6,6 +6,7 @@
 #include "tests/components/report/opened_files.h"
 #include "tests/components/report/report_files.h"
 #include "tests/support/dialogs.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/rig.h"
 
 #include <QClipboard>
@@ -23,9 +24,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
-#include <csignal>
 #include <tuple>
 
 namespace report_test {
@@ -768,29 +766,6 @@ TEST_F(ReportTest, QueuedWorkbooksNeverShareAName) {
     }
 }
 
-// Files written by this process are held to a size, as a full disk would hold them; the signal a larger write
-// raises is ignored, so that the write fails instead.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &old_);
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = old_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit old_{};
-    void (*oldHandler_)(int) = nullptr;
-};
-
 TEST_F(ReportTest, AFullDiskLeavesTheOlderReportWholeAndIsTold) {
     bool skipped = false;
     WriteBytes(Path(u"t.txt"_qs), "&a/&");
@@ -826,7 +801,7 @@ TEST_F(ReportTest, AFullDiskLeavesTheOlderReportWholeAndIsTold) {
         answers_.messages.clear();
         const QStringList before = QDir(dir_.path()).entryList(QDir::Files);
         {
-            const FileSizeLimit limit(16 * 1024);
+            const rig::FileSizeLimit limit(16 * 1024);
             c.SendInt(kMake, 1);
         }
         EXPECT_EQ(ReadBytes(report), "old") << ext.toStdString();

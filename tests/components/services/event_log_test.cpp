@@ -7,7 +7,7 @@
 #include "components/services/common/log_table.h"
 #include "platform/files/paths.h"
 #include "suite/log/log_store.h"
-#include "tests/components/structures/file_size_limit.h"
+#include "tests/support/file_size_limit.h"
 
 #include <gtest/gtest.h>
 
@@ -289,7 +289,7 @@ TEST_F(EventLog, ARewriteThatCannotBeWrittenLeavesTheJournalWhole) {
     const QByteArray stored = Bytes(path_);
     rig_.Run(true);
     {
-        const structures_test::FileSizeLimit limit(8);
+        const rig::FileSizeLimit limit(8);
         c.Call(u"ReWriteFile");
         c.Call(u"DeleteLine", {0});
     }

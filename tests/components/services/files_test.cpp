@@ -3,15 +3,13 @@
 #include "platform/files/cp1251.h"
 #include "platform/window/questions.h"
 #include "tests/platform/files/scratch.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/rig.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
 
-#include <csignal>
-
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -196,15 +194,11 @@ TEST_F(FilesTest, AReplacingWriteThatCannotBeWrittenAsideLeavesTheOldFile) {
     rig_.Run(true);
     WriteBytes(At("plain.txt"), "old");
     write.Set(u"fileName", u"plain.txt"_qs);
-    rlimit previous{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
-    const auto previousSignal = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = previous;
-    small.rlim_cur = 8;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    write.SendText(1, u"новое и длинное"_qs);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &previous), 0);
-    std::signal(SIGXFSZ, previousSignal);
+    {
+        const rig::FileSizeLimit limit(8);
+        ASSERT_TRUE(limit.Held());
+        write.SendText(1, u"новое и длинное"_qs);
+    }
     ASSERT_EQ(write.SentOn(3).size(), 1u);
     EXPECT_EQ(write.Last(3)->AsInt(), 0);
     EXPECT_EQ(ReadBytes(At("plain.txt")), "old");
@@ -217,12 +211,11 @@ TEST_F(FilesTest, AReplacingWriteThatCannotBeWrittenAsideLeavesTheOldFile) {
 
     // An append that the limit cuts short is cut back to where it began.
     write.Set(u"writeMode", u"Добавлять в конец"_qs);
-    small.rlim_cur = rlim_t(whole.size() + 4);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    std::signal(SIGXFSZ, SIG_IGN);
-    write.SendText(1, u"новое и длинное"_qs);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &previous), 0);
-    std::signal(SIGXFSZ, previousSignal);
+    {
+        const rig::FileSizeLimit limit(rlim_t(whole.size() + 4));
+        ASSERT_TRUE(limit.Held());
+        write.SendText(1, u"новое и длинное"_qs);
+    }
     EXPECT_EQ(write.Last(3)->AsInt(), 0);
     EXPECT_EQ(ReadBytes(At("plain.txt")), whole);
 }

@@ -2,7 +2,7 @@
 #include "components/structures/common/structure_file.h"
 #include "components/structures/common/frame.h"
 #include "components/structures/common/structure_tools.h"
-#include "tests/components/structures/file_size_limit.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/components/structures/structure_bytes.h"
 
 #include <QDir>
@@ -143,7 +143,7 @@ std::vector<std::uint32_t> TypesIn(const Bytes& data) {
 TEST_F(StructureFile, AFullDiskKeepsWhatFailedQueuedAndDataAndIndexAgree) {
     const QString data = Path("full.dat");
     CStructureFile file(20000);
-    using structures_test::FileSizeLimit;
+    using rig::FileSizeLimit;
     ASSERT_EQ(file.OpenForAppend(data), 0);
     std::size_t dropped = 0;
     {

@@ -6,7 +6,7 @@
 #include "platform/automation/prop_exchange.h"
 #include "suite/log/log_store.h"
 #include "suite/server/server.h"
-#include "tests/components/structures/file_size_limit.h"
+#include "tests/support/file_size_limit.h"
 
 #include <QFileInfo>
 
@@ -200,7 +200,7 @@ TEST_F(WriterReaderTest, AFullDiskLosesNothingOnceThereIsRoomAgain) {
     rig_.Run(true);
     w.SendInt(kWriterSwitch, 1);
     {
-        const FileSizeLimit disk(1 << 20);
+        const rig::FileSizeLimit disk(1 << 20);
         for (std::uint32_t n = 1; n <= 20; ++n) {
             Feed(w, {Numbered(n, 60000 - 56)});
             rig_.Wait(1);

@@ -4,35 +4,17 @@
 #include "host/shell/file_commands.h"
 #include "platform/files/paths.h"
 #include "platform/files/settings.h"
+#include "tests/support/file_size_limit.h"
 
 #include <QDir>
 #include <QFileInfo>
 
-#include <sys/resource.h>
-
 #include <algorithm>
-#include <csignal>
 
 namespace tv {
 namespace {
 
 using shell::FileCommands;
-
-// Writing beyond a small size fails for every user, the superuser too, as a full disk would.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        rlimit limited = saved_;
-        limited.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &saved_); }
-
-private:
-    rlimit saved_{};
-};
 
 QByteArray Contents(const QString& path) {
     QFile file(path);
@@ -108,7 +90,7 @@ TEST_F(FileCommandsTest, FailedSaveKeepsTheOldFileAndTheModifiedFlag) {
     model.SetModified(true);
     Drop("JOV.Sum.1", 0);
     {
-        const FileSizeLimit limit(64);
+        const rig::FileSizeLimit limit(64);
         EXPECT_FALSE(commands.OnFileSave());
     }
     EXPECT_TRUE(model.IsModified());
@@ -119,7 +101,7 @@ TEST_F(FileCommandsTest, FailedSaveKeepsTheOldFileAndTheModifiedFlag) {
     // Save As to a new name that fails keeps the old path too.
     questions.saveAnswer = PathOf(QStringLiteral("other.tpx"));
     {
-        const FileSizeLimit limit(64);
+        const rig::FileSizeLimit limit(64);
         EXPECT_FALSE(commands.OnFileSaveAs());
     }
     EXPECT_EQ(model.projectPath, PathOf(QStringLiteral("old.tpx")));

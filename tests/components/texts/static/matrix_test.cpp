@@ -7,6 +7,7 @@
 #include "components/texts/JovMatrix/matrix_text.h"
 #include "components/texts/common/text_file.h"
 #include "platform/window/questions.h"
+#include "tests/support/file_size_limit.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -22,9 +23,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
-#include <csignal>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -299,15 +297,12 @@ TEST_F(MatrixTest, TextFileWriterAnswersWhetherTheTextArrived) {
 
     // A write that cannot be finished over a file that is there, as on a full disk (here a file size limit): 0 is
     // told, the old text stays whole and nothing is left beside it.
-    rlimit previous{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
-    const auto previousSignal = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = previous;
-    small.rlim_cur = 8;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const std::int32_t answer = WriteTextFileUtf8(path, QStringLiteral("длинный новый текст"));
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &previous), 0);
-    std::signal(SIGXFSZ, previousSignal);
+    std::int32_t answer = -1;
+    {
+        const rig::FileSizeLimit limit(8);
+        ASSERT_TRUE(limit.Held());
+        answer = WriteTextFileUtf8(path, QStringLiteral("длинный новый текст"));
+    }
     EXPECT_EQ(answer, 0);
     file.close();
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));

@@ -7,16 +7,16 @@
 #include <algorithm>
 #include <csignal>
 
-namespace structures_test {
+namespace rig {
 
 class FileSizeLimit {
 public:
     explicit FileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        held_ = ::getrlimit(RLIMIT_FSIZE, &saved_) == 0;
         previous_ = std::signal(SIGXFSZ, SIG_IGN);
         rlimit limit = saved_;
         limit.rlim_cur = std::min(bytes, saved_.rlim_max);
-        ::setrlimit(RLIMIT_FSIZE, &limit);
+        held_ = held_ && ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
     }
     ~FileSizeLimit() {
         Lift();
@@ -25,11 +25,15 @@ public:
     FileSizeLimit(const FileSizeLimit&) = delete;
     FileSizeLimit& operator=(const FileSizeLimit&) = delete;
 
-    void Lift() { ::setrlimit(RLIMIT_FSIZE, &saved_); }
+    // True when the limit holds.
+    bool Held() const { return held_; }
+    // Lifts it before the end: true when the room is back.
+    bool Lift() { return ::setrlimit(RLIMIT_FSIZE, &saved_) == 0; }
 
 private:
     rlimit saved_{};
     void (*previous_)(int) = SIG_DFL;
+    bool held_ = false;
 };
 
-}  // namespace structures_test
+}  // namespace rig
