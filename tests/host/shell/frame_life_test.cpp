@@ -129,6 +129,16 @@ protected:
         model.SetModified(true);
     }
     bool Closed() const { return !frame->isVisible(); }
+    // Drags the addresses over the frame's middle and drops them there.
+    void Drop(const QList<QUrl>& urls) {
+        QMimeData data;
+        data.setUrls(urls);
+        QWidget* target = frame->centralWidget();
+        QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &drop);
+    }
 
     Answers answers;
     CCommon model;
@@ -389,13 +399,7 @@ TEST_F(FrameLife, ANamedFileBecomesTheProjectOnlyOnceItLoaded) {
 }
 
 TEST_F(FrameLife, ADroppedFileOpensAsANamedOneDoes) {
-    QMimeData data;
-    data.setUrls({QUrl(QStringLiteral("https://example.org/a.tpx")), QUrl::fromLocalFile(QStringLiteral("/p/b.tpx"))});
-    QWidget* target = frame->centralWidget();
-    QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &enter);
-    QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &drop);
+    Drop({QUrl(QStringLiteral("https://example.org/a.tpx")), QUrl::fromLocalFile(QStringLiteral("/p/b.tpx"))});
     DeliverPostedMessages();
     EXPECT_EQ(opened, QStringList{"/p/b.tpx"});
     EXPECT_EQ(model.projectPath, QStringLiteral("/p/b.tpx"));
@@ -406,13 +410,7 @@ TEST_F(FrameLife, ADroppedFileOpensAsANamedOneDoes) {
 TEST_F(FrameLife, AFileDroppedWhileTheProjectRunsIsNotOpenedAndSaysWhy) {
     model.projectPath = QStringLiteral("/p/a.tpx");
     model.running = true;
-    QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(QStringLiteral("/p/b.tpx"))});
-    QWidget* target = frame->centralWidget();
-    QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &enter);
-    QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &drop);
+    Drop({QUrl::fromLocalFile(QStringLiteral("/p/b.tpx"))});
     DeliverPostedMessages();
     model.running = false;
     EXPECT_TRUE(opened.isEmpty());
