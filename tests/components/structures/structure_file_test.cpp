@@ -2,8 +2,8 @@
 #include "components/structures/common/structure_file.h"
 #include "components/structures/common/frame.h"
 #include "components/structures/common/structure_tools.h"
-#include "tests/support/file_size_limit.h"
 #include "tests/components/structures/structure_bytes.h"
+#include "tests/support/file_size_limit.h"
 
 #include <QDir>
 #include <QFile>
